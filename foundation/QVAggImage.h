@@ -12,9 +12,7 @@
 #include <agg2/agg_basics.h>
 #include <agg2/agg_rendering_buffer.h>
 
-#include <cstdio>
-
-#include <jpeglib.h>
+struct jpeg_common_struct; // libjpeg's j_common_ptr points to one
 
 // File type codes.
 enum {
@@ -82,4 +80,4 @@ void agg_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned
                      unsigned char* r, unsigned char* g, unsigned char* b);
 unsigned char agg_rgbToGray(unsigned char r, unsigned char g, unsigned char b);
 // Error-exit hook of the JPEG loaders: jumps back to the loader, never returns.
-[[noreturn]] void agg_jpeg_error_exit(j_common_ptr cinfo);
+[[noreturn]] void agg_jpeg_error_exit(jpeg_common_struct* cinfo);
