@@ -69,8 +69,6 @@ bool readWithPil(const std::vector<std::string>& paths, std::string* output)
 
 TEST(ImageInterop, WrittenFilesOpenInAnotherReader)
 {
-    if (access("/usr/bin/python3", X_OK) != 0)
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
     TempDir dir;
     const int w = 7, h = 5;
     std::vector<unsigned char> rgba;
