@@ -190,18 +190,18 @@ TEST(QVZipFolder, ReplacesAnExistingArchive)
 }
 
 // Time stamps: the DOS fields come from the modification time in UTC, whatever the zone.
-struct TimeCase {
+struct ZipTimeCase {
     const char* label;
     time_t mtime;
     uint32_t dosDate;
     uint32_t dosTime;
 };
 
-class QVZipTimes : public testing::TestWithParam<TimeCase> {};
+class QVZipTimes : public testing::TestWithParam<ZipTimeCase> {};
 
 TEST_P(QVZipTimes, DosFieldsAndExtendedStampsFollowTheModificationTime)
 {
-    const TimeCase& c = GetParam();
+    const ZipTimeCase& c = GetParam();
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "f").c_str(), 0755), 0);
     const std::string file = dir / "f/t.xml";
@@ -240,25 +240,25 @@ TEST_P(QVZipTimes, DosFieldsAndExtendedStampsFollowTheModificationTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVZipTimes,
-                         testing::Values(TimeCase{"Spring2024", 1710498031, 0x586F, 0x528F},
-                                         TimeCase{"Start1980", 315532800, 0x0021, 0x0000},
-                                         TimeCase{"End2107", 4354819198, 0xFF9F, 0xBF7D},
-                                         TimeCase{"Before1980Wraps", 315532798, 0xFF9F, 0xBF7D}),
-                         [](const testing::TestParamInfo<TimeCase>& i) { return std::string(i.param.label); });
+                         testing::Values(ZipTimeCase{"Spring2024", 1710498031, 0x586F, 0x528F},
+                                         ZipTimeCase{"Start1980", 315532800, 0x0021, 0x0000},
+                                         ZipTimeCase{"End2107", 4354819198, 0xFF9F, 0xBF7D},
+                                         ZipTimeCase{"Before1980Wraps", 315532798, 0xFF9F, 0xBF7D}),
+                         [](const testing::TestParamInfo<ZipTimeCase>& i) { return std::string(i.param.label); });
 
 // Entry names decide the method; backslashes become slashes.
-struct NameCase {
+struct ZipNameCase {
     const char* given;
     const char* written;
     uint32_t method;
     uint32_t flags;
 };
 
-class QVZipNames : public testing::TestWithParam<NameCase> {};
+class QVZipNames : public testing::TestWithParam<ZipNameCase> {};
 
 TEST_P(QVZipNames, MethodFlagsAndNameFollowTheEntryName)
 {
-    const NameCase& c = GetParam();
+    const ZipNameCase& c = GetParam();
     std::vector<char> buffer(4096);
     HZIP zip = CreateZip(buffer.data(), static_cast<unsigned>(buffer.size()), nullptr);
     ASSERT_NE(zip, nullptr);
@@ -294,19 +294,19 @@ TEST_P(QVZipNames, MethodFlagsAndNameFollowTheEntryName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVZipNames,
-                         testing::Values(NameCase{"image.PNG", "image.PNG", 8, 2}, NameCase{"sheet.xml", "sheet.xml", 8, 2},
-                                         NameCase{"data.ZIP", "data.ZIP", 0, 0}, NameCase{"archive.tgz", "archive.tgz", 0, 0},
-                                         NameCase{"x.Z", "x.Z", 0, 0}, NameCase{"x.z", "x.z", 0, 0},
-                                         NameCase{"a.gz.txt", "a.gz.txt", 8, 2}, NameCase{"noext", "noext", 8, 2},
-                                         NameCase{"dir.zip/file", "dir.zip/file", 8, 2},
-                                         NameCase{"a\\b.txt", "a/b.txt", 8, 2}));
+                         testing::Values(ZipNameCase{"image.PNG", "image.PNG", 8, 2}, ZipNameCase{"sheet.xml", "sheet.xml", 8, 2},
+                                         ZipNameCase{"data.ZIP", "data.ZIP", 0, 0}, ZipNameCase{"archive.tgz", "archive.tgz", 0, 0},
+                                         ZipNameCase{"x.Z", "x.Z", 0, 0}, ZipNameCase{"x.z", "x.z", 0, 0},
+                                         ZipNameCase{"a.gz.txt", "a.gz.txt", 8, 2}, ZipNameCase{"noext", "noext", 8, 2},
+                                         ZipNameCase{"dir.zip/file", "dir.zip/file", 8, 2},
+                                         ZipNameCase{"a\\b.txt", "a/b.txt", 8, 2}));
 
-struct ModeCase {
+struct ZipModeCase {
     mode_t mode;
     uint32_t attributes;
 };
 
-class QVZipModes : public testing::TestWithParam<ModeCase> {};
+class QVZipModes : public testing::TestWithParam<ZipModeCase> {};
 
 TEST_P(QVZipModes, ExternalAttributesHoldTheWholeMode)
 {
@@ -324,22 +324,22 @@ TEST_P(QVZipModes, ExternalAttributesHoldTheWholeMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVZipModes,
-                         testing::Values(ModeCase{0644, 0x81A40000u}, ModeCase{0444, 0x81240001u},
-                                         ModeCase{0600, 0x81800000u}));
+                         testing::Values(ZipModeCase{0644, 0x81A40000u}, ZipModeCase{0444, 0x81240001u},
+                                         ZipModeCase{0600, 0x81800000u}));
 
 // Every wrapper failure: its result and its exact message.
-struct WrapperErrorCase {
+struct ZipWrapperErrorCase {
     const char* label;
     int (*call)(const std::string& dir);
     int result;
     const char* message;  // %s stands for the temporary folder
 };
 
-class QVZipWrapperErrors : public testing::TestWithParam<WrapperErrorCase> {};
+class QVZipWrapperErrors : public testing::TestWithParam<ZipWrapperErrorCase> {};
 
 TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
 {
-    const WrapperErrorCase& c = GetParam();
+    const ZipWrapperErrorCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(writeFile(dir / "plain.txt", "x"));
     testing::internal::CaptureStderr();
@@ -356,20 +356,20 @@ TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVZipWrapperErrors,
     testing::Values(
-        WrapperErrorCase{"FolderNull", [](const std::string&) { return qv_zip_folder(nullptr, "/x.zip"); }, 0x10000,
+        ZipWrapperErrorCase{"FolderNull", [](const std::string&) { return qv_zip_folder(nullptr, "/x.zip"); }, 0x10000,
                          "Error: null parameter in qv_zip_folder\n"},
-        WrapperErrorCase{"FolderMissing",
+        ZipWrapperErrorCase{"FolderMissing",
                          [](const std::string& d) { return qv_zip_folder((d + "/none").c_str(), (d + "/o.zip").c_str()); },
                          0x5000000, "Error accessing path: %s/none\n"},
-        WrapperErrorCase{"FolderIsAFile",
+        ZipWrapperErrorCase{"FolderIsAFile",
                          [](const std::string& d) { return qv_zip_folder((d + "/plain.txt").c_str(), (d + "/o.zip").c_str()); },
                          0x5000000, "Error: not a directory: %s/plain.txt\n"},
-        WrapperErrorCase{"ArchiveFolderMissing",
+        ZipWrapperErrorCase{"ArchiveFolderMissing",
                          [](const std::string& d) { return qv_zip_folder(d.c_str(), (d + "/no/o.zip").c_str()); }, 0x5000000,
                          "Error: failed to create zip file: %s/no/o.zip\n"},
-        WrapperErrorCase{"FilesNull", [](const std::string&) { return qv_zip_files(nullptr, nullptr, 0); }, 0x10000,
+        ZipWrapperErrorCase{"FilesNull", [](const std::string&) { return qv_zip_files(nullptr, nullptr, 0); }, 0x10000,
                          "Error: invalid argument to qv_zip_files (zip_path=(nil), file_paths=(nil), count=0)\n"},
-        WrapperErrorCase{"FilesNoneAdded",
+        ZipWrapperErrorCase{"FilesNoneAdded",
                          [](const std::string& d) {
                              const char* paths[] = {nullptr, d.c_str()};
                              return qv_zip_files((d + "/o.zip").c_str(), paths, 2);
@@ -377,25 +377,25 @@ INSTANTIATE_TEST_SUITE_P(
                          0x5000000,
                          "Warning: null file path at index 0, skipping...\nWarning: not a regular file, skipped: %s\n"
                          "Error: no files were added to the archive.\n"},
-        WrapperErrorCase{"FolderWideNull", [](const std::string&) { return qv_zip_folder_w(nullptr, L"x"); }, 0x5000000,
+        ZipWrapperErrorCase{"FolderWideNull", [](const std::string&) { return qv_zip_folder_w(nullptr, L"x"); }, 0x5000000,
                          "Error: null parameter in qv_zip_folder_w\n"},
-        WrapperErrorCase{"FolderWideSurrogate",
+        ZipWrapperErrorCase{"FolderWideSurrogate",
                          [](const std::string&) {
                              const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), 0};
                              return qv_zip_folder_w(bad, L"x.zip");
                          },
                          0x5000000, "Error: null parameter in qv_zip_folder_w\n"},
-        WrapperErrorCase{"FilesWideCount", [](const std::string&) { return qv_zip_files_w(L"x.zip", nullptr, 0); }, 0x10000,
+        ZipWrapperErrorCase{"FilesWideCount", [](const std::string&) { return qv_zip_files_w(L"x.zip", nullptr, 0); }, 0x10000,
                          "Error: invalid input parameters to qv_zip_files_w\n"},
-        WrapperErrorCase{"AddFolderNull", [](const std::string&) { return _addFolderToZip(nullptr, "x", ""); }, 0x10000,
+        ZipWrapperErrorCase{"AddFolderNull", [](const std::string&) { return _addFolderToZip(nullptr, "x", ""); }, 0x10000,
                          "Error: invalid arguments to _addFolderToZip\n"},
-        WrapperErrorCase{"AddFolderWideNull", [](const std::string&) { return _addFolderToZipW(nullptr, L"x", L""); },
+        ZipWrapperErrorCase{"AddFolderWideNull", [](const std::string&) { return _addFolderToZipW(nullptr, L"x", L""); },
                          0x10000, "Error: invalid arguments to _addFolderToZip\n"},
-        WrapperErrorCase{"AddFileNull", [](const std::string&) { return _addFileToZip(nullptr, "x", "x"); }, 0x10000,
+        ZipWrapperErrorCase{"AddFileNull", [](const std::string&) { return _addFileToZip(nullptr, "x", "x"); }, 0x10000,
                          "Error: null parameter in _addFileToZip\n"},
-        WrapperErrorCase{"AddFileWideNull", [](const std::string&) { return _addFileToZipW(nullptr, L"x", L"x"); },
+        ZipWrapperErrorCase{"AddFileWideNull", [](const std::string&) { return _addFileToZipW(nullptr, L"x", L"x"); },
                          0x10000, "Error: null parameter in _addFileToZip\n"}),
-    [](const testing::TestParamInfo<WrapperErrorCase>& i) { return std::string(i.param.label); });
+    [](const testing::TestParamInfo<ZipWrapperErrorCase>& i) { return std::string(i.param.label); });
 
 TEST(QVZipFolder, DanglingLinkFailsTheWholeArchive)
 {
@@ -633,12 +633,12 @@ TEST(QVZipHandle, MemoryArchiveNeverUsesTheLastByte)
     }
 }
 
-struct MessageCase {
+struct ZipMessageCase {
     ZRESULT code;
     const char* text;
 };
 
-class QVZipMessages : public testing::TestWithParam<MessageCase> {};
+class QVZipMessages : public testing::TestWithParam<ZipMessageCase> {};
 
 TEST_P(QVZipMessages, FixedTextPerCode)
 {
@@ -650,24 +650,24 @@ TEST_P(QVZipMessages, FixedTextPerCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVZipMessages,
-    testing::Values(MessageCase{0x0, "Success"}, MessageCase{0x100, "Culdn't duplicate handle"},
-                    MessageCase{0x200, "Couldn't create/open file"}, MessageCase{0x300, "Failed to allocate memory"},
-                    MessageCase{0x400, "Error writing to file"}, MessageCase{0x500, "File not found in the zipfile"},
-                    MessageCase{0x600, "Still more data to unzip"},
-                    MessageCase{0x700, "Zipfile is corrupt or not a zipfile"}, MessageCase{0x800, "Error reading file"},
-                    MessageCase{0x1000, "unknown zip result code"}, MessageCase{0x10000, "Caller: faulty arguments"},
-                    MessageCase{0x20000, "Caller: can only get memory of a memory zipfile"},
-                    MessageCase{0x30000, "Caller: not enough space allocated for memory zipfile"},
-                    MessageCase{0x40000, "Caller: there was a previous error"},
-                    MessageCase{0x50000, "Caller: additions to the zip have already been ended"},
-                    MessageCase{0x60000, "Zip-bug: the anticipated size turned out wrong"},
-                    MessageCase{0x70000, "Caller: the file had already been partially unzipped"},
-                    MessageCase{0x80000, "Caller: mixing creation and opening of zip"},
-                    MessageCase{0x1000000, "Zip-bug: internal initialisation not completed"},
-                    MessageCase{0x2000000, "Zip-bug: trying to seek the unseekable"},
-                    MessageCase{0x4000000, "Zip-bug: tried to change mind, but not allowed"},
-                    MessageCase{0x5000000, "Zip-bug: an internal error during flation"},
-                    MessageCase{0x12345, "unknown zip result code"}));
+    testing::Values(ZipMessageCase{0x0, "Success"}, ZipMessageCase{0x100, "Culdn't duplicate handle"},
+                    ZipMessageCase{0x200, "Couldn't create/open file"}, ZipMessageCase{0x300, "Failed to allocate memory"},
+                    ZipMessageCase{0x400, "Error writing to file"}, ZipMessageCase{0x500, "File not found in the zipfile"},
+                    ZipMessageCase{0x600, "Still more data to unzip"},
+                    ZipMessageCase{0x700, "Zipfile is corrupt or not a zipfile"}, ZipMessageCase{0x800, "Error reading file"},
+                    ZipMessageCase{0x1000, "unknown zip result code"}, ZipMessageCase{0x10000, "Caller: faulty arguments"},
+                    ZipMessageCase{0x20000, "Caller: can only get memory of a memory zipfile"},
+                    ZipMessageCase{0x30000, "Caller: not enough space allocated for memory zipfile"},
+                    ZipMessageCase{0x40000, "Caller: there was a previous error"},
+                    ZipMessageCase{0x50000, "Caller: additions to the zip have already been ended"},
+                    ZipMessageCase{0x60000, "Zip-bug: the anticipated size turned out wrong"},
+                    ZipMessageCase{0x70000, "Caller: the file had already been partially unzipped"},
+                    ZipMessageCase{0x80000, "Caller: mixing creation and opening of zip"},
+                    ZipMessageCase{0x1000000, "Zip-bug: internal initialisation not completed"},
+                    ZipMessageCase{0x2000000, "Zip-bug: trying to seek the unseekable"},
+                    ZipMessageCase{0x4000000, "Zip-bug: tried to change mind, but not allowed"},
+                    ZipMessageCase{0x5000000, "Zip-bug: an internal error during flation"},
+                    ZipMessageCase{0x12345, "unknown zip result code"}));
 
 TEST(QVZipMessages, CutToTheGivenSizeAndNeverPastIt)
 {
