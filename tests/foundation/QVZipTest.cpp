@@ -414,7 +414,7 @@ TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "f").c_str(), 0755), 0);
     ASSERT_TRUE(writeFile(dir / "f/big.bin", noise(200000, 11)));
-    const std::string folder = dir / "f", zip = dir / "o.zip";
+    const std::string folder = dir / "f", zip = dir / "o.zip", root = dir.path();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The file-size limit makes the disk refuse the archive part way through.
     auto zipUnderLimit = [&]() {
@@ -422,7 +422,10 @@ TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
         struct rlimit limit;
         limit.rlim_cur = limit.rlim_max = 50000;
         setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(qv_zip_folder(folder.c_str(), zip.c_str()) == 0x5000000 ? 3 : 4);
+        const int result = qv_zip_folder(folder.c_str(), zip.c_str());
+        // The child made its own folder and leaves without running destructors.
+        nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        _exit(result == 0x5000000 ? 3 : 4);
     };
     EXPECT_EXIT(zipUnderLimit(), testing::ExitedWithCode(3), "Error adding file to zip");
 }
