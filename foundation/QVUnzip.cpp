@@ -589,8 +589,11 @@ ZRESULT TUnzip::unzipToFile(int index, const std::string& path)
     const CentralEntry& e = entries_[static_cast<size_t>(index)];
     if (escapesFolder(e.rawName))
         return kZipCorrupt;
-    const bool absolute = !path.empty() && (isSeparator(path[0]) || hasDrivePrefix(path));
-    if (path.empty() || (!absolute && findParentComponent(path) != std::string::npos))
+    // A path from '/' is the caller's own choice; any other lands inside the base folder, so a
+    // relative one may not climb and the Windows forms ('\\', "C:") that would mean another
+    // folder elsewhere are refused.
+    const bool absolute = !path.empty() && path[0] == '/';
+    if (path.empty() || (!absolute && (escapesFolder(path))))
         return kZipBadArguments;
     const std::string dest = absolute ? path : baseDir_ + path;
     const bool folderEntry = !e.rawName.empty() && isSeparator(e.rawName.back());

@@ -227,6 +227,8 @@ TEST(QVUnzip, EntriesThatClimbOutAreRefusedAndNothingIsWrittenOutside)
     }
     EXPECT_EQ(UnzipItem(zip, 2, "../climbed.txt"), kZipBadArguments);
     EXPECT_EQ(UnzipItem(zip, 2, "a/../../climbed.txt"), kZipBadArguments);
+    EXPECT_EQ(UnzipItem(zip, 2, "C:climbed.txt"), kZipBadArguments);
+    EXPECT_EQ(UnzipItem(zip, 2, "\\climbed.txt"), kZipBadArguments);
     EXPECT_EQ(listFolder(target), std::vector<std::string>{"good.txt"});
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"target"});
     EXPECT_EQ(readFile(target + "/good.txt"), "inside\n");

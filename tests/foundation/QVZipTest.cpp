@@ -620,10 +620,12 @@ TEST(QVZipHandle, MemoryArchiveNeverUsesTheLastByte)
         void* mem = nullptr;
         unsigned long len = 0;
         const ZRESULT r = ZipGetMemory(zip, &mem, &len);
-        CloseZipZ(zip);
         if (size == 128) {
             EXPECT_EQ(r, kZipMemoryTooSmall);
+            EXPECT_EQ(ZipAddFolder(zip, "e"), kZipPreviousError);  // the failure stays latched
+            EXPECT_EQ(CloseZipZ(zip), kZipMemoryTooSmall);
         } else {
+            EXPECT_EQ(CloseZipZ(zip), kZipOK);
             ASSERT_EQ(r, kZipOK);
             EXPECT_EQ(len, 128u);
             EXPECT_EQ(buffer[128], '\x5A');
