@@ -409,6 +409,23 @@ TEST(QVZipFolder, DanglingLinkFailsTheWholeArchive)
                        (dir / "f") + "\n");
 }
 
+TEST(QVZipFolder, PathsTooLongAreRefusedNotCut)
+{
+    TempDir dir;
+    std::string path = dir / "f";
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    const std::string root = path;
+    for (int i = 0; i < 5; i++) {
+        path += "/" + std::string(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    }
+    ASSERT_TRUE(writeFile(path + "/deep.txt", "deep"));
+    int result = -1;
+    const std::string err = captureZipFolder(root, dir / "o.zip", &result);
+    EXPECT_EQ(result, 0x5000000);
+    EXPECT_EQ(err.rfind("Error getting file status: " + root + "/", 0), 0u) << err;
+}
+
 TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
 {
     TempDir dir;
