@@ -168,7 +168,8 @@ public:
     static int64_t BlockSizeForLength(int64_t n);
 
     // --- Search, substrings, editing, splitting, paths, trimming and case ---
-    // (QVStringEditing.cpp; built on _replaceBytes.)
+    // Declared here, defined in QVStringEditing.cpp; in-place edits go through _replaceBytes,
+    // which keeps the block rule, the character-count reset and the self-reference safety.
     // Spread over QVStringSearch.cpp (search, substrings), QVStringEditing.cpp (editing,
     // splitting) and QVStringPaths.cpp (paths, trimming, case).
     // Strings and arrays answered are autoreleased; arrays retain their pieces. In-place
@@ -319,6 +320,9 @@ private:
 public:
     // --- End of search, substrings, editing, splitting, paths, trimming and case ---
 
+    // --- Recognition, file input and output, geometry values ---
+    // Declared here, each topic defined in a source of its own (QVStringRecognition.cpp, ...).
+
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
     friend QVString* _QVString(const wchar_t* fmt, ...);
@@ -357,4 +361,6 @@ QVString* _QVString(QVString* s);
 // The wide (UTF-32) string converted to UTF-8; empty for a null or empty s or a failed
 // conversion.
 QVString* _QVStringFromWChar(const wchar_t* s);
+// Wide formatting (the compiler cannot check wide formats: pass outside text as an argument
+// of "%ls" or "%s", never as the format); empty when the result would pass 65,536 units.
 QVString* _QVString(const wchar_t* fmt, ...);

@@ -220,6 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return text(&s);
                    },
                    "1\xF0\x9F\x98\x80"},
+        FormatCase{"WideTooLongGivesEmpty", [] { return text(_QVString(L"%70000d", 1)); }, "<null>"},
+        FormatCase{"WideJustFits", [] { return std::to_string(_QVString(L"%65000d", 1)->byteLength()); }, "65000"},
         FormatCase{"FromWChar", [] { return text(_QVStringFromWChar(L"\u4E2D\u6587")); }, "\xE4\xB8\xAD\xE6\x96\x87"},
         FormatCase{"FromWCharNull", [] { return text(_QVStringFromWChar(nullptr)); }, "<null>"},
         FormatCase{"CountedWide",
