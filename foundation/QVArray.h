@@ -29,6 +29,8 @@ public:
     QVArray* retain() override;
     const char* idClassName() override;
     const char* className() override;
+    // Debug text while logging is on, else idClassName(); owned by the array and valid until
+    // the next call or its destruction.
     const char* descriptionN(int level) override;
 
     int64_t count() const { return count_; }

@@ -27,6 +27,8 @@ public:
     QVCharacterSet* retain() override;
     const char* idClassName() override;
     const char* className() override;
+    // Debug text while logging is on, else idClassName(); owned by the set and valid until
+    // the next call or its destruction.
     const char* descriptionN(int level) override;
 
     bool inverted() const { return inverted_; }

@@ -26,6 +26,8 @@ public:
     QVColor* retain() override;
     const char* idClassName() override;
     const char* className() override;
+    // Debug text while logging is on, else idClassName(); owned by the colour and valid until
+    // the next call or its destruction.
     const char* descriptionN(int level) override;
 
     // False for null or another kind; otherwise every component within 0.01 of the other's.

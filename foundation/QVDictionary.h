@@ -34,6 +34,8 @@ public:
     QVDictionary* retain() override;
     const char* idClassName() override;
     const char* className() override;
+    // Debug text while logging is on, else idClassName(); owned by the dictionary and valid until
+    // the next call or its destruction.
     const char* descriptionN(int level) override;
 
     int32_t count() const { return count_; }

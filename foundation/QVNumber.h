@@ -27,6 +27,8 @@ public:
     QVNumber* retain() override;
     const char* idClassName() override;
     const char* className() override;
+    // Debug text while logging is on, else idClassName(); owned by the number and valid until
+    // the next call or its destruction.
     const char* descriptionN(int level) override;
 
     // The two values compare equal as doubles; NaN equals nothing, null gives false.
