@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
-#include <map>
 #include <string>
 
 #include "pdf/document/Array.h"
@@ -11,28 +10,9 @@
 #include "pdf/document/Object.h"
 #include "pdf/document/XRef.h"
 #include "pdf/streams/MemStream.h"
+#include "tests/pdf/document/ObjectTableXRef.h"
 
 namespace {
-
-// A table that resolves references from objects held in memory.
-class ObjectTableXRef : public XRef {
-public:
-    ~ObjectTableXRef() override
-    {
-        for (auto& entry : objects) {
-            entry.second.free();
-        }
-    }
-    void put(int num, Object* obj) { objects[num] = *obj; }
-    Object* fetch(int num, int, Object* obj, int) override
-    {
-        auto it = objects.find(num);
-        return it == objects.end() ? obj->initNull() : it->second.copy(obj);
-    }
-
-private:
-    std::map<int, Object> objects;
-};
 
 std::string printed(Object& obj)
 {
