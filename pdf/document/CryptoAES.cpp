@@ -1,0 +1,224 @@
+// AES block cipher (FIPS-197) for 128- and 256-bit keys, with CBC helpers.
+
+#include "pdf/document/Crypto.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t xtime(uint8_t a) {
+  return (uint8_t)((a << 1) ^ ((a & 0x80) ? 0x1b : 0x00));
+}
+
+// Multiplication in GF(2^8) modulo x^8 + x^4 + x^3 + x + 1.
+constexpr uint8_t gmul(uint8_t a, uint8_t b) {
+  uint8_t r = 0;
+  while (b) {
+    if (b & 1) {
+      r ^= a;
+    }
+    a = xtime(a);
+    b >>= 1;
+  }
+  return r;
+}
+
+constexpr uint8_t rotl8(uint8_t x, int n) {
+  return (uint8_t)((x << n) | (x >> (8 - n)));
+}
+
+struct AESTables {
+  uint8_t sbox[256];
+  uint8_t invSbox[256];
+};
+
+// The S-box is the multiplicative inverse followed by the affine map of
+// FIPS-197 5.1.1; building it here keeps a typed-in table from going wrong.
+constexpr AESTables makeAESTables() {
+  AESTables t{};
+  for (int x = 0; x < 256; ++x) {
+    // x^254 is the inverse of x in GF(2^8) (and maps 0 to 0).
+    uint8_t inv = 1;
+    uint8_t base = (uint8_t)x;
+    for (int e = 254; e; e >>= 1) {
+      if (e & 1) {
+        inv = gmul(inv, base);
+      }
+      base = gmul(base, base);
+    }
+    if (x == 0) {
+      inv = 0;
+    }
+    uint8_t s = (uint8_t)(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
+    t.sbox[x] = s;
+    t.invSbox[s] = (uint8_t)x;
+  }
+  return t;
+}
+
+constexpr AESTables aesTables = makeAESTables();
+
+uint32_t subWord(uint32_t w) {
+  return ((uint32_t)aesTables.sbox[(w >> 24) & 0xff] << 24) |
+         ((uint32_t)aesTables.sbox[(w >> 16) & 0xff] << 16) |
+         ((uint32_t)aesTables.sbox[(w >> 8) & 0xff] << 8) | (uint32_t)aesTables.sbox[w & 0xff];
+}
+
+int roundsForKey(int keyLen) {
+  return keyLen == 32 ? 14 : 10;
+}
+
+// The state is 16 bytes in input order: byte r + 4c is row r of column c;
+// round-key word c holds column c with row 0 in its high byte.
+void addRoundKey(uint8_t *s, const uint32_t *w) {
+  for (int c = 0; c < 4; ++c) {
+    s[4 * c] ^= (uint8_t)(w[c] >> 24);
+    s[4 * c + 1] ^= (uint8_t)(w[c] >> 16);
+    s[4 * c + 2] ^= (uint8_t)(w[c] >> 8);
+    s[4 * c + 3] ^= (uint8_t)w[c];
+  }
+}
+
+void subBytes(uint8_t *s, const uint8_t *box) {
+  for (int i = 0; i < 16; ++i) {
+    s[i] = box[s[i]];
+  }
+}
+
+// Row r moves r columns to the left (right for the inverse).
+void shiftRows(uint8_t *s, bool inverse) {
+  uint8_t t[16];
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      if (inverse) {
+        t[r + 4 * ((c + r) & 3)] = s[r + 4 * c];
+      } else {
+        t[r + 4 * c] = s[r + 4 * ((c + r) & 3)];
+      }
+    }
+  }
+  memcpy(s, t, 16);
+}
+
+void mixColumn(uint8_t *col) {
+  uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
+  col[0] = (uint8_t)(gmul(a0, 2) ^ gmul(a1, 3) ^ a2 ^ a3);
+  col[1] = (uint8_t)(a0 ^ gmul(a1, 2) ^ gmul(a2, 3) ^ a3);
+  col[2] = (uint8_t)(a0 ^ a1 ^ gmul(a2, 2) ^ gmul(a3, 3));
+  col[3] = (uint8_t)(gmul(a0, 3) ^ a1 ^ a2 ^ gmul(a3, 2));
+}
+
+void invMixColumn(uint8_t *col) {
+  uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
+  col[0] = (uint8_t)(gmul(a0, 0x0e) ^ gmul(a1, 0x0b) ^ gmul(a2, 0x0d) ^ gmul(a3, 0x09));
+  col[1] = (uint8_t)(gmul(a0, 0x09) ^ gmul(a1, 0x0e) ^ gmul(a2, 0x0b) ^ gmul(a3, 0x0d));
+  col[2] = (uint8_t)(gmul(a0, 0x0d) ^ gmul(a1, 0x09) ^ gmul(a2, 0x0e) ^ gmul(a3, 0x0b));
+  col[3] = (uint8_t)(gmul(a0, 0x0b) ^ gmul(a1, 0x0d) ^ gmul(a2, 0x09) ^ gmul(a3, 0x0e));
+}
+
+uint32_t invMixColumnWord(uint32_t w) {
+  uint8_t col[4] = {(uint8_t)(w >> 24), (uint8_t)(w >> 16), (uint8_t)(w >> 8), (uint8_t)w};
+  invMixColumn(col);
+  return ((uint32_t)col[0] << 24) | ((uint32_t)col[1] << 16) | ((uint32_t)col[2] << 8) | col[3];
+}
+
+}  // namespace
+
+void aesKeyExpansion(const unsigned char *key, int keyLen, uint32_t *roundKeys) {
+  int nk = keyLen == 32 ? 8 : 4;
+  int total = 4 * (roundsForKey(keyLen) + 1);
+  for (int i = 0; i < nk; ++i) {
+    roundKeys[i] = ((uint32_t)key[4 * i] << 24) | ((uint32_t)key[4 * i + 1] << 16) |
+                   ((uint32_t)key[4 * i + 2] << 8) | (uint32_t)key[4 * i + 3];
+  }
+  uint8_t rcon = 1;
+  for (int i = nk; i < total; ++i) {
+    uint32_t temp = roundKeys[i - 1];
+    if (i % nk == 0) {
+      temp = subWord((temp << 8) | (temp >> 24)) ^ ((uint32_t)rcon << 24);
+      rcon = xtime(rcon);
+    } else if (nk > 6 && i % nk == 4) {
+      temp = subWord(temp);
+    }
+    roundKeys[i] = roundKeys[i - nk] ^ temp;
+  }
+}
+
+void aesInvKeyExpansion(const unsigned char *key, int keyLen, uint32_t *roundKeys) {
+  aesKeyExpansion(key, keyLen, roundKeys);
+  int nr = roundsForKey(keyLen);
+  for (int i = 4; i < 4 * nr; ++i) {
+    roundKeys[i] = invMixColumnWord(roundKeys[i]);
+  }
+}
+
+void aesEncryptBlock(const uint32_t *roundKeys, int keyLen, const unsigned char *in,
+                     unsigned char *out) {
+  int nr = roundsForKey(keyLen);
+  uint8_t s[16];
+  memcpy(s, in, 16);
+  addRoundKey(s, roundKeys);
+  for (int round = 1; round <= nr; ++round) {
+    subBytes(s, aesTables.sbox);
+    shiftRows(s, false);
+    if (round < nr) {
+      for (int c = 0; c < 4; ++c) {
+        mixColumn(s + 4 * c);
+      }
+    }
+    addRoundKey(s, roundKeys + 4 * round);
+  }
+  memcpy(out, s, 16);
+}
+
+void aesDecryptBlock(const uint32_t *invRoundKeys, int keyLen, const unsigned char *in,
+                     unsigned char *out) {
+  int nr = roundsForKey(keyLen);
+  uint8_t s[16];
+  memcpy(s, in, 16);
+  addRoundKey(s, invRoundKeys + 4 * nr);
+  for (int round = nr - 1; round >= 0; --round) {
+    subBytes(s, aesTables.invSbox);
+    shiftRows(s, true);
+    if (round > 0) {
+      for (int c = 0; c < 4; ++c) {
+        invMixColumn(s + 4 * c);
+      }
+    }
+    addRoundKey(s, invRoundKeys + 4 * round);
+  }
+  memcpy(out, s, 16);
+}
+
+void aes128CbcEncrypt(const unsigned char *key, const unsigned char *iv, const unsigned char *in,
+                      size_t len, unsigned char *out) {
+  uint32_t w[aes128RoundKeyWords];
+  aesKeyExpansion(key, 16, w);
+  unsigned char chain[16];
+  memcpy(chain, iv, 16);
+  for (size_t off = 0; off + 16 <= len; off += 16) {
+    unsigned char block[16];
+    for (int i = 0; i < 16; ++i) {
+      block[i] = in[off + i] ^ chain[i];
+    }
+    aesEncryptBlock(w, 16, block, out + off);
+    memcpy(chain, out + off, 16);
+  }
+}
+
+void aes256CbcDecrypt(const unsigned char *key, const unsigned char *iv, const unsigned char *in,
+                      size_t len, unsigned char *out) {
+  uint32_t w[aes256RoundKeyWords];
+  aesInvKeyExpansion(key, 32, w);
+  unsigned char chain[16];
+  memcpy(chain, iv, 16);
+  for (size_t off = 0; off + 16 <= len; off += 16) {
+    unsigned char cipher[16];
+    memcpy(cipher, in + off, 16);
+    aesDecryptBlock(w, 32, cipher, out + off);
+    for (int i = 0; i < 16; ++i) {
+      out[off + i] ^= chain[i];
+    }
+    memcpy(chain, cipher, 16);
+  }
+}
