@@ -30,6 +30,9 @@ constexpr uint8_t rotl8(uint8_t x, int n) {
 struct AESTables {
   uint8_t sbox[256];
   uint8_t invSbox[256];
+  // Products with the MixColumns and InvMixColumns coefficients, so that a
+  // column costs table look-ups rather than bitwise multiplications.
+  uint8_t mul2[256], mul3[256], mul9[256], mul11[256], mul13[256], mul14[256];
 };
 
 // The S-box is the multiplicative inverse followed by the affine map of
@@ -52,6 +55,12 @@ constexpr AESTables makeAESTables() {
     uint8_t s = (uint8_t)(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
     t.sbox[x] = s;
     t.invSbox[s] = (uint8_t)x;
+    t.mul2[x] = gmul((uint8_t)x, 2);
+    t.mul3[x] = gmul((uint8_t)x, 3);
+    t.mul9[x] = gmul((uint8_t)x, 9);
+    t.mul11[x] = gmul((uint8_t)x, 11);
+    t.mul13[x] = gmul((uint8_t)x, 13);
+    t.mul14[x] = gmul((uint8_t)x, 14);
   }
   return t;
 }
@@ -101,19 +110,21 @@ void shiftRows(uint8_t *s, bool inverse) {
 }
 
 void mixColumn(uint8_t *col) {
+  const AESTables &t = aesTables;
   uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-  col[0] = (uint8_t)(gmul(a0, 2) ^ gmul(a1, 3) ^ a2 ^ a3);
-  col[1] = (uint8_t)(a0 ^ gmul(a1, 2) ^ gmul(a2, 3) ^ a3);
-  col[2] = (uint8_t)(a0 ^ a1 ^ gmul(a2, 2) ^ gmul(a3, 3));
-  col[3] = (uint8_t)(gmul(a0, 3) ^ a1 ^ a2 ^ gmul(a3, 2));
+  col[0] = (uint8_t)(t.mul2[a0] ^ t.mul3[a1] ^ a2 ^ a3);
+  col[1] = (uint8_t)(a0 ^ t.mul2[a1] ^ t.mul3[a2] ^ a3);
+  col[2] = (uint8_t)(a0 ^ a1 ^ t.mul2[a2] ^ t.mul3[a3]);
+  col[3] = (uint8_t)(t.mul3[a0] ^ a1 ^ a2 ^ t.mul2[a3]);
 }
 
 void invMixColumn(uint8_t *col) {
+  const AESTables &t = aesTables;
   uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-  col[0] = (uint8_t)(gmul(a0, 0x0e) ^ gmul(a1, 0x0b) ^ gmul(a2, 0x0d) ^ gmul(a3, 0x09));
-  col[1] = (uint8_t)(gmul(a0, 0x09) ^ gmul(a1, 0x0e) ^ gmul(a2, 0x0b) ^ gmul(a3, 0x0d));
-  col[2] = (uint8_t)(gmul(a0, 0x0d) ^ gmul(a1, 0x09) ^ gmul(a2, 0x0e) ^ gmul(a3, 0x0b));
-  col[3] = (uint8_t)(gmul(a0, 0x0b) ^ gmul(a1, 0x0d) ^ gmul(a2, 0x09) ^ gmul(a3, 0x0e));
+  col[0] = (uint8_t)(t.mul14[a0] ^ t.mul11[a1] ^ t.mul13[a2] ^ t.mul9[a3]);
+  col[1] = (uint8_t)(t.mul9[a0] ^ t.mul14[a1] ^ t.mul11[a2] ^ t.mul13[a3]);
+  col[2] = (uint8_t)(t.mul13[a0] ^ t.mul9[a1] ^ t.mul14[a2] ^ t.mul11[a3]);
+  col[3] = (uint8_t)(t.mul11[a0] ^ t.mul13[a1] ^ t.mul9[a2] ^ t.mul14[a3]);
 }
 
 uint32_t invMixColumnWord(uint32_t w) {
