@@ -30,9 +30,13 @@ constexpr uint8_t rotl8(uint8_t x, int n) {
 struct AESTables {
   uint8_t sbox[256];
   uint8_t invSbox[256];
-  // Products with the MixColumns and InvMixColumns coefficients, so that a
-  // column costs table look-ups rather than bitwise multiplications.
-  uint8_t mul2[256], mul3[256], mul9[256], mul11[256], mul13[256], mul14[256];
+  // Products with the InvMixColumns coefficients (for the round keys).
+  uint8_t mul9[256], mul11[256], mul13[256], mul14[256];
+  // Round tables (the table form of the Rijndael proposal): one S-box look-up
+  // and its column of MixColumns products, row 0 in the high byte;
+  // encTable[x] = (2s, s, s, 3s) with s = S(x), decTable[x] = (14s, 9s, 13s, 11s)
+  // with s = InvS(x). The other rows are the same words rotated.
+  uint32_t encTable[256], decTable[256];
 };
 
 // The S-box is the multiplicative inverse followed by the affine map of
@@ -55,12 +59,18 @@ constexpr AESTables makeAESTables() {
     uint8_t s = (uint8_t)(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
     t.sbox[x] = s;
     t.invSbox[s] = (uint8_t)x;
-    t.mul2[x] = gmul((uint8_t)x, 2);
-    t.mul3[x] = gmul((uint8_t)x, 3);
     t.mul9[x] = gmul((uint8_t)x, 9);
     t.mul11[x] = gmul((uint8_t)x, 11);
     t.mul13[x] = gmul((uint8_t)x, 13);
     t.mul14[x] = gmul((uint8_t)x, 14);
+  }
+  for (int x = 0; x < 256; ++x) {
+    uint8_t e = t.sbox[x];
+    t.encTable[x] = ((uint32_t)gmul(e, 2) << 24) | ((uint32_t)e << 16) | ((uint32_t)e << 8) |
+                    (uint32_t)gmul(e, 3);
+    uint8_t d = t.invSbox[x];
+    t.decTable[x] = ((uint32_t)gmul(d, 14) << 24) | ((uint32_t)gmul(d, 9) << 16) |
+                    ((uint32_t)gmul(d, 13) << 8) | (uint32_t)gmul(d, 11);
   }
   return t;
 }
@@ -73,51 +83,26 @@ uint32_t subWord(uint32_t w) {
          ((uint32_t)aesTables.sbox[(w >> 8) & 0xff] << 8) | (uint32_t)aesTables.sbox[w & 0xff];
 }
 
+inline uint32_t rotr32(uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
+
+inline uint32_t loadWord(const unsigned char *p) {
+  return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | (uint32_t)p[3];
+}
+
+inline void storeWord(unsigned char *p, uint32_t w) {
+  p[0] = (unsigned char)(w >> 24);
+  p[1] = (unsigned char)(w >> 16);
+  p[2] = (unsigned char)(w >> 8);
+  p[3] = (unsigned char)w;
+}
+
 int roundsForKey(int keyLen) {
   return keyLen == 32 ? 14 : 10;
 }
 
-// The state is 16 bytes in input order: byte r + 4c is row r of column c;
-// round-key word c holds column c with row 0 in its high byte.
-void addRoundKey(uint8_t *s, const uint32_t *w) {
-  for (int c = 0; c < 4; ++c) {
-    s[4 * c] ^= (uint8_t)(w[c] >> 24);
-    s[4 * c + 1] ^= (uint8_t)(w[c] >> 16);
-    s[4 * c + 2] ^= (uint8_t)(w[c] >> 8);
-    s[4 * c + 3] ^= (uint8_t)w[c];
-  }
-}
-
-void subBytes(uint8_t *s, const uint8_t *box) {
-  for (int i = 0; i < 16; ++i) {
-    s[i] = box[s[i]];
-  }
-}
-
-// Row r moves r columns to the left (right for the inverse).
-void shiftRows(uint8_t *s, bool inverse) {
-  uint8_t t[16];
-  for (int c = 0; c < 4; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      if (inverse) {
-        t[r + 4 * ((c + r) & 3)] = s[r + 4 * c];
-      } else {
-        t[r + 4 * c] = s[r + 4 * ((c + r) & 3)];
-      }
-    }
-  }
-  memcpy(s, t, 16);
-}
-
-void mixColumn(uint8_t *col) {
-  const AESTables &t = aesTables;
-  uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-  col[0] = (uint8_t)(t.mul2[a0] ^ t.mul3[a1] ^ a2 ^ a3);
-  col[1] = (uint8_t)(a0 ^ t.mul2[a1] ^ t.mul3[a2] ^ a3);
-  col[2] = (uint8_t)(a0 ^ a1 ^ t.mul2[a2] ^ t.mul3[a3]);
-  col[3] = (uint8_t)(t.mul3[a0] ^ a1 ^ a2 ^ t.mul2[a3]);
-}
-
+// InvMixColumns of one column (FIPS-197 5.3.3).
 void invMixColumn(uint8_t *col) {
   const AESTables &t = aesTables;
   uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
@@ -165,40 +150,58 @@ void aesInvKeyExpansion(const unsigned char *key, int keyLen, uint32_t *roundKey
 
 void aesEncryptBlock(const uint32_t *roundKeys, int keyLen, const unsigned char *in,
                      unsigned char *out) {
+  const AESTables &t = aesTables;
   int nr = roundsForKey(keyLen);
-  uint8_t s[16];
-  memcpy(s, in, 16);
-  addRoundKey(s, roundKeys);
-  for (int round = 1; round <= nr; ++round) {
-    subBytes(s, aesTables.sbox);
-    shiftRows(s, false);
-    if (round < nr) {
-      for (int c = 0; c < 4; ++c) {
-        mixColumn(s + 4 * c);
-      }
-    }
-    addRoundKey(s, roundKeys + 4 * round);
+  uint32_t s[4], n[4];
+  for (int c = 0; c < 4; ++c) {
+    s[c] = loadWord(in + 4 * c) ^ roundKeys[c];
   }
-  memcpy(out, s, 16);
+  // Each round: SubBytes, ShiftRows (row r from column c + r), MixColumns
+  // and AddRoundKey, by table.
+  for (int round = 1; round < nr; ++round) {
+    for (int c = 0; c < 4; ++c) {
+      n[c] = t.encTable[s[c] >> 24] ^ rotr32(t.encTable[(s[(c + 1) & 3] >> 16) & 0xff], 8) ^
+             rotr32(t.encTable[(s[(c + 2) & 3] >> 8) & 0xff], 16) ^
+             rotr32(t.encTable[s[(c + 3) & 3] & 0xff], 24) ^ roundKeys[4 * round + c];
+    }
+    memcpy(s, n, sizeof(s));
+  }
+  for (int c = 0; c < 4; ++c) {
+    n[c] = (((uint32_t)t.sbox[s[c] >> 24] << 24) |
+            ((uint32_t)t.sbox[(s[(c + 1) & 3] >> 16) & 0xff] << 16) |
+            ((uint32_t)t.sbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8) |
+            (uint32_t)t.sbox[s[(c + 3) & 3] & 0xff]) ^
+           roundKeys[4 * nr + c];
+    storeWord(out + 4 * c, n[c]);
+  }
 }
 
 void aesDecryptBlock(const uint32_t *invRoundKeys, int keyLen, const unsigned char *in,
                      unsigned char *out) {
+  const AESTables &t = aesTables;
   int nr = roundsForKey(keyLen);
-  uint8_t s[16];
-  memcpy(s, in, 16);
-  addRoundKey(s, invRoundKeys + 4 * nr);
-  for (int round = nr - 1; round >= 0; --round) {
-    subBytes(s, aesTables.invSbox);
-    shiftRows(s, true);
-    if (round > 0) {
-      for (int c = 0; c < 4; ++c) {
-        invMixColumn(s + 4 * c);
-      }
-    }
-    addRoundKey(s, invRoundKeys + 4 * round);
+  uint32_t s[4], n[4];
+  for (int c = 0; c < 4; ++c) {
+    s[c] = loadWord(in + 4 * c) ^ invRoundKeys[4 * nr + c];
   }
-  memcpy(out, s, 16);
+  // Equivalent inverse cipher: InvSubBytes, InvShiftRows (row r from column
+  // c - r), InvMixColumns and AddRoundKey with the transformed round keys.
+  for (int round = nr - 1; round > 0; --round) {
+    for (int c = 0; c < 4; ++c) {
+      n[c] = t.decTable[s[c] >> 24] ^ rotr32(t.decTable[(s[(c + 3) & 3] >> 16) & 0xff], 8) ^
+             rotr32(t.decTable[(s[(c + 2) & 3] >> 8) & 0xff], 16) ^
+             rotr32(t.decTable[s[(c + 1) & 3] & 0xff], 24) ^ invRoundKeys[4 * round + c];
+    }
+    memcpy(s, n, sizeof(s));
+  }
+  for (int c = 0; c < 4; ++c) {
+    n[c] = (((uint32_t)t.invSbox[s[c] >> 24] << 24) |
+            ((uint32_t)t.invSbox[(s[(c + 3) & 3] >> 16) & 0xff] << 16) |
+            ((uint32_t)t.invSbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8) |
+            (uint32_t)t.invSbox[s[(c + 1) & 3] & 0xff]) ^
+           invRoundKeys[c];
+    storeWord(out + 4 * c, n[c]);
+  }
 }
 
 void aes128CbcEncrypt(const unsigned char *key, const unsigned char *iv, const unsigned char *in,
