@@ -1,0 +1,114 @@
+// The filter chain: how a stream dictionary's Filter and DecodeParms entries become a stack of
+// decoding filters over a stream.
+#include <cstring>
+
+#include "pdf/document/Array.h"
+#include "pdf/document/Dict.h"
+#include "pdf/document/Error.h"
+#include "pdf/streams/EOFStream.h"
+#include "pdf/streams/FilterStream.h"
+#include "pdf/streams/Stream.h"
+
+Stream* Stream::addFilters(Object* dict)
+{
+    Object obj, params;
+    dict->dictLookup("Filter", &obj);
+    if (obj.isNull()) {
+        obj.free();
+        dict->dictLookup("F", &obj);
+    }
+    dict->dictLookup("DecodeParms", &params);
+    if (params.isNull()) {
+        params.free();
+        dict->dictLookup("DP", &params);
+    }
+    Stream* str = this;
+    try {
+        if (obj.isName()) {
+            str = makeFilter(obj.getName(), str, &params);
+        } else if (obj.isArray()) {
+            for (int i = 0; i < obj.arrayGetLength(); ++i) {
+                Object name, params2;
+                obj.arrayGet(i, &name);
+                if (params.isArray()) {
+                    params.arrayGet(i, &params2);
+                } else {
+                    params2.initNull();
+                }
+                if (name.isName()) {
+                    str = makeFilter(name.getName(), str, &params2);
+                } else {
+                    error(errSyntaxError, static_cast<int>(getPos()), "Bad filter name");
+                    str = new EOFStream(str);
+                }
+                name.free();
+                params2.free();
+            }
+        } else if (!obj.isNull()) {
+            error(errSyntaxError, static_cast<int>(getPos()), "Bad 'Filter' attribute in stream");
+        }
+    } catch (...) {
+        // The filters built so far own this stream; the caller still holds its own reference to
+        // it, so only the filters above it are taken down.
+        while (str != this) {
+            Stream* next = str->getNextStream();
+            FilterStream* filter = static_cast<FilterStream*>(str);
+            filter->detachSource();
+            delete filter;
+            str = next;
+        }
+        obj.free();
+        params.free();
+        throw;
+    }
+    obj.free();
+    params.free();
+    return str;
+}
+
+// Where a decoder that this build does not have stands: the data reads as empty from here on,
+// as for a filter name nobody knows.
+static Stream* unavailableDecoder(Stream* self, const char* name, Stream* source)
+{
+    error(errSyntaxError, static_cast<int>(self->getPos()), "Unknown filter '{0:s}'", name);
+    return new EOFStream(source);
+}
+
+Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
+{
+    (void)params;
+    // Each decoder reads its own parameters from params (only when it is a dictionary and the
+    // entry has the expected type) and plugs in at its line below.
+    if (!std::strcmp(name, "ASCIIHexDecode") || !std::strcmp(name, "AHx")) {
+        return unavailableDecoder(this, name, source);  // ASCIIHexStream(source)
+    }
+    if (!std::strcmp(name, "ASCII85Decode") || !std::strcmp(name, "A85")) {
+        return unavailableDecoder(this, name, source);  // ASCII85Stream(source)
+    }
+    if (!std::strcmp(name, "LZWDecode") || !std::strcmp(name, "LZW")) {
+        // LZWStream(source, Predictor 1, Columns 1, Colors 1, BitsPerComponent 8, EarlyChange 1)
+        return unavailableDecoder(this, name, source);
+    }
+    if (!std::strcmp(name, "RunLengthDecode") || !std::strcmp(name, "RL")) {
+        return unavailableDecoder(this, name, source);  // RunLengthStream(source)
+    }
+    if (!std::strcmp(name, "CCITTFaxDecode") || !std::strcmp(name, "CCF")) {
+        // CCITTFaxStream(source, K 0, EndOfLine false, EncodedByteAlign false, Columns 1728,
+        //                Rows 0, EndOfBlock true, BlackIs1 false)
+        return unavailableDecoder(this, name, source);
+    }
+    if (!std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT")) {
+        return unavailableDecoder(this, name, source);  // DCTStream(source, ColorTransform -1)
+    }
+    if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
+        // FlateStream(source, Predictor 1, Columns 1, Colors 1, BitsPerComponent 8)
+        return unavailableDecoder(this, name, source);
+    }
+    if (!std::strcmp(name, "JBIG2Decode")) {
+        return unavailableDecoder(this, name, source);  // JBIG2Stream(source, JBIG2Globals)
+    }
+    if (!std::strcmp(name, "JPXDecode")) {
+        return unavailableDecoder(this, name, source);  // JPXStream(source)
+    }
+    return unavailableDecoder(this, name, source);
+}
