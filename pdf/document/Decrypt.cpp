@@ -206,10 +206,10 @@ unsigned char rc4DecryptByte(
 
 bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GString* ownerKey,
     GString* userKey, GString* ownerEnc, GString* userEnc, int permissions, GString* fileID,
-    GString* ownerPassword, GString* userPassword, unsigned char* fileKey, int encryptMetadata,
-    int* ownerPasswordOk)
+    GString* ownerPassword, GString* userPassword, unsigned char* fileKey, bool encryptMetadata,
+    bool* ownerPasswordOk)
 {
-    *ownerPasswordOk = 0;
+    *ownerPasswordOk = false;
     // A key of no bytes (a "Length" below 8) or one longer than the key buffer
     // cannot be derived.
     if (keyLength <= 0 || keyLength > 32 || !ownerKey || !userKey) {
@@ -224,7 +224,7 @@ bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GStrin
         if (ownerPassword
             && aes256CheckPassword(
                 encRevision, ownerPassword, ownerKey, ownerEnc, bytesOf(userKey), 48, fileKey)) {
-            *ownerPasswordOk = 1;
+            *ownerPasswordOk = true;
             return true;
         }
         // Without a user password the empty one is tried, as for the older revisions.
@@ -255,7 +255,7 @@ bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GStrin
         GString userPasswordFromOwner((const char*)candidate, 32);
         if (makeFileKey2(encVersion, encRevision, keyLength, ownerKey, userKey, permissions, fileID,
                 &userPasswordFromOwner, fileKey, encryptMetadata)) {
-            *ownerPasswordOk = 1;
+            *ownerPasswordOk = true;
             return true;
         }
     }
@@ -265,7 +265,7 @@ bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GStrin
 
 bool Decrypt::makeFileKey2(int encVersion, int encRevision, int keyLength, GString* ownerKey,
     GString* userKey, int permissions, GString* fileID, GString* userPassword,
-    unsigned char* fileKey, int encryptMetadata)
+    unsigned char* fileKey, bool encryptMetadata)
 {
     (void)encVersion;
     if (encRevision != 2 && encRevision != 3) {

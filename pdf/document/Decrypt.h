@@ -20,18 +20,20 @@ class Decrypt {
 public:
     // Checks the owner password, then the user password (null counts as the
     // empty password), against the encryption dictionary's keys and writes the
-    // file key (room for 32 bytes) into fileKey. Revisions 2 and 3 use keyLength
-    // bytes of key (1 to 16); revisions 5 and 6 always make 32. Returns true
-    // when a password is right; *ownerPasswordOk is set only for the owner's.
+    // file key (room for 32 bytes) into fileKey. Revisions 2 and 3 make keyLength
+    // bytes of key (1 to 16); revisions 5 and 6 always make 32 (keyLength must
+    // still be 1 to 32). Any other key length or revision, or key strings too
+    // short for the revision, give false. Returns true when a password is right;
+    // *ownerPasswordOk is set only for the owner's.
     static bool makeFileKey(int encVersion, int encRevision, int keyLength, GString* ownerKey,
         GString* userKey, GString* ownerEnc, GString* userEnc, int permissions, GString* fileID,
-        GString* ownerPassword, GString* userPassword, unsigned char* fileKey, int encryptMetadata,
-        int* ownerPasswordOk);
+        GString* ownerPassword, GString* userPassword, unsigned char* fileKey, bool encryptMetadata,
+        bool* ownerPasswordOk);
 
     // The user-password check of revisions 2 and 3, which also computes the file key.
     static bool makeFileKey2(int encVersion, int encRevision, int keyLength, GString* ownerKey,
         GString* userKey, int permissions, GString* fileID, GString* userPassword,
-        unsigned char* fileKey, int encryptMetadata);
+        unsigned char* fileKey, bool encryptMetadata);
 };
 
 struct DecryptRC4State {
@@ -69,7 +71,8 @@ public:
     int getChar() override;
     int lookChar() override;
     bool isBinary(bool last = true) override;
-    // Callers that strip decoding filters keep the decryption.
+    // This stream itself (not owned by the caller): callers that strip decoding filters keep
+    // the decryption.
     Stream* getUndecodedStream() override { return this; }
 
 private:

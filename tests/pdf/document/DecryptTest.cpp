@@ -55,7 +55,7 @@ struct HandlerParams {
     int revision = 0;
     int keyLength = 0;
     CryptAlgorithm algo = cryptRC4;
-    int encryptMetadata = 1;
+    bool encryptMetadata = true;
 };
 
 HandlerParams handlerParams(const CryptVectorCase& c)
@@ -76,20 +76,20 @@ HandlerParams handlerParams(const CryptVectorCase& c)
         p.keyLength = 32;
     }
     if (c.get("EncryptMetadata") == "false") {
-        p.encryptMetadata = 0;
+        p.encryptMetadata = false;
     }
     return p;
 }
 
 struct KeyResult {
     bool ok;
-    int ownerOk;
+    bool ownerOk;
     std::string key;
 };
 
 // Calls makeFileKey with the case's dictionary; a password of "-" is null.
 KeyResult makeKey(const CryptVectorCase& c, const HandlerParams& p, const char* owner,
-    const char* user, int encryptMetadata)
+    const char* user, bool encryptMetadata)
 {
     auto o = gstr(cryptHexToBytes(c.get("O")));
     auto u = gstr(cryptHexToBytes(c.get("U")));
@@ -106,7 +106,7 @@ KeyResult makeKey(const CryptVectorCase& c, const HandlerParams& p, const char* 
     unsigned char key[32];
     memset(key, 0, sizeof(key));
     KeyResult r;
-    r.ownerOk = -1;
+    r.ownerOk = true; // must be cleared
     r.ok = Decrypt::makeFileKey(p.version, p.revision, p.keyLength, o.get(), u.get(),
         c.has("OE") ? oe.get() : nullptr, c.has("UE") ? ue.get() : nullptr, std::stoi(c.get("P")),
         id.get(), opw.get(), upw.get(), key, encryptMetadata, &r.ownerOk);
@@ -137,7 +137,7 @@ TEST_P(DecryptVectorTest, OwnerPasswordGivesFileKeyAndOwnerFlag)
 {
     KeyResult r = makeKey(*c, p, owner.c_str(), "-", p.encryptMetadata);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.ownerOk, 1);
+    EXPECT_TRUE(r.ownerOk);
     EXPECT_EQ(r.key, fileKey);
 }
 
@@ -145,7 +145,7 @@ TEST_P(DecryptVectorTest, UserPasswordGivesFileKeyWithoutOwnerFlag)
 {
     KeyResult r = makeKey(*c, p, "wrong owner", user.c_str(), p.encryptMetadata);
     EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.ownerOk, 0);
+    EXPECT_FALSE(r.ownerOk);
     EXPECT_EQ(r.key, fileKey);
 }
 
@@ -153,7 +153,7 @@ TEST_P(DecryptVectorTest, WrongPasswordsAreRefused)
 {
     KeyResult r = makeKey(*c, p, "wrong owner", "wrong user", p.encryptMetadata);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.ownerOk, 0);
+    EXPECT_FALSE(r.ownerOk);
 }
 
 TEST_P(DecryptVectorTest, StreamDecryptsToThePlainTextTwice)
@@ -177,7 +177,8 @@ TEST_P(DecryptVectorTest, StreamDecryptsToThePlainTextTwice)
 
 INSTANTIATE_TEST_SUITE_P(QpdfFiles, DecryptVectorTest,
     ::testing::Values("r2-rc4-40", "r3-rc4-128", "r3-rc4-128-empty-user", "r4-aes-128",
-        "r4-aes-128-clear-metadata", "r4-rc4-128-clear-metadata", "r5-aes-256", "r6-aes-256"),
+        "r4-aes-128-clear-metadata", "r4-rc4-128-clear-metadata", "r5-aes-256", "r6-aes-256",
+        "r6-aes-256-empty-user"),
     [](const ::testing::TestParamInfo<std::string>& info) {
         std::string n = info.param;
         for (char& ch : n) {
@@ -191,12 +192,13 @@ INSTANTIATE_TEST_SUITE_P(QpdfFiles, DecryptVectorTest,
 TEST(DecryptTest, NoPasswordTriesTheEmptyUserPassword)
 {
     std::vector<CryptVectorCase> cases = loadCryptVectors();
-    for (const char* name : { "r3-rc4-128-empty-user", "r3-rc4-128", "r6-aes-256" }) {
+    for (const char* name :
+        { "r3-rc4-128-empty-user", "r3-rc4-128", "r6-aes-256", "r6-aes-256-empty-user" }) {
         const CryptVectorCase* c = findCryptVector(cases, name);
         ASSERT_NE(c, nullptr);
-        KeyResult r = makeKey(*c, handlerParams(*c), "-", "-", 1);
+        KeyResult r = makeKey(*c, handlerParams(*c), "-", "-", true);
         EXPECT_EQ(r.ok, c->get("userPassword").empty()) << name;
-        EXPECT_EQ(r.ownerOk, 0) << name;
+        EXPECT_FALSE(r.ownerOk) << name;
         if (r.ok) {
             EXPECT_EQ(r.key, cryptHexToBytes(c->get("fileKey"))) << name;
         }
@@ -209,12 +211,12 @@ TEST(DecryptTest, MetadataInClearAddsFourFFBytesToTheFileKey)
     const CryptVectorCase* c = findCryptVector(cases, "r4-rc4-128-clear-metadata");
     ASSERT_NE(c, nullptr);
     HandlerParams p = handlerParams(*c);
-    ASSERT_EQ(p.encryptMetadata, 0);
+    ASSERT_FALSE(p.encryptMetadata);
     // The same dictionary read as if the metadata were encrypted: the key
     // misses the FF bytes and the user password no longer checks out.
-    KeyResult r = makeKey(*c, p, "-", "user", 1);
+    KeyResult r = makeKey(*c, p, "-", "user", true);
     EXPECT_FALSE(r.ok);
-    r = makeKey(*c, p, "-", "user", 0);
+    r = makeKey(*c, p, "-", "user", false);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.key, cryptHexToBytes(c->get("fileKey")));
 }
@@ -234,16 +236,16 @@ TEST(DecryptTest, KeyLengthsOutOfRangeRefuseTheDerivation)
     for (const auto& k : cases2) {
         HandlerParams p = handlerParams(*k.c);
         p.keyLength = k.keyLength;
-        KeyResult r = makeKey(*k.c, p, "owner", "", 1);
+        KeyResult r = makeKey(*k.c, p, "owner", "", true);
         EXPECT_FALSE(r.ok) << k.c->name << " key length " << k.keyLength;
-        EXPECT_EQ(r.ownerOk, 0);
+        EXPECT_FALSE(r.ownerOk);
     }
 }
 
 TEST(DecryptTest, ShortOrMissingKeyStringsAreRefused)
 {
     unsigned char key[32];
-    int ownerOk = 7;
+    bool ownerOk = true;
     GString o31(std::string(31, 'o').c_str());
     GString u32(std::string(32, 'u').c_str());
     GString u47(std::string(47, 'u').c_str());
@@ -252,17 +254,17 @@ TEST(DecryptTest, ShortOrMissingKeyStringsAreRefused)
     GString e31(std::string(31, 'e').c_str());
     GString pw("owner");
     EXPECT_FALSE(Decrypt::makeFileKey(
-        2, 3, 16, &o31, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, 1, &ownerOk));
-    EXPECT_EQ(ownerOk, 0);
+        2, 3, 16, &o31, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, true, &ownerOk));
+    EXPECT_FALSE(ownerOk);
     EXPECT_FALSE(Decrypt::makeFileKey(
-        2, 3, 16, nullptr, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, 1, &ownerOk));
+        2, 3, 16, nullptr, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, true, &ownerOk));
     EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 5, 32, &o48, &u47, &e32, &e32, -4, nullptr, &pw, &pw, key, 1, &ownerOk));
+        5, 5, 32, &o48, &u47, &e32, &e32, -4, nullptr, &pw, &pw, key, true, &ownerOk));
     EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 6, 32, &o48, &o48, &e32, &e31, -4, nullptr, &pw, &pw, key, 1, &ownerOk));
+        5, 6, 32, &o48, &o48, &e32, &e31, -4, nullptr, &pw, &pw, key, true, &ownerOk));
     EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 6, 32, &o48, &o48, nullptr, &e32, -4, nullptr, &pw, &pw, key, 1, &ownerOk));
-    EXPECT_FALSE(Decrypt::makeFileKey2(2, 4, 16, &o31, &u32, -4, nullptr, &pw, key, 1));
+        5, 6, 32, &o48, &o48, nullptr, &e32, -4, nullptr, &pw, &pw, key, true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey2(2, 4, 16, &u32, &u32, -4, nullptr, &pw, key, true));
 }
 
 // The keystream of an RC4 stream over zero bytes is visible in its output.
