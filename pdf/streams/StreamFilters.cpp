@@ -9,6 +9,7 @@
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/EOFStream.h"
 #include "pdf/streams/FilterStream.h"
+#include "pdf/streams/FlateStream.h"
 #include "pdf/streams/LZWStream.h"
 #include "pdf/streams/RunLengthStream.h"
 #include "pdf/streams/Stream.h"
@@ -118,8 +119,9 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
         return unavailableDecoder(this, name, source);  // DCTStream(source, ColorTransform -1)
     }
     if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
-        // FlateStream(source, Predictor 1, Columns 1, Colors 1, BitsPerComponent 8)
-        return unavailableDecoder(this, name, source);
+        return new FlateStream(source, intParam(params, "Predictor", 1),
+                               intParam(params, "Columns", 1), intParam(params, "Colors", 1),
+                               intParam(params, "BitsPerComponent", 8));
     }
     if (!std::strcmp(name, "JBIG2Decode")) {
         return unavailableDecoder(this, name, source);  // JBIG2Stream(source, JBIG2Globals)
