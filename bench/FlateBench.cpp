@@ -63,6 +63,8 @@ void BM_ZlibInflate(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(d.text.size()));
+    state.counters["compressed"] = static_cast<double>(d.compressed.size());
+    state.counters["decoded"] = static_cast<double>(d.text.size());
 }
 
 void BM_FlateGetBlock(benchmark::State& state)

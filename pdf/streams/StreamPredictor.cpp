@@ -72,12 +72,6 @@ StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int n
     pixBytes = (nComps * nBits + 7) >> 3;
     rowBytes = static_cast<int>((rowBits + 7) >> 3) + pixBytes;
     predLine = static_cast<unsigned char*>(gmalloc(rowBytes));
-    try {
-        prevLine = static_cast<unsigned char*>(gmalloc(rowBytes));
-    } catch (...) {
-        gfree(predLine);
-        throw;
-    }
     ok = true;
     reset();
 }
@@ -145,6 +139,9 @@ bool StreamPredictor::getNextLine()
         method = 10 + t;
     }
     if (method == 14) {
+        if (!prevLine) {
+            prevLine = static_cast<unsigned char*>(gmalloc(rowBytes));
+        }
         std::memcpy(prevLine, predLine, static_cast<size_t>(rowBytes));
     }
     for (int i = pixBytes; i < rowBytes; ++i) {

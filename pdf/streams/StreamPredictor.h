@@ -39,7 +39,8 @@ private:
     int pixBytes;  // bytes per pixel, rounded up (the PNG filters' left distance)
     int rowBytes;  // pixBytes of zeros, then one row of data
     unsigned char* predLine;  // the row last decoded, the row above for the next one
-    unsigned char* prevLine;  // the row above, kept for the Paeth filter's upper-left bytes
+    // The row above, kept for the Paeth filter's upper-left bytes; made at the first Paeth row.
+    unsigned char* prevLine;
     int predIdx;   // next byte of predLine to deliver
     bool ok;
 };

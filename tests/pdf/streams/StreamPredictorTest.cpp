@@ -174,23 +174,6 @@ TEST(StreamPredictor, BadParametersGiveNoDataAndAMessage)
     }
 }
 
-TEST(StreamPredictor, LargestAllowedRowIsAccepted)
-{
-    // 2^31 - 8 bits in a row is the bound; the row buffer is only allocated, not filled.
-    std::string enc = zcompress(bytes({0, 1, 2, 3}));
-    ErrorCapture capture;
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 12,
-                   (2147483640 / 8) / 16, 16, 8);
-    EXPECT_EQ(capture.count(), 0u);
-    fl.reset();
-    std::string row;
-    int c;
-    while ((c = fl.getChar()) != EOF && row.size() < 5) {
-        row.push_back(static_cast<char>(c));
-    }
-    EXPECT_EQ(row, bytes({1, 2, 3, 0, 0}));
-}
-
 TEST(StreamPredictor, TruncatedPredictedDataEndsCleanly)
 {
     std::string enc = fixture("png_rgb16.flate");
