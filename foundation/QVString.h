@@ -328,6 +328,7 @@ public:
     // and first words. White space and digits are those of the "C" locale (bytes from 0x80 up
     // are neither). Strings answered are autoreleased unless said otherwise.
     // The 54 currency signs, ISO codes first (searches answer the first match); *count = 54.
+    // A static table: never freed or changed by the caller.
     static const char* const* AllCurrencySymbols(int* count);
     // The shared array of the 54 signs as strings, built once (not retained for the caller).
     static QVArray* AllCurrencySymbolsArray();

@@ -125,6 +125,28 @@ TEST(PlistTest, TruncatedBinaryNeverReadsOutside)
     EXPECT_EQ(errorOf("bplist00"), "Plist: binary data too short");
 }
 
+TEST(PlistTest, MutatedBinaryIsReadOrRefused)
+{
+    // Each byte of a valid file changed to a few telling values: every result is a tree or a
+    // Plist::Error, never a crash or an out-of-bounds read.
+    std::string sample = readFile(fixture("sample.bplist"));
+    const unsigned char values[] = {0x00, 0x0F, 0x1F, 0x5F, 0x7F, 0xAF, 0xDF, 0xFF};
+    int refused = 0;
+    for (size_t i = 8; i < sample.size(); i++) {
+        for (unsigned char v : values) {
+            std::string bytes = sample;
+            bytes[i] = static_cast<char>(v);
+            Plist::Object out;
+            try {
+                PlistReader::readPlist(bytes.data(), static_cast<long long>(bytes.size()), out);
+            } catch (const Plist::Error&) {
+                refused++;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(PlistTest, BinaryScalars)
 {
     Plist::Object out;
