@@ -21,6 +21,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/QVLog.h"
 #include "foundation/QVObject.h"
@@ -323,6 +324,65 @@ public:
     // --- Recognition, file input and output, geometry values ---
     // Declared here, each topic defined in a source of its own (QVStringRecognition.cpp, ...).
 
+    // Recognition (QVStringRecognition.cpp): currencies, number shapes, list numbers, scripts
+    // and first words. White space and digits are those of the "C" locale (bytes from 0x80 up
+    // are neither). Strings answered are autoreleased unless said otherwise.
+    // The 54 currency signs, ISO codes first (searches answer the first match); *count = 54.
+    // A static table: never freed or changed by the caller.
+    static const char* const* AllCurrencySymbols(int* count);
+    // The shared array of the 54 signs as strings, built once (not retained for the caller).
+    static QVArray* AllCurrencySymbolsArray();
+    // The first sign the text starts with (byte length >= 2) / ends with (byte length >= 5),
+    // an element of the shared array (not retained); else null.
+    QVString* hasPrefixCurrencySymbol();
+    QVString* hasSuffixCurrencySymbol();
+    // The text after the first sign it starts with (byte length >= 2); else a copy.
+    QVString* stringByRemovingPrefixCurrency();
+    // A copy: the suffix is left in place.
+    QVString* stringByRemovingSuffixCurrency();
+    // After a leading '-' (byte length >= 2), the rest trimmed of ASCII white space; else a copy.
+    QVString* stringByRemovingPrefixNegative();
+    // Between '(' and ')' at both ends (byte length >= 3), trimmed of ASCII white space; else a
+    // copy.
+    QVString* stringByRemovingPrefixBrackets();
+
+    // Shapes (all false for a string without buffer).
+    bool isOnlyNumber();
+    bool isDigit_ASCII();
+    bool isDigit_UTF8();
+    bool isAllThisChar(char c);
+    bool isOnlyWhitespace();
+    bool isStartsWithWhitespace();
+    bool isEndsWithWhitespace();
+    bool isEndsWithNumber();
+    bool isEndsWithNumberOrWhitespace();
+    // At least 3 bytes, a digit then white space at the end.
+    bool isEndsWithNumberAndWhitespace();
+    bool isEndsWithWhitespaceMin(int n);
+    // Holds a multi-byte character.
+    bool isHaveChar_FullWidth();
+    // Characters c below bytes b and b - c > b / 3.
+    bool isHaveChar_FullWidthMore();
+    // One to three ASCII digits followed directly by '(' or ')'.
+    bool isStartsWithListNumber();
+
+    // Scripts: true when one character falls in the script's code points.
+    bool isHaveChar_Korean();
+    bool isHaveChar_ChineseSimplified();
+    bool isHaveChar_ChineseTraditional();
+    bool isHaveChar_Japanese();
+    bool isHaveChar_French();
+    bool isHaveChar_Spanish();
+    bool isHaveChar_Italian();
+
+    // The first word: up to a separator, a character of three bytes or more, or a change of
+    // character width; such a character alone when it comes first. Null without buffer or for
+    // an empty word. Words of any length are answered whole.
+    QVString* getFirstWord();
+
+    static QVArray* _gCurrencySymbolsArray;
+    static std::once_flag _initFlag_gCurrencySymbolsArray;
+
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
     friend QVString* _QVString(const wchar_t* fmt, ...);
@@ -364,3 +424,20 @@ QVString* _QVStringFromWChar(const wchar_t* s);
 // Wide formatting (the compiler cannot check wide formats: pass outside text as an argument
 // of "%ls" or "%s", never as the format); empty when the result would pass 65,536 units.
 QVString* _QVString(const wchar_t* fmt, ...);
+
+// --- Recognition: free functions (QVStringRecognition.cpp) ---
+// One character at *cursor, advancing it: ASCII as itself; a 2-, 3- or 4-byte lead with its
+// following non-NUL bytes decoded; a sequence cut by the NUL, or any other byte, gives 0 and
+// advances one byte. At the NUL: 0, the cursor stays.
+uint32_t qv_decode_utf8(char const** cursor);
+// s starts with one of 一 to 九 or 1 to 9 followed directly by "、" or ")"; false for null.
+bool isUTF8StringStartWithPresetChineseNumber(char const* s);
+// s starts with prefix (false for a null argument).
+bool _qv_starts_with(char const* s, char const* prefix);
+// The list prefix of s (opening text + numeral + closing text, first match in table order);
+// copies the prefix and the numeral, each cut to size - 1 bytes and NUL-terminated, and
+// answers true; false when none matches.
+bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, char* numberOut, int numberSize);
+// The value of a numeral: leading ASCII digits, a Chinese, Roman, circled, stopped,
+// double-circled or parenthesized numeral (1-10), or one ASCII letter (1-26); else -1.
+int _qv_convert_number(char const* numeral);
