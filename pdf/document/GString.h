@@ -38,6 +38,7 @@ public:
     static GString* formatv(const char* fmt, va_list argList);
 
     int getLength() { return length; }
+    // The NUL-terminated buffer, owned by the string (valid until the string changes).
     char* getCString() { return s; }
     char getChar(int i) { return s[i]; }
     void setChar(int i, char c) { s[i] = c; }

@@ -15,15 +15,17 @@ static const char* const kObjTypeNames[] = {
 
 Object* Object::initArray(XRef* xref)
 {
+    Array* a = new Array(xref);
     initObj(objArray);
-    u.array = new Array(xref);
+    u.array = a;
     return this;
 }
 
 Object* Object::initDict(XRef* xref)
 {
+    Dict* d = new Dict(xref);
     initObj(objDict);
-    u.dict = new Dict(xref);
+    u.dict = d;
     return this;
 }
 

@@ -45,7 +45,13 @@ public:
     // Takes the string over.
     Object* initString(GString* stringA) { initObj(objString); u.string = stringA; return this; }
     // Copies the name text.
-    Object* initName(const char* nameA) { initObj(objName); u.name = copyString(nameA); return this; }
+    Object* initName(const char* nameA)
+    {
+        char* s = copyString(nameA);  // before the type changes, in case it throws
+        initObj(objName);
+        u.name = s;
+        return this;
+    }
     Object* initNull() { initObj(objNull); return this; }
     // A new empty array / dictionary bound to xref, holding its only reference.
     Object* initArray(XRef* xref);
@@ -62,7 +68,13 @@ public:
         return this;
     }
     // Copies the command text.
-    Object* initCmd(const char* cmdA) { initObj(objCmd); u.cmd = copyString(cmdA); return this; }
+    Object* initCmd(const char* cmdA)
+    {
+        char* s = copyString(cmdA);
+        initObj(objCmd);
+        u.cmd = s;
+        return this;
+    }
     Object* initError() { initObj(objError); return this; }
     Object* initEOF() { initObj(objEOF); return this; }
 

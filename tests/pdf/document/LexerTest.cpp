@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,22 @@ TEST(Lexer, TokenTable)
         }
         EXPECT_EQ(messages, c.messages);
     }
+}
+
+TEST(Lexer, RealsParseTheSameInAnyLocale)
+{
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    if (!comma) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
+    locale_t old = uselocale(comma);
+    Lexer lexer(nullptr, new MemStream(const_cast<char*>("2.75"), 0, 4, nullptr));
+    Object obj;
+    lexer.getObj(&obj);
+    uselocale(old);
+    freelocale(comma);
+    ASSERT_TRUE(obj.isReal());
+    EXPECT_EQ(obj.getReal(), 2.75);
 }
 
 TEST(Lexer, MessagesCarryTheStreamPosition)
