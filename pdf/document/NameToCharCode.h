@@ -1,0 +1,33 @@
+#pragma once
+// A string-keyed open-addressing hash table from glyph names to codes (Unicode values or
+// MacRoman codes). Filled once, then only read.
+
+class NameToCharCode {
+public:
+    // An empty table of 31 free slots.
+    NameToCharCode();
+    ~NameToCharCode();
+
+    NameToCharCode(const NameToCharCode&) = delete;
+    NameToCharCode& operator=(const NameToCharCode&) = delete;
+
+    // Stores a copy of name with code, or replaces the code of an equal name.
+    void add(const char* name, unsigned code);
+    // The code stored for name; 0 when absent.
+    unsigned lookup(const char* name);
+
+    int getSize() { return size; }
+    int getCount() { return len; }
+
+private:
+    struct Entry {
+        char* name;  // owned; null for a free slot
+        unsigned c;
+    };
+
+    int hash(const char* name);
+
+    Entry* tab;
+    int size;
+    int len;
+};
