@@ -6,6 +6,7 @@
 #include "foundation/QVArray.h"
 #include "foundation/QVCharacterSet.h"
 #include "foundation/QVString.h"
+#include "foundation/QVStringInternal.h"
 
 namespace {
 
@@ -18,21 +19,6 @@ int64_t walkCharacters(const char* text, int64_t length, int64_t from, int64_t c
         p += step < length - p ? step : length - p;
     }
     return p;
-}
-
-// Length of the character at p by its lead byte, as splitting and trimming by a set count
-// it: 0xC0-0xDF 2, 0xE0-0xEF 3, 0xF0-0xF7 4, any other byte 1; cut to the end of the text.
-int64_t leadByteLength(const char* p, int64_t remaining)
-{
-    const unsigned char c = static_cast<unsigned char>(*p);
-    int64_t n = 1;
-    if (c >= 0xC0 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-        n = 3;
-    else if (c >= 0xF0 && c <= 0xF7)
-        n = 4;
-    return n < remaining ? n : remaining;
 }
 
 // The text with every occurrence of target (left to right, not overlapping) replaced, at most
@@ -223,7 +209,7 @@ QVArray* QVString::componentsSeparatedByCharactersInSet(QVCharacterSet* set)
     int64_t pieceStart = 0;
     int64_t p = 0;
     while (p < byteLength_) {
-        const int64_t n = leadByteLength(buffer_ + p, byteLength_ - p);
+        const int64_t n = qvLeadByteLength(buffer_ + p, byteLength_ - p);
         if (set->containsChars(buffer_ + p, static_cast<size_t>(n))) {
             if (p > pieceStart)
                 pieces->addObject(_autoreleasedBytes(buffer_ + pieceStart, p - pieceStart));

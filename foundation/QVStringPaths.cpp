@@ -7,6 +7,7 @@
 
 #include "foundation/QVCharacterSet.h"
 #include "foundation/QVString.h"
+#include "foundation/QVStringInternal.h"
 #include "foundation/QVUTF8.h"
 
 namespace {
@@ -20,21 +21,6 @@ std::string slashed(const char* text, int64_t length)
             c = '/';
     }
     return work;
-}
-
-// Length of the character at p by its lead byte (0xC0-0xDF 2, 0xE0-0xEF 3, 0xF0-0xF7 4,
-// any other byte 1), cut to the end of the text.
-int64_t leadByteLength(const char* p, int64_t remaining)
-{
-    const unsigned char c = static_cast<unsigned char>(*p);
-    int64_t n = 1;
-    if (c >= 0xC0 && c <= 0xDF)
-        n = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
-        n = 3;
-    else if (c >= 0xF0 && c <= 0xF7)
-        n = 4;
-    return n < remaining ? n : remaining;
 }
 
 // Case change of single bytes, ASCII letters only whatever the process locale; multi-byte
@@ -225,7 +211,7 @@ QVString* QVString::stringByTrimmingCharactersInSet(QVCharacterSet* set, bool le
     int64_t start = 0;
     if (leading) {
         while (start < byteLength_) {
-            const int64_t n = leadByteLength(buffer_ + start, byteLength_ - start);
+            const int64_t n = qvLeadByteLength(buffer_ + start, byteLength_ - start);
             if (!set->containsChars(buffer_ + start, static_cast<size_t>(n)))
                 break;
             start += n;
@@ -235,7 +221,7 @@ QVString* QVString::stringByTrimmingCharactersInSet(QVCharacterSet* set, bool le
     if (trailing && start < end) {
         // Character starts are only known walking forward, so remember them.
         std::vector<int64_t> starts;
-        for (int64_t p = start; p < byteLength_; p += leadByteLength(buffer_ + p, byteLength_ - p))
+        for (int64_t p = start; p < byteLength_; p += qvLeadByteLength(buffer_ + p, byteLength_ - p))
             starts.push_back(p);
         size_t k = starts.size();
         while (k > 0) {
