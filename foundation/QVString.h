@@ -34,6 +34,19 @@ extern const uint8_t utf8_look_for_table[256];
 // utf8_look_for_table's entry for the first byte of s (1 for a null s).
 int QVStringUTF8Char1Length(const char* s);
 
+// --- Declarations for search, editing, splitting, paths, trimming and case ---
+class QVArray;
+class QVCharacterSet;
+// Options of rangeOfCharacterFromSet: bit value 1 compares ASCII letters without case; the
+// value 4 alone answers the last hit instead of the first.
+typedef unsigned long QVStringCompareOptions;
+enum : QVStringCompareOptions { QVCaseInsensitiveSearch = 1, QVBackwardsSearch = 4 };
+// In place on a NUL-terminated buffer: ASCII letters changed, multi-byte sequences (lead 0xC0-0xF7)
+// stepped over whole. Null does nothing.
+void QVStringChar2Upper(char* s);
+void QVStringChar2Lower(char* s);
+// --- End of those declarations ---
+
 class QVString : public QVObject {
 public:
     // Empty, without buffer.
@@ -155,11 +168,156 @@ public:
     static int64_t BlockSizeForLength(int64_t n);
 
     // --- Search, substrings, editing, splitting, paths, trimming and case ---
-    // Declared here, defined in QVStringEditing.cpp; in-place edits go through _replaceBytes,
-    // which keeps the block rule, the character-count reset and the self-reference safety.
+    // (QVStringEditing.cpp; built on _replaceBytes.)
+    // Spread over QVStringSearch.cpp (search, substrings), QVStringEditing.cpp (editing,
+    // splitting) and QVStringPaths.cpp (paths, trimming, case).
+    // Strings and arrays answered are autoreleased; arrays retain their pieces. In-place
+    // operations answer the receiver. Each index is in bytes or in characters as stated.
 
-    // --- Recognition, file input and output, geometry values ---
-    // Declared here, each topic defined in a source of its own (QVStringRecognition.cpp, ...).
+    // Searching, byte-wise and case-sensitive.
+    // First occurrence of s at or after byte start: {offset, strlen(s)}. QVRangeZero when absent,
+    // for a null s, a negative start or start > byte length - strlen(s). An empty s is found at
+    // start with length 0.
+    _QVRange rangeOfChars(const char* s, long start);
+    // rangeOfChars with s's text; a null s is not found.
+    _QVRange rangeOfString(QVString* s, long start);
+    // Byte index of s at or after start; -1 when absent, for an empty s, or a start that is
+    // negative or not below the byte length.
+    long findString(QVString* s, int start);
+    // Index of the first byte equal to c, -1 when none (Find stops at the first NUL).
+    long findChar(char c);
+    long Find(char c);
+    // Index of the last byte equal to c, -1 when none.
+    long ReverseFind(char c);
+    // False for a null or empty s, a string without buffer, or a shorter text.
+    bool hasPrefix(const char* s);
+    bool hasPrefix(QVString* s);
+    bool hasSuffix(const char* s);
+    bool hasSuffix(QVString* s);
+    // True when rangeOfChars(s, 0) finds s.
+    bool containsChars(const char* s);
+    // True when s has no more characters than this string and its text is found.
+    bool containsString(QVString* s);
+    // CHARACTER indexes. Skips `start` characters, then tests each character against the set's
+    // members (ASCII letters without case when options has bit 1; the set's inverted flag
+    // applies). Answers {index, 1} of the first hit, or with options exactly QVBackwardsSearch
+    // (4) of the last hit at or after start. QVRangeZero for no hit, no buffer, or a start
+    // that is negative or not below the character count.
+    _QVRange rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options, long start);
+
+    // Substrings by CHARACTERS (receiver unchanged). Characters r.location to
+    // r.location + r.length; a negative length means to the end, the end is clamped, a
+    // location at or past the character count gives an empty string (a negative one counts
+    // as 0).
+    QVString* substringWithRange(_QVRange r);
+    // substringWithRange({0, i}): a negative i gives the whole text.
+    QVString* substringToIndex(long i);
+    // substringWithRange({max(i, 0), -1}).
+    QVString* substringFromIndex(long i);
+    // The first character; the last one (the whole text when it has fewer than 2 characters).
+    QVString* firstChars();
+    QVString* lastChars();
+    // Substrings by BYTES. A negative location counts as 0, a negative length means to the
+    // end, the end is clamped; a location at or past the byte length gives an empty string.
+    QVString* substringWithRangeChars(_QVRange r);
+    // The same bytes as a new NUL-terminated block the caller releases with free(); null when
+    // the location is at or past the byte length.
+    char* subcharsWithRangeChars(_QVRange r);
+    // n bytes from pos (n < 0: to the end). A pos outside [0, byte length) or n = 0 gives an
+    // empty string; a range past the end is cut at the end.
+    QVString* subString(int pos, int n);
+    // subString(0, n): n = 0 is empty, a negative n or one past the end gives the whole text
+    // (an empty text gives an empty string).
+    QVString* Left(int n);
+    // subString(byte length - n, n): empty when n is 0, negative or above the byte length.
+    QVString* Right(int n);
+    // From byte max(pos, 0) to the end, or max(n, 0) bytes of it (clamped to the end).
+    QVString* Mid(int pos);
+    QVString* Mid(int pos, int n);
+
+    // Editing in place (bytes unless said otherwise); each answers the receiver.
+    // Inserts min(n, strlen(s)) bytes of s at byte min(at, byte length); a negative at or n, or
+    // a null s, does nothing.
+    QVString* insertCharsAtIndex(const char* s, int at, long n);
+    QVString* insertCharsAtIndex(const char* s, int at);
+    QVString* insertCharAtIndex(char c, int at);
+    // s's bytes (its byte length, NULs included).
+    QVString* insertStringAtIndex(QVString* s, int at);
+    // Removes bytes r.location to r.location + r.length (clamped to the end); a length <= 0 or
+    // a location outside the text does nothing.
+    QVString* deleteCharactersInRange(_QVRange r);
+    // CHARACTERS: with location' = max(r.location, 0), when r.length > 0 and location' is below
+    // the character count, the text becomes characters [0, location') + with's bytes +
+    // characters from location' + r.length on. Otherwise unchanged.
+    void replacingCharactersInRange(_QVRange r, QVString* with);
+    QVString* stringByReplacingCharactersInRange(_QVRange r, QVString* with);
+    // Every occurrence of target, left to right, not overlapping, becomes `with` (null or empty
+    // removes). A null or empty target, or a `with` equal to it, changes nothing.
+    void replacingOccurrencesOfChars(const char* target, const char* with);
+    void replacingOccurrencesOfString(QVString* target, QVString* with);
+    QVString* stringByReplacingOccurrencesOfChars(const char* target, const char* with);
+    QVString* stringByReplacingOccurrencesOfString(QVString* target, QVString* with);
+    // A new string with occurrences of target replaced by `with`: all for maxCount -1,
+    // otherwise at most max(maxCount, 1). An empty or null target gives a copy.
+    QVString* replace(QVString* target, QVString* with, long maxCount);
+    // All occurrences (the count is not used).
+    QVString* replace(const char* target, const char* with, long maxCount);
+
+    // Splitting. The pieces between occurrences of sep (the whole separator text), in order,
+    // empty pieces kept; a null or empty sep gives an array holding the receiver itself.
+    QVArray* componentsSeparatedByString(QVString* sep);
+    QVArray* componentsSeparatedByChars(const char* sep);
+    // Splits at every character (lead-byte rule) the set's members contain (the inverted flag
+    // is not applied); empty pieces dropped. A null set or an empty string gives an empty array.
+    QVArray* componentsSeparatedByCharactersInSet(QVCharacterSet* set);
+
+    // Paths. Backslashes count as '/', except in pathExtension.
+    // The text after the last '/'; the whole text when there is none; empty after a final '/'.
+    QVString* lastPathComponent();
+    // The text before the last '/' (empty when it is the first byte); the whole text when none.
+    QVString* stringByDeletingLastPathComponent();
+    // Appends '/' unless the text is empty or ends with '/', then c's bytes (null adds nothing).
+    QVString* stringByAppendingPathComponent(QVString* c);
+    // The text after the last '.' anywhere in the text ("a.b/c" gives "b/c"); empty when there
+    // is no '.'.
+    QVString* pathExtension();
+    // The text before the last '.' anywhere in the text; the whole text when there is none.
+    QVString* stringByDeletingPathExtension();
+    // Appends '.' unless the text is empty or ends with '.', then e's bytes; a null e gives a
+    // copy.
+    QVString* stringByAppendingPathExtension(QVString* e);
+
+    // Trimming. In place: leading and/or trailing space, LF and CR (tab, VT, FF kept).
+    QVString* Trim();
+    QVString* lTrim();
+    QVString* rTrim();
+    // In place: leading and trailing space, tab, LF, VT, FF and CR.
+    QVString* trimWhitespace();
+    // A copy without the member characters (the set's inverted flag is not applied) at the
+    // start (leading) and/or end (trailing). A null set gives a copy.
+    QVString* stringByTrimmingCharactersInSet(QVCharacterSet* set, bool leading, bool trailing);
+
+    // Case. Copies with ASCII letters changed; multi-byte sequences are left as they are.
+    QVString* uppercaseString();
+    QVString* lowercaseString();
+    // Unicode title case of the whole text into a block of the text's byte length; null for a
+    // string without buffer, a conversion error (an output that would not fit included) or an
+    // empty result.
+    QVString* capitalizedString();
+    // Copies of the text, unchanged: no percent encoding or decoding is performed.
+    QVString* stringByAddingPercentEncodingWithAllowedCharacters(QVCharacterSet* set);
+    QVString* stringByRemovingPercentEncoding();
+    // Exactly `length` bytes: the text cut, or padded with pad's bytes taken cyclically from
+    // pad[padIndex mod strlen(pad)]. An empty pad gives the text unchanged; a negative length or
+    // a null pad gives an empty string.
+    QVString* stringByPaddingToLength(int length, const char* pad, int padIndex);
+
+private:
+    // An autoreleased new string holding n bytes of `bytes` (NULs included).
+    static QVString* _autoreleasedBytes(const char* bytes, int64_t n);
+
+public:
+    // --- End of search, substrings, editing, splitting, paths, trimming and case ---
 
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
@@ -199,6 +357,4 @@ QVString* _QVString(QVString* s);
 // The wide (UTF-32) string converted to UTF-8; empty for a null or empty s or a failed
 // conversion.
 QVString* _QVStringFromWChar(const wchar_t* s);
-// Wide formatting (the compiler cannot check wide formats: pass outside text as an argument
-// of "%ls" or "%s", never as the format); empty when the result would pass 65,536 units.
 QVString* _QVString(const wchar_t* fmt, ...);
