@@ -47,6 +47,16 @@ void QVStringChar2Upper(char* s);
 void QVStringChar2Lower(char* s);
 // --- End of those declarations ---
 
+// --- Declarations for file input and output ---
+// Encodings understood by QVString::writeToFileWithEncoding; any other value writes UTF-8.
+typedef uint32_t QVStringEncoding;
+enum : QVStringEncoding {
+    QVStringEncodingUTF16 = 10,                  // little-endian, no byte order mark
+    QVStringEncodingUTF16LittleEndian = 0x94000100,
+    QVStringEncodingUTF16BigEndian = 0x90000100,
+};
+// --- End of those declarations ---
+
 class QVString : public QVObject {
 public:
     // Empty, without buffer.
@@ -318,6 +328,28 @@ private:
 
 public:
     // --- End of search, substrings, editing, splitting, paths, trimming and case ---
+
+    // --- File input and output (QVStringFile.cpp) ---
+    // Paths are used byte for byte. Failures answer null or false; nothing is thrown.
+
+    // A new string (+1, the caller releases it) holding the whole file read with the fopen
+    // `mode` ("r" when null or empty); an empty file gives an empty string. Null for a null
+    // path, a file that cannot be opened, or a read error.
+    static QVString* InitWithFile(QVString* path, const char* mode);
+    // Calls handler(context, line) for every line of a text file, read in pieces of at most
+    // 4,095 bytes (a longer line arrives in several calls), without its LF (a CR stays) and
+    // with a UTF-8 byte order mark removed from the first line. A null handler only reads.
+    // A file that cannot be opened gives "无法打开文件: <path>" on standard error.
+    static void ReadFileWithLineHandler(const char* path, void* context, void (*handler)(void*, const char*));
+    // Writes the bytes ("w+" with textMode, else "wb+"). True only when the text is not empty
+    // and every byte reached the file, the close included. `atomically` has no effect.
+    bool writeToFile(QVString* path, bool atomically, bool textMode);
+    // Deletes the file first when asked, then writes the text as UTF-16 without byte order
+    // mark for the QVStringEncodingUTF16* values (invalid UTF-8 becomes U+FFFD) and as UTF-8
+    // for any other value ("w" with textMode, else "wb"). True only when the text is not empty
+    // and every byte reached the file; an empty text leaves an empty file.
+    bool writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode, QVStringEncoding encoding);
+    // --- End of file input and output ---
 
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
