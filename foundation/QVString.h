@@ -25,6 +25,7 @@
 #include "foundation/QVLog.h"
 #include "foundation/QVObject.h"
 #include "foundation/QVRange.h"
+#include "foundation/QVTransform.h"
 
 // Byte length of a UTF-8 sequence by its lead byte (the walking rule of character-indexed
 // operations): 0x00-0xBF 1, 0xC0-0xDF 2, 0xE0-0xEF 3, 0xF0-0xF7 4, 0xF8-0xFB 5, 0xFC-0xFD 6,
@@ -350,6 +351,16 @@ public:
     // and every byte reached the file; an empty text leaves an empty file.
     bool writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode, QVStringEncoding encoding);
     // --- End of file input and output ---
+
+    // --- Geometry values (QVStringGeometry.cpp) ---
+    // The text is not parsed: the zero record, and the identity for the transform.
+    QVPoint QVPointValue();
+    QVVector QVVectorValue();
+    QVSize QVSizeValue();
+    QVRect QVRectValue();
+    QVEdgeInsets QVEdgeInsetsValue();
+    QVTransform QVTransformValue();
+    // --- End of geometry values ---
 
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
