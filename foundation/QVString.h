@@ -179,7 +179,8 @@ public:
     static int64_t BlockSizeForLength(int64_t n);
 
     // --- Search, substrings, editing, splitting, paths, trimming and case ---
-    // (QVStringEditing.cpp; built on _replaceBytes.)
+    // Declared here, defined in QVStringEditing.cpp; in-place edits go through _replaceBytes,
+    // which keeps the block rule, the character-count reset and the self-reference safety.
     // Spread over QVStringSearch.cpp (search, substrings), QVStringEditing.cpp (editing,
     // splitting) and QVStringPaths.cpp (paths, trimming, case).
     // Strings and arrays answered are autoreleased; arrays retain their pieces. In-place
@@ -329,6 +330,9 @@ private:
 
 public:
     // --- End of search, substrings, editing, splitting, paths, trimming and case ---
+
+    // --- Recognition, file input and output, geometry values ---
+    // Declared here, each topic defined in a source of its own (QVStringRecognition.cpp, ...).
 
     // --- File input and output (QVStringFile.cpp) ---
     // Paths are used byte for byte. Failures answer null or false; nothing is thrown.

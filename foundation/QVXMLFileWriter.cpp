@@ -7,8 +7,8 @@
 #include <locale.h>
 #include <typeinfo>
 
-#include "foundation/QVString.h"
 #include "foundation/QVCharString.h"
+#include "foundation/QVString.h"
 
 // The two namespaces that Namespaces in XML reserves; registered by every writer and never
 // declared in the output.

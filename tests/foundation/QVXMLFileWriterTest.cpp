@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/QVAutoReleasePoolManager.h"
@@ -36,6 +37,39 @@ void writeRaw(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// Runs /usr/bin/python3 with the arguments (no shell) and answers its standard output; the
+// exit status goes to *status.
+std::string runPython(const std::vector<std::string>& args, int* status)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("/usr/bin/python3"));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/usr/bin/python3", argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string out;
+    char block[4096];
+    ssize_t n;
+    while ((n = read(fds[0], block, sizeof block)) > 0)
+        out.append(block, static_cast<size_t>(n));
+    close(fds[0]);
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
 }
 
 class QVXMLFileWriterTest : public ::testing::Test {
@@ -668,4 +702,59 @@ TEST_F(QVXMLFileWriterTest, ClassNames)
     w->release();
     c->release();
     w->release();
+}
+
+// A real XML parser reads what the writer made: a main part with a byte order mark, namespaces,
+// escaped text and attribute values, and a page fragment (written by its own writer with the
+// namespaces preset) spliced into its body.
+TEST_F(QVXMLFileWriterTest, ParserReadsAMainPartWithASplicedFragment)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    const std::string fragment = pathFor("page-1.xml");
+    QVXMLFileWriter* page = newWriter(fragment, false);
+    page->setPrefix("w", kNsA);
+    page->setPrefix("r", kNsB);
+    page->pushNamespaceStack();
+    page->depth = 2;
+    page->writeStartElementWithNamespace(kNsA, "p");
+    page->writeStartElementWithNamespace(kNsA, "t");
+    page->writeAttribute("xml:space", "preserve");
+    page->writeCharacters("A<B & \"C\" 'D' \x01\xE4\xB8\xAD");
+    page->writeEndElement();
+    page->writeEmptyElementWithNamespace(kNsA, "br");
+    page->writeEndElement();
+    EXPECT_EQ(page->depth, 2);
+    EXPECT_TRUE(page->closeFile());
+    page->release();
+
+    const std::string path = pathFor("document.xml");
+    QVXMLFileWriter* w = newWriter(path, true);
+    w->setPrefix("w", kNsA);
+    w->setPrefix("r", kNsB);
+    w->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    w->writeStartElementWithNamespace(kNsA, "document");
+    w->writeAttributeWithNamespace(kNsB, "id", "x\"<>&y");
+    w->writeAttributeFormat("n", "%0.1f", 2.5);
+    w->writeStartElementWithNamespace(kNsA, "body");
+    w->writeCloseElement(false);
+    EXPECT_TRUE(w->writeFile(fragment.c_str()));
+    w->writeEndElementWithNamespace(kNsA, "body");
+    EXPECT_TRUE(w->writeEndDocument());
+    w->release();
+
+    const char* script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "A = '{http://example.com/a}'\n"
+        "B = '{http://example.com/b}'\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "t = root.find(A + 'body/' + A + 'p/' + A + 't')\n"
+        "out = [root.tag, root.get(B + 'id'), root.get('n'), t.text,\n"
+        "       t.get('{http://www.w3.org/XML/1998/namespace}space'),\n"
+        "       str(len(root.findall('.//' + A + 'br')))]\n"
+        "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n";
+    int status = -1;
+    const std::string out = runPython({"-c", script, path}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "{http://example.com/a}document|x\"<>&y|2.5|A<B & \"C\" 'D' \xE4\xB8\xAD|preserve|1");
 }
