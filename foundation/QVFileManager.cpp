@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/QVArray.h"
 #include "foundation/QVCharString.h"
@@ -82,6 +83,15 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
     }
     closedir(dir);
     return unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? 0 : -1;
+}
+
+// A trailing '/' would make the system follow a final symbolic link; the link itself is meant.
+std::string withoutTrailingSlashes(const char* path)
+{
+    std::string own(path);
+    while (own.size() > 1 && own.back() == '/')
+        own.pop_back();
+    return own;
 }
 
 } // namespace
@@ -220,13 +230,16 @@ int qv_removeDir(const char* path)
 {
     if (!path)
         return -1;
-    return removeFolderAt(AT_FDCWD, path, path, 0);
+    const std::string own = withoutTrailingSlashes(path);
+    return removeFolderAt(AT_FDCWD, own.c_str(), path, 0);
 }
 
-bool QVFileManagerDeleteItem(const char* path)
+bool QVFileManagerDeleteItem(const char* givenPath)
 {
-    if (!path)
+    if (!givenPath)
         return false;
+    const std::string own = withoutTrailingSlashes(givenPath);
+    const char* path = own.c_str();
     struct stat info;
     if (lstat(path, &info) != 0)
         return errno == ENOENT || errno == ENOTDIR;

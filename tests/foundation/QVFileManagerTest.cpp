@@ -183,6 +183,11 @@ TEST_F(QVFileManagerTest, DeleteRemovesTreesButNeverFollowsLinks)
     EXPECT_TRUE(QVFileManagerDeleteItem(at("direct-link").c_str()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(at("direct-link"))));
     EXPECT_TRUE(fs::exists(at("keep/inner/precious")));
+    // Nor when the path ends with a slash, which would otherwise resolve the link.
+    fs::create_directory_symlink(at("keep"), at("slash-link"));
+    EXPECT_TRUE(QVFileManagerDeleteItem((at("slash-link") + "/").c_str()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(at("slash-link"))));
+    EXPECT_TRUE(fs::exists(at("keep/inner/precious")));
     // qv_removeDir refuses to walk into a link.
     fs::create_directory_symlink(at("keep"), at("link2"));
     testing::internal::CaptureStderr();
