@@ -246,6 +246,12 @@ TEST_F(QVHTMLFileWriterTest, FailedWritesMakeTheCloseFail)
     unopened->release();
     EXPECT_FALSE(fs::exists(missing));
 
+    QVHTMLFileWriter* noPath = new QVHTMLFileWriter(nullptr, true);
+    EXPECT_FALSE(noPath->isOk());
+    noPath->writeStartElement("p");
+    EXPECT_FALSE(noPath->writeEndDocument());
+    noPath->release();
+
     QVHTMLFileWriter empty;
     EXPECT_FALSE(empty.isOk());
     empty.writeStartDocument();

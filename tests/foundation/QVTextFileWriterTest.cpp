@@ -96,6 +96,10 @@ TEST_F(QVTextFileWriterTest, FailuresReachTheClose)
     EXPECT_FALSE(unopened->closeFile());
     unopened->release();
 
+    QVTextFileWriter noPath(nullptr, true);
+    EXPECT_FALSE(noPath.isOk());
+    EXPECT_FALSE(noPath.closeFile());
+
     QVTextFileWriter none;
     EXPECT_FALSE(none.isOk());
     none.write("ignored");
