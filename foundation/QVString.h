@@ -26,6 +26,7 @@
 #include "foundation/QVLog.h"
 #include "foundation/QVObject.h"
 #include "foundation/QVRange.h"
+#include "foundation/QVTransform.h"
 
 // Byte length of a UTF-8 sequence by its lead byte (the walking rule of character-indexed
 // operations): 0x00-0xBF 1, 0xC0-0xDF 2, 0xE0-0xEF 3, 0xF0-0xF7 4, 0xF8-0xFB 5, 0xFC-0xFD 6,
@@ -46,6 +47,16 @@ enum : QVStringCompareOptions { QVCaseInsensitiveSearch = 1, QVBackwardsSearch =
 // stepped over whole. Null does nothing.
 void QVStringChar2Upper(char* s);
 void QVStringChar2Lower(char* s);
+// --- End of those declarations ---
+
+// --- Declarations for file input and output ---
+// Encodings understood by QVString::writeToFileWithEncoding; any other value writes UTF-8.
+typedef uint32_t QVStringEncoding;
+enum : QVStringEncoding {
+    QVStringEncodingUTF16 = 10,                  // little-endian, no byte order mark
+    QVStringEncodingUTF16LittleEndian = 0x94000100,
+    QVStringEncodingUTF16BigEndian = 0x90000100,
+};
 // --- End of those declarations ---
 
 class QVString : public QVObject {
@@ -382,6 +393,37 @@ public:
 
     static QVArray* _gCurrencySymbolsArray;
     static std::once_flag _initFlag_gCurrencySymbolsArray;
+    // --- File input and output (QVStringFile.cpp) ---
+    // Paths are used byte for byte. Failures answer null or false; nothing is thrown.
+
+    // A new string (+1, the caller releases it) holding the whole file read with the fopen
+    // `mode` ("r" when null or empty); an empty file gives an empty string. Null for a null
+    // path, a file that cannot be opened, or a read error.
+    static QVString* InitWithFile(QVString* path, const char* mode);
+    // Calls handler(context, line) for every line of a text file, read in pieces of at most
+    // 4,095 bytes (a longer line arrives in several calls), without its LF (a CR stays) and
+    // with a UTF-8 byte order mark removed from the first line. A null handler only reads.
+    // A file that cannot be opened gives "无法打开文件: <path>" on standard error.
+    static void ReadFileWithLineHandler(const char* path, void* context, void (*handler)(void*, const char*));
+    // Writes the bytes ("w+" with textMode, else "wb+"). True only when the text is not empty
+    // and every byte reached the file, the close included. `atomically` has no effect.
+    bool writeToFile(QVString* path, bool atomically, bool textMode);
+    // Deletes the file first when asked, then writes the text as UTF-16 without byte order
+    // mark for the QVStringEncodingUTF16* values (invalid UTF-8 becomes U+FFFD) and as UTF-8
+    // for any other value ("w" with textMode, else "wb"). True only when the text is not empty
+    // and every byte reached the file; an empty text leaves an empty file.
+    bool writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode, QVStringEncoding encoding);
+    // --- End of file input and output ---
+
+    // --- Geometry values (QVStringGeometry.cpp) ---
+    // The text is not parsed: the zero record, and the identity for the transform.
+    QVPoint QVPointValue();
+    QVVector QVVectorValue();
+    QVSize QVSizeValue();
+    QVRect QVRectValue();
+    QVEdgeInsets QVEdgeInsetsValue();
+    QVTransform QVTransformValue();
+    // --- End of geometry values ---
 
 private:
     friend QVString operator+(const QVString& a, const QVString& b);
@@ -421,8 +463,6 @@ QVString* _QVString(QVString* s);
 // The wide (UTF-32) string converted to UTF-8; empty for a null or empty s or a failed
 // conversion.
 QVString* _QVStringFromWChar(const wchar_t* s);
-// Wide formatting (the compiler cannot check wide formats: pass outside text as an argument
-// of "%ls" or "%s", never as the format); empty when the result would pass 65,536 units.
 QVString* _QVString(const wchar_t* fmt, ...);
 
 // --- Recognition: free functions (QVStringRecognition.cpp) ---

@@ -1,0 +1,108 @@
+// Linux answers for the engine's location, the program's location and the user's folders.
+#include "platform/paths/QVPlatformPaths.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : std::string();
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string inHome(const char* relative)
+{
+    const std::string home = qv_platform_home_folder();
+    if (home.empty())
+        return std::string();
+    return home == "/" ? std::string("/") + relative : home + "/" + relative;
+}
+
+} // namespace
+
+std::string qv_platform_library_folder()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&qv_platform_library_folder), &info) == 0 || !info.dli_fname)
+        return std::string();
+    char resolved[PATH_MAX];
+    if (!realpath(info.dli_fname, resolved))
+        return folderOf(info.dli_fname);
+    return folderOf(resolved);
+}
+
+std::string qv_platform_resource_root()
+{
+    const std::string overridden = environment(kQVResourceRootVariable);
+    return overridden.empty() ? qv_platform_library_folder() : overridden;
+}
+
+std::string qv_platform_executable_path()
+{
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0)
+            return std::string();
+        if (static_cast<size_t>(length) < buffer.size())
+            return std::string(buffer.data(), static_cast<size_t>(length));
+        if (buffer.size() >= (size_t{1} << 20))
+            return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string qv_platform_home_folder()
+{
+    const std::string home = environment("HOME");
+    if (!home.empty())
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return std::string();
+    return found->pw_dir;
+}
+
+std::string qv_platform_documents_folder()
+{
+    const std::string documents = environment("XDG_DOCUMENTS_DIR");
+    return documents.empty() ? inHome("Documents") : documents;
+}
+
+std::string qv_platform_application_support_folder()
+{
+    const std::string data = environment("XDG_DATA_HOME");
+    return data.empty() ? inHome(".local/share") : data;
+}
+
+std::string qv_platform_application_name()
+{
+    const std::string executable = qv_platform_executable_path();
+    const size_t slash = executable.rfind('/');
+    return slash == std::string::npos ? executable : executable.substr(slash + 1);
+}
+
+bool qv_platform_path_exists(const char* path)
+{
+    struct stat info;
+    return path && *path && stat(path, &info) == 0;
+}

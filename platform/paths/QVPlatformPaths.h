@@ -1,0 +1,28 @@
+#pragma once
+// Where the engine and the running program live, and the user's folders: the Linux stand-ins
+// for the bundle, executable-path and home-folder queries of the foundation's path functions.
+// Every answer is a new std::string; an empty one means "not known".
+#include <string>
+
+// The environment setting that overrides the resource root (tests and CTest set it).
+inline constexpr const char* kQVResourceRootVariable = "VELLUMCORE_RESOURCE_ROOT";
+
+// The folder holding the engine library (libvellumcore.so), found through the dynamic loader.
+std::string qv_platform_library_folder();
+// $VELLUMCORE_RESOURCE_ROOT when set and not empty, else qv_platform_library_folder(): the
+// folder where the build places Resources.bundle beside the library.
+std::string qv_platform_resource_root();
+// The running program's file (/proc/self/exe), symbolic links resolved.
+std::string qv_platform_executable_path();
+// $HOME when set and not empty, else the user's entry in the password database.
+std::string qv_platform_home_folder();
+// $XDG_DOCUMENTS_DIR when set and not empty, else the home folder's "Documents"; empty
+// without a home folder.
+std::string qv_platform_documents_folder();
+// $XDG_DATA_HOME when set and not empty, else the home folder's ".local/share"; empty without
+// a home folder. This is where the application keeps its own data.
+std::string qv_platform_application_support_folder();
+// The running program's file name (the last component of its path); empty when unknown.
+std::string qv_platform_application_name();
+// True when something exists at path (symbolic links followed).
+bool qv_platform_path_exists(const char* path);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/QVAutoReleasePoolManager.h"
+#include "foundation/QVFileManager.h"
+#include "foundation/QVString.h"
+#include "platform/paths/QVPlatformPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string take(QVString* s)
+{
+    std::string text = QVString::CharsOf(s) ? QVString::CharsOf(s) : "";
+    s->release();
+    return text;
+}
+
+// Sets or clears an environment variable for one test and restores it afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        hadValue_ = old != nullptr;
+        if (old)
+            old_ = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadValue_ = false;
+};
+
+class QVPlatformPathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvplatform-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
+        dir = buffer.data();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    QVAutoReleasePoolScope pool;
+    std::string dir;
+};
+
+TEST_F(QVPlatformPathsTest, LibraryFolderHoldsTheLibraryAndItsResources)
+{
+    const std::string folder = qv_platform_library_folder();
+    EXPECT_EQ(fs::canonical(folder), fs::canonical(VC_RESOURCE_ROOT_DIR));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "libvellumcore.so"));
+    EXPECT_TRUE(fs::is_directory(fs::path(folder) / "Resources.bundle"));
+}
+
+TEST_F(QVPlatformPathsTest, ResourceLookupWithAndWithoutOverride)
+{
+    QVString* sub = _QVStringFromChar("/Resources.bundle/Info.txt");
+    {
+        ScopedEnvironment noOverride(kQVResourceRootVariable, nullptr);
+        const std::string found = take(QVSystemResourceForPath(sub, 0));
+        EXPECT_EQ(found, qv_platform_library_folder() + "/Resources.bundle/Info.txt");
+        EXPECT_TRUE(fs::exists(found));
+    }
+    {
+        ScopedEnvironment emptyOverride(kQVResourceRootVariable, "");
+        EXPECT_EQ(take(QVSystemResourceRootFolder(65001)), qv_platform_library_folder());
+    }
+    {
+        ScopedEnvironment overridden(kQVResourceRootVariable, dir.c_str());
+        EXPECT_EQ(take(QVSystemResourceForPath(sub, 65001)), dir + "/Resources.bundle/Info.txt");
+        EXPECT_EQ(take(QVSystemResourceRootFolder(0, "Other")), dir);
+        EXPECT_EQ(take(QVSystemResourceForPath(nullptr, 0)), dir);
+        EXPECT_EQ(take(QVSystemResourceForPath(_QVStringFromChar(""), 0)), dir);
+    }
+    {
+        // No root found: the sub-path alone.
+        ScopedEnvironment missing(kQVResourceRootVariable, (dir + "/absent").c_str());
+        EXPECT_EQ(take(QVSystemResourceRootFolder(0)), "");
+        EXPECT_EQ(take(QVSystemResourceForPath(sub, 0)), "/Resources.bundle/Info.txt");
+    }
+}
+
+TEST_F(QVPlatformPathsTest, ExecutableFolder)
+{
+    const fs::path executable = fs::canonical("/proc/self/exe");
+    EXPECT_EQ(qv_platform_executable_path(), executable.string());
+    EXPECT_EQ(std::string(QVSystemGetDefaultAppName()), "test_platform");
+    const std::string folder = executable.parent_path().string();
+    std::vector<char> exact(folder.size() + 1, 'Z');
+    EXPECT_EQ(QVSystemGetAppExePath(exact.data(), static_cast<int>(exact.size())), exact.data());
+    EXPECT_EQ(std::string(exact.data()), folder);
+    // No room for the NUL: untouched.
+    std::vector<char> tight(folder.size(), 'Z');
+    EXPECT_EQ(QVSystemGetAppExePath(tight.data(), static_cast<int>(tight.size())), nullptr);
+    EXPECT_EQ(std::string(tight.begin(), tight.end()), std::string(folder.size(), 'Z'));
+    EXPECT_EQ(QVSystemGetAppExePath(nullptr, 100), nullptr);
+    EXPECT_EQ(QVSystemGetAppExePath(exact.data(), 0), nullptr);
+    EXPECT_EQ(take(QVSystemResourceRootFolder0(0)), folder);
+}
+
+TEST_F(QVPlatformPathsTest, LogPathInDocuments)
+{
+    {
+        ScopedEnvironment documents("XDG_DOCUMENTS_DIR", (dir + "/Docs").c_str());
+        const std::string expected = dir + "/Docs/app-debug-log.log";
+        std::vector<char> fits(expected.size() + 1);
+        EXPECT_EQ(QVSystemGetLogPath(fits.data(), static_cast<int>(fits.size())), fits.data());
+        EXPECT_EQ(std::string(fits.data()), expected);
+        std::vector<char> tight(expected.size(), 'Z');
+        EXPECT_EQ(QVSystemGetLogPath(tight.data(), static_cast<int>(tight.size())), nullptr);
+        EXPECT_EQ(tight[0], '\0');
+        EXPECT_EQ(QVSystemGetLogPath(nullptr, 10), nullptr);
+    }
+    {
+        ScopedEnvironment noDocuments("XDG_DOCUMENTS_DIR", nullptr);
+        ScopedEnvironment home("HOME", dir.c_str());
+        char buffer[1024];
+        ASSERT_NE(QVSystemGetLogPath(buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(std::string(buffer), dir + "/Documents/app-debug-log.log");
+    }
+}
+
+TEST_F(QVPlatformPathsTest, HomeAndApplicationData)
+{
+    {
+        ScopedEnvironment home("HOME", dir.c_str());
+        char* path = QVSystemGetHomePath();
+        EXPECT_EQ(std::string(path), dir);
+        std::free(path);
+    }
+    {
+        ScopedEnvironment home("HOME", nullptr);
+        char* path = QVSystemGetHomePath();
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path[0], '/'); // from the password database, else "/"
+        std::free(path);
+    }
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", (dir + "/data").c_str());
+        EXPECT_EQ(take(QVSystemAppDataRootFolder(0, "Gridmason")), dir + "/data/Quenbrook/Gridmason");
+        EXPECT_TRUE(fs::is_directory(dir + "/data/Quenbrook/Gridmason"));
+        EXPECT_EQ(take(QVSystemAppDataRootFolder(0, nullptr)), dir + "/data/Quenbrook/Shared");
+        EXPECT_EQ(take(QVSystemAppDataRootFolder(0)), dir + "/data/Quenbrook/test_platform");
+    }
+    {
+        ScopedEnvironment data("XDG_DATA_HOME", nullptr);
+        ScopedEnvironment home("HOME", dir.c_str());
+        EXPECT_EQ(take(QVSystemAppDataRootFolder(0, "X")), dir + "/.local/share/Quenbrook/X");
+        EXPECT_TRUE(fs::is_directory(dir + "/.local/share/Quenbrook/X"));
+    }
+}
+
+} // namespace
