@@ -9,7 +9,7 @@ class ObjectStream {
 public:
     // Objects in a stream beyond this are refused: no real file comes near it, and the header
     // arrays are sized from it.
-    static const int kMaxObjects = 1000000;
+    static constexpr int kMaxObjects = 1000000;
 
     // Fetches object objStrNumA (generation 0) through xref with the given recursion depth and
     // parses every object it holds. isOk() tells whether that worked.

@@ -33,14 +33,14 @@ struct XRefEntry {
 
 class XRef {
 public:
-    static const unsigned int kUnsetOffset = 0xFFFFFFFFu;
+    static constexpr unsigned int kUnsetOffset = 0xFFFFFFFFu;
     // The most object slots a table may have. ISO 32000-1 (Annex C) gives 8,388,607 as the
     // largest object number a conforming file uses; anything above is refused, so a hostile
     // count can cost at most ~100 MB of entries.
-    static const int kMaxObjects = 8388608;
+    static constexpr int kMaxObjects = 8388608;
     // Files smaller than this may still use object numbers up to it; beyond it, a table has at
     // most as many slots as the file has bytes (an object needs far more than one byte).
-    static const int kMinObjectsBound = 65536;
+    static constexpr int kMinObjectsBound = 65536;
 
     // Builds the table over strA (not owned); with repair set, by scanning the whole file.
     XRef(BaseStream* strA, int repair);
