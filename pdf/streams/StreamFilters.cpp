@@ -5,8 +5,13 @@
 #include "pdf/document/Array.h"
 #include "pdf/document/Dict.h"
 #include "pdf/document/Error.h"
+#include "pdf/streams/ASCII85Stream.h"
+#include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/EOFStream.h"
 #include "pdf/streams/FilterStream.h"
+#include "pdf/streams/FlateStream.h"
+#include "pdf/streams/LZWStream.h"
+#include "pdf/streams/RunLengthStream.h"
 #include "pdf/streams/Stream.h"
 
 Stream* Stream::addFilters(Object* dict)
@@ -74,23 +79,36 @@ static Stream* unavailableDecoder(Stream* self, const char* name, Stream* source
     return new EOFStream(source);
 }
 
+// An integer decode parameter: taken only from a dictionary and only when it is an integer.
+static int intParam(Object* params, const char* key, int dflt)
+{
+    if (!params->isDict()) {
+        return dflt;
+    }
+    Object obj;
+    int val = params->dictLookup(key, &obj)->isInt() ? obj.getInt() : dflt;
+    obj.free();
+    return val;
+}
+
 Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
 {
-    (void)params;
     // Each decoder reads its own parameters from params (only when it is a dictionary and the
     // entry has the expected type) and plugs in at its line below.
     if (!std::strcmp(name, "ASCIIHexDecode") || !std::strcmp(name, "AHx")) {
-        return unavailableDecoder(this, name, source);  // ASCIIHexStream(source)
+        return new ASCIIHexStream(source);
     }
     if (!std::strcmp(name, "ASCII85Decode") || !std::strcmp(name, "A85")) {
-        return unavailableDecoder(this, name, source);  // ASCII85Stream(source)
+        return new ASCII85Stream(source);
     }
     if (!std::strcmp(name, "LZWDecode") || !std::strcmp(name, "LZW")) {
-        // LZWStream(source, Predictor 1, Columns 1, Colors 1, BitsPerComponent 8, EarlyChange 1)
-        return unavailableDecoder(this, name, source);
+        return new LZWStream(source, intParam(params, "Predictor", 1),
+                             intParam(params, "Columns", 1), intParam(params, "Colors", 1),
+                             intParam(params, "BitsPerComponent", 8),
+                             intParam(params, "EarlyChange", 1));
     }
     if (!std::strcmp(name, "RunLengthDecode") || !std::strcmp(name, "RL")) {
-        return unavailableDecoder(this, name, source);  // RunLengthStream(source)
+        return new RunLengthStream(source);
     }
     if (!std::strcmp(name, "CCITTFaxDecode") || !std::strcmp(name, "CCF")) {
         // CCITTFaxStream(source, K 0, EndOfLine false, EncodedByteAlign false, Columns 1728,
@@ -101,8 +119,9 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
         return unavailableDecoder(this, name, source);  // DCTStream(source, ColorTransform -1)
     }
     if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
-        // FlateStream(source, Predictor 1, Columns 1, Colors 1, BitsPerComponent 8)
-        return unavailableDecoder(this, name, source);
+        return new FlateStream(source, intParam(params, "Predictor", 1),
+                               intParam(params, "Columns", 1), intParam(params, "Colors", 1),
+                               intParam(params, "BitsPerComponent", 8));
     }
     if (!std::strcmp(name, "JBIG2Decode")) {
         return unavailableDecoder(this, name, source);  // JBIG2Stream(source, JBIG2Globals)

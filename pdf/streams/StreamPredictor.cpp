@@ -1,0 +1,218 @@
+#include "pdf/streams/StreamPredictor.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdf/document/Error.h"
+#include "pdf/document/gmem.h"
+#include "pdf/streams/Stream.h"
+
+namespace {
+
+// A row of samples is bounded so that its size in bits, rounded up to bytes, stays an int.
+constexpr int64_t kMaxRowBits = 2147483640;
+
+int paeth(int left, int up, int upLeft)
+{
+    int p = left + up - upLeft;
+    int pa = std::abs(p - left);
+    int pb = std::abs(p - up);
+    int pc = std::abs(p - upLeft);
+    if (pa <= pb && pa <= pc) {
+        return left;
+    }
+    return pb <= pc ? up : upLeft;
+}
+
+// Reads n (<= 16) bits at bit offset pos of line, most significant first.
+unsigned int readBits(const unsigned char* line, int64_t pos, int n)
+{
+    unsigned int v = 0;
+    for (int k = 0; k < n; ++k, ++pos) {
+        v = (v << 1) | ((line[pos >> 3] >> (7 - (pos & 7))) & 1u);
+    }
+    return v;
+}
+
+// Writes the low n bits of v at bit offset pos of line; the other bits are kept.
+void writeBits(unsigned char* line, int64_t pos, int n, unsigned int v)
+{
+    for (int k = n - 1; k >= 0; --k, ++pos) {
+        unsigned int mask = 0x80u >> (pos & 7);
+        if ((v >> k) & 1u) {
+            line[pos >> 3] = static_cast<unsigned char>(line[pos >> 3] | mask);
+        } else {
+            line[pos >> 3] = static_cast<unsigned char>(line[pos >> 3] & ~mask);
+        }
+    }
+}
+
+} // namespace
+
+StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA,
+                                 int nBitsA)
+    : str(strA), predictor(predictorA), width(widthA), nComps(nCompsA), nBits(nBitsA),
+      nVals(0), pixBytes(0), rowBytes(0), predLine(nullptr), prevLine(nullptr), predIdx(0),
+      ok(false)
+{
+    bool valid = width > 0 && nComps >= 1 && nComps <= 32 && nBits >= 1 && nBits <= 16;
+    int64_t rowBits = 0;
+    if (valid) {
+        rowBits = static_cast<int64_t>(width) * nComps * nBits;
+        valid = rowBits <= kMaxRowBits;
+    }
+    if (!valid) {
+        error(errSyntaxError, static_cast<int>(str->getPos()),
+              "Bad predictor parameters (Columns {0:d}, Colors {1:d}, BitsPerComponent {2:d})",
+              width, nComps, nBits);
+        return;
+    }
+    nVals = width * nComps;
+    pixBytes = (nComps * nBits + 7) >> 3;
+    rowBytes = static_cast<int>((rowBits + 7) >> 3) + pixBytes;
+    predLine = static_cast<unsigned char*>(gmalloc(rowBytes));
+    ok = true;
+    reset();
+}
+
+StreamPredictor::~StreamPredictor()
+{
+    gfree(predLine);
+    gfree(prevLine);
+}
+
+void StreamPredictor::reset()
+{
+    if (!ok) {
+        return;
+    }
+    std::memset(predLine, 0, static_cast<size_t>(rowBytes));
+    predIdx = rowBytes;
+}
+
+int StreamPredictor::lookChar()
+{
+    if (predIdx >= rowBytes && !getNextLine()) {
+        return EOF;
+    }
+    return predLine[predIdx];
+}
+
+int StreamPredictor::getChar()
+{
+    if (predIdx >= rowBytes && !getNextLine()) {
+        return EOF;
+    }
+    return predLine[predIdx++];
+}
+
+int StreamPredictor::getBlock(char* blk, int size)
+{
+    int n = 0;
+    while (n < size) {
+        if (predIdx >= rowBytes && !getNextLine()) {
+            break;
+        }
+        int m = rowBytes - predIdx;
+        if (m > size - n) {
+            m = size - n;
+        }
+        std::memcpy(blk + n, predLine + predIdx, static_cast<size_t>(m));
+        predIdx += m;
+        n += m;
+    }
+    return n;
+}
+
+bool StreamPredictor::getNextLine()
+{
+    if (!ok) {
+        return false;
+    }
+    int method = predictor;
+    if (predictor >= 10) {
+        int t = str->getRawChar();
+        if (t == EOF) {
+            return false;
+        }
+        method = 10 + t;
+    }
+    if (method == 14) {
+        if (!prevLine) {
+            prevLine = static_cast<unsigned char*>(gmalloc(rowBytes));
+        }
+        std::memcpy(prevLine, predLine, static_cast<size_t>(rowBytes));
+    }
+    for (int i = pixBytes; i < rowBytes; ++i) {
+        int c = str->getRawChar();
+        if (c == EOF) {
+            if (i == pixBytes) {
+                return false;
+            }
+            // A short last row keeps the row above in its missing bytes.
+            break;
+        }
+        int left = predLine[i - pixBytes];
+        int up = predLine[i];
+        int v;
+        switch (method) {
+        case 11:  // Sub
+            v = left + c;
+            break;
+        case 12:  // Up
+            v = up + c;
+            break;
+        case 13:  // Average
+            v = ((left + up) >> 1) + c;
+            break;
+        case 14:  // Paeth
+            v = paeth(left, up, prevLine[i - pixBytes]) + c;
+            break;
+        default:  // None, the TIFF predictor's input, and unknown row types
+            v = c;
+            break;
+        }
+        predLine[i] = static_cast<unsigned char>(v);
+    }
+    if (predictor == 2) {
+        applyTIFF();
+    }
+    predIdx = pixBytes;
+    return true;
+}
+
+// Horizontal differencing: each sample is stored as the difference to the sample of the same
+// component one pixel to the left.
+void StreamPredictor::applyTIFF()
+{
+    if (nBits == 8) {
+        for (int i = pixBytes + pixBytes; i < rowBytes; ++i) {
+            predLine[i] = static_cast<unsigned char>(predLine[i] + predLine[i - pixBytes]);
+        }
+        return;
+    }
+    if (nBits == 16) {
+        // Samples are two bytes, high byte first.
+        for (int i = pixBytes + pixBytes; i + 1 < rowBytes; i += 2) {
+            unsigned int v = ((predLine[i] << 8) | predLine[i + 1]) +
+                             ((predLine[i - pixBytes] << 8) | predLine[i - pixBytes + 1]);
+            predLine[i] = static_cast<unsigned char>(v >> 8);
+            predLine[i + 1] = static_cast<unsigned char>(v);
+        }
+        return;
+    }
+    // Other depths: one running sum per component, modulo 2^nBits, packed back in place; the
+    // padding bits after the last sample are left as they came.
+    unsigned int sum[32] = {};
+    unsigned int mask = (1u << nBits) - 1;
+    int64_t pos = static_cast<int64_t>(pixBytes) * 8;
+    int comp = 0;
+    for (int j = 0; j < nVals; ++j, pos += nBits) {
+        sum[comp] = (sum[comp] + readBits(predLine, pos, nBits)) & mask;
+        writeBits(predLine, pos, nBits, sum[comp]);
+        if (++comp == nComps) {
+            comp = 0;
+        }
+    }
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf/document/GString.h"
+#include "pdf/streams/MemStream.h"
+#include "pdf/streams/RunLengthStream.h"
+
+namespace {
+
+std::string readAll(Stream* s)
+{
+    s->reset();
+    std::string out;
+    int c;
+    while ((c = s->getChar()) != EOF) {
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+std::string readBlocks(Stream* s, int blockSize)
+{
+    s->reset();
+    std::string out;
+    std::vector<char> buf(static_cast<size_t>(blockSize));
+    int n;
+    while ((n = s->getBlock(buf.data(), blockSize)) > 0) {
+        out.append(buf.data(), static_cast<size_t>(n));
+        if (n < blockSize) {
+            EXPECT_EQ(s->getBlock(buf.data(), blockSize), 0);
+            break;
+        }
+    }
+    return out;
+}
+
+struct RLCase {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+const RLCase kRLCases[] = {
+    {"literal then repeat then end", std::string("\x02" "abc" "\xfe" "d" "\x80", 7), "abcddd"},
+    {"end marker first", std::string("\x80" "\x00" "a", 3), ""},
+    {"longest literal run", std::string("\x7f") + std::string(128, 'q') + "\x80",
+     std::string(128, 'q')},
+    {"longest repeat run", std::string("\x81" "r" "\x80", 3), std::string(128, 'r')},
+    {"shortest repeat run", std::string("\xff" "s", 2), "ss"},
+    {"end of data without marker", std::string("\x00" "x", 2), "x"},
+    {"source ends after a literal length", std::string("\x05", 1), std::string(6, '\xff')},
+    {"source ends inside a literal run", std::string("\x03" "ab", 3), "ab\xff\xff"},
+    {"source ends after a repeat length", std::string("\xfd", 1), std::string(4, '\xff')},
+    {"empty", "", ""},
+};
+
+class RunLengthCases : public ::testing::TestWithParam<RLCase> {};
+
+} // namespace
+
+TEST_P(RunLengthCases, DecodesTheSameByCharAndByBlock)
+{
+    const RLCase& tc = GetParam();
+    std::string data = tc.input;
+    RunLengthStream rl(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr));
+    EXPECT_EQ(readAll(&rl), tc.expected);
+    EXPECT_EQ(readAll(&rl), tc.expected);  // again after reset
+    for (int bs : {1, 3, 128, 1000}) {
+        EXPECT_EQ(readBlocks(&rl, bs), tc.expected) << "block size " << bs;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RunLengthCases, ::testing::ValuesIn(kRLCases),
+                         [](const ::testing::TestParamInfo<RLCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n) {
+                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return n;
+                         });
+
+TEST(RunLengthStream, LookCharAndKind)
+{
+    char data[] = "\x01xy\x80";
+    RunLengthStream rl(new MemStream(data, 0, 4, nullptr));
+    EXPECT_EQ(rl.getKind(), strRunLength);
+    rl.reset();
+    EXPECT_EQ(rl.lookChar(), 'x');
+    EXPECT_EQ(rl.getChar(), 'x');
+    EXPECT_EQ(rl.lookChar(), 'y');
+    EXPECT_EQ(rl.getChar(), 'y');
+    EXPECT_EQ(rl.lookChar(), EOF);
+    GString* ps = rl.getPSFilter(2, "");
+    ASSERT_NE(ps, nullptr);
+    EXPECT_STREQ(ps->getCString(), "/RunLengthDecode filter\n");
+    delete ps;
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pdf/streams/FlateStream.h"
+#include "pdf/streams/LZWStream.h"
+#include "pdf/streams/MemStream.h"
+#include "tests/pdf/document/ErrorCapture.h"
+
+namespace {
+
+std::string readAll(Stream* s)
+{
+    s->reset();
+    std::string out;
+    int c;
+    while ((c = s->getChar()) != EOF) {
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+std::string readBlocks(Stream* s, int blockSize)
+{
+    s->reset();
+    std::string out;
+    std::vector<char> buf(static_cast<size_t>(blockSize));
+    int n;
+    while ((n = s->getBlock(buf.data(), blockSize)) > 0) {
+        out.append(buf.data(), static_cast<size_t>(n));
+    }
+    return out;
+}
+
+std::string fixture(const std::string& name)
+{
+    std::ifstream f(std::string(VC_FIXTURES_DIR) + "/streams/" + name, std::ios::binary);
+    EXPECT_TRUE(f.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::string zcompress(const std::string& in)
+{
+    uLongf n = compressBound(static_cast<uLong>(in.size()));
+    std::string out(n, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n,
+                        reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()),
+                        9),
+              Z_OK);
+    out.resize(n);
+    return out;
+}
+
+std::string bytes(std::initializer_list<int> v)
+{
+    std::string s;
+    for (int b : v) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
+}
+
+struct PredCase {
+    const char* name;
+    std::string fixture;   // base name of a .flate / .raw pair, or empty for inflated/expected
+    std::string inflated;  // the predicted bytes when there is no fixture
+    std::string expected;
+    int predictor, columns, colors, bits;
+};
+
+const PredCase kPredCases[] = {
+    // Each PNG row type by hand, 8-bit gray, 2 columns: None, Sub, Up, Average, Paeth.
+    {"png each row type", "",
+     bytes({0, 5, 7, 1, 3, 4, 2, 1, 1, 3, 2, 2, 4, 1, 1}),
+     bytes({5, 7, 3, 7, 4, 8, 4, 8, 5, 9}), 15, 2, 1, 8},
+    {"png up rows", "", bytes({2, 1, 1, 1, 2, 1, 1, 1}), bytes({1, 1, 1, 2, 2, 2}), 12, 3, 1, 8},
+    {"png unknown row type copies the row", "", bytes({7, 9, 8, 4, 1, 1}), bytes({9, 8, 10, 10}),
+     15, 2, 1, 8},
+    {"png short last row keeps the row above", "", bytes({0, 1, 2, 3, 0, 9}),
+     bytes({1, 2, 3, 9, 2, 3}), 12, 3, 1, 8},
+    {"tiff 8-bit rgb by hand", "", bytes({10, 20, 30, 1, 2, 3}), bytes({10, 20, 30, 11, 22, 33}),
+     2, 2, 3, 8},
+    {"tiff 16-bit carries into the high byte", "", bytes({0x01, 0xff, 0x00, 0x02}),
+     bytes({0x01, 0xff, 0x02, 0x01}), 2, 2, 1, 16},
+    {"tiff 1-bit", "", bytes({0xc0}), bytes({0x80}), 2, 3, 1, 1},
+    {"png optimum mixed rgb 8-bit", "png_rgb8", "", "", 15, 7, 3, 8},
+    {"png row types ignore the predictor number", "png_rgb8", "", "", 10, 7, 3, 8},
+    {"png 2-bit gray", "png_gray2", "", "", 15, 13, 1, 2},
+    {"png 16-bit rgb", "png_rgb16", "", "", 15, 3, 3, 16},
+    {"tiff 8-bit rgb", "tiff_rgb8", "", "", 2, 5, 3, 8},
+    {"tiff 16-bit gray alpha", "tiff_ga16", "", "", 2, 4, 2, 16},
+    {"tiff 1-bit gray", "tiff_gray1", "", "", 2, 13, 1, 1},
+    {"tiff 4-bit rgb with padding", "tiff_rgb4", "", "", 2, 3, 3, 4},
+};
+
+class PredictorCases : public ::testing::TestWithParam<PredCase> {};
+
+} // namespace
+
+TEST_P(PredictorCases, DecodesRowsAndRereadsTheSame)
+{
+    const PredCase& tc = GetParam();
+    std::string enc = tc.fixture.empty() ? zcompress(tc.inflated) : fixture(tc.fixture + ".flate");
+    std::string expected = tc.fixture.empty() ? tc.expected : fixture(tc.fixture + ".raw");
+    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr),
+                   tc.predictor, tc.columns, tc.colors, tc.bits);
+    ErrorCapture capture;
+    EXPECT_EQ(readAll(&fl), expected);
+    // A second pass predicts from a fresh zero row, not from the first pass's last row.
+    EXPECT_EQ(readAll(&fl), expected);
+    for (int bs : {1, 5, 4096}) {
+        EXPECT_EQ(readBlocks(&fl, bs), expected) << "block size " << bs;
+    }
+    EXPECT_EQ(capture.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PredictorCases, ::testing::ValuesIn(kPredCases),
+                         [](const ::testing::TestParamInfo<PredCase>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n) {
+                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return n;
+                         });
+
+TEST(StreamPredictor, ResetInTheMiddleOfARowStartsOver)
+{
+    std::string enc = fixture("png_rgb8.flate");
+    std::string raw = fixture("png_rgb8.raw");
+    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 15, 7,
+                   3, 8);
+    fl.reset();
+    for (int i = 0; i < 30; ++i) {
+        fl.getChar();
+    }
+    EXPECT_EQ(readAll(&fl), raw);
+}
+
+struct BadParams {
+    int columns, colors, bits;
+};
+
+const BadParams kBadParams[] = {
+    {0, 1, 8},   {-3, 1, 8},  {1, 0, 8},           {1, 33, 8},  {1, 40, 8},
+    {1, 1, 0},   {1, 1, 17},  {1, 1, 32},          {2147483647, 32, 16},
+    {1 << 28, 1, 8},  // 2^31 bits in a row
+};
+
+TEST(StreamPredictor, BadParametersGiveNoDataAndAMessage)
+{
+    std::string enc = zcompress(bytes({2, 1, 1, 1, 2, 1, 1, 1}));
+    for (const BadParams& p : kBadParams) {
+        SCOPED_TRACE(::testing::Message() << p.columns << " " << p.colors << " " << p.bits);
+        for (bool lzw : {false, true}) {
+            ErrorCapture capture;
+            Stream* s = new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr);
+            Stream* f = lzw ? static_cast<Stream*>(new LZWStream(s, 12, p.columns, p.colors, p.bits, 1))
+                            : static_cast<Stream*>(new FlateStream(s, 12, p.columns, p.colors, p.bits));
+            EXPECT_EQ(readAll(f), "");
+            EXPECT_EQ(readBlocks(f, 16), "");
+            EXPECT_EQ(f->lookChar(), EOF);
+            ASSERT_EQ(capture.count(), 1u);
+            EXPECT_EQ(capture.all()[0].text,
+                      "Bad predictor parameters (Columns " + std::to_string(p.columns) +
+                          ", Colors " + std::to_string(p.colors) + ", BitsPerComponent " +
+                          std::to_string(p.bits) + ")");
+            EXPECT_EQ(capture.all()[0].category, errSyntaxError);
+            delete f;
+        }
+    }
+}
+
+TEST(StreamPredictor, TruncatedPredictedDataEndsCleanly)
+{
+    std::string enc = fixture("png_rgb16.flate");
+    std::string raw = fixture("png_rgb16.raw");
+    for (size_t cut = 0; cut < enc.size(); ++cut) {
+        ErrorCapture capture;
+        std::string part = enc.substr(0, cut);
+        FlateStream fl(new MemStream(part.data(), 0, static_cast<unsigned>(part.size()), nullptr),
+                       15, 3, 3, 16);
+        std::string out = readAll(&fl);
+        // Whole rows only (a short last row is completed from the row above).
+        EXPECT_EQ(out.size() % 18, 0u) << cut;
+        EXPECT_LE(out.size(), raw.size());
+    }
+}
