@@ -134,24 +134,6 @@ private:
     BaseStream* str = nullptr;
 };
 
-// True when the filter chain can inflate (the Flate decoder is built in).
-bool flateAvailable()
-{
-    // zlib's compression of "a".
-    static char data[] = "\x78\x9c\x4b\x04\x00\x00\x62\x00\x62";
-    Object dict;
-    dict.initDict(static_cast<XRef*>(nullptr));
-    Object filter;
-    dict.dictAdd(copyString("Filter"), filter.initName("FlateDecode"));
-    ErrorCapture quiet;
-    Stream* s = new MemStream(data, 0, sizeof(data) - 1, &dict);
-    Object obj;
-    obj.initStream(s->addFilters(&dict));
-    std::string out = streamBytes(&obj);
-    obj.free();
-    return out == "a";
-}
-
 //------------------------------------------------------------------------
 // The fixture table: each file opens (or refuses the password) and the page content decodes to
 // what qpdf printed for it.
@@ -165,44 +147,43 @@ struct FixtureCase {
     bool reconstructed;
     bool ownerOk;
     const char* warning;  // a message that must be reported exactly once, or null
-    bool needsFlate;
 };
 
 const FixtureCase kFixtures[] = {
-    {"plain", nullptr, nullptr, true, false, false, nullptr, false},
-    {"rc4-40", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"rc4-40", "owner-pw", nullptr, true, false, true, nullptr, false},
-    {"rc4-128", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"rc4-128", "owner-pw", nullptr, true, false, true, nullptr, false},
-    {"aes-128", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"aes-128", "owner-pw", nullptr, true, false, true, nullptr, false},
-    {"aes-256-r5", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"aes-256-r5", "owner-pw", nullptr, true, false, true, nullptr, false},
-    {"aes-256-r6", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"aes-256-r6", "owner-pw", nullptr, true, false, true, nullptr, false},
-    {"aes-256-r6-objstm", nullptr, "user-pw", true, false, false, nullptr, false},
-    {"aes-256-r6-objstm", "owner-pw", "wrong", true, false, true, nullptr, false},
-    {"rc4-128-empty-user", nullptr, nullptr, true, false, false, nullptr, false},
-    {"aes-256-r5-empty-user", nullptr, nullptr, true, false, false, nullptr, false},
-    {"aes-256-r6-empty-user", nullptr, nullptr, true, false, false, nullptr, false},
-    {"rc4-40", nullptr, "wrong", false, false, false, "Incorrect password", false},
-    {"rc4-128", "wrong", "wrong", false, false, false, "Incorrect password", false},
-    {"aes-128", nullptr, nullptr, false, false, false, "Incorrect password", false},
-    {"aes-256-r5", nullptr, "wrong", false, false, false, "Incorrect password", false},
-    {"aes-256-r6", nullptr, "wrong", false, false, false, "Incorrect password", false},
-    {"aes-256-r6", nullptr, nullptr, false, false, false, "Incorrect password", false},
-    {"objstm", nullptr, nullptr, true, false, false, nullptr, false},
-    {"objstm-flate", nullptr, nullptr, true, false, false, nullptr, true},
-    {"hybrid", nullptr, nullptr, true, false, false, nullptr, false},
-    {"incremental", nullptr, nullptr, true, false, false, nullptr, false},
-    {"startxref-garbage", nullptr, nullptr, true, true, false, nullptr, false},
-    {"truncated-startxref", nullptr, nullptr, true, true, false, nullptr, false},
-    {"indented-trailer", nullptr, nullptr, true, true, false, nullptr, false},
-    {"table-from-1", nullptr, nullptr, true, false, false, nullptr, false},
-    {"prev-self", nullptr, nullptr, true, false, false, "Infinite loop in xref table", false},
-    {"prev-loop", nullptr, nullptr, true, false, false, "Infinite loop in xref table", false},
-    {"truncated-half", nullptr, nullptr, false, true, false, "Couldn't find trailer dictionary",
-     false},
+    {"plain", nullptr, nullptr, true, false, false, nullptr},
+    {"rc4-40", nullptr, "user-pw", true, false, false, nullptr},
+    {"rc4-40", "owner-pw", nullptr, true, false, true, nullptr},
+    {"rc4-128", nullptr, "user-pw", true, false, false, nullptr},
+    {"rc4-128", "owner-pw", nullptr, true, false, true, nullptr},
+    {"aes-128", nullptr, "user-pw", true, false, false, nullptr},
+    {"aes-128", "owner-pw", nullptr, true, false, true, nullptr},
+    {"aes-256-r5", nullptr, "user-pw", true, false, false, nullptr},
+    {"aes-256-r5", "owner-pw", nullptr, true, false, true, nullptr},
+    {"aes-256-r6", nullptr, "user-pw", true, false, false, nullptr},
+    {"aes-256-r6", "owner-pw", nullptr, true, false, true, nullptr},
+    {"aes-256-r6-objstm", nullptr, "user-pw", true, false, false, nullptr},
+    {"aes-256-r6-objstm", "owner-pw", "wrong", true, false, true, nullptr},
+    {"rc4-128-empty-user", nullptr, nullptr, true, false, false, nullptr},
+    {"aes-256-r5-empty-user", nullptr, nullptr, true, false, false, nullptr},
+    {"aes-256-r6-empty-user", nullptr, nullptr, true, false, false, nullptr},
+    {"rc4-40", nullptr, "wrong", false, false, false, "Incorrect password"},
+    {"rc4-128", "wrong", "wrong", false, false, false, "Incorrect password"},
+    {"aes-128", nullptr, nullptr, false, false, false, "Incorrect password"},
+    {"aes-256-r5", nullptr, "wrong", false, false, false, "Incorrect password"},
+    {"aes-256-r6", nullptr, "wrong", false, false, false, "Incorrect password"},
+    {"aes-256-r6", nullptr, nullptr, false, false, false, "Incorrect password"},
+    {"objstm", nullptr, nullptr, true, false, false, nullptr},
+    {"objstm-flate", nullptr, nullptr, true, false, false, nullptr},
+    {"aes-128-objstm-flate", nullptr, "user-pw", true, false, false, nullptr},
+    {"hybrid", nullptr, nullptr, true, false, false, nullptr},
+    {"incremental", nullptr, nullptr, true, false, false, nullptr},
+    {"startxref-garbage", nullptr, nullptr, true, true, false, nullptr},
+    {"truncated-startxref", nullptr, nullptr, true, true, false, nullptr},
+    {"indented-trailer", nullptr, nullptr, true, true, false, nullptr},
+    {"table-from-1", nullptr, nullptr, true, false, false, nullptr},
+    {"prev-self", nullptr, nullptr, true, false, false, "Infinite loop in xref table"},
+    {"prev-loop", nullptr, nullptr, true, false, false, "Infinite loop in xref table"},
+    {"truncated-half", nullptr, nullptr, false, true, false, "Couldn't find trailer dictionary"},
 };
 
 class XRefFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
@@ -210,9 +191,6 @@ class XRefFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(XRefFixtureTest, OpensAndDecodesPageContentLikeQpdf)
 {
     const FixtureCase& c = GetParam();
-    if (c.needsFlate && !flateAvailable()) {
-        GTEST_SKIP() << "the Flate decoder is not built yet";
-    }
     ErrorCapture errors;
     OpenedFile file(fixturePath(std::string(c.file) + ".pdf"), c.owner, c.user);
     ASSERT_EQ(file.ok, c.opens);
