@@ -778,4 +778,26 @@ TEST(XRefTest, PasswordsAppearInNoMessage)
     }
 }
 
+TEST(XRefTest, TrailerReferencesResolveThroughTheTable)
+{
+    MemFile f;
+    f.addCatalog();
+    f.add(3, "<< /Title (Doc title) >>");
+    size_t pos = f.addTable(4, "0 4", "/Info 3 0 R");
+    f.finish(pos);
+    OpenedFile file(f.stream(), nullptr, nullptr);
+    ASSERT_TRUE(file.ok);
+    Object info, title;
+    EXPECT_TRUE(file.xref->getDocInfoNF(&info)->isRef());
+    info.free();
+    ASSERT_TRUE(file.xref->getDocInfo(&info)->isDict());
+    ASSERT_TRUE(info.dictLookup("Title", &title)->isString());
+    EXPECT_STREQ(title.getString()->getCString(), "Doc title");
+    title.free();
+    info.free();
+    EXPECT_EQ(file.xref->getRootNum(), 1);
+    EXPECT_EQ(file.xref->getRootGen(), 0);
+    EXPECT_EQ(file.xref->getLastXRefPos(), pos);
+}
+
 } // namespace
