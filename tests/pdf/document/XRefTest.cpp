@@ -172,6 +172,7 @@ const FixtureCase kFixtures[] = {
     {"aes-256-r5", nullptr, "wrong", false, false, false, "Incorrect password"},
     {"aes-256-r6", nullptr, "wrong", false, false, false, "Incorrect password"},
     {"aes-256-r6", nullptr, nullptr, false, false, false, "Incorrect password"},
+    {"aes-256-r5", nullptr, nullptr, false, false, false, "Incorrect password"},
     {"objstm", nullptr, nullptr, true, false, false, nullptr},
     {"objstm-flate", nullptr, nullptr, true, false, false, nullptr},
     {"aes-128-objstm-flate", nullptr, "user-pw", true, false, false, nullptr},
