@@ -6,9 +6,9 @@ class Stream;
 
 class StreamPredictor {
 public:
-    // strA is the filter whose raw bytes are predicted; not owned. Parameters outside
-    // widthA >= 1, 1 <= nCompsA <= 32, 1 <= nBitsA <= 16 and rows of fewer than 2^31 - 8 bits
-    // leave the predictor not ok (the filter then goes without one).
+    // strA is the filter whose raw bytes are predicted; not owned. Unless widthA >= 1,
+    // 1 <= nCompsA <= 32, 1 <= nBitsA <= 16, widthA x nCompsA < 2^31 - 1 and a row of fewer
+    // than 2^31 - 8 bits, the predictor is not ok (and the filter goes without one).
     StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA, int nBitsA);
     ~StreamPredictor();
 

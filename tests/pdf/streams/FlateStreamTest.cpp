@@ -267,6 +267,14 @@ void dynamicTables(BitWriter& w, const std::vector<int>& lit, const std::vector<
 
 const std::string kHeader("\x78\x9c", 2);
 
+std::string testName(std::string n)
+{
+    for (char& c : n) {
+        c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return n;
+}
+
 // A dynamic block "AO" whose end code takes 1 bit while its longest code takes 15: decoding
 // the end code needs no more input than the byte that holds it. When thenStored, the block
 // is not the last: a stored block "xyz" follows, whose LEN starts at the next byte.
@@ -523,11 +531,7 @@ TEST_P(FlateErrorCases, DeliversItsBytesAndReportsItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(Table, FlateErrorCases, ::testing::ValuesIn(errorCases()),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
+                             return testName(info.param.name);
                          });
 
 TEST(FlateStream, HeaderMessagesCarryTheSourcePosition)
@@ -568,11 +572,7 @@ TEST_P(FlateRoundTrips, DeliversZlibDataByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Table, FlateRoundTrips, ::testing::ValuesIn(kRoundTrips),
                          [](const ::testing::TestParamInfo<RoundTrip>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
+                             return testName(info.param.name);
                          });
 
 TEST(FlateStream, LookCharDoesNotConsume)
