@@ -7,7 +7,7 @@
 #include "pdf/streams/StreamPredictor.h"
 
 LZWStream::LZWStream(Stream* strA, int predictor, int columns, int colors, int bits, int earlyA)
-    : FilterStream(strA), pred(nullptr), predBroken(false), early(earlyA), eof(false),
+    : FilterStream(strA), pred(nullptr), early(earlyA), eof(false),
       inputBuf(0), inputBits(0), table{}, nextCode(258), nextBits(9), prevCode(0), newChar(0),
       seqBuf{}, seqLength(0), seqIndex(0), first(true)
 {
@@ -16,8 +16,6 @@ LZWStream::LZWStream(Stream* strA, int predictor, int columns, int colors, int b
         if (!pred->isOk()) {
             delete pred;
             pred = nullptr;
-            predBroken = true;
-            eof = true;
         }
     }
     clearTable();
@@ -35,7 +33,7 @@ void LZWStream::reset()
     if (pred) {
         pred->reset();
     }
-    eof = predBroken;
+    eof = false;
     inputBuf = 0;
     inputBits = 0;
     prevCode = 0;

@@ -9,7 +9,7 @@ class StreamPredictor;
 class LZWStream : public FilterStream {
 public:
     // Takes strA over (deleted with this filter). A predictor other than 1 is built with
-    // columns, colors and bits; when its parameters are bad the stream delivers no data.
+    // columns, colors and bits; when those are out of bounds the data is delivered without one.
     LZWStream(Stream* strA, int predictor, int columns, int colors, int bits, int earlyA);
     ~LZWStream() override;
 
@@ -42,7 +42,6 @@ private:
     int getCode();
 
     StreamPredictor* pred;  // owned, or null
-    bool predBroken;        // bad predictor parameters: no data at all
     int early;
     bool eof;
     unsigned int inputBuf;

@@ -1,17 +1,17 @@
 #include "pdf/streams/StreamPredictor.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "pdf/document/Error.h"
 #include "pdf/document/gmem.h"
 #include "pdf/streams/Stream.h"
 
 namespace {
 
-// A row of samples is bounded so that its size in bits, rounded up to bytes, stays an int.
-constexpr int64_t kMaxRowBits = 2147483640;
+constexpr int kMaxComps = 32;
+constexpr int kMaxRowBits = 2147483640;
 
 int paeth(int left, int up, int upLeft)
 {
@@ -53,24 +53,19 @@ void writeBits(unsigned char* line, int64_t pos, int n, unsigned int v)
 StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA,
                                  int nBitsA)
     : str(strA), predictor(predictorA), width(widthA), nComps(nCompsA), nBits(nBitsA),
-      nVals(0), pixBytes(0), rowBytes(0), predLine(nullptr), prevLine(nullptr), predIdx(0),
-      ok(false)
+      nVals(0), pixBytes(0), rowBytes(0), predLine(nullptr), predIdx(0), ok(false)
 {
-    bool valid = width > 0 && nComps >= 1 && nComps <= 32 && nBits >= 1 && nBits <= 16;
-    int64_t rowBits = 0;
-    if (valid) {
-        rowBits = static_cast<int64_t>(width) * nComps * nBits;
-        valid = rowBits <= kMaxRowBits;
-    }
-    if (!valid) {
-        error(errSyntaxError, static_cast<int>(str->getPos()),
-              "Bad predictor parameters (Columns {0:d}, Colors {1:d}, BitsPerComponent {2:d})",
-              width, nComps, nBits);
+    // Bounded so that the row's size in bits, rounded up to bytes, stays an int.
+    if (width <= 0 || nComps < 1 || nComps > kMaxComps || nBits < 1 || nBits > 16 ||
+        width >= INT_MAX / nComps) {
         return;
     }
     nVals = width * nComps;
+    if (nVals >= kMaxRowBits / nBits) {
+        return;
+    }
     pixBytes = (nComps * nBits + 7) >> 3;
-    rowBytes = static_cast<int>((rowBits + 7) >> 3) + pixBytes;
+    rowBytes = ((nVals * nBits + 7) >> 3) + pixBytes;
     predLine = static_cast<unsigned char*>(gmalloc(rowBytes));
     ok = true;
     reset();
@@ -79,7 +74,6 @@ StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int n
 StreamPredictor::~StreamPredictor()
 {
     gfree(predLine);
-    gfree(prevLine);
 }
 
 void StreamPredictor::reset()
@@ -138,12 +132,10 @@ bool StreamPredictor::getNextLine()
         }
         method = 10 + t;
     }
-    if (method == 14) {
-        if (!prevLine) {
-            prevLine = static_cast<unsigned char*>(gmalloc(rowBytes));
-        }
-        std::memcpy(prevLine, predLine, static_cast<size_t>(rowBytes));
-    }
+    // The previous row's bytes one pixel back (Paeth's upper left): the pixBytes bytes of
+    // the row above last overwritten, kept in a small ring.
+    unsigned char upLeftRing[(kMaxComps * 16 + 7) / 8] = {};
+    int ringIdx = 0;
     for (int i = pixBytes; i < rowBytes; ++i) {
         int c = str->getRawChar();
         if (c == EOF) {
@@ -155,6 +147,11 @@ bool StreamPredictor::getNextLine()
         }
         int left = predLine[i - pixBytes];
         int up = predLine[i];
+        int upLeft = upLeftRing[ringIdx];
+        upLeftRing[ringIdx] = static_cast<unsigned char>(up);
+        if (++ringIdx == pixBytes) {
+            ringIdx = 0;
+        }
         int v;
         switch (method) {
         case 11:  // Sub
@@ -167,7 +164,7 @@ bool StreamPredictor::getNextLine()
             v = ((left + up) >> 1) + c;
             break;
         case 14:  // Paeth
-            v = paeth(left, up, prevLine[i - pixBytes]) + c;
+            v = paeth(left, up, upLeft) + c;
             break;
         default:  // None, the TIFF predictor's input, and unknown row types
             v = c;

@@ -6,9 +6,9 @@ class Stream;
 
 class StreamPredictor {
 public:
-    // strA is the filter whose raw bytes are predicted; not owned. Parameters outside
-    // 1 <= nCompsA <= 32, 1 <= nBitsA <= 16, widthA >= 1, or a row of more than 2^31 - 8 bits,
-    // are reported and leave the predictor not ok.
+    // strA is the filter whose raw bytes are predicted; not owned. Unless widthA >= 1,
+    // 1 <= nCompsA <= 32, 1 <= nBitsA <= 16, widthA x nCompsA < 2^31 - 1 and a row of fewer
+    // than 2^31 - 8 bits, the predictor is not ok (and the filter goes without one).
     StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA, int nBitsA);
     ~StreamPredictor();
 
@@ -39,8 +39,6 @@ private:
     int pixBytes;  // bytes per pixel, rounded up (the PNG filters' left distance)
     int rowBytes;  // pixBytes of zeros, then one row of data
     unsigned char* predLine;  // the row last decoded, the row above for the next one
-    // The row above, kept for the Paeth filter's upper-left bytes; made at the first Paeth row.
-    unsigned char* prevLine;
     int predIdx;   // next byte of predLine to deliver
     bool ok;
 };

@@ -72,9 +72,81 @@ std::string sampleText(size_t n)
     return s;
 }
 
+// Deflate data of the given level and strategy with a zlib header and checksum.
+std::string zdeflate(const std::string& in, int level, int strategy)
+{
+    z_stream zs{};
+    EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, 15, 8, strategy), Z_OK);
+    std::string out(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// Text, incompressible noise, long runs and binary records in turn: a compressor switches
+// between block types (a stored block right after a dynamic one among them).
+std::string variedData(size_t n)
+{
+    std::string s;
+    unsigned x = 777;
+    auto next = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return x >> 8;
+    };
+    while (s.size() < n) {
+        switch (next() % 4) {
+        case 0:
+            s += sampleText(1000 + next() % 20000);
+            break;
+        case 1:
+            for (unsigned k = 0, m = 2000 + next() % 40000; k < m; ++k) {
+                s.push_back(static_cast<char>(next()));
+            }
+            break;
+        case 2:
+            s.append(300 + next() % 5000, static_cast<char>(next()));
+            break;
+        default:
+            for (unsigned k = 0, m = 500 + next() % 3000; k < m; ++k) {
+                unsigned v = k * 7 + (next() & 3);
+                s.push_back(static_cast<char>(v));
+                s.push_back(static_cast<char>(v >> 8));
+                s.push_back('\0');
+                s.push_back(static_cast<char>(k & 0x0f));
+            }
+            break;
+        }
+    }
+    s.resize(n);
+    return s;
+}
+
+const char* const kFlateMessages[] = {
+    "Unknown compression method in flate stream", "Bad FCHECK in flate stream",
+    "FDICT bit set in flate stream",              "Bad block header in flate stream",
+    "Bad uncompressed block length in flate stream",
+    "Bad dynamic code table in flate stream",     "Unexpected end of file in flate stream",
+};
+
+bool isFlateMessage(const std::string& m)
+{
+    for (const char* k : kFlateMessages) {
+        if (m == k) {
+            return true;
+        }
+    }
+    return false;
+}
+
 struct Decoded {
     std::string bytes;
     std::vector<std::string> messages;
+    std::vector<CapturedError> reports;
 };
 
 Decoded inflateWithFilter(std::string data)
@@ -84,9 +156,12 @@ Decoded inflateWithFilter(std::string data)
                    1, 8);
     Decoded d;
     d.bytes = readAll(&fl);
+    EXPECT_EQ(fl.getChar(), EOF);
+    EXPECT_EQ(fl.lookChar(), EOF);
     for (const CapturedError& e : capture.all()) {
         d.messages.push_back(e.text);
     }
+    d.reports = capture.all();
     return d;
 }
 
@@ -137,7 +212,107 @@ private:
     int nbits = 0;
 };
 
+// Canonical codes of a set of code lengths (RFC 1951, 3.2.2), for writing test data.
+std::vector<unsigned> canonicalCodes(const std::vector<int>& lengths)
+{
+    int count[16] = {};
+    for (int l : lengths) {
+        ++count[l];
+    }
+    count[0] = 0;
+    unsigned next[16] = {};
+    unsigned code = 0;
+    for (int b = 1; b < 16; ++b) {
+        code = (code + static_cast<unsigned>(count[b - 1])) << 1;
+        next[b] = code;
+    }
+    std::vector<unsigned> codes(lengths.size());
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        if (lengths[i]) {
+            codes[i] = next[lengths[i]]++;
+        }
+    }
+    return codes;
+}
+
+// A dynamic block header whose 19 code-length codes all have 5 bits, so that code-length
+// symbol s is written as the 5-bit code s. The code lengths themselves follow, written by the
+// caller with writeLengthSymbol.
+void dynamicHeader(BitWriter& w, int nLit, int nDist, bool final = true)
+{
+    w.bits(final ? 1 : 0, 1);
+    w.bits(2, 2);
+    w.bits(static_cast<unsigned>(nLit - 257), 5);
+    w.bits(static_cast<unsigned>(nDist - 1), 5);
+    w.bits(15, 4);
+    for (int i = 0; i < 19; ++i) {
+        w.bits(5, 3);
+    }
+}
+
+void writeLengthSymbol(BitWriter& w, int sym) { w.code(static_cast<unsigned>(sym), 5); }
+
+// A whole dynamic block header with plain lengths (no repeat codes).
+void dynamicTables(BitWriter& w, const std::vector<int>& lit, const std::vector<int>& dist,
+                   bool final = true)
+{
+    dynamicHeader(w, static_cast<int>(lit.size()), static_cast<int>(dist.size()), final);
+    for (int l : lit) {
+        writeLengthSymbol(w, l);
+    }
+    for (int l : dist) {
+        writeLengthSymbol(w, l);
+    }
+}
+
 const std::string kHeader("\x78\x9c", 2);
+
+std::string testName(std::string n)
+{
+    for (char& c : n) {
+        c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return n;
+}
+
+// A dynamic block "AO" whose end code takes 1 bit while its longest code takes 15: decoding
+// the end code needs no more input than the byte that holds it. When thenStored, the block
+// is not the last: a stored block "xyz" follows, whose LEN starts at the next byte.
+std::string shortEndCodeStream(bool thenStored)
+{
+    std::vector<int> lit(257, 0);
+    lit[256] = 1;
+    for (int i = 0; i < 14; ++i) {
+        lit[static_cast<size_t>('A' + i)] = i + 2;
+    }
+    lit['O'] = 15;
+    std::vector<unsigned> codes = canonicalCodes(lit);
+    BitWriter w;
+    dynamicTables(w, lit, {1}, !thenStored);
+    w.code(codes['A'], 2);
+    w.code(codes['O'], 15);
+    w.code(codes[256], 1);
+    if (thenStored) {
+        w.bits(1, 1);
+        w.bits(0, 2);
+        w.bytes(std::string("\x03\x00\xfc\xff", 4) + "xyz");
+    }
+    return kHeader + w.done();
+}
+
+// Fixed code of a literal/length symbol (RFC 1951, 3.2.6).
+void fixedSymbol(BitWriter& w, int sym)
+{
+    if (sym < 144) {
+        w.code(static_cast<unsigned>(0x30 + sym), 8);
+    } else if (sym < 256) {
+        w.code(static_cast<unsigned>(0x190 + sym - 144), 9);
+    } else if (sym < 280) {
+        w.code(static_cast<unsigned>(sym - 256), 7);
+    } else {
+        w.code(static_cast<unsigned>(0xc0 + sym - 280), 8);
+    }
+}
 
 struct ErrorCase {
     const char* name;
@@ -167,9 +342,25 @@ std::vector<ErrorCase> errorCases()
         BitWriter w;
         w.bits(1, 1);
         w.bits(0, 2);
-        w.bytes(std::string("\x03\x00\x00\x00", 4) + "abc");  // NLEN is not ~LEN
-        cases.push_back({"stored block length mismatch", kHeader + w.done(), "",
-                         "Bad uncompressed block length in flate stream"});
+        w.bytes(std::string("\x03\x00\x00\x00", 4) + "abcdef");  // NLEN is not ~LEN
+        cases.push_back({"stored block length mismatch goes on with LEN", kHeader + w.done(),
+                         "abc", "Bad uncompressed block length in flate stream"});
+    }
+    {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(0, 2);
+        w.bytes(std::string("\x05\x00\xfa", 3));
+        cases.push_back({"stored header cut short", kHeader + w.done(), "",
+                         "Bad block header in flate stream"});
+    }
+    {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(0, 2);
+        w.bytes(std::string("\x09\x00\xf6\xff", 4) + "abcd");
+        cases.push_back({"stored data cut short keeps what came", kHeader + w.done(), "abcd",
+                         nullptr});
     }
     {
         BitWriter w;
@@ -187,12 +378,36 @@ std::vector<ErrorCase> errorCases()
         BitWriter w;
         w.bits(1, 1);
         w.bits(1, 2);
-        w.code(0x30 + 'A', 8);
-        w.code(1, 7);  // symbol 257, length 3
-        w.code(1, 5);  // distance code 1, distance 2
-        w.code(0, 7);  // end of block
+        fixedSymbol(w, 'A');
+        fixedSymbol(w, 257);  // length 3
+        w.code(1, 5);         // distance code 1, distance 2
+        fixedSymbol(w, 256);
         cases.push_back({"distance before the first byte copies zeros", kHeader + w.done(),
                          std::string("A\0A\0", 4), nullptr});
+    }
+    for (int sym : {285, 286, 287}) {
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(1, 2);
+        fixedSymbol(w, 'q');
+        fixedSymbol(w, sym);  // length 258, no extra bits
+        w.code(0, 5);         // distance 1
+        fixedSymbol(w, 256);
+        static const char* const names[] = {"length symbol 285 is 258", "length symbol 286 is 258",
+                                            "length symbol 287 is 258"};
+        cases.push_back({names[sym - 285], kHeader + w.done(), std::string(259, 'q'), nullptr});
+    }
+    {
+        // Distance symbols 30 and 31 have fixed codes but no meaning.
+        BitWriter w;
+        w.bits(1, 1);
+        w.bits(1, 2);
+        fixedSymbol(w, 'q');
+        fixedSymbol(w, 257);
+        w.code(30, 5);
+        fixedSymbol(w, 256);
+        cases.push_back({"distance symbol 30 is refused", kHeader + w.done(), "q",
+                         "Unexpected end of file in flate stream"});
     }
     {
         // A non-final stored block, then the data ends between blocks.
@@ -203,9 +418,88 @@ std::vector<ErrorCase> errorCases()
         cases.push_back({"end between blocks", kHeader + w.done(), "ok", nullptr});
     }
     {
-        std::string full = zcompress(sampleText(3000), 9);
-        cases.push_back({"end inside a compressed block", full.substr(0, full.size() / 2), "",
+        // A non-final fixed block that stops after two literals, without its end code.
+        BitWriter w;
+        w.bits(0, 1);
+        w.bits(1, 2);
+        fixedSymbol(w, 'h');
+        fixedSymbol(w, 'i');
+        cases.push_back({"end inside a compressed block", kHeader + w.done(), "hi",
                          "Unexpected end of file in flate stream"});
+    }
+    {
+        // Code lengths 1 to 15: 'A'..'N' take 1..14 bits, 'O' and the end code 15 bits each.
+        std::vector<int> lit(257, 0);
+        for (int i = 0; i < 14; ++i) {
+            lit[static_cast<size_t>('A' + i)] = i + 1;
+        }
+        lit['O'] = 15;
+        lit[256] = 15;
+        std::vector<unsigned> codes = canonicalCodes(lit);
+        BitWriter w;
+        dynamicTables(w, lit, {1});
+        for (char c : std::string("ONAB")) {
+            w.code(codes[static_cast<unsigned char>(c)], lit[static_cast<unsigned char>(c)]);
+        }
+        w.code(codes[256], 15);
+        cases.push_back({"dynamic codes of up to 15 bits", kHeader + w.done(), "ONAB", nullptr});
+    }
+    cases.push_back({"stored block right after a short end code", shortEndCodeStream(true),
+                     "AOxyz", nullptr});
+    {
+        // No distance code at all: literals decode, a length symbol cannot.
+        std::vector<int> lit(258, 0);
+        lit['x'] = 1;
+        lit[256] = 2;
+        lit[257] = 2;
+        std::vector<unsigned> codes = canonicalCodes(lit);
+        BitWriter w;
+        dynamicTables(w, lit, {0});
+        w.code(codes['x'], 1);
+        w.code(codes['x'], 1);
+        w.code(codes[257], 2);
+        w.code(0, 8);
+        cases.push_back({"no distance codes", kHeader + w.done(), "xx",
+                         "Unexpected end of file in flate stream"});
+    }
+    {
+        // Repeat code 16 first repeats length 0; 'a' and the end code get one bit each.
+        BitWriter w;
+        dynamicHeader(w, 257, 1);
+        writeLengthSymbol(w, 16);
+        w.bits(0, 2);  // 3 zeros: symbols 0..2
+        writeLengthSymbol(w, 18);
+        w.bits(94 - 11, 7);  // 3..96
+        writeLengthSymbol(w, 1);  // 'a'
+        writeLengthSymbol(w, 18);
+        w.bits(138 - 11, 7);  // 98..235
+        writeLengthSymbol(w, 18);
+        w.bits(20 - 11, 7);  // 236..255
+        writeLengthSymbol(w, 1);  // end code
+        writeLengthSymbol(w, 0);  // the one distance code
+        w.code(0, 1);
+        w.code(0, 1);
+        w.code(1, 1);
+        cases.push_back({"repeat before any length repeats zero", kHeader + w.done(), "aa",
+                         nullptr});
+    }
+    {
+        BitWriter w;
+        dynamicHeader(w, 257, 1);
+        writeLengthSymbol(w, 18);
+        w.bits(127, 7);  // 138 zeros
+        writeLengthSymbol(w, 18);
+        w.bits(127, 7);  // 138 more: past the 258 lengths
+        cases.push_back({"repeat past the last length", kHeader + w.done(), "",
+                         "Bad dynamic code table in flate stream"});
+    }
+    {
+        BitWriter w;
+        dynamicHeader(w, 257, 1);
+        writeLengthSymbol(w, 8);
+        writeLengthSymbol(w, 8);
+        cases.push_back({"code lengths cut short", kHeader + w.done(), "",
+                         "Bad dynamic code table in flate stream"});
     }
     {
         std::string full = zcompress("checksum is never read", 9);
@@ -221,50 +515,65 @@ class FlateErrorCases : public ::testing::TestWithParam<ErrorCase> {};
 
 } // namespace
 
-TEST_P(FlateErrorCases, EndsCleanlyWithItsMessage)
+TEST_P(FlateErrorCases, DeliversItsBytesAndReportsItsMessage)
 {
     const ErrorCase& tc = GetParam();
     Decoded d = inflateWithFilter(tc.data);
-    if (tc.expected.empty() && tc.message &&
-        std::string(tc.message) == "Unexpected end of file in flate stream") {
-        // Some bytes come before the cut; only the message is fixed.
-        EXPECT_FALSE(d.bytes.empty());
-    } else {
-        EXPECT_EQ(d.bytes, tc.expected);
-    }
+    EXPECT_EQ(d.bytes, tc.expected);
     if (tc.message) {
         ASSERT_EQ(d.messages.size(), 1u);
         EXPECT_EQ(d.messages[0], tc.message);
+        EXPECT_EQ(d.reports[0].category, errSyntaxError);
     } else {
-        EXPECT_TRUE(d.messages.empty());
+        EXPECT_TRUE(d.messages.empty()) << d.messages[0];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlateErrorCases, ::testing::ValuesIn(errorCases()),
                          [](const ::testing::TestParamInfo<ErrorCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
+                             return testName(info.param.name);
                          });
 
-TEST(FlateStream, RoundTripsEveryCompressionLevelByCharAndBlock)
+TEST(FlateStream, HeaderMessagesCarryTheSourcePosition)
 {
-    std::string text = sampleText(200000);
-    for (int level : {0, 1, 6, 9}) {
-        SCOPED_TRACE(level);
-        std::string enc = zcompress(text, level);
-        FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1,
-                       1, 1, 8);
-        ErrorCapture capture;
-        EXPECT_EQ(readAll(&fl), text);
-        for (int bs : {1, 1000, 65536, 1 << 20}) {
-            EXPECT_EQ(readBlocks(&fl, bs), text) << "block size " << bs;
-        }
-        EXPECT_EQ(capture.count(), 0u);
-    }
+    Decoded d = inflateWithFilter(std::string("\x78\x9d", 2) + "more");
+    ASSERT_EQ(d.reports.size(), 1u);
+    EXPECT_EQ(d.reports[0].pos, 2);
 }
+
+struct RoundTrip {
+    const char* name;
+    int level;
+    int strategy;
+};
+
+const RoundTrip kRoundTrips[] = {
+    {"level 0 stored", 0, Z_DEFAULT_STRATEGY},   {"level 1", 1, Z_DEFAULT_STRATEGY},
+    {"level 6", 6, Z_DEFAULT_STRATEGY},          {"level 9", 9, Z_DEFAULT_STRATEGY},
+    {"level 6 fixed codes", 6, Z_FIXED},         {"level 9 Huffman only", 9, Z_HUFFMAN_ONLY},
+    {"level 6 runs", 6, Z_RLE},
+};
+
+class FlateRoundTrips : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(FlateRoundTrips, DeliversZlibDataByteForByte)
+{
+    static const std::string data = variedData(400000);
+    std::string enc = zdeflate(data, GetParam().level, GetParam().strategy);
+    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+                   1, 8);
+    ErrorCapture capture;
+    ASSERT_EQ(readAll(&fl), data);
+    for (int bs : {1, 777, 65536, 1 << 20}) {
+        ASSERT_EQ(readBlocks(&fl, bs), data) << "block size " << bs;
+    }
+    EXPECT_EQ(capture.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlateRoundTrips, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
+                             return testName(info.param.name);
+                         });
 
 TEST(FlateStream, LookCharDoesNotConsume)
 {
@@ -278,32 +587,95 @@ TEST(FlateStream, LookCharDoesNotConsume)
     EXPECT_EQ(fl.getRawChar(), 'y');
     EXPECT_EQ(fl.lookChar(), EOF);
     EXPECT_EQ(fl.getChar(), EOF);
+    char b[4];
+    EXPECT_EQ(fl.getBlock(b, 4), 0);
+    fl.reset();
+    EXPECT_EQ(fl.getBlock(b, 0), 0);
+    EXPECT_EQ(fl.getBlock(b, -1), 0);
+    EXPECT_EQ(fl.getBlock(b, 4), 2);
+}
+
+// A second pass starts from a cleared window: a distance before the first byte reads zeros
+// again, not the end of the first pass.
+TEST(FlateStream, ReadTwiceGivesTheSameBytes)
+{
+    BitWriter w;
+    w.bits(1, 1);
+    w.bits(1, 2);
+    fixedSymbol(w, 'A');
+    fixedSymbol(w, 258);  // length 4
+    w.code(4, 5);         // distance 5 (code 4, one extra bit 0)
+    w.bits(0, 1);
+    fixedSymbol(w, 'B');
+    for (int k = 0; k < 130; ++k) {  // more than a window of 'B'
+        fixedSymbol(w, 285);
+        w.code(0, 5);
+    }
+    fixedSymbol(w, 256);
+    std::string enc = kHeader + w.done();
+    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+                   1, 8);
+    const std::string expected = std::string("A\0\0\0\0", 5) + std::string(1 + 130 * 258, 'B');
+    EXPECT_EQ(readAll(&fl), expected);
+    EXPECT_EQ(readAll(&fl), expected);
+    EXPECT_EQ(readBlocks(&fl, 3), expected);
 }
 
 TEST(FlateStream, TruncatedDataGivesAPrefixAndEnds)
 {
-    std::string text = sampleText(20000);
-    std::string enc = zcompress(text, 9);
-    for (size_t cut = 0; cut < enc.size(); cut += 97) {
-        SCOPED_TRACE(cut);
-        Decoded d = inflateWithFilter(enc.substr(0, cut));
-        EXPECT_EQ(d.bytes, text.substr(0, d.bytes.size()));
-        EXPECT_LE(d.messages.size(), 1u);
-        if (cut > 2) {
-            ASSERT_EQ(d.messages.size(), 1u);
-            EXPECT_EQ(d.messages[0], "Unexpected end of file in flate stream");
+    std::string text = variedData(30000);
+    for (int level : {0, 1, 9}) {
+        std::string enc = zcompress(text, level);
+        for (size_t cut = 0; cut < enc.size(); cut += level == 0 ? 1009 : 53) {
+            SCOPED_TRACE(::testing::Message() << "level " << level << " cut " << cut);
+            Decoded d = inflateWithFilter(enc.substr(0, cut));
+            EXPECT_EQ(d.bytes, text.substr(0, d.bytes.size()));
+            EXPECT_LE(d.messages.size(), 1u);
+            for (const std::string& m : d.messages) {
+                EXPECT_TRUE(isFlateMessage(m)) << m;
+            }
         }
     }
 }
 
-TEST(FlateStream, CorruptDataEndsWithoutFault)
+// Flipped bytes anywhere: the stream ends, every message is one of the filter's own, and the
+// same pass read by blocks gives the same bytes.
+TEST(FlateStream, CorruptDataEndsCleanly)
 {
-    std::string enc = zcompress(sampleText(20000), 9);
-    for (size_t pos = 2; pos < enc.size(); pos += 89) {
-        std::string bad = enc;
-        bad[pos] = static_cast<char>(bad[pos] ^ 0x5a);
-        Decoded d = inflateWithFilter(bad);
-        EXPECT_LE(d.messages.size(), 1u);
+    std::string text = variedData(20000);
+    for (int level : {1, 6, 9}) {
+        std::string enc = zcompress(text, level);
+        for (size_t pos = 2; pos < enc.size(); pos += 37) {
+            std::string bad = enc;
+            bad[pos] = static_cast<char>(bad[pos] ^ (0x5a + static_cast<int>(pos % 7)));
+            Decoded d = inflateWithFilter(bad);
+            EXPECT_LE(d.messages.size(), 2u);
+            for (const std::string& m : d.messages) {
+                EXPECT_TRUE(isFlateMessage(m)) << m;
+            }
+            FlateStream fl(new MemStream(bad.data(), 0, static_cast<unsigned>(bad.size()), nullptr),
+                           1, 1, 1, 8);
+            ErrorCapture quiet;
+            EXPECT_EQ(readBlocks(&fl, 4093), d.bytes) << pos;
+        }
+    }
+}
+
+// Random bytes after a valid header: dynamic tables of every shape, codes that do not exist.
+TEST(FlateStream, RandomDataEndsCleanly)
+{
+    unsigned x = 99;
+    for (int round = 0; round < 400; ++round) {
+        std::string data = kHeader;
+        for (int k = 0; k < 300; ++k) {
+            x = x * 1103515245u + 12345u;
+            data.push_back(static_cast<char>(x >> 16));
+        }
+        if (round % 2) {
+            data[2] = static_cast<char>((data[2] & ~6) | 4);  // a dynamic block
+        }
+        Decoded d = inflateWithFilter(data);
+        EXPECT_LE(d.messages.size(), 2u);
     }
 }
 
@@ -378,24 +750,39 @@ TEST(FlateStream, SingleFilterWithParameterArrayGetsDefaults)
     dict.free();
 }
 
-// Inline image data: the filter takes no more from the content stream than the compressed
-// data (and its checksum), so the bytes after it are still there to be read.
+// Inline image data: its end is known only once it is decoded, so the filter takes no byte
+// from the content stream that the deflate data does not need: what follows it (the checksum
+// when there is one, then "EI") is still there to be read.
 TEST(FlateStream, EmbeddedDataLeavesTheRestOfTheContent)
 {
-    std::string text = sampleText(5000);
-    std::string content = zcompress(text, 9) + "\nEI Q\n";
+    std::string text = variedData(60000);
+    for (const RoundTrip& rt : kRoundTrips) {
+        std::string enc = zdeflate(text, rt.level, rt.strategy);
+        for (bool checksum : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << rt.name << (checksum ? "" : " without checksum"));
+            std::string data = checksum ? enc : enc.substr(0, enc.size() - 4);
+            std::string after = (checksum ? enc.substr(enc.size() - 4) : "") + "\nEI Q\n";
+            std::string content = data + "\nEI Q\n";
+            MemStream host(content.data(), 0, static_cast<unsigned>(content.size()), nullptr);
+            host.reset();
+            FlateStream fl(new EmbedStream(&host, nullptr, false, 0), 1, 1, 1, 8);
+            ErrorCapture capture;
+            EXPECT_EQ(readBlocks(&fl, 1000), text);
+            std::string rest;
+            int c;
+            while ((c = host.getChar()) != EOF) {
+                rest.push_back(static_cast<char>(c));
+            }
+            EXPECT_EQ(rest, after);
+            EXPECT_EQ(capture.count(), 0u);
+        }
+    }
+    std::string content = shortEndCodeStream(false) + "EI";
     MemStream host(content.data(), 0, static_cast<unsigned>(content.size()), nullptr);
     host.reset();
     FlateStream fl(new EmbedStream(&host, nullptr, false, 0), 1, 1, 1, 8);
-    EXPECT_EQ(readAll(&fl), text);
-    std::string rest;
-    int c;
-    while ((c = host.getChar()) != EOF) {
-        rest.push_back(static_cast<char>(c));
-    }
-    EXPECT_GE(rest.size(), 6u);
-    EXPECT_LE(rest.size(), 10u);
-    EXPECT_EQ(rest.substr(rest.size() - 6), "\nEI Q\n");
+    EXPECT_EQ(readAll(&fl), "AO");
+    EXPECT_EQ(host.getChar(), 'E');
 }
 
 TEST(FlateStream, PostScriptFiltersOfTheDecoders)

@@ -285,3 +285,23 @@ TEST(LZWStream, HugeEarlyChangeIsHarmless)
     Decoded d = decode(packCodes({256, 65, 66, 258, 257}, 1), 2147483647);
     EXPECT_EQ(d.bytes, "ABAB");
 }
+
+// Predictor parameters out of bounds (Columns 0, Colors 40, BitsPerComponent 32): the decoded
+// bytes come as they are, without a message.
+TEST(LZWStream, BadPredictorParametersDecodeWithoutPredictor)
+{
+    const struct {
+        int columns, colors, bits;
+    } cases[] = {{0, 1, 8}, {1, 40, 8}, {1, 1, 32}, {2147483647, 1, 1}};
+    std::string enc = packCodes({256, 2, 1, 1, 1, 2, 1, 1, 1, 257}, 1);
+    const std::string inflated("\2\1\1\1\2\1\1\1", 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " " << c.colors << " " << c.bits);
+        ErrorCapture capture;
+        LZWStream lzw(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 12,
+                      c.columns, c.colors, c.bits, 1);
+        EXPECT_EQ(readAll(&lzw), inflated);
+        EXPECT_EQ(readBlocks(&lzw, 3), inflated);
+        EXPECT_EQ(capture.count(), 0u);
+    }
+}

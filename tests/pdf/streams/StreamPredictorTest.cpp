@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "pdf/document/GString.h"
 #include "pdf/streams/FlateStream.h"
-#include "pdf/streams/LZWStream.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -144,33 +145,74 @@ struct BadParams {
     int columns, colors, bits;
 };
 
+// Each just outside a bound: Columns > 0, 1 <= Colors <= 32, 1 <= BitsPerComponent <= 16,
+// Columns < 2147483647 / Colors, Columns x Colors < 2147483640 / BitsPerComponent.
 const BadParams kBadParams[] = {
-    {0, 1, 8},   {-3, 1, 8},  {1, 0, 8},           {1, 33, 8},  {1, 40, 8},
-    {1, 1, 0},   {1, 1, 17},  {1, 1, 32},          {2147483647, 32, 16},
-    {1 << 28, 1, 8},  // 2^31 bits in a row
+    {0, 1, 8},          {-3, 1, 8},         {1, 0, 8},         {1, 33, 8},
+    {1, 40, 8},         {1, 1, 0},          {1, 1, 17},        {1, 1, 32},
+    {2147483647, 1, 1}, {67108863, 32, 1},  {134217727, 1, 16}, {2147483647, 32, 16},
 };
 
-TEST(StreamPredictor, BadParametersGiveNoDataAndAMessage)
+// Parameters a predictor cannot use leave the data as inflated, without a message.
+TEST(StreamPredictor, BadParametersDecodeWithoutPredictor)
 {
-    std::string enc = zcompress(bytes({2, 1, 1, 1, 2, 1, 1, 1}));
+    std::string inflated = bytes({2, 1, 1, 1, 2, 1, 1, 1});
+    std::string enc = zcompress(inflated);
     for (const BadParams& p : kBadParams) {
         SCOPED_TRACE(::testing::Message() << p.columns << " " << p.colors << " " << p.bits);
-        for (bool lzw : {false, true}) {
-            ErrorCapture capture;
-            Stream* s = new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr);
-            Stream* f = lzw ? static_cast<Stream*>(new LZWStream(s, 12, p.columns, p.colors, p.bits, 1))
-                            : static_cast<Stream*>(new FlateStream(s, 12, p.columns, p.colors, p.bits));
-            EXPECT_EQ(readAll(f), "");
-            EXPECT_EQ(readBlocks(f, 16), "");
-            EXPECT_EQ(f->lookChar(), EOF);
-            ASSERT_EQ(capture.count(), 1u);
-            EXPECT_EQ(capture.all()[0].text,
-                      "Bad predictor parameters (Columns " + std::to_string(p.columns) +
-                          ", Colors " + std::to_string(p.colors) + ", BitsPerComponent " +
-                          std::to_string(p.bits) + ")");
-            EXPECT_EQ(capture.all()[0].category, errSyntaxError);
-            delete f;
+        ErrorCapture capture;
+        FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 12,
+                       p.columns, p.colors, p.bits);
+        EXPECT_EQ(readAll(&fl), inflated);
+        EXPECT_EQ(readBlocks(&fl, 3), inflated);
+        GString* ps = fl.getPSFilter(3, "");
+        EXPECT_NE(ps, nullptr);  // no predictor left to express
+        delete ps;
+        EXPECT_EQ(capture.count(), 0u);
+    }
+}
+
+// PNG row filters applied here as the PNG standard defines them, then undone by the filter:
+// every row type, up to 32 components of 16 bits (the widest pixel there is).
+TEST(StreamPredictor, UndoesEveryPngRowTypeForEveryPixelSize)
+{
+    struct Shape {
+        int columns, colors, bits;
+    } shapes[] = {{5, 1, 8}, {9, 3, 8}, {4, 4, 16}, {3, 32, 16}, {17, 1, 1}, {6, 31, 4}};
+    unsigned x = 5;
+    for (const Shape& sh : shapes) {
+        SCOPED_TRACE(::testing::Message() << sh.columns << " " << sh.colors << " " << sh.bits);
+        int rowBytes = (sh.columns * sh.colors * sh.bits + 7) / 8;
+        int bpp = (sh.colors * sh.bits + 7) / 8;
+        std::string raw, filtered;
+        std::string prev(static_cast<size_t>(rowBytes), '\0');
+        for (int row = 0; row < 12; ++row) {
+            int type = row % 5;
+            std::string cur;
+            for (int i = 0; i < rowBytes; ++i) {
+                x = x * 1103515245u + 12345u;
+                cur.push_back(static_cast<char>((x >> 16) % (row < 6 ? 256 : 16)));
+            }
+            filtered.push_back(static_cast<char>(type));
+            for (int i = 0; i < rowBytes; ++i) {
+                int a = i >= bpp ? static_cast<unsigned char>(cur[i - bpp]) : 0;
+                int b = static_cast<unsigned char>(prev[i]);
+                int c = i >= bpp ? static_cast<unsigned char>(prev[i - bpp]) : 0;
+                int p = a + b - c;
+                int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                int predicted[] = {0, a, b, (a + b) / 2, paeth};
+                filtered.push_back(
+                    static_cast<char>(static_cast<unsigned char>(cur[i]) - predicted[type]));
+            }
+            raw += cur;
+            prev = cur;
         }
+        std::string enc = zcompress(filtered);
+        FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 15,
+                       sh.columns, sh.colors, sh.bits);
+        EXPECT_EQ(readAll(&fl), raw);
+        EXPECT_EQ(readBlocks(&fl, 1000), raw);
     }
 }
 
