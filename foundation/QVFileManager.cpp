@@ -70,9 +70,8 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
             folder = fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         }
         if (folder) {
-            char child[2048];
-            std::snprintf(child, sizeof child, "%s/%s", shownPath, entry->d_name);
-            removeFolderAt(dirfd(dir), entry->d_name, child, depth + 1);
+            const std::string child = std::string(shownPath) + "/" + entry->d_name;
+            removeFolderAt(dirfd(dir), entry->d_name, child.c_str(), depth + 1);
             continue;
         }
         if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) {
