@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,12 @@ struct CountCase {
     const char* message;  // expected once at least while reading and loading every page
     std::vector<int> placeholders;
 };
+
+// Names the case in test listings.
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 const CountCase kCounts[] = {
     {"count0_three_kids.pdf", 3, nullptr, {}},
@@ -70,6 +78,12 @@ struct BadCatalogCase {
     const char* message;
 };
 
+// Names the case in test listings.
+void PrintTo(const BadCatalogCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 const BadCatalogCase kBadCatalogs[] = {
     {"bad_catalog.pdf", "Catalog object is wrong type (Array)"},
     {"pages_not_ref.pdf", "Top-level pages reference is wrong type (Dictionary)"},
@@ -111,6 +125,12 @@ struct DestCase {
     int pageRefNum;  // 0 when the page is a number
     int pageNum;
 };
+
+// Names the case in test listings.
+void PrintTo(const DestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DestCase kDests[] = {
     {"intro", true, destFit, 3, 0},
@@ -206,6 +226,12 @@ struct BaseURICase {
     const char* fileName;
     const char* baseURI;
 };
+
+// Names the case in test listings.
+void PrintTo(const BaseURICase& c, std::ostream* os)
+{
+    *os << (c.fileName ? c.fileName : "no file name");
+}
 
 const BaseURICase kBaseURIs[] = {
     {"names_links_outline.pdf", "/tmp/x.pdf", "http://example.com/docs/"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -115,6 +117,12 @@ struct EvalCase {
     int visible;
     const char* message;
 };
+
+// Names the case in test listings.
+void PrintTo(const EvalCase& c, std::ostream* os)
+{
+    *os << c.entry;
+}
 
 // 10 and 12 are on, 11 and 14 off.
 const EvalCase kEvals[] = {
