@@ -312,8 +312,14 @@ void Catalog::loadPage2(int pg, int relPg, PageTreeNode* node)
     // The walk descends one level per step; a chain deeper than the limit is hostile.
     int depth = 0;
     while (true) {
-        if (relPg >= node->count || depth > kMaxTreeDepth) {
+        if (relPg >= node->count) {
             error(errSyntaxError, -1, "Internal error in page tree");
+            setPlaceholder(pg);
+            return;
+        }
+        // Deeper than any real tree: taken for a loop through distinct objects.
+        if (depth > kMaxTreeDepth) {
+            error(errSyntaxError, -1, "Loop in Pages tree");
             setPlaceholder(pg);
             return;
         }

@@ -34,6 +34,9 @@ const CountCase kCounts[] = {
     {"loop_kid_is_root_count0.pdf", 1, "Loop in Pages tree", {}},
     // Bounded by the file's four object slots, not the 2000000000 it claims.
     {"huge_count.pdf", 4, "Invalid page count in page tree", {2, 3, 4}},
+    // 70 nested nodes: deeper than any real tree, cut off like a loop.
+    {"deep_tree.pdf", 1, "Loop in Pages tree", {1}},
+    {"deep_tree_count0.pdf", 0, "Loop in Pages tree", {}},
 };
 
 class PageCountTest : public ::testing::TestWithParam<CountCase> {};
@@ -219,6 +222,43 @@ TEST(CatalogTest, NameTreeLoopsAreCutOff)
     GString name("m");
     EXPECT_EQ(fx.catalog->findDest(&name), nullptr);
     EXPECT_EQ(fx.catalog->getNumEmbeddedFiles(), 0);
+}
+
+struct MetadataCase {
+    const char* file;
+    const char* data;
+    size_t warnings;
+};
+
+void PrintTo(const MetadataCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+const MetadataCase kMetadata[] = {
+    {"metadata_xml.pdf", "<x:xmpmeta/>", 0},
+    {"metadata_other.pdf", "abc", 1},  // read anyway, after the warning
+};
+
+class MetadataTest : public ::testing::TestWithParam<MetadataCase> {};
+
+TEST_P(MetadataTest, ReadsTheDecodedStream)
+{
+    ErrorCapture errors;
+    CatalogFixture fx(GetParam().file);
+    GString* s = fx.catalog->readMetadata();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s->getCString(), s->getLength()), GetParam().data);
+    delete s;
+    EXPECT_EQ(errors.count("Unknown Metadata type: 'Foo'"), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetadataTest, ::testing::ValuesIn(kMetadata));
+
+TEST(CatalogTest, NoMetadata)
+{
+    CatalogFixture fx("no_count.pdf");
+    EXPECT_EQ(fx.catalog->readMetadata(), nullptr);
 }
 
 struct BaseURICase {
