@@ -291,3 +291,17 @@ TEST_P(BaseURITest, FromCatalogOrFileName)
 INSTANTIATE_TEST_SUITE_P(Fixtures, BaseURITest, ::testing::ValuesIn(kBaseURIs));
 
 }  // namespace
+
+namespace {
+
+TEST(CatalogTest, SharedNodesAreReadOnce)
+{
+    // Both kids of every node are the same node, 40 levels deep.
+    CatalogFixture fx("shared_nodes.pdf");
+    ASSERT_TRUE(fx.catalog->isOk());
+    EXPECT_EQ(fx.catalog->getNumPages(), 1);
+    EXPECT_EQ(fx.catalog->getPageRef(1).num, 43);
+    EXPECT_EQ(fx.catalog->getNumEmbeddedFiles(), 1);
+}
+
+}  // namespace

@@ -223,3 +223,29 @@ TEST(OptionalContentTest, DeepOrderIsCutOff)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OptionalContentTest, SharedOrderArraysAndExpressionsAreReadOnce)
+{
+    // Arrays 20..59 and expressions 70..109 name the same object twice, 40 levels deep.
+    OCFixture f("optional_content_shared.pdf");
+    OCDisplayNode* node = f.oc.getDisplayRoot();
+    int depth = 0;
+    while (node->getNumChildren() > 0) {
+        EXPECT_EQ(node->getNumChildren(), 1);
+        node = node->getChild(0);
+        ++depth;
+    }
+    ASSERT_NE(node->getOCG(), nullptr);
+    EXPECT_EQ(node->getOCG()->getRef().num, 10);
+    EXPECT_EQ(depth, 41);  // arrays 21..60 below the root 20, then the group
+
+    Object obj;
+    int visible = -1;
+    EXPECT_TRUE(f.oc.evalOCObject(f.parse("<< /Type /OCMD /VE 70 0 R >>", &obj), &visible));
+    obj.free();
+    EXPECT_EQ(visible, 1);
+}
+
+}  // namespace
