@@ -164,11 +164,7 @@ unsigned int XRef::getStartXref()
 
 bool XRef::markVisited(unsigned int pos)
 {
-    if (std::find(visitedXRefPos.begin(), visitedXRefPos.end(), pos) != visitedXRefPos.end()) {
-        return false;
-    }
-    visitedXRefPos.push_back(pos);
-    return true;
+    return visitedXRefPos.insert(pos).second;
 }
 
 Stream* XRef::makeStreamAt(unsigned int offset, bool limited, unsigned int length)
@@ -336,8 +332,7 @@ bool XRef::readXRefTable(Parser* parser, unsigned int* pos)
     if (obj2.isInt() || obj2.isRef()) {
         unsigned int prev = static_cast<unsigned int>(obj2.isInt() ? obj2.getInt()
                                                                     : obj2.getRefNum());
-        if (std::find(visitedXRefPos.begin(), visitedXRefPos.end(), prev) !=
-            visitedXRefPos.end()) {
+        if (visitedXRefPos.count(prev)) {
             error(errSyntaxWarning, -1, "Infinite loop in xref table");
             more = false;
         } else {
@@ -354,8 +349,7 @@ bool XRef::readXRefTable(Parser* parser, unsigned int* pos)
     if (obj.dictLookup("XRefStm", &obj2)->isInt()) {
         unsigned int stmPos = static_cast<unsigned int>(obj2.getInt());
         // A stream position already read (the table itself, or a loop) adds nothing.
-        if (std::find(visitedXRefPos.begin(), visitedXRefPos.end(), stmPos) ==
-            visitedXRefPos.end()) {
+        if (!visitedXRefPos.count(stmPos)) {
             readXRef(&stmPos);
             if (!ok) {
                 obj2.free();
@@ -454,8 +448,7 @@ bool XRef::readXRefStream(Stream* xrefStr, unsigned int* pos)
     dict->lookupNF("Prev", &obj);
     if (obj.isInt()) {
         unsigned int prev = static_cast<unsigned int>(obj.getInt());
-        if (std::find(visitedXRefPos.begin(), visitedXRefPos.end(), prev) !=
-            visitedXRefPos.end()) {
+        if (visitedXRefPos.count(prev)) {
             error(errSyntaxWarning, -1, "Infinite loop in xref table");
         } else {
             *pos = prev;

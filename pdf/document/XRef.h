@@ -6,6 +6,7 @@
 //
 // fetch and getStreamEnd are virtual so that a table can be stood in for (tests resolve
 // references from an object list through the protected constructor).
+#include <set>
 #include <vector>
 
 #include "pdf/document/Decrypt.h"
@@ -140,7 +141,7 @@ private:
     int maxObjects;
     unsigned int fileEnd;
     // Cross-reference positions already read in this chain.
-    std::vector<unsigned int> visitedXRefPos;
+    std::set<unsigned int> visitedXRefPos;
     // Object streams under construction: a fetch that needs one of them answers null.
     std::vector<int> objStrsInProgress;
 

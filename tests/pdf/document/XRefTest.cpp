@@ -172,6 +172,7 @@ const FixtureCase kFixtures[] = {
     {"aes-256-r5", nullptr, "wrong", false, false, false, "Incorrect password"},
     {"aes-256-r6", nullptr, "wrong", false, false, false, "Incorrect password"},
     {"aes-256-r6", nullptr, nullptr, false, false, false, "Incorrect password"},
+    {"aes-256-r5", nullptr, nullptr, false, false, false, "Incorrect password"},
     {"objstm", nullptr, nullptr, true, false, false, nullptr},
     {"objstm-flate", nullptr, nullptr, true, false, false, nullptr},
     {"aes-128-objstm-flate", nullptr, "user-pw", true, false, false, nullptr},
@@ -776,6 +777,28 @@ TEST(XRefTest, PasswordsAppearInNoMessage)
             EXPECT_EQ(e.text.find(secret), std::string::npos) << e.text;
         }
     }
+}
+
+TEST(XRefTest, TrailerReferencesResolveThroughTheTable)
+{
+    MemFile f;
+    f.addCatalog();
+    f.add(3, "<< /Title (Doc title) >>");
+    size_t pos = f.addTable(4, "0 4", "/Info 3 0 R");
+    f.finish(pos);
+    OpenedFile file(f.stream(), nullptr, nullptr);
+    ASSERT_TRUE(file.ok);
+    Object info, title;
+    EXPECT_TRUE(file.xref->getDocInfoNF(&info)->isRef());
+    info.free();
+    ASSERT_TRUE(file.xref->getDocInfo(&info)->isDict());
+    ASSERT_TRUE(info.dictLookup("Title", &title)->isString());
+    EXPECT_STREQ(title.getString()->getCString(), "Doc title");
+    title.free();
+    info.free();
+    EXPECT_EQ(file.xref->getRootNum(), 1);
+    EXPECT_EQ(file.xref->getRootGen(), 0);
+    EXPECT_EQ(file.xref->getLastXRefPos(), pos);
 }
 
 } // namespace
