@@ -8,6 +8,7 @@
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XRef.h"
 #include "pdf/document/gmem.h"
+#include "pdf/scan/OptionalContent.h"
 
 namespace {
 
@@ -213,6 +214,11 @@ bool Annot::isVisible(int printing)
         return false;
     }
     if (!printing && (flags & kFlagNoView)) {
+        return false;
+    }
+    OptionalContent* oc = doc ? doc->getOptionalContent() : nullptr;
+    int visible = 1;
+    if (oc && oc->evalOCObject(&ocObj, &visible) && !visible) {
         return false;
     }
     return true;

@@ -50,7 +50,8 @@ public:
     // The OC entry as written (owned by the annotation).
     Object* getOptionalContent() { return &ocObj; }
 
-    // False when the flags hide the annotation for this kind of output.
+    // False when the flags, or the document's optional content, hide the annotation for this
+    // kind of output.
     bool isVisible(int printing);
 
     // Hands the resolved appearance to the interpreter under the name "Annot<index>", with the

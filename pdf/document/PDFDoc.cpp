@@ -2,14 +2,20 @@
 
 #include <cstring>
 
+#include "pdf/document/Catalog.h"
 #include "pdf/document/Error.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/Lexer.h"
+#include "pdf/document/Link.h"
+#include "pdf/document/Outline.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/Parser.h"
 #include "pdf/document/SecurityHandler.h"
 #include "pdf/document/XRef.h"
 #include "pdf/document/gfile.h"
+#include "pdf/document/gmem.h"
+#include "pdf/scan/OptionalContent.h"
 #include "pdf/streams/BaseStream.h"
 #include "pdf/streams/FileStream.h"
 
@@ -66,6 +72,9 @@ void PDFDoc::init(PDFCore* coreA)
     pdfVersion = 0;
     pdfVersionToken = nullptr;
     xref = nullptr;
+    catalog = nullptr;
+    outline = nullptr;
+    optContent = nullptr;
     ok = false;
     errCode = kErrNone;
     ownerPW = nullptr;
@@ -131,6 +140,12 @@ PDFDoc::~PDFDoc()
 
 void PDFDoc::freeAll()
 {
+    delete optContent;
+    optContent = nullptr;
+    delete outline;
+    outline = nullptr;
+    delete catalog;
+    catalog = nullptr;
     delete xref;
     xref = nullptr;
     delete str;
@@ -168,6 +183,8 @@ bool PDFDoc::setup(GString* ownerPassword, GString* userPassword)
         }
     }
     errCode = kErrNone;
+    outline = new Outline(catalog->getOutline(), xref);
+    optContent = new OptionalContent(xref, catalog->getOCProperties());
     return true;
 }
 
@@ -225,6 +242,16 @@ bool PDFDoc::setup2(GString* ownerPassword, GString* userPassword, int repair)
     }
     if (!checkEncryption(ownerPassword, userPassword)) {
         errCode = kErrEncrypted;
+        delete xref;
+        xref = nullptr;
+        return false;
+    }
+    catalog = new Catalog(this, xref, fileName);
+    if (!catalog->isOk()) {
+        error(errSyntaxError, -1, "Couldn't read page catalog");
+        errCode = kErrBadCatalog;
+        delete catalog;
+        catalog = nullptr;
         delete xref;
         xref = nullptr;
         return false;
@@ -324,4 +351,87 @@ bool PDFDoc::saveAs(GString* name)
         written = false;
     }
     return written;
+}
+
+int PDFDoc::getNumPages()
+{
+    return catalog ? catalog->getNumPages() : 0;
+}
+
+Links* PDFDoc::getLinks(int page)
+{
+    Page* p = catalog ? catalog->getPage(page) : nullptr;
+    return p ? p->getLinks() : nullptr;
+}
+
+bool PDFDoc::saveEmbeddedFile(int index, const char* path)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        f = xpdf_fopen_utf8(path, "wb");
+    }
+    if (!f) {
+        return false;
+    }
+    bool result = saveEmbeddedFile2(index, f);
+    if (std::fclose(f) != 0) {
+        result = false;
+    }
+    return result;
+}
+
+bool PDFDoc::saveEmbeddedFile2(int index, FILE* f)
+{
+    Object strObj;
+    if (!catalog || !catalog->getEmbeddedFileStreamObj(index, &strObj)->isStream()) {
+        strObj.free();
+        return false;
+    }
+    bool written = true;
+    strObj.streamReset();
+    char buf[4096];
+    int n;
+    while ((n = strObj.getStream()->getBlock(buf, sizeof(buf))) > 0) {
+        if (std::fwrite(buf, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) {
+            written = false;
+        }
+    }
+    strObj.streamClose();
+    strObj.free();
+    return written;
+}
+
+char* PDFDoc::getEmbeddedFileMem(int index, int* size)
+{
+    Object strObj;
+    if (!catalog || !catalog->getEmbeddedFileStreamObj(index, &strObj)->isStream()) {
+        strObj.free();
+        return nullptr;
+    }
+    int bufSize = 1024;
+    int len = 0;
+    char* buf = static_cast<char*>(gmalloc(bufSize));
+    try {
+        strObj.streamReset();
+        int n;
+        while ((n = strObj.getStream()->getBlock(buf + len, bufSize - len)) > 0) {
+            len += n;
+            if (len == bufSize) {
+                // Doubling stops short of overflow: gmallocn-style bound on int sizes.
+                if (bufSize > 0x3fffffff) {
+                    break;
+                }
+                bufSize *= 2;
+                buf = static_cast<char*>(grealloc(buf, bufSize));
+            }
+        }
+        strObj.streamClose();
+    } catch (...) {
+        gfree(buf);
+        strObj.free();
+        throw;
+    }
+    strObj.free();
+    *size = len;
+    return buf;
 }

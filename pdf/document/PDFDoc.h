@@ -5,7 +5,11 @@
 #include <cstdio>
 
 class BaseStream;
+class Catalog;
 class GString;
+class Links;
+class OptionalContent;
+class Outline;
 class PDFCore;
 class XRef;
 
@@ -45,6 +49,22 @@ public:
     XRef* getXRef() { return xref; }
     // Owned by the document.
     BaseStream* getBaseStream() { return str; }
+    // Owned by the document; null when it did not open.
+    Catalog* getCatalog() { return catalog; }
+    // Owned by the document; null when it did not open.
+    Outline* getOutline() { return outline; }
+    // Owned by the document; null when it did not open.
+    OptionalContent* getOptionalContent() { return optContent; }
+    int getNumPages();
+
+    // The links of page (1..getNumPages()), a new list owned by the caller; null outside.
+    Links* getLinks(int page);
+    // Writes embedded file index (0-based) to path; false when it or the file cannot be had.
+    bool saveEmbeddedFile(int index, const char* path);
+    bool saveEmbeddedFile2(int index, FILE* f);
+    // The decoded bytes of embedded file index in a new block (release with gfree) and their
+    // count through *size; null when there is no such file.
+    char* getEmbeddedFileMem(int index, int* size);
 
     bool isLinearized();
     // Writes the file from its header on to name (not taken over). False when it cannot be opened.
@@ -68,6 +88,9 @@ private:
     double pdfVersion;
     GString* pdfVersionToken;
     XRef* xref;
+    Catalog* catalog;
+    Outline* outline;
+    OptionalContent* optContent;
     bool ok;
     int errCode;
     GString* ownerPW;

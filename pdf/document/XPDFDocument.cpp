@@ -6,6 +6,7 @@
 #include "foundation/QVCharString.h"
 #include "foundation/QVLog.h"
 #include "foundation/QVString.h"
+#include "pdf/document/Catalog.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XRef.h"
@@ -129,6 +130,26 @@ bool XPDFDocument::isEncrypted() const
 bool XPDFDocument::isHavePassword() const
 {
     return doc && doc->getXRef() && doc->getXRef()->isEncrypted();
+}
+
+int XPDFDocument::pageCount() const
+{
+    return doc && doc->getCatalog() ? doc->getCatalog()->getNumPages() : 0;
+}
+
+Page* XPDFDocument::getPage(int n)
+{
+    if (!doc || !doc->isOk() || !doc->getCatalog()) {
+        return nullptr;
+    }
+    return doc->getCatalog()->getPage(n);
+}
+
+void XPDFDocument::doneWithPage(int n)
+{
+    if (doc && doc->getCatalog()) {
+        doc->getCatalog()->doneWithPage(n);
+    }
 }
 
 int XPDFDocument::convertPageToImage(int, double, bool, int)

@@ -2,6 +2,7 @@
 // The conversion engine's handle on one PDF file. A handle and everything under it belong to one
 // thread; each conversion worker opens its own copy of the file with copy().
 class GString;
+class Page;
 class PDFDoc;
 class QVString;
 class XRef;
@@ -35,6 +36,14 @@ public:
     bool isEncrypted() const;
     // True when a password (possibly the empty one) unlocked an encrypted file.
     bool isHavePassword() const;
+
+    // The catalog's page count; 0 without a document or catalog.
+    int pageCount() const;
+    // Page n (1..pageCount()), built on first use and owned by the document; null when the
+    // document did not open or n is out of range.
+    Page* getPage(int n);
+    // Lets page n go from the document's cache.
+    void doneWithPage(int n);
 
     // Makes no image; always 0.
     int convertPageToImage(int page, double dpi, bool antialias, int colorMode);

@@ -134,12 +134,13 @@ TEST(PdfInspectTest, InfoPrintsHeaderVersionAndEncryption)
 {
     RunResult r = run({kTool, "info", fixture("docs", "garbage-prefix.pdf")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "version: 1.4\nencrypted: no\n");
+    const std::string page = "pages: 1\npage 1: media 0 0 612 792 crop 0 0 612 792 rotate 0\n";
+    EXPECT_EQ(r.out, "version: 1.4\nencrypted: no\n" + page);
     r = run({kTool, "info", fixture("docs", "version-2.0.pdf")});
-    EXPECT_EQ(r.out, "version: 2.0\nencrypted: no\n");
+    EXPECT_EQ(r.out, "version: 2.0\nencrypted: no\n" + page);
     r = run({kTool, "info", fixture("xref", "aes-256-r6.pdf"), "--password", "user-pw"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "version: 1.7\nencrypted: yes\n");
+    EXPECT_EQ(r.out.substr(0, 28), "version: 1.7\nencrypted: yes\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -161,10 +162,87 @@ TEST(PdfInspectTest, InfoAgreesWithQpdfOnEveryXrefFixture)
         // qpdf adds " extension level N" after the header's token.
         std::string version = check.out.substr(at + 13, check.out.find_first_of(" \n", at + 13) - at - 13);
         bool encrypted = run(withPassword({"qpdf", "--is-encrypted", path}, pw)).status == 0;
+        std::string pages = run(withPassword({"qpdf", "--show-npages", path}, pw)).out;
         ASSERT_EQ(mine.status, 0) << name << ": " << mine.err;
-        EXPECT_EQ(mine.out, "version: " + version + "\nencrypted: " + (encrypted ? "yes" : "no") +
-                                "\n")
+        EXPECT_EQ(mine.out.substr(0, mine.out.find("page 1:")),
+                  "version: " + version + "\nencrypted: " + (encrypted ? "yes" : "no") +
+                      "\npages: " + pages)
             << name;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+}
+
+// The page lines of mutool's "pages" output as pdf-inspect prints them.
+std::string mutoolPages(const std::string& xml)
+{
+    std::string out;
+    std::string::size_type at = 0;
+    auto attr = [](const std::string& tag, const char* name) {
+        std::string key = std::string(name) + "=\"";
+        std::string::size_type p = tag.find(key);
+        if (p == std::string::npos) {
+            return std::string("?");
+        }
+        p += key.size();
+        return tag.substr(p, tag.find('"', p) - p);
+    };
+    auto box = [&](const std::string& block, const char* name) {
+        std::string::size_type p = block.find(std::string("<") + name + " ");
+        if (p == std::string::npos) {
+            return std::string("? ? ? ?");
+        }
+        std::string tag = block.substr(p, block.find('>', p) - p);
+        return attr(tag, "l") + " " + attr(tag, "b") + " " + attr(tag, "r") + " " + attr(tag, "t");
+    };
+    while ((at = xml.find("<page pagenum=\"", at)) != std::string::npos) {
+        std::string::size_type end = xml.find("</page>", at);
+        std::string block = xml.substr(at, end - at);
+        std::string tag = block.substr(0, block.find('>'));
+        std::string rotate = "0";
+        std::string::size_type r = block.find("<Rotate v=\"");
+        if (r != std::string::npos) {
+            r += 11;
+            rotate = block.substr(r, block.find('"', r) - r);
+        }
+        // mutool leaves out a crop box equal to the media box.
+        std::string media = box(block, "MediaBox");
+        std::string crop = block.find("<CropBox ") == std::string::npos ? media : box(block, "CropBox");
+        out += "page " + attr(tag, "pagenum") + ": media " + media + " crop " + crop + " rotate " +
+               rotate + "\n";
+        at = end;
+    }
+    return out;
+}
+
+TEST(PdfInspectTest, PageBoxesAgreeWithMutoolOnEveryXrefFixture)
+{
+    if (!haveProgram("mutool")) {
+        GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
+    }
+    int compared = 0;
+    for (const std::string& name : xrefFixtures()) {
+        std::string path = fixture("xref", name + ".pdf");
+        std::string pw = passwordFor(name);
+        std::vector<std::string> args = {"mutool", "pages"};
+        if (!pw.empty()) {
+            args.push_back("-p");
+            args.push_back(pw);
+        }
+        args.push_back(path);
+        RunResult theirs = run(args);
+        std::string expected = mutoolPages(theirs.out);
+        if (theirs.status != 0 || expected.empty() ||
+            theirs.out.find("Failed to gather information") != std::string::npos) {
+            continue;  // mutool cannot read it
+        }
+        RunResult mine = run(withPassword({kTool, "info", path}, pw));
+        if (mine.status != 0 && run(withPassword({"qpdf", "--show-npages", path}, pw)).status == 2) {
+            continue;  // mutool repairs more than we and qpdf do (truncated-half)
+        }
+        std::string::size_type p = mine.out.find("page 1:");
+        ASSERT_NE(p, std::string::npos) << name << ": " << mine.out;
+        EXPECT_EQ(mine.out.substr(p), expected) << name;
         ++compared;
     }
     EXPECT_GT(compared, 10);

@@ -14,6 +14,8 @@
 #include "foundation/QVAutoReleasePoolManager.h"
 #include "foundation/QVString.h"
 #include "pdf/document/Dict.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Error.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/Object.h"
@@ -118,11 +120,30 @@ struct ErrorLog {
     }
 };
 
-int runInfo(PDFDoc* doc)
+int runInfo(XPDFDocument* handle)
 {
+    PDFDoc* doc = handle->getDoc();
     GString* token = doc->getPDFVersionToken();
     std::printf("version: %s\n", token ? token->getCString() : "");
     std::printf("encrypted: %s\n", doc->isEncrypted() ? "yes" : "no");
+    int pages = handle->pageCount();
+    std::printf("pages: %d\n", pages);
+    for (int n = 1; n <= pages; ++n) {
+        Page* page = handle->getPage(n);
+        if (!page) {
+            continue;
+        }
+        PDFRectangle* media = page->getMediaBox();
+        PDFRectangle* crop = page->getCropBox();
+        int rotate = page->getRotate() % 360;
+        if (rotate < 0) {
+            rotate += 360;
+        }
+        std::printf("page %d: media %g %g %g %g crop %g %g %g %g rotate %d\n", n, media->x1,
+                    media->y1, media->x2, media->y2, crop->x1, crop->y1, crop->x2, crop->y2,
+                    rotate);
+        handle->doneWithPage(n);
+    }
     return kExitOk;
 }
 
@@ -210,7 +231,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pdf-inspect: cannot open '%s'\n", args.file.c_str());
         status = kExitFailed;
     } else if (args.command == "info") {
-        status = runInfo(doc->getDoc());
+        status = runInfo(doc);
     } else {
         status = runObject(doc->getXRef(), num, gen, args.command == "stream");
     }

@@ -58,9 +58,9 @@ protected:
 TEST_F(AnnotTest, BadRectangleIsDroppedWithItsMessage)
 {
     EXPECT_EQ(errors.count("Bad bounding box for annotation"), 1u);
-    ASSERT_EQ(annots->getNumAnnots(), 9);
-    const int refs[] = {5, 6, 7, 8, 9, 10, 11, 13, -1};
-    for (int i = 0; i < 9; ++i) {
+    ASSERT_EQ(annots->getNumAnnots(), 10);
+    const int refs[] = {5, 6, 7, 8, 9, 10, 11, 13, -1, 17};
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(annots->getAnnot(i)->getRef().num, refs[i]) << i;
     }
 }
@@ -173,7 +173,8 @@ TEST_F(AnnotTest, DrawHonoursFlagsAndGivesBordersToLinksOnly)
     for (const auto& c : screen.calls) {
         names.push_back(c.name);
     }
-    // Annot6 has flags 0x22 (Hidden and NoView).
+    // Annot6 has flags 0x22 (Hidden and NoView); Annot9 belongs to an optional-content group
+    // that is off.
     EXPECT_EQ(names, (std::vector<std::string>{"Annot0", "Annot1", "Annot2", "Annot3", "Annot4",
                                                "Annot5", "Annot7", "Annot8"}));
     EXPECT_TRUE(screen.calls[0].hasBorder);
@@ -183,7 +184,7 @@ TEST_F(AnnotTest, DrawHonoursFlagsAndGivesBordersToLinksOnly)
     EXPECT_FALSE(screen.calls[4].hasBorder);
     EXPECT_TRUE(screen.calls[4].appearanceIsStream);
     EXPECT_TRUE(screen.calls[7].hasBorder);
-    // Only Annot7 carries the Print flag.
+    // Only Annot7 and Annot9 carry the Print flag; Annot9 sits in a layer that is off.
     ASSERT_EQ(print.calls.size(), 1u);
     EXPECT_EQ(print.calls[0].name, "Annot7");
 }

@@ -8,11 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "pdf/document/Catalog.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XRef.h"
 #include "pdf/document/gfile.h"
+#include "pdf/document/gmem.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
 namespace {
@@ -92,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"docs", "plain.pdf", nullptr, nullptr, true, 0, false},
         OpenCase{"docs", "missing.pdf", nullptr, nullptr, false, 1, false},
         OpenCase{"docs", "unknown-handler.pdf", nullptr, nullptr, false, 4, false},
+        OpenCase{"docs", "no-catalog.pdf", nullptr, nullptr, false, 2, false},
         OpenCase{"xref", "rc4-128.pdf", nullptr, nullptr, false, 4, true},
         OpenCase{"xref", "rc4-128.pdf", "wrong", "wrong", false, 4, true},
         OpenCase{"xref", "rc4-128.pdf", nullptr, "user-pw", true, 0, true},
@@ -211,6 +214,54 @@ TEST(PDFDocTest, UnusableTableFailsWithDamagedCode)
         EXPECT_EQ(doc->getErrorCode(), PDFDoc::kErrDamaged);
         EXPECT_EQ(errors.count("PDF file is damaged - attempting to reconstruct xref table..."), 1u);
     }
+    delete doc;
+}
+
+TEST(PDFDocTest, UnreadableCatalogIsRetriedOnceWithReconstruction)
+{
+    ErrorCapture errors;
+    PDFDoc* doc = openDoc(fixture("docs", "no-catalog.pdf"));
+    EXPECT_FALSE(doc->isOk());
+    EXPECT_EQ(doc->getErrorCode(), PDFDoc::kErrBadCatalog);
+    EXPECT_EQ(errors.count("Couldn't read page catalog"), 2u);
+    EXPECT_EQ(errors.count("PDF file is damaged - attempting to reconstruct xref table..."), 1u);
+    EXPECT_EQ(doc->getCatalog(), nullptr);
+    EXPECT_EQ(doc->getNumPages(), 0);
+    delete doc;
+}
+
+TEST(PDFDocTest, OpenDocumentHasCatalogOutlineAndOptionalContent)
+{
+    PDFDoc* doc = openDoc(fixture("docs", "annots.pdf"));
+    ASSERT_TRUE(doc->isOk());
+    EXPECT_EQ(doc->getNumPages(), 1);
+    EXPECT_NE(doc->getOutline(), nullptr);
+    EXPECT_NE(doc->getOptionalContent(), nullptr);
+    EXPECT_EQ(doc->getLinks(2), nullptr);
+    delete doc;
+}
+
+TEST(PDFDocTest, EmbeddedFileIsWrittenAndRead)
+{
+    PDFDoc* doc = openDoc(fixture("docs", "embedded.pdf"));
+    ASSERT_TRUE(doc->isOk());
+    int size = -1;
+    char* mem = doc->getEmbeddedFileMem(0, &size);
+    ASSERT_NE(mem, nullptr);
+    EXPECT_EQ(std::string(mem, static_cast<size_t>(size)), "hello embedded\n");
+    gfree(mem);
+    EXPECT_EQ(doc->getEmbeddedFileMem(1, &size), nullptr);
+
+    GString* name = nullptr;
+    FILE* f = nullptr;
+    ASSERT_TRUE(openTempFile(&name, &f, "wb", ".txt"));
+    std::fclose(f);
+    EXPECT_TRUE(doc->saveEmbeddedFile(0, name->getCString()));
+    EXPECT_EQ(readFile(name->getCString()), "hello embedded\n");
+    EXPECT_FALSE(doc->saveEmbeddedFile(3, name->getCString()));
+    EXPECT_FALSE(doc->saveEmbeddedFile(0, "/nonexistent-dir/a.txt"));
+    unlink(name->getCString());
+    delete name;
     delete doc;
 }
 

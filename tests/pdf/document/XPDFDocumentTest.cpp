@@ -78,6 +78,12 @@ TEST_P(XPDFDocumentStateTest, AnswersMatchTheEngineDocument)
     EXPECT_EQ(doc->isHavePassword(), c.havePassword);
     EXPECT_EQ(doc->getXRef() != nullptr, c.open);
     EXPECT_EQ(doc->convertPageToImage(1, 72, true, 0), 0);
+    EXPECT_EQ(doc->pageCount(), c.open ? 1 : 0);
+    EXPECT_EQ(doc->getPage(1) != nullptr, c.open);
+    EXPECT_EQ(doc->getPage(2), nullptr);
+    EXPECT_EQ(doc->getPage(0), nullptr);
+    doc->doneWithPage(1);
+    doc->doneWithPage(7);
     delete doc;
 }
 
@@ -156,7 +162,7 @@ TEST(XPDFDocumentTest, CopiesOpenInEightThreadsAtOnce)
             QVAutoReleasePoolScope pool;
             for (int round = 0; round < 4; ++round) {
                 XPDFDocument* copy = doc->copy();
-                if (copy->isOpenSuccess() && copy->isHavePassword() &&
+                if (copy->isOpenSuccess() && copy->isHavePassword() && copy->getPage(1) &&
                     contentBytes(copy->getXRef()) == expected) {
                     ++good;
                 }
