@@ -10,6 +10,22 @@ Annots::Annots(PDFDoc* docA, Object* annotsObj) : doc(docA), annots(nullptr), si
     if (!annotsObj || !annotsObj->isArray()) {
         return;
     }
+    // An allocation failure part way frees what was built before it goes on to the caller.
+    try {
+        build(annotsObj);
+    } catch (...) {
+        for (int i = 0; i < nAnnots; ++i) {
+            delete annots[i];
+        }
+        gfree(annots);
+        annots = nullptr;
+        nAnnots = size = 0;
+        throw;
+    }
+}
+
+void Annots::build(Object* annotsObj)
+{
     for (int i = 0; i < annotsObj->arrayGetLength(); ++i) {
         Ref ref = {-1, -1};
         Object ref1, obj;
@@ -21,11 +37,18 @@ Annots::Annots(PDFDoc* docA, Object* annotsObj) : doc(docA), annots(nullptr), si
         }
         ref1.free();
         if (obj.isDict()) {
-            Annot* annot = new Annot(doc, obj.getDict(), &ref);
-            if (annot->isOk()) {
-                append(annot);
-            } else {
+            Annot* annot = nullptr;
+            try {
+                annot = new Annot(doc, obj.getDict(), &ref);
+                if (annot->isOk()) {
+                    append(annot);
+                } else {
+                    delete annot;
+                }
+            } catch (...) {
                 delete annot;
+                obj.free();
+                throw;
             }
         }
         obj.free();

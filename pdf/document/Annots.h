@@ -23,6 +23,7 @@ public:
     Annot* findAnnot(Ref* ref);
 
 private:
+    void build(Object* annotsObj);
     void append(Annot* annot);
 
     PDFDoc* doc;
