@@ -1,6 +1,9 @@
 #include "pdf/document/Annots.h"
 
 #include "pdf/document/Annot.h"
+#include "pdf/document/Catalog.h"
+#include "pdf/document/Dict.h"
+#include "pdf/document/Error.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/gmem.h"
@@ -85,4 +88,82 @@ Annot* Annots::findAnnot(Ref* ref)
         }
     }
     return nullptr;
+}
+
+void Annots::generateAppearances()
+{
+    Catalog* catalog = doc ? doc->getCatalog() : nullptr;
+    if (!catalog || !catalog->getAcroForm()->isDict()) {
+        return;
+    }
+    Dict* acroForm = catalog->getAcroForm()->getDict();
+    Object fields;
+    visitedFields.clear();
+    if (acroForm->lookup("Fields", &fields)->isArray()) {
+        scanKids(&fields, nullptr, acroForm, 0);
+    }
+    fields.free();
+    visitedFields.clear();
+}
+
+void Annots::scanFieldAppearances(Dict* node, Ref* ref, Dict* parent, Dict* acroForm)
+{
+    visitedFields.clear();
+    scanNode(node, ref, parent, acroForm, 0);
+    visitedFields.clear();
+}
+
+void Annots::scanKids(Object* kids, Dict* parent, Dict* acroForm, int depth)
+{
+    for (int i = 0; i < kids->arrayGetLength(); ++i) {
+        Ref ref = {-1, -1};
+        Object ref1, obj;
+        if (kids->arrayGetNF(i, &ref1)->isRef()) {
+            ref = ref1.getRef();
+            bool seen = false;
+            for (const Ref& r : visitedFields) {
+                seen = seen || (r.num == ref.num && r.gen == ref.gen);
+            }
+            if (seen) {
+                error(errSyntaxError, -1, "Loop in form field tree");
+                ref1.free();
+                continue;
+            }
+            visitedFields.push_back(ref);
+            ref1.fetch(doc->getXRef(), &obj);
+        } else {
+            ref1.copy(&obj);
+        }
+        ref1.free();
+        if (obj.isDict()) {
+            scanNode(obj.getDict(), &ref, parent, acroForm, depth);
+        }
+        obj.free();
+    }
+}
+
+void Annots::scanNode(Dict* node, Ref* ref, Dict* parent, Dict* acroForm, int depth)
+{
+    if (depth > kMaxFieldDepth) {
+        error(errSyntaxError, -1, "Form field tree nested too deeply");
+        return;
+    }
+    Object kids;
+    if (node->lookup("Kids", &kids)->isArray()) {
+        scanKids(&kids, node, acroForm, depth + 1);
+        kids.free();
+        return;
+    }
+    kids.free();
+    // A terminal field or widget: only fields with an annotation on this page matter.
+    Annot* annot = findAnnot(ref);
+    if (!annot) {
+        return;
+    }
+    Object parentRef;
+    Dict* field = !node->lookupNF("Parent", &parentRef)->isNull() || !parent ? node : parent;
+    parentRef.free();
+    // The field, its widget and the AcroForm are what an appearance generator works from.
+    (void)field;
+    (void)acroForm;
 }

@@ -198,3 +198,28 @@ TEST(AnnotsTest, NonArrayGivesEmptyList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnnotsFieldWalkTest, LoopingAndDeepFieldTreesAreCutOff)
+{
+    ErrorCapture errors;
+    PDFDoc doc(new GString((std::string(VC_FIXTURES_DIR) + "/docs/forms.pdf").c_str()), nullptr,
+               nullptr, nullptr);
+    ASSERT_TRUE(doc.isOk());
+    Object page, annotsObj;
+    doc.getXRef()->fetch(3, 0, &page);
+    page.dictLookup("Annots", &annotsObj);
+    Annots annots(&doc, &annotsObj);
+    annotsObj.free();
+    page.free();
+    ASSERT_EQ(annots.getNumAnnots(), 1);
+    annots.generateAppearances();
+    EXPECT_EQ(errors.count("Loop in form field tree"), 1u);
+    EXPECT_EQ(errors.count("Form field tree nested too deeply"), 1u);
+    // A second walk starts afresh.
+    annots.generateAppearances();
+    EXPECT_EQ(errors.count("Loop in form field tree"), 2u);
+}
+
+}  // namespace
