@@ -165,7 +165,8 @@ bool Catalog::readPageTree(Object* catDict)
         numPages = obj.getInt();
         if (numPages == 0) {
             std::vector<Ref> path;
-            numPages = countPageTree(&topRef, &path, 0);
+            RefSet seen;
+            numPages = countPageTree(&topRef, &path, &seen, 0);
         }
     } else {
         numPages = 1;
@@ -198,7 +199,8 @@ bool Catalog::readPageTree(Object* catDict)
     return true;
 }
 
-int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, int depth)
+int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen,
+                           int depth)
 {
     if (depth > kMaxTreeDepth) {
         error(errSyntaxError, -1, "Loop in Pages tree");
@@ -226,8 +228,12 @@ int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, int dep
             if (kid.isRef() && onPath(*path, kid.getRef())) {
                 error(errSyntaxError, -1, "Loop in Pages tree");
                 n2 = 0;
+            } else if (kid.isRef() && !seen->insert({kid.getRefNum(), kid.getRefGen()}).second) {
+                // A node shared by several parents is counted once: a tree of shared nodes
+                // would otherwise cost a number of visits exponential in its depth.
+                n2 = 0;
             } else {
-                n2 = countPageTree(&kid, path, depth + 1);
+                n2 = countPageTree(&kid, path, seen, depth + 1);
             }
             kid.free();
             if (n2 >= INT_MAX - n) {
@@ -312,8 +318,14 @@ void Catalog::loadPage2(int pg, int relPg, PageTreeNode* node)
     // The walk descends one level per step; a chain deeper than the limit is hostile.
     int depth = 0;
     while (true) {
-        if (relPg >= node->count || depth > kMaxTreeDepth) {
+        if (relPg >= node->count) {
             error(errSyntaxError, -1, "Internal error in page tree");
+            setPlaceholder(pg);
+            return;
+        }
+        // Deeper than any real tree: taken for a loop through distinct objects.
+        if (depth > kMaxTreeDepth) {
+            error(errSyntaxError, -1, "Loop in Pages tree");
             setPlaceholder(pg);
             return;
         }

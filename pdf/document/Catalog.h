@@ -2,6 +2,8 @@
 // The document catalog: the page count, the page tree walked lazily (a page is built when it
 // is first asked for), the cache of built pages, named destinations, the base URI of links,
 // embedded files and the catalog-level objects other parts read.
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/CharTypes.h"
@@ -99,12 +101,15 @@ public:
 
 private:
     bool readPageTree(Object* catDict);
-    int countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, int depth);
+    // Object numbers and generations already read in one walk.
+    using RefSet = std::set<std::pair<int, int>>;
+
+    int countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen, int depth);
     void loadPage2(int pg, int relPg, PageTreeNode* node);
     void setPlaceholder(int pg);
     Object* findDestInTree(Object* tree, GString* name, Object* obj, std::vector<Ref>* path);
     void readEmbeddedListFile(Object* catDict);
-    void readEmbeddedFileTree(Object* node, std::vector<Ref>* path);
+    void readEmbeddedFileTree(Object* node, RefSet* seen, int depth);
     void readFileAttachmentAnnots(Object* pageNodeRef, std::vector<char>* visited, int depth);
     void readEmbeddedFile(Object* fileSpec, Object* name2);
     void makeBaseURI(GString* fileName);

@@ -174,8 +174,8 @@ void Catalog::readEmbeddedListFile(Object* catDict)
     Object names, efTree;
     if (catDict->dictLookup("Names", &names)->isDict()) {
         if (names.dictLookup("EmbeddedFiles", &efTree)->isDict()) {
-            std::vector<Ref> path;
-            readEmbeddedFileTree(&efTree, &path);
+            RefSet seen;
+            readEmbeddedFileTree(&efTree, &seen, 0);
         }
         efTree.free();
     }
@@ -191,9 +191,9 @@ void Catalog::readEmbeddedListFile(Object* catDict)
     }
 }
 
-void Catalog::readEmbeddedFileTree(Object* node, std::vector<Ref>* path)
+void Catalog::readEmbeddedFileTree(Object* node, RefSet* seen, int depth)
 {
-    if (static_cast<int>(path->size()) > kMaxTreeDepth) {
+    if (depth > kMaxTreeDepth) {
         return;
     }
     Object kids;
@@ -201,11 +201,12 @@ void Catalog::readEmbeddedFileTree(Object* node, std::vector<Ref>* path)
         for (int i = 0; i < kids.arrayGetLength(); ++i) {
             Object kidRef, kid;
             kids.arrayGetNF(i, &kidRef);
-            if (!(kidRef.isRef() && refOnPath(*path, kidRef.getRef())) &&
-                kidRef.fetch(xref, &kid)->isDict()) {
-                path->push_back(kidRef.isRef() ? kidRef.getRef() : Ref{-1, -1});
-                readEmbeddedFileTree(&kid, path);
-                path->pop_back();
+            // Each node is read once: a kid met again is a loop or a shared node, and walking
+            // shared nodes again would cost visits exponential in the depth.
+            bool fresh = !kidRef.isRef() ||
+                         seen->insert({kidRef.getRefNum(), kidRef.getRefGen()}).second;
+            if (fresh && kidRef.fetch(xref, &kid)->isDict()) {
+                readEmbeddedFileTree(&kid, seen, depth + 1);
             }
             kid.free();
             kidRef.free();

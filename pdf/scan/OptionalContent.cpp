@@ -139,6 +139,13 @@ GList* OCDisplayNode::takeChildren()
 
 OCDisplayNode* OCDisplayNode::parse(Object* obj, OptionalContent* oc, XRef* xref, int recursion)
 {
+    std::set<std::pair<int, int>> seen;
+    return parse2(obj, oc, xref, recursion, &seen);
+}
+
+OCDisplayNode* OCDisplayNode::parse2(Object* obj, OptionalContent* oc, XRef* xref, int recursion,
+                                     std::set<std::pair<int, int>>* seen)
+{
     if (recursion > OptionalContent::kMaxRecursion) {
         error(errSyntaxError, -1, "Loop detected in optional content order");
         return nullptr;
@@ -147,6 +154,10 @@ OCDisplayNode* OCDisplayNode::parse(Object* obj, OptionalContent* oc, XRef* xref
         Ref ref = obj->getRef();
         if (OptionalContentGroup* ocg = oc->findOCG(&ref)) {
             return new OCDisplayNode(ocg);
+        }
+        if (!seen->insert({ref.num, ref.gen}).second) {
+            error(errSyntaxError, -1, "Loop detected in optional content order");
+            return nullptr;
         }
     }
     Object arr;
@@ -168,7 +179,7 @@ OCDisplayNode* OCDisplayNode::parse(Object* obj, OptionalContent* oc, XRef* xref
     for (int i = start; i < n; ++i) {
         Object elem;
         arr.arrayGetNF(i, &elem);
-        OCDisplayNode* child = parse(&elem, oc, xref, recursion + 1);
+        OCDisplayNode* child = parse2(&elem, oc, xref, recursion + 1, seen);
         elem.free();
         if (!child) {
             continue;
@@ -357,6 +368,12 @@ bool OptionalContent::evalOCObject(Object* obj, int* visible)
 
 int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
 {
+    std::map<std::pair<int, int>, int> memo;
+    return evalVE(expr, recursion, &memo);
+}
+
+int OptionalContent::evalVE(Object* expr, int recursion, std::map<std::pair<int, int>, int>* memo)
+{
     if (recursion > kMaxRecursion) {
         error(errSyntaxError, -1, "Loop detected in optional content visibility expression");
         return 1;
@@ -365,6 +382,10 @@ int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
         Ref r = expr->getRef();
         if (OptionalContentGroup* ocg = findOCG(&r)) {
             return ocg->getState();
+        }
+        auto known = memo->find({r.num, r.gen});
+        if (known != memo->end()) {
+            return known->second;
         }
     }
     Object arr, op;
@@ -383,7 +404,7 @@ int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
         } else {
             Object e;
             arr.arrayGetNF(1, &e);
-            result = !evalOCVisibilityExpr(&e, recursion + 1);
+            result = !evalVE(&e, recursion + 1, memo);
             e.free();
         }
     } else if (op.isName("And")) {
@@ -391,7 +412,7 @@ int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
         for (int i = 1; i < n && result; ++i) {
             Object e;
             arr.arrayGetNF(i, &e);
-            result = evalOCVisibilityExpr(&e, recursion + 1);
+            result = evalVE(&e, recursion + 1, memo);
             e.free();
         }
     } else if (op.isName("Or")) {
@@ -399,7 +420,7 @@ int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
         for (int i = 1; i < n && !result; ++i) {
             Object e;
             arr.arrayGetNF(i, &e);
-            result = evalOCVisibilityExpr(&e, recursion + 1);
+            result = evalVE(&e, recursion + 1, memo);
             e.free();
         }
     } else {
@@ -407,5 +428,8 @@ int OptionalContent::evalOCVisibilityExpr(Object* expr, int recursion)
     }
     op.free();
     arr.free();
+    if (expr->isRef()) {
+        (*memo)[{expr->getRefNum(), expr->getRefGen()}] = result;
+    }
     return result;
 }

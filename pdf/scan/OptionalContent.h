@@ -1,6 +1,10 @@
 #pragma once
 // The document's optional-content groups (layers) with their default on/off state, the
 // display order tree, and the evaluation of optional-content entries met on a page.
+#include <map>
+#include <set>
+#include <utility>
+
 #include "pdf/document/CharTypes.h"
 #include "pdf/document/Object.h"
 
@@ -78,6 +82,11 @@ public:
     GList* takeChildren();
 
 private:
+    // parse with the array references already read: an Order array is read once, so a loop or
+    // an array shared many times cannot multiply the work.
+    static OCDisplayNode* parse2(Object* obj, OptionalContent* oc, XRef* xref, int recursion,
+                                 std::set<std::pair<int, int>>* seen);
+
     Unicode* name;
     int nameLen;
     OptionalContentGroup* ocg;
@@ -109,6 +118,10 @@ public:
     static constexpr int kMaxRecursion = 50;
 
 private:
+    // evalOCVisibilityExpr with the values of the expression references already evaluated, so
+    // that sub-expressions shared many times are evaluated once.
+    int evalVE(Object* expr, int recursion, std::map<std::pair<int, int>, int>* memo);
+
     XRef* xref;
     GList* ocgs;
     OCDisplayNode* displayRoot;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct CountCase {
     std::vector<int> placeholders;
 };
 
+// Names the case in test listings.
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 const CountCase kCounts[] = {
     {"count0_three_kids.pdf", 3, nullptr, {}},
     {"no_count.pdf", 1, nullptr, {}},
@@ -26,6 +34,9 @@ const CountCase kCounts[] = {
     {"loop_kid_is_root_count0.pdf", 1, "Loop in Pages tree", {}},
     // Bounded by the file's four object slots, not the 2000000000 it claims.
     {"huge_count.pdf", 4, "Invalid page count in page tree", {2, 3, 4}},
+    // 70 nested nodes: deeper than any real tree, cut off like a loop.
+    {"deep_tree.pdf", 1, "Loop in Pages tree", {1}},
+    {"deep_tree_count0.pdf", 0, "Loop in Pages tree", {}},
 };
 
 class PageCountTest : public ::testing::TestWithParam<CountCase> {};
@@ -70,6 +81,12 @@ struct BadCatalogCase {
     const char* message;
 };
 
+// Names the case in test listings.
+void PrintTo(const BadCatalogCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 const BadCatalogCase kBadCatalogs[] = {
     {"bad_catalog.pdf", "Catalog object is wrong type (Array)"},
     {"pages_not_ref.pdf", "Top-level pages reference is wrong type (Dictionary)"},
@@ -111,6 +128,12 @@ struct DestCase {
     int pageRefNum;  // 0 when the page is a number
     int pageNum;
 };
+
+// Names the case in test listings.
+void PrintTo(const DestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const DestCase kDests[] = {
     {"intro", true, destFit, 3, 0},
@@ -201,11 +224,54 @@ TEST(CatalogTest, NameTreeLoopsAreCutOff)
     EXPECT_EQ(fx.catalog->getNumEmbeddedFiles(), 0);
 }
 
+struct MetadataCase {
+    const char* file;
+    const char* data;
+    size_t warnings;
+};
+
+void PrintTo(const MetadataCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+const MetadataCase kMetadata[] = {
+    {"metadata_xml.pdf", "<x:xmpmeta/>", 0},
+    {"metadata_other.pdf", "abc", 1},  // read anyway, after the warning
+};
+
+class MetadataTest : public ::testing::TestWithParam<MetadataCase> {};
+
+TEST_P(MetadataTest, ReadsTheDecodedStream)
+{
+    ErrorCapture errors;
+    CatalogFixture fx(GetParam().file);
+    GString* s = fx.catalog->readMetadata();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::string(s->getCString(), s->getLength()), GetParam().data);
+    delete s;
+    EXPECT_EQ(errors.count("Unknown Metadata type: 'Foo'"), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MetadataTest, ::testing::ValuesIn(kMetadata));
+
+TEST(CatalogTest, NoMetadata)
+{
+    CatalogFixture fx("no_count.pdf");
+    EXPECT_EQ(fx.catalog->readMetadata(), nullptr);
+}
+
 struct BaseURICase {
     const char* file;
     const char* fileName;
     const char* baseURI;
 };
+
+// Names the case in test listings.
+void PrintTo(const BaseURICase& c, std::ostream* os)
+{
+    *os << (c.fileName ? c.fileName : "no file name");
+}
 
 const BaseURICase kBaseURIs[] = {
     {"names_links_outline.pdf", "/tmp/x.pdf", "http://example.com/docs/"},
@@ -223,5 +289,19 @@ TEST_P(BaseURITest, FromCatalogOrFileName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BaseURITest, ::testing::ValuesIn(kBaseURIs));
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogTest, SharedNodesAreReadOnce)
+{
+    // Both kids of every node are the same node, 40 levels deep.
+    CatalogFixture fx("shared_nodes.pdf");
+    ASSERT_TRUE(fx.catalog->isOk());
+    EXPECT_EQ(fx.catalog->getNumPages(), 1);
+    EXPECT_EQ(fx.catalog->getPageRef(1).num, 43);
+    EXPECT_EQ(fx.catalog->getNumEmbeddedFiles(), 1);
+}
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "pdf/document/Array.h"
@@ -47,6 +49,12 @@ struct DestCase {
     bool changeLeft, changeTop, changeZoom;
     const char* warning;
 };
+
+// Names the case in test listings.
+void PrintTo(const DestCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 const DestCase kDests[] = {
     {"[3 0 R /XYZ null 700 0]", true, destXYZ, true, 3, 0, 700, 0, false, true, true, nullptr},
@@ -107,6 +115,12 @@ struct ActionCase {
     const char* value;  // URI, file name, name, title or action name
     const char* warning;
 };
+
+// Names the case in test listings.
+void PrintTo(const ActionCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 const ActionCase kActions[] = {
     {"<< /S /URI /URI (www.example.org) >>", nullptr, actionURI, "http://www.example.org", nullptr},

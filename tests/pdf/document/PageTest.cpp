@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "pdf/document/Dict.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Page.h"
@@ -30,6 +32,12 @@ struct AttrCase {
     bool inheritedResources;  // the intermediate node's ProcSet resources
     bool ownResources;        // a dictionary of the page's own
 };
+
+// Names the case in test listings.
+void PrintTo(const AttrCase& c, std::ostream* os)
+{
+    *os << "page " << c.page;
+}
 
 // attributes.pdf: root MediaBox 612x792; node 3 has Rotate 90, MediaBox 500x700,
 // CropBox [10 10 400 600] and Resources; pages 1 and 2 sit below it.
@@ -145,6 +153,12 @@ struct SliceCase {
     int upsideDown;
     Box expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const SliceCase& c, std::ostream* os)
+{
+    *os << "rotate " << c.rotate << (c.upsideDown ? " upside down" : "");
+}
 
 // Crop box of attributes.pdf page 1 is (10, 10, 400, 600); at 144 dpi a device pixel is half a
 // point. Slice x 20, y 40, width 100, height 60.

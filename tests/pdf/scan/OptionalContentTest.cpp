@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +118,12 @@ struct EvalCase {
     const char* message;
 };
 
+// Names the case in test listings.
+void PrintTo(const EvalCase& c, std::ostream* os)
+{
+    *os << c.entry;
+}
+
 // 10 and 12 are on, 11 and 14 off.
 const EvalCase kEvals[] = {
     {"null", false, -1, nullptr},
@@ -212,6 +220,32 @@ TEST(OptionalContentTest, DeepOrderIsCutOff)
     EXPECT_EQ(depth, 50);
     delete node;
     EXPECT_EQ(errors.count("Loop detected in optional content order"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OptionalContentTest, SharedOrderArraysAndExpressionsAreReadOnce)
+{
+    // Arrays 20..59 and expressions 70..109 name the same object twice, 40 levels deep.
+    OCFixture f("optional_content_shared.pdf");
+    OCDisplayNode* node = f.oc.getDisplayRoot();
+    int depth = 0;
+    while (node->getNumChildren() > 0) {
+        EXPECT_EQ(node->getNumChildren(), 1);
+        node = node->getChild(0);
+        ++depth;
+    }
+    ASSERT_NE(node->getOCG(), nullptr);
+    EXPECT_EQ(node->getOCG()->getRef().num, 10);
+    EXPECT_EQ(depth, 41);  // arrays 21..60 below the root 20, then the group
+
+    Object obj;
+    int visible = -1;
+    EXPECT_TRUE(f.oc.evalOCObject(f.parse("<< /Type /OCMD /VE 70 0 R >>", &obj), &visible));
+    obj.free();
+    EXPECT_EQ(visible, 1);
 }
 
 }  // namespace
