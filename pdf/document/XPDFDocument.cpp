@@ -1,0 +1,172 @@
+#include "pdf/document/XPDFDocument.h"
+
+#include <cstdio>
+#include <new>
+
+#include "foundation/QVCharString.h"
+#include "foundation/QVLog.h"
+#include "foundation/QVString.h"
+#include "pdf/document/Catalog.h"
+#include "pdf/document/GString.h"
+#include "pdf/document/PDFDoc.h"
+#include "pdf/document/XRef.h"
+#include "pdf/document/gmem.h"
+
+namespace {
+
+// A password handed to the engine document, or null when none or empty was given.
+GString* enginePassword(QVString* pw)
+{
+    if (!pw || pw->length() == 0) {
+        return nullptr;
+    }
+    return new GString(pw->UTF8String());
+}
+
+// The engine document keeps its own copies; this one is overwritten before it is freed.
+void wipePassword(GString* s)
+{
+    if (!s) {
+        return;
+    }
+    volatile char* p = s->getCString();
+    for (int i = 0; i < s->getLength(); ++i) {
+        p[i] = 0;
+    }
+    delete s;
+}
+
+}  // namespace
+
+XPDFDocument::EngineDocumentFactory XPDFDocument::engineDocumentFactory =
+    &XPDFDocument::makeEngineDocument;
+
+PDFDoc* XPDFDocument::makeEngineDocument(GString* path, GString* ownerPassword,
+                                         GString* userPassword)
+{
+    return new PDFDoc(path, ownerPassword, userPassword, nullptr);
+}
+
+XPDFDocument::XPDFDocument()
+    : pdfPath(nullptr), configFilePath(nullptr), ownerPW(nullptr), userPW(nullptr), doc(nullptr),
+      xref(nullptr)
+{
+}
+
+XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* ownerPassword,
+                           QVString* userPassword)
+    : XPDFDocument()
+{
+    if (!path) {
+        std::fputs("error, strPdfFile == NULL.\n", stderr);
+        if (QVLogIsEnabled()) {
+            QVLog("错误XPDFDocument: strPdfFile == NULL");
+        }
+        return;
+    }
+    pdfPath = static_cast<QVString*>(path->retain());
+    configFilePath = configPath ? static_cast<QVString*>(configPath->retain()) : nullptr;
+    ownerPW = ownerPassword ? static_cast<QVString*>(ownerPassword->retain()) : nullptr;
+    userPW = userPassword ? static_cast<QVString*>(userPassword->retain()) : nullptr;
+    if (QVLogIsEnabled()) {
+        QVLog("打开PDF文件:%s", pdfPath->UTF8String());
+    }
+
+    GString* owner = nullptr;
+    GString* user = nullptr;
+    // An allocation failure while reading a hostile file fails this open only.
+    try {
+        owner = enginePassword(ownerPW);
+        user = enginePassword(userPW);
+        doc = engineDocumentFactory(new GString(pdfPath->UTF8String()), owner, user);
+    } catch (const GMemException&) {
+        doc = nullptr;
+    } catch (const std::bad_alloc&) {
+        doc = nullptr;
+    }
+    wipePassword(owner);
+    wipePassword(user);
+    if (doc && doc->getErrorCode() == PDFDoc::kErrNone) {
+        xref = doc->getXRef();
+    }
+}
+
+XPDFDocument::~XPDFDocument()
+{
+    if (QVLogIsEnabled()) {
+        QVLog("~XPDFDocument()");
+    }
+    xref = nullptr;
+    delete doc;
+    doc = nullptr;
+    // The handle gives back the references it took, so copies made per worker do not leak.
+    QVString* strings[] = {pdfPath, configFilePath, ownerPW, userPW};
+    for (QVString* s : strings) {
+        if (s) {
+            s->release();
+        }
+    }
+    pdfPath = configFilePath = ownerPW = userPW = nullptr;
+    if (QVLogIsEnabled()) {
+        QVLog("~XPDFDocument()-end");
+    }
+}
+
+XPDFDocument* XPDFDocument::copy()
+{
+    return new XPDFDocument(pdfPath, configFilePath, ownerPW, userPW);
+}
+
+bool XPDFDocument::isOpenSuccess()
+{
+    return doc && doc->isOk();
+}
+
+bool XPDFDocument::isEncrypted() const
+{
+    return doc && !doc->isOk();
+}
+
+bool XPDFDocument::isHavePassword() const
+{
+    return doc && doc->getXRef() && doc->getXRef()->isEncrypted();
+}
+
+int XPDFDocument::pageCount() const
+{
+    return doc && doc->getCatalog() ? doc->getCatalog()->getNumPages() : 0;
+}
+
+Page* XPDFDocument::getPage(int n)
+{
+    if (!doc || !doc->isOk() || !doc->getCatalog()) {
+        return nullptr;
+    }
+    return doc->getCatalog()->getPage(n);
+}
+
+void XPDFDocument::doneWithPage(int n)
+{
+    if (doc && doc->getCatalog()) {
+        doc->getCatalog()->doneWithPage(n);
+    }
+}
+
+int XPDFDocument::convertPageToImage(int, double, bool, int)
+{
+    return 0;
+}
+
+QVString* QVStringFromGString(GString* s)
+{
+    if (!s || s->getLength() == 0) {
+        return nullptr;
+    }
+    if (QVStringIsUTF8Chars(s->getCString())) {
+        return _QVStringFromChar(s->getCString());
+    }
+    if (QVLogIsEnabled()) {
+        QVLog("QVStringFromGString: 错误, 不是UTF8字符串, %s", s->getCString());
+    }
+    return _QVStringFromChar("");
+}

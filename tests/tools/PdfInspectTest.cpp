@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the program could not be run
+    std::string out;
+    std::string err;
+};
+
+// Runs a program by argument vector (no shell), collecting both outputs.
+RunResult run(const std::vector<std::string>& args)
+{
+    RunResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc == 0) {
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.out, &result.err};
+        int open = 2;
+        while (open > 0 && poll(fds, 2, -1) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+                    char buf[4096];
+                    ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+                    if (n > 0) {
+                        sinks[i]->append(buf, static_cast<size_t>(n));
+                    } else {
+                        fds[i].fd = -1;
+                        --open;
+                    }
+                }
+            }
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+}
+
+const std::string kTool = std::string(VC_BIN_DIR) + "/pdf-inspect";
+
+std::string fixture(const std::string& folder, const std::string& name)
+{
+    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool haveProgram(const char* name)
+{
+    return run({name, "--version"}).status >= 0;
+}
+
+std::vector<std::string> xrefFixtures()
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir((std::string(VC_FIXTURES_DIR) + "/xref").c_str());
+    if (!dir) {
+        return names;
+    }
+    while (dirent* e = readdir(dir)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) {
+            names.push_back(n.substr(0, n.size() - 4));
+        }
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The password a fixture of the xref folder needs, or "" when it opens without one.
+std::string passwordFor(const std::string& name)
+{
+    bool encrypted = name.rfind("rc4", 0) == 0 || name.rfind("aes", 0) == 0;
+    bool emptyUser = name.find("empty-user") != std::string::npos;
+    return encrypted && !emptyUser ? "user-pw" : "";
+}
+
+std::vector<std::string> withPassword(std::vector<std::string> args, const std::string& pw)
+{
+    if (!pw.empty()) {
+        args.push_back("--password");
+        args.push_back(pw);
+    }
+    return args;
+}
+
+TEST(PdfInspectTest, InfoPrintsHeaderVersionAndEncryption)
+{
+    RunResult r = run({kTool, "info", fixture("docs", "garbage-prefix.pdf")});
+    EXPECT_EQ(r.status, 0);
+    const std::string page = "pages: 1\npage 1: media 0 0 612 792 crop 0 0 612 792 rotate 0\n";
+    EXPECT_EQ(r.out, "version: 1.4\nencrypted: no\n" + page);
+    r = run({kTool, "info", fixture("docs", "version-2.0.pdf")});
+    EXPECT_EQ(r.out, "version: 2.0\nencrypted: no\n" + page);
+    r = run({kTool, "info", fixture("xref", "aes-256-r6.pdf"), "--password", "user-pw"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, 28), "version: 1.7\nencrypted: yes\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(PdfInspectTest, InfoAgreesWithQpdfOnEveryXrefFixture)
+{
+    if (!haveProgram("qpdf")) {
+        GTEST_SKIP() << "qpdf is not installed";
+    }
+    int compared = 0;
+    for (const std::string& name : xrefFixtures()) {
+        std::string path = fixture("xref", name + ".pdf");
+        std::string pw = passwordFor(name);
+        RunResult check = run(withPassword({"qpdf", "--check", path}, pw));
+        std::string::size_type at = check.out.find("PDF Version: ");
+        RunResult mine = run(withPassword({kTool, "info", path}, pw));
+        if (at == std::string::npos || check.status == 2) {
+            continue;  // qpdf cannot read it either
+        }
+        // qpdf adds " extension level N" after the header's token.
+        std::string version = check.out.substr(at + 13, check.out.find_first_of(" \n", at + 13) - at - 13);
+        bool encrypted = run(withPassword({"qpdf", "--is-encrypted", path}, pw)).status == 0;
+        std::string pages = run(withPassword({"qpdf", "--show-npages", path}, pw)).out;
+        ASSERT_EQ(mine.status, 0) << name << ": " << mine.err;
+        EXPECT_EQ(mine.out.substr(0, mine.out.find("page 1:")),
+                  "version: " + version + "\nencrypted: " + (encrypted ? "yes" : "no") +
+                      "\npages: " + pages)
+            << name;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+}
+
+// The page lines of mutool's "pages" output as pdf-inspect prints them.
+std::string mutoolPages(const std::string& xml)
+{
+    std::string out;
+    std::string::size_type at = 0;
+    auto attr = [](const std::string& tag, const char* name) {
+        std::string key = std::string(name) + "=\"";
+        std::string::size_type p = tag.find(key);
+        if (p == std::string::npos) {
+            return std::string("?");
+        }
+        p += key.size();
+        return tag.substr(p, tag.find('"', p) - p);
+    };
+    auto box = [&](const std::string& block, const char* name) {
+        std::string::size_type p = block.find(std::string("<") + name + " ");
+        if (p == std::string::npos) {
+            return std::string("? ? ? ?");
+        }
+        std::string tag = block.substr(p, block.find('>', p) - p);
+        return attr(tag, "l") + " " + attr(tag, "b") + " " + attr(tag, "r") + " " + attr(tag, "t");
+    };
+    while ((at = xml.find("<page pagenum=\"", at)) != std::string::npos) {
+        std::string::size_type end = xml.find("</page>", at);
+        std::string block = xml.substr(at, end - at);
+        std::string tag = block.substr(0, block.find('>'));
+        std::string rotate = "0";
+        std::string::size_type r = block.find("<Rotate v=\"");
+        if (r != std::string::npos) {
+            r += 11;
+            rotate = block.substr(r, block.find('"', r) - r);
+        }
+        // mutool leaves out a crop box equal to the media box.
+        std::string media = box(block, "MediaBox");
+        std::string crop = block.find("<CropBox ") == std::string::npos ? media : box(block, "CropBox");
+        out += "page " + attr(tag, "pagenum") + ": media " + media + " crop " + crop + " rotate " +
+               rotate + "\n";
+        at = end;
+    }
+    return out;
+}
+
+TEST(PdfInspectTest, PageBoxesAgreeWithMutoolOnEveryXrefFixture)
+{
+    if (!haveProgram("mutool")) {
+        GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
+    }
+    int compared = 0;
+    for (const std::string& name : xrefFixtures()) {
+        std::string path = fixture("xref", name + ".pdf");
+        std::string pw = passwordFor(name);
+        std::vector<std::string> args = {"mutool", "pages"};
+        if (!pw.empty()) {
+            args.push_back("-p");
+            args.push_back(pw);
+        }
+        args.push_back(path);
+        RunResult theirs = run(args);
+        std::string expected = mutoolPages(theirs.out);
+        if (theirs.status != 0 || expected.empty() ||
+            theirs.out.find("Failed to gather information") != std::string::npos) {
+            continue;  // mutool cannot read it
+        }
+        RunResult mine = run(withPassword({kTool, "info", path}, pw));
+        if (mine.status != 0 && run(withPassword({"qpdf", "--show-npages", path}, pw)).status == 2) {
+            continue;  // mutool repairs more than we and qpdf do (truncated-half)
+        }
+        std::string::size_type p = mine.out.find("page 1:");
+        ASSERT_NE(p, std::string::npos) << name << ": " << mine.out;
+        EXPECT_EQ(mine.out.substr(p), expected) << name;
+        ++compared;
+    }
+    EXPECT_GT(compared, 10);
+}
+
+TEST(PdfInspectTest, StreamGivesTheDecodedBytesOfEveryXrefFixture)
+{
+    int compared = 0;
+    for (const std::string& name : xrefFixtures()) {
+        std::string objText = readFile(fixture("xref", name + ".obj"));
+        if (objText.empty()) {
+            continue;
+        }
+        std::istringstream in(objText);
+        std::string num, gen;
+        in >> num >> gen;
+        RunResult r = run(withPassword({kTool, "stream", fixture("xref", name + ".pdf"), num, gen},
+                                       passwordFor(name)));
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        // After a reconstruction the data runs up to the "endstream" line, taking its line break.
+        std::string expected = readFile(fixture("xref", name + ".stream"));
+        EXPECT_TRUE(r.out == expected || r.out == expected + "\n") << name << ": " << r.out;
+        ++compared;
+    }
+    EXPECT_GT(compared, 15);
+}
+
+TEST(PdfInspectTest, ObjectPrintsTheObjectOrTheStreamDictionary)
+{
+    std::string plain = fixture("docs", "plain.pdf");
+    RunResult r = run({kTool, "object", plain, "1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "<< /Type /Catalog /Pages 2 0 R >>\n");
+    r = run({kTool, "object", plain, "4", "0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "<< /Length 42 >>\nstream\n");
+}
+
+struct ExitCase {
+    std::vector<std::string> args;  // after the program name; "@" stands for plain.pdf
+    int status;
+    bool oneErrorLine;
+};
+
+TEST(PdfInspectTest, ExitStatus)
+{
+    const std::string plain = fixture("docs", "plain.pdf");
+    const ExitCase cases[] = {
+        {{}, 2, false},
+        {{"info"}, 2, false},
+        {{"pages", "@"}, 2, false},
+        {{"info", "@", "3"}, 2, false},
+        {{"object", "@"}, 2, false},
+        {{"object", "@", "x1"}, 2, false},
+        {{"object", "@", "1", "0", "7"}, 2, false},
+        {{"stream", "@", "4", "--password"}, 2, false},
+        {{"object", "@", "99"}, 1, true},
+        {{"object", "@", "1", "3"}, 1, true},
+        {{"stream", "@", "1"}, 1, true},
+        {{"info", fixture("docs", "missing.pdf")}, 1, true},
+        {{"info", fixture("xref", "rc4-128.pdf")}, 1, true},
+        {{"info", fixture("xref", "rc4-128.pdf"), "--password", "wrong"}, 1, true},
+        {{"info", fixture("xref", "rc4-128.pdf"), "--password", "owner-pw"}, 0, false},
+        {{"stream", "@", "4"}, 0, false},
+    };
+    for (const ExitCase& c : cases) {
+        std::vector<std::string> args = {kTool};
+        std::string shown;
+        for (const std::string& a : c.args) {
+            args.push_back(a == "@" ? plain : a);
+            shown += " " + a;
+        }
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, c.status) << shown;
+        if (c.oneErrorLine) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+            EXPECT_EQ(r.out, "") << shown;
+        }
+        EXPECT_EQ(r.err.find("owner-pw"), std::string::npos) << shown;
+    }
+}
+
+}  // namespace
