@@ -1,0 +1,70 @@
+#include "pdf/document/QVPDFUtilities.h"
+
+#include <utility>
+
+#include "foundation/QVLog.h"
+#include "foundation/QVString.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/PDFRectangle.h"
+
+QVRect QVRectFromPDFRectangle(PDFRectangle* box)
+{
+    return QVRectMake(static_cast<float>(box->x1), static_cast<float>(box->y1),
+                      static_cast<float>(box->x2 - box->x1), static_cast<float>(box->y2 - box->y1));
+}
+
+namespace {
+
+PDFRectangle* pageBox(Page* page, QVPDFMediaBoxType type)
+{
+    switch (type) {
+    case QVPDFMediaBox:
+        return page->getMediaBox();
+    case QVPDFBleedBox:
+        return page->getBleedBox();
+    case QVPDFTrimBox:
+        return page->getTrimBox();
+    case QVPDFArtBox:
+        return page->getArtBox();
+    default:
+        return page->getCropBox();
+    }
+}
+
+void logRect(const char* format, QVRect rect)
+{
+    if (QVLogIsEnabled())
+        QVLog(format, QVString::CharsOf(QVStringFromQVRect(rect)));
+}
+
+} // namespace
+
+QVRect QVPDFUtilities::GetPDFPageRectRotated(Page* page, QVPDFMediaBoxType type, int angle)
+{
+    angle %= 360;
+    if (angle < 0)
+        angle += 360;
+    QVRect rect = QVRectFromPDFRectangle(pageBox(page, type));
+    logRect("boxRect1=%s", rect);
+    if (QVRectIsInfinite(rect) || QVRectIsNull(rect) || QVRectIsEmpty(rect))
+        rect = QVRectMake(0, 0, 595, 842);
+    logRect("boxRect2=%s", rect);
+    if (QVLogIsEnabled())
+        QVLog("rotationAngle=%d", angle);
+    if (angle == 90 || angle == 270) {
+        std::swap(rect.origin.x, rect.origin.y);
+        std::swap(rect.size.width, rect.size.height);
+    }
+    logRect("rotateBoxRect=%s", rect);
+    return rect;
+}
+
+QVRect QVPDFUtilities::MediaBoxOfPDFPageRotated(Page* page)
+{
+    return GetPDFPageRectRotated(page, QVPDFMediaBox, page->getRotate());
+}
+
+QVRect QVPDFUtilities::CropBoxOfPDFPageRotated(Page* page)
+{
+    return GetPDFPageRectRotated(page, QVPDFCropBox, page->getRotate());
+}
