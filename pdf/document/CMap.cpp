@@ -13,6 +13,7 @@
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gmem.h"
 #include "pdf/streams/Stream.h"
 
@@ -49,32 +50,6 @@ bool inLoadChain(GString* collection, GString* name)
         }
     }
     return false;
-}
-
-int hexCharVal(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Exactly n (1..8) hexadecimal digits.
-bool parseHex(const char* s, int n, unsigned* value)
-{
-    if (n < 1 || n > 8) {
-        return false;
-    }
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexCharVal(s[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) | static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
 }
 
 // Decimal integer at the start of s (optional sign), 0 when there is none; clamped to int.
@@ -276,7 +251,7 @@ void CMap_pdf::parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data)
                 unsigned code;
                 int nBytes = (n1 - 2) / 2;
                 if (tok1[0] == '<' && tok1[n1 - 1] == '>' && n1 >= 4 && !(n1 & 1) &&
-                    nBytes <= kMaxCodeBytes && parseHex(tok1 + 1, n1 - 2, &code)) {
+                    nBytes <= kMaxCodeBytes && parseHexField(tok1 + 1, n1 - 2, &code)) {
                     addCIDs(code, code, static_cast<unsigned>(nBytes),
                             static_cast<CID>(parseInt(tok2)));
                 } else {
@@ -297,8 +272,8 @@ void CMap_pdf::parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data)
                 unsigned start, end;
                 int nBytes = (n1 - 2) / 2;
                 if (tok1[0] == '<' && tok2[0] == '<' && n1 == n2 && n1 >= 4 && !(n1 & 1) &&
-                    nBytes <= kMaxCodeBytes && parseHex(tok1 + 1, n1 - 2, &start) &&
-                    parseHex(tok2 + 1, n2 - 2, &end)) {
+                    nBytes <= kMaxCodeBytes && parseHexField(tok1 + 1, n1 - 2, &start) &&
+                    parseHexField(tok2 + 1, n2 - 2, &end)) {
                     addCIDs(start, end, static_cast<unsigned>(nBytes),
                             static_cast<CID>(parseInt(tok3)));
                 }

@@ -9,6 +9,7 @@
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
 
@@ -26,56 +27,9 @@ constexpr Unicode kMaxUnicode = 0x10ffff;
 // ToUnicode files reached through "usecmap" nest at most this deep.
 constexpr int kMaxUseCMapDepth = 16;
 
-int hexCharVal(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Digits s[0..n) as an unsigned 32-bit number (wrapping past 8 digits); false on a bad digit.
-bool parseHexDigits(const char* s, int n, unsigned* value)
-{
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexCharVal(s[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) + static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
-}
-
 bool isHexToken(const char* tok, int n)
 {
     return n >= 2 && tok[0] == '<' && tok[n - 1] == '>';
-}
-
-// A whole token of 1..8 hexadecimal digits.
-bool parseHexToken(const char* tok, unsigned* value)
-{
-    int n = static_cast<int>(std::strlen(tok));
-    return n >= 1 && n <= 8 && parseHexDigits(tok, n, value);
-}
-
-char* nextToken(char** p)
-{
-    char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
-    if (!*s) {
-        *p = s;
-        return nullptr;
-    }
-    char* start = s;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') ++s;
-    if (*s) {
-        *s++ = '\0';
-    }
-    *p = s;
-    return start;
 }
 
 // The ToUnicode files being parsed on this thread, outermost first: a "usecmap" that names
@@ -149,7 +103,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseCIDToUnicode(GString* fileName, GStri
         while (*s == ' ' || *s == '\t') ++s;
         unsigned u = 0;
         int n = 0;
-        for (int d; (d = hexCharVal(*s)) >= 0; ++s, ++n) {
+        for (int d; (d = hexDigitValue(*s)) >= 0; ++s, ++n) {
             u = (u << 4) + static_cast<unsigned>(d);
         }
         if (n == 0) {
@@ -190,7 +144,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
     int line = 1;
     for (; getLine(buf, sizeof(buf), f); ++line) {
         char* p = buf;
-        char* tok = nextToken(&p);
+        char* tok = nextLineToken(&p);
         Unicode u0;
         if (!tok || !parseHexToken(tok, &u0) || u0 > kMaxUnicode) {
             error(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line,
@@ -199,7 +153,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
         }
         Unicode uBuf[8];
         int n = 0;
-        while (n < 8 && (tok = nextToken(&p))) {
+        while (n < 8 && (tok = nextLineToken(&p))) {
             if (!parseHexToken(tok, &uBuf[n])) {
                 error(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
                       line, fileName);
