@@ -6,6 +6,7 @@
 #include "pdf/document/gmem.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/MemStream.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
 
@@ -74,14 +75,7 @@ TEST_P(ImageRowCases, UnpacksRowsThenEnds)
     EXPECT_FALSE(img.getPixel(pix.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ImageRowCases, ::testing::ValuesIn(kRowCases),
-                         [](const ::testing::TestParamInfo<RowCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ImageRowCases, ::testing::ValuesIn(kRowCases), caseName<RowCase>);
 
 TEST(ImageStream, DataEndingInsideARowGivesTheRowsBeforeIt)
 {
