@@ -13,6 +13,7 @@
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/RecentlyUsedList.h"
 #include "pdf/document/TextTokens.h"
 #include "pdf/document/gmem.h"
 #include "pdf/streams/Stream.h"
@@ -419,40 +420,20 @@ CMapCache::CMapCache()
 
 CMapCache::~CMapCache()
 {
-    for (int i = 0; i < cMapCacheSize; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, cMapCacheSize);
 }
 
 CMap_pdf* CMapCache::getCMap(GString* collection, GString* cMapName)
 {
-    if (cache[0] && cache[0]->match(collection, cMapName)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < cMapCacheSize; ++i) {
-        if (cache[i] && cache[i]->match(collection, cMapName)) {
-            CMap_pdf* cMap = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = cMap;
-            cMap->incRefCnt();
-            return cMap;
-        }
-    }
-    CMap_pdf* cMap = CMap_pdf::parse(this, collection, cMapName);
+    CMap_pdf* cMap = recentlyUsedFind(cache, cMapCacheSize, [&](CMap_pdf* c) {
+        return c->match(collection, cMapName);
+    });
     if (cMap) {
-        if (cache[cMapCacheSize - 1]) {
-            cache[cMapCacheSize - 1]->decRefCnt();
-        }
-        for (int j = cMapCacheSize - 1; j >= 1; --j) {
-            cache[j] = cache[j - 1];
-        }
-        cache[0] = cMap;
-        cMap->incRefCnt();
+        return cMap;
+    }
+    cMap = CMap_pdf::parse(this, collection, cMapName);
+    if (cMap) {
+        recentlyUsedAdd(cache, cMapCacheSize, cMap);
     }
     return cMap;
 }

@@ -9,6 +9,7 @@
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/RecentlyUsedList.h"
 #include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
@@ -499,48 +500,16 @@ CharCodeToUnicodeCache::CharCodeToUnicodeCache(int sizeA) : size(sizeA)
 
 CharCodeToUnicodeCache::~CharCodeToUnicodeCache()
 {
-    for (int i = 0; i < size; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, size);
     gfree(cache);
 }
 
 CharCodeToUnicode* CharCodeToUnicodeCache::getCharCodeToUnicode(GString* tag)
 {
-    if (size < 1) {
-        return nullptr;
-    }
-    if (cache[0] && cache[0]->match(tag)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < size; ++i) {
-        if (cache[i] && cache[i]->match(tag)) {
-            CharCodeToUnicode* ctu = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = ctu;
-            ctu->incRefCnt();
-            return ctu;
-        }
-    }
-    return nullptr;
+    return recentlyUsedFind(cache, size, [&](CharCodeToUnicode* c) { return c->match(tag); });
 }
 
 void CharCodeToUnicodeCache::add(CharCodeToUnicode* ctu)
 {
-    if (size < 1) {
-        return;
-    }
-    if (cache[size - 1]) {
-        cache[size - 1]->decRefCnt();
-    }
-    for (int i = size - 1; i >= 1; --i) {
-        cache[i] = cache[i - 1];
-    }
-    cache[0] = ctu;
-    ctu->incRefCnt();
+    recentlyUsedAdd(cache, size, ctu);
 }

@@ -6,6 +6,7 @@
 #include "pdf/document/Error.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
+#include "pdf/document/RecentlyUsedList.h"
 #include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
@@ -195,40 +196,19 @@ UnicodeMapCache::UnicodeMapCache()
 
 UnicodeMapCache::~UnicodeMapCache()
 {
-    for (int i = 0; i < unicodeMapCacheSize; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, unicodeMapCacheSize);
 }
 
 UnicodeMap* UnicodeMapCache::getUnicodeMap(GString* encodingName)
 {
-    if (cache[0] && cache[0]->match(encodingName)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < unicodeMapCacheSize; ++i) {
-        if (cache[i] && cache[i]->match(encodingName)) {
-            UnicodeMap* map = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = map;
-            map->incRefCnt();
-            return map;
-        }
-    }
-    UnicodeMap* map = UnicodeMap::parse(encodingName);
+    UnicodeMap* map = recentlyUsedFind(cache, unicodeMapCacheSize,
+                                       [&](UnicodeMap* m) { return m->match(encodingName); });
     if (map) {
-        if (cache[unicodeMapCacheSize - 1]) {
-            cache[unicodeMapCacheSize - 1]->decRefCnt();
-        }
-        for (int j = unicodeMapCacheSize - 1; j >= 1; --j) {
-            cache[j] = cache[j - 1];
-        }
-        cache[0] = map;
-        map->incRefCnt();
+        return map;
+    }
+    map = UnicodeMap::parse(encodingName);
+    if (map) {
+        recentlyUsedAdd(cache, unicodeMapCacheSize, map);
     }
     return map;
 }
