@@ -175,14 +175,13 @@ CMap_pdf* CMap_pdf::parse(CMapCache* cache, GString* collectionA, GString* cMapN
 }
 
 CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA)
-    : collection(collectionA), cMapName(cMapNameA), isIdent(0), wMode(0), refCnt(1)
+    : collection(collectionA), cMapName(cMapNameA), isIdent(0), wMode(0)
 {
     vector = newCMapVector();
 }
 
 CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA, int wModeA)
-    : collection(collectionA), cMapName(cMapNameA), isIdent(1), wMode(wModeA), vector(nullptr),
-      refCnt(1)
+    : collection(collectionA), cMapName(cMapNameA), isIdent(1), wMode(wModeA), vector(nullptr)
 {
 }
 
@@ -197,18 +196,12 @@ CMap_pdf::~CMap_pdf()
 
 void CMap_pdf::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void CMap_pdf::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }

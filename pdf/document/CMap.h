@@ -3,9 +3,8 @@
 // four bytes at a time. Parsed from an embedded stream, loaded by name from a collection's CMap
 // files, or one of the identity CMaps. Complete when parse returns, then shared read-only
 // between threads through a reference count.
-#include <mutex>
-
 #include "pdf/document/CharTypes.h"
+#include "pdf/document/SharedRefCount.h"
 
 class GString;
 class Object;
@@ -65,8 +64,7 @@ private:
     int isIdent;
     int wMode;
     CMapVectorEntry* vector;  // 256 entries; null for an identity CMap
-    int refCnt;
-    std::mutex mutex;
+    SharedRefCount refs;
 };
 
 struct CMapVectorEntry {

@@ -206,12 +206,12 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
 //------------------------------------------------------------------------ construction
 
 CharCodeToUnicode::CharCodeToUnicode()
-    : tag(nullptr), map(nullptr), mapLen(0), sMap(nullptr), sMapLen(0), sMapSize(0), refCnt(1)
+    : tag(nullptr), map(nullptr), mapLen(0), sMap(nullptr), sMapLen(0), sMapSize(0)
 {
 }
 
 CharCodeToUnicode::CharCodeToUnicode(GString* tagA)
-    : tag(tagA), mapLen(256), sMap(nullptr), sMapLen(0), sMapSize(0), refCnt(1)
+    : tag(tagA), mapLen(256), sMap(nullptr), sMapLen(0), sMapSize(0)
 {
     map = static_cast<Unicode*>(gmallocn(static_cast<int>(mapLen), sizeof(Unicode)));
     std::memset(map, 0, mapLen * sizeof(Unicode));
@@ -219,7 +219,7 @@ CharCodeToUnicode::CharCodeToUnicode(GString* tagA)
 
 CharCodeToUnicode::CharCodeToUnicode(GString* tagA, Unicode* mapA, CharCode mapLenA, int copyMap,
                                      CharCodeToUnicodeString* sMapA, int sMapLenA, int sMapSizeA)
-    : tag(tagA), mapLen(mapLenA), sMap(sMapA), sMapLen(sMapLenA), sMapSize(sMapSizeA), refCnt(1)
+    : tag(tagA), mapLen(mapLenA), sMap(sMapA), sMapLen(sMapLenA), sMapSize(sMapSizeA)
 {
     if (copyMap && mapA) {
         map = static_cast<Unicode*>(gmallocn(static_cast<int>(mapLen), sizeof(Unicode)));
@@ -241,18 +241,12 @@ CharCodeToUnicode::~CharCodeToUnicode()
 
 void CharCodeToUnicode::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void CharCodeToUnicode::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }

@@ -97,20 +97,20 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
 
 UnicodeMap::UnicodeMap(GString* encodingNameA)
     : encodingName(encodingNameA), kind(unicodeMapUser), unicodeOut(0), ranges(nullptr), len(0),
-      eMaps(nullptr), eMapsLen(0), refCnt(1)
+      eMaps(nullptr), eMapsLen(0)
 {
 }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapRange* rangesA,
                        int lenA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapResident), unicodeOut(unicodeOutA),
-      ranges(rangesA), len(lenA), eMaps(nullptr), eMapsLen(0), refCnt(1)
+      ranges(rangesA), len(lenA), eMaps(nullptr), eMapsLen(0)
 {
 }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapFunc funcA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapFunc), unicodeOut(unicodeOutA),
-      func(funcA), len(0), eMaps(nullptr), eMapsLen(0), refCnt(1)
+      func(funcA), len(0), eMaps(nullptr), eMapsLen(0)
 {
 }
 
@@ -125,18 +125,12 @@ UnicodeMap::~UnicodeMap()
 
 void UnicodeMap::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void UnicodeMap::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }
