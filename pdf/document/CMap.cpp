@@ -292,19 +292,16 @@ void CMap_pdf::useCMap(CMapCache* cache, const char* useName)
     } else {
         subCMap = parse(nullptr, collection, &useNameStr);
     }
-    if (!subCMap) {
-        return;
-    }
-    isIdent = subCMap->isIdent;
-    if (subCMap->vector) {
-        copyVector(vector, subCMap->vector);
-    }
-    subCMap->decRefCnt();
+    takeOverMappings(subCMap);
 }
 
 void CMap_pdf::useCMap(CMapCache* cache, Object* obj)
 {
-    CMap_pdf* subCMap = parse(cache, collection, obj);
+    takeOverMappings(parse(cache, collection, obj));
+}
+
+void CMap_pdf::takeOverMappings(CMap_pdf* subCMap)
+{
     if (!subCMap) {
         return;
     }

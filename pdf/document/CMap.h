@@ -55,6 +55,9 @@ private:
     void parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data);
     void useCMap(CMapCache* cache, const char* useName);
     void useCMap(CMapCache* cache, Object* obj);
+    // Copies the mappings of a used CMap (null when it could not be loaded) into this one and
+    // releases it.
+    void takeOverMappings(CMap_pdf* subCMap);
     void copyVector(CMapVectorEntry* dest, CMapVectorEntry* src);
     void addCIDs(unsigned start, unsigned end, unsigned nBytes, CID firstCID);
     void freeCMapVector(CMapVectorEntry* vec);

@@ -10,15 +10,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
-
 struct RowCase {
     const char* name;
     int width, nComps, nBits;

@@ -14,15 +14,6 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
-
 struct PredCase {
     const char* name;
     std::string fixture;   // base name of a .flate / .raw pair, or empty for inflated/expected

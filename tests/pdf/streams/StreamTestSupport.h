@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -56,6 +57,16 @@ inline std::string zcompress(const std::string& in, int level = 9)
               Z_OK);
     out.resize(n);
     return out;
+}
+
+// A string of the given byte values.
+inline std::string bytes(std::initializer_list<int> v)
+{
+    std::string s;
+    for (int b : v) {
+        s.push_back(static_cast<char>(b));
+    }
+    return s;
 }
 
 // A MemStream over the bytes of data, which must outlive it. The caller owns the stream (a
