@@ -13,6 +13,8 @@
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/Object.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/RecentlyUsedList.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gmem.h"
 #include "pdf/streams/Stream.h"
 
@@ -49,32 +51,6 @@ bool inLoadChain(GString* collection, GString* name)
         }
     }
     return false;
-}
-
-int hexCharVal(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Exactly n (1..8) hexadecimal digits.
-bool parseHex(const char* s, int n, unsigned* value)
-{
-    if (n < 1 || n > 8) {
-        return false;
-    }
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexCharVal(s[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) | static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
 }
 
 // Decimal integer at the start of s (optional sign), 0 when there is none; clamped to int.
@@ -199,14 +175,13 @@ CMap_pdf* CMap_pdf::parse(CMapCache* cache, GString* collectionA, GString* cMapN
 }
 
 CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA)
-    : collection(collectionA), cMapName(cMapNameA), isIdent(0), wMode(0), refCnt(1)
+    : collection(collectionA), cMapName(cMapNameA), isIdent(0), wMode(0)
 {
     vector = newCMapVector();
 }
 
 CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA, int wModeA)
-    : collection(collectionA), cMapName(cMapNameA), isIdent(1), wMode(wModeA), vector(nullptr),
-      refCnt(1)
+    : collection(collectionA), cMapName(cMapNameA), isIdent(1), wMode(wModeA), vector(nullptr)
 {
 }
 
@@ -221,18 +196,12 @@ CMap_pdf::~CMap_pdf()
 
 void CMap_pdf::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void CMap_pdf::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }
@@ -276,7 +245,7 @@ void CMap_pdf::parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data)
                 unsigned code;
                 int nBytes = (n1 - 2) / 2;
                 if (tok1[0] == '<' && tok1[n1 - 1] == '>' && n1 >= 4 && !(n1 & 1) &&
-                    nBytes <= kMaxCodeBytes && parseHex(tok1 + 1, n1 - 2, &code)) {
+                    nBytes <= kMaxCodeBytes && parseHexField(tok1 + 1, n1 - 2, &code)) {
                     addCIDs(code, code, static_cast<unsigned>(nBytes),
                             static_cast<CID>(parseInt(tok2)));
                 } else {
@@ -297,8 +266,8 @@ void CMap_pdf::parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data)
                 unsigned start, end;
                 int nBytes = (n1 - 2) / 2;
                 if (tok1[0] == '<' && tok2[0] == '<' && n1 == n2 && n1 >= 4 && !(n1 & 1) &&
-                    nBytes <= kMaxCodeBytes && parseHex(tok1 + 1, n1 - 2, &start) &&
-                    parseHex(tok2 + 1, n2 - 2, &end)) {
+                    nBytes <= kMaxCodeBytes && parseHexField(tok1 + 1, n1 - 2, &start) &&
+                    parseHexField(tok2 + 1, n2 - 2, &end)) {
                     addCIDs(start, end, static_cast<unsigned>(nBytes),
                             static_cast<CID>(parseInt(tok3)));
                 }
@@ -323,19 +292,16 @@ void CMap_pdf::useCMap(CMapCache* cache, const char* useName)
     } else {
         subCMap = parse(nullptr, collection, &useNameStr);
     }
-    if (!subCMap) {
-        return;
-    }
-    isIdent = subCMap->isIdent;
-    if (subCMap->vector) {
-        copyVector(vector, subCMap->vector);
-    }
-    subCMap->decRefCnt();
+    takeOverMappings(subCMap);
 }
 
 void CMap_pdf::useCMap(CMapCache* cache, Object* obj)
 {
-    CMap_pdf* subCMap = parse(cache, collection, obj);
+    takeOverMappings(parse(cache, collection, obj));
+}
+
+void CMap_pdf::takeOverMappings(CMap_pdf* subCMap)
+{
     if (!subCMap) {
         return;
     }
@@ -444,40 +410,20 @@ CMapCache::CMapCache()
 
 CMapCache::~CMapCache()
 {
-    for (int i = 0; i < cMapCacheSize; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, cMapCacheSize);
 }
 
 CMap_pdf* CMapCache::getCMap(GString* collection, GString* cMapName)
 {
-    if (cache[0] && cache[0]->match(collection, cMapName)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < cMapCacheSize; ++i) {
-        if (cache[i] && cache[i]->match(collection, cMapName)) {
-            CMap_pdf* cMap = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = cMap;
-            cMap->incRefCnt();
-            return cMap;
-        }
-    }
-    CMap_pdf* cMap = CMap_pdf::parse(this, collection, cMapName);
+    CMap_pdf* cMap = recentlyUsedFind(cache, cMapCacheSize, [&](CMap_pdf* c) {
+        return c->match(collection, cMapName);
+    });
     if (cMap) {
-        if (cache[cMapCacheSize - 1]) {
-            cache[cMapCacheSize - 1]->decRefCnt();
-        }
-        for (int j = cMapCacheSize - 1; j >= 1; --j) {
-            cache[j] = cache[j - 1];
-        }
-        cache[0] = cMap;
-        cMap->incRefCnt();
+        return cMap;
+    }
+    cMap = CMap_pdf::parse(this, collection, cMapName);
+    if (cMap) {
+        recentlyUsedAdd(cache, cMapCacheSize, cMap);
     }
     return cMap;
 }

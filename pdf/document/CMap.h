@@ -3,9 +3,8 @@
 // four bytes at a time. Parsed from an embedded stream, loaded by name from a collection's CMap
 // files, or one of the identity CMaps. Complete when parse returns, then shared read-only
 // between threads through a reference count.
-#include <mutex>
-
 #include "pdf/document/CharTypes.h"
+#include "pdf/document/SharedRefCount.h"
 
 class GString;
 class Object;
@@ -56,6 +55,9 @@ private:
     void parse2(CMapCache* cache, int (*getCharFunc)(void*), void* data);
     void useCMap(CMapCache* cache, const char* useName);
     void useCMap(CMapCache* cache, Object* obj);
+    // Copies the mappings of a used CMap (null when it could not be loaded) into this one and
+    // releases it.
+    void takeOverMappings(CMap_pdf* subCMap);
     void copyVector(CMapVectorEntry* dest, CMapVectorEntry* src);
     void addCIDs(unsigned start, unsigned end, unsigned nBytes, CID firstCID);
     void freeCMapVector(CMapVectorEntry* vec);
@@ -65,8 +67,7 @@ private:
     int isIdent;
     int wMode;
     CMapVectorEntry* vector;  // 256 entries; null for an identity CMap
-    int refCnt;
-    std::mutex mutex;
+    SharedRefCount refs;
 };
 
 struct CMapVectorEntry {

@@ -9,6 +9,8 @@
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/PSTokenizer.h"
+#include "pdf/document/RecentlyUsedList.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
 
@@ -26,56 +28,9 @@ constexpr Unicode kMaxUnicode = 0x10ffff;
 // ToUnicode files reached through "usecmap" nest at most this deep.
 constexpr int kMaxUseCMapDepth = 16;
 
-int hexCharVal(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// Digits s[0..n) as an unsigned 32-bit number (wrapping past 8 digits); false on a bad digit.
-bool parseHexDigits(const char* s, int n, unsigned* value)
-{
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexCharVal(s[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) + static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
-}
-
 bool isHexToken(const char* tok, int n)
 {
     return n >= 2 && tok[0] == '<' && tok[n - 1] == '>';
-}
-
-// A whole token of 1..8 hexadecimal digits.
-bool parseHexToken(const char* tok, unsigned* value)
-{
-    int n = static_cast<int>(std::strlen(tok));
-    return n >= 1 && n <= 8 && parseHexDigits(tok, n, value);
-}
-
-char* nextToken(char** p)
-{
-    char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
-    if (!*s) {
-        *p = s;
-        return nullptr;
-    }
-    char* start = s;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') ++s;
-    if (*s) {
-        *s++ = '\0';
-    }
-    *p = s;
-    return start;
 }
 
 // The ToUnicode files being parsed on this thread, outermost first: a "usecmap" that names
@@ -149,7 +104,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseCIDToUnicode(GString* fileName, GStri
         while (*s == ' ' || *s == '\t') ++s;
         unsigned u = 0;
         int n = 0;
-        for (int d; (d = hexCharVal(*s)) >= 0; ++s, ++n) {
+        for (int d; (d = hexDigitValue(*s)) >= 0; ++s, ++n) {
             u = (u << 4) + static_cast<unsigned>(d);
         }
         if (n == 0) {
@@ -190,7 +145,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
     int line = 1;
     for (; getLine(buf, sizeof(buf), f); ++line) {
         char* p = buf;
-        char* tok = nextToken(&p);
+        char* tok = nextLineToken(&p);
         Unicode u0;
         if (!tok || !parseHexToken(tok, &u0) || u0 > kMaxUnicode) {
             error(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'", line,
@@ -199,7 +154,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
         }
         Unicode uBuf[8];
         int n = 0;
-        while (n < 8 && (tok = nextToken(&p))) {
+        while (n < 8 && (tok = nextLineToken(&p))) {
             if (!parseHexToken(tok, &uBuf[n])) {
                 error(errSyntaxWarning, -1, "Bad line ({0:d}) in unicodeToUnicode file '{1:t}'",
                       line, fileName);
@@ -251,12 +206,12 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
 //------------------------------------------------------------------------ construction
 
 CharCodeToUnicode::CharCodeToUnicode()
-    : tag(nullptr), map(nullptr), mapLen(0), sMap(nullptr), sMapLen(0), sMapSize(0), refCnt(1)
+    : tag(nullptr), map(nullptr), mapLen(0), sMap(nullptr), sMapLen(0), sMapSize(0)
 {
 }
 
 CharCodeToUnicode::CharCodeToUnicode(GString* tagA)
-    : tag(tagA), mapLen(256), sMap(nullptr), sMapLen(0), sMapSize(0), refCnt(1)
+    : tag(tagA), mapLen(256), sMap(nullptr), sMapLen(0), sMapSize(0)
 {
     map = static_cast<Unicode*>(gmallocn(static_cast<int>(mapLen), sizeof(Unicode)));
     std::memset(map, 0, mapLen * sizeof(Unicode));
@@ -264,7 +219,7 @@ CharCodeToUnicode::CharCodeToUnicode(GString* tagA)
 
 CharCodeToUnicode::CharCodeToUnicode(GString* tagA, Unicode* mapA, CharCode mapLenA, int copyMap,
                                      CharCodeToUnicodeString* sMapA, int sMapLenA, int sMapSizeA)
-    : tag(tagA), mapLen(mapLenA), sMap(sMapA), sMapLen(sMapLenA), sMapSize(sMapSizeA), refCnt(1)
+    : tag(tagA), mapLen(mapLenA), sMap(sMapA), sMapLen(sMapLenA), sMapSize(sMapSizeA)
 {
     if (copyMap && mapA) {
         map = static_cast<Unicode*>(gmallocn(static_cast<int>(mapLen), sizeof(Unicode)));
@@ -286,18 +241,12 @@ CharCodeToUnicode::~CharCodeToUnicode()
 
 void CharCodeToUnicode::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void CharCodeToUnicode::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }
@@ -545,48 +494,16 @@ CharCodeToUnicodeCache::CharCodeToUnicodeCache(int sizeA) : size(sizeA)
 
 CharCodeToUnicodeCache::~CharCodeToUnicodeCache()
 {
-    for (int i = 0; i < size; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, size);
     gfree(cache);
 }
 
 CharCodeToUnicode* CharCodeToUnicodeCache::getCharCodeToUnicode(GString* tag)
 {
-    if (size < 1) {
-        return nullptr;
-    }
-    if (cache[0] && cache[0]->match(tag)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < size; ++i) {
-        if (cache[i] && cache[i]->match(tag)) {
-            CharCodeToUnicode* ctu = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = ctu;
-            ctu->incRefCnt();
-            return ctu;
-        }
-    }
-    return nullptr;
+    return recentlyUsedFind(cache, size, [&](CharCodeToUnicode* c) { return c->match(tag); });
 }
 
 void CharCodeToUnicodeCache::add(CharCodeToUnicode* ctu)
 {
-    if (size < 1) {
-        return;
-    }
-    if (cache[size - 1]) {
-        cache[size - 1]->decRefCnt();
-    }
-    for (int i = size - 1; i >= 1; --i) {
-        cache[i] = cache[i - 1];
-    }
-    cache[0] = ctu;
-    ctu->incRefCnt();
+    recentlyUsedAdd(cache, size, ctu);
 }

@@ -2,9 +2,8 @@
 // Maps the character codes of a font (one byte, a CID or a two-byte code) to Unicode values.
 // Built completely by its creator, then shared read-only between threads through a reference
 // count.
-#include <mutex>
-
 #include "pdf/document/CharTypes.h"
+#include "pdf/document/SharedRefCount.h"
 
 class GString;
 
@@ -69,8 +68,7 @@ private:
     CharCode mapLen;
     CharCodeToUnicodeString* sMap;
     int sMapLen, sMapSize;
-    int refCnt;
-    std::mutex mutex;
+    SharedRefCount refs;
 };
 
 // The most recently used maps, entry 0 the newest. Guarded by the configuration lock.

@@ -8,6 +8,7 @@
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
 #include "pdf/document/NameToCharCode.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 
 namespace {
@@ -19,50 +20,6 @@ constexpr int kMaxIncludeDepth = 16;
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int hexCharVal(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// A whole token of 1..8 hexadecimal digits.
-bool parseHexToken(const char* tok, unsigned* value)
-{
-    int n = static_cast<int>(std::strlen(tok));
-    if (n < 1 || n > 8) {
-        return false;
-    }
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexCharVal(tok[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) | static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
-}
-
-char* nextDataToken(char** p)
-{
-    char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
-    if (!*s) {
-        *p = s;
-        return nullptr;
-    }
-    char* start = s;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') ++s;
-    if (*s) {
-        *s++ = '\0';
-    }
-    *p = s;
-    return start;
 }
 
 GString* tok(GList* tokens, int i)
@@ -206,8 +163,8 @@ void GlobalParams::parseNameToUnicode(GList* tokens, GString* fileName, GString*
     int line2 = 1;
     while (getLine(buf, sizeof(buf), f)) {
         char* p = buf;
-        char* tok1 = nextDataToken(&p);
-        char* tok2 = tok1 ? nextDataToken(&p) : nullptr;
+        char* tok1 = nextLineToken(&p);
+        char* tok2 = tok1 ? nextLineToken(&p) : nullptr;
         unsigned u;
         // A first token that is not hexadecimal has no value to give; such lines are skipped.
         if (tok1 && tok2 && parseHexToken(tok1, &u)) {

@@ -4,6 +4,7 @@
 
 #include "pdf/document/Array.h"
 #include "pdf/document/Error.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/streams/Stream.h"
 
 namespace {
@@ -23,21 +24,6 @@ const unsigned char kCharClass[256] = {
 bool isDigit(int c)
 {
     return c >= '0' && c <= '9';
-}
-
-// The value of a hexadecimal digit, or -1.
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 // Regular byte: neither white space, nor a delimiter, nor the end.
@@ -371,11 +357,11 @@ Object* Lexer::getName(Object* obj)
     while (isRegular(c = lookChar())) {
         getChar();
         if (c == '#') {
-            int hi = hexValue(lookChar());
+            int hi = hexDigitValue(lookChar());
             if (hi >= 0) {
                 getChar();
                 int c3 = getChar();
-                int lo = hexValue(c3);
+                int lo = hexDigitValue(c3);
                 if (lo >= 0) {
                     c = (hi << 4) | lo;
                 } else {
@@ -408,7 +394,7 @@ Object* Lexer::getHexString(Object* obj)
         if (kCharClass[c] == 1) {
             continue;
         }
-        int v = hexValue(c);
+        int v = hexDigitValue(c);
         if (v < 0) {
             error(errSyntaxError, getPos(), "Illegal character <{0:02x}> in hex string", c);
             v = 0;

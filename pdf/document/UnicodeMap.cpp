@@ -6,57 +6,14 @@
 #include "pdf/document/Error.h"
 #include "pdf/document/GString.h"
 #include "pdf/document/GlobalParams.h"
+#include "pdf/document/RecentlyUsedList.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
 
 namespace {
 
 constexpr int kMaxExtBytes = 16;
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// A whole token of 1..8 hexadecimal digits; false for anything else.
-bool parseHex32(const char* tok, unsigned* value)
-{
-    int n = static_cast<int>(std::strlen(tok));
-    if (n < 1 || n > 8) {
-        return false;
-    }
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i) {
-        int d = hexDigit(tok[i]);
-        if (d < 0) {
-            return false;
-        }
-        v = (v << 4) | static_cast<unsigned>(d);
-    }
-    *value = v;
-    return true;
-}
-
-// strtok-like splitting on space, tab, CR and LF without hidden state.
-char* nextToken(char** p)
-{
-    char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
-    if (!*s) {
-        *p = s;
-        return nullptr;
-    }
-    char* start = s;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') ++s;
-    if (*s) {
-        *s++ = '\0';
-    }
-    *p = s;
-    return start;
-}
 
 }  // namespace
 
@@ -78,20 +35,20 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
     int line = 1;
     while (getLine(buf, sizeof(buf), f)) {
         char* p = buf;
-        char* tok1 = nextToken(&p);
-        char* tok2 = tok1 ? nextToken(&p) : nullptr;
-        char* tok3 = tok2 ? nextToken(&p) : nullptr;
+        char* tok1 = nextLineToken(&p);
+        char* tok2 = tok1 ? nextLineToken(&p) : nullptr;
+        char* tok3 = tok2 ? nextLineToken(&p) : nullptr;
         bool ok = false;
         if (tok1 && tok2) {
             const char* codeTok = tok3 ? tok3 : tok2;
             int codeLen = static_cast<int>(std::strlen(codeTok));
             int nBytes = codeLen / 2;
             unsigned start = 0, end = 0, code = 0;
-            bool boundsOk = parseHex32(tok1, &start) && (!tok3 || parseHex32(tok2, &end));
+            bool boundsOk = parseHexToken(tok1, &start) && (!tok3 || parseHexToken(tok2, &end));
             if (!tok3) {
                 end = start;
             }
-            if (boundsOk && nBytes >= 1 && nBytes <= 4 && parseHex32(codeTok, &code)) {
+            if (boundsOk && nBytes >= 1 && nBytes <= 4 && parseHexToken(codeTok, &code)) {
                 if (map->len == size) {
                     size *= 2;
                     map->ranges = static_cast<UnicodeMapRange*>(
@@ -110,8 +67,8 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
                 ext.nBytes = nBytes;
                 ok = true;
                 for (int i = 0; i < nBytes; ++i) {
-                    int hi = hexDigit(codeTok[2 * i]);
-                    int lo = hexDigit(codeTok[2 * i + 1]);
+                    int hi = hexDigitValue(codeTok[2 * i]);
+                    int lo = hexDigitValue(codeTok[2 * i + 1]);
                     if (hi < 0 || lo < 0) {
                         ok = false;
                         break;
@@ -140,20 +97,20 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
 
 UnicodeMap::UnicodeMap(GString* encodingNameA)
     : encodingName(encodingNameA), kind(unicodeMapUser), unicodeOut(0), ranges(nullptr), len(0),
-      eMaps(nullptr), eMapsLen(0), refCnt(1)
+      eMaps(nullptr), eMapsLen(0)
 {
 }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapRange* rangesA,
                        int lenA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapResident), unicodeOut(unicodeOutA),
-      ranges(rangesA), len(lenA), eMaps(nullptr), eMapsLen(0), refCnt(1)
+      ranges(rangesA), len(lenA), eMaps(nullptr), eMapsLen(0)
 {
 }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapFunc funcA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapFunc), unicodeOut(unicodeOutA),
-      func(funcA), len(0), eMaps(nullptr), eMapsLen(0), refCnt(1)
+      func(funcA), len(0), eMaps(nullptr), eMapsLen(0)
 {
 }
 
@@ -168,18 +125,12 @@ UnicodeMap::~UnicodeMap()
 
 void UnicodeMap::incRefCnt()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    ++refCnt;
+    refs.increment();
 }
 
 void UnicodeMap::decRefCnt()
 {
-    bool done;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        done = --refCnt == 0;
-    }
-    if (done) {
+    if (refs.decrement()) {
         delete this;
     }
 }
@@ -239,40 +190,19 @@ UnicodeMapCache::UnicodeMapCache()
 
 UnicodeMapCache::~UnicodeMapCache()
 {
-    for (int i = 0; i < unicodeMapCacheSize; ++i) {
-        if (cache[i]) {
-            cache[i]->decRefCnt();
-        }
-    }
+    recentlyUsedRelease(cache, unicodeMapCacheSize);
 }
 
 UnicodeMap* UnicodeMapCache::getUnicodeMap(GString* encodingName)
 {
-    if (cache[0] && cache[0]->match(encodingName)) {
-        cache[0]->incRefCnt();
-        return cache[0];
-    }
-    for (int i = 1; i < unicodeMapCacheSize; ++i) {
-        if (cache[i] && cache[i]->match(encodingName)) {
-            UnicodeMap* map = cache[i];
-            for (int j = i; j >= 1; --j) {
-                cache[j] = cache[j - 1];
-            }
-            cache[0] = map;
-            map->incRefCnt();
-            return map;
-        }
-    }
-    UnicodeMap* map = UnicodeMap::parse(encodingName);
+    UnicodeMap* map = recentlyUsedFind(cache, unicodeMapCacheSize,
+                                       [&](UnicodeMap* m) { return m->match(encodingName); });
     if (map) {
-        if (cache[unicodeMapCacheSize - 1]) {
-            cache[unicodeMapCacheSize - 1]->decRefCnt();
-        }
-        for (int j = unicodeMapCacheSize - 1; j >= 1; --j) {
-            cache[j] = cache[j - 1];
-        }
-        cache[0] = map;
-        map->incRefCnt();
+        return map;
+    }
+    map = UnicodeMap::parse(encodingName);
+    if (map) {
+        recentlyUsedAdd(cache, unicodeMapCacheSize, map);
     }
     return map;
 }

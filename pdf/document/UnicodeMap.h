@@ -2,9 +2,8 @@
 // Unicode output maps: one Unicode value to the bytes of an output encoding, through sorted
 // ranges, a list of single values with long byte strings, or a function. Shared between
 // threads through a reference count; mapUnicode only reads.
-#include <mutex>
-
 #include "pdf/document/CharTypes.h"
+#include "pdf/document/SharedRefCount.h"
 
 class GString;
 
@@ -69,8 +68,7 @@ private:
     int len;
     UnicodeMapExt* eMaps;
     int eMapsLen;
-    int refCnt;
-    std::mutex mutex;
+    SharedRefCount refs;
 };
 
 #define unicodeMapCacheSize 4

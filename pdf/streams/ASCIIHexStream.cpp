@@ -1,6 +1,7 @@
 #include "pdf/streams/ASCIIHexStream.h"
 
 #include "pdf/document/Error.h"
+#include "pdf/document/TextTokens.h"
 #include "pdf/document/GString.h"
 
 namespace {
@@ -9,21 +10,6 @@ namespace {
 bool isHexSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Value of a hexadecimal digit, or -1.
-int hexValue(int c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -67,7 +53,7 @@ int ASCIIHexStream::lookChar()
         eof = true;
         c2 = '0';
     }
-    int x1 = hexValue(c1);
+    int x1 = hexDigitValue(c1);
     if (x1 < 0) {
         if (c1 == EOF) {
             eof = true;
@@ -77,7 +63,7 @@ int ASCIIHexStream::lookChar()
         }
         x1 = 0;
     }
-    int x2 = hexValue(c2);
+    int x2 = hexDigitValue(c2);
     if (x2 < 0) {
         if (c2 == EOF) {
             eof = true;

@@ -2,8 +2,6 @@
 
 #include <sys/types.h>
 
-#include <cstring>
-
 FileStream::FileStream(FILE* fA, unsigned int startA, bool limitedA, unsigned int lengthA,
                        Object* dictA)
     : BaseStream(dictA), f(fA), start(startA), limited(limitedA), length(lengthA), bufPtr(buf),
@@ -58,20 +56,7 @@ bool FileStream::fillBuf()
 
 int FileStream::getBlock(char* blk, int size)
 {
-    int n = 0;
-    while (n < size) {
-        if (bufPtr >= bufEnd && !fillBuf()) {
-            break;
-        }
-        int m = static_cast<int>(bufEnd - bufPtr);
-        if (m > size - n) {
-            m = size - n;
-        }
-        std::memcpy(blk + n, bufPtr, static_cast<size_t>(m));
-        bufPtr += m;
-        n += m;
-    }
-    return n;
+    return getBlockFromWindow(blk, size, bufPtr, bufEnd, [this] { return fillBuf(); });
 }
 
 void FileStream::setPos(unsigned int pos, int dir)

@@ -1,7 +1,5 @@
 #include "pdf/streams/RunLengthStream.h"
 
-#include <cstring>
-
 #include "pdf/document/GString.h"
 
 RunLengthStream::RunLengthStream(Stream* strA)
@@ -23,20 +21,7 @@ void RunLengthStream::reset()
 
 int RunLengthStream::getBlock(char* blk, int size)
 {
-    int n = 0;
-    while (n < size) {
-        if (bufPtr >= bufEnd && !fillBuf()) {
-            break;
-        }
-        int m = static_cast<int>(bufEnd - bufPtr);
-        if (m > size - n) {
-            m = size - n;
-        }
-        std::memcpy(blk + n, bufPtr, static_cast<size_t>(m));
-        bufPtr += m;
-        n += m;
-    }
-    return n;
+    return getBlockFromWindow(blk, size, bufPtr, bufEnd, [this] { return fillBuf(); });
 }
 
 bool RunLengthStream::fillBuf()

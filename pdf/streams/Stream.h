@@ -4,6 +4,8 @@
 // Streams belong to one document and one thread. The outermost stream of a chain is held by
 // Object values through the plain reference count below; every inner stream is owned by the
 // filter above it.
+#include <cstring>
+
 #include "pdf/document/Object.h"
 
 class BaseStream;
@@ -87,6 +89,28 @@ public:
     // A new filter over source (which it then owns) for the filter name with its parameters.
     // Positions of messages are this stream's.
     Stream* makeFilter(const char* name, Stream* source, Object* params);
+
+protected:
+    // getBlock of a stream that serves bytes from its own window [bufPtr, bufEnd) and refills
+    // that window through fill(), which answers false at the end.
+    template <class Fill>
+    static int getBlockFromWindow(char* blk, int size, char*& bufPtr, char*& bufEnd, Fill fill)
+    {
+        int n = 0;
+        while (n < size) {
+            if (bufPtr >= bufEnd && !fill()) {
+                break;
+            }
+            int m = static_cast<int>(bufEnd - bufPtr);
+            if (m > size - n) {
+                m = size - n;
+            }
+            std::memcpy(blk + n, bufPtr, static_cast<size_t>(m));
+            bufPtr += m;
+            n += m;
+        }
+        return n;
+    }
 
 private:
     int ref;

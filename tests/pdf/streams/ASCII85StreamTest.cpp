@@ -6,27 +6,9 @@
 
 #include "pdf/streams/ASCII85Stream.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
-std::string fixture(const char* name)
-{
-    std::ifstream f(std::string(VC_FIXTURES_DIR) + "/streams/" + name, std::ios::binary);
-    EXPECT_TRUE(f.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 struct A85Case {
     const char* name;
@@ -56,7 +38,7 @@ TEST_P(ASCII85Cases, DecodesAsDocumented)
 {
     const A85Case& tc = GetParam();
     std::string data = tc.input;
-    ASCII85Stream a85(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr));
+    ASCII85Stream a85(memStreamOver(data));
     ErrorCapture capture;
     EXPECT_EQ(readAll(&a85), tc.expected);
     EXPECT_EQ(readAll(&a85), tc.expected);
@@ -64,14 +46,7 @@ TEST_P(ASCII85Cases, DecodesAsDocumented)
     EXPECT_EQ(capture.count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ASCII85Cases, ::testing::ValuesIn(kA85Cases),
-                         [](const ::testing::TestParamInfo<A85Case>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ASCII85Cases, ::testing::ValuesIn(kA85Cases), caseName<A85Case>);
 
 // Data made by another encoder: every byte value, zero groups written as 'z', lines broken.
 TEST(ASCII85Stream, DecodesIndependentlyEncodedData)
@@ -79,7 +54,7 @@ TEST(ASCII85Stream, DecodesIndependentlyEncodedData)
     std::string enc = fixture("a85_bytes.a85");
     std::string raw = fixture("a85_bytes.raw");
     ASSERT_NE(enc.find('z'), std::string::npos);
-    ASCII85Stream a85(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr));
+    ASCII85Stream a85(memStreamOver(enc));
     EXPECT_EQ(readAll(&a85), raw);
     a85.reset();
     std::string blocks(raw.size() + 10, '\0');
@@ -94,6 +69,6 @@ TEST(ASCII85Stream, DecodesIndependentlyEncodedData)
 TEST(ASCII85Stream, CharactersOutsideTheAlphabetDecodeWithoutFault)
 {
     std::string data = std::string("\x01\xff\xfe\x7f\x80", 5) + "~>";
-    ASCII85Stream a85(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr));
+    ASCII85Stream a85(memStreamOver(data));
     EXPECT_EQ(readAll(&a85).size(), 4u);
 }

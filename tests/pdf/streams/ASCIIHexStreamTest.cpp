@@ -5,20 +5,9 @@
 #include "pdf/document/GString.h"
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
 
 struct HexCase {
     const char* name;
@@ -48,7 +37,7 @@ TEST_P(ASCIIHexCases, DecodesAsDocumented)
 {
     const HexCase& tc = GetParam();
     std::string data = tc.input;
-    ASCIIHexStream hex(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr));
+    ASCIIHexStream hex(memStreamOver(data));
     ErrorCapture capture;
     EXPECT_EQ(readAll(&hex), tc.expected);
     if (tc.message) {
@@ -64,14 +53,7 @@ TEST_P(ASCIIHexCases, DecodesAsDocumented)
     EXPECT_EQ(hex.lookChar(), EOF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ASCIIHexCases, ::testing::ValuesIn(kHexCases),
-                         [](const ::testing::TestParamInfo<HexCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ASCIIHexCases, ::testing::ValuesIn(kHexCases), caseName<HexCase>);
 
 TEST(ASCIIHexStream, LookCharDoesNotConsume)
 {

@@ -12,51 +12,9 @@
 #include "pdf/streams/EmbedStream.h"
 #include "pdf/streams/FlateStream.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
-std::string readBlocks(Stream* s, int blockSize)
-{
-    s->reset();
-    std::string out;
-    std::vector<char> buf(static_cast<size_t>(blockSize));
-    int n;
-    while ((n = s->getBlock(buf.data(), blockSize)) > 0) {
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
-
-std::string fixture(const char* name)
-{
-    std::ifstream f(std::string(VC_FIXTURES_DIR) + "/streams/" + name, std::ios::binary);
-    EXPECT_TRUE(f.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string zcompress(const std::string& in, int level)
-{
-    uLongf n = compressBound(static_cast<uLong>(in.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n,
-                        reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()),
-                        level),
-              Z_OK);
-    out.resize(n);
-    return out;
-}
 
 // Content-stream-like text, compressible but not trivially so.
 std::string sampleText(size_t n)
@@ -152,7 +110,7 @@ struct Decoded {
 Decoded inflateWithFilter(std::string data)
 {
     ErrorCapture capture;
-    FlateStream fl(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr), 1, 1,
+    FlateStream fl(memStreamOver(data), 1, 1,
                    1, 8);
     Decoded d;
     d.bytes = readAll(&fl);
@@ -266,14 +224,6 @@ void dynamicTables(BitWriter& w, const std::vector<int>& lit, const std::vector<
 }
 
 const std::string kHeader("\x78\x9c", 2);
-
-std::string testName(std::string n)
-{
-    for (char& c : n) {
-        c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return n;
-}
 
 // A dynamic block "AO" whose end code takes 1 bit while its longest code takes 15: decoding
 // the end code needs no more input than the byte that holds it. When thenStored, the block
@@ -530,9 +480,7 @@ TEST_P(FlateErrorCases, DeliversItsBytesAndReportsItsMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlateErrorCases, ::testing::ValuesIn(errorCases()),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
-                             return testName(info.param.name);
-                         });
+                         caseName<ErrorCase>);
 
 TEST(FlateStream, HeaderMessagesCarryTheSourcePosition)
 {
@@ -560,7 +508,7 @@ TEST_P(FlateRoundTrips, DeliversZlibDataByteForByte)
 {
     static const std::string data = variedData(400000);
     std::string enc = zdeflate(data, GetParam().level, GetParam().strategy);
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+    FlateStream fl(memStreamOver(enc), 1, 1,
                    1, 8);
     ErrorCapture capture;
     ASSERT_EQ(readAll(&fl), data);
@@ -571,14 +519,12 @@ TEST_P(FlateRoundTrips, DeliversZlibDataByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FlateRoundTrips, ::testing::ValuesIn(kRoundTrips),
-                         [](const ::testing::TestParamInfo<RoundTrip>& info) {
-                             return testName(info.param.name);
-                         });
+                         caseName<RoundTrip>);
 
 TEST(FlateStream, LookCharDoesNotConsume)
 {
     std::string enc = zcompress("xy", 9);
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+    FlateStream fl(memStreamOver(enc), 1, 1,
                    1, 8);
     fl.reset();
     EXPECT_EQ(fl.lookChar(), 'x');
@@ -613,7 +559,7 @@ TEST(FlateStream, ReadTwiceGivesTheSameBytes)
     }
     fixedSymbol(w, 256);
     std::string enc = kHeader + w.done();
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+    FlateStream fl(memStreamOver(enc), 1, 1,
                    1, 8);
     const std::string expected = std::string("A\0\0\0\0", 5) + std::string(1 + 130 * 258, 'B');
     EXPECT_EQ(readAll(&fl), expected);
@@ -653,7 +599,7 @@ TEST(FlateStream, CorruptDataEndsCleanly)
             for (const std::string& m : d.messages) {
                 EXPECT_TRUE(isFlateMessage(m)) << m;
             }
-            FlateStream fl(new MemStream(bad.data(), 0, static_cast<unsigned>(bad.size()), nullptr),
+            FlateStream fl(memStreamOver(bad),
                            1, 1, 1, 8);
             ErrorCapture quiet;
             EXPECT_EQ(readBlocks(&fl, 4093), d.bytes) << pos;
@@ -716,7 +662,7 @@ TEST(FlateStream, FilterChainWithParameterArray)
         } else {
             dict.dictAdd(copyString("DecodeParms"), &pred);
         }
-        Stream* base = new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr);
+        Stream* base = memStreamOver(enc);
         ErrorCapture capture;
         Stream* top = base->addFilters(&dict);
         ASSERT_EQ(top->getKind(), strFlate);
@@ -743,7 +689,7 @@ TEST(FlateStream, SingleFilterWithParameterArrayGetsDefaults)
     parms.initArray(nullptr);
     parms.arrayAdd(&pred);
     dict.dictAdd(copyString("DecodeParms"), &parms);
-    Stream* base = new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr);
+    Stream* base = memStreamOver(enc);
     Stream* top = base->addFilters(&dict);
     EXPECT_EQ(readAll(top), inflated);
     delete top;

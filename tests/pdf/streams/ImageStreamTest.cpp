@@ -6,17 +6,9 @@
 #include "pdf/document/gmem.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/MemStream.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
 
 struct RowCase {
     const char* name;
@@ -74,14 +66,7 @@ TEST_P(ImageRowCases, UnpacksRowsThenEnds)
     EXPECT_FALSE(img.getPixel(pix.data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ImageRowCases, ::testing::ValuesIn(kRowCases),
-                         [](const ::testing::TestParamInfo<RowCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ImageRowCases, ::testing::ValuesIn(kRowCases), caseName<RowCase>);
 
 TEST(ImageStream, DataEndingInsideARowGivesTheRowsBeforeIt)
 {

@@ -8,39 +8,9 @@
 #include "pdf/document/GString.h"
 #include "pdf/streams/LZWStream.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
-std::string readBlocks(Stream* s, int blockSize)
-{
-    s->reset();
-    std::string out;
-    std::vector<char> buf(static_cast<size_t>(blockSize));
-    int n;
-    while ((n = s->getBlock(buf.data(), blockSize)) > 0) {
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
-
-std::string fixture(const char* name)
-{
-    std::ifstream f(std::string(VC_FIXTURES_DIR) + "/streams/" + name, std::ios::binary);
-    EXPECT_TRUE(f.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 // Packs codes most significant bit first, each as wide as a decoder reads it: 9 bits after a
 // clear (also one the decoder makes itself when the table is full), wider once the decoder's next free code plus early reaches 512, 1024, 2048.
@@ -90,7 +60,7 @@ struct Decoded {
 Decoded decode(std::string data, int early = 1)
 {
     ErrorCapture capture;
-    LZWStream lzw(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr), 1,
+    LZWStream lzw(memStreamOver(data), 1,
                   1, 1, 8, early);
     Decoded d;
     d.bytes = readAll(&lzw);
@@ -135,14 +105,7 @@ TEST_P(LZWCodeCases, DecodesAsDocumented)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LZWCodeCases, ::testing::ValuesIn(kCodeCases),
-                         [](const ::testing::TestParamInfo<CodeCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, LZWCodeCases, ::testing::ValuesIn(kCodeCases), caseName<CodeCase>);
 
 // Data from an independent encoder, widening codes at 512, 1024 and 2048 and clearing a full
 // table; each file decodes only with its own EarlyChange.
@@ -229,7 +192,7 @@ TEST(LZWStream, ReadTwiceGivesTheSameBytesByCharAndBlock)
 {
     std::string raw = fixture("lzw_text.raw");
     std::string enc = fixture("lzw_early1.lzw");
-    LZWStream lzw(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
+    LZWStream lzw(memStreamOver(enc), 1, 1,
                   1, 8, 1);
     EXPECT_EQ(readAll(&lzw), raw);
     EXPECT_EQ(readBlocks(&lzw, 4096), raw);
@@ -298,7 +261,7 @@ TEST(LZWStream, BadPredictorParametersDecodeWithoutPredictor)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.columns << " " << c.colors << " " << c.bits);
         ErrorCapture capture;
-        LZWStream lzw(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 12,
+        LZWStream lzw(memStreamOver(enc), 12,
                       c.columns, c.colors, c.bits, 1);
         EXPECT_EQ(readAll(&lzw), inflated);
         EXPECT_EQ(readBlocks(&lzw, 3), inflated);

@@ -6,21 +6,12 @@
 #include "pdf/document/GString.h"
 #include "pdf/streams/MemStream.h"
 #include "pdf/streams/RunLengthStream.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
 
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
-std::string readBlocks(Stream* s, int blockSize)
+// Like readBlocks, and a short block must be the last: the next call gives nothing.
+std::string readBlocksToEnd(Stream* s, int blockSize)
 {
     s->reset();
     std::string out;
@@ -64,22 +55,15 @@ TEST_P(RunLengthCases, DecodesTheSameByCharAndByBlock)
 {
     const RLCase& tc = GetParam();
     std::string data = tc.input;
-    RunLengthStream rl(new MemStream(data.data(), 0, static_cast<unsigned>(data.size()), nullptr));
+    RunLengthStream rl(memStreamOver(data));
     EXPECT_EQ(readAll(&rl), tc.expected);
     EXPECT_EQ(readAll(&rl), tc.expected);  // again after reset
     for (int bs : {1, 3, 128, 1000}) {
-        EXPECT_EQ(readBlocks(&rl, bs), tc.expected) << "block size " << bs;
+        EXPECT_EQ(readBlocksToEnd(&rl, bs), tc.expected) << "block size " << bs;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RunLengthCases, ::testing::ValuesIn(kRLCases),
-                         [](const ::testing::TestParamInfo<RLCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, RunLengthCases, ::testing::ValuesIn(kRLCases), caseName<RLCase>);
 
 TEST(RunLengthStream, LookCharAndKind)
 {

@@ -5,8 +5,8 @@
 #include "pdf/document/Array.h"
 #include "pdf/document/Dict.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/document/ObjectTableXRef.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
 
@@ -37,17 +37,6 @@ Object* nameArray(Object* obj, std::initializer_list<const char*> names)
         obj->arrayAdd(n ? e.initName(n) : e.initInt(5));
     }
     return obj;
-}
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
 }
 
 int chainLength(Stream* s, Stream* base)

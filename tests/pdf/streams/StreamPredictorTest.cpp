@@ -10,60 +10,9 @@
 #include "pdf/document/GString.h"
 #include "pdf/streams/FlateStream.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/streams/StreamTestSupport.h"
 
 namespace {
-
-std::string readAll(Stream* s)
-{
-    s->reset();
-    std::string out;
-    int c;
-    while ((c = s->getChar()) != EOF) {
-        out.push_back(static_cast<char>(c));
-    }
-    return out;
-}
-
-std::string readBlocks(Stream* s, int blockSize)
-{
-    s->reset();
-    std::string out;
-    std::vector<char> buf(static_cast<size_t>(blockSize));
-    int n;
-    while ((n = s->getBlock(buf.data(), blockSize)) > 0) {
-        out.append(buf.data(), static_cast<size_t>(n));
-    }
-    return out;
-}
-
-std::string fixture(const std::string& name)
-{
-    std::ifstream f(std::string(VC_FIXTURES_DIR) + "/streams/" + name, std::ios::binary);
-    EXPECT_TRUE(f.good()) << name;
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::string zcompress(const std::string& in)
-{
-    uLongf n = compressBound(static_cast<uLong>(in.size()));
-    std::string out(n, '\0');
-    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(out.data()), &n,
-                        reinterpret_cast<const Bytef*>(in.data()), static_cast<uLong>(in.size()),
-                        9),
-              Z_OK);
-    out.resize(n);
-    return out;
-}
-
-std::string bytes(std::initializer_list<int> v)
-{
-    std::string s;
-    for (int b : v) {
-        s.push_back(static_cast<char>(b));
-    }
-    return s;
-}
 
 struct PredCase {
     const char* name;
@@ -107,7 +56,7 @@ TEST_P(PredictorCases, DecodesRowsAndRereadsTheSame)
     const PredCase& tc = GetParam();
     std::string enc = tc.fixture.empty() ? zcompress(tc.inflated) : fixture(tc.fixture + ".flate");
     std::string expected = tc.fixture.empty() ? tc.expected : fixture(tc.fixture + ".raw");
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr),
+    FlateStream fl(memStreamOver(enc),
                    tc.predictor, tc.columns, tc.colors, tc.bits);
     ErrorCapture capture;
     EXPECT_EQ(readAll(&fl), expected);
@@ -120,19 +69,13 @@ TEST_P(PredictorCases, DecodesRowsAndRereadsTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PredictorCases, ::testing::ValuesIn(kPredCases),
-                         [](const ::testing::TestParamInfo<PredCase>& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n) {
-                                 c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return n;
-                         });
+                         caseName<PredCase>);
 
 TEST(StreamPredictor, ResetInTheMiddleOfARowStartsOver)
 {
     std::string enc = fixture("png_rgb8.flate");
     std::string raw = fixture("png_rgb8.raw");
-    FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 15, 7,
+    FlateStream fl(memStreamOver(enc), 15, 7,
                    3, 8);
     fl.reset();
     for (int i = 0; i < 30; ++i) {
@@ -161,7 +104,7 @@ TEST(StreamPredictor, BadParametersDecodeWithoutPredictor)
     for (const BadParams& p : kBadParams) {
         SCOPED_TRACE(::testing::Message() << p.columns << " " << p.colors << " " << p.bits);
         ErrorCapture capture;
-        FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 12,
+        FlateStream fl(memStreamOver(enc), 12,
                        p.columns, p.colors, p.bits);
         EXPECT_EQ(readAll(&fl), inflated);
         EXPECT_EQ(readBlocks(&fl, 3), inflated);
@@ -209,7 +152,7 @@ TEST(StreamPredictor, UndoesEveryPngRowTypeForEveryPixelSize)
             prev = cur;
         }
         std::string enc = zcompress(filtered);
-        FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 15,
+        FlateStream fl(memStreamOver(enc), 15,
                        sh.columns, sh.colors, sh.bits);
         EXPECT_EQ(readAll(&fl), raw);
         EXPECT_EQ(readBlocks(&fl, 1000), raw);
@@ -223,7 +166,7 @@ TEST(StreamPredictor, TruncatedPredictedDataEndsCleanly)
     for (size_t cut = 0; cut < enc.size(); ++cut) {
         ErrorCapture capture;
         std::string part = enc.substr(0, cut);
-        FlateStream fl(new MemStream(part.data(), 0, static_cast<unsigned>(part.size()), nullptr),
+        FlateStream fl(memStreamOver(part),
                        15, 3, 3, 16);
         std::string out = readAll(&fl);
         // Whole rows only (a short last row is completed from the row above).
