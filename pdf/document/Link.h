@@ -70,7 +70,7 @@ public:
     static LinkAction* parseDest(Object* obj);
     // A new action (owned by the caller) from an action dictionary, or null. baseURI may be null.
     static LinkAction* parseAction(Object* obj, GString* baseURI);
-    // A new copy (owned by the caller) of a file specification's file name, or null.
+    // A new copy (owned by the caller) of a Filespec dictionary's (or string's) file name, or null.
     static GString* getFileSpecName(Object* fileSpecObj);
 };
 
