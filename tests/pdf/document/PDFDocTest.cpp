@@ -15,14 +15,13 @@
 #include "pdf/document/XRef.h"
 #include "pdf/document/gfile.h"
 #include "pdf/document/gmem.h"
+#include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
 namespace {
 
-std::string fixture(const std::string& folder, const std::string& name)
-{
-    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
-}
+using doctest_support::fixture;
+using doctest_support::streamBytes;
 
 std::string readFile(const std::string& path)
 {
@@ -41,22 +40,6 @@ PDFDoc* openDoc(const std::string& path, const char* owner = nullptr, const char
     delete o;
     delete u;
     return doc;
-}
-
-// The decoded bytes of object num/gen, or "" when it is not a stream.
-std::string streamBytes(XRef* xref, int num, int gen)
-{
-    Object obj;
-    std::string out;
-    if (xref->fetch(num, gen, &obj)->isStream()) {
-        obj.getStream()->reset();
-        int c;
-        while ((c = obj.getStream()->getChar()) != EOF) {
-            out += static_cast<char>(c);
-        }
-    }
-    obj.free();
-    return out;
 }
 
 struct OpenCase {

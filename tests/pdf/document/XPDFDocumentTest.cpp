@@ -14,14 +14,12 @@
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/XRef.h"
 #include "pdf/document/gmem.h"
+#include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
 namespace {
 
-std::string fixture(const std::string& folder, const std::string& name)
-{
-    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
-}
+using doctest_support::fixture;
 
 // A handle over path; null passwords stay null. The test's strings are released right away, as
 // the public document object does.
@@ -41,19 +39,10 @@ XPDFDocument* openHandle(const std::string& path, const char* owner, const char*
     return doc;
 }
 
+// The page content stream of the document fixtures.
 std::string contentBytes(XRef* xref)
 {
-    Object obj;
-    std::string out;
-    if (xref->fetch(4, 0, &obj)->isStream()) {
-        obj.getStream()->reset();
-        int c;
-        while ((c = obj.getStream()->getChar()) != EOF) {
-            out += static_cast<char>(c);
-        }
-    }
-    obj.free();
-    return out;
+    return doctest_support::streamBytes(xref, 4, 0);
 }
 
 struct HandleCase {
