@@ -8,6 +8,7 @@
 
 #include "foundation/CBmp.h"
 #include "foundation/QVImageLimits.h"
+#include "foundation/QVImagePixels.h"
 #include "foundation/QVJpegUtils.h"
 #include "foundation/QVPngUtils.h"
 #include "foundation/QVTiffUtils.h"
@@ -257,10 +258,7 @@ void agg_rgba_to_rgb(unsigned char r, unsigned char g, unsigned char b, unsigned
 void agg_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned char k,
                      unsigned char* r, unsigned char* g, unsigned char* b)
 {
-    const double black = 1.0 - k / 255.0;
-    *r = static_cast<unsigned char>((255.0 - c) * black);
-    *g = static_cast<unsigned char>((255.0 - m) * black);
-    *b = static_cast<unsigned char>((255.0 - y) * black);
+    qvCMYKToRGB(c, m, y, k, r, g, b);
 }
 
 unsigned char agg_rgbToGray(unsigned char r, unsigned char g, unsigned char b)

@@ -5,6 +5,7 @@
 #include <jerror.h>
 
 #include "foundation/QVImageLimits.h"
+#include "foundation/QVImagePixels.h"
 
 namespace {
 
@@ -146,10 +147,7 @@ void jpeg_error_exit(j_common_ptr cinfo)
 void _jpeg_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned char k,
                              unsigned char* r, unsigned char* g, unsigned char* b)
 {
-    const double black = 1.0 - k / 255.0;
-    *r = static_cast<unsigned char>((255.0 - c) * black);
-    *g = static_cast<unsigned char>((255.0 - m) * black);
-    *b = static_cast<unsigned char>((255.0 - y) * black);
+    qvCMYKToRGB(c, m, y, k, r, g, b);
 }
 
 int jpeg_utils_save_buffer_to_jpeg(const char* path, const unsigned char* pixels, int width,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/QVImageLimits.h"
+#include "foundation/QVImagePixels.h"
 
 // Functions that arm setjmp keep only plain C values alive across it: a longjmp must not skip a
 // destructor, and values changed after setjmp are volatile.
@@ -183,10 +184,7 @@ int pngReadWithAlpha(const char* path, AlphaImage* image)
 void _png_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned char k,
                             unsigned char* r, unsigned char* g, unsigned char* b)
 {
-    const double black = 1.0 - k / 255.0;
-    *r = static_cast<unsigned char>(((1.0 - c / 255.0) * 255.0) * black);
-    *g = static_cast<unsigned char>(((1.0 - m / 255.0) * 255.0) * black);
-    *b = static_cast<unsigned char>(((1.0 - y / 255.0) * 255.0) * black);
+    qvCMYKToRGB(c, m, y, k, r, g, b);
 }
 
 int png_utils_save_buffer_to_png(const char* path, const unsigned char* pixels, int width,

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "foundation/QVImageLimits.h"
+#include "foundation/QVImagePixels.h"
 
 namespace {
 
@@ -96,10 +97,7 @@ tiff* qvTiffOpenQuiet(const char* path, const char* mode)
 void _tiff_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned char k,
                              unsigned char* r, unsigned char* g, unsigned char* b)
 {
-    const double black = 1.0 - k / 255.0;
-    *r = static_cast<unsigned char>(((1.0 - c / 255.0) * 255.0) * black);
-    *g = static_cast<unsigned char>(((1.0 - m / 255.0) * 255.0) * black);
-    *b = static_cast<unsigned char>(((1.0 - y / 255.0) * 255.0) * black);
+    qvCMYKToRGB(c, m, y, k, r, g, b);
 }
 
 int tiff_utils_save_buffer_to_tiff(const char* path, const unsigned char* pixels, int width,
