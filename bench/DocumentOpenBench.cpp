@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QVAutoReleasePoolManager.h"
-#include "foundation/QVString.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/XPDFDocument.h"

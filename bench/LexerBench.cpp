@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "pdf/document/Lexer.h"
-#include "pdf/document/Parser.h"
+#include "pdf/document/objects/Lexer.h"
+#include "pdf/document/objects/Parser.h"
 #include "pdf/streams/MemStream.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "foundation/QVPDFOpenXMLNameSpace.h"
-#include "foundation/QVString.h"
-#include "foundation/QVXMLFileWriter.h"
+#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
 

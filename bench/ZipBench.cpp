@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QVZip.h"
+#include "foundation/zip/QVZip.h"
 
 namespace {
 

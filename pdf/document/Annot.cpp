@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
-#include "pdf/document/GString.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/XRef.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/scan/OptionalContent.h"
 
 namespace {

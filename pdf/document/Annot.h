@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "pdf/document/AnnotBorderStyle.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/objects/Object.h"
 
 class Dict;
 class GString;

@@ -1,6 +1,6 @@
 #include "pdf/document/AnnotBorderStyle.h"
 
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/gmem.h"
 
 AnnotBorderStyle::AnnotBorderStyle(AnnotBorderType typeA, double widthA, double* dashA,
                                    int dashLengthA, double rA, double gA, double bA)

@@ -3,14 +3,14 @@
 
 #include <climits>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
-#include "pdf/document/GList.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GList.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PageAttrs.h"
-#include "pdf/document/XRef.h"
-#include "pdf/document/gfile.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/gfile.h"
 
 namespace {
 

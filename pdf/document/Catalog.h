@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/document/CharTypes.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/CharTypes.h"
+#include "pdf/document/objects/Object.h"
 
 class GList;
 class GString;

@@ -1,14 +1,14 @@
 // The catalog's named destinations, metadata and embedded files.
 #include <vector>
 
-#include "pdf/document/Array.h"
+#include "pdf/document/objects/Array.h"
 #include "pdf/document/Catalog.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
-#include "pdf/document/GList.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GList.h"
 #include "pdf/document/Link.h"
-#include "pdf/document/PDFDocEncoding.h"
-#include "pdf/document/XRef.h"
+#include "pdf/document/maps/PDFDocEncoding.h"
+#include "pdf/document/objects/XRef.h"
 
 namespace {
 

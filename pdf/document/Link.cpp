@@ -3,9 +3,9 @@
 
 #include <climits>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
 
 namespace {
 

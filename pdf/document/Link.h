@@ -1,6 +1,6 @@
 #pragma once
 // Link annotations, link actions and destinations.
-#include "pdf/document/Object.h"
+#include "pdf/document/objects/Object.h"
 
 class Array;
 class Dict;

@@ -1,7 +1,7 @@
 // Link actions and the parsing of action dictionaries and file specifications.
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/document/Link.h"
 
 LinkAction* LinkAction::parseDest(Object* obj)

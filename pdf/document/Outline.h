@@ -1,8 +1,8 @@
 #pragma once
 // The document outline (bookmarks). The first level is read with the outline; deeper levels
 // are read when an item is opened.
-#include "pdf/document/CharTypes.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/CharTypes.h"
+#include "pdf/document/objects/Object.h"
 
 class Dict;
 class GList;

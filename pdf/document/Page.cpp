@@ -1,8 +1,8 @@
 #include "pdf/document/Page.h"
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/document/Link.h"
 
 void pageInitialCTM(double, double, const PDFRectangle*, int, int, double* ctm)

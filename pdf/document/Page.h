@@ -1,7 +1,7 @@
 #pragma once
 // One page of an open document: its inherited attributes, its annotations and contents, and
 // the drawing box its content is interpreted in. Pages are built by the catalog.
-#include "pdf/document/Object.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/PageAttrs.h"
 

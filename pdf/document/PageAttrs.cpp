@@ -1,7 +1,7 @@
 #include "pdf/document/PageAttrs.h"
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
 
 PageAttrs::PageAttrs()
     : mediaBox(0, 0, 50, 50), cropBox(0, 0, 50, 50), haveCropBox(false),

@@ -1,7 +1,7 @@
 #pragma once
 // The inheritable attributes of a page-tree node or page: the five boxes, the rotation, the
 // resources and the few objects a page carries along.
-#include "pdf/document/Object.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFRectangle.h"
 
 class Dict;

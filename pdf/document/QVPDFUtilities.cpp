@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "foundation/QVLog.h"
-#include "foundation/QVString.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Bridges from the reader's page boxes to the foundation's rectangles, for the page parsers.
-#include "foundation/QVGeometry.h"
+#include "foundation/graphics/QVGeometry.h"
 
 class Page;
 class PDFRectangle;

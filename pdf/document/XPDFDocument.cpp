@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <new>
 
-#include "foundation/QVCharString.h"
-#include "foundation/QVLog.h"
-#include "foundation/QVString.h"
+#include "foundation/text/QVCharString.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
 #include "pdf/document/Catalog.h"
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/XRef.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/gmem.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
-#include "pdf/document/GList.h"
-#include "pdf/document/PDFDocEncoding.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GList.h"
+#include "pdf/document/maps/PDFDocEncoding.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <set>
 #include <utility>
 
-#include "pdf/document/CharTypes.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/CharTypes.h"
+#include "pdf/document/objects/Object.h"
 
 class GList;
 class GString;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 
 namespace {
 

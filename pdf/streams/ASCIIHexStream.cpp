@@ -1,8 +1,8 @@
 #include "pdf/streams/ASCIIHexStream.h"
 
-#include "pdf/document/Error.h"
-#include "pdf/document/TextTokens.h"
-#include "pdf/document/GString.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/TextTokens.h"
+#include "pdf/document/base/GString.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pdf/streams/BufStream.h"
 
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/gmem.h"
 
 BufStream::BufStream(Stream* strA, int bufSizeA)
     : FilterStream(strA), buf(nullptr), bufSize(bufSizeA < 1 ? 1 : bufSizeA)

@@ -1,6 +1,6 @@
 #include "pdf/streams/EmbedStream.h"
 
-#include "pdf/document/Error.h"
+#include "pdf/document/base/Error.h"
 
 EmbedStream::EmbedStream(Stream* strA, Object* dictA, bool limitedA, unsigned int lengthA)
     : BaseStream(dictA), str(strA), limited(limitedA), length(lengthA)

@@ -1,6 +1,6 @@
 #include "pdf/streams/FilterStream.h"
 
-#include "pdf/document/Error.h"
+#include "pdf/document/base/Error.h"
 
 FilterStream::FilterStream(Stream* strA) : str(strA) {}
 

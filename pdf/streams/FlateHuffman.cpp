@@ -2,8 +2,8 @@
 // and the reading of a dynamic block's code tables.
 #include <array>
 
-#include "pdf/document/Error.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/streams/FlateStream.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "pdf/document/Error.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/streams/EmbedStream.h"
 #include "pdf/streams/StreamPredictor.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/streams/Stream.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "pdf/document/Error.h"
-#include "pdf/document/GString.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/streams/StreamPredictor.h"
 
 LZWStream::LZWStream(Stream* strA, int predictor, int columns, int colors, int bits, int earlyA)

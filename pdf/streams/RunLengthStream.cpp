@@ -1,6 +1,6 @@
 #include "pdf/streams/RunLengthStream.h"
 
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 
 RunLengthStream::RunLengthStream(Stream* strA)
     : FilterStream(strA), buf{}, bufPtr(buf), bufEnd(buf), eof(false)

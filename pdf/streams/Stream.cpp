@@ -1,7 +1,7 @@
 #include "pdf/streams/Stream.h"
 
-#include "pdf/document/Error.h"
-#include "pdf/document/GString.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
 
 Stream::Stream() : ref(1) {}
 

@@ -6,7 +6,7 @@
 // filter above it.
 #include <cstring>
 
-#include "pdf/document/Object.h"
+#include "pdf/document/objects/Object.h"
 
 class BaseStream;
 class Dict;

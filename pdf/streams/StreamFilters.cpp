@@ -2,9 +2,9 @@
 // decoding filters over a stream.
 #include <cstring>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Error.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/streams/ASCII85Stream.h"
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/EOFStream.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/streams/Stream.h"
 
 namespace {

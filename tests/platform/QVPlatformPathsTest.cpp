@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QVAutoReleasePoolManager.h"
-#include "foundation/QVFileManager.h"
-#include "foundation/QVString.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
 #include "platform/paths/QVPlatformPaths.h"
 
 namespace fs = std::filesystem;

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "foundation/QVAutoReleasePoolManager.h"
-#include "foundation/QVString.h"
-#include "pdf/document/Dict.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
-#include "pdf/document/Error.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XPDFDocument.h"
-#include "pdf/document/XRef.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/streams/Stream.h"
 
 namespace {

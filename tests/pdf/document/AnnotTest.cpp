@@ -5,10 +5,10 @@
 
 #include "pdf/document/Annot.h"
 #include "pdf/document/Annots.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/XRef.h"
+#include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/XRef.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/streams/FileStream.h"
 
 class CatalogFixture {

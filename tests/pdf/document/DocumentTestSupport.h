@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "pdf/document/Object.h"
-#include "pdf/document/XRef.h"
+#include "pdf/document/objects/Object.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/streams/Stream.h"
 
 namespace doctest_support {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/Error.h"
+#include "pdf/document/base/Error.h"
 
 struct CapturedError {
     ErrorCategory category;

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
-#include "pdf/document/Lexer.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/Lexer.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Page.h"
-#include "pdf/document/Parser.h"
+#include "pdf/document/objects/Parser.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/CatalogFixture.h"
 #include "tests/pdf/document/ErrorCapture.h"

@@ -2,7 +2,7 @@
 // A cross-reference table that resolves references from objects held in memory.
 #include <map>
 
-#include "pdf/document/XRef.h"
+#include "pdf/document/objects/XRef.h"
 
 class ObjectTableXRef : public XRef {
 public:

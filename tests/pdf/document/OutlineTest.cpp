@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "pdf/document/GList.h"
+#include "pdf/document/base/GList.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Outline.h"
 #include "tests/pdf/document/CatalogFixture.h"

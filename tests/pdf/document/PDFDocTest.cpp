@@ -9,12 +9,12 @@
 #include <string>
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/Object.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/XRef.h"
-#include "pdf/document/gfile.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/gfile.h"
+#include "pdf/document/base/gmem.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 

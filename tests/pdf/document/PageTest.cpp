@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "pdf/document/Dict.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PageAttrs.h"

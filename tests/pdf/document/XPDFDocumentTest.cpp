@@ -6,14 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/QVAutoReleasePoolManager.h"
-#include "foundation/QVString.h"
-#include "pdf/document/GString.h"
-#include "pdf/document/Object.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XPDFDocument.h"
-#include "pdf/document/XRef.h"
-#include "pdf/document/gmem.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/gmem.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/Lexer.h"
-#include "pdf/document/Parser.h"
+#include "pdf/document/objects/Lexer.h"
+#include "pdf/document/objects/Parser.h"
 #include "pdf/scan/OptionalContent.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/CatalogFixture.h"

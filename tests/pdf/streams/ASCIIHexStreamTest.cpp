@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/streams/StreamTestSupport.h"

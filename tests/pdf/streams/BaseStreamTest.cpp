@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/Dict.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/streams/BufStream.h"
 #include "pdf/streams/EOFStream.h"
 #include "pdf/streams/EmbedStream.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/streams/ASCII85Stream.h"
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/EmbedStream.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/gmem.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/streams/StreamTestSupport.h"

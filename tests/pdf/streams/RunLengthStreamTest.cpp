@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/GString.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/streams/MemStream.h"
 #include "pdf/streams/RunLengthStream.h"
 #include "tests/pdf/streams/StreamTestSupport.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "pdf/document/Array.h"
-#include "pdf/document/Dict.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ObjectTableXRef.h"
 #include "tests/pdf/streams/StreamTestSupport.h"

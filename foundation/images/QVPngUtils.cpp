@@ -1,0 +1,270 @@
+#include "foundation/images/QVPngUtils.h"
+
+#include <locale.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/images/QVImageLimits.h"
+#include "foundation/images/QVImagePixels.h"
+
+// Functions that arm setjmp keep only plain C values alive across it: a longjmp must not skip a
+// destructor, and values changed after setjmp are volatile.
+
+namespace {
+
+// libpng's own handlers print to standard error; these stay silent and unwind to the caller.
+void pngSilentError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void pngSilentWarning(png_structp, png_const_charp) {}
+
+enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 };
+
+// Writes `height` rows of `rowBytes` each from `rows` as an 8-bit PNG of `colorType` to an open
+// file; closes the file in every case. 1 when everything, the close included, succeeded.
+int pngWriteRows(FILE* fp, const unsigned char* rows, int width, int height, int colorType,
+                 size_t rowBytes)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError,
+                                              pngSilentWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(fp);
+        return 0;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(fp);
+        return 0;
+    }
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int r = 0; r < height; ++r)
+        png_write_row(png, rows + size_t(r) * rowBytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    // A full disk often shows only when the buffered tail is flushed.
+    return std::fclose(fp) == 0 ? 1 : 0;
+}
+
+int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
+{
+    FILE* fp = std::fopen(path, "wb");
+    if (!fp)
+        return 0;
+    int colorType;
+    int bytesPerPixel;
+    switch (layout) {
+    case kGray: colorType = PNG_COLOR_TYPE_GRAY; bytesPerPixel = 1; break;
+    case kBGR: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 3; break;
+    case kRGB: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 3; break;
+    case kRGBA: colorType = PNG_COLOR_TYPE_RGBA; bytesPerPixel = 4; break;
+    case kCMYK: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 4; break;
+    default: std::fclose(fp); return 0;
+    }
+    size_t sourceBytes;
+    if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes)) {
+        std::fclose(fp);
+        return 0;
+    }
+    if (layout != kBGR && layout != kCMYK)
+        return pngWriteRows(fp, pixels, width, height, colorType, size_t(width) * bytesPerPixel);
+
+    const size_t pixelCount = size_t(width) * size_t(height);
+    auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
+    if (!rgb) {
+        std::fclose(fp);
+        return 0;
+    }
+    for (size_t i = 0; i < pixelCount; ++i) {
+        const unsigned char* s = pixels + i * bytesPerPixel;
+        unsigned char* d = rgb + i * 3;
+        if (layout == kBGR) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        } else {
+            _png_utils_cmyk_to_rgb(s[0], s[1], s[2], s[3], &d[0], &d[1], &d[2]);
+        }
+    }
+    const int result = pngWriteRows(fp, rgb, width, height, colorType, size_t(width) * 3);
+    std::free(rgb);
+    return result;
+}
+
+// The decoded image of the opacity rewrite: 8-bit rows with alpha last in each pixel.
+struct AlphaImage {
+    unsigned char* rows;
+    size_t rowBytes;
+    png_uint_32 width;
+    png_uint_32 height;
+    int colorType;
+};
+
+// Reads `path` as 8-bit gray+alpha or RGBA. 1 on success (image->rows owned by the caller).
+int pngReadWithAlpha(const char* path, AlphaImage* image)
+{
+    FILE* fp = std::fopen(path, "rb");
+    if (!fp)
+        return 0;
+    unsigned char signature[8];
+    if (std::fread(signature, 1, 8, fp) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(fp);
+        return 0;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError,
+                                             pngSilentWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::fclose(fp);
+        return 0;
+    }
+    unsigned char* volatile rows = nullptr;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(fp);
+        std::free(rows);
+        return 0;
+    }
+    png_init_io(png, fp);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    const int sourceType = png_get_color_type(png, info);
+    const int sourceDepth = png_get_bit_depth(png, info);
+    if (sourceDepth == 16)
+        png_set_strip_16(png);
+    if (sourceType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (sourceType == PNG_COLOR_TYPE_GRAY && sourceDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (!(sourceType & PNG_COLOR_MASK_ALPHA))
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    size_t total;
+    const int channels = colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 4;
+    if (png_get_bit_depth(png, info) != 8 ||
+        (colorType != PNG_COLOR_TYPE_GRAY_ALPHA && colorType != PNG_COLOR_TYPE_RGBA) ||
+        !qvImageBufferSize(width, height, channels, &total) || rowBytes != size_t(width) * channels)
+        png_longjmp(png, 1);
+    rows = static_cast<unsigned char*>(std::malloc(total));
+    if (!rows)
+        png_longjmp(png, 1);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, rows + size_t(y) * rowBytes, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(fp);
+    *image = AlphaImage{rows, rowBytes, width, height, colorType};
+    return 1;
+}
+
+} // namespace
+
+void _png_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, unsigned char k,
+                            unsigned char* r, unsigned char* g, unsigned char* b)
+{
+    qvCMYKToRGB(c, m, y, k, r, g, b);
+}
+
+int png_utils_save_buffer_to_png(const char* path, const unsigned char* pixels, int width,
+                                 int height, int layout)
+{
+    return pngSave(path, pixels, width, height, layout);
+}
+
+int png_utils_save_buffer_gray_to_png(const char* path, const unsigned char* pixels, int width,
+                                      int height)
+{
+    return pngSave(path, pixels, width, height, kGray);
+}
+
+int png_utils_save_buffer_rgb_to_png(const char* path, const unsigned char* pixels, int width,
+                                     int height)
+{
+    return pngSave(path, pixels, width, height, kRGB);
+}
+
+int png_utils_save_buffer_rgba_to_png(const char* path, const unsigned char* pixels, int width,
+                                      int height)
+{
+    return pngSave(path, pixels, width, height, kRGBA);
+}
+
+int png_utils_modify_png_alpha(const char* path, float opacity)
+{
+    if (!(opacity >= 0.0f && opacity <= 1.0f))
+        return 0;
+    AlphaImage image;
+    if (!pngReadWithAlpha(path, &image))
+        return 0;
+
+    const unsigned factor = static_cast<unsigned>(opacity * 255.0f + 0.5f) & 0xFF;
+    const int channels = image.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 4;
+    const size_t pixelCount = size_t(image.width) * image.height;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        unsigned char* alpha = image.rows + i * channels + (channels - 1);
+        *alpha = static_cast<unsigned char>((*alpha * factor) / 255);
+    }
+
+    // Written beside the original and renamed over it only when complete, so a failure cannot
+    // lose the old picture.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        std::free(image.rows);
+        return 0;
+    }
+    struct stat original;
+    if (stat(path, &original) == 0)
+        (void)fchmod(fd, original.st_mode & 07777);
+    FILE* fp = fdopen(fd, "wb");
+    int result = 0;
+    if (!fp) {
+        close(fd);
+    } else {
+        result = pngWriteRows(fp, image.rows, int(image.width), int(image.height),
+                              image.colorType, image.rowBytes);
+    }
+    std::free(image.rows);
+    if (result && std::rename(temporary.c_str(), path) != 0)
+        result = 0;
+    if (!result)
+        unlink(temporary.c_str());
+    return result;
+}
+
+int png_utils_modify_png_alpha_main(int argc, const char* const* argv)
+{
+    if (argc != 3 || !argv || !argv[1] || !argv[2])
+        return 0;
+    // The opacity is read as a C-locale number whatever the process locale.
+    locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+    const double opacity = std::strtod(argv[2], nullptr);
+    if (cLocale) {
+        uselocale(previous);
+        freelocale(cLocale);
+    }
+    return png_utils_modify_png_alpha(argv[1], static_cast<float>(opacity));
+}

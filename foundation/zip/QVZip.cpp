@@ -1,0 +1,310 @@
+// The folder and file-list wrappers of the zip writer: they walk the file system, add regular
+// files through the handle API and explain every failure on standard error.
+#include "foundation/zip/QVZip.h"
+
+#include "foundation/text/QVUTF8.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Paths and entry names longer than this are refused rather than cut: a cut path could name
+// another file.
+constexpr size_t kMaxPathLength = 1023;
+
+const char* systemErrorText(int err, char* buffer, size_t size)
+{
+    // The GNU form may answer a static string instead of filling the buffer.
+    return strerror_r(err, buffer, size);
+}
+
+void removeExistingArchive(const char* zipPath)
+{
+    if (unlink(zipPath) != 0 && errno != ENOENT) {
+        char text[256];
+        std::fprintf(stderr, "Warning: failed to remove existing zip file '%s': %s\n", zipPath,
+                     systemErrorText(errno, text, sizeof text));
+    }
+}
+
+// UTF-32 to UTF-8 without the process locale. False for a surrogate or a value beyond
+// U+10FFFF, which name no file.
+bool wideToUTF8(const wchar_t* wide, std::string* out)
+{
+    out->clear();
+    for (const wchar_t* p = wide; *p; p++) {
+        const uint32_t c = static_cast<uint32_t>(*p);
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            return false;
+    }
+    const size_t bytes = std::wcslen(wide) * sizeof(wchar_t);
+    if (bytes == 0)
+        return true;
+    int32_t errors = UTF8_ERR_NONE;
+    const size_t needed = widetoutf8(wide, bytes, nullptr, 0, &errors);
+    if (errors != UTF8_ERR_NONE)
+        return false;
+    out->assign(needed, '\0');
+    widetoutf8(wide, bytes, out->data(), needed, &errors);
+    return errors == UTF8_ERR_NONE;
+}
+
+struct FolderId {
+    dev_t dev;
+    ino_t ino;
+};
+
+// Walks one folder; chain holds the folders being walked above it, so that a link back to one
+// of them is not followed round and round.
+int addFolder(ZipContext* context, const char* folderPath, const char* prefix, std::vector<FolderId>& chain)
+{
+    struct stat st;
+    if (stat(folderPath, &st) != 0) {
+        std::fprintf(stderr, "Error getting file status: %s\n", folderPath);
+        return kZipCannotOpen;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "Not a directory: %s\n", folderPath);
+        return kZipBadArguments;
+    }
+    for (const FolderId& id : chain)
+        if (id.dev == st.st_dev && id.ino == st.st_ino)
+            return kZipOK;
+    DIR* dir = opendir(folderPath);
+    if (!dir) {
+        std::perror("opendir");
+        return kZipCannotOpen;
+    }
+    chain.push_back({st.st_dev, st.st_ino});
+    int result = kZipOK;
+    while (struct dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const std::string childPath = std::string(folderPath) + "/" + name;
+        const std::string entryName = *prefix ? std::string(prefix) + "/" + name : std::string(name);
+        struct stat child;
+        if (childPath.size() > kMaxPathLength || entryName.size() > kMaxPathLength ||
+            stat(childPath.c_str(), &child) != 0) {
+            std::fprintf(stderr, "Error getting file status: %s\n", childPath.c_str());
+            result = kZipCannotOpen;
+            break;
+        }
+        if (S_ISDIR(child.st_mode)) {
+            if (addFolder(context, childPath.c_str(), entryName.c_str(), chain) != kZipOK) {
+                std::fprintf(stderr, "Error adding folder to zip: %s\n", entryName.c_str());
+                result = kZipInternalError;
+                break;
+            }
+        } else if (S_ISREG(child.st_mode)) {
+            if (_addFileToZip(context, childPath.c_str(), entryName.c_str()) != kZipOK) {
+                std::fprintf(stderr, "Error adding file to zip: %s\n", entryName.c_str());
+                result = kZipInternalError;
+                break;
+            }
+        }
+    }
+    closedir(dir);
+    chain.pop_back();
+    return result;
+}
+
+} // namespace
+
+int _addFileToZip(ZipContext* context, const char* filePath, const char* entryName)
+{
+    if (!context || !context->zip || !filePath || !entryName) {
+        std::fprintf(stderr, "Error: null parameter in _addFileToZip\n");
+        return kZipBadArguments;
+    }
+    struct stat st;
+    if (stat(filePath, &st) != 0) {
+        std::fprintf(stderr, "Error getting file status: %s\n", filePath);
+        return kZipCannotOpen;
+    }
+    const ZRESULT r = ZipAdd(context->zip, entryName, filePath);
+    if (r != kZipOK)
+        std::fprintf(stderr, "Error adding file to zip: %s (entry: %s)\n", filePath, entryName);
+    return static_cast<int>(r);
+}
+
+int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix)
+{
+    if (!context || !folderPath) {
+        std::fprintf(stderr, "Error: invalid arguments to _addFolderToZip\n");
+        return kZipBadArguments;
+    }
+    std::vector<FolderId> chain;
+    return addFolder(context, folderPath, prefix ? prefix : "", chain);
+}
+
+int qv_zip_folder(const char* folderPath, const char* zipPath)
+{
+    if (!folderPath || !zipPath) {
+        std::fprintf(stderr, "Error: null parameter in qv_zip_folder\n");
+        return kZipBadArguments;
+    }
+    struct stat st;
+    if (stat(folderPath, &st) != 0) {
+        std::fprintf(stderr, "Error accessing path: %s\n", folderPath);
+        return kZipInternalError;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "Error: not a directory: %s\n", folderPath);
+        return kZipInternalError;
+    }
+    removeExistingArchive(zipPath);
+    HZIP zip = CreateZip(zipPath, nullptr);
+    if (!zip) {
+        std::fprintf(stderr, "Error: failed to create zip file: %s\n", zipPath);
+        return kZipInternalError;
+    }
+    ZipContext context{zip, strdup(zipPath)};
+    if (!context.zipPath) {
+        std::fprintf(stderr, "Error: out of memory (strdup)\n");
+        CloseZipZ(zip);
+        return kZipInternalError;
+    }
+    if (_addFolderToZip(&context, folderPath, "") != kZipOK) {
+        std::fprintf(stderr, "Error: failed to add folder to zip: %s\n", folderPath);
+        CloseZipZ(zip);
+        std::free(context.zipPath);
+        return kZipInternalError;
+    }
+    const ZRESULT r = CloseZipZ(zip);
+    std::free(context.zipPath);
+    if (r != kZipOK) {
+        std::fprintf(stderr, "Error: failed to close zip file: %s\n", zipPath);
+        return kZipInternalError;
+    }
+    return kZipOK;
+}
+
+int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
+{
+    if (!zipPath || !filePaths || count <= 0) {
+        std::fprintf(stderr, "Error: invalid argument to qv_zip_files (zip_path=%p, file_paths=%p, count=%d)\n",
+                     static_cast<const void*>(zipPath), static_cast<const void*>(filePaths), count);
+        return kZipBadArguments;
+    }
+    removeExistingArchive(zipPath);
+    HZIP zip = CreateZip(zipPath, nullptr);
+    if (!zip) {
+        std::fprintf(stderr, "Error: failed to create zip file: %s\n", zipPath);
+        return kZipInternalError;
+    }
+    ZipContext context{zip, strdup(zipPath)};
+    if (!context.zipPath) {
+        std::fprintf(stderr, "Error: out of memory (failed to duplicate zip path)\n");
+        CloseZipZ(zip);
+        unlink(zipPath);
+        return kZipInternalError;
+    }
+    int added = 0;
+    bool failed = false;
+    for (int i = 0; i < count && !failed; i++) {
+        const char* path = filePaths[i];
+        if (!path) {
+            std::fprintf(stderr, "Warning: null file path at index %d, skipping...\n", i);
+            continue;
+        }
+        const char* slash = std::strrchr(path, '/');
+        const char* backslash = std::strrchr(path, '\\');
+        const char* last = slash > backslash ? slash : backslash;
+        const char* entryName = last ? last + 1 : path;
+        struct stat st;
+        if (stat(path, &st) != 0) {
+            char text[256];
+            std::fprintf(stderr, "Error: file not found or inaccessible: %s (errno: %s)\n", path,
+                         systemErrorText(errno, text, sizeof text));
+            failed = true;
+        } else if (!S_ISREG(st.st_mode)) {
+            std::fprintf(stderr, "Warning: not a regular file, skipped: %s\n", path);
+        } else if (ZipAdd(zip, entryName, path) != kZipOK) {
+            std::fprintf(stderr, "Error: failed to add file to zip: %s (as '%s')\n", path, entryName);
+            failed = true;
+        } else {
+            added++;
+        }
+    }
+    std::free(context.zipPath);
+    if (failed) {
+        CloseZipZ(zip);
+        unlink(zipPath);
+        return kZipInternalError;
+    }
+    if (added == 0) {
+        std::fprintf(stderr, "Error: no files were added to the archive.\n");
+        CloseZipZ(zip);
+        unlink(zipPath);
+        return kZipInternalError;
+    }
+    if (CloseZipZ(zip) != kZipOK) {
+        std::fprintf(stderr, "Error: failed to close zip file: %s\n", zipPath);
+        unlink(zipPath);
+        return kZipInternalError;
+    }
+    return kZipOK;
+}
+
+int qv_zip_folder_w(const wchar_t* folderPath, const wchar_t* zipPath)
+{
+    std::string folder, zip;
+    if (!folderPath || !zipPath || !wideToUTF8(folderPath, &folder) || !wideToUTF8(zipPath, &zip)) {
+        std::fprintf(stderr, "Error: null parameter in qv_zip_folder_w\n");
+        return kZipInternalError;
+    }
+    return qv_zip_folder(folder.c_str(), zip.c_str());
+}
+
+int qv_zip_files_w(const wchar_t* zipPath, const wchar_t* const* filePaths, int count)
+{
+    std::string zip;
+    bool ok = zipPath && filePaths && count > 0 && wideToUTF8(zipPath, &zip);
+    std::vector<std::string> paths(ok ? static_cast<size_t>(count) : 0);
+    std::vector<const char*> pointers(paths.size(), nullptr);
+    for (size_t i = 0; ok && i < paths.size(); i++) {
+        if (!filePaths[i])
+            continue;
+        ok = wideToUTF8(filePaths[i], &paths[i]);
+        pointers[i] = paths[i].c_str();
+    }
+    if (!ok) {
+        std::fprintf(stderr, "Error: invalid input parameters to qv_zip_files_w\n");
+        return kZipBadArguments;
+    }
+    return qv_zip_files(zip.c_str(), pointers.data(), count);
+}
+
+int _addFolderToZipW(ZipContextW* context, const wchar_t* folderPath, const wchar_t* prefix)
+{
+    std::string folder, narrowPrefix;
+    if (!context || !folderPath || !wideToUTF8(folderPath, &folder) ||
+        (prefix && !wideToUTF8(prefix, &narrowPrefix))) {
+        std::fprintf(stderr, "Error: invalid arguments to _addFolderToZip\n");
+        return kZipBadArguments;
+    }
+    ZipContext narrow{context->zip, nullptr};
+    return _addFolderToZip(&narrow, folder.c_str(), narrowPrefix.c_str());
+}
+
+int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t* entryName)
+{
+    std::string path, name;
+    if (!context || !filePath || !entryName || !wideToUTF8(filePath, &path) || !wideToUTF8(entryName, &name)) {
+        std::fprintf(stderr, "Error: null parameter in _addFileToZip\n");
+        return kZipBadArguments;
+    }
+    ZipContext narrow{context->zip, nullptr};
+    return _addFileToZip(&narrow, path.c_str(), name.c_str());
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The zip writer: folder and file-list wrappers that report on standard error, and beneath them
+// a general archive writer behind a handle (file, caller's stream or memory output; entries
+// deflated at level 8 or stored; optional traditional encryption). No ZIP64: an archive that
+// would pass 65,535 entries or 4 GiB - 1 bytes in any size or offset is refused.
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+
+#include "foundation/zip/QVZipCommon.h"
+
+// The open archive of a folder or file-list run and a copy of its path (owned, qvfree).
+struct ZipContext {
+    HZIP zip;
+    char* zipPath;
+};
+struct ZipContextW {
+    HZIP zip;
+    wchar_t* zipPath;
+};
+
+// Archives every regular file below folderPath (names relative to it, '/' separated, no folder
+// entries) into a new archive at zipPath. 0 on success, 0x10000 for absent arguments,
+// 0x5000000 for every other failure, each failure explained on standard error.
+int qv_zip_folder(const char* folderPath, const char* zipPath);
+// Archives the listed regular files under their base names; files that cannot be added are
+// skipped with a message. 0 when at least one file went in and the archive closed, else 0x10000
+// (bad arguments) or 0x5000000 (the archive is then removed).
+int qv_zip_files(const char* zipPath, const char* const* filePaths, int count);
+// Wide-character (UTF-32) twins: the paths are converted to UTF-8 and the narrow form does the work.
+int qv_zip_folder_w(const wchar_t* folderPath, const wchar_t* zipPath);
+int qv_zip_files_w(const wchar_t* zipPath, const wchar_t* const* filePaths, int count);
+
+// The walking functions behind the wrappers.
+int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix);
+int _addFileToZip(ZipContext* context, const char* filePath, const char* entryName);
+int _addFolderToZipW(ZipContextW* context, const wchar_t* folderPath, const wchar_t* prefix);
+int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t* entryName);
+
+// Handle API. A handle returned here is owned by the caller and ended with CloseZipZ; none is
+// returned on failure, the code being left as the last result (FormatZipMessageZ(1, ...)).
+HZIP CreateZip(const char* path, const char* password);
+// Writes from the stream's current position; the caller keeps and closes the stream.
+HZIP CreateZipHandle(FILE* stream, const char* password);
+// Writes into the caller's buffer, which stays the caller's.
+HZIP CreateZip(void* buffer, unsigned size, const char* password);
+
+ZRESULT ZipAdd(HZIP zip, const char* name, const char* path);
+ZRESULT ZipAdd(HZIP zip, const char* name, void* data, unsigned len);
+// Adds what the caller's stream yields (the stream stays open); len is the expected size of a
+// stream that is not a regular file, 0 when unknown.
+ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream);
+ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream, unsigned len);
+ZRESULT ZipAddFolder(HZIP zip, const char* name);
+// Ends the archive if not yet done and yields the caller's own buffer (not a copy) and the
+// archive's length.
+ZRESULT ZipGetMemory(HZIP zip, void** buffer, unsigned long* len);
+// Ends the archive (once), closes a file the writer opened and frees the handle.
+ZRESULT CloseZipZ(HZIP zip);
+bool IsZipHandleZ(HZIP zip);
+// Code 1 stands for the last result of this half.
+unsigned FormatZipMessageZ(ZRESULT code, char* buffer, unsigned size);
+
+// The format's widths, lowered only by tests to reach the limits cheaply: the entry count and
+// the largest size or offset an archive may hold. Zero restores the format's own widths.
+void qvZipSetFormatLimitsForTesting(uint32_t maxEntries, uint64_t maxOffset);

@@ -1,0 +1,141 @@
+#include "pdf/document/objects/ObjectStream.h"
+
+#include <climits>
+
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Lexer.h"
+#include "pdf/document/objects/Parser.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/streams/EmbedStream.h"
+
+namespace {
+
+// The shortest header pair is one digit, a blank, one digit and a separator.
+const int kMinHeaderPairBytes = 4;
+
+// Reads what is left of the lexer's current stream, so that the host stream stands at the end of
+// this window. The lexer may already have let go of the window when it reached its end.
+void drainWindow(Lexer* lexer)
+{
+    if (Stream* s = lexer->getStream()) {
+        while (s->getChar() != EOF) {
+        }
+    }
+}
+
+} // namespace
+
+ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
+    : objStrNum(objStrNumA), nObjects(0), objs(nullptr), objNums(nullptr), ok(false)
+{
+    Object objStr, obj1;
+    int* offsets = nullptr;
+    int first;
+
+    if (!xref->fetch(objStrNum, 0, &objStr, recursion)->isStream()) {
+        goto done;
+    }
+    if (!objStr.streamGetDict()->lookup("N", &obj1, recursion)->isInt() || obj1.getInt() <= 0) {
+        obj1.free();
+        goto done;
+    }
+    nObjects = obj1.getInt();
+    obj1.free();
+    if (!objStr.streamGetDict()->lookup("First", &obj1, recursion)->isInt() ||
+        obj1.getInt() < 0) {
+        obj1.free();
+        nObjects = 0;
+        goto done;
+    }
+    first = obj1.getInt();
+    obj1.free();
+    if (nObjects > kMaxObjects) {
+        error(errSyntaxError, -1, "Too many objects in an object stream");
+        nObjects = 0;
+        goto done;
+    }
+    // A header of First bytes cannot list more pairs than this; refuse before sizing from N.
+    if (nObjects > first / kMinHeaderPairBytes + 1) {
+        nObjects = 0;
+        goto done;
+    }
+
+    objNums = static_cast<int*>(gmallocn(nObjects, static_cast<int>(sizeof(int))));
+    offsets = static_cast<int*>(gmallocn(nObjects, static_cast<int>(sizeof(int))));
+
+    objStr.streamReset();
+    {
+        Stream* window = new EmbedStream(objStr.getStream(), nullptr, true,
+                                         static_cast<unsigned int>(first));
+        Lexer* lexer = new Lexer(xref, window);
+        Parser* parser = new Parser(xref, lexer, false);
+        bool headerOk = true;
+        for (int i = 0; i < nObjects && headerOk; ++i) {
+            Object num, off;
+            parser->getObj(&num, 1);
+            parser->getObj(&off, 1);
+            if (!num.isInt() || !off.isInt() || num.getInt() < 0 || off.getInt() < 0 ||
+                (i > 0 && off.getInt() < offsets[i - 1])) {
+                headerOk = false;
+            } else {
+                objNums[i] = num.getInt();
+                offsets[i] = off.getInt();
+            }
+            num.free();
+            off.free();
+        }
+        drainWindow(lexer);
+        delete parser;
+        if (!headerOk) {
+            gfree(objNums);
+            objNums = nullptr;
+            nObjects = 0;
+            goto done;
+        }
+    }
+
+    // Offsets count from First, where the header ends; the first object normally starts there.
+    for (int i = 0; i < offsets[0]; ++i) {
+        if (objStr.streamGetChar() == EOF) {
+            break;
+        }
+    }
+
+    objs = new Object[nObjects];
+    for (int i = 0; i < nObjects; ++i) {
+        bool limited = i < nObjects - 1;
+        unsigned int len =
+            limited ? static_cast<unsigned int>(offsets[i + 1] - offsets[i]) : 0;
+        Stream* window = new EmbedStream(objStr.getStream(), nullptr, limited, len);
+        Lexer* lexer = new Lexer(xref, window);
+        Parser* parser = new Parser(xref, lexer, false);
+        parser->getObj(&objs[i]);
+        drainWindow(lexer);
+        delete parser;
+    }
+    ok = true;
+
+done:
+    gfree(offsets);
+    objStr.free();
+}
+
+ObjectStream::~ObjectStream()
+{
+    if (objs) {
+        for (int i = 0; i < nObjects; ++i) {
+            objs[i].free();
+        }
+        delete[] objs;
+    }
+    gfree(objNums);
+}
+
+Object* ObjectStream::getObject(int objIdx, int objNum, Object* obj)
+{
+    if (objIdx < 0 || objIdx >= nObjects || !objs || objNum != objNums[objIdx]) {
+        return obj->initNull();
+    }
+    return objs[objIdx].copy(obj);
+}

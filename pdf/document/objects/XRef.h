@@ -1,0 +1,157 @@
+#pragma once
+// The cross-reference table: locates every object of a file by number and generation, reading
+// classic tables, cross-reference streams, hybrid files and incremental updates, and rebuilding
+// the table by scanning the file when it is damaged. It also carries the decryption settings of
+// the document, so that every fetched string and stream is decrypted.
+//
+// fetch and getStreamEnd are virtual so that a table can be stood in for (tests resolve
+// references from an object list through the protected constructor).
+#include <set>
+#include <vector>
+
+#include "pdf/document/crypto/Decrypt.h"
+#include "pdf/document/objects/Object.h"
+
+class BaseStream;
+class ObjectStream;
+class Parser;
+class Stream;
+
+enum XRefEntryType {
+    xrefEntryFree = 0,
+    xrefEntryUncompressed = 1,
+    xrefEntryCompressed = 2
+};
+
+struct XRefEntry {
+    // Uncompressed: the object's offset from the header. Compressed: the number of the object
+    // stream that holds it. 0xFFFFFFFF: the slot has not been set yet.
+    unsigned int offset;
+    // Uncompressed: the generation. Compressed: the index inside the object stream.
+    int gen;
+    XRefEntryType type;
+};
+
+class XRef {
+public:
+    static constexpr unsigned int kUnsetOffset = 0xFFFFFFFFu;
+    // The most object slots a table may have. ISO 32000-1 (Annex C) gives 8,388,607 as the
+    // largest object number a conforming file uses; anything above is refused, so a hostile
+    // count can cost at most ~100 MB of entries.
+    static constexpr int kMaxObjects = 8388608;
+    // Files smaller than this may still use object numbers up to it; beyond it, a table has at
+    // most as many slots as the file has bytes (an object needs far more than one byte).
+    static constexpr int kMinObjectsBound = 65536;
+
+    // Builds the table over strA (not owned); with repair set, by scanning the whole file.
+    XRef(BaseStream* strA, int repair);
+    virtual ~XRef();
+
+    XRef(const XRef&) = delete;
+    XRef& operator=(const XRef&) = delete;
+
+    bool isOk() { return ok; }
+    // 0, or 3 when the table is damaged beyond repair.
+    int getErrorCode() { return errCode; }
+
+    // Installs the document's decryption: permission flags, whether the owner password was
+    // given, the file key (keyLengthA bytes, cut to 32), the encryption version and cipher.
+    void setEncryption(int permFlagsA, bool ownerPasswordOkA, unsigned char* fileKeyA,
+                       int keyLengthA, int encVersionA, CryptAlgorithm encAlgorithmA);
+    bool isEncrypted() { return encrypted; }
+    int getPermFlags() { return permFlags; }
+    bool getOwnerPasswordOk() { return ownerPasswordOk; }
+    // The file key in use (owned by the table) and its length in bytes.
+    unsigned char* getFileKey() { return fileKey; }
+    int getKeyLength() { return keyLength; }
+    int getEncVersion() { return encVersion; }
+    CryptAlgorithm getEncAlgorithm() { return encAlgorithm; }
+
+    // With ignoreOwnerPW 0 and a correct owner password: true; otherwise the permission bit.
+    bool okToPrint(int ignoreOwnerPW = 0);
+    bool okToChange(int ignoreOwnerPW = 0);
+    bool okToCopy(int ignoreOwnerPW = 0);
+    bool okToAddNotes(int ignoreOwnerPW = 0);
+
+    // Fills obj with object (num, gen), parsed with the given recursion depth; the null object
+    // when it cannot be reached. Answers obj, which the caller frees.
+    virtual Object* fetch(int num, int gen, Object* obj, int recursion = 0);
+    // After a reconstruction: the first recorded "endstream" position at or after streamStart.
+    // False when there is none (always false for a table that was not reconstructed).
+    virtual bool getStreamEnd(unsigned int streamStart, unsigned int* streamEnd);
+
+    // The trailer's "Info" entry, resolved or not. Answers obj, which the caller frees.
+    Object* getDocInfo(Object* obj);
+    Object* getDocInfoNF(Object* obj);
+
+    int getRootNum() { return rootNum; }
+    int getRootGen() { return rootGen; }
+    // The newest trailer dictionary (owned by the table; "None" when there is none).
+    Object* getTrailerDict() { return &trailerDict; }
+    // The highest object number that received an entry (-1 when none did).
+    int getLastObjNum() { return last; }
+    int getSize() { return size; }
+    // Entry i (0 <= i < getSize()), owned by the table.
+    XRefEntry* getEntry(int i) { return &entries[i]; }
+    // The position found after "startxref" (0 when none was found).
+    unsigned int getLastXRefPos() { return lastXRefPos; }
+
+    // Decimal digits to an unsigned 32-bit value, stopping before a digit that would pass
+    // 4294967295; 0 for no digits.
+    static unsigned int strToUnsigned(const char* s);
+
+protected:
+    // An empty table bound to no file, for tables that resolve references another way.
+    XRef();
+
+private:
+    unsigned int getStartXref();
+    bool readXRef(unsigned int* pos);
+    bool readXRefTable(Parser* parser, unsigned int* pos);
+    bool readXRefStream(Stream* xrefStr, unsigned int* pos);
+    bool readXRefStreamSection(Stream* xrefStr, const int* w, int first, int n);
+    bool constructXRef();
+    // Grows the entry table so that slot (needed - 1) exists; false when needed passes the
+    // table's bound.
+    bool growTo(long long needed);
+    // Records a /Prev (or XRefStm) position; false when it was already read in this chain.
+    bool markVisited(unsigned int pos);
+    // A sub-stream of the file at offset (relative to the header), or null when the position
+    // cannot be represented.
+    Stream* makeStreamAt(unsigned int offset, bool limited, unsigned int length);
+    void initFields();
+
+    BaseStream* str;
+    unsigned int start;
+    XRefEntry* entries;
+    int size;
+    int last;
+    int rootNum;
+    int rootGen;
+    bool ok;
+    int errCode;
+    Object trailerDict;
+    unsigned int lastXRefPos;
+    unsigned int* streamEnds;
+    int streamEndsLen;
+    int streamEndsSize;
+    ObjectStream* objStr;
+
+    // The bound on slots for this file (see kMaxObjects) and the file's end position.
+    int maxObjects;
+    unsigned int fileEnd;
+    // Cross-reference positions already read in this chain.
+    std::set<unsigned int> visitedXRefPos;
+    // Object streams under construction: a fetch that needs one of them answers null.
+    std::vector<int> objStrsInProgress;
+
+    bool encrypted;
+    int permFlags;
+    bool ownerPasswordOk;
+    unsigned char fileKey[32];
+    int keyLength;
+    int encVersion;
+    CryptAlgorithm encAlgorithm;
+
+    friend class ObjectStream;
+};

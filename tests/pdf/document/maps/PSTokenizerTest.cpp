@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pdf/document/maps/NameToCharCode.h"
+#include "pdf/document/maps/PSTokenizer.h"
+
+namespace {
+
+std::vector<std::string> tokensOf(const std::string& text)
+{
+    const char* p = text.c_str();
+    PSTokenizer tokenizer(&psTokenizerGetCharFromText, &p);
+    std::vector<std::string> out;
+    char buf[256];
+    int length;
+    while (tokenizer.getToken(buf, sizeof(buf), &length)) {
+        EXPECT_EQ(length, static_cast<int>(std::string(buf).size()));
+        out.emplace_back(buf, length);
+    }
+    EXPECT_EQ(length, 0);
+    EXPECT_STREQ(buf, "");
+    return out;
+}
+
+struct TokenCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> tokens;
+};
+
+}  // namespace
+
+TEST(PSTokenizer, SplitsTextIntoTokens)
+{
+    const TokenCase cases[] = {
+        {"only space and comments", " \t\r\n% one\n  %two\r\f", {}},
+        {"comment without line end", "abc % trailing", {"abc"}},
+        {"escaped parenthesis stays in string", "(a\\)b)", {"(a\\)b)"}},
+        {"parentheses do not nest", "(a(b)c)", {"(a(b)", "c", ")"}},
+        {"hex string drops white space", "<00 41>", {"<0041>"}},
+        {"dictionary bracket", "<< /Name >>", {"<</Name>", ">"}},
+        {"names split at delimiters", "/Name/Other", {"/Name", "/Other"}},
+        {"delimiter ends a word", "def)", {"def", ")"}},
+        {"brackets are single tokens", "[1 2]", {"[", "1", "2", "]"}},
+        {"comment inside a line", "a%c\nb", {"a", "b"}},
+        {"byte 255 is regular", "x\xffy z", {"x\xffy", "z"}},
+        {"string cut by end of input", "(abc", {"(abc"}},
+        {"begin block", "1 beginbfchar <20> <0041> endbfchar",
+         {"1", "beginbfchar", "<20>", "<0041>", "endbfchar"}},
+    };
+    for (const TokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tokensOf(c.text), c.tokens);
+    }
+}
+
+TEST(PSTokenizer, OverlongTokenIsCutWithoutDisturbingTheNext)
+{
+    std::string text = std::string(300, 'k') + " next";
+    std::vector<std::string> tokens = tokensOf(text);
+    ASSERT_EQ(tokens.size(), 2u);
+    EXPECT_EQ(tokens[0], std::string(255, 'k'));
+    EXPECT_EQ(tokens[1], "next");
+}
+
+TEST(PSTokenizer, ReadsFromAFile)
+{
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fputs("/CMapName /Test def\n", f);
+    std::rewind(f);
+    PSTokenizer tokenizer(&psTokenizerGetCharFromFile, f);
+    char buf[256];
+    int length;
+    std::vector<std::string> tokens;
+    while (tokenizer.getToken(buf, sizeof(buf), &length)) {
+        tokens.emplace_back(buf);
+    }
+    std::fclose(f);
+    EXPECT_EQ(tokens, (std::vector<std::string>{"/CMapName", "/Test", "def"}));
+}
+
+TEST(NameToCharCode, FreshTableFindsNothing)
+{
+    NameToCharCode table;
+    EXPECT_EQ(table.lookup("A"), 0u);
+    EXPECT_EQ(table.lookup(""), 0u);
+    EXPECT_EQ(table.getSize(), 31);
+}
+
+TEST(NameToCharCode, GrowsAtTheSixteenthAdditionAndKeepsEveryName)
+{
+    NameToCharCode table;
+    for (int i = 0; i < 15; ++i) {
+        table.add(("g" + std::to_string(i)).c_str(), 100 + i);
+    }
+    EXPECT_EQ(table.getSize(), 31);
+    table.add("g15", 115);
+    EXPECT_EQ(table.getSize(), 63);
+    for (int i = 0; i < 200; ++i) {
+        table.add(("h" + std::to_string(i)).c_str(), 1000 + i);
+    }
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(table.lookup(("g" + std::to_string(i)).c_str()), 100u + i);
+    }
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(table.lookup(("h" + std::to_string(i)).c_str()), 1000u + i);
+    }
+    EXPECT_EQ(table.lookup("g16"), 0u);
+}
+
+TEST(NameToCharCode, SecondAddReplacesTheCodeAndStillCounts)
+{
+    NameToCharCode table;
+    table.add("space", 202);
+    table.add("space", 32);
+    EXPECT_EQ(table.lookup("space"), 32u);
+    EXPECT_EQ(table.getCount(), 2);
+}
