@@ -14,8 +14,8 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/XPDFDocument.h"
 
 extern char** environ;
@@ -28,7 +28,7 @@ const int kPages = 1000;
 // and rotation and one small content stream.
 std::string makeDocument()
 {
-    std::vector<std::string> objs(1);  // objs[n] is the body of object n
+    std::vector<std::string> objs(1); // objs[n] is the body of object n
     auto add = [&objs](const std::string& body) {
         objs.push_back(body);
         return static_cast<int>(objs.size()) - 1;
@@ -41,7 +41,8 @@ std::string makeDocument()
         std::string kids;
         for (int i = 0; i < 100; ++i) {
             int n = group * 100 + i;
-            std::string content = "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(n + 1) + ") Tj ET\n";
+            std::string content =
+                "BT /F1 12 Tf 72 720 Td (Page " + std::to_string(n + 1) + ") Tj ET\n";
             int contentNum = add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                                  content + "endstream");
             int page = add("<< /Type /Page /Parent " + std::to_string(node) +
@@ -54,7 +55,8 @@ std::string makeDocument()
                      "] /Count 100 >>";
         rootKids += std::to_string(node) + " 0 R ";
     }
-    objs[root] = "<< /Type /Pages /Kids [" + rootKids + "] /Count " + std::to_string(kPages) + " >>";
+    objs[root] =
+        "<< /Type /Pages /Kids [" + rootKids + "] /Count " + std::to_string(kPages) + " >>";
     objs[catalog] = "<< /Type /Catalog /Pages " + std::to_string(root) + " 0 R >>";
 
     std::string out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
@@ -141,6 +143,6 @@ void BM_QpdfShowNpages(benchmark::State& state)
 }
 BENCHMARK(BM_QpdfShowNpages)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -49,8 +49,8 @@ void BM_LexerTokens(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(data.size()));
-    state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["tokens/s"] =
+        benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LexerTokens)->Unit(benchmark::kMillisecond);
 
@@ -59,11 +59,11 @@ void BM_ParserObjects(benchmark::State& state)
     const std::string& data = contentStream();
     long long objects = 0;
     for (auto _ : state) {
-        Parser parser(nullptr,
-                      new Lexer(nullptr, new MemStream(const_cast<char*>(data.data()), 0,
-                                                       static_cast<unsigned int>(data.size()),
-                                                       nullptr)),
-                      0);
+        Parser parser(
+            nullptr,
+            new Lexer(nullptr, new MemStream(const_cast<char*>(data.data()), 0,
+                                             static_cast<unsigned int>(data.size()), nullptr)),
+            0);
         Object obj;
         while (!parser.getObj(&obj)->isEOF()) {
             ++objects;
@@ -72,8 +72,8 @@ void BM_ParserObjects(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(data.size()));
-    state.counters["objects/s"] = benchmark::Counter(static_cast<double>(objects),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["objects/s"] =
+        benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParserObjects)->Unit(benchmark::kMillisecond);
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/text/QVString.h"
+#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
@@ -17,7 +17,8 @@ namespace {
 std::string benchPath()
 {
     const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/qv-xml-bench-" + std::to_string(getpid()) + ".xml";
+    return std::string(base && *base ? base : "/tmp") + "/qv-xml-bench-" +
+           std::to_string(getpid()) + ".xml";
 }
 
 void BM_WorksheetPart(benchmark::State& state)
@@ -57,7 +58,8 @@ void BM_WorksheetPart(benchmark::State& state)
     }
     pathString->release();
     std::remove(path.c_str());
-    state.counters["elements"] = benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
+    state.counters["elements"] =
+        benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
 }
 
 void BM_EscapedText(benchmark::State& state)
@@ -82,7 +84,8 @@ void BM_EscapedText(benchmark::State& state)
     }
     pathString->release();
     std::remove(path.c_str());
-    state.counters["elements"] = benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
+    state.counters["elements"] =
+        benchmark::Counter(static_cast<double>(elements), benchmark::Counter::kIsRate);
 }
 
 } // namespace

@@ -17,8 +17,8 @@
 
 namespace {
 
-std::string gFolder;     // the parts
-std::string gWorkDir;    // the private temporary folder holding the parts and the archives
+std::string gFolder;  // the parts
+std::string gWorkDir; // the private temporary folder holding the parts and the archives
 int64_t gTotalBytes = 0;
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*)
@@ -29,21 +29,24 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*)
 // A worksheet-like part: rows of cells with numbers, shared-string indexes and formulas.
 std::string makePart(int part, uint32_t& seed)
 {
-    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
-                    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
+        "<worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
     for (int row = 1; row <= 900; row++) {
         s += "<row r=\"" + std::to_string(row) + "\" spans=\"1:8\">";
         for (int col = 0; col < 8; col++) {
             seed = seed * 1664525u + 1013904223u;
-            const std::string ref = std::string(1, static_cast<char>('A' + col)) + std::to_string(row);
+            const std::string ref =
+                std::string(1, static_cast<char>('A' + col)) + std::to_string(row);
             if (col % 3 == 0)
                 s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(seed % 5000) + "</v></c>";
             else if (col % 3 == 1)
                 s += "<c r=\"" + ref + "\" s=\"2\"><v>" + std::to_string(seed % 1000000) + "." +
                      std::to_string(seed % 97) + "</v></c>";
             else
-                s += "<c r=\"" + ref + "\"><f>SUM(B" + std::to_string(row) + ":C" + std::to_string(row) + ")</f><v>" +
-                     std::to_string(seed % 100000) + "</v></c>";
+                s += "<c r=\"" + ref + "\"><f>SUM(B" + std::to_string(row) + ":C" +
+                     std::to_string(row) + ")</f><v>" + std::to_string(seed % 100000) + "</v></c>";
         }
         s += "</row>";
     }
@@ -105,19 +108,24 @@ void BM_DebianZip(benchmark::State& state)
     }
     const std::string zip = gWorkDir + "/debian.zip";
     for (auto _ : state) {
-        ::unlink(zip.c_str());  // zip -r would otherwise update the old archive
+        ::unlink(zip.c_str()); // zip -r would otherwise update the old archive
         const pid_t pid = fork();
         if (pid == 0) {
             if (chdir(gFolder.c_str()) != 0)
                 _exit(127);
-            char* const argv[] = {const_cast<char*>("/usr/bin/zip"), const_cast<char*>("-r"), const_cast<char*>("-8"),
-                                  const_cast<char*>("-q"), const_cast<char*>(zip.c_str()), const_cast<char*>("."),
+            char* const argv[] = {const_cast<char*>("/usr/bin/zip"),
+                                  const_cast<char*>("-r"),
+                                  const_cast<char*>("-8"),
+                                  const_cast<char*>("-q"),
+                                  const_cast<char*>(zip.c_str()),
+                                  const_cast<char*>("."),
                                   nullptr};
             execv(argv[0], argv);
             _exit(127);
         }
         int status = 0;
-        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
             state.SkipWithError("zip failed");
             break;
         }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/core/QVMemory.h"
-#include "foundation/containers/QVNumber.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -26,12 +26,12 @@ bool isExactly(QVObject* object, const std::type_info& type)
 
 } // namespace
 
-QVArray::QVArray() : capacity_(kDefaultCapacity), items_(newBuffer(kDefaultCapacity)) {}
+QVArray::QVArray() : capacity_(kDefaultCapacity), items_(newBuffer(kDefaultCapacity))
+{ }
 
 QVArray::QVArray(long capacity)
     : capacity_(capacity > 0 ? capacity : kDefaultCapacity), items_(newBuffer(capacity_))
-{
-}
+{ }
 
 QVArray::QVArray(const QVArray* other)
 {
@@ -104,7 +104,8 @@ const char* QVArray::descriptionN(int level)
         if (i > 0)
             text += ",\n";
         text += "    ";
-        const char* element = IsDestroy(items_[i]) ? "(Error::IsDestroy)" : items_[i]->descriptionN(level + 1);
+        const char* element =
+            IsDestroy(items_[i]) ? "(Error::IsDestroy)" : items_[i]->descriptionN(level + 1);
         text += element ? element : "";
     }
     text += "\n";
@@ -124,7 +125,8 @@ void QVArray::_expand()
     int64_t grown = growStep_ > 0 ? capacity_ + growStep_ : capacity_ * 2;
     if (grown <= capacity_)
         grown = capacity_ + kDefaultCapacity;
-    items_ = static_cast<QVObject**>(qvreallocn(items_, grown, static_cast<int>(sizeof(QVObject*))));
+    items_ =
+        static_cast<QVObject**>(qvreallocn(items_, grown, static_cast<int>(sizeof(QVObject*))));
     capacity_ = grown;
 }
 
@@ -139,7 +141,8 @@ void QVArray::_shrink()
     // Never below one slot, nor below the elements held.
     if (shrunk < 1 || shrunk < count_ || shrunk == capacity_)
         return;
-    items_ = static_cast<QVObject**>(qvreallocn(items_, shrunk, static_cast<int>(sizeof(QVObject*))));
+    items_ =
+        static_cast<QVObject**>(qvreallocn(items_, shrunk, static_cast<int>(sizeof(QVObject*))));
     capacity_ = shrunk;
 }
 
@@ -231,7 +234,8 @@ void QVArray::insertObjectAtIndex(long index, QVObject* object)
     int64_t at = index < 0 ? 0 : (index > count_ ? count_ : index);
     if (count_ >= capacity_)
         _expand();
-    std::memmove(items_ + at + 1, items_ + at, static_cast<size_t>(count_ - at) * sizeof(QVObject*));
+    std::memmove(items_ + at + 1, items_ + at,
+                 static_cast<size_t>(count_ - at) * sizeof(QVObject*));
     items_[at] = object->retain();
     ++count_;
 }
@@ -293,13 +297,15 @@ long QVArray::indexOfObject(QVObject* object, bool byValue)
     if (isExactly(object, typeid(QVString))) {
         QVString* text = static_cast<QVString*>(object);
         for (int64_t i = 0; i < count_; ++i)
-            if (isExactly(items_[i], typeid(QVString)) && text->isEqualToString(static_cast<QVString*>(items_[i])))
+            if (isExactly(items_[i], typeid(QVString)) &&
+                text->isEqualToString(static_cast<QVString*>(items_[i])))
                 return i;
     }
     if (isExactly(object, typeid(QVNumber))) {
         QVNumber* number = static_cast<QVNumber*>(object);
         for (int64_t i = 0; i < count_; ++i)
-            if (isExactly(items_[i], typeid(QVNumber)) && number->isEqualToNumber(static_cast<QVNumber*>(items_[i])))
+            if (isExactly(items_[i], typeid(QVNumber)) &&
+                number->isEqualToNumber(static_cast<QVNumber*>(items_[i])))
                 return i;
     }
     return -1;
@@ -327,7 +333,8 @@ bool QVArray::removeObject(QVObject* object, bool byValue, bool shrink)
     // The array may hold the last reference; the object is searched for again after each
     // removal, so it must outlive the loop.
     object->retain();
-    for (long index = indexOfObject(object, byValue); index >= 0; index = indexOfObject(object, byValue))
+    for (long index = indexOfObject(object, byValue); index >= 0;
+         index = indexOfObject(object, byValue))
         removeObjectAtIndex(index, shrink);
     object->release(true);
     return false;
@@ -338,7 +345,8 @@ bool QVArray::removeObjectAtIndex(long index, bool shrink)
     if (count_ == 0 || index < 0 || index >= count_)
         return false;
     QVObject* object = items_[index];
-    std::memmove(items_ + index, items_ + index + 1, static_cast<size_t>(count_ - index - 1) * sizeof(QVObject*));
+    std::memmove(items_ + index, items_ + index + 1,
+                 static_cast<size_t>(count_ - index - 1) * sizeof(QVObject*));
     --count_;
     // Released after the slot is closed, so a destructor that looks at the array sees it whole.
     if (!IsDestroy(object))
@@ -429,7 +437,8 @@ int QVSortComparator_double(const void* a, const void* b)
 
 int QVSortComparator_char(const void* a, const void* b)
 {
-    return static_cast<int>(*static_cast<const signed char*>(a)) - static_cast<int>(*static_cast<const signed char*>(b));
+    return static_cast<int>(*static_cast<const signed char*>(a)) -
+           static_cast<int>(*static_cast<const signed char*>(b));
 }
 
 int QVSortComparator_string(const void* a, const void* b)
@@ -439,10 +448,12 @@ int QVSortComparator_string(const void* a, const void* b)
 
 int QVSortComparator_QVNumber(const void* a, const void* b)
 {
-    return static_cast<QVNumber*>(const_cast<void*>(a))->compareWithNumber(static_cast<QVNumber*>(const_cast<void*>(b)));
+    return static_cast<QVNumber*>(const_cast<void*>(a))
+        ->compareWithNumber(static_cast<QVNumber*>(const_cast<void*>(b)));
 }
 
 int QVSortComparator_QVString(const void* a, const void* b)
 {
-    return static_cast<QVString*>(const_cast<void*>(a))->compareString(static_cast<QVString*>(const_cast<void*>(b)));
+    return static_cast<QVString*>(const_cast<void*>(a))
+        ->compareString(static_cast<QVString*>(const_cast<void*>(b)));
 }

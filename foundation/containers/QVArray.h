@@ -3,8 +3,8 @@
 // releases it when it leaves (removal, replacement, destruction); getters never retain.
 #include <cstdint>
 
-#include "foundation/core/QVObject.h"
 #include "foundation/containers/QVRange.h"
+#include "foundation/core/QVObject.h"
 
 class QVArray : public QVObject {
 public:

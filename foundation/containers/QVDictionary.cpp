@@ -43,7 +43,8 @@ QVDictionary::QVDictionary(QVDictionary* other)
         return;
     }
     capacity_ = other->count_;
-    entries_ = static_cast<QVDictionaryEntry*>(qvmallocn(capacity_, static_cast<int>(sizeof(QVDictionaryEntry))));
+    entries_ = static_cast<QVDictionaryEntry*>(
+        qvmallocn(capacity_, static_cast<int>(sizeof(QVDictionaryEntry))));
     for (int32_t i = 0; i < other->count_; ++i) {
         entries_[i].key = other->entries_[i].key;
         entries_[i].key->retain();
@@ -96,8 +97,10 @@ const char* QVDictionary::descriptionN(int level)
     std::snprintf(head, sizeof head, "<%s 0x%p>\n", idClassName(), static_cast<void*>(this));
     std::string text = std::string(ind) + head + ind1 + "{\n";
     for (int32_t i = 0; i < count_; ++i) {
-        const char* keyText = entries_[i].key ? static_cast<const char*>(*entries_[i].key) : nullptr;
-        const char* valueText = entries_[i].value ? entries_[i].value->descriptionN(level + 1) : nullptr;
+        const char* keyText =
+            entries_[i].key ? static_cast<const char*>(*entries_[i].key) : nullptr;
+        const char* valueText =
+            entries_[i].value ? entries_[i].value->descriptionN(level + 1) : nullptr;
         text += ind;
         text += "    ";
         text += keyText ? keyText : "";

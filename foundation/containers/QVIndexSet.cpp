@@ -12,7 +12,8 @@ QVIndexSet::QVIndexSet(const QVIndexSet* other)
         indexes_ = other->indexes_;
 }
 
-QVIndexSet::QVIndexSet(const QVIndexSet& other) : QVObject(), indexes_(other.indexes_) {}
+QVIndexSet::QVIndexSet(const QVIndexSet& other) : QVObject(), indexes_(other.indexes_)
+{ }
 
 QVIndexSet& QVIndexSet::operator=(const QVIndexSet& other)
 {

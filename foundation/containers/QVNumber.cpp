@@ -18,8 +18,7 @@ locale_t cLocale()
     return loc;
 }
 
-template <typename T>
-void storeRaw(unsigned char* raw, T v)
+template <typename T> void storeRaw(unsigned char* raw, T v)
 {
     static_assert(sizeof(T) <= 8);
     std::memcpy(raw, &v, sizeof v);

@@ -1,14 +1,18 @@
 #include "foundation/core/QVLog.h"
 
-void QVLog(const char*, ...) {}
+void QVLog(const char*, ...)
+{ }
 
-void _QVLog(const char*, ...) {}
+void _QVLog(const char*, ...)
+{ }
 
-void QVLogSetPath(const char*) {}
+void QVLogSetPath(const char*)
+{ }
 
 bool QVLogIsEnabled()
 {
     return false;
 }
 
-void QVLogClose() {}
+void QVLogClose()
+{ }

@@ -40,7 +40,8 @@ void* qvrealloc(void* p, int64_t size)
         std::free(p);
         return nullptr;
     }
-    void* q = p ? std::realloc(p, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
+    void* q =
+        p ? std::realloc(p, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
     if (!q)
         qvAllocFailure("Out of memory");
     return q;

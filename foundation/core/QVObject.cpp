@@ -116,7 +116,8 @@ const char* QVObject::_descriptionN(int level)
     if (!descriptionBuffer_)
         return nullptr;
     char* indent = _newTabSpace(level);
-    std::snprintf(descriptionBuffer_, 64, "%s<%s 0x%p>", indent, idClassName(), static_cast<void*>(this));
+    std::snprintf(descriptionBuffer_, 64, "%s<%s 0x%p>", indent, idClassName(),
+                  static_cast<void*>(this));
     std::free(indent);
     return descriptionBuffer_;
 }

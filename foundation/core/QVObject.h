@@ -75,8 +75,7 @@ private:
 };
 
 // Release helper for members that may be null: releases and clears the pointer.
-template <typename T>
-inline void QVReleaseAndClear(T*& object)
+template <typename T> inline void QVReleaseAndClear(T*& object)
 {
     if (object) {
         object->release(true);

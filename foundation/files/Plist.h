@@ -19,13 +19,16 @@ namespace Plist {
 
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& what) : std::runtime_error(what) {}
+    explicit Error(const std::string& what) : std::runtime_error(what) { }
 };
 
 // Thrown by obj_cast when an object does not hold the kind asked for.
 class bad_obj_cast : public std::bad_cast {
 public:
-    const char* what() const noexcept override { return "Plist::bad_obj_cast: object does not hold that type"; }
+    const char* what() const noexcept override
+    {
+        return "Plist::bad_obj_cast: object does not hold that type";
+    }
 };
 
 // A moment in time, kept as Unix seconds (UTC).
@@ -72,9 +75,9 @@ typedef std::vector<char> data_type;
 // The eight kinds of value an object can hold.
 template <class T>
 inline constexpr bool is_value_type_v =
-    std::is_same_v<T, dictionary_type> || std::is_same_v<T, array_type> || std::is_same_v<T, std::string> ||
-    std::is_same_v<T, long long> || std::is_same_v<T, double> || std::is_same_v<T, bool> ||
-    std::is_same_v<T, data_type> || std::is_same_v<T, Date>;
+    std::is_same_v<T, dictionary_type> || std::is_same_v<T, array_type> ||
+    std::is_same_v<T, std::string> || std::is_same_v<T, long long> || std::is_same_v<T, double> ||
+    std::is_same_v<T, bool> || std::is_same_v<T, data_type> || std::is_same_v<T, Date>;
 
 // A type-erased value holding one of the eight kinds, or nothing.
 class Object {
@@ -87,11 +90,9 @@ public:
         virtual placeholder* clone() const = 0;
     };
 
-    template <class T>
-    class holder : public placeholder {
+    template <class T> class holder : public placeholder {
     public:
-        template <class U>
-        explicit holder(U&& value) : held(std::forward<U>(value)) {}
+        template <class U> explicit holder(U&& value) : held(std::forward<U>(value)) { }
         const std::type_info& getType() const override { return typeid(T); }
         placeholder* clone() const override { return new holder(held); }
         T held;
@@ -99,12 +100,14 @@ public:
 
     Object() = default;
     template <class T, class = std::enable_if_t<is_value_type_v<std::decay_t<T>>>>
-    Object(T&& value) : content_(new holder<std::decay_t<T>>(std::forward<T>(value))) {}
-    Object(const Object& other) : content_(other.content_ ? other.content_->clone() : nullptr) {}
+    Object(T&& value) : content_(new holder<std::decay_t<T>>(std::forward<T>(value)))
+    { }
+    Object(const Object& other) : content_(other.content_ ? other.content_->clone() : nullptr) { }
     Object(Object&& other) noexcept : content_(other.content_) { other.content_ = nullptr; }
     virtual ~Object() { delete content_; }
 
-    Object& operator=(const Object& other) {
+    Object& operator=(const Object& other)
+    {
         if (this != &other) {
             placeholder* copy = other.content_ ? other.content_->clone() : nullptr;
             delete content_;
@@ -112,7 +115,8 @@ public:
         }
         return *this;
     }
-    Object& operator=(Object&& other) noexcept {
+    Object& operator=(Object&& other) noexcept
+    {
         if (this != &other) {
             delete content_;
             content_ = other.content_;
@@ -121,7 +125,8 @@ public:
         return *this;
     }
     template <class T, class = std::enable_if_t<is_value_type_v<std::decay_t<T>>>>
-    Object& operator=(T&& value) {
+    Object& operator=(T&& value)
+    {
         placeholder* replacement = new holder<std::decay_t<T>>(std::forward<T>(value));
         delete content_;
         content_ = replacement;
@@ -133,9 +138,10 @@ public:
     const std::type_info& type() const { return content_ ? content_->getType() : typeid(void); }
 
     // The held T, or null when the object holds something else (borrowed).
-    template <class T>
-    const T* get() const {
-        if (content_ == nullptr || content_->getType() != typeid(T)) return nullptr;
+    template <class T> const T* get() const
+    {
+        if (content_ == nullptr || content_->getType() != typeid(T))
+            return nullptr;
         return &static_cast<const holder<T>*>(content_)->held;
     }
 
@@ -144,10 +150,11 @@ private:
 };
 
 // A copy of the held T; throws bad_obj_cast for an empty object or another kind.
-template <class T>
-T obj_cast(const Object& object) {
+template <class T> T obj_cast(const Object& object)
+{
     const T* value = object.template get<T>();
-    if (value == nullptr) throw bad_obj_cast();
+    if (value == nullptr)
+        throw bad_obj_cast();
     return *value;
 }
 
@@ -162,11 +169,11 @@ public:
 class PlistBinaryHelper {
 public:
     // Bytes [index, index + size) of data; throws "Out of bounds getRange" past its end.
-    static std::vector<unsigned char> getRange(const std::vector<unsigned char>& data, long long index,
-                                               long long size);
+    static std::vector<unsigned char> getRange(const std::vector<unsigned char>& data,
+                                               long long index, long long size);
     // The same over a raw block of dataSize bytes.
-    static std::vector<unsigned char> getRange(const unsigned char* data, long long dataSize, long long index,
-                                               long long size);
+    static std::vector<unsigned char> getRange(const unsigned char* data, long long dataSize,
+                                               long long index, long long size);
     // bytes are least significant first: trailing zero bytes go while more than minBytes
     // remain, then zero bytes are added up to minBytes.
     static std::vector<unsigned char> regulateNullBytes(const std::vector<unsigned char>& bytes,
@@ -177,16 +184,16 @@ public:
     static std::vector<unsigned char> doubleToBytes(double value, bool littleEndian);
 };
 
-}  // namespace Plist
+} // namespace Plist
 
 // The binary reader's working record.
 struct PlistHelperData {
-    std::vector<unsigned int> _offsetTable;   // object offsets, kept to 32 bits
-    std::vector<unsigned char> _objectTable;  // the file from its start up to the offset table
+    std::vector<unsigned int> _offsetTable;  // object offsets, kept to 32 bits
+    std::vector<unsigned char> _objectTable; // the file from its start up to the offset table
     int _offsetByteSize = 0;
     long long _offsetTableOffset = 0;
     int _objRefSize = 0;
-    int _refCount = 0;  // object count of the trailer, not used
+    int _refCount = 0; // object count of the trailer, not used
 };
 
 class PlistXMLReader {
@@ -211,21 +218,21 @@ public:
     // Reads the stream to its end, then parses that.
     static void readPlist(std::istream& stream, Plist::Object& out);
 
-    template <class T>
-    static void readPlist(const char* data, long long size, T& out) {
+    template <class T> static void readPlist(const char* data, long long size, T& out)
+    {
         Plist::Object root;
         readPlist(data, size, root);
         out = Plist::obj_cast<T>(root);
     }
-    template <class T>
-    static void readPlist(std::istream& stream, T& out) {
+    template <class T> static void readPlist(std::istream& stream, T& out)
+    {
         Plist::Object root;
         readPlist(stream, root);
         out = Plist::obj_cast<T>(root);
     }
     // Throws "Can't open file." when path cannot be opened.
-    template <class T>
-    static void readPlist(const char* path, T& out) {
+    template <class T> static void readPlist(const char* path, T& out)
+    {
         Plist::Object root;
         readPlistFile(path, root);
         out = Plist::obj_cast<T>(root);

@@ -51,8 +51,10 @@ unsigned char* readSmallFile(const char* path, bool force, size_t* size)
         return nullptr;
     }
     const long length = seekSize(file);
-    unsigned char* bytes = length >= 0 ? new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1] : nullptr;
-    const bool ok = bytes && std::fread(bytes, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+    unsigned char* bytes =
+        length >= 0 ? new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1] : nullptr;
+    const bool ok = bytes && std::fread(bytes, 1, static_cast<size_t>(length), file) ==
+                                 static_cast<size_t>(length);
     std::fclose(file);
     if (!ok) {
         delete[] bytes;
@@ -104,27 +106,32 @@ char base64_encode_value(char v)
     return value > 63 ? '=' : kAlphabet[value];
 }
 
-size_t base64_encode_block(const unsigned char* in, size_t len, char* out, Base64EncoderState* state)
+size_t base64_encode_block(const unsigned char* in, size_t len, char* out,
+                           Base64EncoderState* state)
 {
     size_t written = 0;
     for (size_t i = 0; i < len; ++i) {
         const unsigned char byte = in[i];
         switch (state->step) {
         case 0:
-            written += putCharacter(base64_encode_value(static_cast<char>(byte >> 2)), out + written, state);
+            written += putCharacter(base64_encode_value(static_cast<char>(byte >> 2)),
+                                    out + written, state);
             state->pending = static_cast<uint8_t>((byte & 0x03) << 4);
             state->step = 1;
             break;
         case 1:
-            written += putCharacter(base64_encode_value(static_cast<char>(state->pending | (byte >> 4))), out + written,
-                                    state);
+            written +=
+                putCharacter(base64_encode_value(static_cast<char>(state->pending | (byte >> 4))),
+                             out + written, state);
             state->pending = static_cast<uint8_t>((byte & 0x0F) << 2);
             state->step = 2;
             break;
         default:
-            written += putCharacter(base64_encode_value(static_cast<char>(state->pending | (byte >> 6))), out + written,
-                                    state);
-            written += putCharacter(base64_encode_value(static_cast<char>(byte & 0x3F)), out + written, state);
+            written +=
+                putCharacter(base64_encode_value(static_cast<char>(state->pending | (byte >> 6))),
+                             out + written, state);
+            written += putCharacter(base64_encode_value(static_cast<char>(byte & 0x3F)),
+                                    out + written, state);
             state->pending = 0;
             state->step = 0;
             break;
@@ -137,7 +144,8 @@ size_t base64_encode_blockend(char* out, Base64EncoderState* state)
 {
     size_t written = 0;
     if (state->step == 1 || state->step == 2) {
-        written += putCharacter(base64_encode_value(static_cast<char>(state->pending)), out + written, state);
+        written += putCharacter(base64_encode_value(static_cast<char>(state->pending)),
+                                out + written, state);
         written += putCharacter('=', out + written, state);
         if (state->step == 1)
             written += putCharacter('=', out + written, state);
@@ -153,14 +161,16 @@ size_t base64_encode_blockend(char* out, Base64EncoderState* state)
     return written;
 }
 
-char* QVBase64Converter::ReadFileToBase64EncodedDataURL(const char* path, size_t& outLength, bool force)
+char* QVBase64Converter::ReadFileToBase64EncodedDataURL(const char* path, size_t& outLength,
+                                                        bool force)
 {
     size_t size = 0;
     unsigned char* bytes = readSmallFile(path, force, &size);
     if (!bytes)
         return nullptr;
     const char* mime = GetMIMEType(path);
-    const size_t headerLength = std::strlen(kDataURLFormat) - 2 + std::strlen(mime ? mime : kDefaultMIMEType);
+    const size_t headerLength =
+        std::strlen(kDataURLFormat) - 2 + std::strlen(mime ? mime : kDefaultMIMEType);
     const size_t encodedLength = base64_encode_length(size, nullptr);
     char* url = nullptr;
     if ((encodedLength > 0 || size == 0) && encodedLength < SIZE_MAX - headerLength - 1)
@@ -173,7 +183,8 @@ char* QVBase64Converter::ReadFileToBase64EncodedDataURL(const char* path, size_t
     return url;
 }
 
-char* QVBase64Converter::ReadFileToBase64EncodedBuffer(const char* path, size_t& outLength, bool force)
+char* QVBase64Converter::ReadFileToBase64EncodedBuffer(const char* path, size_t& outLength,
+                                                       bool force)
 {
     size_t size = 0;
     unsigned char* bytes = readSmallFile(path, force, &size);
@@ -209,8 +220,9 @@ const char* QVBase64Converter::GetMIMEType(const char* path)
     static const struct {
         const char* extension;
         const char* mime;
-    } kTypes[] = {{"png", "image/png"},   {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-                  {"svg", "image/svg+xml"}, {"webp", "image/webp"}, {"bmp", "image/bmp"},  {"ico", "image/x-icon"}};
+    } kTypes[] = {{"png", "image/png"}, {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},
+                  {"gif", "image/gif"}, {"svg", "image/svg+xml"}, {"webp", "image/webp"},
+                  {"bmp", "image/bmp"}, {"ico", "image/x-icon"}};
     for (const auto& type : kTypes) {
         if (std::strcmp(lower, type.extension) == 0)
             return type.mime;

@@ -26,7 +26,8 @@ size_t base64_encode_length(size_t inputLength, const Base64EncoderState* state)
 char base64_encode_value(char v);
 // Encodes len bytes, continuing the group the state holds, into out; answers the characters
 // written. With a line length L, an LF goes before a character that would start line L + 1.
-size_t base64_encode_block(const unsigned char* in, size_t len, char* out, Base64EncoderState* state);
+size_t base64_encode_block(const unsigned char* in, size_t len, char* out,
+                           Base64EncoderState* state);
 // Finishes the last group (its character and "==" or "=" as needed, same line rule), then one
 // LF when the line length is not 0. Answers the characters written.
 size_t base64_encode_blockend(char* out, Base64EncoderState* state);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "foundation/containers/QVArray.h"
-#include "foundation/text/QVCharString.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -67,7 +67,8 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
         bool folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
-            folder = fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+            folder = fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISDIR(info.st_mode);
         }
         if (folder) {
             const std::string child = std::string(shownPath) + "/" + entry->d_name;
@@ -242,7 +243,8 @@ bool QVFileManagerDeleteItem(const char* givenPath)
     struct stat info;
     if (lstat(path, &info) != 0)
         return errno == ENOENT || errno == ENOTDIR;
-    const int result = (info.st_mode & kFolderBit) && S_ISDIR(info.st_mode) ? qv_removeDir(path) : std::remove(path);
+    const int result = (info.st_mode & kFolderBit) && S_ISDIR(info.st_mode) ? qv_removeDir(path)
+                                                                            : std::remove(path);
     if (result == 0)
         return true;
     if (QVLogIsEnabled())

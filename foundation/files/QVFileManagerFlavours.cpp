@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "foundation/text/QVCharString.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -24,8 +24,7 @@ char* utf8Path(const wchar_t* path)
 }
 
 // Runs f on the converted path, freeing it afterwards; `failure` when it does not convert.
-template <typename Result, typename F>
-Result withPath(const wchar_t* path, Result failure, F f)
+template <typename Result, typename F> Result withPath(const wchar_t* path, Result failure, F f)
 {
     char* converted = utf8Path(path);
     if (!converted)
@@ -56,7 +55,8 @@ Result withPaths(const wchar_t* from, const wchar_t* to, Result failure, F f)
 
 bool QVFileManagerIsExistItemW(const wchar_t* path, bool* isFolder)
 {
-    return withPath(path, false, [isFolder](const char* p) { return QVFileManagerIsExistItem(p, isFolder); });
+    return withPath(path, false,
+                    [isFolder](const char* p) { return QVFileManagerIsExistItem(p, isFolder); });
 }
 
 bool QVFileManagerIsExistItemS(QVString* path, bool* isFolder)
@@ -83,7 +83,8 @@ bool QVFileManagerIsPathValidS(QVString* path)
 
 bool QVFileManagerCreateDirectoryW(const wchar_t* path)
 {
-    return withPath(path, false, [](const char* p) { return QVFileManagerCreateDirectory(p, 0755); });
+    return withPath(path, false,
+                    [](const char* p) { return QVFileManagerCreateDirectory(p, 0755); });
 }
 
 bool QVFileManagerCreateDirectoryS(QVString* path)
@@ -93,7 +94,8 @@ bool QVFileManagerCreateDirectoryS(QVString* path)
 
 bool QVFileManagerCreateDirectoryIfNeedW(const wchar_t* path)
 {
-    return withPath(path, false, [](const char* p) { return QVFileManagerCreateDirectoryIfNeed(p); });
+    return withPath(path, false,
+                    [](const char* p) { return QVFileManagerCreateDirectoryIfNeed(p); });
 }
 
 bool QVFileManagerCreateDirectoryIfNeedS(QVString* path)
@@ -113,7 +115,8 @@ bool QVFileManagerCopyItemS(QVString* from, QVString* to)
 
 bool QVFileManagerMoveItemW(const wchar_t* from, const wchar_t* to)
 {
-    return withPaths(from, to, false, [](const char* a, const char* b) { return QVFileManagerMoveItem(a, b); });
+    return withPaths(from, to, false,
+                     [](const char* a, const char* b) { return QVFileManagerMoveItem(a, b); });
 }
 
 bool QVFileManagerMoveItemS(QVString* from, QVString* to)
@@ -159,5 +162,6 @@ int qv_removeDirW(const wchar_t* path)
 
 bool qv_copy_dynamicW(const wchar_t* from, const wchar_t* to)
 {
-    return withPaths(from, to, false, [](const char* a, const char* b) { return qv_copy_dynamic(a, b); });
+    return withPaths(from, to, false,
+                     [](const char* a, const char* b) { return qv_copy_dynamic(a, b); });
 }

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/text/QVCharString.h"
-#include "foundation/files/QVFileManager.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -49,7 +49,8 @@ QVString* firstFreePath(QVString* path, const char* ext2)
             candidate = ext2 ? _QVString("%s (%d).%s.%s", stem.c_str(), n, extension.c_str(), ext2)
                              : _QVString("%s (%d).%s", stem.c_str(), n, extension.c_str());
         else
-            candidate = ext2 ? _QVString("%s%d.%s", stem.c_str(), n, ext2) : _QVString("%s%d", stem.c_str(), n);
+            candidate = ext2 ? _QVString("%s%d.%s", stem.c_str(), n, ext2)
+                             : _QVString("%s%d", stem.c_str(), n);
     }
     return candidate;
 }

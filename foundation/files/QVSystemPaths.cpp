@@ -113,8 +113,8 @@ QVString* QVSystemAppDataRootFolder(unsigned encoding)
 QVString* QVSystemAppDataRootFolder(unsigned, const char* name)
 {
     const std::string support = qv_platform_application_support_folder();
-    QVString* path = new QVString("%s/%s/%s", support.empty() ? "" : support.c_str(), kCompanyFolder,
-                                  name ? name : kDefaultAppName);
+    QVString* path = new QVString("%s/%s/%s", support.empty() ? "" : support.c_str(),
+                                  kCompanyFolder, name ? name : kDefaultAppName);
     QVFileManagerCreateDirectory(QVString::CharsOf(path), 0755);
     return path;
 }

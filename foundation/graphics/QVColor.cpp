@@ -142,8 +142,9 @@ const char* QVColor::descriptionN(int level)
     if (!description_)
         return nullptr;
     char* indent = _newTabSpace(level);
-    std::snprintf(description_, 64, "%s<%s 0x%p>%02X%02X%02X\n", indent ? indent : "", idClassName(),
-                  static_cast<void*>(this), static_cast<unsigned>(truncated(components[0] * 100.0f)),
+    std::snprintf(description_, 64, "%s<%s 0x%p>%02X%02X%02X\n", indent ? indent : "",
+                  idClassName(), static_cast<void*>(this),
+                  static_cast<unsigned>(truncated(components[0] * 100.0f)),
                   static_cast<unsigned>(truncated(components[1] * 100.0f)),
                   static_cast<unsigned>(truncated(components[2] * 100.0f)));
     std::free(indent);
@@ -169,7 +170,8 @@ bool QVColor::isAlmostEqual(QVColor* other, float tolerance)
 
 bool QVColor::isRedColor()
 {
-    return components[0] >= 230.0f / 255.0f && components[1] <= 20.0f / 255.0f && components[2] <= 20.0f / 255.0f;
+    return components[0] >= 230.0f / 255.0f && components[1] <= 20.0f / 255.0f &&
+           components[2] <= 20.0f / 255.0f;
 }
 
 const char* QVColor::rgbHexChars()
@@ -192,8 +194,9 @@ const char* QVColor::rgbIntChars()
 
 const char* QVColor::rgbFloatChars()
 {
-    QVString* text = new QVString("%0.2f, %0.2f, %0.2f", static_cast<double>(components[0]),
-                                  static_cast<double>(components[1]), static_cast<double>(components[2]));
+    QVString* text =
+        new QVString("%0.2f, %0.2f, %0.2f", static_cast<double>(components[0]),
+                     static_cast<double>(components[1]), static_cast<double>(components[2]));
     text->autorelease();
     return textOf(text);
 }
@@ -232,6 +235,7 @@ void QVDarkenColorByPercentageIfNeed(QVColor* color, float percentage)
     const int values[3] = {r, g, b};
     for (int i = 0; i < 3; ++i) {
         const float product = f * static_cast<float>(values[i]);
-        color->components[i] = static_cast<float>(std::max(static_cast<double>(product), 0.0) / 255.0);
+        color->components[i] =
+            static_cast<float>(std::max(static_cast<double>(product), 0.0) / 255.0);
     }
 }

@@ -43,9 +43,9 @@ public:
     // Texts of the 0-255 values (each component times 255, truncated toward zero, not
     // clamped). Each lives in an autoreleased QVString: valid until the calling thread's
     // current pool ends.
-    const char* rgbHexChars();   // "FF8000"
-    const char* rgbHHexChars();  // "#FF8000"
-    const char* rgbIntChars();   // "255, 128, 0"
+    const char* rgbHexChars();  // "FF8000"
+    const char* rgbHHexChars(); // "#FF8000"
+    const char* rgbIntChars();  // "255, 128, 0"
     // Red, green and blue as stored, "%0.2f, %0.2f, %0.2f".
     const char* rgbFloatChars();
     // An autoreleased string holding the rgbHexChars text.

@@ -73,12 +73,14 @@ float QVRectGetMaxY(QVRect r)
 
 float QVRectGetMidX(QVRect r)
 {
-    return static_cast<float>(static_cast<double>(r.origin.x) + static_cast<double>(r.size.width) * 0.5);
+    return static_cast<float>(static_cast<double>(r.origin.x) +
+                              static_cast<double>(r.size.width) * 0.5);
 }
 
 float QVRectGetMidY(QVRect r)
 {
-    return static_cast<float>(static_cast<double>(r.origin.y) + static_cast<double>(r.size.height) * 0.5);
+    return static_cast<float>(static_cast<double>(r.origin.y) +
+                              static_cast<double>(r.size.height) * 0.5);
 }
 
 float QVRectGetWidth(QVRect r)
@@ -103,7 +105,8 @@ bool QVRectIsNull(QVRect r)
 
 bool QVRectIsInfinite(QVRect r)
 {
-    return r.origin.x >= FLT_MAX || r.origin.y >= FLT_MAX || r.size.width >= FLT_MAX || r.size.height >= FLT_MAX;
+    return r.origin.x >= FLT_MAX || r.origin.y >= FLT_MAX || r.size.width >= FLT_MAX ||
+           r.size.height >= FLT_MAX;
 }
 
 QVRect QVRectStandardize(QVRect r)
@@ -120,7 +123,8 @@ QVRect QVRectInset(QVRect r, float dx, float dy)
 {
     const float width = r.size.width - 2.0f * dx;
     const float height = r.size.height - 2.0f * dy;
-    return QVRectMake(r.origin.x + dx, r.origin.y + dy, width < 0.0f ? 0.0f : width, height < 0.0f ? 0.0f : height);
+    return QVRectMake(r.origin.x + dx, r.origin.y + dy, width < 0.0f ? 0.0f : width,
+                      height < 0.0f ? 0.0f : height);
 }
 
 QVRect QVRectIntegral(QVRect r)
@@ -133,16 +137,16 @@ QVRect QVRectUnion(QVRect a, QVRect b)
 {
     const Corners ca = cornersOf(a);
     const Corners cb = cornersOf(b);
-    return rectFromCorners(QVMinF(ca.minX, cb.minX), QVMinF(ca.minY, cb.minY), QVMaxF(ca.maxX, cb.maxX),
-                           QVMaxF(ca.maxY, cb.maxY));
+    return rectFromCorners(QVMinF(ca.minX, cb.minX), QVMinF(ca.minY, cb.minY),
+                           QVMaxF(ca.maxX, cb.maxX), QVMaxF(ca.maxY, cb.maxY));
 }
 
 QVRect QVRectIntersection(QVRect a, QVRect b)
 {
     const Corners ca = cornersOf(a);
     const Corners cb = cornersOf(b);
-    const QVRect r = rectFromCorners(QVMaxF(ca.minX, cb.minX), QVMaxF(ca.minY, cb.minY), QVMinF(ca.maxX, cb.maxX),
-                                     QVMinF(ca.maxY, cb.maxY));
+    const QVRect r = rectFromCorners(QVMaxF(ca.minX, cb.minX), QVMaxF(ca.minY, cb.minY),
+                                     QVMinF(ca.maxX, cb.maxX), QVMinF(ca.maxY, cb.maxY));
     return r.size.width > 0.0f && r.size.height > 0.0f ? r : QVRectZero;
 }
 
@@ -167,7 +171,8 @@ bool QVRectIntersectsRect(QVRect a, QVRect b)
     return r.size.width > 0.0f && r.size.height > 0.0f;
 }
 
-void QVRectDivide(QVRect, QVRect*, QVRect*, float, int) {}
+void QVRectDivide(QVRect, QVRect*, QVRect*, float, int)
+{ }
 
 bool IsAlmostEqualPoint(QVPoint p, QVPoint q, float tol)
 {
@@ -177,7 +182,8 @@ bool IsAlmostEqualPoint(QVPoint p, QVPoint q, float tol)
 bool IsAlmostEqualRect(QVRect a, QVRect b, float tol)
 {
     return std::fabs(a.origin.x - b.origin.x) <= tol && std::fabs(a.origin.y - b.origin.y) <= tol &&
-           std::fabs(a.size.width - b.size.width) <= tol && std::fabs(a.size.height - b.size.height) <= tol;
+           std::fabs(a.size.width - b.size.width) <= tol &&
+           std::fabs(a.size.height - b.size.height) <= tol;
 }
 
 bool QVIsTriangle(QVPoint p0, QVPoint p1, QVPoint p2, float tol)
@@ -231,8 +237,9 @@ QVString* QVStringFromQVSize(QVSize s)
 
 QVString* QVStringFromQVRect(QVRect r)
 {
-    return _QVString("{{%f, %f}, {%f, %f}}", static_cast<double>(r.origin.x), static_cast<double>(r.origin.y),
-                     static_cast<double>(r.size.width), static_cast<double>(r.size.height));
+    return _QVString("{{%f, %f}, {%f, %f}}", static_cast<double>(r.origin.x),
+                     static_cast<double>(r.origin.y), static_cast<double>(r.size.width),
+                     static_cast<double>(r.size.height));
 }
 
 QVString* QVStringFromQVEdgeInsets(QVEdgeInsets e)

@@ -52,10 +52,22 @@ extern const QVRect QVRectNull;
 // Origin (0, 0), width and height the largest finite float.
 extern const QVRect QVRectInfinite;
 
-inline QVPoint QVPointMake(float x, float y) { return QVPoint{x, y}; }
-inline QVSize QVSizeMake(float width, float height) { return QVSize{width, height}; }
-inline QVVector QVVectorMake(float x, float y) { return QVVector{x, y}; }
-inline QVRect QVRectMake(float x, float y, float width, float height) { return QVRect{{x, y}, {width, height}}; }
+inline QVPoint QVPointMake(float x, float y)
+{
+    return QVPoint{x, y};
+}
+inline QVSize QVSizeMake(float width, float height)
+{
+    return QVSize{width, height};
+}
+inline QVVector QVVectorMake(float x, float y)
+{
+    return QVVector{x, y};
+}
+inline QVRect QVRectMake(float x, float y, float width, float height)
+{
+    return QVRect{{x, y}, {width, height}};
+}
 
 // b when b < a, else a; a when a > b, else b.
 float QVMinF(float a, float b);

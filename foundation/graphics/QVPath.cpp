@@ -29,7 +29,8 @@ QVPath::QVPath(QVPath* other)
     if (!other)
         return;
     if (other->count_ > 0 && reserveFor(other->count_)) {
-        std::memcpy(elements_, other->elements_, sizeof(QVPathElement) * static_cast<size_t>(other->count_));
+        std::memcpy(elements_, other->elements_,
+                    sizeof(QVPathElement) * static_cast<size_t>(other->count_));
         count_ = other->count_;
     }
     subpathStart_ = other->subpathStart_;
@@ -112,9 +113,11 @@ bool QVPath::reserveFor(int32_t n)
     int32_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_;
     while (capacity < needed)
         capacity = capacity > kMaxElements / 2 ? kMaxElements : capacity * 2;
-    elements_ = static_cast<QVPathElement*>(qvreallocn(elements_, capacity, static_cast<int>(sizeof(QVPathElement))));
+    elements_ = static_cast<QVPathElement*>(
+        qvreallocn(elements_, capacity, static_cast<int>(sizeof(QVPathElement))));
     // Unused point slots read as zero rather than as leftover memory.
-    std::memset(elements_ + capacity_, 0, sizeof(QVPathElement) * static_cast<size_t>(capacity - capacity_));
+    std::memset(elements_ + capacity_, 0,
+                sizeof(QVPathElement) * static_cast<size_t>(capacity - capacity_));
     capacity_ = capacity;
     return true;
 }
@@ -133,7 +136,8 @@ bool QVPath::appendElement(QVPathElementType type, QVPoint p0, QVPoint p1, QVPoi
 
 bool QVPath::moveTo(float x, float y)
 {
-    if (count_ > 0 && count_ - 1 == subpathStart_ && elements_[count_ - 1].type == kQVPathElementTypeMoveToPoint)
+    if (count_ > 0 && count_ - 1 == subpathStart_ &&
+        elements_[count_ - 1].type == kQVPathElementTypeMoveToPoint)
         return false;
     const int32_t index = count_;
     if (!appendElement(kQVPathElementTypeMoveToPoint, QVPoint{x, y}, QVPointZero, QVPointZero))
@@ -163,7 +167,8 @@ bool QVPath::quadCurveTo(float cx, float cy, float x, float y)
 {
     if (count_ == 0)
         return false;
-    return appendElement(kQVPathElementTypeAddQuadCurveToPoint, QVPoint{cx, cy}, QVPoint{x, y}, QVPointZero);
+    return appendElement(kQVPathElementTypeAddQuadCurveToPoint, QVPoint{cx, cy}, QVPoint{x, y},
+                         QVPointZero);
 }
 
 bool QVPath::quadCurveTo(QVPoint control, QVPoint end)
@@ -175,7 +180,8 @@ bool QVPath::curveTo(float c1x, float c1y, float c2x, float c2y, float x, float 
 {
     if (count_ == 0)
         return false;
-    return appendElement(kQVPathElementTypeAddCurveToPoint, QVPoint{c1x, c1y}, QVPoint{c2x, c2y}, QVPoint{x, y});
+    return appendElement(kQVPathElementTypeAddCurveToPoint, QVPoint{c1x, c1y}, QVPoint{c2x, c2y},
+                         QVPoint{x, y});
 }
 
 bool QVPath::curveTo(QVPoint c1, QVPoint c2, QVPoint end)
@@ -190,7 +196,8 @@ bool QVPath::close(bool)
     if (elements_[count_ - 1].type == kQVPathElementTypeCloseSubpath)
         return true;
     const QVPathElement previous = elements_[count_ - 1];
-    appendElement(kQVPathElementTypeCloseSubpath, previous.points[0], previous.points[1], previous.points[2]);
+    appendElement(kQVPathElementTypeCloseSubpath, previous.points[0], previous.points[1],
+                  previous.points[2]);
     return true;
 }
 
@@ -208,7 +215,8 @@ void QVPath::append(QVPath* other)
     if (!other || other->count_ == 0 || !reserveFor(other->count_))
         return;
     const int32_t oldCount = count_;
-    std::memmove(elements_ + count_, other->elements_, sizeof(QVPathElement) * static_cast<size_t>(other->count_));
+    std::memmove(elements_ + count_, other->elements_,
+                 sizeof(QVPathElement) * static_cast<size_t>(other->count_));
     count_ += other->count_;
     subpathStart_ = other->subpathStart_ + oldCount;
 }
@@ -373,7 +381,8 @@ QVArray* QVPath::getSubPathsByRightAngle(bool closeEach)
                 return nullptr;
             }
             const QVPoint p = element.points[0];
-            if (std::fabs(p.x - lastX) >= kRightAngleTolerance && std::fabs(p.y - lastY) >= kRightAngleTolerance) {
+            if (std::fabs(p.x - lastX) >= kRightAngleTolerance &&
+                std::fabs(p.y - lastY) >= kRightAngleTolerance) {
                 result->release();
                 return nullptr;
             }

@@ -7,8 +7,8 @@
 // (shape tests, orientation, curve helpers) and QVPathText.cpp (VML, SVG and debug text).
 #include <cstdint>
 
-#include "foundation/graphics/QVGeometry.h"
 #include "foundation/core/QVObject.h"
+#include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
 
 class QVArray;

@@ -26,7 +26,8 @@ float distance(QVPoint p, QVPoint q)
 
 bool isCurve(QVPathElementType type)
 {
-    return type == kQVPathElementTypeAddQuadCurveToPoint || type == kQVPathElementTypeAddCurveToPoint;
+    return type == kQVPathElementTypeAddQuadCurveToPoint ||
+           type == kQVPathElementTypeAddCurveToPoint;
 }
 
 // Opposite sides of the four corners c0..c3 are horizontal and vertical in turn, within tol.
@@ -34,8 +35,10 @@ bool axisAligned(const QVPoint* c, float tol)
 {
     auto horizontal = [tol](QVPoint p, QVPoint q) { return std::fabs(p.y - q.y) < tol; };
     auto vertical = [tol](QVPoint p, QVPoint q) { return std::fabs(p.x - q.x) < tol; };
-    return (horizontal(c[0], c[1]) && horizontal(c[2], c[3]) && vertical(c[1], c[2]) && vertical(c[3], c[0])) ||
-           (vertical(c[0], c[1]) && vertical(c[2], c[3]) && horizontal(c[1], c[2]) && horizontal(c[3], c[0]));
+    return (horizontal(c[0], c[1]) && horizontal(c[2], c[3]) && vertical(c[1], c[2]) &&
+            vertical(c[3], c[0])) ||
+           (vertical(c[0], c[1]) && vertical(c[2], c[3]) && horizontal(c[1], c[2]) &&
+            horizontal(c[3], c[0]));
 }
 
 } // namespace
@@ -107,8 +110,8 @@ bool QVPath::isTriangle(float minSide, float tol)
     }
     if (sideCount != 3)
         return false;
-    const bool triangle =
-        sides[1] + sides[2] > sides[0] && sides[0] + sides[1] > sides[2] && sides[0] + sides[2] > sides[1];
+    const bool triangle = sides[1] + sides[2] > sides[0] && sides[0] + sides[1] > sides[2] &&
+                          sides[0] + sides[2] > sides[1];
     if (triangle)
         shapeKind_ = kShapeTriangle;
     return triangle;
@@ -174,7 +177,8 @@ bool QVPath::isContainTriangle(float)
             return false;
         }
         if (added && points.size() >= 4 &&
-            QVIsContainTriangle(points.data(), static_cast<long>(points.size()), kContainTriangleSide, true))
+            QVIsContainTriangle(points.data(), static_cast<long>(points.size()),
+                                kContainTriangleSide, true))
             return true;
     }
     return false;
@@ -191,7 +195,8 @@ int32_t QVPath::getPathDirection()
     auto finish = [&]() {
         if (points.empty())
             return;
-        const int32_t direction = getSubPathDirection(points.data(), static_cast<long>(points.size()));
+        const int32_t direction =
+            getSubPathDirection(points.data(), static_cast<long>(points.size()));
         if (first) {
             answer = direction;
             first = false;
@@ -233,14 +238,16 @@ float CalculateCalculusValue(float t, QVPoint p0, QVPoint p1, QVPoint p2)
     const float C = bx * bx + by * by;
     const float S = std::sqrt(A * t * t + B * t + C);
     const float rootA = std::sqrt(A);
-    return (2.0f * rootA * S * (2.0f * A * t + B) - (B * B - 4.0f * A * C) * std::log(2.0f * A * t + B + 2.0f * rootA * S)) /
+    return (2.0f * rootA * S * (2.0f * A * t + B) -
+            (B * B - 4.0f * A * C) * std::log(2.0f * A * t + B + 2.0f * rootA * S)) /
            (8.0f * A * rootA);
 }
 
 float GetCurveLenght(QVPoint p0, QVPoint p1, QVPoint p2)
 {
     // The length is the antiderivative's growth from 0 to 1.
-    const float closed = CalculateCalculusValue(1.0f, p0, p1, p2) - CalculateCalculusValue(0.0f, p0, p1, p2);
+    const float closed =
+        CalculateCalculusValue(1.0f, p0, p1, p2) - CalculateCalculusValue(0.0f, p0, p1, p2);
     if (std::isfinite(closed) && closed >= 0.0f)
         return closed;
     // Straight or doubling-back curves defeat the closed form: sum chords instead.

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/text/QVCharString.h"
 #include "foundation/graphics/QVPath.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -22,7 +22,8 @@ double scaled(float v, float scale)
 void quadraticAsCubic(QVPoint from, QVPoint control, QVPoint end, QVPoint* c1, QVPoint* c2)
 {
     const float twoThirds = 2.0f / 3.0f;
-    *c1 = QVPoint{from.x + twoThirds * (control.x - from.x), from.y + twoThirds * (control.y - from.y)};
+    *c1 = QVPoint{from.x + twoThirds * (control.x - from.x),
+                  from.y + twoThirds * (control.y - from.y)};
     *c2 = QVPoint{end.x + twoThirds * (control.x - end.x), end.y + twoThirds * (control.y - end.y)};
 }
 
@@ -63,7 +64,8 @@ QVString* QVPath::textString(float scale)
             break;
         case kQVPathElementTypeAddLineToPoint:
             writeMove();
-            text->appendFormat("l%0.0f,%0.0f", scaled(e.points[0].x, scale), scaled(e.points[0].y, scale));
+            text->appendFormat("l%0.0f,%0.0f", scaled(e.points[0].x, scale),
+                               scaled(e.points[0].y, scale));
             current = e.points[0];
             break;
         case kQVPathElementTypeAddQuadCurveToPoint: {
@@ -72,17 +74,18 @@ QVString* QVPath::textString(float scale)
             writeMove();
             QVPoint c1, c2;
             quadraticAsCubic(current, e.points[0], e.points[1], &c1, &c2);
-            text->appendFormat("c%0.0f,%0.0f,%0.0f,%0.0f,%0.0f,%0.0f", scaled(c1.x, scale), scaled(c1.y, scale),
-                               scaled(c2.x, scale), scaled(c2.y, scale), scaled(e.points[1].x, scale),
-                               scaled(e.points[1].y, scale));
+            text->appendFormat("c%0.0f,%0.0f,%0.0f,%0.0f,%0.0f,%0.0f", scaled(c1.x, scale),
+                               scaled(c1.y, scale), scaled(c2.x, scale), scaled(c2.y, scale),
+                               scaled(e.points[1].x, scale), scaled(e.points[1].y, scale));
             current = e.points[1];
             break;
         }
         case kQVPathElementTypeAddCurveToPoint:
             writeMove();
             text->appendFormat("c%0.0f,%0.0f,%0.0f,%0.0f,%0.0f,%0.0f", scaled(e.points[0].x, scale),
-                               scaled(e.points[0].y, scale), scaled(e.points[1].x, scale), scaled(e.points[1].y, scale),
-                               scaled(e.points[2].x, scale), scaled(e.points[2].y, scale));
+                               scaled(e.points[0].y, scale), scaled(e.points[1].x, scale),
+                               scaled(e.points[1].y, scale), scaled(e.points[2].x, scale),
+                               scaled(e.points[2].y, scale));
             current = e.points[2];
             break;
         case kQVPathElementTypeCloseSubpath:
@@ -101,8 +104,8 @@ QVString* QVPath::svgString(float scale)
     QVPoint move = QVPointZero;
     auto writeMove = [&](bool trailingSpace) {
         if (movePending)
-            text->appendFormat(trailingSpace ? "M %0.4f %0.4f " : "M %0.4f %0.4f", scaled(move.x, scale),
-                               scaled(move.y, scale));
+            text->appendFormat(trailingSpace ? "M %0.4f %0.4f " : "M %0.4f %0.4f",
+                               scaled(move.x, scale), scaled(move.y, scale));
         movePending = false;
     };
     for (int32_t i = 0; i < count_; ++i) {
@@ -114,17 +117,20 @@ QVString* QVPath::svgString(float scale)
             break;
         case kQVPathElementTypeAddLineToPoint:
             writeMove(true);
-            text->appendFormat("L %0.4f %0.4f ", scaled(e.points[0].x, scale), scaled(e.points[0].y, scale));
+            text->appendFormat("L %0.4f %0.4f ", scaled(e.points[0].x, scale),
+                               scaled(e.points[0].y, scale));
             break;
         case kQVPathElementTypeAddQuadCurveToPoint:
             writeMove(true);
-            text->appendFormat("Q %0.0f %0.0f %0.0f %0.0f ", scaled(e.points[0].x, scale), scaled(e.points[0].y, scale),
-                               scaled(e.points[1].x, scale), scaled(e.points[1].y, scale));
+            text->appendFormat("Q %0.0f %0.0f %0.0f %0.0f ", scaled(e.points[0].x, scale),
+                               scaled(e.points[0].y, scale), scaled(e.points[1].x, scale),
+                               scaled(e.points[1].y, scale));
             break;
         case kQVPathElementTypeAddCurveToPoint:
             writeMove(false);
-            text->appendFormat("C %0.4f %0.4f %0.4f %0.4f %0.4f %0.4f ", scaled(e.points[0].x, scale),
-                               scaled(e.points[0].y, scale), scaled(e.points[1].x, scale), scaled(e.points[1].y, scale),
+            text->appendFormat("C %0.4f %0.4f %0.4f %0.4f %0.4f %0.4f ",
+                               scaled(e.points[0].x, scale), scaled(e.points[0].y, scale),
+                               scaled(e.points[1].x, scale), scaled(e.points[1].y, scale),
                                scaled(e.points[2].x, scale), scaled(e.points[2].y, scale));
             break;
         case kQVPathElementTypeCloseSubpath:
@@ -169,6 +175,7 @@ const char* QVPath::pathDescription()
     appendTo(buffer, &length, fillMode == 1 ? " fillMode(EO)" : " fillMode(Normal)");
     const QVRect box = boundingBox();
     appendTo(buffer, &length, " boundingBox(%f, %f, %f, %f)", static_cast<double>(box.origin.x),
-             static_cast<double>(box.origin.y), static_cast<double>(box.size.width), static_cast<double>(box.size.height));
+             static_cast<double>(box.origin.y), static_cast<double>(box.size.width),
+             static_cast<double>(box.size.height));
     return buffer;
 }

@@ -7,11 +7,14 @@
 
 #include "foundation/text/QVString.h"
 
-QVPointClass::QVPointClass() : point(QVPointZero) {}
+QVPointClass::QVPointClass() : point(QVPointZero)
+{ }
 
-QVPointClass::QVPointClass(float x, float y) : point(QVPointMake(x, y)) {}
+QVPointClass::QVPointClass(float x, float y) : point(QVPointMake(x, y))
+{ }
 
-QVPointClass::QVPointClass(QVPoint p) : point(p) {}
+QVPointClass::QVPointClass(QVPoint p) : point(p)
+{ }
 
 QVPointClass::~QVPointClass()
 {
@@ -42,8 +45,9 @@ const char* QVPointClass::className()
 const char* QVPointClass::descriptionN(int level)
 {
     char* indent = _newTabSpace(level);
-    QVString text("%s<%s 0x%p>{%f, %f}", indent ? indent : "", idClassName(), static_cast<void*>(this),
-                  static_cast<double>(point.x), static_cast<double>(point.y));
+    QVString text("%s<%s 0x%p>{%f, %f}", indent ? indent : "", idClassName(),
+                  static_cast<void*>(this), static_cast<double>(point.x),
+                  static_cast<double>(point.y));
     std::free(indent);
     std::free(description_);
     const char* chars = QVString::CharsOf(&text);

@@ -1,7 +1,7 @@
 #pragma once
 // A point boxed as an object, so that it can live in a QVArray.
-#include "foundation/graphics/QVGeometry.h"
 #include "foundation/core/QVObject.h"
+#include "foundation/graphics/QVGeometry.h"
 
 class QVPointClass : public QVObject {
 public:

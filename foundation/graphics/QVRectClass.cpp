@@ -7,11 +7,15 @@
 
 #include "foundation/text/QVString.h"
 
-QVRectClass::QVRectClass() : rect(QVRectZero) {}
+QVRectClass::QVRectClass() : rect(QVRectZero)
+{ }
 
-QVRectClass::QVRectClass(float x, float y, float width, float height) : rect(QVRectMake(x, y, width, height)) {}
+QVRectClass::QVRectClass(float x, float y, float width, float height)
+    : rect(QVRectMake(x, y, width, height))
+{ }
 
-QVRectClass::QVRectClass(QVRect r) : rect(r) {}
+QVRectClass::QVRectClass(QVRect r) : rect(r)
+{ }
 
 QVRectClass::~QVRectClass()
 {
@@ -42,9 +46,10 @@ const char* QVRectClass::className()
 const char* QVRectClass::descriptionN(int level)
 {
     char* indent = _newTabSpace(level);
-    QVString text("%s<%s 0x%p>{{%f, %f}, {%f, %f}}", indent ? indent : "", idClassName(), static_cast<void*>(this),
-                  static_cast<double>(rect.origin.x), static_cast<double>(rect.origin.y),
-                  static_cast<double>(rect.size.width), static_cast<double>(rect.size.height));
+    QVString text("%s<%s 0x%p>{{%f, %f}, {%f, %f}}", indent ? indent : "", idClassName(),
+                  static_cast<void*>(this), static_cast<double>(rect.origin.x),
+                  static_cast<double>(rect.origin.y), static_cast<double>(rect.size.width),
+                  static_cast<double>(rect.size.height));
     std::free(indent);
     std::free(description_);
     const char* chars = QVString::CharsOf(&text);

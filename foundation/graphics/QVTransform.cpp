@@ -124,30 +124,36 @@ QVTransform QVTransformRotate(QVTransform t, float angle)
 {
     const float sine = std::sin(angle);
     const float cosine = std::cos(angle);
-    return QVTransform{cosine * t.a + sine * t.c, cosine * t.b + sine * t.d, cosine * t.c - sine * t.a,
-                       cosine * t.d - sine * t.b, t.tx, t.ty};
+    return QVTransform{cosine * t.a + sine * t.c,
+                       cosine * t.b + sine * t.d,
+                       cosine * t.c - sine * t.a,
+                       cosine * t.d - sine * t.b,
+                       t.tx,
+                       t.ty};
 }
 
 QVTransform QVTransformInvert(QVTransform t)
 {
     const float det = t.a * t.d - t.b * t.c;
-    return QVTransform{t.d / det,  -t.b / det, -t.c / det, t.a / det, (t.c * t.ty - t.d * t.tx) / det,
+    return QVTransform{t.d / det,
+                       -t.b / det,
+                       -t.c / det,
+                       t.a / det,
+                       (t.c * t.ty - t.d * t.tx) / det,
                        (t.b * t.tx - t.a * t.ty) / det};
 }
 
 QVTransform QVTransformConcat(QVTransform t1, QVTransform t2)
 {
-    return QVTransform{t1.a * t2.a + t1.b * t2.c,
-                       t1.a * t2.b + t1.b * t2.d,
-                       t1.c * t2.a + t1.d * t2.c,
-                       t1.c * t2.b + t1.d * t2.d,
-                       t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-                       t1.tx * t2.b + t1.ty * t2.d + t2.ty};
+    return QVTransform{t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+                       t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
+                       t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
 bool QVTransformEqualToTransform(QVTransform t1, QVTransform t2)
 {
-    return t1.a == t2.a && t1.b == t2.b && t1.c == t2.c && t1.d == t2.d && t1.tx == t2.tx && t1.ty == t2.ty;
+    return t1.a == t2.a && t1.b == t2.b && t1.c == t2.c && t1.d == t2.d && t1.tx == t2.tx &&
+           t1.ty == t2.ty;
 }
 
 QVPoint QVPointApplyAffineTransform(QVPoint p, QVTransform t)
@@ -175,7 +181,8 @@ QVTransform QVTransformFromRect(QVRect from, QVRect to)
 {
     const float sx = to.size.width / from.size.width;
     const float sy = to.size.height / from.size.height;
-    return QVTransform{sx, 0.0f, 0.0f, sy, to.origin.x - sx * from.origin.x, to.origin.y - sy * from.origin.y};
+    return QVTransform{
+        sx, 0.0f, 0.0f, sy, to.origin.x - sx * from.origin.x, to.origin.y - sy * from.origin.y};
 }
 
 QVTransform QVTransformFromCTM(const float* m)
@@ -189,8 +196,9 @@ QVTransform QVTransformFromCTM(const double* m)
 {
     if (!m)
         return QVTransformIdentity;
-    return QVTransform{static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
-                       static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
+    return QVTransform{static_cast<float>(m[0]), static_cast<float>(m[1]),
+                       static_cast<float>(m[2]), static_cast<float>(m[3]),
+                       static_cast<float>(m[4]), static_cast<float>(m[5])};
 }
 
 QVString* QVStringFromQVTransform(QVTransform t)
@@ -212,7 +220,8 @@ QVTransform QVPDFTransformGetTransfromForRotatedPage(QVSize size, int rotation)
         turn += 360;
     const float w = size.width;
     const float h = size.height;
-    QVTransform t = QVTransformScale(QVTransformTranslate(QVTransformIdentity, 0.0f, h), 1.0f, -1.0f);
+    QVTransform t =
+        QVTransformScale(QVTransformTranslate(QVTransformIdentity, 0.0f, h), 1.0f, -1.0f);
     switch (turn) {
     case 90:
         t = QVTransformRotate(QVTransformTranslate(t, 0.0f, h), -kHalfPi);
@@ -234,7 +243,8 @@ QVTransform FTransfromFromSizeRotated(QVSize size, int rotation)
     return QVPDFTransformGetTransfromForRotatedPage(size, rotation);
 }
 
-QVPDFCTMInfo QVPDFTransformGetFontCTMInfo(QVTransform M, float fontSize, float ascent, float descent)
+QVPDFCTMInfo QVPDFTransformGetFontCTMInfo(QVTransform M, float fontSize, float ascent,
+                                          float descent)
 {
     float A = 0.0f, D = 0.0f;
     normalisedMetrics(ascent, descent, &A, &D);
@@ -272,7 +282,8 @@ QVPDFCTMInfo QVPDFTransformGetFontCTMInfo(QVTransform M, float fontSize, float a
     const QVPoint emStart = apply(M, 0.0f, descentOut);
     const QVPoint emEnd = apply(M, fontSize, descentOut);
     const QVPoint emTop = apply(M, fontSize, ascentOut);
-    info.fontSize = QVSize{atLeastMinimum(distance(emStart, emEnd)), atLeastMinimum(distance(emEnd, emTop))};
+    info.fontSize =
+        QVSize{atLeastMinimum(distance(emStart, emEnd)), atLeastMinimum(distance(emEnd, emTop))};
     info.flip = mirrored(M, fontSize);
     return info;
 }
@@ -304,7 +315,8 @@ QVSize QVPDFTransformGetFontSize(QVTransform M, float fontSize, float ascent, fl
     return QVSize{distance(start, end), distance(end, top)};
 }
 
-QVRect QVPDFTransformGetFontFrame(QVTransform M1, QVTransform M2, float fontSize, float ascent, float descent)
+QVRect QVPDFTransformGetFontFrame(QVTransform M1, QVTransform M2, float fontSize, float ascent,
+                                  float descent)
 {
     float A = 0.0f, D = 0.0f;
     normalisedMetrics(ascent, descent, &A, &D);
@@ -313,7 +325,8 @@ QVRect QVPDFTransformGetFontFrame(QVTransform M1, QVTransform M2, float fontSize
     const QVTransform P = fontSize > 0.0f ? M1 : M2;
     const QVTransform Q = fontSize > 0.0f ? M2 : M1;
     const QVPoint top = apply(P, 0.0f, ascentOut);
-    return QVRectMake(top.x, top.y, std::fabs(Q.tx - top.x), std::fabs(P.d * (descentOut - ascentOut)));
+    return QVRectMake(top.x, top.y, std::fabs(Q.tx - top.x),
+                      std::fabs(P.d * (descentOut - ascentOut)));
 }
 
 float QVPDFTransformGetShear(QVTransform M, float, float rotation)

@@ -26,18 +26,18 @@ struct QVPDFCTMInfo {
     bool flip;
     // Text direction in degrees, in [0, 360), not rounded.
     float rotation;
-    float yTop;        // top-left corner
+    float yTop; // top-left corner
     float yTopCopy;
-    float yBase;       // baseline start
+    float yBase; // baseline start
     float yBottomCopy;
-    float yBottom;     // bottom-left corner
+    float yBottom; // bottom-left corner
     float xTop;
     float xTopCopy;
     float xBase;
     float xBottomCopy;
     float xBottom;
-    float xLeft;       // baseline start
-    float xRight;      // baseline end
+    float xLeft;  // baseline start
+    float xRight; // baseline end
     float yLeft;
     float yRight;
     // The axis-aligned glyph box: origin (xLeft, yTop).
@@ -85,7 +85,8 @@ QVTransform FTransfromFromSizeRotated(QVSize size, int rotation);
 
 // The decomposition of the text matrix M for a font size and the font's ascent and descent
 // (normalised to the em when ascent - descent is neither 1 nor 0).
-QVPDFCTMInfo QVPDFTransformGetFontCTMInfo(QVTransform M, float fontSize, float ascent, float descent);
+QVPDFCTMInfo QVPDFTransformGetFontCTMInfo(QVTransform M, float fontSize, float ascent,
+                                          float descent);
 // The direction of M's x axis in degrees, [0, 360); the three floats are not used.
 float QVPDFTransformGetRotation(QVTransform M, float fontSize, float ascent, float descent);
 // The decomposition's flip flag for the same inputs.
@@ -93,7 +94,8 @@ bool QVPDFTransformGetFlip(QVTransform M, float fontSize, float ascent, float de
 // The em box in output space with the metrics as given, without a lower bound.
 QVSize QVPDFTransformGetFontSize(QVTransform M, float fontSize, float ascent, float descent);
 // The glyph frame from two matrices: P = M1 when fontSize > 0, else M2; Q the other.
-QVRect QVPDFTransformGetFontFrame(QVTransform M1, QVTransform M2, float fontSize, float ascent, float descent);
+QVRect QVPDFTransformGetFontFrame(QVTransform M1, QVTransform M2, float fontSize, float ascent,
+                                  float descent);
 // The direction from M(1, 1) to M(1, 0) in whole degrees relative to rotation, in [0, 360].
 float QVPDFTransformGetShear(QVTransform M, float value, float rotation);
 // M unchanged.

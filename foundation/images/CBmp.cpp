@@ -40,12 +40,16 @@ void writeLE32(unsigned char* p, uint32_t v)
 int bytesPerSourcePixel(BMPColorSpace colorSpace)
 {
     switch (colorSpace) {
-    case BMP_COLOR_SPACE_GRAY: return 1;
+    case BMP_COLOR_SPACE_GRAY:
+        return 1;
     case BMP_COLOR_SPACE_BGR:
-    case BMP_COLOR_SPACE_RGB: return 3;
+    case BMP_COLOR_SPACE_RGB:
+        return 3;
     case BMP_COLOR_SPACE_RGBA:
-    case BMP_COLOR_SPACE_CMYK: return 4;
-    default: return 0; // no conversion
+    case BMP_COLOR_SPACE_CMYK:
+        return 4;
+    default:
+        return 0; // no conversion
     }
 }
 
@@ -55,10 +59,18 @@ void convertRowToBGR(const unsigned char* source, int width, BMPColorSpace color
     const int step = bytesPerSourcePixel(colorSpace);
     for (int x = 0; x < width; ++x, source += step, bgr += 3) {
         switch (colorSpace) {
-        case BMP_COLOR_SPACE_GRAY: bgr[0] = bgr[1] = bgr[2] = source[0]; break;
-        case BMP_COLOR_SPACE_BGR: std::memcpy(bgr, source, 3); break;
-        case BMP_COLOR_SPACE_RGB: CBmp::RGBToBGR(source, bgr); break;
-        case BMP_COLOR_SPACE_RGBA: CBmp::RGBAToBGR(source, bgr); break;
+        case BMP_COLOR_SPACE_GRAY:
+            bgr[0] = bgr[1] = bgr[2] = source[0];
+            break;
+        case BMP_COLOR_SPACE_BGR:
+            std::memcpy(bgr, source, 3);
+            break;
+        case BMP_COLOR_SPACE_RGB:
+            CBmp::RGBToBGR(source, bgr);
+            break;
+        case BMP_COLOR_SPACE_RGBA:
+            CBmp::RGBAToBGR(source, bgr);
+            break;
         default: { // CMYK, the four inks of one pixel side by side
             unsigned char rgb[3];
             CBmp::CMYKToRGBApprox(source[0], source[1], source[2], source[3], rgb);
@@ -91,8 +103,7 @@ CBmp::~CBmp()
 CBmp::CBmp(CBmp&& other) noexcept
     : m_fileHeader(other.m_fileHeader), m_infoHeader(other.m_infoHeader), m_stride(other.m_stride),
       m_pixels(std::exchange(other.m_pixels, nullptr))
-{
-}
+{ }
 
 CBmp& CBmp::operator=(CBmp&& other) noexcept
 {
@@ -136,8 +147,14 @@ bool CBmp::ParseHeaders(const unsigned char* h, size_t available, uint64_t fileS
     if (offset < kFileHeaderSize + uint64_t(infoSize) || offset > fileSize ||
         fileSize - offset < bytes)
         return false;
-    *layout = Layout{uint32_t(width), rows, height < 0, stride, offset, bytes,
-                     int32_t(readLE32(info + 24)), int32_t(readLE32(info + 28))};
+    *layout = Layout{uint32_t(width),
+                     rows,
+                     height < 0,
+                     stride,
+                     offset,
+                     bytes,
+                     int32_t(readLE32(info + 24)),
+                     int32_t(readLE32(info + 28))};
     return true;
 }
 
@@ -147,8 +164,17 @@ void CBmp::SetStandardHeaders(uint32_t width, uint32_t height)
     const uint32_t imageSize = m_stride * height;
     m_fileHeader = BmpFileHeader{kBmpSignature, imageSize + uint32_t(kHeaderSize), 0, 0,
                                  uint32_t(kHeaderSize)};
-    m_infoHeader = BmpInfoHeader{uint32_t(kInfoHeaderSize), int32_t(width), int32_t(height), 1,
-                                 kBitsPerPixel, kCompressionNone, imageSize, 0, 0, 0, 0};
+    m_infoHeader = BmpInfoHeader{uint32_t(kInfoHeaderSize),
+                                 int32_t(width),
+                                 int32_t(height),
+                                 1,
+                                 kBitsPerPixel,
+                                 kCompressionNone,
+                                 imageSize,
+                                 0,
+                                 0,
+                                 0,
+                                 0};
 }
 
 void CBmp::Adopt(const Layout& layout, unsigned char* pixels)
@@ -340,8 +366,7 @@ void CBmp::CMYKToRGBApprox(unsigned char c, unsigned char m, unsigned char y, un
     destination[2] = static_cast<unsigned char>(x - y * x / 255.0f);
 }
 
-void CBmp::bmp_reverse_memcpy(unsigned char* destination, const unsigned char* source,
-                              size_t count)
+void CBmp::bmp_reverse_memcpy(unsigned char* destination, const unsigned char* source, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
         destination[count - 1 - i] = source[i];

@@ -100,7 +100,10 @@ public:
     const unsigned char* Pixels() const { return m_pixels; }
     // Pixel (x, y), y counting stored rows (0 is the bottom row of the picture). The caller
     // keeps x and y inside the image.
-    unsigned char* PixelAt(uint32_t x, uint32_t y) { return m_pixels + size_t(y) * m_stride + size_t(x) * 3; }
+    unsigned char* PixelAt(uint32_t x, uint32_t y)
+    {
+        return m_pixels + size_t(y) * m_stride + size_t(x) * 3;
+    }
     const unsigned char* PixelAt(uint32_t x, uint32_t y) const
     {
         return m_pixels + size_t(y) * m_stride + size_t(x) * 3;

@@ -45,10 +45,10 @@ struct Extension {
 };
 
 const Extension kExtensions[] = {
-    {"png", AGG_FILE_TYPE_PNG},   {"jpg", AGG_FILE_TYPE_JPEG}, {"jpeg", AGG_FILE_TYPE_JPEG},
-    {"bmp", AGG_FILE_TYPE_BMP},   {"tiff", AGG_FILE_TYPE_TIFF}, {"tif", AGG_FILE_TYPE_TIFF},
-    {"ppm", AGG_FILE_TYPE_PPM},   {"urf", AGG_FILE_TYPE_URF},  {"heic", AGG_FILE_TYPE_HEIC},
-    {"pdf", AGG_FILE_TYPE_PDF},   {"ps", AGG_FILE_TYPE_POSTSCRIPT},
+    {"png", AGG_FILE_TYPE_PNG}, {"jpg", AGG_FILE_TYPE_JPEG},      {"jpeg", AGG_FILE_TYPE_JPEG},
+    {"bmp", AGG_FILE_TYPE_BMP}, {"tiff", AGG_FILE_TYPE_TIFF},     {"tif", AGG_FILE_TYPE_TIFF},
+    {"ppm", AGG_FILE_TYPE_PPM}, {"urf", AGG_FILE_TYPE_URF},       {"heic", AGG_FILE_TYPE_HEIC},
+    {"pdf", AGG_FILE_TYPE_PDF}, {"ps", AGG_FILE_TYPE_POSTSCRIPT},
 };
 
 // The layout code of a packed RGB24 or RGBA32 buffer (2 or 3), or -1 for anything else.
@@ -187,8 +187,7 @@ int agg_apply_image_mask(const char* imagePath, const char* maskPath, const char
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
     if (pixels) {
         std::memset(pixels, 255, bytes);
-        agg::rendering_buffer output(pixels, image.width(), image.height(),
-                                     int(image.width() * 4));
+        agg::rendering_buffer output(pixels, image.width(), image.height(), int(image.width() * 4));
         agg_apply_image_mask_buffer_rgba32(image, mask, output);
         const int width = int(image.width());
         const int height = int(image.height());

@@ -72,7 +72,8 @@ void pngSilentError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void pngSilentWarning(png_structp, png_const_charp) {}
+void pngSilentWarning(png_structp, png_const_charp)
+{ }
 
 // Any PNG to 8-bit samples: 16-bit samples keep their high byte, low-depth gray is scaled to
 // 0..255, palettes become R,G,B (R,G,B,A where the palette has transparency).
@@ -81,8 +82,8 @@ int pngDecode(const char* path, Decoded* result)
     FILE* fp = std::fopen(path, "rb");
     if (!fp)
         return 0;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError,
-                                             pngSilentWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -162,7 +163,9 @@ int jpegDecode(const char* path, Decoded* result)
         std::longjmp(errors.jump, 1);
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.output_components;
-    if (components != (space == JCS_GRAYSCALE ? 1 : space == JCS_RGB ? 3 : 4) ||
+    if (components != (space == JCS_GRAYSCALE ? 1
+                       : space == JCS_RGB     ? 3
+                                              : 4) ||
         !qvImageBufferSize(cinfo.output_width, cinfo.output_height, channels, &bytes))
         std::longjmp(errors.jump, 1);
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
@@ -202,7 +205,8 @@ int jpegDecode(const char* path, Decoded* result)
 unsigned tiffSample(const unsigned char* line, uint64_t index, int bits)
 {
     switch (bits) {
-    case 8: return line[index];
+    case 8:
+        return line[index];
     case 16: {
         uint16_t v;
         std::memcpy(&v, line + index * 2, 2); // libtiff hands samples over in host order
@@ -238,7 +242,8 @@ int tiffDecode(const char* path, Decoded* result)
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
-    const bool gray = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
+    const bool gray =
+        photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
     const int channels = gray ? 1 : 3;
     const uint64_t rowBits = uint64_t(width) * samples * bits;
     const tmsize_t lineSize = TIFFScanlineSize(tif);
@@ -263,7 +268,8 @@ int tiffDecode(const char* path, Decoded* result)
         for (uint32_t x = 0; x < width; ++x) {
             for (int c = 0; c < channels; ++c) {
                 const unsigned v = tiffSample(line, uint64_t(x) * samples + c, bits);
-                *d++ = static_cast<unsigned char>(photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v);
+                *d++ =
+                    static_cast<unsigned char>(photometric == PHOTOMETRIC_MINISWHITE ? 255 - v : v);
             }
         }
     }

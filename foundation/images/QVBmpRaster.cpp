@@ -16,8 +16,7 @@ bool inside(const CBmp& image, uint64_t x, uint64_t y)
 }
 
 // Every pixel of the image, in stored order.
-template <typename Fn>
-void forEachPixel(CBmp& image, Fn fn)
+template <typename Fn> void forEachPixel(CBmp& image, Fn fn)
 {
     if (!image.Pixels())
         return;

@@ -37,9 +37,9 @@ struct TagRGB {
 using TagPointList = std::vector<TagPoint>;
 
 // Whole-image transforms (in place).
-void BmpTransNoColor(CBmp& image);                 // each pixel becomes the mean of its bytes
+void BmpTransNoColor(CBmp& image);                   // each pixel becomes the mean of its bytes
 void BmpTransBlackWhite(CBmp& image, double factor); // above factor × average: white, else black
-void BmpReverseColor(CBmp& image);                 // each byte b becomes 255 − b
+void BmpReverseColor(CBmp& image);                   // each byte b becomes 255 − b
 void BmpAdjustBr(CBmp& image, double gain, double offset); // v × gain + offset, clamped, rounded
 void BmpHorFlip(CBmp& image);
 void BmpVerFlip(CBmp& image);

@@ -14,7 +14,8 @@ enum JpegLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5
 // Rows handed to the compressor in one call.
 constexpr int kJpegBatchRows = 16;
 
-void jpegSilentOutput(j_common_ptr) {}
+void jpegSilentOutput(j_common_ptr)
+{ }
 
 void jpegRecordMessage(j_common_ptr cinfo, int level)
 {
@@ -60,12 +61,20 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
         return 0;
     int sourceBytes;
     switch (layout) {
-    case kGray: sourceBytes = 1; break;
+    case kGray:
+        sourceBytes = 1;
+        break;
     case kBGR:
-    case kRGB: sourceBytes = 3; break;
+    case kRGB:
+        sourceBytes = 3;
+        break;
     case kRGBA:
-    case kCMYK: sourceBytes = 4; break;
-    default: std::fclose(fp); return 0;
+    case kCMYK:
+        sourceBytes = 4;
+        break;
+    default:
+        std::fclose(fp);
+        return 0;
     }
     const int components = layout == kGray ? 1 : 3;
     size_t total;

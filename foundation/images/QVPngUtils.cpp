@@ -26,7 +26,8 @@ void pngSilentError(png_structp png, png_const_charp)
     png_longjmp(png, 1);
 }
 
-void pngSilentWarning(png_structp, png_const_charp) {}
+void pngSilentWarning(png_structp, png_const_charp)
+{ }
 
 enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 };
 
@@ -35,8 +36,8 @@ enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 
 int pngWriteRows(FILE* fp, const unsigned char* rows, int width, int height, int colorType,
                  size_t rowBytes)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError,
-                                              pngSilentWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -68,12 +69,29 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
     int colorType;
     int bytesPerPixel;
     switch (layout) {
-    case kGray: colorType = PNG_COLOR_TYPE_GRAY; bytesPerPixel = 1; break;
-    case kBGR: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 3; break;
-    case kRGB: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 3; break;
-    case kRGBA: colorType = PNG_COLOR_TYPE_RGBA; bytesPerPixel = 4; break;
-    case kCMYK: colorType = PNG_COLOR_TYPE_RGB; bytesPerPixel = 4; break;
-    default: std::fclose(fp); return 0;
+    case kGray:
+        colorType = PNG_COLOR_TYPE_GRAY;
+        bytesPerPixel = 1;
+        break;
+    case kBGR:
+        colorType = PNG_COLOR_TYPE_RGB;
+        bytesPerPixel = 3;
+        break;
+    case kRGB:
+        colorType = PNG_COLOR_TYPE_RGB;
+        bytesPerPixel = 3;
+        break;
+    case kRGBA:
+        colorType = PNG_COLOR_TYPE_RGBA;
+        bytesPerPixel = 4;
+        break;
+    case kCMYK:
+        colorType = PNG_COLOR_TYPE_RGB;
+        bytesPerPixel = 4;
+        break;
+    default:
+        std::fclose(fp);
+        return 0;
     }
     size_t sourceBytes;
     if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes)) {
@@ -125,8 +143,8 @@ int pngReadWithAlpha(const char* path, AlphaImage* image)
         std::fclose(fp);
         return 0;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError,
-                                             pngSilentWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -243,8 +261,8 @@ int png_utils_modify_png_alpha(const char* path, float opacity)
     if (!fp) {
         close(fd);
     } else {
-        result = pngWriteRows(fp, image.rows, int(image.width), int(image.height),
-                              image.colorType, image.rowBytes);
+        result = pngWriteRows(fp, image.rows, int(image.width), int(image.height), image.colorType,
+                              image.rowBytes);
     }
     std::free(image.rows);
     if (result && std::rename(temporary.c_str(), path) != 0)

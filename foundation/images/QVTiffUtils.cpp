@@ -25,12 +25,26 @@ int tiffSave(const char* path, const unsigned char* pixels, int width, int heigh
     int sourceBytes;
     int samples;
     switch (layout) {
-    case kGray: sourceBytes = 1; samples = 1; break;
+    case kGray:
+        sourceBytes = 1;
+        samples = 1;
+        break;
     case kBGR:
-    case kRGB: sourceBytes = 3; samples = 3; break;
-    case kRGBA: sourceBytes = 4; samples = 4; break;
-    case kCMYK: sourceBytes = 4; samples = 3; break;
-    default: TIFFClose(tif); return 0;
+    case kRGB:
+        sourceBytes = 3;
+        samples = 3;
+        break;
+    case kRGBA:
+        sourceBytes = 4;
+        samples = 4;
+        break;
+    case kCMYK:
+        sourceBytes = 4;
+        samples = 3;
+        break;
+    default:
+        TIFFClose(tif);
+        return 0;
     }
     size_t total;
     if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total)) {

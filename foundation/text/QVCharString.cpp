@@ -348,7 +348,10 @@ unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long o
     while (*p && written < outSize - 1) {
         const unsigned char c = *p;
         if (c >= 0x80) {
-            size_t size = c >= 0xC0 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 1;
+            size_t size = c >= 0xC0 && c <= 0xDF   ? 2
+                          : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF7 ? 4
+                                                   : 1;
             size = strnlen(reinterpret_cast<const char*>(p), size);
             if (size > outSize - 1 - written)
                 break;

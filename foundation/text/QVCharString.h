@@ -53,8 +53,8 @@ wchar_t* qv_wchar_from_utf8_ICONV(const char* s);
 // (with a NUL after the text when room remains), -1 for a unit above 0x10FFFF or a surrogate,
 // -2 when out is too small; *written receives the bytes produced before the stop. flags is
 // unused. Null s or count 0 give -1.
-int qv_utf8_from_wchar_ex(const wchar_t* s, unsigned long count, char* out, unsigned long outSize, int flags,
-                          unsigned long* written);
+int qv_utf8_from_wchar_ex(const wchar_t* s, unsigned long count, char* out, unsigned long outSize,
+                          int flags, unsigned long* written);
 // New block (caller frees) from qv_utf8_from_wchar_ex; null on any failure.
 char* qv_utf8_from_wchar(const wchar_t* s, unsigned long count);
 // New block of units ended by 0 (caller frees): ASCII as itself, 2- and 3-byte sequences

@@ -39,8 +39,8 @@ namespace {
 static_assert(sizeof(wchar_t) == 4, "wide strings are UTF-32 here");
 
 // Runs one whole iconv conversion; false on any failure.
-bool convertWithIconv(const char* to, const char* from, const char* input, size_t inputSize, char* output,
-                      size_t outputSize, size_t* produced)
+bool convertWithIconv(const char* to, const char* from, const char* input, size_t inputSize,
+                      char* output, size_t outputSize, size_t* produced)
 {
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
@@ -61,8 +61,7 @@ bool convertWithIconv(const char* to, const char* from, const char* input, size_
 }
 
 // Shrinks a block to size bytes, keeping the larger one when that fails.
-template <typename T>
-T* shrink(T* block, size_t size)
+template <typename T> T* shrink(T* block, size_t size)
 {
     void* smaller = std::realloc(block, size);
     return smaller ? static_cast<T*>(smaller) : block;
@@ -84,8 +83,8 @@ char* qv_utf8_from_wchar_ICONV(const wchar_t* s, unsigned long count)
     if (!block)
         return nullptr;
     size_t produced = 0;
-    if (!convertWithIconv("UTF-8", "UTF-32LE", reinterpret_cast<const char*>(s), static_cast<size_t>(count) * 4,
-                          block, size - 1, &produced)) {
+    if (!convertWithIconv("UTF-8", "UTF-32LE", reinterpret_cast<const char*>(s),
+                          static_cast<size_t>(count) * 4, block, size - 1, &produced)) {
         std::free(block);
         return nullptr;
     }
@@ -107,7 +106,8 @@ wchar_t* qv_wchar_from_utf8_ICONV(const char* s)
     if (length == 0)
         return block;
     size_t produced = 0;
-    if (!convertWithIconv("UTF-32LE", "UTF-8", s, length, reinterpret_cast<char*>(block), size - 4, &produced)) {
+    if (!convertWithIconv("UTF-32LE", "UTF-8", s, length, reinterpret_cast<char*>(block), size - 4,
+                          &produced)) {
         std::free(block);
         return nullptr;
     }
@@ -115,8 +115,8 @@ wchar_t* qv_wchar_from_utf8_ICONV(const char* s)
     return block;
 }
 
-int qv_utf8_from_wchar_ex(const wchar_t* s, unsigned long count, char* out, unsigned long outSize, int,
-                          unsigned long* written)
+int qv_utf8_from_wchar_ex(const wchar_t* s, unsigned long count, char* out, unsigned long outSize,
+                          int, unsigned long* written)
 {
     if (written)
         *written = 0;

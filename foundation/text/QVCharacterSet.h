@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/core/QVObject.h"
 #include "foundation/containers/QVRange.h"
+#include "foundation/core/QVObject.h"
 
 class QVString;
 

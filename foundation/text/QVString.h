@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <mutex>
 
+#include "foundation/containers/QVRange.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/core/QVObject.h"
-#include "foundation/containers/QVRange.h"
 #include "foundation/graphics/QVTransform.h"
 
 // Byte length of a UTF-8 sequence by its lead byte (the walking rule of character-indexed
@@ -53,7 +53,7 @@ void QVStringChar2Lower(char* s);
 // Encodings understood by QVString::writeToFileWithEncoding; any other value writes UTF-8.
 typedef uint32_t QVStringEncoding;
 enum : QVStringEncoding {
-    QVStringEncodingUTF16 = 10,                  // little-endian, no byte order mark
+    QVStringEncodingUTF16 = 10, // little-endian, no byte order mark
     QVStringEncodingUTF16LittleEndian = 0x94000100,
     QVStringEncodingUTF16BigEndian = 0x90000100,
 };
@@ -172,8 +172,8 @@ public:
     // Digits of value in base 2 to 16 right-aligned at the end of buf (no NUL), with '-' for a
     // negative value and, with zeroPad, '0' up to width characters counting the sign.
     // *outStart receives the first written character and *outLength the count.
-    static void _formatInt(long value, char* buf, int bufSize, bool zeroPad, int width, int base, char** outStart,
-                           long* outLength);
+    static void _formatInt(long value, char* buf, int bufSize, bool zeroPad, int width, int base,
+                           char** outStart, long* outLength);
 
     // The block size for n text bytes: the smallest power of two above n (at least 8) below
     // 1 MiB, else the next multiple of 1 MiB above n; 0 for an impossible n.
@@ -216,7 +216,8 @@ public:
     // applies). Answers {index, 1} of the first hit, or with options exactly QVBackwardsSearch
     // (4) of the last hit at or after start. QVRangeZero for no hit, no buffer, or a start
     // that is negative or not below the character count.
-    _QVRange rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options, long start);
+    _QVRange rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options,
+                                     long start);
 
     // Substrings by CHARACTERS (receiver unchanged). Characters r.location to
     // r.location + r.length; a negative length means to the end, the end is clamped, a
@@ -404,7 +405,8 @@ public:
     // 4,095 bytes (a longer line arrives in several calls), without its LF (a CR stays) and
     // with a UTF-8 byte order mark removed from the first line. A null handler only reads.
     // A file that cannot be opened gives "无法打开文件: <path>" on standard error.
-    static void ReadFileWithLineHandler(const char* path, void* context, void (*handler)(void*, const char*));
+    static void ReadFileWithLineHandler(const char* path, void* context,
+                                        void (*handler)(void*, const char*));
     // Writes the bytes ("w+" with textMode, else "wb+"). True only when the text is not empty
     // and every byte reached the file, the close included. `atomically` has no effect.
     bool writeToFile(QVString* path, bool atomically, bool textMode);
@@ -412,7 +414,8 @@ public:
     // mark for the QVStringEncodingUTF16* values (invalid UTF-8 becomes U+FFFD) and as UTF-8
     // for any other value ("w" with textMode, else "wb"). True only when the text is not empty
     // and every byte reached the file; an empty text leaves an empty file.
-    bool writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode, QVStringEncoding encoding);
+    bool writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode,
+                                 QVStringEncoding encoding);
     // --- End of file input and output ---
 
     // --- Geometry values (QVStringGeometry.cpp) ---
@@ -434,7 +437,10 @@ private:
     // the string unchanged, for a range outside the text or a failed allocation.
     bool _replaceBytes(int64_t location, int64_t removed, const char* bytes, int64_t n);
     // Nothing to append leaves the string as it is (a string without buffer keeps none).
-    bool _appendBytes(const char* bytes, int64_t n) { return n == 0 || _replaceBytes(byteLength_, 0, bytes, n); }
+    bool _appendBytes(const char* bytes, int64_t n)
+    {
+        return n == 0 || _replaceBytes(byteLength_, 0, bytes, n);
+    }
     // Replaces the whole text (as clearString then an append would).
     bool _setBytes(const char* bytes, int64_t n) { return _replaceBytes(0, byteLength_, bytes, n); }
     void _appendWideFormatV(const wchar_t* fmt, va_list args);
@@ -477,7 +483,8 @@ bool _qv_starts_with(char const* s, char const* prefix);
 // The list prefix of s (opening text + numeral + closing text, first match in table order);
 // copies the prefix and the numeral, each cut to size - 1 bytes and NUL-terminated, and
 // answers true; false when none matches.
-bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, char* numberOut, int numberSize);
+bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, char* numberOut,
+                             int numberSize);
 // The value of a numeral: leading ASCII digits, a Chinese, Roman, circled, stopped,
 // double-circled or parenthesized numeral (1-10), or one ASCII letter (1-26); else -1.
 int _qv_convert_number(char const* numeral);

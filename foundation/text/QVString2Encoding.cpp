@@ -74,7 +74,8 @@ const char kWideEncoding[] = "UTF-32LE";
 #endif
 
 // Names answered to callers stay valid for the life of the process without keeping detectors.
-const char* internName(const char* name) {
+const char* internName(const char* name)
+{
     static std::mutex mutex;
     static std::set<std::string> names;
     std::lock_guard<std::mutex> lock(mutex);
@@ -82,28 +83,38 @@ const char* internName(const char* name) {
 }
 
 // ASCII-only case folding: the result must not depend on the process locale.
-bool equalIgnoringASCIICase(const char* a, const char* b) {
+bool equalIgnoringASCIICase(const char* a, const char* b)
+{
     for (;; a++, b++) {
         unsigned char x = static_cast<unsigned char>(*a);
         unsigned char y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-        if (x == 0) return true;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
     }
 }
 
-int lookUpName(const char* name) {
-    if (name == nullptr) return -1;
+int lookUpName(const char* name)
+{
+    if (name == nullptr)
+        return -1;
     for (const QVCharSetEncodingName& row : UchardetQVCStringEncodingArray)
-        if (equalIgnoringASCIICase(row.name, name)) return static_cast<int>(row.encoding);
+        if (equalIgnoringASCIICase(row.name, name))
+            return static_cast<int>(row.encoding);
     return -1;
 }
 
 // A detector fed with len bytes of data and ended; null when it refused the data.
-uchardet_t runDetector(const char* data, size_t len) {
+uchardet_t runDetector(const char* data, size_t len)
+{
     uchardet_t detector = uchardet_new();
-    if (detector == nullptr) return nullptr;
+    if (detector == nullptr)
+        return nullptr;
     if (uchardet_handle_data(detector, data, len) != 0) {
         uchardet_delete(detector);
         return nullptr;
@@ -113,10 +124,13 @@ uchardet_t runDetector(const char* data, size_t len) {
 }
 
 // The interned name of the character set of len bytes, or null.
-const char* detectBytes(const char* data, size_t len) {
-    if (data == nullptr || len == 0) return nullptr;
+const char* detectBytes(const char* data, size_t len)
+{
+    if (data == nullptr || len == 0)
+        return nullptr;
     uchardet_t detector = runDetector(data, len);
-    if (detector == nullptr) return nullptr;
+    if (detector == nullptr)
+        return nullptr;
     const char* name = uchardet_get_charset(detector);
     const char* result = (name != nullptr && name[0] != 0) ? internName(name) : nullptr;
     uchardet_delete(detector);
@@ -126,16 +140,20 @@ const char* detectBytes(const char* data, size_t len) {
 // A short text repeated end to end into the 512-byte window (whole copies while the filled
 // length stays below 512 - len); a text of 512 bytes or more is taken as it is, up to the
 // detection window.
-std::vector<char> detectionWindowOf(const char* text, size_t len) {
-    if (len >= kShortTextWindow) return std::vector<char>(text, text + std::min(len, kDetectionWindow));
+std::vector<char> detectionWindowOf(const char* text, size_t len)
+{
+    if (len >= kShortTextWindow)
+        return std::vector<char>(text, text + std::min(len, kDetectionWindow));
     std::vector<char> window;
     window.reserve(kShortTextWindow);
-    while (window.size() < kShortTextWindow - len) window.insert(window.end(), text, text + len);
+    while (window.size() < kShortTextWindow - len)
+        window.insert(window.end(), text, text + len);
     return window;
 }
 
 // Up to 2,048 bytes from the start of f.
-std::vector<char> readHead(FILE* f) {
+std::vector<char> readHead(FILE* f)
+{
     std::vector<char> head(kDetectionWindow);
     rewind(f);
     size_t n = fread(head.data(), 1, head.size(), f);
@@ -145,11 +163,13 @@ std::vector<char> readHead(FILE* f) {
 
 // Converts len bytes with iconv into a new zero-filled block of room bytes plus spare zero
 // bytes; null on failure (logged as the callers want).
-char* convertBlock(const char* from, const char* to, const char* data, size_t len, size_t room, size_t spare,
-                   size_t* outLen) {
+char* convertBlock(const char* from, const char* to, const char* data, size_t len, size_t room,
+                   size_t spare, size_t* outLen)
+{
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (QVLogIsEnabled()) QVLog("Can't convert %s to %s！\n", from, to);
+        if (QVLogIsEnabled())
+            QVLog("Can't convert %s to %s！\n", from, to);
         return nullptr;
     }
     char* block = static_cast<char*>(calloc(room + spare, 1));
@@ -172,76 +192,100 @@ char* convertBlock(const char* from, const char* to, const char* data, size_t le
         return nullptr;
     }
     iconv_close(cd);
-    if (outLen) *outLen = room - outLeft;
+    if (outLen)
+        *outLen = room - outLeft;
     return block;
 }
 
-}  // namespace
+} // namespace
 
-int matchEncode(uchardet_t detector) {
-    if (detector == nullptr) return -1;
+int matchEncode(uchardet_t detector)
+{
+    if (detector == nullptr)
+        return -1;
     int encoding = lookUpName(uchardet_get_charset(detector));
-    if (encoding != -1) uchardet_delete(detector);
+    if (encoding != -1)
+        uchardet_delete(detector);
     return encoding;
 }
 
-const char* QVStringDetectEncodeFile(FILE* f) {
+const char* QVStringDetectEncodeFile(FILE* f)
+{
     assert(f != nullptr);
-    if (f == nullptr) return nullptr;
+    if (f == nullptr)
+        return nullptr;
     std::vector<char> head = readHead(f);
     if (head.empty()) {
-        if (ferror(f) && QVLogIsEnabled()) QVLog("Error, %s\n", strerror(errno));
+        if (ferror(f) && QVLogIsEnabled())
+            QVLog("Error, %s\n", strerror(errno));
         return nullptr;
     }
     return detectBytes(head.data(), head.size());
 }
 
-const char* QVStringDetectEncodePath(char const* path) {
+const char* QVStringDetectEncodePath(char const* path)
+{
     assert(path != nullptr);
-    if (path == nullptr) return nullptr;
+    if (path == nullptr)
+        return nullptr;
     FILE* f = fopen(path, "rt");
-    if (f == nullptr) return nullptr;
+    if (f == nullptr)
+        return nullptr;
     const char* name = QVStringDetectEncodeFile(f);
     fclose(f);
     return name;
 }
 
-const char* QVStringDetectEncodeData(char* text) {
+const char* QVStringDetectEncodeData(char* text)
+{
     assert(text != nullptr);
-    if (text == nullptr || text[0] == 0) return nullptr;
+    if (text == nullptr || text[0] == 0)
+        return nullptr;
     std::vector<char> window = detectionWindowOf(text, strlen(text));
     return detectBytes(window.data(), window.size());
 }
 
-int QVString2Encoding::FileEncodingAtPath(char const* path) {
-    if (path == nullptr) return -1;
+int QVString2Encoding::FileEncodingAtPath(char const* path)
+{
+    if (path == nullptr)
+        return -1;
     FILE* f = fopen(path, "r");
-    if (f == nullptr) return -1;
+    if (f == nullptr)
+        return -1;
     std::vector<char> head = readHead(f);
     fclose(f);
-    if (head.empty()) return -1;
+    if (head.empty())
+        return -1;
     uchardet_t detector = runDetector(head.data(), head.size());
-    if (detector == nullptr) return -1;
+    if (detector == nullptr)
+        return -1;
     int encoding = matchEncode(detector);
-    if (encoding == -1) uchardet_delete(detector);
+    if (encoding == -1)
+        uchardet_delete(detector);
     return encoding;
 }
 
-int QVString2Encoding::FileEncodingOfChar(char const* text) {
-    if (text == nullptr || text[0] == 0) return -1;
+int QVString2Encoding::FileEncodingOfChar(char const* text)
+{
+    if (text == nullptr || text[0] == 0)
+        return -1;
     std::vector<char> window = detectionWindowOf(text, strlen(text));
     uchardet_t detector = runDetector(window.data(), window.size());
-    if (detector == nullptr) return -1;
+    if (detector == nullptr)
+        return -1;
     int encoding = matchEncode(detector);
-    if (encoding == -1) uchardet_delete(detector);
+    if (encoding == -1)
+        uchardet_delete(detector);
     return encoding;
 }
 
-int QVString2Encoding::ContentTextCharSet(QVString* path) {
+int QVString2Encoding::ContentTextCharSet(QVString* path)
+{
     const char* name = QVString::CharsOf(path);
     FILE* f = name ? fopen(name, "rb") : nullptr;
     if (f == nullptr) {
-        if (QVLogIsEnabled()) QVLog("Failed to open infile:%s\n", name ? name : "");
+        if (QVLogIsEnabled())
+            QVLog("Failed to open infile:%s\n", name ? name : "");
         return 0;
     }
     std::vector<char> head = readHead(f);
@@ -251,18 +295,25 @@ int QVString2Encoding::ContentTextCharSet(QVString* path) {
     return 0;
 }
 
-int QVString2Encoding::ContentTextEncoding(QVString* path) {
+int QVString2Encoding::ContentTextEncoding(QVString* path)
+{
     ContentTextCharSet(path);
     return 0x8000100;
 }
 
-int CFStringConvertEncodingToQVString2Encoding(QVCStringEncoding) { return 4; }
+int CFStringConvertEncodingToQVString2Encoding(QVCStringEncoding)
+{
+    return 4;
+}
 
-int code_convert(char const* from, char const* to, char* in, size_t inLen, char* out, size_t outLen) {
-    if (from == nullptr || to == nullptr || out == nullptr || (in == nullptr && inLen != 0)) return -1;
+int code_convert(char const* from, char const* to, char* in, size_t inLen, char* out, size_t outLen)
+{
+    if (from == nullptr || to == nullptr || out == nullptr || (in == nullptr && inLen != 0))
+        return -1;
     memset(out, 0, outLen);
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return -1;
     char* inCursor = in;
     size_t inLeft = inLen;
     char* outCursor = out;
@@ -273,127 +324,179 @@ int code_convert(char const* from, char const* to, char* in, size_t inLen, char*
     return ok ? 0 : -1;
 }
 
-int u2g(char* in, size_t inLen, char* out, size_t outLen) { return code_convert("utf-8", "gb2312", in, inLen, out, outLen); }
+int u2g(char* in, size_t inLen, char* out, size_t outLen)
+{
+    return code_convert("utf-8", "gb2312", in, inLen, out, outLen);
+}
 
-int g2u(char* in, size_t inLen, char* out, size_t outLen) { return code_convert("gb2312", "utf-8", in, inLen, out, outLen); }
+int g2u(char* in, size_t inLen, char* out, size_t outLen)
+{
+    return code_convert("gb2312", "utf-8", in, inLen, out, outLen);
+}
 
-std::string GBKToUTF8(std::string const& s) {
+std::string GBKToUTF8(std::string const& s)
+{
     std::vector<char> in(s.begin(), s.end());
     std::vector<char> out(2 * s.size() + 1);
     // The last byte stays a NUL.
-    if (g2u(in.data(), in.size(), out.data(), out.size() - 1) != 0) return std::string();
+    if (g2u(in.data(), in.size(), out.data(), out.size() - 1) != 0)
+        return std::string();
     return std::string(out.data());
 }
 
-std::string UTFtoGBK(char const* s) {
-    if (s == nullptr) return std::string();
+std::string UTFtoGBK(char const* s)
+{
+    if (s == nullptr)
+        return std::string();
     size_t len = strlen(s);
     std::vector<char> in(s, s + len);
     std::vector<char> out(len + 1);
-    if (u2g(in.data(), len, out.data(), len) != 0) return std::string();
+    if (u2g(in.data(), len, out.data(), len) != 0)
+        return std::string();
     return std::string(out.data());
 }
 
-char* _convertData2UTF8(char* data, size_t len, size_t* outLen, char const* from) {
+char* _convertData2UTF8(char* data, size_t len, size_t* outLen, char const* from)
+{
     assert(data != nullptr);
-    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4) return nullptr;
+    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4)
+        return nullptr;
     // One NUL beyond the 4 x len bytes of room, so the text is always ended.
     return convertBlock(from, "UTF-8", data, len, 4 * len, 1, outLen);
 }
 
-unsigned* _convertData2Echar(char* data, size_t len, size_t* outLen, char const* from) {
+unsigned* _convertData2Echar(char* data, size_t len, size_t* outLen, char const* from)
+{
     assert(data != nullptr);
-    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4) return nullptr;
-    return reinterpret_cast<unsigned*>(convertBlock(from, kWideEncoding, data, len, 4 * len, 4, outLen));
+    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4)
+        return nullptr;
+    return reinterpret_cast<unsigned*>(
+        convertBlock(from, kWideEncoding, data, len, 4 * len, 4, outLen));
 }
 
-char* _convertEchar2Code(unsigned* wide, size_t* outLen, char const* to) {
-    if (wide == nullptr || to == nullptr) return nullptr;
+char* _convertEchar2Code(unsigned* wide, size_t* outLen, char const* to)
+{
+    if (wide == nullptr || to == nullptr)
+        return nullptr;
     size_t bytes = estrlen(wide) * 4;
     // Room for a byte order mark that some targets write, and the NUL.
-    return convertBlock(kWideEncoding, to, reinterpret_cast<const char*>(wide), bytes, bytes + 4, 4, outLen);
+    return convertBlock(kWideEncoding, to, reinterpret_cast<const char*>(wide), bytes, bytes + 4, 4,
+                        outLen);
 }
 
-char* convert2UTF8(unsigned* wide, size_t* outLen) { return _convertEchar2Code(wide, outLen, "UTF-8"); }
+char* convert2UTF8(unsigned* wide, size_t* outLen)
+{
+    return _convertEchar2Code(wide, outLen, "UTF-8");
+}
 
-unsigned* utf8conv2echar(char* data, size_t len, size_t* outLen) { return _convertData2Echar(data, len, outLen, "UTF-8"); }
+unsigned* utf8conv2echar(char* data, size_t len, size_t* outLen)
+{
+    return _convertData2Echar(data, len, outLen, "UTF-8");
+}
 
-long getFileSize(FILE* f) {
-    if (f == nullptr) return -1;
+long getFileSize(FILE* f)
+{
+    if (f == nullptr)
+        return -1;
     long position = ftell(f);
-    if (position < 0 || fseek(f, 0, SEEK_END) != 0) return -1;
+    if (position < 0 || fseek(f, 0, SEEK_END) != 0)
+        return -1;
     long size = ftell(f);
     fseek(f, position, SEEK_SET);
     return size;
 }
 
-char* charReadFile(FILE* f, size_t* outLen) {
-    if (f == nullptr) return nullptr;
+char* charReadFile(FILE* f, size_t* outLen)
+{
+    if (f == nullptr)
+        return nullptr;
     rewind(f);
     long size = getFileSize(f);
-    if (size < 0) return nullptr;
+    if (size < 0)
+        return nullptr;
     char* block = static_cast<char*>(malloc(static_cast<size_t>(size) + 1));
-    if (block == nullptr) return nullptr;
+    if (block == nullptr)
+        return nullptr;
     size_t total = 0;
     // The size bounds the reads even when the file grows meanwhile.
     while (total < static_cast<size_t>(size)) {
         size_t want = std::min<size_t>(1024, static_cast<size_t>(size) - total);
         size_t got = fread(block + total, 1, want, f);
         total += got;
-        if (got < want) break;
+        if (got < want)
+            break;
     }
     block[total] = 0;
     rewind(f);
-    if (outLen) *outLen = total;
+    if (outLen)
+        *outLen = total;
     return block;
 }
 
-unsigned* echarReadFile(FILE* f, size_t* outLen) {
-    if (f == nullptr) return nullptr;
+unsigned* echarReadFile(FILE* f, size_t* outLen)
+{
+    if (f == nullptr)
+        return nullptr;
     const char* name = QVStringDetectEncodeFile(f);
-    if (name == nullptr) return nullptr;
+    if (name == nullptr)
+        return nullptr;
     size_t len = 0;
     char* data = charReadFile(f, &len);
-    if (data == nullptr) return nullptr;
+    if (data == nullptr)
+        return nullptr;
     unsigned* wide = _convertData2Echar(data, len, outLen, name);
     free(data);
     return wide;
 }
 
-unsigned* echarReadChar(char* text, size_t len, size_t* outLen) {
-    if (text == nullptr || len == 0) return nullptr;
+unsigned* echarReadChar(char* text, size_t len, size_t* outLen)
+{
+    if (text == nullptr || len == 0)
+        return nullptr;
     std::vector<char> window = detectionWindowOf(text, len);
     const char* name = detectBytes(window.data(), window.size());
-    if (name == nullptr) return nullptr;
+    if (name == nullptr)
+        return nullptr;
     return _convertData2Echar(text, len, outLen, name);
 }
 
-size_t estrlen(unsigned const* wide) {
+size_t estrlen(unsigned const* wide)
+{
     assert(wide != nullptr);
-    if (wide == nullptr) return 0;
+    if (wide == nullptr)
+        return 0;
     size_t n = 0;
-    while (wide[n] != 0) n++;
+    while (wide[n] != 0)
+        n++;
     return n;
 }
 
-void free_str(void** p) {
-    if (p == nullptr) return;
+void free_str(void** p)
+{
+    if (p == nullptr)
+        return;
     free(*p);
     *p = nullptr;
 }
 
-bool QVStringConvert2UTF8File(char const* inPath, char const* outPath) {
-    if (inPath == nullptr || outPath == nullptr) return false;
+bool QVStringConvert2UTF8File(char const* inPath, char const* outPath)
+{
+    if (inPath == nullptr || outPath == nullptr)
+        return false;
     FILE* in = fopen(inPath, "rb");
-    if (in == nullptr) return false;
+    if (in == nullptr)
+        return false;
     size_t len = 0;
     char* data = charReadFile(in, &len);
     const char* name = QVStringDetectEncodeFile(in);
-    if (QVLogIsEnabled()) QVLog("input file(%s), length = %d\n", name ? name : "(null)", static_cast<int>(len));
+    if (QVLogIsEnabled())
+        QVLog("input file(%s), length = %d\n", name ? name : "(null)", static_cast<int>(len));
 
     bool ok = false;
     size_t outLen = 0;
-    char* converted = (data != nullptr && len > 0 && name != nullptr) ? _convertData2UTF8(data, len, &outLen, name) : nullptr;
+    char* converted = (data != nullptr && len > 0 && name != nullptr)
+                          ? _convertData2UTF8(data, len, &outLen, name)
+                          : nullptr;
     if (converted != nullptr && outLen > 0) {
         // A byte order mark of the input survives the conversion; UTF-8 output carries none.
         const char* text = converted;
@@ -409,7 +512,8 @@ bool QVStringConvert2UTF8File(char const* inPath, char const* outPath) {
             written = (fclose(out) == 0) && written;
             ok = written;
         }
-        if (!ok && QVLogIsEnabled()) QVLog("Error writing to file");
+        if (!ok && QVLogIsEnabled())
+            QVLog("Error writing to file");
     }
     free(converted);
     free(data);

@@ -56,7 +56,8 @@ int CFStringConvertEncodingToQVString2Encoding(QVCStringEncoding encoding);
 
 // Zero-fills out and converts inLen bytes of in with iconv; 0 on success, -1 on failure
 // (an unknown pair, invalid input or too little room).
-int code_convert(char const* from, char const* to, char* in, size_t inLen, char* out, size_t outLen);
+int code_convert(char const* from, char const* to, char* in, size_t inLen, char* out,
+                 size_t outLen);
 // UTF-8 to GB2312 and back, as code_convert.
 int u2g(char* in, size_t inLen, char* out, size_t outLen);
 int g2u(char* in, size_t inLen, char* out, size_t outLen);

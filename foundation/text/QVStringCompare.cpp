@@ -11,7 +11,8 @@ namespace {
 
 int signedDifference(char a, char b)
 {
-    return static_cast<int>(static_cast<signed char>(a)) - static_cast<int>(static_cast<signed char>(b));
+    return static_cast<int>(static_cast<signed char>(a)) -
+           static_cast<int>(static_cast<signed char>(b));
 }
 
 int clampToInt(int64_t value)
@@ -86,7 +87,8 @@ bool QVString::isEqualToString(QVString* other)
 {
     if (!other || other->byteLength_ != byteLength_)
         return false;
-    return byteLength_ == 0 || std::memcmp(buffer_, other->buffer_, static_cast<size_t>(byteLength_)) == 0;
+    return byteLength_ == 0 ||
+           std::memcmp(buffer_, other->buffer_, static_cast<size_t>(byteLength_)) == 0;
 }
 
 bool QVString::isEqualToString(const char* s)
@@ -156,7 +158,8 @@ long long QVString::atoll(const char* s)
     const bool negative = *s == '-';
     if (negative)
         ++s;
-    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
     unsigned long long value = 0;
     for (; *s >= '0' && *s <= '9'; ++s) {
         const unsigned digit = static_cast<unsigned>(*s - '0');
@@ -167,6 +170,8 @@ long long QVString::atoll(const char* s)
         value = value * 10 + digit;
     }
     if (negative)
-        return value == static_cast<unsigned long long>(LLONG_MAX) + 1 ? LLONG_MIN : -static_cast<long long>(value);
+        return value == static_cast<unsigned long long>(LLONG_MAX) + 1
+                   ? LLONG_MIN
+                   : -static_cast<long long>(value);
     return static_cast<long long>(value);
 }

@@ -29,7 +29,8 @@ bool replaceOccurrences(const char* text, int64_t length, const char* target, in
     int64_t p = 0;
     int64_t done = 0;
     while (done < limit && p <= length - targetLength) {
-        const void* hit = memmem(text + p, static_cast<size_t>(length - p), target, static_cast<size_t>(targetLength));
+        const void* hit = memmem(text + p, static_cast<size_t>(length - p), target,
+                                 static_cast<size_t>(targetLength));
         if (!hit)
             break;
         const int64_t at = static_cast<const char*>(hit) - text;
@@ -106,9 +107,12 @@ void QVString::replacingCharactersInRange(_QVRange r, QVString* with)
     if (location >= count)
         return;
     const int64_t start = walkCharacters(buffer_, byteLength_, 0, location);
-    const int64_t end = r.length >= count - location ? byteLength_ : walkCharacters(buffer_, byteLength_, start, r.length);
+    const int64_t end = r.length >= count - location
+                            ? byteLength_
+                            : walkCharacters(buffer_, byteLength_, start, r.length);
     const bool hasText = with && with->byteLength_ > 0;
-    _replaceBytes(start, end - start, hasText ? with->buffer_ : nullptr, hasText ? with->byteLength_ : 0);
+    _replaceBytes(start, end - start, hasText ? with->buffer_ : nullptr,
+                  hasText ? with->byteLength_ : 0);
 }
 
 QVString* QVString::stringByReplacingCharactersInRange(_QVRange r, QVString* with)
@@ -127,7 +131,8 @@ void QVString::replacingOccurrencesOfChars(const char* target, const char* with)
     std::string out;
     const int64_t targetLength = static_cast<int64_t>(std::strlen(target));
     const int64_t withLength = with ? static_cast<int64_t>(std::strlen(with)) : 0;
-    if (replaceOccurrences(buffer_, byteLength_, target, targetLength, with, withLength, INT64_MAX, &out))
+    if (replaceOccurrences(buffer_, byteLength_, target, targetLength, with, withLength, INT64_MAX,
+                           &out))
         _setBytes(out.data(), static_cast<int64_t>(out.size()));
 }
 
@@ -135,7 +140,8 @@ void QVString::replacingOccurrencesOfString(QVString* target, QVString* with)
 {
     if (!target || target->length() == 0)
         return;
-    replacingOccurrencesOfChars(target->buffer_, with && with->length() > 0 ? with->buffer_ : nullptr);
+    replacingOccurrencesOfChars(target->buffer_,
+                                with && with->length() > 0 ? with->buffer_ : nullptr);
 }
 
 QVString* QVString::stringByReplacingOccurrencesOfChars(const char* target, const char* with)
@@ -159,8 +165,9 @@ QVString* QVString::replace(QVString* target, QVString* with, long maxCount)
     const int64_t limit = maxCount == -1 ? INT64_MAX : (maxCount < 1 ? 1 : maxCount);
     std::string out;
     const bool hasWith = with && with->byteLength_ > 0;
-    if (!replaceOccurrences(buffer_, byteLength_, target->buffer_, target->byteLength_, hasWith ? with->buffer_ : nullptr,
-                            hasWith ? with->byteLength_ : 0, limit, &out))
+    if (!replaceOccurrences(buffer_, byteLength_, target->buffer_, target->byteLength_,
+                            hasWith ? with->buffer_ : nullptr, hasWith ? with->byteLength_ : 0,
+                            limit, &out))
         return _autoreleasedBytes(buffer_, byteLength_);
     return _autoreleasedBytes(out.data(), static_cast<int64_t>(out.size()));
 }
@@ -184,7 +191,8 @@ QVArray* QVString::componentsSeparatedByChars(const char* sep)
     const int64_t sepLength = static_cast<int64_t>(std::strlen(sep));
     int64_t p = 0;
     while (buffer_ && p <= byteLength_ - sepLength) {
-        const void* hit = memmem(buffer_ + p, static_cast<size_t>(byteLength_ - p), sep, static_cast<size_t>(sepLength));
+        const void* hit = memmem(buffer_ + p, static_cast<size_t>(byteLength_ - p), sep,
+                                 static_cast<size_t>(sepLength));
         if (!hit)
             break;
         const int64_t at = static_cast<const char*>(hit) - buffer_;

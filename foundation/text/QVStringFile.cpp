@@ -136,7 +136,8 @@ QVString* QVString::InitWithFile(QVString* path, const char* mode)
     return result;
 }
 
-void QVString::ReadFileWithLineHandler(const char* path, void* context, void (*handler)(void*, const char*))
+void QVString::ReadFileWithLineHandler(const char* path, void* context,
+                                       void (*handler)(void*, const char*))
 {
     if (!path)
         return;
@@ -174,7 +175,8 @@ bool QVString::writeToFile(QVString* path, bool /*atomically*/, bool textMode)
     return closeChecked(file, ok);
 }
 
-bool QVString::writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode, QVStringEncoding encoding)
+bool QVString::writeToFileWithEncoding(QVString* path, bool deleteFirst, bool textMode,
+                                       QVStringEncoding encoding)
 {
     const char* pathChars = CharsOf(path);
     if (!pathChars)
@@ -197,7 +199,8 @@ bool QVString::writeToFileWithEncoding(QVString* path, bool deleteFirst, bool te
     bool ok = false;
     if (units && bytes) {
         int32_t errors = 0;
-        const size_t written = utf8toutf16(buffer_, length, units, length * sizeof(utf16_t), &errors);
+        const size_t written =
+            utf8toutf16(buffer_, length, units, length * sizeof(utf16_t), &errors);
         const size_t count = written / sizeof(utf16_t);
         const bool bigEndian = encoding == QVStringEncodingUTF16BigEndian;
         for (size_t i = 0; i < count; ++i) {

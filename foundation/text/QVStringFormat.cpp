@@ -173,8 +173,8 @@ QVString* _QVString(double value)
     return _QVString("%lf", value);
 }
 
-void QVString::_formatInt(long value, char* buf, int bufSize, bool zeroPad, int width, int base, char** outStart,
-                          long* outLength)
+void QVString::_formatInt(long value, char* buf, int bufSize, bool zeroPad, int width, int base,
+                          char** outStart, long* outLength)
 {
     if (outStart)
         *outStart = buf;
@@ -185,7 +185,8 @@ void QVString::_formatInt(long value, char* buf, int bufSize, bool zeroPad, int 
     static const char digits[] = "0123456789abcdef";
     const bool negative = value < 0;
     // The magnitude in unsigned arithmetic, so that the most negative value has one too.
-    unsigned long magnitude = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long magnitude =
+        negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     char* end = buf + bufSize;
     char* p = end;
     do {

@@ -87,7 +87,8 @@ QVString* QVString::lastPathComponent()
     const size_t slash = work.rfind('/');
     if (slash == std::string::npos)
         return _autoreleasedBytes(work.data(), static_cast<int64_t>(work.size()));
-    return _autoreleasedBytes(work.data() + slash + 1, static_cast<int64_t>(work.size() - slash - 1));
+    return _autoreleasedBytes(work.data() + slash + 1,
+                              static_cast<int64_t>(work.size() - slash - 1));
 }
 
 QVString* QVString::stringByDeletingLastPathComponent()
@@ -124,7 +125,8 @@ QVString* QVString::stringByDeletingPathExtension()
 {
     const std::string work = slashed(buffer_, byteLength_);
     const size_t dot = work.rfind('.');
-    return _autoreleasedBytes(work.data(), static_cast<int64_t>(dot == std::string::npos ? work.size() : dot));
+    return _autoreleasedBytes(work.data(),
+                              static_cast<int64_t>(dot == std::string::npos ? work.size() : dot));
 }
 
 QVString* QVString::stringByAppendingPathExtension(QVString* e)
@@ -146,7 +148,8 @@ namespace {
 
 // Bounds [*start, *end) of the text without the leading / trailing bytes `blank` accepts.
 template <typename Blank>
-void trimBounds(const char* text, int64_t length, bool leading, bool trailing, Blank blank, int64_t* start, int64_t* end)
+void trimBounds(const char* text, int64_t length, bool leading, bool trailing, Blank blank,
+                int64_t* start, int64_t* end)
 {
     int64_t s = 0;
     int64_t e = length;
@@ -204,7 +207,8 @@ QVString* QVString::trimWhitespace()
     return this;
 }
 
-QVString* QVString::stringByTrimmingCharactersInSet(QVCharacterSet* set, bool leading, bool trailing)
+QVString* QVString::stringByTrimmingCharactersInSet(QVCharacterSet* set, bool leading,
+                                                    bool trailing)
 {
     if (!buffer_ || byteLength_ == 0 || !set || (!leading && !trailing))
         return _autoreleasedBytes(buffer_, byteLength_);
@@ -221,7 +225,8 @@ QVString* QVString::stringByTrimmingCharactersInSet(QVCharacterSet* set, bool le
     if (trailing && start < end) {
         // Character starts are only known walking forward, so remember them.
         std::vector<int64_t> starts;
-        for (int64_t p = start; p < byteLength_; p += qvLeadByteLength(buffer_ + p, byteLength_ - p))
+        for (int64_t p = start; p < byteLength_;
+             p += qvLeadByteLength(buffer_ + p, byteLength_ - p))
             starts.push_back(p);
         size_t k = starts.size();
         while (k > 0) {
@@ -262,7 +267,8 @@ QVString* QVString::capitalizedString()
     if (!target)
         return nullptr;
     int32_t errors = UTF8_ERR_NONE;
-    const size_t written = utf8totitle(buffer_, static_cast<size_t>(byteLength_), target, static_cast<size_t>(byteLength_), &errors);
+    const size_t written = utf8totitle(buffer_, static_cast<size_t>(byteLength_), target,
+                                       static_cast<size_t>(byteLength_), &errors);
     QVString* result = nullptr;
     if (errors == UTF8_ERR_NONE && written > 0)
         result = _autoreleasedBytes(target, static_cast<int64_t>(written));

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/text/QVCharacterSet.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/core/QVMemory.h"
+#include "foundation/text/QVCharacterSet.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -42,13 +42,15 @@ bool asciiCaseEqual(const char* a, const char* b, int64_t n)
 }
 
 // True when the character (clen bytes at c, wholly inside the text) is one of the members.
-bool memberMatches(const char* members, int64_t membersLength, const char* c, int64_t clen, bool ignoreCase)
+bool memberMatches(const char* members, int64_t membersLength, const char* c, int64_t clen,
+                   bool ignoreCase)
 {
     int64_t q = 0;
     while (q < membersLength) {
         const int64_t ml = utf8_look_for_table[static_cast<unsigned char>(members[q])];
         if (ml == clen && q + ml <= membersLength) {
-            if (ignoreCase ? asciiCaseEqual(members + q, c, ml) : std::memcmp(members + q, c, static_cast<size_t>(ml)) == 0)
+            if (ignoreCase ? asciiCaseEqual(members + q, c, ml)
+                           : std::memcmp(members + q, c, static_cast<size_t>(ml)) == 0)
                 return true;
         }
         q += ml;
@@ -79,7 +81,8 @@ _QVRange QVString::rangeOfChars(const char* s, long start)
         return QVRangeZero;
     if (n == 0)
         return {start, 0};
-    const void* hit = memmem(buffer_ + start, static_cast<size_t>(byteLength_ - start), s, static_cast<size_t>(n));
+    const void* hit = memmem(buffer_ + start, static_cast<size_t>(byteLength_ - start), s,
+                             static_cast<size_t>(n));
     if (!hit)
         return QVRangeZero;
     return {static_cast<const char*>(hit) - buffer_, n};
@@ -103,7 +106,8 @@ long QVString::findChar(char c)
 {
     if (!buffer_)
         return -1;
-    const void* hit = std::memchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
+    const void* hit =
+        std::memchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
     return hit ? static_cast<const char*>(hit) - buffer_ : -1;
 }
 
@@ -119,7 +123,8 @@ long QVString::ReverseFind(char c)
 {
     if (!buffer_)
         return -1;
-    const void* hit = memrchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
+    const void* hit =
+        memrchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
     return hit ? static_cast<const char*>(hit) - buffer_ : -1;
 }
 
@@ -141,7 +146,8 @@ bool QVString::hasSuffix(const char* s)
     if (!s || !*s || !buffer_)
         return false;
     const size_t n = std::strlen(s);
-    return static_cast<int64_t>(n) <= byteLength_ && std::memcmp(buffer_ + byteLength_ - static_cast<int64_t>(n), s, n) == 0;
+    return static_cast<int64_t>(n) <= byteLength_ &&
+           std::memcmp(buffer_ + byteLength_ - static_cast<int64_t>(n), s, n) == 0;
 }
 
 bool QVString::hasSuffix(QVString* s)
@@ -161,7 +167,8 @@ bool QVString::containsString(QVString* s)
     return rangeOfChars(s->buffer_, 0).location >= 0;
 }
 
-_QVRange QVString::rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options, long start)
+_QVRange QVString::rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options,
+                                           long start)
 {
     if (!buffer_ || !set || start < 0 || start >= length())
         return QVRangeZero;
@@ -178,7 +185,8 @@ _QVRange QVString::rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareO
         const int64_t clen = utf8_look_for_table[static_cast<unsigned char>(buffer_[p])];
         // A character cut by the end of the text matches no member.
         const bool whole = clen <= byteLength_ - p;
-        const bool match = whole && memberMatches(members, membersLength, buffer_ + p, clen, ignoreCase);
+        const bool match =
+            whole && memberMatches(members, membersLength, buffer_ + p, clen, ignoreCase);
         if (match != inverted) {
             found = {index, 1};
             if (!backwards)

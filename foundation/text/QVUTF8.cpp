@@ -8,17 +8,265 @@ using namespace qvutf8;
 
 const uint8_t codepoint_decoded_length[256] = {
     // 0x00 - 0x7F
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
+    1,
     // 0x80 - 0xBF: continuation bytes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
+    0,
     // 0xC0 - 0xDF
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
+    2,
     // 0xE0 - 0xEF, 0xF0 - 0xF7, 0xF8 - 0xFB, 0xFC - 0xFD, 0xFE - 0xFF
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 7, 7,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    3,
+    4,
+    4,
+    4,
+    4,
+    4,
+    4,
+    4,
+    4,
+    5,
+    5,
+    5,
+    5,
+    6,
+    6,
+    7,
+    7,
 };
 
 namespace {
@@ -42,8 +290,7 @@ size_t encodedLength(unicode_t cp)
 }
 
 // Writes one UTF-16 or UTF-32 unit sequence for cp, or measures it with a null target.
-template <typename Unit>
-bool putUnits(unicode_t cp, Unit*& target, size_t& room, size_t& written)
+template <typename Unit> bool putUnits(unicode_t cp, Unit*& target, size_t& room, size_t& written)
 {
     Unit units[2];
     size_t count = 1;
@@ -67,7 +314,8 @@ bool putUnits(unicode_t cp, Unit*& target, size_t& room, size_t& written)
 }
 
 template <typename Unit>
-size_t utf8ToUnits(const char* input, size_t inputSize, Unit* target, size_t targetSize, int32_t* errors)
+size_t utf8ToUnits(const char* input, size_t inputSize, Unit* target, size_t targetSize,
+                   int32_t* errors)
 {
     setError(errors, UTF8_ERR_NONE);
     if (!input) {
@@ -102,7 +350,8 @@ size_t utf8ToUnits(const char* input, size_t inputSize, Unit* target, size_t tar
 
 // UTF-16 or UTF-32 units to UTF-8; surrogate pairs are combined in both.
 template <typename Unit>
-size_t unitsToUtf8(const Unit* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t unitsToUtf8(const Unit* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     setError(errors, UTF8_ERR_NONE);
     if (!input) {
@@ -126,7 +375,8 @@ size_t unitsToUtf8(const Unit* input, size_t inputSize, char* target, size_t tar
     const size_t count = inputSize / sizeof(Unit);
     for (size_t i = 0; i < count; ++i) {
         unicode_t cp = input[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && input[i + 1] >= 0xDC00 && input[i + 1] <= 0xDFFF) {
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && input[i + 1] >= 0xDC00 &&
+            input[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<unicode_t>(input[i + 1]) - 0xDC00);
             ++i;
         } else if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > kMaxCodePoint) {
@@ -179,8 +429,8 @@ bool Utf8Sink::putCodePoint(unicode_t cp)
     return putBytes(bytes, length);
 }
 
-bool checkUtf8Arguments(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors,
-                        size_t* result)
+bool checkUtf8Arguments(const char* input, size_t inputSize, char* target, size_t targetSize,
+                        int32_t* errors, size_t* result)
 {
     setError(errors, UTF8_ERR_NONE);
     *result = 0;
@@ -225,13 +475,14 @@ size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp)
     static const unsigned char leadMask[7] = {0, 0x7F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
     unicode_t value = lead & leadMask[announced];
     size_t used = 1;
-    while (used < announced && used < inputSize && isContinuation(static_cast<unsigned char>(input[used]))) {
+    while (used < announced && used < inputSize &&
+           isContinuation(static_cast<unsigned char>(input[used]))) {
         value = (value << 6) | (static_cast<unsigned char>(input[used]) & 0x3F);
         ++used;
     }
     static const unicode_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (used < announced || announced > 4 || value < minimum[announced] || (value >= 0xD800 && value <= 0xDFFF) ||
-        value > kMaxCodePoint) {
+    if (used < announced || announced > 4 || value < minimum[announced] ||
+        (value >= 0xD800 && value <= 0xDFFF) || value > kMaxCodePoint) {
         *cp = kReplacement;
         return used;
     }
@@ -274,36 +525,44 @@ size_t codepoint_write(unicode_t cp, char** target, size_t* targetSize)
     return length;
 }
 
-size_t utf8toutf16(const char* input, size_t inputSize, utf16_t* target, size_t targetSize, int32_t* errors)
+size_t utf8toutf16(const char* input, size_t inputSize, utf16_t* target, size_t targetSize,
+                   int32_t* errors)
 {
     return utf8ToUnits<utf16_t>(input, inputSize, target, targetSize, errors);
 }
 
-size_t utf8toutf32(const char* input, size_t inputSize, utf32_t* target, size_t targetSize, int32_t* errors)
+size_t utf8toutf32(const char* input, size_t inputSize, utf32_t* target, size_t targetSize,
+                   int32_t* errors)
 {
     return utf8ToUnits<utf32_t>(input, inputSize, target, targetSize, errors);
 }
 
 static_assert(sizeof(wchar_t) == sizeof(utf32_t), "wide characters are UTF-32 on this platform");
 
-size_t utf8towide(const char* input, size_t inputSize, wchar_t* target, size_t targetSize, int32_t* errors)
+size_t utf8towide(const char* input, size_t inputSize, wchar_t* target, size_t targetSize,
+                  int32_t* errors)
 {
-    return utf8ToUnits<utf32_t>(input, inputSize, reinterpret_cast<utf32_t*>(target), targetSize, errors);
+    return utf8ToUnits<utf32_t>(input, inputSize, reinterpret_cast<utf32_t*>(target), targetSize,
+                                errors);
 }
 
-size_t utf16toutf8(const utf16_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t utf16toutf8(const utf16_t* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     return unitsToUtf8<utf16_t>(input, inputSize, target, targetSize, errors);
 }
 
-size_t utf32toutf8(const utf32_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t utf32toutf8(const utf32_t* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     return unitsToUtf8<utf32_t>(input, inputSize, target, targetSize, errors);
 }
 
-size_t widetoutf8(const wchar_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t widetoutf8(const wchar_t* input, size_t inputSize, char* target, size_t targetSize,
+                  int32_t* errors)
 {
-    return unitsToUtf8<utf32_t>(reinterpret_cast<const utf32_t*>(input), inputSize, target, targetSize, errors);
+    return unitsToUtf8<utf32_t>(reinterpret_cast<const utf32_t*>(input), inputSize, target,
+                                targetSize, errors);
 }
 
 namespace {
@@ -313,7 +572,9 @@ const char* seekForward(const char* position, const char* end, uint64_t steps)
     while (steps > 0 && position < end) {
         const size_t announced = codepoint_decoded_length[static_cast<unsigned char>(*position)];
         ++position;
-        for (size_t i = 1; i < announced && position < end && isContinuation(static_cast<unsigned char>(*position)); ++i)
+        for (size_t i = 1; i < announced && position < end &&
+                           isContinuation(static_cast<unsigned char>(*position));
+             ++i)
             ++position;
         --steps;
     }
@@ -349,7 +610,8 @@ uint64_t magnitude(off_t offset)
 
 } // namespace
 
-const char* utf8seek(const char* text, size_t textSize, const char* textStart, off_t offset, int whence)
+const char* utf8seek(const char* text, size_t textSize, const char* textStart, off_t offset,
+                     int whence)
 {
     if (!text || !textStart)
         return text;

@@ -57,23 +57,32 @@ size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp);
 // answers the bytes written, 0 when they do not fit. A null target or *target only measures.
 size_t codepoint_write(unicode_t cp, char** target, size_t* targetSize);
 
-size_t utf8toutf16(const char* input, size_t inputSize, utf16_t* target, size_t targetSize, int32_t* errors);
-size_t utf8toutf32(const char* input, size_t inputSize, utf32_t* target, size_t targetSize, int32_t* errors);
+size_t utf8toutf16(const char* input, size_t inputSize, utf16_t* target, size_t targetSize,
+                   int32_t* errors);
+size_t utf8toutf32(const char* input, size_t inputSize, utf32_t* target, size_t targetSize,
+                   int32_t* errors);
 // wchar_t is 32 bits here: the same as utf8toutf32.
-size_t utf8towide(const char* input, size_t inputSize, wchar_t* target, size_t targetSize, int32_t* errors);
-size_t utf16toutf8(const utf16_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
-size_t utf32toutf8(const utf32_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
-size_t widetoutf8(const wchar_t* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
+size_t utf8towide(const char* input, size_t inputSize, wchar_t* target, size_t targetSize,
+                  int32_t* errors);
+size_t utf16toutf8(const utf16_t* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors);
+size_t utf32toutf8(const utf32_t* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors);
+size_t widetoutf8(const wchar_t* input, size_t inputSize, char* target, size_t targetSize,
+                  int32_t* errors);
 
-size_t utf8toupper(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
-size_t utf8tolower(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
+size_t utf8toupper(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors);
+size_t utf8tolower(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors);
 // The first letter of every run of letters title-cased, the rest of the run lower-cased.
-size_t utf8totitle(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors);
+size_t utf8totitle(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors);
 
 // Converts to the form the flags name; flags must hold the compose or the decompose bit
 // (else 0 and -2).
-size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t targetSize, size_t flags,
-                     int32_t* errors);
+size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t targetSize,
+                     size_t flags, int32_t* errors);
 // Quick check against the form the flags name: 0 yes, 1 maybe, 2 no. *offset (when given)
 // receives the byte length of the leading part that is certainly normalized. Invalid flags and
 // a null or empty input answer 0 with offset 0.
@@ -83,7 +92,8 @@ uint8_t utf8isnormalized(const char* input, size_t inputSize, size_t flags, size
 // forward (offset > 0) or backward (offset < 0); 2: |offset| code points back from the end
 // (textStart + textSize). Positions stay within [textStart, end]; a null text or textStart
 // answers text. The result points into the caller's text.
-const char* utf8seek(const char* text, size_t textSize, const char* textStart, off_t offset, int whence);
+const char* utf8seek(const char* text, size_t textSize, const char* textStart, off_t offset,
+                     int whence);
 
 // Number of characters of a NUL-terminated text: each lead byte, ASCII byte and stray
 // continuation byte counts one; a lead byte covers the continuation bytes it announces.

@@ -66,7 +66,8 @@ size_t caseMap(const char* input, size_t inputSize, char* target, size_t targetS
             ok = sink.putCodePoint(out);
         } else if (cp == kCapitalSigma && table == CaseTable::Lower) {
             ok = sink.putCodePoint(lowerSigma(p + used, end, sink.written > 0));
-        } else if ((categoryOf(cp) & UnicodeCategoryCased) && lookupCase(table, cp, &mapped, &mappedLength)) {
+        } else if ((categoryOf(cp) & UnicodeCategoryCased) &&
+                   lookupCase(table, cp, &mapped, &mappedLength)) {
             ok = sink.putBytes(mapped, mappedLength);
         } else {
             ok = sink.putCodePoint(cp);
@@ -84,17 +85,20 @@ size_t caseMap(const char* input, size_t inputSize, char* target, size_t targetS
 
 } // namespace
 
-size_t utf8toupper(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t utf8toupper(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     return caseMap(input, inputSize, target, targetSize, CaseTable::Upper, errors);
 }
 
-size_t utf8tolower(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t utf8tolower(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     return caseMap(input, inputSize, target, targetSize, CaseTable::Lower, errors);
 }
 
-size_t utf8totitle(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors)
+size_t utf8totitle(const char* input, size_t inputSize, char* target, size_t targetSize,
+                   int32_t* errors)
 {
     return caseMap(input, inputSize, target, targetSize, CaseTable::Title, errors);
 }

@@ -18,15 +18,18 @@ inline uint8_t lookupProperty(const uint16_t* index, const uint8_t* data, unicod
     return data[index[cp >> 5] + (cp & 31)];
 }
 
-inline uint8_t categoryOf(unicode_t cp) { return lookupProperty(GeneralCategoryIndex, GeneralCategoryData, cp); }
+inline uint8_t categoryOf(unicode_t cp)
+{
+    return lookupProperty(GeneralCategoryIndex, GeneralCategoryData, cp);
+}
 inline uint8_t combiningClassOf(unicode_t cp)
 {
     return lookupProperty(CanonicalCombiningClassIndex, CanonicalCombiningClassData, cp);
 }
 
 // The UTF-8 text that cp maps to in a three-level mapping table; false when it has none.
-inline bool lookupMapping(const uint32_t* index1, const uint32_t* index2, const uint32_t* data, unicode_t cp,
-                          const char** text, size_t* length)
+inline bool lookupMapping(const uint32_t* index1, const uint32_t* index2, const uint32_t* data,
+                          unicode_t cp, const char** text, size_t* length)
 {
     if (cp > kMaxCodePoint)
         return false;
@@ -62,7 +65,7 @@ struct Utf8Sink {
     size_t written = 0;
     bool full = false;
 
-    Utf8Sink(char* t, size_t size) : target(t), room(size) {}
+    Utf8Sink(char* t, size_t size) : target(t), room(size) { }
 
     bool putBytes(const char* bytes, size_t length);
     bool putCodePoint(unicode_t cp);
@@ -70,7 +73,7 @@ struct Utf8Sink {
 
 // Shared argument checks of the UTF-8 to UTF-8 functions. Answers true when the call is
 // settled (null or empty input, overlap) with *result holding its answer.
-bool checkUtf8Arguments(const char* input, size_t inputSize, char* target, size_t targetSize, int32_t* errors,
-                        size_t* result);
+bool checkUtf8Arguments(const char* input, size_t inputSize, char* target, size_t targetSize,
+                        int32_t* errors, size_t* result);
 
 } // namespace qvutf8

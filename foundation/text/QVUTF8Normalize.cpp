@@ -49,8 +49,9 @@ void decompose(unicode_t cp, bool compatibility, std::vector<unicode_t>& out)
     }
     const char* text = nullptr;
     size_t length = 0;
-    const bool found = compatibility ? lookupMapping(NFKDIndex1, NFKDIndex2, NFKDData, cp, &text, &length)
-                                     : lookupMapping(NFDIndex1, NFDIndex2, NFDData, cp, &text, &length);
+    const bool found = compatibility
+                           ? lookupMapping(NFKDIndex1, NFKDIndex2, NFKDData, cp, &text, &length)
+                           : lookupMapping(NFDIndex1, NFDIndex2, NFDData, cp, &text, &length);
     if (!found) {
         out.push_back(cp);
         return;
@@ -83,11 +84,14 @@ bool composePair(unicode_t first, unicode_t second, unicode_t* composed)
 {
     if (first >= kHangulLBase && first < kHangulLBase + kHangulLCount && second >= kHangulVBase &&
         second < kHangulVBase + kHangulVCount) {
-        *composed = kHangulSBase + ((first - kHangulLBase) * kHangulVCount + (second - kHangulVBase)) * kHangulTCount;
+        *composed =
+            kHangulSBase +
+            ((first - kHangulLBase) * kHangulVCount + (second - kHangulVBase)) * kHangulTCount;
         return true;
     }
-    if (first >= kHangulSBase && first < kHangulSBase + kHangulSCount && (first - kHangulSBase) % kHangulTCount == 0 &&
-        second > kHangulTBase && second < kHangulTBase + kHangulTCount) {
+    if (first >= kHangulSBase && first < kHangulSBase + kHangulSCount &&
+        (first - kHangulSBase) % kHangulTCount == 0 && second > kHangulTBase &&
+        second < kHangulTBase + kHangulTCount) {
         *composed = first + (second - kHangulTBase);
         return true;
     }
@@ -137,8 +141,8 @@ void composeText(std::vector<unicode_t>& text)
 
 } // namespace
 
-size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t targetSize, size_t flags,
-                     int32_t* errors)
+size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t targetSize,
+                     size_t flags, int32_t* errors)
 {
     if ((flags & (UTF8_NORMALIZE_COMPOSE | UTF8_NORMALIZE_DECOMPOSE)) == 0) {
         setError(errors, UTF8_ERR_INVALID_FLAG);
@@ -198,7 +202,8 @@ uint8_t utf8isnormalized(const char* input, size_t inputSize, size_t flags, size
 {
     if (offset)
         *offset = 0;
-    if ((flags & (UTF8_NORMALIZE_COMPOSE | UTF8_NORMALIZE_DECOMPOSE)) == 0 || !input || inputSize == 0)
+    if ((flags & (UTF8_NORMALIZE_COMPOSE | UTF8_NORMALIZE_DECOMPOSE)) == 0 || !input ||
+        inputSize == 0)
         return UTF8_NORMALIZATION_RESULT_YES;
     const bool compose = (flags & UTF8_NORMALIZE_COMPOSE) != 0;
     const bool compatibility = (flags & UTF8_NORMALIZE_COMPATIBILITY) != 0;

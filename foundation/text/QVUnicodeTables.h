@@ -30,18 +30,18 @@ struct UnicodeCompositionRecord {
 
 extern const char* const UnicodeDataVersion;
 
-#define QV_UNICODE_PROPERTY_TABLE(name)                                                        \
-    extern const uint16_t name##Index[];                                                       \
-    extern const uint16_t* name##IndexPtr;                                                     \
-    extern const uint8_t name##Data[];                                                         \
+#define QV_UNICODE_PROPERTY_TABLE(name)                                                            \
+    extern const uint16_t name##Index[];                                                           \
+    extern const uint16_t* name##IndexPtr;                                                         \
+    extern const uint8_t name##Data[];                                                             \
     extern const uint8_t* name##DataPtr;
 
-#define QV_UNICODE_MAPPING_TABLE(name)                                                         \
-    extern const uint32_t name##Index1[];                                                      \
-    extern const uint32_t* name##Index1Ptr;                                                    \
-    extern const uint32_t name##Index2[];                                                      \
-    extern const uint32_t* name##Index2Ptr;                                                    \
-    extern const uint32_t name##Data[];                                                        \
+#define QV_UNICODE_MAPPING_TABLE(name)                                                             \
+    extern const uint32_t name##Index1[];                                                          \
+    extern const uint32_t* name##Index1Ptr;                                                        \
+    extern const uint32_t name##Index2[];                                                          \
+    extern const uint32_t* name##Index2Ptr;                                                        \
+    extern const uint32_t name##Data[];                                                            \
     extern const uint32_t* name##DataPtr;
 
 QV_UNICODE_PROPERTY_TABLE(GeneralCategory)

@@ -106,7 +106,8 @@ void QVHTMLFileWriter::initWithPath(QVString* path, bool bom)
     QVReleaseAndClear(sink_);
     sink_ = new QVXMLFileWriter(path, bom);
     if (!sink_->isOk() && QVLogIsEnabled())
-        QVLog("QVHTMLFileWriter: Couldn't open file '%s'", path ? QVString::CharsOf(path) : "(null)");
+        QVLog("QVHTMLFileWriter: Couldn't open file '%s'",
+              path ? QVString::CharsOf(path) : "(null)");
 }
 
 bool QVHTMLFileWriter::isOk()
@@ -128,7 +129,8 @@ bool QVHTMLFileWriter::hasError() const
     return sink_->hasError();
 }
 
-void QVHTMLFileWriter::synchronizeFile() {}
+void QVHTMLFileWriter::synchronizeFile()
+{ }
 
 void QVHTMLFileWriter::closeOpenStartTag()
 {

@@ -85,7 +85,8 @@ public:
     // is escaped.
     void writeAttributeWithName(const char* name, const char* value);
     // The value formatted (at most 10,238 bytes); a null or empty format writes nothing.
-    void writeAttributeWithNameFormat(const char* name, const char* format, ...) QV_PRINTF_FORMAT(3, 4);
+    void writeAttributeWithNameFormat(const char* name, const char* format, ...)
+        QV_PRINTF_FORMAT(3, 4);
 
     // Closes an open start tag, starts a new line when asked, then writes the text (escaped
     // unless raw).

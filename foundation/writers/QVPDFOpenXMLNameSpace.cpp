@@ -21,19 +21,58 @@ const char kSpreadsheetMain[] = QV_OOXML_NS "spreadsheetml/2006/main";
 
 } // namespace
 
-const char* QVPDFOpenXMLNameSpace::nameSpace_a() { return kDrawingMain; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_p() { return kPresentationMain; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_r() { return kDocumentRelationships; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_w() { return kWordprocessingMain; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_vt() { return kVariantTypes; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_cp() { return kCoreProperties; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_dc() { return kDublinCoreElements; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_dcterms() { return kDublinCoreTerms; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_dcmitype() { return kDublinCoreTypes; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_xsi() { return kSchemaInstance; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_Rels() { return kPackageRelationships; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet() { return kWorksheetRelationship; }
-const char* QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main() { return kSpreadsheetMain; }
+const char* QVPDFOpenXMLNameSpace::nameSpace_a()
+{
+    return kDrawingMain;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_p()
+{
+    return kPresentationMain;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_r()
+{
+    return kDocumentRelationships;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_w()
+{
+    return kWordprocessingMain;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_vt()
+{
+    return kVariantTypes;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_cp()
+{
+    return kCoreProperties;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_dc()
+{
+    return kDublinCoreElements;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_dcterms()
+{
+    return kDublinCoreTerms;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_dcmitype()
+{
+    return kDublinCoreTypes;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_xsi()
+{
+    return kSchemaInstance;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_Rels()
+{
+    return kPackageRelationships;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet()
+{
+    return kWorksheetRelationship;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main()
+{
+    return kSpreadsheetMain;
+}
 
 const char* const gl_namespace_xmlns_w = kWordprocessingMain;
 const char* const gl_namespace_xmlns_v = "urn:schemas-microsoft-com:vml";
@@ -43,5 +82,6 @@ const char* const gl_namespace_xmlns_w10 = "urn:schemas-microsoft-com:office:wor
 const char* const gl_namespace_xmlns_wp = QV_OOXML_NS "drawingml/2006/wordprocessingDrawing";
 const char* const gl_namespace_xmlns_a = kDrawingMain;
 const char* const gl_namespace_xmlns_pic = QV_OOXML_NS "drawingml/2006/picture";
-const char* const gl_namespace_xmlns_wps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+const char* const gl_namespace_xmlns_wps =
+    "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 const char* const gl_namespace_xmlns_mc = QV_OOXML_NS "markup-compatibility/2006";

@@ -21,10 +21,12 @@ QVTextFileWriter::QVTextFileWriter(QVString* path, bool bom)
         path_ = path->retain();
     sink_ = new QVXMLFileWriter(path, bom);
     if (!sink_->isOk() && QVLogIsEnabled())
-        QVLog("QVTextFileWriter: Couldn't open file '%s'", path ? QVString::CharsOf(path) : "(null)");
+        QVLog("QVTextFileWriter: Couldn't open file '%s'",
+              path ? QVString::CharsOf(path) : "(null)");
 }
 
-QVTextFileWriter::QVTextFileWriter() : sink_(new QVXMLFileWriter()) {}
+QVTextFileWriter::QVTextFileWriter() : sink_(new QVXMLFileWriter())
+{ }
 
 QVTextFileWriter::QVTextFileWriter(const QVTextFileWriter* other)
 {
@@ -88,7 +90,8 @@ bool QVTextFileWriter::hasError() const
     return sink_->hasError();
 }
 
-void QVTextFileWriter::synchronizeFile() {}
+void QVTextFileWriter::synchronizeFile()
+{ }
 
 void QVTextFileWriter::writeCharacters(const char* text)
 {

@@ -137,7 +137,8 @@ QVXMLFileWriter::QVXMLFileWriter(const QVXMLFileWriter* other)
         stream_->holders.fetch_add(1);
     startTagOpen_ = other->startTagOpen_;
     openFailed_ = other->openFailed_;
-    elements_.assign(other->elements_.begin(), other->elements_.begin() + static_cast<std::ptrdiff_t>(other->elementCount_));
+    elements_.assign(other->elements_.begin(),
+                     other->elements_.begin() + static_cast<std::ptrdiff_t>(other->elementCount_));
     elementCount_ = other->elementCount_;
     registry_ = other->registry_;
     marks_ = other->marks_;
@@ -267,8 +268,7 @@ bool QVXMLFileWriter::hasError() const
 }
 
 void QVXMLFileWriter::synchronizeFile()
-{
-}
+{ }
 
 // ---------------------------------------------------------------------------------------------
 // Output primitives
@@ -457,7 +457,8 @@ void QVXMLFileWriter::writeNamespaceAttributes()
 // ---------------------------------------------------------------------------------------------
 // Document
 
-void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encoding, const char* version,
+void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encoding,
+                                                               const char* version,
                                                                const char* standalone)
 {
     if (!stream_ || !stream_->file || std::fseek(stream_->file, 0, SEEK_END) != 0)
@@ -479,7 +480,8 @@ void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encod
     put(" ?>");
 }
 
-void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encoding, const char* version)
+void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encoding,
+                                                               const char* version)
 {
     writeStartDocumentWithEncodingAndVersion(encoding, version, nullptr);
 }
@@ -624,7 +626,8 @@ void QVXMLFileWriter::writeCloseElement(bool empty)
 // ---------------------------------------------------------------------------------------------
 // Attributes
 
-void QVXMLFileWriter::writeAttributeWithNamespace(const char* uri, const char* name, const char* value)
+void QVXMLFileWriter::writeAttributeWithNamespace(const char* uri, const char* name,
+                                                  const char* value)
 {
     if (!startTagOpen_)
         return;
@@ -640,7 +643,8 @@ void QVXMLFileWriter::writeAttribute(const char* name, const char* value)
     writeAttributeWithNamespace(nullptr, name, value);
 }
 
-void QVXMLFileWriter::writeAttributeFormatV(const char* uri, const char* name, const char* format, va_list args)
+void QVXMLFileWriter::writeAttributeFormatV(const char* uri, const char* name, const char* format,
+                                            va_list args)
 {
     if (!format || !*format)
         return;
@@ -649,7 +653,8 @@ void QVXMLFileWriter::writeAttributeFormatV(const char* uri, const char* name, c
     writeAttributeWithNamespace(uri, name, buffer);
 }
 
-void QVXMLFileWriter::writeAttributeWithNamespaceFormat(const char* uri, const char* name, const char* format, ...)
+void QVXMLFileWriter::writeAttributeWithNamespaceFormat(const char* uri, const char* name,
+                                                        const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -731,12 +736,10 @@ void QVXMLFileWriter::writeNChars(const char* bytes, unsigned long count)
 }
 
 void QVXMLFileWriter::writeLineBreak()
-{
-}
+{ }
 
 void QVXMLFileWriter::writeIndentation()
-{
-}
+{ }
 
 // ---------------------------------------------------------------------------------------------
 // Splicing

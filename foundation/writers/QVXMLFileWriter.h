@@ -123,8 +123,8 @@ public:
     void writeAttributeWithNamespace(const char* uri, const char* name, const char* value);
     void writeAttribute(const char* name, const char* value);
     // printf-style values, at most 10,238 bytes of text; a null or empty format writes nothing.
-    void writeAttributeWithNamespaceFormat(const char* uri, const char* name, const char* format, ...)
-        QV_PRINTF_FORMAT(4, 5);
+    void writeAttributeWithNamespaceFormat(const char* uri, const char* name, const char* format,
+                                           ...) QV_PRINTF_FORMAT(4, 5);
     void writeAttributeFormat(const char* name, const char* format, ...) QV_PRINTF_FORMAT(3, 4);
 
     // Text. Character data closes an open start tag and is escaped.

@@ -80,7 +80,8 @@ std::string cleanName(std::string s)
 // A name that would land outside the folder it is extracted into.
 bool escapesFolder(const std::string& s)
 {
-    return hasDrivePrefix(s) || (!s.empty() && isSeparator(s[0])) || findParentComponent(s) != std::string::npos;
+    return hasDrivePrefix(s) || (!s.empty() && isSeparator(s[0])) ||
+           findParentComponent(s) != std::string::npos;
 }
 
 bool makeFolders(const std::string& path)
@@ -133,7 +134,8 @@ public:
         owns_ = owns;
         base_ = base;
         struct stat st;
-        if (fstat(fileno(f), &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) < base)
+        if (fstat(fileno(f), &st) != 0 || st.st_size < 0 ||
+            static_cast<uint64_t>(st.st_size) < base)
             return kZipCannotOpen;
         size_ = static_cast<uint64_t>(st.st_size) - base;
         return kZipOK;
@@ -154,7 +156,8 @@ public:
             return true;
         }
         const uint64_t at = base_ + pos;
-        if (at > static_cast<uint64_t>(INT64_MAX) || fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0)
+        if (at > static_cast<uint64_t>(INT64_MAX) ||
+            fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0)
             return false;
         return std::fread(dst, 1, n, file_) == n;
     }
@@ -221,9 +224,9 @@ private:
     std::string baseDir_;
     bool opened_ = false;
     ZipInput input_;
-    uint64_t preceding_ = 0;  // bytes of other data before the archive inside the input
+    uint64_t preceding_ = 0; // bytes of other data before the archive inside the input
     uint32_t count_ = 0;
-    std::vector<CentralEntry> entries_;  // the well-formed leading part of the central directory
+    std::vector<CentralEntry> entries_; // the well-formed leading part of the central directory
     int cachedIndex_ = -1;
     ZIPENTRY cached_{};
     ReadState state_;
@@ -256,7 +259,8 @@ ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
     const uint64_t size = input_.size();
     if (size < kEndRecordSize)
         return kZipCannotOpen;
-    const uint64_t tailLength = size < kMaxCommentLength + kEndRecordSize ? size : kMaxCommentLength + kEndRecordSize;
+    const uint64_t tailLength =
+        size < kMaxCommentLength + kEndRecordSize ? size : kMaxCommentLength + kEndRecordSize;
     std::vector<uint8_t> tail(tailLength);
     if (!input_.readAt(size - tailLength, tail.data(), tail.size()))
         return kZipCannotOpen;
@@ -288,7 +292,8 @@ ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
         if (p + kCentralHeaderSize > centralSize || get32(&central[p]) != 0x02014b50)
             break;
         const uint8_t* h = &central[p];
-        const uint64_t nameLength = get16(h + 28), extraLength = get16(h + 30), commentLength = get16(h + 32);
+        const uint64_t nameLength = get16(h + 28), extraLength = get16(h + 30),
+                       commentLength = get16(h + 32);
         const uint64_t next = p + kCentralHeaderSize + nameLength + extraLength + commentLength;
         if (next > centralSize)
             break;
@@ -324,7 +329,8 @@ ZRESULT TUnzip::checkLocal(const CentralEntry& e, std::vector<uint8_t>* extra, u
     if (method != e.method || (method != 0 && method != 8))
         return kZipCorrupt;
     if (!((flags | e.flags) & kFlagDescriptor) &&
-        (get32(h + 14) != e.crc || get32(h + 18) != e.compressedSize || get32(h + 22) != e.uncompressedSize))
+        (get32(h + 14) != e.crc || get32(h + 18) != e.compressedSize ||
+         get32(h + 22) != e.uncompressedSize))
         return kZipCorrupt;
     if (get16(h + 26) != e.rawName.size())
         return kZipCorrupt;
@@ -439,7 +445,9 @@ ZRESULT TUnzip::inflateSome()
     z_stream& z = state_.stream;
     for (;;) {
         if (z.avail_in == 0 && state_.compressedLeft > 0) {
-            const size_t n = state_.compressedLeft < kBufferSize ? static_cast<size_t>(state_.compressedLeft) : kBufferSize;
+            const size_t n = state_.compressedLeft < kBufferSize
+                                 ? static_cast<size_t>(state_.compressedLeft)
+                                 : kBufferSize;
             if (!input_.readAt(state_.dataPos, buffer_.data(), n))
                 return kZipReadFailed;
             if (state_.encrypted)
@@ -461,7 +469,7 @@ ZRESULT TUnzip::inflateSome()
             if (z.avail_in > 0)
                 return kZipInternalError;
             if (state_.compressedLeft == 0)
-                return kZipCorrupt;  // the stream stops short
+                return kZipCorrupt; // the stream stops short
         } else if (rc != Z_OK) {
             return kZipInternalError;
         }
@@ -485,12 +493,13 @@ ZRESULT TUnzip::openEntry(int index)
     if (r != kZipOK)
         return r;
     if (buffer_.empty())
-        buffer_.resize(2 * kBufferSize);  // compressed input, then a piece of output
+        buffer_.resize(2 * kBufferSize); // compressed input, then a piece of output
     state_.dataPos = dataStart;
     state_.compressedLeft = e.compressedSize;
     if (e.flags & kFlagEncrypted) {
         uint8_t header[kEncryptionHeaderSize];
-        if (state_.compressedLeft < kEncryptionHeaderSize || !input_.readAt(state_.dataPos, header, sizeof header))
+        if (state_.compressedLeft < kEncryptionHeaderSize ||
+            !input_.readAt(state_.dataPos, header, sizeof header))
             return kZipCorrupt;
         state_.keys.init(password_.c_str());
         for (uint8_t& b : header)
@@ -619,7 +628,7 @@ ZRESULT TUnzip::unzipToFile(int index, const std::string& path)
     if (std::fclose(out) != 0 && r == kZipOK)
         r = kZipWriteFailed;
     if (r != kZipOK) {
-        unlink(dest.c_str());  // no damaged or partial file is left behind
+        unlink(dest.c_str()); // no damaged or partial file is left behind
         return r;
     }
     const struct timespec times[2] = {{ze.atime, 0}, {ze.mtime, 0}};

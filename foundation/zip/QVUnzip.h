@@ -10,9 +10,9 @@
 
 // One entry as the caller sees it.
 struct ZIPENTRY {
-    int index;           // the entry count when index -1 was asked for, -1 when not found
-    char name[1024];     // cleaned of drive prefixes, leading slashes and ".." components
-    uint32_t attr;       // mode bits
+    int index;       // the entry count when index -1 was asked for, -1 when not found
+    char name[1024]; // cleaned of drive prefixes, leading slashes and ".." components
+    uint32_t attr;   // mode bits
     time_t atime;
     time_t ctime;
     time_t mtime;

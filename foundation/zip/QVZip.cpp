@@ -66,7 +66,8 @@ struct FolderId {
 
 // Walks one folder; chain holds the folders being walked above it, so that a link back to one
 // of them is not followed round and round.
-int addFolder(ZipContext* context, const char* folderPath, const char* prefix, std::vector<FolderId>& chain)
+int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
+              std::vector<FolderId>& chain)
 {
     struct stat st;
     if (stat(folderPath, &st) != 0) {
@@ -92,7 +93,8 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix, s
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
         const std::string childPath = std::string(folderPath) + "/" + name;
-        const std::string entryName = *prefix ? std::string(prefix) + "/" + name : std::string(name);
+        const std::string entryName =
+            *prefix ? std::string(prefix) + "/" + name : std::string(name);
         struct stat child;
         if (childPath.size() > kMaxPathLength || entryName.size() > kMaxPathLength ||
             stat(childPath.c_str(), &child) != 0) {
@@ -193,8 +195,10 @@ int qv_zip_folder(const char* folderPath, const char* zipPath)
 int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
 {
     if (!zipPath || !filePaths || count <= 0) {
-        std::fprintf(stderr, "Error: invalid argument to qv_zip_files (zip_path=%p, file_paths=%p, count=%d)\n",
-                     static_cast<const void*>(zipPath), static_cast<const void*>(filePaths), count);
+        std::fprintf(
+            stderr,
+            "Error: invalid argument to qv_zip_files (zip_path=%p, file_paths=%p, count=%d)\n",
+            static_cast<const void*>(zipPath), static_cast<const void*>(filePaths), count);
         return kZipBadArguments;
     }
     removeExistingArchive(zipPath);
@@ -231,7 +235,8 @@ int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
         } else if (!S_ISREG(st.st_mode)) {
             std::fprintf(stderr, "Warning: not a regular file, skipped: %s\n", path);
         } else if (ZipAdd(zip, entryName, path) != kZipOK) {
-            std::fprintf(stderr, "Error: failed to add file to zip: %s (as '%s')\n", path, entryName);
+            std::fprintf(stderr, "Error: failed to add file to zip: %s (as '%s')\n", path,
+                         entryName);
             failed = true;
         } else {
             added++;
@@ -301,7 +306,8 @@ int _addFolderToZipW(ZipContextW* context, const wchar_t* folderPath, const wcha
 int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t* entryName)
 {
     std::string path, name;
-    if (!context || !filePath || !entryName || !wideToUTF8(filePath, &path) || !wideToUTF8(entryName, &name)) {
+    if (!context || !filePath || !entryName || !wideToUTF8(filePath, &path) ||
+        !wideToUTF8(entryName, &name)) {
         std::fprintf(stderr, "Error: null parameter in _addFileToZip\n");
         return kZipBadArguments;
     }

@@ -17,7 +17,7 @@ enum : ZRESULT {
     kZipMoreData = 0x600,
     kZipCorrupt = 0x700,
     kZipReadFailed = 0x800,
-    kZipPasswordRequired = 0x1000,  // reader half only
+    kZipPasswordRequired = 0x1000, // reader half only
     kZipBadArguments = 0x10000,
     kZipNotMemoryArchive = 0x20000,
     kZipMemoryTooSmall = 0x30000,
@@ -50,29 +50,52 @@ typedef QVZipHandle* HZIP;
 inline const char* qvZipMessageText(ZRESULT code, bool withReaderCodes)
 {
     switch (code) {
-    case kZipOK: return "Success";
-    case kZipCannotDuplicate: return "Culdn't duplicate handle";
-    case kZipCannotOpen: return "Couldn't create/open file";
-    case kZipNoMemory: return "Failed to allocate memory";
-    case kZipWriteFailed: return "Error writing to file";
-    case kZipNotFound: return "File not found in the zipfile";
-    case kZipMoreData: return "Still more data to unzip";
-    case kZipCorrupt: return "Zipfile is corrupt or not a zipfile";
-    case kZipReadFailed: return "Error reading file";
-    case kZipPasswordRequired: return withReaderCodes ? "Correct password required" : nullptr;
-    case kZipBadArguments: return "Caller: faulty arguments";
-    case kZipNotMemoryArchive: return "Caller: can only get memory of a memory zipfile";
-    case kZipMemoryTooSmall: return "Caller: not enough space allocated for memory zipfile";
-    case kZipPreviousError: return "Caller: there was a previous error";
-    case kZipAlreadyEnded: return "Caller: additions to the zip have already been ended";
-    case kZipSizeMismatch: return "Zip-bug: the anticipated size turned out wrong";
-    case kZipPartlyUnzipped: return "Caller: the file had already been partially unzipped";
-    case kZipWrongHandleKind: return "Caller: mixing creation and opening of zip";
-    case kZipNotInitialised: return "Zip-bug: internal initialisation not completed";
-    case kZipCannotSeek: return "Zip-bug: trying to seek the unseekable";
-    case kZipCannotChange: return "Zip-bug: tried to change mind, but not allowed";
-    case kZipInternalError: return "Zip-bug: an internal error during flation";
-    default: return nullptr;
+    case kZipOK:
+        return "Success";
+    case kZipCannotDuplicate:
+        return "Culdn't duplicate handle";
+    case kZipCannotOpen:
+        return "Couldn't create/open file";
+    case kZipNoMemory:
+        return "Failed to allocate memory";
+    case kZipWriteFailed:
+        return "Error writing to file";
+    case kZipNotFound:
+        return "File not found in the zipfile";
+    case kZipMoreData:
+        return "Still more data to unzip";
+    case kZipCorrupt:
+        return "Zipfile is corrupt or not a zipfile";
+    case kZipReadFailed:
+        return "Error reading file";
+    case kZipPasswordRequired:
+        return withReaderCodes ? "Correct password required" : nullptr;
+    case kZipBadArguments:
+        return "Caller: faulty arguments";
+    case kZipNotMemoryArchive:
+        return "Caller: can only get memory of a memory zipfile";
+    case kZipMemoryTooSmall:
+        return "Caller: not enough space allocated for memory zipfile";
+    case kZipPreviousError:
+        return "Caller: there was a previous error";
+    case kZipAlreadyEnded:
+        return "Caller: additions to the zip have already been ended";
+    case kZipSizeMismatch:
+        return "Zip-bug: the anticipated size turned out wrong";
+    case kZipPartlyUnzipped:
+        return "Caller: the file had already been partially unzipped";
+    case kZipWrongHandleKind:
+        return "Caller: mixing creation and opening of zip";
+    case kZipNotInitialised:
+        return "Zip-bug: internal initialisation not completed";
+    case kZipCannotSeek:
+        return "Zip-bug: trying to seek the unseekable";
+    case kZipCannotChange:
+        return "Zip-bug: tried to change mind, but not allowed";
+    case kZipInternalError:
+        return "Zip-bug: an internal error during flation";
+    default:
+        return nullptr;
     }
 }
 

@@ -39,7 +39,7 @@ constexpr uint64_t kEncryptionHeaderSize = 12;
 constexpr uint16_t kVersionMadeBy = 0x0B17;
 constexpr uint16_t kVersionNeeded = 20;
 constexpr uint16_t kFlagEncrypted = 1;
-constexpr uint16_t kFlagMaximumCompression = 2;  // what level 8 sets in the flags
+constexpr uint16_t kFlagMaximumCompression = 2; // what level 8 sets in the flags
 constexpr uint16_t kFlagDescriptor = 8;
 constexpr uint32_t kAttributesNotAFile = 0x80000000u;
 constexpr uint32_t kAttributesFolder = 0x41C00010u;
@@ -65,13 +65,15 @@ void filetime2dosdatetime(time_t t, uint16_t* date, uint16_t* time)
 {
     struct tm tm;
     if (!gmtime_r(&t, &tm)) {
-        *date = (1 << 5) | 1;  // 1980-01-01
+        *date = (1 << 5) | 1; // 1980-01-01
         *time = 0;
         return;
     }
     const uint32_t d = static_cast<uint32_t>(tm.tm_year - 80) * 512u +
-                       static_cast<uint32_t>(tm.tm_mon + 1) * 32u + static_cast<uint32_t>(tm.tm_mday);
-    const uint32_t h = static_cast<uint32_t>(tm.tm_hour) * 2048u + static_cast<uint32_t>(tm.tm_min) * 32u +
+                       static_cast<uint32_t>(tm.tm_mon + 1) * 32u +
+                       static_cast<uint32_t>(tm.tm_mday);
+    const uint32_t h = static_cast<uint32_t>(tm.tm_hour) * 2048u +
+                       static_cast<uint32_t>(tm.tm_min) * 32u +
                        static_cast<uint32_t>(tm.tm_sec) / 2u;
     *date = static_cast<uint16_t>(d & 0xFFFF);
     *time = static_cast<uint16_t>(h & 0xFFFF);
@@ -90,13 +92,17 @@ bool HasZipSuffix(const std::string& name)
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    static const char* const kSuffixes[] = {".Z", ".zip", ".zoo", ".arc", ".lzh", ".arj", ".gz", ".tgz"};
+    static const char* const kSuffixes[] = {".Z",   ".zip", ".zoo", ".arc",
+                                            ".lzh", ".arj", ".gz",  ".tgz"};
     const char* ext = name.c_str() + dot;
     for (const char* suffix : kSuffixes) {
         size_t i = 0;
         for (; ext[i] && suffix[i]; i++) {
-            const char a = (ext[i] >= 'A' && ext[i] <= 'Z') ? static_cast<char>(ext[i] + 32) : ext[i];
-            const char b = (suffix[i] >= 'A' && suffix[i] <= 'Z') ? static_cast<char>(suffix[i] + 32) : suffix[i];
+            const char a =
+                (ext[i] >= 'A' && ext[i] <= 'Z') ? static_cast<char>(ext[i] + 32) : ext[i];
+            const char b = (suffix[i] >= 'A' && suffix[i] <= 'Z')
+                               ? static_cast<char>(suffix[i] + 32)
+                               : suffix[i];
             if (a != b)
                 break;
         }
@@ -137,7 +143,7 @@ struct ZipEntryRecord {
     uint32_t compressedSize;
     uint32_t uncompressedSize;
     uint32_t externalAttributes;
-    uint32_t offset;  // of the local header, as written into the central header
+    uint32_t offset; // of the local header, as written into the central header
     int32_t mtime;
     int32_t atime;
     int32_t ctime;
@@ -148,8 +154,7 @@ class TZip {
 public:
     explicit TZip(const char* password)
         : password_(password ? password : ""), hasPassword_(password && *password)
-    {
-    }
+    { }
     ~TZip();
     TZip(const TZip&) = delete;
     TZip& operator=(const TZip&) = delete;
@@ -406,7 +411,8 @@ ZRESULT TZip::oseek(uint64_t position)
         return kZipOK;
     }
     const uint64_t target = start_ + position;
-    if (target > static_cast<uint64_t>(INT64_MAX) || fseeko(out_, static_cast<off_t>(target), SEEK_SET) != 0) {
+    if (target > static_cast<uint64_t>(INT64_MAX) ||
+        fseeko(out_, static_cast<off_t>(target), SEEK_SET) != 0) {
         oerr_ = kZipCannotSeek;
         return oerr_;
     }
@@ -442,7 +448,8 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
 {
     if (!deflater_) {
         deflater_ = new z_stream();
-        if (deflateInit2(deflater_, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        if (deflateInit2(deflater_, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8,
+                         Z_DEFAULT_STRATEGY) != Z_OK) {
             delete deflater_;
             deflater_ = nullptr;
             return kZipWriteFailed;
@@ -488,7 +495,8 @@ void TZip::discardEntry(uint64_t offset)
         written_ = offset;
         return;
     }
-    if (canSeek_ && std::fflush(out_) == 0 && ftruncate(fileno(out_), static_cast<off_t>(start_ + offset)) == 0 &&
+    if (canSeek_ && std::fflush(out_) == 0 &&
+        ftruncate(fileno(out_), static_cast<off_t>(start_ + offset)) == 0 &&
         oseek(offset) == kZipOK) {
         written_ = offset;
         return;
@@ -515,7 +523,7 @@ bool TZip::putlocal(const ZipEntryRecord& e)
     uint8_t* x = h + kLocalHeaderSize + e.name.size();
     put16(x, 0x5455);
     put16(x + 2, 13);
-    x[4] = 7;  // modification, access and change times follow
+    x[4] = 7; // modification, access and change times follow
     put32(x + 5, static_cast<uint32_t>(e.mtime));
     put32(x + 9, static_cast<uint32_t>(e.atime));
     put32(x + 13, static_cast<uint32_t>(e.ctime));
@@ -556,7 +564,7 @@ bool TZip::putcentral(const ZipEntryRecord& e)
     uint8_t* x = h + kCentralHeaderSize + e.name.size();
     put16(x, 0x5455);
     put16(x + 2, 5);
-    x[4] = 7;  // as in the local field, though only the modification time follows
+    x[4] = 7; // as in the local field, though only the modification time follows
     put32(x + 5, static_cast<uint32_t>(e.mtime));
     return write(h, kCentralHeaderSize + e.name.size() + kCentralExtraSize);
 }
@@ -598,11 +606,21 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     readError_ = false;
     ZRESULT r;
     switch (kind) {
-    case kSourceStream: r = open_handle(static_cast<FILE*>(source), size); break;
-    case kSourcePath: r = source ? open_file(static_cast<const char*>(source)) : kZipBadArguments; break;
-    case kSourceMemory: r = open_mem(source, size); break;
-    case kSourceFolder: r = open_dir(); break;
-    default: r = kZipBadArguments; break;
+    case kSourceStream:
+        r = open_handle(static_cast<FILE*>(source), size);
+        break;
+    case kSourcePath:
+        r = source ? open_file(static_cast<const char*>(source)) : kZipBadArguments;
+        break;
+    case kSourceMemory:
+        r = open_mem(source, size);
+        break;
+    case kSourceFolder:
+        r = open_dir();
+        break;
+    default:
+        r = kZipBadArguments;
+        break;
     }
     if (r != kZipOK)
         return r;
@@ -615,7 +633,8 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     e.dosTime = dosTime_;
     e.dosDate = dosDate_;
     e.crc = 0;
-    e.compressedSize = (e.method == 0 && sizeKnown_) ? static_cast<uint32_t>(expectedSize_ + encryptionBytes) : 0;
+    e.compressedSize =
+        (e.method == 0 && sizeKnown_) ? static_cast<uint32_t>(expectedSize_ + encryptionBytes) : 0;
     e.uncompressedSize = sizeKnown_ ? static_cast<uint32_t>(expectedSize_) : kUnknownSize;
     e.externalAttributes = attributes_;
     e.mtime = static_cast<int32_t>(mtime_);
@@ -629,7 +648,8 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     const uint64_t limit = gMaxOffset.load();
     const uint64_t knownStored = (e.method == 0 && sizeKnown_) ? expectedSize_ : 0;
     if ((sizeKnown_ && expectedSize_ > limit) ||
-        start_ + localOffset + headerBytes + encryptionBytes + knownStored + kDescriptorSize > limit) {
+        start_ + localOffset + headerBytes + encryptionBytes + knownStored + kDescriptorSize >
+            limit) {
         iclose();
         return kZipWriteFailed;
     }
@@ -685,7 +705,8 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     } else {
         // The local header already went out: only a matching stored size may follow it.
         const uint32_t firstCompressed =
-            (e.method == 0 && sizeKnown_) ? static_cast<uint32_t>(expectedSize_ + encryptionBytes) : 0;
+            (e.method == 0 && sizeKnown_) ? static_cast<uint32_t>(expectedSize_ + encryptionBytes)
+                                          : 0;
         if (e.method == 0 && firstCompressed != e.compressedSize) {
             oerr_ = kZipCannotChange;
             return oerr_;

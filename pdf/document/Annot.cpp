@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "pdf/document/objects/Dict.h"
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/PDFDoc.h"
-#include "pdf/document/objects/XRef.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/scan/OptionalContent.h"
 
 namespace {
@@ -31,7 +31,7 @@ double* readDash(Object* arr, int* length)
     return dash;
 }
 
-}  // namespace
+} // namespace
 
 Annot::Annot(PDFDoc* docA, Dict* dict, Ref* refA)
     : doc(docA), xref(docA->getXRef()), ref(*refA), type(nullptr), appearanceState(nullptr),

@@ -56,8 +56,7 @@ public:
 
     // Hands the resolved appearance to the interpreter under the name "Annot<index>", with the
     // border style for Link annotations only. gfx is any interpreter with drawAnnot.
-    template <class Interpreter>
-    void draw(Interpreter* gfx, int printing, int index)
+    template <class Interpreter> void draw(Interpreter* gfx, int printing, int index)
     {
         if (!isVisible(printing)) {
             return;

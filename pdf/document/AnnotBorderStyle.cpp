@@ -5,8 +5,7 @@
 AnnotBorderStyle::AnnotBorderStyle(AnnotBorderType typeA, double widthA, double* dashA,
                                    int dashLengthA, double rA, double gA, double bA)
     : type(typeA), width(widthA), dash(dashA), dashLength(dashLengthA), r(rA), g(gA), b(bA)
-{
-}
+{ }
 
 AnnotBorderStyle::~AnnotBorderStyle()
 {

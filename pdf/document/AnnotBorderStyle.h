@@ -12,8 +12,8 @@ enum AnnotBorderType {
 class AnnotBorderStyle {
 public:
     // Takes dashA over (allocated with gmalloc, may be null).
-    AnnotBorderStyle(AnnotBorderType typeA, double widthA, double* dashA, int dashLengthA, double rA,
-                     double gA, double bA);
+    AnnotBorderStyle(AnnotBorderType typeA, double widthA, double* dashA, int dashLengthA,
+                     double rA, double gA, double bA);
     ~AnnotBorderStyle();
 
     AnnotBorderStyle(const AnnotBorderStyle&) = delete;

@@ -2,11 +2,11 @@
 
 #include "pdf/document/Annot.h"
 #include "pdf/document/Catalog.h"
-#include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/Object.h"
 
 Annots::Annots(PDFDoc* docA, Object* annotsObj) : doc(docA), annots(nullptr), size(0), nAnnots(0)
 {

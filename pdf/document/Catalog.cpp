@@ -3,14 +3,14 @@
 
 #include <climits>
 
-#include "pdf/document/objects/Array.h"
-#include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
-#include "pdf/document/base/GList.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PageAttrs.h"
-#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GList.h"
 #include "pdf/document/base/gfile.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/XRef.h"
 
 namespace {
 
@@ -29,12 +29,11 @@ bool onPath(const std::vector<Ref>& path, Ref r)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 PageTreeNode::PageTreeNode(Ref refA, int countA, PageTreeNode* parentA)
     : ref(refA), count(countA), parent(parentA), kids(nullptr), attrs(nullptr)
-{
-}
+{ }
 
 PageTreeNode::~PageTreeNode()
 {
@@ -199,8 +198,7 @@ bool Catalog::readPageTree(Object* catDict)
     return true;
 }
 
-int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen,
-                           int depth)
+int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen, int depth)
 {
     if (depth > kMaxTreeDepth) {
         error(errSyntaxError, -1, "Loop in Pages tree");

@@ -30,8 +30,8 @@ public:
     Ref ref;
     int count;
     PageTreeNode* parent;
-    GList* kids;         // of PageTreeNode*, null until expanded; owned
-    PageAttrs* attrs;    // set when the node is intermediate; owned
+    GList* kids;      // of PageTreeNode*, null until expanded; owned
+    PageAttrs* attrs; // set when the node is intermediate; owned
 };
 
 class EmbeddedFile {

@@ -1,13 +1,13 @@
 // The catalog's named destinations, metadata and embedded files.
 #include <vector>
 
-#include "pdf/document/objects/Array.h"
 #include "pdf/document/Catalog.h"
-#include "pdf/document/objects/Dict.h"
+#include "pdf/document/Link.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GList.h"
-#include "pdf/document/Link.h"
 #include "pdf/document/maps/PDFDocEncoding.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/XRef.h"
 
 namespace {
@@ -22,7 +22,7 @@ bool refOnPath(const std::vector<Ref>& path, Ref r)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 EmbeddedFile::EmbeddedFile(Unicode* nameA, int nameLenA, Object* streamRefA)
     : name(nameA), nameLen(nameLenA)
@@ -123,9 +123,8 @@ Object* Catalog::findDestInTree(Object* tree, GString* name, Object* obj, std::v
             }
             if (kidRef.fetch(xref, &kid)->isDict()) {
                 Object limits, low, high;
-                if (kid.dictLookup("Limits", &limits)->isArray() &&
-                    limits.arrayGetLength() >= 2 && limits.arrayGet(0, &low)->isString() &&
-                    limits.arrayGet(1, &high)->isString() &&
+                if (kid.dictLookup("Limits", &limits)->isArray() && limits.arrayGetLength() >= 2 &&
+                    limits.arrayGet(0, &low)->isString() && limits.arrayGet(1, &high)->isString() &&
                     low.getString()->cmp(name) <= 0 && high.getString()->cmp(name) >= 0) {
                     path->push_back(kidRef.isRef() ? kidRef.getRef() : Ref{-1, -1});
                     findDestInTree(&kid, name, obj, path);
@@ -203,8 +202,8 @@ void Catalog::readEmbeddedFileTree(Object* node, RefSet* seen, int depth)
             kids.arrayGetNF(i, &kidRef);
             // Each node is read once: a kid met again is a loop or a shared node, and walking
             // shared nodes again would cost visits exponential in the depth.
-            bool fresh = !kidRef.isRef() ||
-                         seen->insert({kidRef.getRefNum(), kidRef.getRefGen()}).second;
+            bool fresh =
+                !kidRef.isRef() || seen->insert({kidRef.getRefNum(), kidRef.getRefGen()}).second;
             if (fresh && kidRef.fetch(xref, &kid)->isDict()) {
                 readEmbeddedFileTree(&kid, seen, depth + 1);
             }

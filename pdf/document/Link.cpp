@@ -3,9 +3,9 @@
 
 #include <climits>
 
+#include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
 
 namespace {
 
@@ -29,11 +29,11 @@ PositionRead readPosition(Array* a, int i, double* value)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 LinkDest::LinkDest(Array* a)
-    : kind(destFit), pageIsRef(false), pageNum(0), left(0), bottom(0), right(0), top(0),
-      zoom(0), changeLeft(false), changeTop(false), changeZoom(false), ok(false)
+    : kind(destFit), pageIsRef(false), pageNum(0), left(0), bottom(0), right(0), top(0), zoom(0),
+      changeLeft(false), changeTop(false), changeZoom(false), ok(false)
 {
     pageRef.num = -1;
     pageRef.gen = -1;

@@ -7,24 +7,24 @@ class Dict;
 class GString;
 
 enum LinkActionKind {
-    actionGoTo,     // 0
-    actionGoToR,    // 1
-    actionLaunch,   // 2
-    actionURI,      // 3
-    actionNamed,    // 4
-    actionMovie,    // 5
-    actionUnknown   // 6
+    actionGoTo,   // 0
+    actionGoToR,  // 1
+    actionLaunch, // 2
+    actionURI,    // 3
+    actionNamed,  // 4
+    actionMovie,  // 5
+    actionUnknown // 6
 };
 
 enum LinkDestKind {
-    destXYZ,    // 0
-    destFit,    // 1
-    destFitH,   // 2
-    destFitV,   // 3
-    destFitR,   // 4
-    destFitB,   // 5
-    destFitBH,  // 6
-    destFitBV   // 7
+    destXYZ,   // 0
+    destFit,   // 1
+    destFitH,  // 2
+    destFitV,  // 3
+    destFitR,  // 4
+    destFitB,  // 5
+    destFitBH, // 6
+    destFitBV  // 7
 };
 
 class LinkDest {
@@ -62,7 +62,7 @@ private:
 
 class LinkAction {
 public:
-    virtual ~LinkAction() {}
+    virtual ~LinkAction() { }
     virtual bool isOk() = 0;
     virtual LinkActionKind getKind() = 0;
 

@@ -1,8 +1,8 @@
 // Link actions and the parsing of action dictionaries and file specifications.
+#include "pdf/document/Link.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
-#include "pdf/document/Link.h"
 
 LinkAction* LinkAction::parseDest(Object* obj)
 {
@@ -102,7 +102,7 @@ void readDestination(Object* destObj, LinkDest** dest, GString** namedDest)
     }
 }
 
-}  // namespace
+} // namespace
 
 LinkGoTo::LinkGoTo(Object* destObj)
 {
@@ -239,8 +239,7 @@ LinkMovie::~LinkMovie()
 }
 
 LinkUnknown::LinkUnknown(const char* actionA) : action(new GString(actionA))
-{
-}
+{ }
 
 LinkUnknown::~LinkUnknown()
 {

@@ -3,11 +3,11 @@
 #include <set>
 #include <utility>
 
-#include "pdf/document/objects/Dict.h"
+#include "pdf/document/Link.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GList.h"
-#include "pdf/document/Link.h"
 #include "pdf/document/maps/PDFDocEncoding.h"
+#include "pdf/document/objects/Dict.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void deleteItems(GList* items)
     delete items;
 }
 
-}  // namespace
+} // namespace
 
 Outline::Outline(Object* outlineObj, XRef* xref) : items(nullptr)
 {

@@ -3,18 +3,18 @@
 #include <cstring>
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/base/Error.h"
-#include "pdf/document/base/GString.h"
-#include "pdf/document/objects/Lexer.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Outline.h"
 #include "pdf/document/Page.h"
-#include "pdf/document/objects/Object.h"
-#include "pdf/document/objects/Parser.h"
-#include "pdf/document/crypto/SecurityHandler.h"
-#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/base/gfile.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/crypto/SecurityHandler.h"
+#include "pdf/document/objects/Lexer.h"
+#include "pdf/document/objects/Object.h"
+#include "pdf/document/objects/Parser.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/scan/OptionalContent.h"
 #include "pdf/streams/BaseStream.h"
 #include "pdf/streams/FileStream.h"
@@ -60,7 +60,7 @@ double parseVersion(const char* s)
     return sign * v;
 }
 
-}  // namespace
+} // namespace
 
 void PDFDoc::init(PDFCore* coreA)
 {
@@ -171,7 +171,8 @@ bool PDFDoc::setup(GString* ownerPassword, GString* userPassword)
 
     if (!setup2(ownerPassword, userPassword, 0)) {
         if (errCode == kErrBadCatalog || errCode == kErrDamaged) {
-            error(errSyntaxWarning, -1, "PDF file is damaged - attempting to reconstruct xref table...");
+            error(errSyntaxWarning, -1,
+                  "PDF file is damaged - attempting to reconstruct xref table...");
             if (!setup2(ownerPassword, userPassword, 1)) {
                 return false;
             }
@@ -305,7 +306,8 @@ bool PDFDoc::isLinearized()
     }
     Object dictNull;
     dictNull.initNull();
-    Parser parser(xref, new Lexer(xref, str->makeSubStream(str->getStart(), false, 0, &dictNull)), 1);
+    Parser parser(xref, new Lexer(xref, str->makeSubStream(str->getStart(), false, 0, &dictNull)),
+                  1);
     Object obj1, obj2, obj3, obj4;
     bool lin = false;
     parser.getObj(&obj1);

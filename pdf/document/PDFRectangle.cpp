@@ -13,7 +13,7 @@ double clamp(double v, double lo, double hi)
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void PDFRectangle::clipTo(const PDFRectangle* r)
 {

@@ -1,9 +1,9 @@
 #include "pdf/document/Page.h"
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
 #include "pdf/document/Link.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Dict.h"
 
 void pageInitialCTM(double, double, const PDFRectangle*, int, int, double* ctm)
 {
@@ -22,7 +22,7 @@ bool allowedEntryType(Object* obj)
     return obj->isNull() || obj->isArray() || obj->isDict() || obj->isRef();
 }
 
-}  // namespace
+} // namespace
 
 Page::Page(Catalog* catalogA, int numA, Dict* pageDict, PageAttrs* attrsA)
     : scanner(nullptr), doc(catalogA->getDoc()), xref(catalogA->getXRef()), num(numA),
@@ -32,8 +32,8 @@ Page::Page(Catalog* catalogA, int numA, Dict* pageDict, PageAttrs* attrsA)
 
     pageDict->lookupNF("Annots", &annots);
     if (!allowedEntryType(&annots)) {
-        error(errSyntaxError, -1, "Page annotations object (page {0:d}) is wrong type ({1:s})",
-              num, annots.getTypeName());
+        error(errSyntaxError, -1, "Page annotations object (page {0:d}) is wrong type ({1:s})", num,
+              annots.getTypeName());
         annots.free();
         annots.initNull();
         contents.initNull();

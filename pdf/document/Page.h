@@ -1,9 +1,9 @@
 #pragma once
 // One page of an open document: its inherited attributes, its annotations and contents, and
 // the drawing box its content is interpreted in. Pages are built by the catalog.
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/PageAttrs.h"
+#include "pdf/document/objects/Object.h"
 
 class Catalog;
 class Dict;
@@ -77,7 +77,7 @@ public:
                        int upsideDown);
 
 private:
-    XPDFScanner* scanner;  // first field: the scanner stores itself here
+    XPDFScanner* scanner; // first field: the scanner stores itself here
     PDFDoc* doc;
     XRef* xref;
     int num;

@@ -4,8 +4,8 @@
 #include "pdf/document/objects/Dict.h"
 
 PageAttrs::PageAttrs()
-    : mediaBox(0, 0, 50, 50), cropBox(0, 0, 50, 50), haveCropBox(false),
-      bleedBox(0, 0, 50, 50), trimBox(0, 0, 50, 50), artBox(0, 0, 50, 50), rotate(0)
+    : mediaBox(0, 0, 50, 50), cropBox(0, 0, 50, 50), haveCropBox(false), bleedBox(0, 0, 50, 50),
+      trimBox(0, 0, 50, 50), artBox(0, 0, 50, 50), rotate(0)
 {
     lastModified.initNull();
     boxColorInfo.initNull();
@@ -85,7 +85,7 @@ void PageAttrs::clipBoxes()
 
 int PageAttrs::normalizeRotation(int degrees)
 {
-    int r = degrees % 360;  // no overflow: the result lies in -359..359
+    int r = degrees % 360; // no overflow: the result lies in -359..359
     if (r < 0) {
         r += 360;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The inheritable attributes of a page-tree node or page: the five boxes, the rotation, the
 // resources and the few objects a page carries along.
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFRectangle.h"
+#include "pdf/document/objects/Object.h"
 
 class Dict;
 

@@ -4,8 +4,8 @@
 
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
 
 QVRect QVRectFromPDFRectangle(PDFRectangle* box)
 {

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <new>
 
-#include "foundation/text/QVCharString.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Catalog.h"
-#include "pdf/document/base/GString.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/XRef.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void wipePassword(GString* s)
     delete s;
 }
 
-}  // namespace
+} // namespace
 
 XPDFDocument::EngineDocumentFactory XPDFDocument::engineDocumentFactory =
     &XPDFDocument::makeEngineDocument;
@@ -50,8 +50,7 @@ PDFDoc* XPDFDocument::makeEngineDocument(GString* path, GString* ownerPassword,
 XPDFDocument::XPDFDocument()
     : pdfPath(nullptr), configFilePath(nullptr), ownerPW(nullptr), userPW(nullptr), doc(nullptr),
       xref(nullptr)
-{
-}
+{ }
 
 XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* ownerPassword,
                            QVString* userPassword)

@@ -4,9 +4,7 @@
 // look-ups find no built-in font.
 
 void initBuiltinFontTables()
-{
-}
+{ }
 
 void freeBuiltinFontTables()
-{
-}
+{ }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "pdf/document/objects/Array.h"
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GList.h"
 #include "pdf/document/maps/PDFDocEncoding.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Unicode* copyName(const Unicode* name, int len)
     return u;
 }
 
-}  // namespace
+} // namespace
 
 //------------------------------------------------------------------------ groups
 
@@ -42,8 +42,7 @@ OptionalContentGroup::OptionalContentGroup(Ref refA, Unicode* nameA, int nameLen
                                            OCUsageState viewStateA, OCUsageState printStateA)
     : ref(refA), name(nameA), nameLen(nameLenA), viewState(viewStateA), printState(printStateA),
       state(1)
-{
-}
+{ }
 
 OptionalContentGroup::~OptionalContentGroup()
 {
@@ -72,8 +71,7 @@ OptionalContentGroup* OptionalContentGroup::parse(Ref* refA, Object* obj)
 //------------------------------------------------------------------------ display tree
 
 OCDisplayNode::OCDisplayNode() : name(nullptr), nameLen(0), ocg(nullptr), children(nullptr)
-{
-}
+{ }
 
 OCDisplayNode::OCDisplayNode(GString* labelA) : nameLen(0), ocg(nullptr), children(nullptr)
 {
@@ -357,10 +355,18 @@ bool OptionalContent::evalOCObject(Object* obj, int* visible)
         *visible = 1;
     } else {
         switch (policy) {
-        case allOn: *visible = on == known; break;
-        case anyOn: *visible = on > 0; break;
-        case anyOff: *visible = on < known; break;
-        case allOff: *visible = on == 0; break;
+        case allOn:
+            *visible = on == known;
+            break;
+        case anyOn:
+            *visible = on > 0;
+            break;
+        case anyOff:
+            *visible = on < known;
+            break;
+        case allOff:
+            *visible = on == 0;
+            break;
         }
     }
     return true;

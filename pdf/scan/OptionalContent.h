@@ -14,9 +14,9 @@ class OptionalContent;
 class XRef;
 
 enum OCUsageState {
-    ocUsageOn,     // 0
-    ocUsageOff,    // 1
-    ocUsageUnset   // 2
+    ocUsageOn,   // 0
+    ocUsageOff,  // 1
+    ocUsageUnset // 2
 };
 
 class OptionalContentGroup {

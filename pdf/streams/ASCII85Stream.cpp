@@ -14,9 +14,9 @@ bool isPDFSpace(int c)
 
 } // namespace
 
-ASCII85Stream::ASCII85Stream(Stream* strA) : FilterStream(strA), c{}, b{}, index(0), n(0), eof(false)
-{
-}
+ASCII85Stream::ASCII85Stream(Stream* strA)
+    : FilterStream(strA), c{}, b{}, index(0), n(0), eof(false)
+{ }
 
 ASCII85Stream::~ASCII85Stream()
 {
@@ -64,7 +64,7 @@ int ASCII85Stream::lookChar()
         if (k < 5) {
             eof = true;
             for (; k < 5; ++k) {
-                c[k] = 0x21 + 84;  // 'u', the largest digit
+                c[k] = 0x21 + 84; // 'u', the largest digit
             }
         }
         // Only the low 32 bits count; unsigned arithmetic keeps out-of-range characters

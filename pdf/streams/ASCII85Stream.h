@@ -26,9 +26,9 @@ public:
     bool isBinary(bool last = true) override;
 
 private:
-    int c[5];   // digits of the current group
-    int b[4];   // its decoded bytes
-    int index;  // next byte of b to deliver
-    int n;      // number of valid bytes in b
+    int c[5];  // digits of the current group
+    int b[4];  // its decoded bytes
+    int index; // next byte of b to deliver
+    int n;     // number of valid bytes in b
     bool eof;
 };

@@ -1,8 +1,8 @@
 #include "pdf/streams/ASCIIHexStream.h"
 
 #include "pdf/document/base/Error.h"
-#include "pdf/document/base/TextTokens.h"
 #include "pdf/document/base/GString.h"
+#include "pdf/document/base/TextTokens.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ bool isHexSpace(int c)
 
 } // namespace
 
-ASCIIHexStream::ASCIIHexStream(Stream* strA) : FilterStream(strA), buf(EOF), eof(false) {}
+ASCIIHexStream::ASCIIHexStream(Stream* strA) : FilterStream(strA), buf(EOF), eof(false)
+{ }
 
 ASCIIHexStream::~ASCIIHexStream()
 {

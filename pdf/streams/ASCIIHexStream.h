@@ -23,6 +23,6 @@ public:
     bool isBinary(bool last = true) override;
 
 private:
-    int buf;  // decoded byte waiting to be taken, or -1
+    int buf; // decoded byte waiting to be taken, or -1
     bool eof;
 };

@@ -1,6 +1,7 @@
 #include "pdf/streams/EOFStream.h"
 
-EOFStream::EOFStream(Stream* strA) : FilterStream(strA) {}
+EOFStream::EOFStream(Stream* strA) : FilterStream(strA)
+{ }
 
 EOFStream::~EOFStream()
 {

@@ -9,7 +9,7 @@ public:
     ~EOFStream() override;
 
     StreamKind getKind() override { return strOther; }
-    void reset() override {}
+    void reset() override { }
     int getChar() override { return EOF; }
     int lookChar() override { return EOF; }
     int getBlock(char*, int) override { return 0; }

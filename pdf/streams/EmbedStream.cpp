@@ -4,10 +4,10 @@
 
 EmbedStream::EmbedStream(Stream* strA, Object* dictA, bool limitedA, unsigned int lengthA)
     : BaseStream(dictA), str(strA), limited(limitedA), length(lengthA)
-{
-}
+{ }
 
-EmbedStream::~EmbedStream() {}
+EmbedStream::~EmbedStream()
+{ }
 
 Stream* EmbedStream::makeSubStream(unsigned int, bool, unsigned int, Object*)
 {

@@ -14,7 +14,7 @@ public:
     Stream* makeSubStream(unsigned int startA, bool limitedA, unsigned int lengthA,
                           Object* dictA) override;
     StreamKind getKind() override { return str->getKind(); }
-    void reset() override {}
+    void reset() override { }
     int getChar() override;
     int lookChar() override;
     int getBlock(char* blk, int size) override;

@@ -6,8 +6,7 @@ FileStream::FileStream(FILE* fA, unsigned int startA, bool limitedA, unsigned in
                        Object* dictA)
     : BaseStream(dictA), f(fA), start(startA), limited(limitedA), length(lengthA), bufPtr(buf),
       bufEnd(buf), bufPos(startA), savePos(0), saved(false)
-{
-}
+{ }
 
 FileStream::~FileStream()
 {

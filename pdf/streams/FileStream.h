@@ -17,19 +17,10 @@ public:
     StreamKind getKind() override { return strFile; }
     void reset() override;
     void close() override;
-    int getChar() override
-    {
-        return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr++ & 0xff);
-    }
-    int lookChar() override
-    {
-        return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr & 0xff);
-    }
+    int getChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr++ & 0xff); }
+    int lookChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr & 0xff); }
     int getBlock(char* blk, int size) override;
-    unsigned int getPos() override
-    {
-        return bufPos + static_cast<unsigned int>(bufPtr - buf);
-    }
+    unsigned int getPos() override { return bufPos + static_cast<unsigned int>(bufPtr - buf); }
     void setPos(unsigned int pos, int dir = 0) override;
     unsigned int getStart() override { return start; }
     void moveStart(int delta) override;

@@ -2,9 +2,11 @@
 
 #include "pdf/document/base/Error.h"
 
-FilterStream::FilterStream(Stream* strA) : str(strA) {}
+FilterStream::FilterStream(Stream* strA) : str(strA)
+{ }
 
-FilterStream::~FilterStream() {}
+FilterStream::~FilterStream()
+{ }
 
 void FilterStream::close()
 {

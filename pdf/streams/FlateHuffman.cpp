@@ -36,8 +36,8 @@ constexpr void fillHuffmanCodes(const int* lengths, int n, int maxLen, FlateCode
             }
             ++code;
             for (unsigned int j = rev; j < size; j += 1u << len) {
-                codes[j] = FlateCode{static_cast<unsigned short>(len),
-                                     static_cast<unsigned short>(sym)};
+                codes[j] =
+                    FlateCode{static_cast<unsigned short>(len), static_cast<unsigned short>(sym)};
             }
         }
     }
@@ -92,11 +92,11 @@ const FlateDecodeEntry FlateStream::lengthDecode[31] = {
 };
 
 const FlateDecodeEntry FlateStream::distDecode[30] = {
-    {0, 1},      {0, 2},      {0, 3},      {0, 4},       {1, 5},       {1, 7},
-    {2, 9},      {2, 13},     {3, 17},     {3, 25},      {4, 33},      {4, 49},
-    {5, 65},     {5, 97},     {6, 129},    {6, 193},     {7, 257},     {7, 385},
-    {8, 513},    {8, 769},    {9, 1025},   {9, 1537},    {10, 2049},   {10, 3073},
-    {11, 4097},  {11, 6145},  {12, 8193},  {12, 12289},  {13, 16385},  {13, 24577},
+    {0, 1},     {0, 2},     {0, 3},     {0, 4},      {1, 5},      {1, 7},
+    {2, 9},     {2, 13},    {3, 17},    {3, 25},     {4, 33},     {4, 49},
+    {5, 65},    {5, 97},    {6, 129},   {6, 193},    {7, 257},    {7, 385},
+    {8, 513},   {8, 769},   {9, 1025},  {9, 1537},   {10, 2049},  {10, 3073},
+    {11, 4097}, {11, 6145}, {12, 8193}, {12, 12289}, {13, 16385}, {13, 24577},
 };
 
 const FlateHuffmanTab FlateStream::fixedLitCodeTab = {flateFixedLitCodeTabCodes.data(), 9};

@@ -9,9 +9,9 @@
 #include "pdf/streams/StreamPredictor.h"
 
 FlateStream::FlateStream(Stream* strA, int predictor, int columns, int colors, int bits)
-    : FilterStream(strA), pred(nullptr), buf{}, index(0), remain(0), codeBuf(0), codeSize(0),
-      codeLengths{}, litCodeTab{nullptr, 0}, distCodeTab{nullptr, 0}, compressedBlock(false),
-      blockLen(0), endOfBlock(true), eof(true),
+    : FilterStream(strA), pred(nullptr), buf{}, index(0), remain(0), codeBuf(0),
+      codeSize(0), codeLengths{}, litCodeTab{nullptr, 0}, distCodeTab{nullptr, 0},
+      compressedBlock(false), blockLen(0), endOfBlock(true), eof(true),
       exactInput(dynamic_cast<EmbedStream*>(strA) != nullptr)
 {
     if (predictor != 1) {

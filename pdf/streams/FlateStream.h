@@ -107,19 +107,19 @@ private:
     static const FlateHuffmanTab fixedLitCodeTab;
     static const FlateHuffmanTab fixedDistCodeTab;
 
-    StreamPredictor* pred;  // owned, or null
-    unsigned char buf[flateWindow];  // the window, a ring
-    int index;                       // ring position of the next byte to deliver
-    int remain;                      // decoded bytes available from index on
-    unsigned int codeBuf;            // bit reader: bits held, next bit lowest
-    int codeSize;                    // number of bits held
+    StreamPredictor* pred;          // owned, or null
+    unsigned char buf[flateWindow]; // the window, a ring
+    int index;                      // ring position of the next byte to deliver
+    int remain;                     // decoded bytes available from index on
+    unsigned int codeBuf;           // bit reader: bits held, next bit lowest
+    int codeSize;                   // number of bits held
     int codeLengths[flateMaxLitCodes + flateMaxDistCodes];
     FlateHuffmanTab litCodeTab;
     FlateHuffmanTab distCodeTab;
     bool compressedBlock;
-    int blockLen;     // bytes left in a stored block
+    int blockLen; // bytes left in a stored block
     bool endOfBlock;
-    bool eof;         // the final block has begun, or the data is unusable
+    bool eof; // the final block has begun, or the data is unusable
     // Inline image data: its end is found only by decoding it, so no byte is taken from the
     // content stream before a code needs it.
     bool exactInput;

@@ -34,9 +34,9 @@ private:
     int width;
     int nComps;
     int nBits;
-    int nVals;          // samples per row
-    int inputLineSize;  // packed bytes per row
+    int nVals;         // samples per row
+    int inputLineSize; // packed bytes per row
     unsigned char* inputLine;
-    unsigned char* imgLine;  // unpacked samples; inputLine itself for 8-bit samples
-    int imgIdx;              // next sample of imgLine for getPixel
+    unsigned char* imgLine; // unpacked samples; inputLine itself for 8-bit samples
+    int imgIdx;             // next sample of imgLine for getPixel
 };

@@ -31,8 +31,8 @@ private:
 
     struct Entry {
         int length;
-        int head;            // code of the prefix
-        unsigned char tail;  // last byte
+        int head;           // code of the prefix
+        unsigned char tail; // last byte
     };
 
     // Decodes the next code into seqBuf; false at the end of the data.
@@ -41,7 +41,7 @@ private:
     // The next code of nextBits bits, or -1 at the end of the source.
     int getCode();
 
-    StreamPredictor* pred;  // owned, or null
+    StreamPredictor* pred; // owned, or null
     int early;
     bool eof;
     unsigned int inputBuf;

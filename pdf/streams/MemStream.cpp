@@ -5,10 +5,10 @@
 MemStream::MemStream(char* bufA, unsigned int startA, unsigned int lengthA, Object* dictA)
     : BaseStream(dictA), buf(bufA), start(startA), length(lengthA), bufEnd(bufA + startA + lengthA),
       bufPtr(bufA + startA)
-{
-}
+{ }
 
-MemStream::~MemStream() {}
+MemStream::~MemStream()
+{ }
 
 Stream* MemStream::makeSubStream(unsigned int startA, bool limitedA, unsigned int lengthA,
                                  Object* dictA)

@@ -14,7 +14,7 @@ public:
                           Object* dictA) override;
     StreamKind getKind() override { return strOther; }
     void reset() override;
-    void close() override {}
+    void close() override { }
     int getChar() override { return bufPtr < bufEnd ? (*bufPtr++ & 0xff) : EOF; }
     int lookChar() override { return bufPtr < bufEnd ? (*bufPtr & 0xff) : EOF; }
     int getBlock(char* blk, int size) override;

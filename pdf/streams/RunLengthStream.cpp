@@ -4,8 +4,7 @@
 
 RunLengthStream::RunLengthStream(Stream* strA)
     : FilterStream(strA), buf{}, bufPtr(buf), bufEnd(buf), eof(false)
-{
-}
+{ }
 
 RunLengthStream::~RunLengthStream()
 {

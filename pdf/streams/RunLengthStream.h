@@ -35,7 +35,7 @@ private:
     // Decodes the next run into buf; false at the end of the data.
     bool fillBuf();
 
-    char buf[128];  // one run: never longer than 128 bytes
+    char buf[128]; // one run: never longer than 128 bytes
     char* bufPtr;
     char* bufEnd;
     bool eof;

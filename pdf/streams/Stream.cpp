@@ -3,11 +3,14 @@
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
 
-Stream::Stream() : ref(1) {}
+Stream::Stream() : ref(1)
+{ }
 
-Stream::~Stream() {}
+Stream::~Stream()
+{ }
 
-void Stream::close() {}
+void Stream::close()
+{ }
 
 int Stream::getRawChar()
 {
@@ -61,7 +64,8 @@ bool Stream::isEncoder()
     return false;
 }
 
-void Stream::getImageParams(int*, StreamColorSpaceMode*) {}
+void Stream::getImageParams(int*, StreamColorSpaceMode*)
+{ }
 
 Stream* Stream::getNextStream()
 {

@@ -2,9 +2,9 @@
 // decoding filters over a stream.
 #include <cstring>
 
+#include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
 #include "pdf/streams/ASCII85Stream.h"
 #include "pdf/streams/ASCIIHexStream.h"
 #include "pdf/streams/EOFStream.h"
@@ -116,7 +116,7 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
         return unavailableDecoder(this, name, source);
     }
     if (!std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT")) {
-        return unavailableDecoder(this, name, source);  // DCTStream(source, ColorTransform -1)
+        return unavailableDecoder(this, name, source); // DCTStream(source, ColorTransform -1)
     }
     if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
         return new FlateStream(source, intParam(params, "Predictor", 1),
@@ -124,10 +124,10 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
                                intParam(params, "BitsPerComponent", 8));
     }
     if (!std::strcmp(name, "JBIG2Decode")) {
-        return unavailableDecoder(this, name, source);  // JBIG2Stream(source, JBIG2Globals)
+        return unavailableDecoder(this, name, source); // JBIG2Stream(source, JBIG2Globals)
     }
     if (!std::strcmp(name, "JPXDecode")) {
-        return unavailableDecoder(this, name, source);  // JPXStream(source)
+        return unavailableDecoder(this, name, source); // JPXStream(source)
     }
     return unavailableDecoder(this, name, source);
 }

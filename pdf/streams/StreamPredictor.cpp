@@ -50,10 +50,9 @@ void writeBits(unsigned char* line, int64_t pos, int n, unsigned int v)
 
 } // namespace
 
-StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA,
-                                 int nBitsA)
-    : str(strA), predictor(predictorA), width(widthA), nComps(nCompsA), nBits(nBitsA),
-      nVals(0), pixBytes(0), rowBytes(0), predLine(nullptr), predIdx(0), ok(false)
+StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA, int nBitsA)
+    : str(strA), predictor(predictorA), width(widthA), nComps(nCompsA), nBits(nBitsA), nVals(0),
+      pixBytes(0), rowBytes(0), predLine(nullptr), predIdx(0), ok(false)
 {
     // Bounded so that the row's size in bits, rounded up to bytes, stays an int.
     if (width <= 0 || nComps < 1 || nComps > kMaxComps || nBits < 1 || nBits > 16 ||
@@ -154,19 +153,19 @@ bool StreamPredictor::getNextLine()
         }
         int v;
         switch (method) {
-        case 11:  // Sub
+        case 11: // Sub
             v = left + c;
             break;
-        case 12:  // Up
+        case 12: // Up
             v = up + c;
             break;
-        case 13:  // Average
+        case 13: // Average
             v = ((left + up) >> 1) + c;
             break;
-        case 14:  // Paeth
+        case 14: // Paeth
             v = paeth(left, up, upLeft) + c;
             break;
-        default:  // None, the TIFF predictor's input, and unknown row types
+        default: // None, the TIFF predictor's input, and unknown row types
             v = c;
             break;
         }

@@ -35,10 +35,10 @@ private:
     int width;
     int nComps;
     int nBits;
-    int nVals;     // samples per row
-    int pixBytes;  // bytes per pixel, rounded up (the PNG filters' left distance)
-    int rowBytes;  // pixBytes of zeros, then one row of data
-    unsigned char* predLine;  // the row last decoded, the row above for the next one
-    int predIdx;   // next byte of predLine to deliver
+    int nVals;               // samples per row
+    int pixBytes;            // bytes per pixel, rounded up (the PNG filters' left distance)
+    int rowBytes;            // pixBytes of zeros, then one row of data
+    unsigned char* predLine; // the row last decoded, the row above for the next one
+    int predIdx;             // next byte of predLine to deliver
     bool ok;
 };

@@ -162,7 +162,8 @@ TEST_F(QVPlatformPathsTest, HomeAndApplicationData)
     }
     {
         ScopedEnvironment data("XDG_DATA_HOME", (dir + "/data").c_str());
-        EXPECT_EQ(take(QVSystemAppDataRootFolder(0, "Gridmason")), dir + "/data/Quenbrook/Gridmason");
+        EXPECT_EQ(take(QVSystemAppDataRootFolder(0, "Gridmason")),
+                  dir + "/data/Quenbrook/Gridmason");
         EXPECT_TRUE(fs::is_directory(dir + "/data/Quenbrook/Gridmason"));
         EXPECT_EQ(take(QVSystemAppDataRootFolder(0, nullptr)), dir + "/data/Quenbrook/Shared");
         EXPECT_EQ(take(QVSystemAppDataRootFolder(0)), dir + "/data/Quenbrook/test_platform");

@@ -19,7 +19,7 @@ extern char** environ;
 namespace {
 
 struct RunResult {
-    int status = -1;  // exit status, or -1 when the program could not be run
+    int status = -1; // exit status, or -1 when the program could not be run
     std::string out;
     std::string err;
 };
@@ -157,10 +157,11 @@ TEST(PdfInspectTest, InfoAgreesWithQpdfOnEveryXrefFixture)
         std::string::size_type at = check.out.find("PDF Version: ");
         RunResult mine = run(withPassword({kTool, "info", path}, pw));
         if (at == std::string::npos || check.status == 2) {
-            continue;  // qpdf cannot read it either
+            continue; // qpdf cannot read it either
         }
         // qpdf adds " extension level N" after the header's token.
-        std::string version = check.out.substr(at + 13, check.out.find_first_of(" \n", at + 13) - at - 13);
+        std::string version =
+            check.out.substr(at + 13, check.out.find_first_of(" \n", at + 13) - at - 13);
         bool encrypted = run(withPassword({"qpdf", "--is-encrypted", path}, pw)).status == 0;
         std::string pages = run(withPassword({"qpdf", "--show-npages", path}, pw)).out;
         ASSERT_EQ(mine.status, 0) << name << ": " << mine.err;
@@ -207,7 +208,8 @@ std::string mutoolPages(const std::string& xml)
         }
         // mutool leaves out a crop box equal to the media box.
         std::string media = box(block, "MediaBox");
-        std::string crop = block.find("<CropBox ") == std::string::npos ? media : box(block, "CropBox");
+        std::string crop =
+            block.find("<CropBox ") == std::string::npos ? media : box(block, "CropBox");
         out += "page " + attr(tag, "pagenum") + ": media " + media + " crop " + crop + " rotate " +
                rotate + "\n";
         at = end;
@@ -234,11 +236,12 @@ TEST(PdfInspectTest, PageBoxesAgreeWithMutoolOnEveryXrefFixture)
         std::string expected = mutoolPages(theirs.out);
         if (theirs.status != 0 || expected.empty() ||
             theirs.out.find("Failed to gather information") != std::string::npos) {
-            continue;  // mutool cannot read it
+            continue; // mutool cannot read it
         }
         RunResult mine = run(withPassword({kTool, "info", path}, pw));
-        if (mine.status != 0 && run(withPassword({"qpdf", "--show-npages", path}, pw)).status == 2) {
-            continue;  // mutool repairs more than we and qpdf do (truncated-half)
+        if (mine.status != 0 &&
+            run(withPassword({"qpdf", "--show-npages", path}, pw)).status == 2) {
+            continue; // mutool repairs more than we and qpdf do (truncated-half)
         }
         std::string::size_type p = mine.out.find("page 1:");
         ASSERT_NE(p, std::string::npos) << name << ": " << mine.out;
@@ -282,7 +285,7 @@ TEST(PdfInspectTest, ObjectPrintsTheObjectOrTheStreamDictionary)
 }
 
 struct ExitCase {
-    std::vector<std::string> args;  // after the program name; "@" stands for plain.pdf
+    std::vector<std::string> args; // after the program name; "@" stands for plain.pdf
     int status;
     bool oneErrorLine;
 };
@@ -325,4 +328,4 @@ TEST(PdfInspectTest, ExitStatus)
     }
 }
 
-}  // namespace
+} // namespace

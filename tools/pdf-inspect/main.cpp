@@ -13,14 +13,14 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/objects/Dict.h"
-#include "pdf/document/Page.h"
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/XPDFDocument.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Object.h"
-#include "pdf/document/PDFDoc.h"
-#include "pdf/document/XPDFDocument.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/Stream.h"
 
@@ -198,7 +198,7 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
     return kExitOk;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,8 +7,8 @@
 #include "pdf/document/base/GString.h"
 
 static const char* const kCategoryNames[] = {
-    "Syntax Warning",  "Syntax Error",          "Config Error",  "Command Line Error",
-    "I/O Error",       "Permission Error",      "Unimplemented Feature", "Internal Error",
+    "Syntax Warning", "Syntax Error",     "Config Error",          "Command Line Error",
+    "I/O Error",      "Permission Error", "Unimplemented Feature", "Internal Error",
 };
 
 // Worker threads report at the same time; the callback pair is installed before any document

@@ -3,14 +3,14 @@
 // callers report and go on with a repaired, shortened or empty result.
 
 enum ErrorCategory {
-    errSyntaxWarning,    // "Syntax Warning"
-    errSyntaxError,      // "Syntax Error"
-    errConfig,           // "Config Error"
-    errCommandLine,      // "Command Line Error"
-    errIO,               // "I/O Error"
-    errNotAllowed,       // "Permission Error"
-    errUnimplemented,    // "Unimplemented Feature"
-    errInternal          // "Internal Error"
+    errSyntaxWarning, // "Syntax Warning"
+    errSyntaxError,   // "Syntax Error"
+    errConfig,        // "Config Error"
+    errCommandLine,   // "Command Line Error"
+    errIO,            // "I/O Error"
+    errNotAllowed,    // "Permission Error"
+    errUnimplemented, // "Unimplemented Feature"
+    errInternal       // "Internal Error"
 };
 
 typedef void (*ErrorCallback)(void* data, ErrorCategory category, int pos, char* msg);

@@ -71,12 +71,12 @@ public:
 
     // Number texts of the placeholder language, written right-aligned into buf (bufSize bytes,
     // 65 is enough for every value); *p and *len receive the start and length of the text.
-    static void formatInt(long long x, char* buf, int bufSize, bool zeroFill, int width,
-                          int base, const char** p, int* len);
-    static void formatUInt(unsigned long long x, char* buf, int bufSize, bool zeroFill,
-                           int width, int base, const char** p, int* len);
-    static void formatDouble(double x, char* buf, int bufSize, int prec, bool trim,
-                             const char** p, int* len);
+    static void formatInt(long long x, char* buf, int bufSize, bool zeroFill, int width, int base,
+                          const char** p, int* len);
+    static void formatUInt(unsigned long long x, char* buf, int bufSize, bool zeroFill, int width,
+                           int base, const char** p, int* len);
+    static void formatDouble(double x, char* buf, int bufSize, int prec, bool trim, const char** p,
+                             int* len);
 
 private:
     // Sets the length to newLength, moving the bytes to a buffer of the matching size class.

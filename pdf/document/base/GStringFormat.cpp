@@ -9,7 +9,19 @@
 
 namespace {
 
-enum class ArgType { Int, UInt, Long, ULong, LongLong, ULongLong, Double, Char, String, GStr, Width };
+enum class ArgType {
+    Int,
+    UInt,
+    Long,
+    ULong,
+    LongLong,
+    ULongLong,
+    Double,
+    Char,
+    String,
+    GStr,
+    Width
+};
 
 union ArgValue {
     int i;
@@ -39,21 +51,36 @@ struct Key {
 
 // Tried in this order; the first key that prefixes the rest of the placeholder is taken.
 const Key kKeys[] = {
-    {"d", ArgType::Int, Style::Decimal},          {"x", ArgType::Int, Style::Hex},
-    {"o", ArgType::Int, Style::Octal},            {"b", ArgType::Int, Style::Binary},
-    {"ud", ArgType::UInt, Style::Decimal},        {"ux", ArgType::UInt, Style::Hex},
-    {"uo", ArgType::UInt, Style::Octal},          {"ub", ArgType::UInt, Style::Binary},
-    {"ld", ArgType::Long, Style::Decimal},        {"lx", ArgType::Long, Style::Hex},
-    {"lo", ArgType::Long, Style::Octal},          {"lb", ArgType::Long, Style::Binary},
-    {"uld", ArgType::ULong, Style::Decimal},      {"ulx", ArgType::ULong, Style::Hex},
-    {"ulo", ArgType::ULong, Style::Octal},        {"ulb", ArgType::ULong, Style::Binary},
-    {"lld", ArgType::LongLong, Style::Decimal},   {"llx", ArgType::LongLong, Style::Hex},
-    {"llo", ArgType::LongLong, Style::Octal},     {"llb", ArgType::LongLong, Style::Binary},
-    {"ulld", ArgType::ULongLong, Style::Decimal}, {"ullx", ArgType::ULongLong, Style::Hex},
-    {"ullo", ArgType::ULongLong, Style::Octal},   {"ullb", ArgType::ULongLong, Style::Binary},
-    {"f", ArgType::Double, Style::Fixed},         {"g", ArgType::Double, Style::General},
-    {"c", ArgType::Char, Style::Char},            {"s", ArgType::String, Style::String},
-    {"t", ArgType::GStr, Style::GStr},            {"w", ArgType::Width, Style::Spaces},
+    {"d", ArgType::Int, Style::Decimal},
+    {"x", ArgType::Int, Style::Hex},
+    {"o", ArgType::Int, Style::Octal},
+    {"b", ArgType::Int, Style::Binary},
+    {"ud", ArgType::UInt, Style::Decimal},
+    {"ux", ArgType::UInt, Style::Hex},
+    {"uo", ArgType::UInt, Style::Octal},
+    {"ub", ArgType::UInt, Style::Binary},
+    {"ld", ArgType::Long, Style::Decimal},
+    {"lx", ArgType::Long, Style::Hex},
+    {"lo", ArgType::Long, Style::Octal},
+    {"lb", ArgType::Long, Style::Binary},
+    {"uld", ArgType::ULong, Style::Decimal},
+    {"ulx", ArgType::ULong, Style::Hex},
+    {"ulo", ArgType::ULong, Style::Octal},
+    {"ulb", ArgType::ULong, Style::Binary},
+    {"lld", ArgType::LongLong, Style::Decimal},
+    {"llx", ArgType::LongLong, Style::Hex},
+    {"llo", ArgType::LongLong, Style::Octal},
+    {"llb", ArgType::LongLong, Style::Binary},
+    {"ulld", ArgType::ULongLong, Style::Decimal},
+    {"ullx", ArgType::ULongLong, Style::Hex},
+    {"ullo", ArgType::ULongLong, Style::Octal},
+    {"ullb", ArgType::ULongLong, Style::Binary},
+    {"f", ArgType::Double, Style::Fixed},
+    {"g", ArgType::Double, Style::General},
+    {"c", ArgType::Char, Style::Char},
+    {"s", ArgType::String, Style::String},
+    {"t", ArgType::GStr, Style::GStr},
+    {"w", ArgType::Width, Style::Spaces},
 };
 
 const char kDigits[] = "0123456789abcdef";
@@ -326,8 +353,8 @@ void GString::formatInt(long long x, char* buf, int bufSize, bool zeroFill, int 
                         const char** p, int* len)
 {
     bool neg = x < 0;
-    unsigned long long ux = neg ? 0ULL - static_cast<unsigned long long>(x)
-                                : static_cast<unsigned long long>(x);
+    unsigned long long ux =
+        neg ? 0ULL - static_cast<unsigned long long>(x) : static_cast<unsigned long long>(x);
     int start = neg ? 1 : 0;
     int i = bufSize;
     if (ux == 0) {

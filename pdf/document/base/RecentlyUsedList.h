@@ -5,8 +5,7 @@
 
 // Moves the first entry that match accepts to the front and answers it with a new reference
 // for the caller, or null when none matches.
-template <class T, class Match>
-T* recentlyUsedFind(T** list, int size, Match match)
+template <class T, class Match> T* recentlyUsedFind(T** list, int size, Match match)
 {
     for (int i = 0; i < size; ++i) {
         if (list[i] && match(list[i])) {
@@ -23,8 +22,7 @@ T* recentlyUsedFind(T** list, int size, Match match)
 }
 
 // Puts entry at the front, taking a reference of its own; the last entry drops out.
-template <class T>
-void recentlyUsedAdd(T** list, int size, T* entry)
+template <class T> void recentlyUsedAdd(T** list, int size, T* entry)
 {
     if (size < 1) {
         return;
@@ -40,8 +38,7 @@ void recentlyUsedAdd(T** list, int size, T* entry)
 }
 
 // Drops the list's reference to every entry.
-template <class T>
-void recentlyUsedRelease(T** list, int size)
+template <class T> void recentlyUsedRelease(T** list, int size)
 {
     for (int i = 0; i < size; ++i) {
         if (list[i]) {

@@ -227,7 +227,8 @@ char* getLine(char* buf, int size, FILE* f)
     return i == 0 ? nullptr : buf;
 }
 
-void fixCommandLine(int*, char***) {}
+void fixCommandLine(int*, char***)
+{ }
 
 FILE* xpdf_fopen_utf8(const char*, const char*)
 {

@@ -6,7 +6,7 @@
 // Thrown by value; carries no text and prints nothing.
 class GMemException {
 public:
-    GMemException() {}
+    GMemException() { }
 };
 
 // Size < 0 throws; size 0 answers null. The block is owned by the caller (release with gfree).

@@ -5,18 +5,18 @@
 #include <cstring>
 
 #include "foundation/core/QVLog.h"
-#include "pdf/document/maps/CMap.h"
-#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GHash.h"
 #include "pdf/document/base/GList.h"
 #include "pdf/document/base/GString.h"
+#include "pdf/document/base/gfile.h"
 #include "pdf/document/config/KeyBinding.h"
+#include "pdf/document/maps/CMap.h"
+#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/maps/NameToCharCode.h"
 #include "pdf/document/maps/NameToUnicodeTable.h"
 #include "pdf/document/maps/UnicodeMap.h"
 #include "pdf/document/maps/UnicodeMapTables.h"
-#include "pdf/document/base/gfile.h"
 #include "pdf/fonts/BuiltinFontTables.h"
 #include "pdf/fonts/FontEncodingTables.h"
 
@@ -72,7 +72,7 @@ void deleteHashOfGStrings(GHash* hash)
     delete hash;
 }
 
-}  // namespace
+} // namespace
 
 //------------------------------------------------------------------------ set-up
 
@@ -85,8 +85,7 @@ void GlobalParams::XPDFSetupGlobalParams(const char* path)
 }
 
 void GlobalParams::XPDFDeleteGlobalParams()
-{
-}
+{ }
 
 void GlobalParams::_XPDFInitializeGlobalParams(const char* path)
 {

@@ -108,12 +108,12 @@ private:
     NameToCharCode* macRomanReverseMap;
     GString* baseDir;
     NameToCharCode* nameToUnicode;
-    GHash* cidToUnicodes;        // collection -> file path
-    GHash* unicodeToUnicodes;    // font-name pattern -> file path
-    GHash* residentUnicodeMaps;  // encoding name -> built-in UnicodeMap, owned
-    GHash* unicodeMaps;          // encoding name -> file path
-    GHash* cMapDirs;             // collection -> GList of folder paths
-    GList* toUnicodeDirs;        // folder paths
+    GHash* cidToUnicodes;       // collection -> file path
+    GHash* unicodeToUnicodes;   // font-name pattern -> file path
+    GHash* residentUnicodeMaps; // encoding name -> built-in UnicodeMap, owned
+    GHash* unicodeMaps;         // encoding name -> file path
+    GHash* cMapDirs;            // collection -> GList of folder paths
+    GList* toUnicodeDirs;       // folder paths
 
     //----- font locations
     GHash* fontFiles;
@@ -133,8 +133,8 @@ private:
     int psDuplex;
     PSLevel psLevel;
     GHash* psResidentFonts;
-    GList* psResidentFonts16;  // PSFontParam16*
-    GList* psResidentFontsCC;  // PSFontParam16*
+    GList* psResidentFonts16; // PSFontParam16*
+    GList* psResidentFontsCC; // PSFontParam16*
     int psEmbedType1;
     int psEmbedTrueType;
     int psEmbedCIDPostScript;
@@ -178,7 +178,7 @@ private:
     GString* movieCommand;
     int mapNumericCharNames;
     int mapUnknownCharNames;
-    GList* keyBindings;  // KeyBinding*
+    GList* keyBindings; // KeyBinding*
     int printCommands;
     int errQuiet;
 
@@ -188,7 +188,7 @@ private:
     UnicodeMapCache* unicodeMapCache;
     CMapCache* cMapCache;
 
-    std::mutex mutex;                 // everything above but the two cache fields below it
-    std::mutex unicodeMapCacheMutex;  // the Unicode-map cache
-    std::mutex cMapCacheMutex;        // the CMap cache and every parse through it
+    std::mutex mutex;                // everything above but the two cache fields below it
+    std::mutex unicodeMapCacheMutex; // the Unicode-map cache
+    std::mutex cMapCacheMutex;       // the CMap cache and every parse through it
 };

@@ -9,7 +9,7 @@ namespace {
 constexpr int kMousePress = 0x2000;
 constexpr int kMouseRelease = 0x2100;
 
-}  // namespace
+} // namespace
 
 void GlobalParams::createDefaultKeyBindings()
 {
@@ -90,8 +90,8 @@ GList* GlobalParams::getKeyBinding(int code, int mods, int context)
     for (int i = 0; i < keyBindings->getLength(); ++i) {
         KeyBinding* binding = static_cast<KeyBinding*>(keyBindings->get(i));
         // The shift bit does not tell printable characters apart: their code already does.
-        bool modsMatch = binding->mods == mods ||
-                         (code < 256 && (binding->mods ^ mods) == xpdfKeyModShift);
+        bool modsMatch =
+            binding->mods == mods || (code < 256 && (binding->mods ^ mods) == xpdfKeyModShift);
         if (binding->code == code && modsMatch && (binding->context & ~context) == 0) {
             GList* cmds = new GList();
             for (int j = 0; j < binding->cmds->getLength(); ++j) {

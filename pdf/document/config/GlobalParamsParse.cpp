@@ -6,10 +6,10 @@
 #include "pdf/document/base/GHash.h"
 #include "pdf/document/base/GList.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
-#include "pdf/document/maps/NameToCharCode.h"
 #include "pdf/document/base/TextTokens.h"
 #include "pdf/document/base/gfile.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "pdf/document/maps/NameToCharCode.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ GString* tok(GList* tokens, int i)
     return static_cast<GString*>(tokens->get(i));
 }
 
-}  // namespace
+} // namespace
 
 void GlobalParams::parseFile(GString* fileName, FILE* f, int includeDepth)
 {
@@ -55,7 +55,8 @@ void GlobalParams::parseLine(char* buf, GString* fileName, int line, int include
     GList* tokens = new GList();
     char* p1 = buf;
     while (*p1) {
-        while (*p1 && isSpace(*p1)) ++p1;
+        while (*p1 && isSpace(*p1))
+            ++p1;
         if (!*p1) {
             break;
         }

@@ -3,11 +3,9 @@
 #include "pdf/document/base/GList.h"
 #include "pdf/document/base/GString.h"
 
-PSFontParam16::PSFontParam16(GString* nameA, int wModeA, GString* psFontNameA,
-                             GString* encodingA)
+PSFontParam16::PSFontParam16(GString* nameA, int wModeA, GString* psFontNameA, GString* encodingA)
     : name(nameA), wMode(wModeA), psFontName(psFontNameA), encoding(encodingA)
-{
-}
+{ }
 
 PSFontParam16::~PSFontParam16()
 {
@@ -19,8 +17,7 @@ PSFontParam16::~PSFontParam16()
 SysFontInfo::SysFontInfo(GString* nameA, bool boldA, bool italicA, GString* pathA,
                          SysFontType typeA, int fontNumA)
     : name(nameA), bold(boldA), italic(italicA), path(pathA), type(typeA), fontNum(fontNumA)
-{
-}
+{ }
 
 SysFontInfo::~SysFontInfo()
 {
@@ -29,8 +26,7 @@ SysFontInfo::~SysFontInfo()
 }
 
 SysFontList::SysFontList() : fonts(new GList())
-{
-}
+{ }
 
 SysFontList::~SysFontList()
 {

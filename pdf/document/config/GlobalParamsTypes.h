@@ -4,28 +4,11 @@
 class GList;
 class GString;
 
-enum PSLevel {
-    psLevel1,
-    psLevel1Sep,
-    psLevel2,
-    psLevel2Sep,
-    psLevel3,
-    psLevel3Sep
-};
+enum PSLevel { psLevel1, psLevel1Sep, psLevel2, psLevel2Sep, psLevel3, psLevel3Sep };
 
-enum ScreenType {
-    screenUnset,
-    screenDispersed,
-    screenClustered,
-    screenStochasticClustered
-};
+enum ScreenType { screenUnset, screenDispersed, screenClustered, screenStochasticClustered };
 
-enum SysFontType {
-    sysFontPFA,
-    sysFontPFB,
-    sysFontTTF,
-    sysFontTTC
-};
+enum SysFontType { sysFontPFA, sysFontPFB, sysFontTTF, sysFontTTC };
 
 // A resident 16-bit PostScript font: a PDF font name or a collection name, its writing mode,
 // the PostScript font name and its encoding. Owns the three strings.
@@ -73,5 +56,5 @@ public:
     GList* getFonts() { return fonts; }
 
 private:
-    GList* fonts;  // SysFontInfo*, owned
+    GList* fonts; // SysFontInfo*, owned
 };

@@ -18,8 +18,7 @@ KeyBinding::KeyBinding(int codeA, int modsA, int contextA, const char* cmd0, con
 
 KeyBinding::KeyBinding(int codeA, int modsA, int contextA, GList* cmdsA)
     : code(codeA), mods(modsA), context(contextA), cmds(cmdsA)
-{
-}
+{ }
 
 KeyBinding::~KeyBinding()
 {

@@ -55,5 +55,5 @@ public:
     int code;
     int mods;
     int context;
-    GList* cmds;  // GString*, owned
+    GList* cmds; // GString*, owned
 };

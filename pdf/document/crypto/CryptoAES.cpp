@@ -46,7 +46,7 @@ struct AESTables {
 // FIPS-197 5.1.1; building it here keeps a typed-in table from going wrong.
 constexpr AESTables makeAESTables()
 {
-    AESTables t {};
+    AESTables t{};
     for (int x = 0; x < 256; ++x) {
         // x^254 is the inverse of x in GF(2^8) (and maps 0 to 0).
         uint8_t inv = 1;
@@ -60,8 +60,8 @@ constexpr AESTables makeAESTables()
         if (x == 0) {
             inv = 0;
         }
-        uint8_t s
-            = (uint8_t)(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
+        uint8_t s =
+            (uint8_t)(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
         t.sbox[x] = s;
         t.invSbox[s] = (uint8_t)x;
         t.mul9[x] = gmul((uint8_t)x, 9);
@@ -71,11 +71,11 @@ constexpr AESTables makeAESTables()
     }
     for (int x = 0; x < 256; ++x) {
         uint8_t e = t.sbox[x];
-        t.encTable[x] = ((uint32_t)gmul(e, 2) << 24) | ((uint32_t)e << 16) | ((uint32_t)e << 8)
-            | (uint32_t)gmul(e, 3);
+        t.encTable[x] = ((uint32_t)gmul(e, 2) << 24) | ((uint32_t)e << 16) | ((uint32_t)e << 8) |
+                        (uint32_t)gmul(e, 3);
         uint8_t d = t.invSbox[x];
-        t.decTable[x] = ((uint32_t)gmul(d, 14) << 24) | ((uint32_t)gmul(d, 9) << 16)
-            | ((uint32_t)gmul(d, 13) << 8) | (uint32_t)gmul(d, 11);
+        t.decTable[x] = ((uint32_t)gmul(d, 14) << 24) | ((uint32_t)gmul(d, 9) << 16) |
+                        ((uint32_t)gmul(d, 13) << 8) | (uint32_t)gmul(d, 11);
     }
     return t;
 }
@@ -84,9 +84,9 @@ constexpr AESTables aesTables = makeAESTables();
 
 uint32_t subWord(uint32_t w)
 {
-    return ((uint32_t)aesTables.sbox[(w >> 24) & 0xff] << 24)
-        | ((uint32_t)aesTables.sbox[(w >> 16) & 0xff] << 16)
-        | ((uint32_t)aesTables.sbox[(w >> 8) & 0xff] << 8) | (uint32_t)aesTables.sbox[w & 0xff];
+    return ((uint32_t)aesTables.sbox[(w >> 24) & 0xff] << 24) |
+           ((uint32_t)aesTables.sbox[(w >> 16) & 0xff] << 16) |
+           ((uint32_t)aesTables.sbox[(w >> 8) & 0xff] << 8) | (uint32_t)aesTables.sbox[w & 0xff];
 }
 
 inline uint32_t rotr32(uint32_t x, int n)
@@ -125,7 +125,7 @@ void invMixColumn(uint8_t* col)
 
 uint32_t invMixColumnWord(uint32_t w)
 {
-    uint8_t col[4] = { (uint8_t)(w >> 24), (uint8_t)(w >> 16), (uint8_t)(w >> 8), (uint8_t)w };
+    uint8_t col[4] = {(uint8_t)(w >> 24), (uint8_t)(w >> 16), (uint8_t)(w >> 8), (uint8_t)w};
     invMixColumn(col);
     return ((uint32_t)col[0] << 24) | ((uint32_t)col[1] << 16) | ((uint32_t)col[2] << 8) | col[3];
 }
@@ -137,8 +137,8 @@ void aesKeyExpansion(const unsigned char* key, int keyLen, uint32_t* roundKeys)
     int nk = keyLen == 32 ? 8 : 4;
     int total = 4 * (roundsForKey(keyLen) + 1);
     for (int i = 0; i < nk; ++i) {
-        roundKeys[i] = ((uint32_t)key[4 * i] << 24) | ((uint32_t)key[4 * i + 1] << 16)
-            | ((uint32_t)key[4 * i + 2] << 8) | (uint32_t)key[4 * i + 3];
+        roundKeys[i] = ((uint32_t)key[4 * i] << 24) | ((uint32_t)key[4 * i + 1] << 16) |
+                       ((uint32_t)key[4 * i + 2] << 8) | (uint32_t)key[4 * i + 3];
     }
     uint8_t rcon = 1;
     for (int i = nk; i < total; ++i) {
@@ -162,8 +162,8 @@ void aesInvKeyExpansion(const unsigned char* key, int keyLen, uint32_t* roundKey
     }
 }
 
-void aesEncryptBlock(
-    const uint32_t* roundKeys, int keyLen, const unsigned char* in, unsigned char* out)
+void aesEncryptBlock(const uint32_t* roundKeys, int keyLen, const unsigned char* in,
+                     unsigned char* out)
 {
     const AESTables& t = aesTables;
     int nr = roundsForKey(keyLen);
@@ -175,24 +175,24 @@ void aesEncryptBlock(
     // and AddRoundKey, by table.
     for (int round = 1; round < nr; ++round) {
         for (int c = 0; c < 4; ++c) {
-            n[c] = t.encTable[s[c] >> 24] ^ rotr32(t.encTable[(s[(c + 1) & 3] >> 16) & 0xff], 8)
-                ^ rotr32(t.encTable[(s[(c + 2) & 3] >> 8) & 0xff], 16)
-                ^ rotr32(t.encTable[s[(c + 3) & 3] & 0xff], 24) ^ roundKeys[4 * round + c];
+            n[c] = t.encTable[s[c] >> 24] ^ rotr32(t.encTable[(s[(c + 1) & 3] >> 16) & 0xff], 8) ^
+                   rotr32(t.encTable[(s[(c + 2) & 3] >> 8) & 0xff], 16) ^
+                   rotr32(t.encTable[s[(c + 3) & 3] & 0xff], 24) ^ roundKeys[4 * round + c];
         }
         memcpy(s, n, sizeof(s));
     }
     for (int c = 0; c < 4; ++c) {
-        n[c] = (((uint32_t)t.sbox[s[c] >> 24] << 24)
-                   | ((uint32_t)t.sbox[(s[(c + 1) & 3] >> 16) & 0xff] << 16)
-                   | ((uint32_t)t.sbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8)
-                   | (uint32_t)t.sbox[s[(c + 3) & 3] & 0xff])
-            ^ roundKeys[4 * nr + c];
+        n[c] = (((uint32_t)t.sbox[s[c] >> 24] << 24) |
+                ((uint32_t)t.sbox[(s[(c + 1) & 3] >> 16) & 0xff] << 16) |
+                ((uint32_t)t.sbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8) |
+                (uint32_t)t.sbox[s[(c + 3) & 3] & 0xff]) ^
+               roundKeys[4 * nr + c];
         storeWord(out + 4 * c, n[c]);
     }
 }
 
-void aesDecryptBlock(
-    const uint32_t* invRoundKeys, int keyLen, const unsigned char* in, unsigned char* out)
+void aesDecryptBlock(const uint32_t* invRoundKeys, int keyLen, const unsigned char* in,
+                     unsigned char* out)
 {
     const AESTables& t = aesTables;
     int nr = roundsForKey(keyLen);
@@ -204,24 +204,24 @@ void aesDecryptBlock(
     // c - r), InvMixColumns and AddRoundKey with the transformed round keys.
     for (int round = nr - 1; round > 0; --round) {
         for (int c = 0; c < 4; ++c) {
-            n[c] = t.decTable[s[c] >> 24] ^ rotr32(t.decTable[(s[(c + 3) & 3] >> 16) & 0xff], 8)
-                ^ rotr32(t.decTable[(s[(c + 2) & 3] >> 8) & 0xff], 16)
-                ^ rotr32(t.decTable[s[(c + 1) & 3] & 0xff], 24) ^ invRoundKeys[4 * round + c];
+            n[c] = t.decTable[s[c] >> 24] ^ rotr32(t.decTable[(s[(c + 3) & 3] >> 16) & 0xff], 8) ^
+                   rotr32(t.decTable[(s[(c + 2) & 3] >> 8) & 0xff], 16) ^
+                   rotr32(t.decTable[s[(c + 1) & 3] & 0xff], 24) ^ invRoundKeys[4 * round + c];
         }
         memcpy(s, n, sizeof(s));
     }
     for (int c = 0; c < 4; ++c) {
-        n[c] = (((uint32_t)t.invSbox[s[c] >> 24] << 24)
-                   | ((uint32_t)t.invSbox[(s[(c + 3) & 3] >> 16) & 0xff] << 16)
-                   | ((uint32_t)t.invSbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8)
-                   | (uint32_t)t.invSbox[s[(c + 1) & 3] & 0xff])
-            ^ invRoundKeys[c];
+        n[c] = (((uint32_t)t.invSbox[s[c] >> 24] << 24) |
+                ((uint32_t)t.invSbox[(s[(c + 3) & 3] >> 16) & 0xff] << 16) |
+                ((uint32_t)t.invSbox[(s[(c + 2) & 3] >> 8) & 0xff] << 8) |
+                (uint32_t)t.invSbox[s[(c + 1) & 3] & 0xff]) ^
+               invRoundKeys[c];
         storeWord(out + 4 * c, n[c]);
     }
 }
 
 void aes128CbcEncrypt(const unsigned char* key, const unsigned char* iv, const unsigned char* in,
-    size_t len, unsigned char* out)
+                      size_t len, unsigned char* out)
 {
     uint32_t w[aes128RoundKeyWords];
     aesKeyExpansion(key, 16, w);
@@ -238,7 +238,7 @@ void aes128CbcEncrypt(const unsigned char* key, const unsigned char* iv, const u
 }
 
 void aes256CbcDecrypt(const unsigned char* key, const unsigned char* iv, const unsigned char* in,
-    size_t len, unsigned char* out)
+                      size_t len, unsigned char* out)
 {
     uint32_t w[aes256RoundKeyWords];
     aesInvKeyExpansion(key, 32, w);

@@ -15,7 +15,7 @@ const int maxRevision6PasswordLen = 127;
 } // namespace
 
 void pdfRevision6Hash(const unsigned char* password, int passwordLen, const unsigned char* salt,
-    const unsigned char* udata, int udataLen, unsigned char* hash)
+                      const unsigned char* udata, int udataLen, unsigned char* hash)
 {
     if (passwordLen < 0) {
         passwordLen = 0;

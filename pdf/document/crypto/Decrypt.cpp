@@ -14,9 +14,9 @@
 namespace {
 
 // ISO 32000-1 7.6.3.3, Algorithm 2, step a.
-const unsigned char passwordPad[32] = { 0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00,
-    0x4e, 0x56, 0xff, 0xfa, 0x01, 0x08, 0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68, 0x3e, 0x80, 0x2f, 0x0c,
-    0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a };
+const unsigned char passwordPad[32] = {
+    0x28, 0xbf, 0x4e, 0x5e, 0x4e, 0x75, 0x8a, 0x41, 0x64, 0x00, 0x4e, 0x56, 0xff, 0xfa, 0x01, 0x08,
+    0x2e, 0x2e, 0x00, 0xb6, 0xd0, 0x68, 0x3e, 0x80, 0x2f, 0x0c, 0xa9, 0xfe, 0x64, 0x53, 0x69, 0x7a};
 
 // AES-256 passwords are used up to this many bytes.
 const int maxAES256PasswordLen = 127;
@@ -74,7 +74,7 @@ void md5Iterate50(unsigned char* key, int n)
 
 // The password hash of revision 5 (plain SHA-256) or 6 (ISO 32000-2 Algorithm 2.B).
 void aes256PasswordHash(int revision, GString* password, const unsigned char* salt,
-    const unsigned char* udata, int udataLen, unsigned char* hash)
+                        const unsigned char* udata, int udataLen, unsigned char* hash)
 {
     int pwLen = password ? password->getLength() : 0;
     if (pwLen > maxAES256PasswordLen) {
@@ -100,7 +100,7 @@ void aes256PasswordHash(int revision, GString* password, const unsigned char* sa
 // validation salt key[32, 40); when it matches, the file key is encKey
 // decrypted under the hash with the key salt key[40, 48).
 bool aes256CheckPassword(int revision, GString* password, GString* key, GString* encKey,
-    const unsigned char* udata, int udataLen, unsigned char* fileKey)
+                         const unsigned char* udata, int udataLen, unsigned char* fileKey)
 {
     const unsigned char* k = bytesOf(key);
     unsigned char hash[32];
@@ -109,7 +109,7 @@ bool aes256CheckPassword(int revision, GString* password, GString* key, GString*
         return false;
     }
     aes256PasswordHash(revision, password, k + 40, udata, udataLen, hash);
-    static const unsigned char zeroIV[16] = { 0 };
+    static const unsigned char zeroIV[16] = {0};
     aes256CbcDecrypt(hash, zeroIV, bytesOf(encKey), 32, fileKey);
     return true;
 }
@@ -187,8 +187,8 @@ void rc4InitKey(unsigned char* key, int keyLen, unsigned char* state)
     }
 }
 
-unsigned char rc4DecryptByte(
-    unsigned char* state, unsigned char* x, unsigned char* y, unsigned char c)
+unsigned char rc4DecryptByte(unsigned char* state, unsigned char* x, unsigned char* y,
+                             unsigned char c)
 {
     unsigned char x1 = (unsigned char)(*x + 1);
     unsigned char y1 = (unsigned char)(*y + state[x1]);
@@ -205,9 +205,9 @@ unsigned char rc4DecryptByte(
 //------------------------------------------------------------------------
 
 bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GString* ownerKey,
-    GString* userKey, GString* ownerEnc, GString* userEnc, int permissions, GString* fileID,
-    GString* ownerPassword, GString* userPassword, unsigned char* fileKey, bool encryptMetadata,
-    bool* ownerPasswordOk)
+                          GString* userKey, GString* ownerEnc, GString* userEnc, int permissions,
+                          GString* fileID, GString* ownerPassword, GString* userPassword,
+                          unsigned char* fileKey, bool encryptMetadata, bool* ownerPasswordOk)
 {
     *ownerPasswordOk = false;
     // A key of no bytes (a "Length" below 8) or one longer than the key buffer
@@ -217,20 +217,19 @@ bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GStrin
     }
 
     if (encRevision == 5 || encRevision == 6) {
-        if (!ownerEnc || !userEnc || ownerKey->getLength() < 48 || userKey->getLength() < 48
-            || ownerEnc->getLength() < 32 || userEnc->getLength() < 32) {
+        if (!ownerEnc || !userEnc || ownerKey->getLength() < 48 || userKey->getLength() < 48 ||
+            ownerEnc->getLength() < 32 || userEnc->getLength() < 32) {
             return false;
         }
-        if (ownerPassword
-            && aes256CheckPassword(
-                encRevision, ownerPassword, ownerKey, ownerEnc, bytesOf(userKey), 48, fileKey)) {
+        if (ownerPassword && aes256CheckPassword(encRevision, ownerPassword, ownerKey, ownerEnc,
+                                                 bytesOf(userKey), 48, fileKey)) {
             *ownerPasswordOk = true;
             return true;
         }
         // Without a user password the empty one is tried, as for the older revisions.
         GString empty;
         return aes256CheckPassword(encRevision, userPassword ? userPassword : &empty, userKey,
-            userEnc, nullptr, 0, fileKey);
+                                   userEnc, nullptr, 0, fileKey);
     }
 
     if (keyLength > 16 || ownerKey->getLength() < 32 || userKey->getLength() < 32) {
@@ -254,26 +253,26 @@ bool Decrypt::makeFileKey(int encVersion, int encRevision, int keyLength, GStrin
         }
         GString userPasswordFromOwner((const char*)candidate, 32);
         if (makeFileKey2(encVersion, encRevision, keyLength, ownerKey, userKey, permissions, fileID,
-                &userPasswordFromOwner, fileKey, encryptMetadata)) {
+                         &userPasswordFromOwner, fileKey, encryptMetadata)) {
             *ownerPasswordOk = true;
             return true;
         }
     }
     return makeFileKey2(encVersion, encRevision, keyLength, ownerKey, userKey, permissions, fileID,
-        userPassword, fileKey, encryptMetadata);
+                        userPassword, fileKey, encryptMetadata);
 }
 
 bool Decrypt::makeFileKey2(int encVersion, int encRevision, int keyLength, GString* ownerKey,
-    GString* userKey, int permissions, GString* fileID, GString* userPassword,
-    unsigned char* fileKey, bool encryptMetadata)
+                           GString* userKey, int permissions, GString* fileID,
+                           GString* userPassword, unsigned char* fileKey, bool encryptMetadata)
 {
     (void)encVersion;
     if (encRevision != 2 && encRevision != 3) {
         return false;
     }
     // The MD5 digest gives at most 16 key bytes.
-    if (keyLength <= 0 || keyLength > 16 || !ownerKey || !userKey || ownerKey->getLength() < 32
-        || userKey->getLength() < 32) {
+    if (keyLength <= 0 || keyLength > 16 || !ownerKey || !userKey || ownerKey->getLength() < 32 ||
+        userKey->getLength() < 32) {
         return false;
     }
     int idLen = fileID ? fileID->getLength() : 0;
@@ -328,9 +327,8 @@ bool Decrypt::makeFileKey2(int encVersion, int encRevision, int keyLength, GStri
 //------------------------------------------------------------------------
 
 DecryptStream::DecryptStream(Stream* strA, unsigned char* fileKey, CryptAlgorithm algoA,
-    int keyLength, int objNum, int objGen)
-    : FilterStream(strA)
-    , algo(algoA)
+                             int keyLength, int objNum, int objGen)
+    : FilterStream(strA), algo(algoA)
 {
     memset(objKey, 0, sizeof(objKey));
     memset(&state, 0, sizeof(state));
@@ -396,8 +394,8 @@ int DecryptStream::nextByte(bool consume)
             if (c == EOF) {
                 return EOF;
             }
-            state.rc4.buf
-                = rc4DecryptByte(state.rc4.state, &state.rc4.x, &state.rc4.y, (unsigned char)c);
+            state.rc4.buf =
+                rc4DecryptByte(state.rc4.state, &state.rc4.x, &state.rc4.y, (unsigned char)c);
         }
         int c = state.rc4.buf;
         if (consume) {

@@ -26,14 +26,14 @@ public:
     // short for the revision, give false. Returns true when a password is right;
     // *ownerPasswordOk is set only for the owner's.
     static bool makeFileKey(int encVersion, int encRevision, int keyLength, GString* ownerKey,
-        GString* userKey, GString* ownerEnc, GString* userEnc, int permissions, GString* fileID,
-        GString* ownerPassword, GString* userPassword, unsigned char* fileKey, bool encryptMetadata,
-        bool* ownerPasswordOk);
+                            GString* userKey, GString* ownerEnc, GString* userEnc, int permissions,
+                            GString* fileID, GString* ownerPassword, GString* userPassword,
+                            unsigned char* fileKey, bool encryptMetadata, bool* ownerPasswordOk);
 
     // The user-password check of revisions 2 and 3, which also computes the file key.
     static bool makeFileKey2(int encVersion, int encRevision, int keyLength, GString* ownerKey,
-        GString* userKey, int permissions, GString* fileID, GString* userPassword,
-        unsigned char* fileKey, bool encryptMetadata);
+                             GString* userKey, int permissions, GString* fileID,
+                             GString* userPassword, unsigned char* fileKey, bool encryptMetadata);
 };
 
 struct DecryptRC4State {
@@ -63,7 +63,7 @@ public:
     // Takes strA over (deleted with this stream). fileKey holds keyLength bytes
     // (32 for AES-256); objNum and objGen enter the object key.
     DecryptStream(Stream* strA, unsigned char* fileKey, CryptAlgorithm algoA, int keyLength,
-        int objNum, int objGen);
+                  int objNum, int objGen);
     ~DecryptStream() override;
 
     StreamKind getKind() override { return strOther; }

@@ -1,8 +1,8 @@
 #include "pdf/document/crypto/SecurityHandler.h"
 
 #include "pdf/document/base/Error.h"
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/crypto/StandardSecurityHandler.h"
+#include "pdf/document/objects/Object.h"
 
 // How many passwords getAuthData may be asked for after the given ones fail.
 static const int kMaxPasswordPrompts = 3;
@@ -24,9 +24,11 @@ SecurityHandler* SecurityHandler::make(PDFDoc* docA, Object* encryptDictA, XRef*
     return secHdlr;
 }
 
-SecurityHandler::SecurityHandler(PDFDoc* docA) : doc(docA) {}
+SecurityHandler::SecurityHandler(PDFDoc* docA) : doc(docA)
+{ }
 
-SecurityHandler::~SecurityHandler() {}
+SecurityHandler::~SecurityHandler()
+{ }
 
 bool SecurityHandler::isUnencrypted()
 {

@@ -22,8 +22,7 @@ const int kAES256KeyLength = 32;
 
 StandardAuthData::StandardAuthData(GString* ownerPasswordA, GString* userPasswordA)
     : ownerPassword(ownerPasswordA), userPassword(userPasswordA)
-{
-}
+{ }
 
 StandardAuthData::~StandardAuthData()
 {
@@ -32,10 +31,9 @@ StandardAuthData::~StandardAuthData()
 }
 
 StandardSecurityHandler::StandardSecurityHandler(PDFDoc* docA, Object* encryptDictA, XRef* xref)
-    : SecurityHandler(docA), permFlags(0), ownerPasswordOk(false), fileKeyLength(0),
-      encVersion(0), encRevision(0), encAlgorithm(cryptRC4), encryptMetadata(true),
-      ownerKey(nullptr), userKey(nullptr), ownerEnc(nullptr), userEnc(nullptr), fileID(nullptr),
-      ok(false)
+    : SecurityHandler(docA), permFlags(0), ownerPasswordOk(false), fileKeyLength(0), encVersion(0),
+      encRevision(0), encAlgorithm(cryptRC4), encryptMetadata(true), ownerKey(nullptr),
+      userKey(nullptr), ownerEnc(nullptr), userEnc(nullptr), fileID(nullptr), ok(false)
 {
     std::memset(fileKey, 0, sizeof(fileKey));
 
@@ -171,8 +169,8 @@ StandardSecurityHandler::StandardSecurityHandler(PDFDoc* docA, Object* encryptDi
         // The identity crypt filter: nothing to decrypt.
     } else {
         error(errUnimplemented, -1,
-              "Unsupported version/revision ({0:d}/{1:d}) of Standard security handler",
-              encVersion, encRevision);
+              "Unsupported version/revision ({0:d}/{1:d}) of Standard security handler", encVersion,
+              encRevision);
     }
 
 done:
@@ -229,7 +227,7 @@ bool StandardSecurityHandler::authorize(void* authData)
         ownerPassword = static_cast<StandardAuthData*>(authData)->getOwnerPassword();
         userPassword = static_cast<StandardAuthData*>(authData)->getUserPassword();
     }
-    return Decrypt::makeFileKey(encVersion, encRevision, fileKeyLength, ownerKey, userKey,
-                                ownerEnc, userEnc, permFlags, fileID, ownerPassword,
-                                userPassword, fileKey, encryptMetadata, &ownerPasswordOk);
+    return Decrypt::makeFileKey(encVersion, encRevision, fileKeyLength, ownerKey, userKey, ownerEnc,
+                                userEnc, permFlags, fileID, ownerPassword, userPassword, fileKey,
+                                encryptMetadata, &ownerPasswordOk);
 }

@@ -7,15 +7,15 @@
 #include <utility>
 #include <vector>
 
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
-#include "pdf/document/objects/Object.h"
-#include "pdf/document/maps/PSTokenizer.h"
 #include "pdf/document/base/RecentlyUsedList.h"
 #include "pdf/document/base/TextTokens.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "pdf/document/maps/PSTokenizer.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/Object.h"
 #include "pdf/streams/Stream.h"
 
 namespace {
@@ -57,7 +57,8 @@ bool inLoadChain(GString* collection, GString* name)
 // Locale-free, unlike atoi.
 int parseInt(const char* s)
 {
-    while (*s == ' ' || *s == '\t') ++s;
+    while (*s == ' ' || *s == '\t')
+        ++s;
     bool neg = false;
     if (*s == '-' || *s == '+') {
         neg = *s == '-';
@@ -72,15 +73,16 @@ int parseInt(const char* s)
     if (neg) {
         v = -v;
     }
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
     return static_cast<int>(v);
 }
 
 CMapVectorEntry* newCMapVector()
 {
-    CMapVectorEntry* vec =
-        static_cast<CMapVectorEntry*>(gmallocn(256, sizeof(CMapVectorEntry)));
+    CMapVectorEntry* vec = static_cast<CMapVectorEntry*>(gmallocn(256, sizeof(CMapVectorEntry)));
     for (int i = 0; i < 256; ++i) {
         vec[i].isVector = 0;
         vec[i].cid = 0;
@@ -88,7 +90,7 @@ CMapVectorEntry* newCMapVector()
     return vec;
 }
 
-}  // namespace
+} // namespace
 
 //------------------------------------------------------------------------ creation
 
@@ -182,8 +184,7 @@ CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA)
 
 CMap_pdf::CMap_pdf(GString* collectionA, GString* cMapNameA, int wModeA)
     : collection(collectionA), cMapName(cMapNameA), isIdent(1), wMode(wModeA), vector(nullptr)
-{
-}
+{ }
 
 CMap_pdf::~CMap_pdf()
 {
@@ -415,9 +416,8 @@ CMapCache::~CMapCache()
 
 CMap_pdf* CMapCache::getCMap(GString* collection, GString* cMapName)
 {
-    CMap_pdf* cMap = recentlyUsedFind(cache, cMapCacheSize, [&](CMap_pdf* c) {
-        return c->match(collection, cMapName);
-    });
+    CMap_pdf* cMap = recentlyUsedFind(cache, cMapCacheSize,
+                                      [&](CMap_pdf* c) { return c->match(collection, cMapName); });
     if (cMap) {
         return cMap;
     }

@@ -66,14 +66,14 @@ private:
     GString* cMapName;
     int isIdent;
     int wMode;
-    CMapVectorEntry* vector;  // 256 entries; null for an identity CMap
+    CMapVectorEntry* vector; // 256 entries; null for an identity CMap
     SharedRefCount refs;
 };
 
 struct CMapVectorEntry {
     int isVector;
     union {
-        CMapVectorEntry* vector;  // 256 entries, owned
+        CMapVectorEntry* vector; // 256 entries, owned
         CID cid;
     };
 };

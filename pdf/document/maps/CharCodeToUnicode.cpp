@@ -7,12 +7,12 @@
 
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
-#include "pdf/document/maps/PSTokenizer.h"
 #include "pdf/document/base/RecentlyUsedList.h"
 #include "pdf/document/base/TextTokens.h"
 #include "pdf/document/base/gfile.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "pdf/document/maps/PSTokenizer.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool inUseCMapChain(const char* name)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 //------------------------------------------------------------------------ creation
 
@@ -101,7 +101,8 @@ CharCodeToUnicode* CharCodeToUnicode::parseCIDToUnicode(GString* fileName, GStri
             mapA = static_cast<Unicode*>(greallocn(mapA, static_cast<int>(size), sizeof(Unicode)));
         }
         const char* s = buf;
-        while (*s == ' ' || *s == '\t') ++s;
+        while (*s == ' ' || *s == '\t')
+            ++s;
         unsigned u = 0;
         int n = 0;
         for (int d; (d = hexDigitValue(*s)) >= 0; ++s, ++n) {
@@ -197,8 +198,8 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
     }
     std::fclose(f);
 
-    CharCodeToUnicode* ctu = new CharCodeToUnicode(fileName->copy(), len ? mapA : nullptr, len,
-                                                   1, sMapA, sMapLenA, sMapSizeA);
+    CharCodeToUnicode* ctu = new CharCodeToUnicode(fileName->copy(), len ? mapA : nullptr, len, 1,
+                                                   sMapA, sMapLenA, sMapSizeA);
     gfree(mapA);
     return ctu;
 }
@@ -207,8 +208,7 @@ CharCodeToUnicode* CharCodeToUnicode::parseUnicodeToUnicode(GString* fileName)
 
 CharCodeToUnicode::CharCodeToUnicode()
     : tag(nullptr), map(nullptr), mapLen(0), sMap(nullptr), sMapLen(0), sMapSize(0)
-{
-}
+{ }
 
 CharCodeToUnicode::CharCodeToUnicode(GString* tagA)
     : tag(tagA), mapLen(256), sMap(nullptr), sMapLen(0), sMapSize(0)
@@ -337,8 +337,10 @@ void CharCodeToUnicode::parseCMap1(int (*getCharFunc)(void*), void* data, int nB
                 }
                 if (low > maxCode || high > maxCode) {
                     error(errSyntaxWarning, -1, "Invalid entry in bfrange block in ToUnicode CMap");
-                    if (low > maxCode) low = maxCode;
-                    if (high > maxCode) high = maxCode;
+                    if (low > maxCode)
+                        low = maxCode;
+                    if (high > maxCode)
+                        high = maxCode;
                 }
                 if (!std::strcmp(tok3, "[")) {
                     // 64-bit so that a range ending at 0xFFFFFFFF cannot wrap.

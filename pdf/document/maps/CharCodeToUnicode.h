@@ -10,7 +10,7 @@ class GString;
 struct CharCodeToUnicodeString {
     CharCode c;
     Unicode u[8];
-    int len;  // 1..8
+    int len; // 1..8
 };
 
 class CharCodeToUnicode {

@@ -21,7 +21,7 @@ public:
 
 private:
     struct Entry {
-        char* name;  // owned; null for a free slot
+        char* name; // owned; null for a free slot
         unsigned c;
     };
 

@@ -18,11 +18,10 @@ struct EncodingTable {
             map[0x18 + i] = accents[i];
         }
         // 0x80..0x9E: punctuation, ligatures and Latin letters missing from Latin-1.
-        const Unicode high[31] = {
-            0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
-            0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,
-            0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,
-            0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E};
+        const Unicode high[31] = {0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044,
+                                  0x2039, 0x203A, 0x2212, 0x2030, 0x201E, 0x201C, 0x201D, 0x2018,
+                                  0x2019, 0x201A, 0x2122, 0xFB01, 0xFB02, 0x0141, 0x0152, 0x0160,
+                                  0x0178, 0x017D, 0x0131, 0x0142, 0x0153, 0x0161, 0x017E};
         for (int i = 0; i < 31; ++i) {
             map[0x80 + i] = high[i];
         }
@@ -35,12 +34,13 @@ struct EncodingTable {
 
 constexpr EncodingTable kTable;
 
-}  // namespace
+} // namespace
 
 const Unicode pdfDocEncoding[256] = {
 #define R(i) kTable.map[i]
 #define R8(i) R(i), R(i + 1), R(i + 2), R(i + 3), R(i + 4), R(i + 5), R(i + 6), R(i + 7)
-#define R64(i) R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
+#define R64(i)                                                                                     \
+    R8(i), R8(i + 8), R8(i + 16), R8(i + 24), R8(i + 32), R8(i + 40), R8(i + 48), R8(i + 56)
     R64(0), R64(64), R64(128), R64(192)
 #undef R64
 #undef R8

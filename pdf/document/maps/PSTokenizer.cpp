@@ -10,22 +10,34 @@ namespace {
 unsigned char charClass(int c)
 {
     switch (c) {
-    case 0: case '\t': case '\n': case '\f': case '\r': case ' ':
+    case 0:
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case ' ':
         return 1;
-    case '%': case '(': case ')': case '/': case '<': case '>':
-    case '[': case ']': case '{': case '}':
+    case '%':
+    case '(':
+    case ')':
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
         return 2;
     default:
         return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
 PSTokenizer::PSTokenizer(int (*getCharFuncA)(void*), void* dataA)
     : getCharFunc(getCharFuncA), data(dataA), charBuf(-1)
-{
-}
+{ }
 
 bool PSTokenizer::getToken(char* buf, int size, int* length)
 {

@@ -7,7 +7,7 @@ public:
     // getCharFunc answers the next character 0..255, or -1 at the end. The source stays the
     // caller's.
     PSTokenizer(int (*getCharFunc)(void*), void* dataA);
-    ~PSTokenizer() {}
+    ~PSTokenizer() { }
 
     PSTokenizer(const PSTokenizer&) = delete;
     PSTokenizer& operator=(const PSTokenizer&) = delete;
@@ -22,7 +22,7 @@ private:
 
     int (*getCharFunc)(void*);
     void* data;
-    int charBuf;  // one character of look-ahead, -1 when empty
+    int charBuf; // one character of look-ahead, -1 when empty
 };
 
 // Character sources for PSTokenizer.

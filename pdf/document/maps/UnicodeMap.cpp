@@ -5,17 +5,17 @@
 
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/base/RecentlyUsedList.h"
 #include "pdf/document/base/TextTokens.h"
 #include "pdf/document/base/gfile.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
 
 namespace {
 
 constexpr int kMaxExtBytes = 16;
 
-}  // namespace
+} // namespace
 
 UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
 {
@@ -86,8 +86,9 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
             }
         }
         if (!ok) {
-            error(errSyntaxError, -1, "Bad line ({0:d}) in unicodeMap file for the '{1:t}' encoding",
-                  line, encodingNameA);
+            error(errSyntaxError, -1,
+                  "Bad line ({0:d}) in unicodeMap file for the '{1:t}' encoding", line,
+                  encodingNameA);
         }
         ++line;
     }
@@ -98,21 +99,18 @@ UnicodeMap* UnicodeMap::parse(GString* encodingNameA)
 UnicodeMap::UnicodeMap(GString* encodingNameA)
     : encodingName(encodingNameA), kind(unicodeMapUser), unicodeOut(0), ranges(nullptr), len(0),
       eMaps(nullptr), eMapsLen(0)
-{
-}
+{ }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapRange* rangesA,
                        int lenA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapResident), unicodeOut(unicodeOutA),
       ranges(rangesA), len(lenA), eMaps(nullptr), eMapsLen(0)
-{
-}
+{ }
 
 UnicodeMap::UnicodeMap(const char* encodingNameA, int unicodeOutA, UnicodeMapFunc funcA)
     : encodingName(new GString(encodingNameA)), kind(unicodeMapFunc), unicodeOut(unicodeOutA),
       func(funcA), len(0), eMaps(nullptr), eMapsLen(0)
-{
-}
+{ }
 
 UnicodeMap::~UnicodeMap()
 {

@@ -8,9 +8,9 @@
 class GString;
 
 struct UnicodeMapRange {
-    Unicode start, end;  // inclusive
-    unsigned code;       // output of start; later values map to consecutive codes
-    int nBytes;          // 1..4
+    Unicode start, end; // inclusive
+    unsigned code;      // output of start; later values map to consecutive codes
+    int nBytes;         // 1..4
 };
 
 struct UnicodeMapExt {
@@ -20,9 +20,9 @@ struct UnicodeMapExt {
 };
 
 enum UnicodeMapKind {
-    unicodeMapUser,      // loaded from a unicodeMap file
-    unicodeMapResident,  // built-in ranges
-    unicodeMapFunc       // a function
+    unicodeMapUser,     // loaded from a unicodeMap file
+    unicodeMapResident, // built-in ranges
+    unicodeMapFunc      // a function
 };
 
 typedef int (*UnicodeMapFunc)(Unicode u, char* buf, int bufSize);
@@ -62,7 +62,7 @@ private:
     UnicodeMapKind kind;
     int unicodeOut;
     union {
-        UnicodeMapRange* ranges;  // owned for kind 0 only
+        UnicodeMapRange* ranges; // owned for kind 0 only
         UnicodeMapFunc func;
     };
     int len;

@@ -1,6 +1,7 @@
 #include "pdf/document/objects/Array.h"
 
-Array::Array(XRef* xrefA) : xref(xrefA), elems(nullptr), size(0), length(0), ref(1) {}
+Array::Array(XRef* xrefA) : xref(xrefA), elems(nullptr), size(0), length(0), ref(1)
+{ }
 
 Array::~Array()
 {

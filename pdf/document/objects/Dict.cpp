@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-Dict::Dict(XRef* xrefA) : xref(xrefA), entries(nullptr), size(0), length(0), ref(1) {}
+Dict::Dict(XRef* xrefA) : xref(xrefA), entries(nullptr), size(0), length(0), ref(1)
+{ }
 
 Dict::~Dict()
 {

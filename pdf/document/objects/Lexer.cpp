@@ -2,23 +2,23 @@
 
 #include <memory>
 
-#include "pdf/document/objects/Array.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/TextTokens.h"
+#include "pdf/document/objects/Array.h"
 #include "pdf/streams/Stream.h"
 
 namespace {
 
 // 0 regular, 1 white space, 2 delimiter.
 const unsigned char kCharClass[256] = {
-    1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0,  // 0x
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 1x
-    1, 0, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 0, 0, 0, 2,  // 2x: space % ( ) /
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0,  // 3x: < >
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 4x
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0,  // 5x: [ ]
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 6x
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0,  // 7x: { }
+    1, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, // 0x
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 1x
+    1, 0, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 0, 0, 0, 2, // 2x: space % ( ) /
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, // 3x: < >
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 4x
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, // 5x: [ ]
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 6x
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 0, // 7x: { }
 };
 
 bool isDigit(int c)
@@ -35,7 +35,7 @@ bool isRegular(int c)
 // Collects token bytes in a fixed buffer and spills them into a GString in whole-buffer chunks.
 class TokenText {
 public:
-    explicit TokenText(char* bufA) : buf(bufA) {}
+    explicit TokenText(char* bufA) : buf(bufA) { }
     void add(char c)
     {
         if (n == Lexer::kTokBufSize) {
@@ -181,9 +181,18 @@ Object* Lexer::getObj(Object* obj)
     }
 
     switch (c) {
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-    case '-': case '.':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '-':
+    case '.':
         return getNumber(c, obj);
     case '(':
         return getLiteralString(obj);
@@ -308,8 +317,14 @@ Object* Lexer::getLiteralString(Object* obj)
             case 'f':
                 c2 = '\f';
                 break;
-            case '0': case '1': case '2': case '3':
-            case '4': case '5': case '6': case '7':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
                 c2 = c - '0';
                 c = lookChar();
                 if (c >= '0' && c <= '7') {

@@ -9,8 +9,8 @@
 #include "pdf/streams/Stream.h"
 
 static const char* const kObjTypeNames[] = {
-    "Boolean", "Integer", "Real", "String", "Name", "Null", "Array",
-    "Dictionary", "Stream", "Ref", "Cmd", "Error", "Eof", "None",
+    "Boolean",    "Integer", "Real", "String", "Name",  "Null", "Array",
+    "Dictionary", "Stream",  "Ref",  "Cmd",    "Error", "Eof",  "None",
 };
 
 Object* Object::initArray(XRef* xref)

@@ -19,40 +19,64 @@ struct Ref {
 };
 
 enum ObjType {
-    objBool,     // "Boolean"
-    objInt,      // "Integer"
-    objReal,     // "Real"
-    objString,   // "String"
-    objName,     // "Name"
-    objNull,     // "Null"
-    objArray,    // "Array"
-    objDict,     // "Dictionary"
-    objStream,   // "Stream"
-    objRef,      // "Ref"
-    objCmd,      // "Cmd": a bare keyword of the content or file syntax
-    objError,    // "Error": a token that could not be read
-    objEOF,      // "Eof"
-    objNone      // "None": a new or freed object
+    objBool,   // "Boolean"
+    objInt,    // "Integer"
+    objReal,   // "Real"
+    objString, // "String"
+    objName,   // "Name"
+    objNull,   // "Null"
+    objArray,  // "Array"
+    objDict,   // "Dictionary"
+    objStream, // "Stream"
+    objRef,    // "Ref"
+    objCmd,    // "Cmd": a bare keyword of the content or file syntax
+    objError,  // "Error": a token that could not be read
+    objEOF,    // "Eof"
+    objNone    // "None": a new or freed object
 };
 
 class Object {
 public:
     Object() : type(objNone) { u.ref = {0, 0}; }
 
-    Object* initBool(bool boolnA) { initObj(objBool); u.booln = boolnA ? 1 : 0; return this; }
-    Object* initInt(int intgA) { initObj(objInt); u.intg = intgA; return this; }
-    Object* initReal(double realA) { initObj(objReal); u.real = realA; return this; }
+    Object* initBool(bool boolnA)
+    {
+        initObj(objBool);
+        u.booln = boolnA ? 1 : 0;
+        return this;
+    }
+    Object* initInt(int intgA)
+    {
+        initObj(objInt);
+        u.intg = intgA;
+        return this;
+    }
+    Object* initReal(double realA)
+    {
+        initObj(objReal);
+        u.real = realA;
+        return this;
+    }
     // Takes the string over.
-    Object* initString(GString* stringA) { initObj(objString); u.string = stringA; return this; }
+    Object* initString(GString* stringA)
+    {
+        initObj(objString);
+        u.string = stringA;
+        return this;
+    }
     // Copies the name text.
     Object* initName(const char* nameA)
     {
-        char* s = copyString(nameA);  // before the type changes, in case it throws
+        char* s = copyString(nameA); // before the type changes, in case it throws
         initObj(objName);
         u.name = s;
         return this;
     }
-    Object* initNull() { initObj(objNull); return this; }
+    Object* initNull()
+    {
+        initObj(objNull);
+        return this;
+    }
     // A new empty array / dictionary bound to xref, holding its only reference.
     Object* initArray(XRef* xref);
     Object* initDict(XRef* xref);
@@ -75,8 +99,16 @@ public:
         u.cmd = s;
         return this;
     }
-    Object* initError() { initObj(objError); return this; }
-    Object* initEOF() { initObj(objEOF); return this; }
+    Object* initError()
+    {
+        initObj(objError);
+        return this;
+    }
+    Object* initEOF()
+    {
+        initObj(objEOF);
+        return this;
+    }
 
     // Fills obj with a copy (strings duplicated, containers and streams shared) and answers obj.
     Object* copy(Object* obj);
@@ -154,7 +186,7 @@ public:
     const char* getTypeName();
     // Writes the object as text; containers print their elements without resolving references.
     void print(FILE* f = stdout);
-    void memCheck(FILE*) {}
+    void memCheck(FILE*) { }
 
 private:
     void initObj(ObjType t) { type = t; }

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/Parser.h"
 #include "pdf/document/objects/XRef.h"
@@ -42,8 +42,7 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
     }
     nObjects = obj1.getInt();
     obj1.free();
-    if (!objStr.streamGetDict()->lookup("First", &obj1, recursion)->isInt() ||
-        obj1.getInt() < 0) {
+    if (!objStr.streamGetDict()->lookup("First", &obj1, recursion)->isInt() || obj1.getInt() < 0) {
         obj1.free();
         nObjects = 0;
         goto done;
@@ -66,8 +65,8 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
 
     objStr.streamReset();
     {
-        Stream* window = new EmbedStream(objStr.getStream(), nullptr, true,
-                                         static_cast<unsigned int>(first));
+        Stream* window =
+            new EmbedStream(objStr.getStream(), nullptr, true, static_cast<unsigned int>(first));
         Lexer* lexer = new Lexer(xref, window);
         Parser* parser = new Parser(xref, lexer, false);
         bool headerOk = true;
@@ -105,8 +104,7 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
     objs = new Object[nObjects];
     for (int i = 0; i < nObjects; ++i) {
         bool limited = i < nObjects - 1;
-        unsigned int len =
-            limited ? static_cast<unsigned int>(offsets[i + 1] - offsets[i]) : 0;
+        unsigned int len = limited ? static_cast<unsigned int>(offsets[i + 1] - offsets[i]) : 0;
         Stream* window = new EmbedStream(objStr.getStream(), nullptr, limited, len);
         Lexer* lexer = new Lexer(xref, window);
         Parser* parser = new Parser(xref, lexer, false);

@@ -4,9 +4,9 @@
 #include <new>
 #include <vector>
 
+#include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/BaseStream.h"
@@ -132,8 +132,7 @@ Object* Parser::getObj(Object* obj, int simpleOnly, unsigned char* fileKey,
         try {
             while (!buf1.isCmd("]") && !buf1.isEOF()) {
                 Object elem;
-                getObj(&elem, 0, fileKey, encAlgorithm, keyLength, objNum, objGen,
-                       recursion + 1);
+                getObj(&elem, 0, fileKey, encAlgorithm, keyLength, objNum, objGen, recursion + 1);
                 obj->arrayAdd(&elem);
             }
         } catch (...) {
@@ -221,8 +220,8 @@ Object* Parser::getObj(Object* obj, int simpleOnly, unsigned char* fileKey,
     }
 
     if (buf1.isString() && fileKey) {
-        obj->initString(decryptString(buf1.getString(), fileKey, encAlgorithm, keyLength, objNum,
-                                      objGen));
+        obj->initString(
+            decryptString(buf1.getString(), fileKey, encAlgorithm, keyLength, objNum, objGen));
         shift();
         return obj;
     }
@@ -315,7 +314,7 @@ void Parser::shift()
     if (inlineImg > 0) {
         buf2.initNull();
     } else {
-        buf2 = Object();  // buf1 owns the value now; buf2 must not free it if the read throws
+        buf2 = Object(); // buf1 owns the value now; buf2 must not free it if the read throws
         lexer->getObj(&buf2);
     }
 }

@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/ObjectStream.h"
 #include "pdf/document/objects/Parser.h"
@@ -330,8 +330,8 @@ bool XRef::readXRefTable(Parser* parser, unsigned int* pos)
 
     obj.dictLookupNF("Prev", &obj2);
     if (obj2.isInt() || obj2.isRef()) {
-        unsigned int prev = static_cast<unsigned int>(obj2.isInt() ? obj2.getInt()
-                                                                    : obj2.getRefNum());
+        unsigned int prev =
+            static_cast<unsigned int>(obj2.isInt() ? obj2.getInt() : obj2.getRefNum());
         if (visitedXRefPos.count(prev)) {
             error(errSyntaxWarning, -1, "Infinite loop in xref table");
             more = false;
@@ -543,8 +543,8 @@ Object* XRef::fetch(int num, int gen, Object* obj, int recursion)
         if (!headerOk) {
             return obj->initNull();
         }
-        return parser.getObj(obj, 0, encrypted ? fileKey : nullptr, encAlgorithm, keyLength,
-                             num, gen, recursion);
+        return parser.getObj(obj, 0, encrypted ? fileKey : nullptr, encAlgorithm, keyLength, num,
+                             gen, recursion);
     }
     case xrefEntryCompressed: {
         unsigned int strNum = e->offset;

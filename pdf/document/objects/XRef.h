@@ -17,11 +17,7 @@ class ObjectStream;
 class Parser;
 class Stream;
 
-enum XRefEntryType {
-    xrefEntryFree = 0,
-    xrefEntryUncompressed = 1,
-    xrefEntryCompressed = 2
-};
+enum XRefEntryType { xrefEntryFree = 0, xrefEntryUncompressed = 1, xrefEntryCompressed = 2 };
 
 struct XRefEntry {
     // Uncompressed: the object's offset from the header. Compressed: the number of the object

@@ -128,8 +128,8 @@ bool XRef::constructXRef()
                     continue;
                 }
                 int oldSize = size;
-                entries = static_cast<XRefEntry*>(greallocn(
-                    entries, static_cast<int>(newSize), static_cast<int>(sizeof(XRefEntry))));
+                entries = static_cast<XRefEntry*>(greallocn(entries, static_cast<int>(newSize),
+                                                            static_cast<int>(sizeof(XRefEntry))));
                 for (int i = oldSize; i < newSize; ++i) {
                     entries[i].offset = kUnsetOffset;
                     entries[i].gen = 0;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
-#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/containers/QVNumber.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -58,14 +58,14 @@ struct GrowthCase {
     int64_t capacity;
 };
 
-class QVArrayGrowth : public ::testing::TestWithParam<GrowthCase> {};
+class QVArrayGrowth : public ::testing::TestWithParam<GrowthCase> { };
 
 struct ShrinkCase {
     int elements;
     int64_t capacityAfter;
 };
 
-class QVArrayShrink : public ::testing::TestWithParam<ShrinkCase> {};
+class QVArrayShrink : public ::testing::TestWithParam<ShrinkCase> { };
 
 struct RangeCase {
     const char* name;
@@ -73,7 +73,7 @@ struct RangeCase {
     std::vector<int> expected;
 };
 
-class QVArraySubarray : public ::testing::TestWithParam<RangeCase> {};
+class QVArraySubarray : public ::testing::TestWithParam<RangeCase> { };
 
 } // namespace
 
@@ -121,15 +121,17 @@ TEST_P(QVArraySubarray, TakesTheIndexesThatExist)
     EXPECT_EQ(gDestroyed, 5 - static_cast<int>(GetParam().expected.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, QVArraySubarray,
-    ::testing::Values(RangeCase{"PastTheEnd", 2, 10, {2, 3, 4}}, RangeCase{"Inside", 1, 2, {1, 2}},
-                      RangeCase{"StartsBeforeZero", -2, 4, {0, 1}}, RangeCase{"ZeroLength", 0, 0, {}},
-                      RangeCase{"NegativeLength", 3, -1, {}}, RangeCase{"StartsAtCount", 5, 1, {}},
-                      RangeCase{"HugeLength", 1, INT64_MAX, {1, 2, 3, 4}},
-                      RangeCase{"HugeLocation", INT64_MAX, INT64_MAX, {}},
-                      RangeCase{"VeryNegative", INT64_MIN + 1, INT64_MAX, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, QVArraySubarray,
+                         ::testing::Values(RangeCase{"PastTheEnd", 2, 10, {2, 3, 4}},
+                                           RangeCase{"Inside", 1, 2, {1, 2}},
+                                           RangeCase{"StartsBeforeZero", -2, 4, {0, 1}},
+                                           RangeCase{"ZeroLength", 0, 0, {}},
+                                           RangeCase{"NegativeLength", 3, -1, {}},
+                                           RangeCase{"StartsAtCount", 5, 1, {}},
+                                           RangeCase{"HugeLength", 1, INT64_MAX, {1, 2, 3, 4}},
+                                           RangeCase{"HugeLocation", INT64_MAX, INT64_MAX, {}},
+                                           RangeCase{"VeryNegative", INT64_MIN + 1, INT64_MAX, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QVArrayTest, ElementsAreRetainedAndReleased)
 {
@@ -306,7 +308,8 @@ TEST_F(QVArrayTest, BoxesTextAndNumbers)
     EXPECT_STREQ(text(array->objectAtIndex(0)), "a%sb");
     EXPECT_STREQ(text(array->objectAtIndex(1)), "ab");
     EXPECT_STREQ(text(array->objectAtIndex(2)), "abc");
-    const int32_t types[] = {QVNumber::kInt, QVNumber::kLong, QVNumber::kBool, QVNumber::kFloat, QVNumber::kDouble};
+    const int32_t types[] = {QVNumber::kInt, QVNumber::kLong, QVNumber::kBool, QVNumber::kFloat,
+                             QVNumber::kDouble};
     const double values[] = {3, 4, 1, 1.5, 2.5};
     for (int i = 0; i < 5; ++i) {
         QVObject* element = array->objectAtIndex(3 + i);
@@ -335,9 +338,14 @@ TEST_F(QVArrayTest, SearchByIdentityAndByValue)
         bool byValue;
         long index;
     } cases[] = {
-        {array->objectAtIndex(1), false, 1}, {sameText, false, -1}, {sameText, true, 0},
-        {three, false, -1},                  {three, true, 1},      {four, true, -1},
-        {number3Text, true, 2},              {nullptr, true, -1},
+        {array->objectAtIndex(1), false, 1},
+        {sameText, false, -1},
+        {sameText, true, 0},
+        {three, false, -1},
+        {three, true, 1},
+        {four, true, -1},
+        {number3Text, true, 2},
+        {nullptr, true, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(array->indexOfObject(c.object, c.byValue), c.index);
@@ -415,7 +423,8 @@ TEST_F(QVArrayTest, SubscriptOutsideWritesTheMessage)
     QVObject*& slot = (*array)[2];
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ((*array)[-1], nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "QVArray: Outof range\nQVArray: Outof range\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "QVArray: Outof range\nQVArray: Outof range\n");
     array->release();
 }
 
@@ -456,7 +465,8 @@ TEST(QVSortComparators, OrderTheirItems)
 {
     int ints[] = {5, INT_MIN, 0, INT_MAX, -3, INT_MIN};
     std::qsort(ints, 6, sizeof(int), QVSortComparator_int);
-    EXPECT_EQ(std::vector<int>(ints, ints + 6), (std::vector<int>{INT_MIN, INT_MIN, -3, 0, 5, INT_MAX}));
+    EXPECT_EQ(std::vector<int>(ints, ints + 6),
+              (std::vector<int>{INT_MIN, INT_MIN, -3, 0, 5, INT_MAX}));
     int a = INT_MAX, b = -1;
     EXPECT_GT(QVSortComparator_int(&a, &b), 0);
 

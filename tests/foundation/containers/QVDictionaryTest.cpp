@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
-#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/containers/QVNumber.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(QVDictionaryTest, KeysValuesAndCopies)
     d->release();
     c->release();
     empty->release();
-    EXPECT_EQ(gDestroyed, 0);  // the pool still holds the value array
+    EXPECT_EQ(gDestroyed, 0); // the pool still holds the value array
 }
 
 TEST_F(QVDictionaryTest, SortedDictionaryKeepsOrderOnRemoval)
@@ -189,7 +189,7 @@ TEST_F(QVDictionaryTest, SortedDictionaryKeepsOrderOnRemoval)
     for (int i = 0; i < 31; ++i)
         setProbe(d, std::to_string(100 - i).c_str(), i);
     d->_sort();
-    EXPECT_FALSE(d->sorted());  // fewer than 32 entries
+    EXPECT_FALSE(d->sorted()); // fewer than 32 entries
     setProbe(d, "50", 31);
     d->_sort();
     ASSERT_TRUE(d->sorted());

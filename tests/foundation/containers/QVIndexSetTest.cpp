@@ -36,7 +36,7 @@ const RangeCase kRangeCases[] = {
     {"StartsAtZero", 0, 1, {0, 1}},
 };
 
-class QVIndexSetRange : public ::testing::TestWithParam<RangeCase> {};
+class QVIndexSetRange : public ::testing::TestWithParam<RangeCase> { };
 
 } // namespace
 

@@ -30,7 +30,7 @@ const TextCase kTextCases[] = {
     {"Default", [] { return new QVNumber(); }, "0.000000", QVNumber::kDouble},
 };
 
-class QVNumberText : public ::testing::TestWithParam<TextCase> {};
+class QVNumberText : public ::testing::TestWithParam<TextCase> { };
 
 } // namespace
 

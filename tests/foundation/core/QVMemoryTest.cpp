@@ -15,7 +15,7 @@ TEST(QVMemory, ReallocToZeroFreesAndNullIsAllocated)
 {
     void* p = qvrealloc(nullptr, 16);
     ASSERT_NE(p, nullptr);
-    std::memset(p, 0xAB, 16);  // the sanitizer checks all 16 bytes are ours
+    std::memset(p, 0xAB, 16); // the sanitizer checks all 16 bytes are ours
     EXPECT_EQ(qvrealloc(p, 0), nullptr);
     void* q = qvmalloc(4);
     EXPECT_EQ(qvreallocn(q, 0, 4), nullptr);
@@ -38,9 +38,12 @@ struct BadAllocCase {
     const char* message;
 };
 
-void PrintTo(const BadAllocCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadAllocCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QVMemoryDeath : public ::testing::TestWithParam<BadAllocCase> {};
+class QVMemoryDeath : public ::testing::TestWithParam<BadAllocCase> { };
 
 TEST_P(QVMemoryDeath, BadSizesEndTheProcessWithTheirMessage)
 {
@@ -52,11 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QVMemoryDeath,
     ::testing::Values(
         BadAllocCase{"NegativeMalloc", [] { qvmalloc(-1); }, "Invalid memory allocation size"},
-        BadAllocCase{"NegativeRealloc", [] { qvrealloc(nullptr, -5); }, "Invalid memory allocation size"},
-        BadAllocCase{"CountAtBound", [] { qvmallocn(268435455, 8); }, "Bogus memory allocation size"},
+        BadAllocCase{"NegativeRealloc", [] { qvrealloc(nullptr, -5); },
+                     "Invalid memory allocation size"},
+        BadAllocCase{"CountAtBound", [] { qvmallocn(268435455, 8); },
+                     "Bogus memory allocation size"},
         BadAllocCase{"NegativeCount", [] { qvmallocn(-1, 8); }, "Bogus memory allocation size"},
         BadAllocCase{"ZeroObjectSize", [] { qvmallocn(3, 0); }, "Bogus memory allocation size"},
-        BadAllocCase{"ReallocnBound", [] { qvreallocn(nullptr, 1073741824, 2); }, "Bogus memory allocation size"}),
+        BadAllocCase{"ReallocnBound", [] { qvreallocn(nullptr, 1073741824, 2); },
+                     "Bogus memory allocation size"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QVMemory, CopyQVStringCopiesTheText)

@@ -19,7 +19,7 @@ public:
     ~Probe() override { gDestroyed.fetch_add(1); }
 };
 
-class Other : public QVObject {};
+class Other : public QVObject { };
 
 QVAutoReleasePoolManager* manager()
 {
@@ -56,7 +56,7 @@ TEST_F(QVObjectTest, RetainReleaseAndUnretain)
     EXPECT_EQ(gDestroyed, 0);
     EXPECT_EQ(p->retainCount(), 1);
     p->retain();
-    p->unretain();  // never destroys
+    p->unretain(); // never destroys
     EXPECT_EQ(p->retainCount(), 1);
     p->release();
     EXPECT_EQ(gDestroyed, 1);
@@ -71,11 +71,11 @@ TEST_F(QVObjectTest, NestedPoolsReleaseTheirOwnObjects)
     Probe* b = new Probe();
     b->autorelease();
     manager()->endPool();
-    EXPECT_EQ(gDestroyed, 1);  // b only
+    EXPECT_EQ(gDestroyed, 1); // b only
     EXPECT_EQ(a->retainCount(), 1);
     manager()->endPool();
     EXPECT_EQ(gDestroyed, 2);
-    manager()->beginPool();  // balances the scope's end
+    manager()->beginPool(); // balances the scope's end
 }
 
 TEST_F(QVObjectTest, RetainedByAnotherOwnerSurvivesThePool)
@@ -84,7 +84,7 @@ TEST_F(QVObjectTest, RetainedByAnotherOwnerSurvivesThePool)
     {
         QVAutoReleasePoolScope scope;
         p->autorelease();
-        p->retain();  // as a container would
+        p->retain(); // as a container would
     }
     EXPECT_EQ(gDestroyed, 0);
     EXPECT_EQ(p->retainCount(), 1);
@@ -113,7 +113,7 @@ TEST_F(QVObjectTest, ReleasedToZeroWhileParkedInALowerPool)
     p->autorelease();
     {
         QVAutoReleasePoolScope inner;
-        p->release();  // current pool is the inner one, the object sits in the outer one
+        p->release(); // current pool is the inner one, the object sits in the outer one
     }
     EXPECT_EQ(gDestroyed, 1);
     EXPECT_EQ(outerPool->count(), 0u);
@@ -136,7 +136,10 @@ TEST_F(QVObjectTest, AutoreleasedTwiceIntoOnePoolIsReleasedOnce)
 
 TEST_F(QVObjectTest, EndPoolWithoutPoolDoesNothing)
 {
-    std::thread([] { manager()->endPool(); EXPECT_EQ(manager()->currentPool(), nullptr); }).join();
+    std::thread([] {
+        manager()->endPool();
+        EXPECT_EQ(manager()->currentPool(), nullptr);
+    }).join();
 }
 
 TEST_F(QVObjectTest, DestructorThatAutoreleasesDuringDrainIsHandled)
@@ -163,9 +166,12 @@ struct ThreadCase {
     bool endPool;
 };
 
-void PrintTo(const ThreadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ThreadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QVObjectThreads : public ::testing::TestWithParam<ThreadCase> {};
+class QVObjectThreads : public ::testing::TestWithParam<ThreadCase> { };
 
 TEST_P(QVObjectThreads, WorkerPoolReleasesExactlyOnce)
 {
@@ -186,7 +192,7 @@ TEST_P(QVObjectThreads, WorkerPoolReleasesExactlyOnce)
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(gDestroyed, 800);
-    EXPECT_EQ(manager()->threadCount(), threadsBefore);  // each thread's stack went with it
+    EXPECT_EQ(manager()->threadCount(), threadsBefore); // each thread's stack went with it
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVObjectThreads,
@@ -211,7 +217,7 @@ TEST_F(QVObjectTest, TypeQueriesAreExact)
     QVObject* base = QVObject::Init();
     Other* other = new Other();
     EXPECT_STREQ(base->idClassName(), "8QVObject");
-    EXPECT_STREQ(base->description(), "8QVObject");  // logging is off
+    EXPECT_STREQ(base->description(), "8QVObject"); // logging is off
     EXPECT_STREQ(base->className(), "QVObject");
     EXPECT_TRUE(base->isKindOfClass(typeid(QVObject)));
     EXPECT_FALSE(other->isKindOfClass(typeid(QVObject)));

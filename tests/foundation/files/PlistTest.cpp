@@ -14,14 +14,19 @@ namespace {
 using Plist::dictionary_type;
 using Plist::obj_cast;
 
-std::string fixture(const char* name) { return std::string(VC_FIXTURES_DIR) + "/plist/" + name; }
+std::string fixture(const char* name)
+{
+    return std::string(VC_FIXTURES_DIR) + "/plist/" + name;
+}
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string errorOf(const std::string& bytes) {
+std::string errorOf(const std::string& bytes)
+{
     Plist::Object out;
     try {
         PlistReader::readPlist(bytes.data(), static_cast<long long>(bytes.size()), out);
@@ -32,25 +37,32 @@ std::string errorOf(const std::string& bytes) {
     return "<no error>";
 }
 
-dictionary_type readDict(const std::string& bytes) {
+dictionary_type readDict(const std::string& bytes)
+{
     dictionary_type dict;
     PlistReader::readPlist(bytes.data(), static_cast<long long>(bytes.size()), dict);
     return dict;
 }
 
-std::string xmlPlist(const std::string& body) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
+std::string xmlPlist(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body +
+           "</plist>";
 }
 
-std::string deepArrays(int depth) {
+std::string deepArrays(int depth)
+{
     std::string s;
-    for (int i = 0; i < depth; i++) s += "<array>";
-    for (int i = 0; i < depth; i++) s += "</array>";
+    for (int i = 0; i < depth; i++)
+        s += "<array>";
+    for (int i = 0; i < depth; i++)
+        s += "</array>";
     return s;
 }
 
 // The tree that make_plists.py writes in both forms.
-void expectSampleTree(const dictionary_type& d) {
+void expectSampleTree(const dictionary_type& d)
+{
     ASSERT_EQ(d.size(), 14u);
     EXPECT_EQ(obj_cast<std::string>(d.at("name")), "Vellum");
     EXPECT_EQ(obj_cast<std::string>(d.at("greeting")), "Grüße 中文 \xF0\x9F\x98\x80");
@@ -61,7 +73,9 @@ void expectSampleTree(const dictionary_type& d) {
     EXPECT_TRUE(obj_cast<bool>(d.at("yes")));
     EXPECT_FALSE(obj_cast<bool>(d.at("no")));
     std::vector<char> blob = obj_cast<Plist::data_type>(d.at("blob"));
-    EXPECT_EQ(std::string(blob.begin(), blob.end()), std::string("\x00\x01" "binary\xff", 9));
+    EXPECT_EQ(std::string(blob.begin(), blob.end()), std::string("\x00\x01"
+                                                                 "binary\xff",
+                                                                 9));
     EXPECT_EQ(obj_cast<Plist::Date>(d.at("when")).timeAsEpoch(), 978307200);
     Plist::Date later = obj_cast<Plist::Date>(d.at("later"));
     EXPECT_EQ(later.timeAsXMLConvention(), "2024-02-29T12:34:56Z");
@@ -111,7 +125,8 @@ TEST(PlistTest, BinaryErrorsHaveTheirMessages)
         {"huge-int-size.bplist", "Plist: integer size not supported"},
         {"expansion.bplist", "Plist: too many values"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorOf(readFile(fixture(c.file))), c.message) << c.file;
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(readFile(fixture(c.file))), c.message) << c.file;
 }
 
 TEST(PlistTest, TruncatedBinaryNeverReadsOutside)
@@ -173,8 +188,10 @@ TEST(PlistTest, XMLErrorsHaveTheirMessages)
         std::string xml;
         std::string message;
     } cases[] = {
-        {xmlPlist("<dict><string>a</string></dict>"), "Plist: XML dictionary key expected but not found"},
-        {xmlPlist("<dict><key>A</key></dict>"), "Plist: XML dictionary value expected for key Abut not found"},
+        {xmlPlist("<dict><string>a</string></dict>"),
+         "Plist: XML dictionary key expected but not found"},
+        {xmlPlist("<dict><key>A</key></dict>"),
+         "Plist: XML dictionary value expected for key Abut not found"},
         {xmlPlist("<dict><key>A</key><key>B</key></dict>"),
          "Plist: XML dictionary value expected for key Abut found another key node"},
         {xmlPlist("<set/>"), "Plist: XML unknown node type set"},
@@ -184,7 +201,8 @@ TEST(PlistTest, XMLErrorsHaveTheirMessages)
         {xmlPlist("<date>yesterday</date>"), "Plist::Date::set() date invalid"},
         {xmlPlist(deepArrays(600)), "Plist: nesting too deep"},
     };
-    for (const Case& c : cases) EXPECT_EQ(errorOf(c.xml), c.message) << c.xml.substr(0, 80);
+    for (const Case& c : cases)
+        EXPECT_EQ(errorOf(c.xml), c.message) << c.xml.substr(0, 80);
     EXPECT_EQ(errorOf(""), "Plist: Empty plist data");
     Plist::Object out;
     EXPECT_THROW(PlistReader::readPlist(nullptr, 4, out), Plist::Error);
@@ -192,19 +210,19 @@ TEST(PlistTest, XMLErrorsHaveTheirMessages)
 
 TEST(PlistTest, XMLValues)
 {
-    dictionary_type d = readDict(xmlPlist(
-        "<dict><key>A</key><string>x</string><key>A</key><string>y</string>"
-        "<key>s</key><string/><key>i</key><integer/><key>d</key><data/>"
-        "<key>n</key><integer> 42abc</integer><key>r</key><real>1e3</real>"
-        "<key>amp</key><string>a &amp; <![CDATA[b]]></string>"
-        "<key>t</key><true/><key>date</key><date>2001-01-01T00:00:00Z</date></dict>"));
+    dictionary_type d = readDict(
+        xmlPlist("<dict><key>A</key><string>x</string><key>A</key><string>y</string>"
+                 "<key>s</key><string/><key>i</key><integer/><key>d</key><data/>"
+                 "<key>n</key><integer> 42abc</integer><key>r</key><real>1e3</real>"
+                 "<key>amp</key><string>a &amp; <![CDATA[b]]></string>"
+                 "<key>t</key><true/><key>date</key><date>2001-01-01T00:00:00Z</date></dict>"));
     EXPECT_EQ(obj_cast<std::string>(d.at("A")), "y");
     EXPECT_EQ(obj_cast<std::string>(d.at("s")), "");
     EXPECT_EQ(obj_cast<long long>(d.at("i")), 0);
     EXPECT_TRUE(obj_cast<Plist::data_type>(d.at("d")).empty());
     EXPECT_EQ(obj_cast<long long>(d.at("n")), 42);
     EXPECT_EQ(obj_cast<double>(d.at("r")), 1000.0);
-    EXPECT_EQ(obj_cast<std::string>(d.at("amp")), "a & ");  // the text of the first child only
+    EXPECT_EQ(obj_cast<std::string>(d.at("amp")), "a & "); // the text of the first child only
     EXPECT_TRUE(obj_cast<bool>(d.at("t")));
     Plist::Date date = obj_cast<Plist::Date>(d.at("date"));
     EXPECT_EQ(date.timeAsEpoch(), 978307200);
@@ -261,7 +279,8 @@ TEST(PlistTest, ObjCastAndTemplateRoots)
     std::string array = readFile(fixture("array-root.bplist"));
     dictionary_type dict;
     dict["keep"] = Plist::Object(true);
-    EXPECT_THROW(PlistReader::readPlist(array.data(), static_cast<long long>(array.size()), dict), Plist::bad_obj_cast);
+    EXPECT_THROW(PlistReader::readPlist(array.data(), static_cast<long long>(array.size()), dict),
+                 Plist::bad_obj_cast);
     EXPECT_EQ(dict.size(), 1u);
 
     std::istringstream stream(readFile(fixture("sample.xml")));
@@ -291,8 +310,8 @@ TEST(PlistTest, Base64)
         const char* text;
         std::string bytes;
     } cases[] = {
-        {"QUJD", "ABC"}, {"Q U\nJ\tD", "ABC"}, {"QUI=", "AB"}, {"QU==", "A"},
-        {"QUI", ""},     {"QUJDQUI=QUJD", "ABCAB"}, {"=QUJD", ""}, {"", ""},
+        {"QUJD", "ABC"}, {"Q U\nJ\tD", "ABC"},      {"QUI=", "AB"}, {"QU==", "A"},
+        {"QUI", ""},     {"QUJDQUI=QUJD", "ABCAB"}, {"=QUJD", ""},  {"", ""},
     };
     for (const auto& c : cases) {
         std::vector<char> out = Plist::Base64Helper::base64Decode(c.text);
@@ -314,7 +333,7 @@ TEST(PlistTest, DatesAreUTCWhateverTheZone)
     std::string saved = old ? old : "";
     setenv("TZ", "America/New_York", 1);
     tzset();
-    Plist::Date date(3, 10, 2024, 2, 30, 0, true);  // a local-time gap in New York
+    Plist::Date date(3, 10, 2024, 2, 30, 0, true); // a local-time gap in New York
     Plist::Date xml;
     xml.setTimeFromXMLConvention("2001-01-01T00:00:00Z");
     if (old)
@@ -335,4 +354,4 @@ TEST(PlistTest, DatesAreUTCWhateverTheZone)
     EXPECT_EQ(apple.timeAsEpoch(), 978307200);
 }
 
-}  // namespace
+} // namespace

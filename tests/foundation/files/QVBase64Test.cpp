@@ -18,10 +18,11 @@ std::string encode(const std::string& input, uint64_t lineLength)
     base64_init_encodestate(&state);
     state.lineLength = lineLength;
     std::string out(base64_encode_length(input.size(), &state), '?');
-    size_t written = base64_encode_block(reinterpret_cast<const unsigned char*>(input.data()), input.size(), out.data(),
-                                         &state);
+    size_t written = base64_encode_block(reinterpret_cast<const unsigned char*>(input.data()),
+                                         input.size(), out.data(), &state);
     written += base64_encode_blockend(out.data() + written, &state);
-    EXPECT_EQ(written, out.size()) << "length function disagrees for '" << input << "' line " << lineLength;
+    EXPECT_EQ(written, out.size())
+        << "length function disagrees for '" << input << "' line " << lineLength;
     out.resize(written);
     return out;
 }
@@ -64,7 +65,8 @@ TEST(QVBase64Test, GroupsContinueAcrossBlocks)
         std::string out(base64_encode_length(input.size(), &state), '?');
         const auto* bytes = reinterpret_cast<const unsigned char*>(input.data());
         size_t written = base64_encode_block(bytes, cut, out.data(), &state);
-        written += base64_encode_block(bytes + cut, input.size() - cut, out.data() + written, &state);
+        written +=
+            base64_encode_block(bytes + cut, input.size() - cut, out.data() + written, &state);
         written += base64_encode_blockend(out.data() + written, &state);
         out.resize(written);
         EXPECT_EQ(out, whole) << cut;
@@ -101,11 +103,13 @@ TEST(QVBase64Test, MIMETypes)
         const char* path;
         const char* mime;
     } cases[] = {
-        {"a.png", "image/png"},        {"photo.JPEG", "image/jpeg"},  {"x.jpg", "image/jpeg"},
-        {"x.Gif", "image/gif"},        {"d/x.svg", "image/svg+xml"},  {"x.webp", "image/webp"},
-        {"x.bmp", "image/bmp"},        {"x.ico", "image/x-icon"},     {"x.jpeg2", nullptr},
-        {"dir.v2/file", nullptr},      {"noext", nullptr},            {"x.", nullptr},
-        {"x.pngpngpngpng", nullptr},   {"archive.tar.png", "image/png"},
+        {"a.png", "image/png"},       {"photo.JPEG", "image/jpeg"},
+        {"x.jpg", "image/jpeg"},      {"x.Gif", "image/gif"},
+        {"d/x.svg", "image/svg+xml"}, {"x.webp", "image/webp"},
+        {"x.bmp", "image/bmp"},       {"x.ico", "image/x-icon"},
+        {"x.jpeg2", nullptr},         {"dir.v2/file", nullptr},
+        {"noext", nullptr},           {"x.", nullptr},
+        {"x.pngpngpngpng", nullptr},  {"archive.tar.png", "image/png"},
     };
     for (const Case& c : cases) {
         const char* mime = QVBase64Converter::GetMIMEType(c.path);
@@ -163,8 +167,10 @@ TEST_F(QVBase64FileTest, OverTheLimitRefusedUnlessForced)
     const std::string path = makeFile("big.png", 32769);
     size_t length = 12345;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(path.c_str(), length, false), nullptr);
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(path.c_str(), length, false), nullptr);
+    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(path.c_str(), length, false),
+              nullptr);
+    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(path.c_str(), length, false),
+              nullptr);
     const std::string message = "文件大小超过限制（最大支持32KB）\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), message + message);
     EXPECT_EQ(length, 12345u);
@@ -207,8 +213,10 @@ TEST_F(QVBase64FileTest, UnreadableFiles)
 {
     size_t length = 7;
     const std::string missing = dir + "/missing.png";
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(missing.c_str(), length, true), nullptr);
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(missing.c_str(), length, false), nullptr);
+    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(missing.c_str(), length, true),
+              nullptr);
+    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(missing.c_str(), length, false),
+              nullptr);
     EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(nullptr, length, false), nullptr);
     // A folder opens but cannot be read completely.
     EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(dir.c_str(), length, true), nullptr);

@@ -69,8 +69,8 @@ TEST_F(QVFileManagerTest, Dirname)
     struct Case {
         const char* path;
         const char* expected;
-    } cases[] = {{"a/b/c", "a/b"}, {"a/b/", "a/b"}, {"/x", "/"}, {"x", "."}, {"a\\b", "a"}, {"", "."},
-                 {nullptr, "."}, {"a/b\\c", "a/b"}, {"/", "/"}};
+    } cases[] = {{"a/b/c", "a/b"}, {"a/b/", "a/b"}, {"/x", "/"},       {"x", "."}, {"a\\b", "a"},
+                 {"", "."},        {nullptr, "."},  {"a/b\\c", "a/b"}, {"/", "/"}};
     for (const Case& c : cases) {
         char* name = qv_get_dirname(c.path);
         ASSERT_NE(name, nullptr);
@@ -99,7 +99,8 @@ TEST_F(QVFileManagerTest, CreateDirectoryWithParents)
             struct stat info;
             ASSERT_EQ(stat(folder, &info), 0) << folder;
             EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
-            EXPECT_EQ(info.st_mode & 0777, 0750u & ~static_cast<unsigned>(umask(umask(0)))) << folder;
+            EXPECT_EQ(info.st_mode & 0777, 0750u & ~static_cast<unsigned>(umask(umask(0))))
+                << folder;
         }
     }
     // '//x' skips the empty and "/" prefixes.
@@ -144,7 +145,8 @@ TEST_F(QVFileManagerTest, ExistenceAndValidity)
         EXPECT_EQ(QVFileManagerIsExistItem(c.path.c_str(), nullptr), c.exists) << c.path;
         EXPECT_EQ(QVFileManagerIsPathValid(c.path.c_str()), c.valid) << c.path;
         EXPECT_EQ(QVFileManagerIsPathValidS(_QVStringFromChar(c.path.c_str())), c.valid) << c.path;
-        EXPECT_EQ(QVFileManagerIsExistItemW(fs::path(c.path).wstring().c_str(), nullptr), c.exists) << c.path;
+        EXPECT_EQ(QVFileManagerIsExistItemW(fs::path(c.path).wstring().c_str(), nullptr), c.exists)
+            << c.path;
     }
     EXPECT_FALSE(QVFileManagerIsExistItem(nullptr, nullptr));
     EXPECT_FALSE(QVFileManagerIsExistItemS(nullptr, nullptr));
@@ -192,7 +194,8 @@ TEST_F(QVFileManagerTest, DeleteRemovesTreesButNeverFollowsLinks)
     fs::create_directory_symlink(at("keep"), at("link2"));
     testing::internal::CaptureStderr();
     EXPECT_EQ(qv_removeDir(at("link2").c_str()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error opening directory " + at("link2") + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Error opening directory " + at("link2") + "\n");
     EXPECT_TRUE(fs::exists(at("keep/inner/precious")));
 
     touch(at("plain"));
@@ -224,9 +227,11 @@ TEST_F(QVFileManagerTest, CopyReportsEveryFailure)
     touch(at("src.bin"), payload);
     EXPECT_TRUE(QVFileManagerCopyItem(at("src.bin").c_str(), at("dst.bin").c_str()));
     EXPECT_EQ(read(at("dst.bin")), payload);
-    EXPECT_TRUE(QVFileManagerCopyItemS(_QVStringFromChar(at("src.bin").c_str()), _QVStringFromChar(at("s.bin").c_str())));
+    EXPECT_TRUE(QVFileManagerCopyItemS(_QVStringFromChar(at("src.bin").c_str()),
+                                       _QVStringFromChar(at("s.bin").c_str())));
     EXPECT_EQ(read(at("s.bin")), payload);
-    EXPECT_TRUE(QVFileManagerCopyItemW(fs::path(at("src.bin")).wstring().c_str(), fs::path(at("w.bin")).wstring().c_str()));
+    EXPECT_TRUE(QVFileManagerCopyItemW(fs::path(at("src.bin")).wstring().c_str(),
+                                       fs::path(at("w.bin")).wstring().c_str()));
     EXPECT_EQ(read(at("w.bin")), payload);
 
     struct Case {
@@ -253,8 +258,10 @@ TEST_F(QVFileManagerTest, MoveAndList)
     EXPECT_TRUE(QVFileManagerMoveItem(at("a").c_str(), at("b").c_str()));
     EXPECT_TRUE(fs::exists(at("b")));
     EXPECT_FALSE(QVFileManagerMoveItem(at("a").c_str(), at("c").c_str()));
-    EXPECT_TRUE(QVFileManagerMoveItemS(_QVStringFromChar(at("b").c_str()), _QVStringFromChar(at("c").c_str())));
-    EXPECT_TRUE(QVFileManagerMoveItemW(fs::path(at("c")).wstring().c_str(), fs::path(at("d")).wstring().c_str()));
+    EXPECT_TRUE(QVFileManagerMoveItemS(_QVStringFromChar(at("b").c_str()),
+                                       _QVStringFromChar(at("c").c_str())));
+    EXPECT_TRUE(QVFileManagerMoveItemW(fs::path(at("c")).wstring().c_str(),
+                                       fs::path(at("d")).wstring().c_str()));
     fs::create_directory(at("folder"));
     QVArray* names = QVFileManagerContentsOfDirectoryS(_QVStringFromChar(dir.c_str()));
     ASSERT_NE(names, nullptr);
@@ -297,12 +304,14 @@ TEST_F(QVFileManagerTest, FreePathNames)
     };
     for (const Case& c : cases) {
         QVString* path = _QVStringFromChar(c.path.c_str());
-        QVString* result = c.ext2 ? QVFileManagerNewPathWithSubPathS(path, c.ext2) : QVFileManagerNewPathWithPathS(path);
+        QVString* result = c.ext2 ? QVFileManagerNewPathWithSubPathS(path, c.ext2)
+                                  : QVFileManagerNewPathWithPathS(path);
         EXPECT_EQ(text(result), c.expected) << c.path;
     }
     touch(at("dir.v2/file.zip"));
-    EXPECT_EQ(text(QVFileManagerNewPathWithSubPathS(_QVStringFromChar(at("dir.v2/file").c_str()), "zip")),
-              at("dir.v2/file2.zip"));
+    EXPECT_EQ(
+        text(QVFileManagerNewPathWithSubPathS(_QVStringFromChar(at("dir.v2/file").c_str()), "zip")),
+        at("dir.v2/file2.zip"));
     EXPECT_EQ(QVFileManagerNewPathWithPathS(nullptr), nullptr);
 }
 

@@ -32,8 +32,9 @@ const TextCase& textCase(int i)
     static const TextCase cases[] = {
         {"Orange", QVColor(255, 128, 0, 255), "FF8000", "255, 128, 0", "1.00, 0.50, 0.00"},
         {"HalfRed", QVColor(0.5f, 0.0f, 1.0f, 1.0f), "7F00FF", "127, 0, 255", "0.50, 0.00, 1.00"},
-        {"Bytes", QVColor(static_cast<unsigned char>(18), static_cast<unsigned char>(52),
-                          static_cast<unsigned char>(86), static_cast<unsigned char>(255)),
+        {"Bytes",
+         QVColor(static_cast<unsigned char>(18), static_cast<unsigned char>(52),
+                 static_cast<unsigned char>(86), static_cast<unsigned char>(255)),
          "123456", "18, 52, 86", "0.07, 0.20, 0.34"},
         {"Doubles", QVColor(0.25, 0.75, 1.0, 0.5), "3FBFFF", "63, 191, 255", "0.25, 0.75, 1.00"},
         {"Black", QVColor(), "000000", "0, 0, 0", "0.00, 0.00, 0.00"},
@@ -53,7 +54,7 @@ TEST_P(QVColorText, HexIntAndFloatTexts)
     EXPECT_STREQ(color.rgbFloatChars(), c.floatText);
     QVString* hex = color.rgbHexString();
     EXPECT_STREQ(static_cast<const char*>(*hex), c.hex);
-    EXPECT_EQ(hex->retainCount(), 1);  // owned by the pool
+    EXPECT_EQ(hex->retainCount(), 1); // owned by the pool
     EXPECT_STREQ(static_cast<const char*>(*QVColor2HexString(&color)), c.hex);
 }
 
@@ -66,7 +67,7 @@ TEST_F(QVColorTest, ConstructorsAndCopies)
     EXPECT_EQ(black.kind, 0);
     EXPECT_EQ(black.components[0], 0.0f);
     EXPECT_EQ(black.components[3], 1.0f);
-    QVColor wide(510, -255, 0, 255);  // integers are not clamped
+    QVColor wide(510, -255, 0, 255); // integers are not clamped
     EXPECT_EQ(wide.components[0], 2.0f);
     EXPECT_EQ(wide.components[1], -1.0f);
     QVColor source(0.1f, 0.2f, 0.3f, 0.4f);
@@ -99,9 +100,9 @@ TEST_F(QVColorTest, EqualityWithinOneHundredthAndByKind)
         float a, b;
         bool equal;
     } cases[] = {
-        {"RedClose", 0, 0.500f, 0.509f, true},  {"RedFar", 0, 0.500f, 0.511f, false},
-        {"AlphaFar", 3, 1.0f, 0.98f, false},    {"Extra", 7, 0.0f, 0.005f, true},
-        {"ExtraFar", 5, 0.0f, 0.02f, false},    {"Same", 2, 0.25f, 0.25f, true},
+        {"RedClose", 0, 0.500f, 0.509f, true}, {"RedFar", 0, 0.500f, 0.511f, false},
+        {"AlphaFar", 3, 1.0f, 0.98f, false},   {"Extra", 7, 0.0f, 0.005f, true},
+        {"ExtraFar", 5, 0.0f, 0.02f, false},   {"Same", 2, 0.25f, 0.25f, true},
     };
     for (const Case& c : cases) {
         QVColor x, y;
@@ -128,8 +129,8 @@ TEST_F(QVColorTest, AlmostEqualClampsTheTolerance)
         float tolerance, difference;
         bool equal;
     } cases[] = {
-        {5.0f, 0.59f, true},    {5.0f, 0.61f, false},  {0.6f, 0.59f, true},   {0.0f, 0.0009f, true},
-        {0.0f, 0.0011f, false}, {-1.0f, 0.0009f, true}, {0.1f, 0.09f, true},  {0.1f, 0.11f, false},
+        {5.0f, 0.59f, true},    {5.0f, 0.61f, false},   {0.6f, 0.59f, true}, {0.0f, 0.0009f, true},
+        {0.0f, 0.0011f, false}, {-1.0f, 0.0009f, true}, {0.1f, 0.09f, true}, {0.1f, 0.11f, false},
     };
     for (const Case& c : cases) {
         QVColor x(0.2f, 0.2f, 0.2f, 1.0f), y(0.2f + c.difference, 0.2f, 0.2f, 1.0f);
@@ -142,9 +143,14 @@ TEST_F(QVColorTest, RedColor)
     struct Case {
         int r, g, b;
         bool red;
-    } cases[] = {{230, 20, 20, true}, {229, 0, 0, false}, {255, 21, 0, false}, {255, 0, 21, false}, {255, 0, 0, true}};
+    } cases[] = {{230, 20, 20, true},
+                 {229, 0, 0, false},
+                 {255, 21, 0, false},
+                 {255, 0, 21, false},
+                 {255, 0, 0, true}};
     for (const Case& c : cases)
-        EXPECT_EQ(QVColor(c.r, c.g, c.b, 255).isRedColor(), c.red) << c.r << "," << c.g << "," << c.b;
+        EXPECT_EQ(QVColor(c.r, c.g, c.b, 255).isRedColor(), c.red)
+            << c.r << "," << c.g << "," << c.b;
 }
 
 TEST_F(QVColorTest, DarkeningLightColours)
@@ -187,7 +193,8 @@ TEST_F(QVColorTest, FloatTextIgnoresTheProcessLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8");
+    const bool switched =
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE.utf8");
     QVColor color(0.5f, 0.25f, 1.0f, 1.0f);
     const std::string text = color.rgbFloatChars();
     std::setlocale(LC_NUMERIC, saved.c_str());

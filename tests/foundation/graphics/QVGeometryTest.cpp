@@ -57,7 +57,8 @@ TEST(QVGeometryTest, UnionTable)
         {QVRectMake(-5, 2, 1, 1), QVRectMake(0, -3, 2, 0), QVRectMake(-5, -3, 7, 6)},
     };
     for (const Case& c : cases) {
-        expectRect(QVRectUnion(c.a, c.b), c.expected, text(QVStringFromQVRect(c.a)) + " u " + text(QVStringFromQVRect(c.b)));
+        expectRect(QVRectUnion(c.a, c.b), c.expected,
+                   text(QVStringFromQVRect(c.a)) + " u " + text(QVStringFromQVRect(c.b)));
         expectRect(QVRectUnion(c.b, c.a), c.expected, "commuted");
     }
 }
@@ -84,7 +85,8 @@ TEST(QVGeometryTest, IntersectionTable)
         {QVRectMake(0, 4, 10, 2), QVRectMake(4, 0, 2, 10), QVRectMake(4, 4, 2, 2), true},
     };
     for (const Case& c : cases) {
-        const std::string what = text(QVStringFromQVRect(c.a)) + " n " + text(QVStringFromQVRect(c.b));
+        const std::string what =
+            text(QVStringFromQVRect(c.a)) + " n " + text(QVStringFromQVRect(c.b));
         expectRect(QVRectIntersection(c.a, c.b), c.expected, what);
         EXPECT_EQ(QVRectIntersectsRect(c.a, c.b), c.intersects) << what;
         EXPECT_EQ(QVRectIntersectsRect(c.b, c.a), c.intersects) << what;
@@ -116,9 +118,12 @@ TEST(QVGeometryTest, ContainmentTable)
         QVPoint p;
         bool contains;
     } points[] = {
-        {QVRectMake(0, 0, 10, 10), {10, 10}, true},     {QVRectMake(0, 0, 10, 10), {0, 0}, true},
-        {QVRectMake(0, 0, 10, 10), {10.01f, 5}, false}, {QVRectMake(10, 10, -10, -10), {5, 5}, true},
-        {QVRectZero, {0, 0}, true},                     {QVRectZero, {0, 0.5f}, false},
+        {QVRectMake(0, 0, 10, 10), {10, 10}, true},
+        {QVRectMake(0, 0, 10, 10), {0, 0}, true},
+        {QVRectMake(0, 0, 10, 10), {10.01f, 5}, false},
+        {QVRectMake(10, 10, -10, -10), {5, 5}, true},
+        {QVRectZero, {0, 0}, true},
+        {QVRectZero, {0, 0.5f}, false},
     };
     for (const PointCase& c : points)
         EXPECT_EQ(QVRectContainsPoint(c.r, c.p), c.contains) << c.p.x << "," << c.p.y;
@@ -137,7 +142,8 @@ TEST(QVGeometryTest, TestsAndAdjustments)
     EXPECT_FALSE(QVRectIsInfinite(QVRectMake(0, 0, 1e38f, 1)));
     expectRect(QVRectInset(QVRectMake(0, 0, 10, 4), 1, 3), QVRectMake(1, 3, 8, 0), "inset");
     expectRect(QVRectInset(QVRectMake(0, 0, 10, 4), -1, -1), QVRectMake(-1, -1, 12, 6), "outset");
-    expectRect(QVRectIntegral(QVRectMake(0.5f, -0.5f, 2.49f, -2.5f)), QVRectMake(1, -1, 2, -3), "integral");
+    expectRect(QVRectIntegral(QVRectMake(0.5f, -0.5f, 2.49f, -2.5f)), QVRectMake(1, -1, 2, -3),
+               "integral");
     expectRect(QVRectStandardize(QVRectMake(3, 4, -1, -2)), QVRectMake(3, 4, 1, 2), "standardize");
     expectRect(QVRectOffset(QVRectMake(3, 4, -1, -2), 1, -1), QVRectMake(4, 3, -1, -2), "offset");
     QVRect slice = QVRectMake(1, 1, 1, 1), remainder = QVRectMake(2, 2, 2, 2);
@@ -157,15 +163,16 @@ TEST(QVGeometryTest, Triangles)
         float tol;
         bool expected;
     } cases[] = {
-        {{0, 0}, {1, 0}, {2, 0}, 0, true},   // collinear passes the non-strict test
-        {{0, 0}, {1, 0}, {2, 0}, 2, false},  // side p0 p1 shorter than tol
+        {{0, 0}, {1, 0}, {2, 0}, 0, true},  // collinear passes the non-strict test
+        {{0, 0}, {1, 0}, {2, 0}, 2, false}, // side p0 p1 shorter than tol
         {{0, 0}, {4, 0}, {0, 3}, 1, true},
-        {{0, 0}, {4, 0}, {4, 0.5f}, 1, true}, // one short side is allowed
+        {{0, 0}, {4, 0}, {4, 0.5f}, 1, true},        // one short side is allowed
         {{0, 0}, {1, 0}, {0.5f, 0.1f}, 0.9f, false}, // both other sides short
         {{0, 0}, {0, 0}, {3, 3}, 0, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QVIsTriangle(c.p0, c.p1, c.p2, c.tol), c.expected) << c.p2.x << "," << c.p2.y << " tol " << c.tol;
+        EXPECT_EQ(QVIsTriangle(c.p0, c.p1, c.p2, c.tol), c.expected)
+            << c.p2.x << "," << c.p2.y << " tol " << c.tol;
 
     const QVPoint closedTriangle[] = {{0, 0}, {10, 0}, {5, 8}, {0, 0}};
     EXPECT_TRUE(QVIsContainTriangle(closedTriangle, 4, 1.5f, true));
@@ -181,11 +188,13 @@ TEST(QVGeometryTest, Triangles)
 TEST(QVGeometryTest, TextForms)
 {
     QVAutoReleasePoolScope pool;
-    EXPECT_EQ(text(QVStringFromQVRect(QVRectMake(1, 2, 3, 4))), "{{1.000000, 2.000000}, {3.000000, 4.000000}}");
+    EXPECT_EQ(text(QVStringFromQVRect(QVRectMake(1, 2, 3, 4))),
+              "{{1.000000, 2.000000}, {3.000000, 4.000000}}");
     EXPECT_EQ(text(QVStringFromQVPoint({1.5f, -2})), "{1.500000, -2.000000}");
     EXPECT_EQ(text(QVStringFromQVVector({0, 0.25f})), "{0.000000, 0.250000}");
     EXPECT_EQ(text(QVStringFromQVSize({7, 8})), "{7.000000, 8.000000}");
-    EXPECT_EQ(text(QVStringFromQVEdgeInsets({1, 2, 3, 4})), "{1.000000, 2.000000, 3.000000, 4.000000}");
+    EXPECT_EQ(text(QVStringFromQVEdgeInsets({1, 2, 3, 4})),
+              "{1.000000, 2.000000, 3.000000, 4.000000}");
     QVString* s = _QVStringFromChar("{{1, 2}, {3, 4}}");
     expectRect(QVRectFromQVString(s), QVRectZero, "parse");
     EXPECT_FLOAT_EQ(QVPointFromQVString(s).x, 0);
@@ -202,8 +211,9 @@ TEST(QVGeometryTest, UnitLengths)
         size_t size;
         const char* expected;
     } cases[] = {
-        {15, kQVUnitTypeRem, 16, "1.50rem"}, {15, kQVUnitTypePixel, 16, "15.00px"}, {15, kQVUnitTypePoint, 16, "15.00pt"},
-        {15, QVUnitType(7), 16, ""},         {-3.456, kQVUnitTypePixel, 16, "-3.46px"}, {123456, kQVUnitTypeRem, 6, "12345"},
+        {15, kQVUnitTypeRem, 16, "1.50rem"},       {15, kQVUnitTypePixel, 16, "15.00px"},
+        {15, kQVUnitTypePoint, 16, "15.00pt"},     {15, QVUnitType(7), 16, ""},
+        {-3.456, kQVUnitTypePixel, 16, "-3.46px"}, {123456, kQVUnitTypeRem, 6, "12345"},
     };
     for (const Case& c : cases) {
         char buffer[16];
@@ -232,7 +242,8 @@ TEST(QVGeometryTest, UnitStringUsesPointInEveryLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed for this test";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is needed for this test";
     char buffer[16];
     QVPixel2UnitString(15, kQVUnitTypeRem, buffer, sizeof buffer);
     const std::string rem = buffer;
@@ -256,7 +267,8 @@ TEST(QVGeometryTest, BoxedRectAndPoint)
     EXPECT_FLOAT_EQ(r->Area(), 12);
     EXPECT_STREQ(r->className(), "QVRectClass");
     const std::string description = r->descriptionN(1);
-    EXPECT_NE(description.find(">{{1.000000, 2.000000}, {3.000000, 4.000000}}"), std::string::npos) << description;
+    EXPECT_NE(description.find(">{{1.000000, 2.000000}, {3.000000, 4.000000}}"), std::string::npos)
+        << description;
     EXPECT_NE(description.find(r->idClassName()), std::string::npos);
     QVRectClass* copy = r->copy();
     EXPECT_NE(copy, r);

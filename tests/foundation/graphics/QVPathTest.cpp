@@ -77,7 +77,7 @@ TEST(QVPathTest, BuildingRules)
     EXPECT_EQ(path.elementCount(), 3); // one close only
     EXPECT_EQ(path.elementAtIndex(2)->type, kQVPathElementTypeCloseSubpath);
     EXPECT_FLOAT_EQ(path.elementAtIndex(2)->points[0].x, 5); // copy of the previous element
-    EXPECT_TRUE(path.lineTo(5, 5)); // continues the subpath
+    EXPECT_TRUE(path.lineTo(5, 5));                          // continues the subpath
     EXPECT_TRUE(path.moveTo(9, 9));
     EXPECT_EQ(path.currentSubpathStart(), 4);
     EXPECT_TRUE(path.getCurrentPoint(&x, &y));
@@ -105,10 +105,14 @@ TEST(QVPathTest, BoundingBoxes)
     } cases[] = {
         {"empty", {}, QVRectZero},
         {"single move", {{M, 3, 4}}, QVRectMake(3, 4, 0, 0)},
-        {"cubic control points count", {{M, 0, 0}, {C, 10, 10, 20, -5, 30, 0}}, QVRectMake(0, -5, 30, 15)},
+        {"cubic control points count",
+         {{M, 0, 0}, {C, 10, 10, 20, -5, 30, 0}},
+         QVRectMake(0, -5, 30, 15)},
         {"quadratic", {{M, 0, 0}, {Q, 5, 20, 10, 0}}, QVRectMake(0, 0, 10, 20)},
         {"lines and close", {{M, -2, 1}, {L, 4, 1}, {L, 4, 7}, {Z}}, QVRectMake(-2, 1, 6, 6)},
-        {"two subpaths", {{M, 0, 0}, {L, 1, 1}, {M, -5, 10}, {L, -4, 11}}, QVRectMake(-5, 0, 6, 11)},
+        {"two subpaths",
+         {{M, 0, 0}, {L, 1, 1}, {M, -5, 10}, {L, -4, 11}},
+         QVRectMake(-5, 0, 6, 11)},
     };
     for (const Case& c : cases) {
         QVPath* path = makePath(c.script);
@@ -165,13 +169,23 @@ TEST(QVPathTest, RectangleTests)
         {"closed", {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {Z}}, true},
         {"slanted side", {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 1, 5}, {Z}}, false},
         {"vertical first", {{M, 0, 0}, {L, 0, 5}, {L, 10, 5}, {L, 10, 0}}, true},
-        {"near corners merge", {{M, 0, 0}, {L, 0.2f, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {Z}}, true},
+        {"near corners merge",
+         {{M, 0, 0}, {L, 0.2f, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {Z}},
+         true},
         {"within tolerance", {{M, 0, 0}, {L, 10, 0.3f}, {L, 10.2f, 5}, {L, 0, 5}, {Z}}, true},
         {"three corners", {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {Z}}, false},
         {"curve", {{M, 0, 0}, {L, 10, 0}, {C, 10, 1, 10, 2, 10, 5}, {L, 0, 5}, {Z}}, false},
         {"too few elements", {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}}, false},
         {"too many elements",
-         {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {Z}, {L, 0, 0}, {L, 0, 0}, {L, 0, 0}, {L, 0, 0}},
+         {{M, 0, 0},
+          {L, 10, 0},
+          {L, 10, 5},
+          {L, 0, 5},
+          {Z},
+          {L, 0, 0},
+          {L, 0, 0},
+          {L, 0, 0},
+          {L, 0, 0}},
          false},
         {"zero height", {{M, 0, 0}, {L, 10, 0}, {L, 10, 0}, {L, 0, 0}, {Z}}, false},
     };
@@ -238,8 +252,11 @@ TEST(QVPathTest, RoundCorners)
         bool round;
     } cases[] = {
         {"right angles", {{M, 0, 0}, {L, 10, 0}, {L, 10, 10}, {L, 0, 10}, {Z}}, false},
-        {"chamfered corner", {{M, 0, 0}, {L, 8, 0}, {L, 10, 2}, {L, 10, 10}, {L, 0, 10}, {Z}}, true},
-        {"small wobble within tolerance", {{M, 0, 0}, {L, 10, 0}, {L, 10.005f, 0.5f}, {L, 10, 10}, {L, 0, 10}, {Z}},
+        {"chamfered corner",
+         {{M, 0, 0}, {L, 8, 0}, {L, 10, 2}, {L, 10, 10}, {L, 0, 10}, {Z}},
+         true},
+        {"small wobble within tolerance",
+         {{M, 0, 0}, {L, 10, 0}, {L, 10.005f, 0.5f}, {L, 10, 10}, {L, 0, 10}, {Z}},
          false},
         {"curve", {{M, 0, 0}, {L, 10, 0}, {Q, 12, 0, 12, 2}, {L, 12, 10}}, false},
         {"two elements", {{M, 0, 0}, {L, 8, 5}}, false},
@@ -280,7 +297,8 @@ TEST(QVPathTest, Directions)
 
 TEST(QVPathTest, SubpathSplitting)
 {
-    QVPath* path = makePath({{M, 0, 0}, {L, 10, 0}, {Q, 15, 5, 10, 10}, {Z}, {M, 20, 20}, {C, 21, 21, 22, 22, 23, 20}});
+    QVPath* path = makePath(
+        {{M, 0, 0}, {L, 10, 0}, {Q, 15, 5, 10, 10}, {Z}, {M, 20, 20}, {C, 21, 21, 22, 22, 23, 20}});
     path->fillMode = 1;
     path->transform = QVTransformMakeScale(2, 2);
     QVArray* parts = path->getSubPaths();
@@ -305,17 +323,30 @@ TEST(QVPathTest, SubpathSplitting)
         const char* name;
         std::vector<std::vector<float>> script;
         bool closeEach;
-        long parts;          // -1: null
+        long parts; // -1: null
         bool firstClosed;
         bool lastClosed;
     } cases[] = {
         {"two rectangles, closing",
-         {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {M, 20, 0}, {L, 30, 0}, {L, 30, 5}}, true, 2, true, false},
+         {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {M, 20, 0}, {L, 30, 0}, {L, 30, 5}},
+         true,
+         2,
+         true,
+         false},
         {"two rectangles, as drawn",
-         {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {M, 20, 0}, {L, 30, 0}, {L, 30, 5}}, false, 2, false, false},
+         {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {L, 0, 5}, {M, 20, 0}, {L, 30, 0}, {L, 30, 5}},
+         false,
+         2,
+         false,
+         false},
         {"explicit close kept", {{M, 0, 0}, {L, 10, 0}, {L, 10, 5}, {Z}}, false, 1, true, true},
         {"diagonal line", {{M, 0, 0}, {L, 10, 0}, {L, 5, 5}}, true, -1, false, false},
-        {"nearly axis-parallel", {{M, 0, 0}, {L, 10, 0.005f}, {L, 10.009f, 5}}, true, 1, false, false},
+        {"nearly axis-parallel",
+         {{M, 0, 0}, {L, 10, 0.005f}, {L, 10.009f, 5}},
+         true,
+         1,
+         false,
+         false},
         {"curve", {{M, 0, 0}, {C, 0, 1, 0, 2, 0, 3}}, false, -1, false, false},
     };
     for (const Case& c : cases) {
@@ -328,7 +359,8 @@ TEST(QVPathTest, SubpathSplitting)
             EXPECT_EQ(pieces->count(), c.parts) << c.name;
             auto closed = [](QVObject* o) {
                 QVPath* p = static_cast<QVPath*>(o);
-                return p->elementAtIndex(p->elementCount() - 1)->type == kQVPathElementTypeCloseSubpath;
+                return p->elementAtIndex(p->elementCount() - 1)->type ==
+                       kQVPathElementTypeCloseSubpath;
             };
             EXPECT_EQ(closed(pieces->firstObject()), c.firstClosed) << c.name;
             EXPECT_EQ(closed(pieces->lastObject()), c.lastClosed) << c.name;
@@ -347,18 +379,43 @@ TEST(QVPathTest, VMLAndSVGText)
         const char* vml;
         const char* svg;
     } cases[] = {
-        {"line and close", {{M, 1, 2}, {L, 3, 4}, {Z}}, 1, "m1,2l3,4x", "M 1.0000 2.0000 L 3.0000 4.0000 Z "},
-        {"cubic", {{M, 1, 2}, {C, 3, 4, 5, 6, 7, 8}}, 1, "m1,2c3,4,5,6,7,8",
+        {"line and close",
+         {{M, 1, 2}, {L, 3, 4}, {Z}},
+         1,
+         "m1,2l3,4x",
+         "M 1.0000 2.0000 L 3.0000 4.0000 Z "},
+        {"cubic",
+         {{M, 1, 2}, {C, 3, 4, 5, 6, 7, 8}},
+         1,
+         "m1,2c3,4,5,6,7,8",
          "M 1.0000 2.0000C 3.0000 4.0000 5.0000 6.0000 7.0000 8.0000 "},
         // VML has no quadratic: the exact cubic (controls at two thirds towards the control).
-        {"quadratic", {{M, 0, 0}, {Q, 30, 60, 60, 0}}, 1, "m0,0c20,40,40,40,60,0", "M 0.0000 0.0000 Q 30 60 60 0 "},
-        {"scaled", {{M, 0.5f, 1.25f}, {L, 2, 3}}, 10, "m5,12l20,30", "M 5.0000 12.5000 L 20.0000 30.0000 "},
+        {"quadratic",
+         {{M, 0, 0}, {Q, 30, 60, 60, 0}},
+         1,
+         "m0,0c20,40,40,40,60,0",
+         "M 0.0000 0.0000 Q 30 60 60 0 "},
+        {"scaled",
+         {{M, 0.5f, 1.25f}, {L, 2, 3}},
+         10,
+         "m5,12l20,30",
+         "M 5.0000 12.5000 L 20.0000 30.0000 "},
         {"dangling move", {{M, 1, 1}}, 1, "", ""},
-        {"close keeps a move pending", {{M, 1, 1}, {L, 2, 2}, {Z}, {M, 5, 5}, {Z}}, 1, "m1,1l2,2xx",
+        {"close keeps a move pending",
+         {{M, 1, 1}, {L, 2, 2}, {Z}, {M, 5, 5}, {Z}},
+         1,
+         "m1,1l2,2xx",
          "M 1.0000 1.0000 L 2.0000 2.0000 Z Z "},
-        {"second subpath", {{M, 0, 0}, {L, 1, 0}, {M, 5, 5}, {L, 6, 5}}, 1, "m0,0l1,0m5,5l6,5",
+        {"second subpath",
+         {{M, 0, 0}, {L, 1, 0}, {M, 5, 5}, {L, 6, 5}},
+         1,
+         "m0,0l1,0m5,5l6,5",
          "M 0.0000 0.0000 L 1.0000 0.0000 M 5.0000 5.0000 L 6.0000 5.0000 "},
-        {"negative", {{M, -1.5f, -0.25f}, {L, -3, 4}}, 1, "m-2,-0l-3,4", "M -1.5000 -0.2500 L -3.0000 4.0000 "},
+        {"negative",
+         {{M, -1.5f, -0.25f}, {L, -3, 4}},
+         1,
+         "m-2,-0l-3,4",
+         "M -1.5000 -0.2500 L -3.0000 4.0000 "},
     };
     for (const Case& c : cases) {
         QVPath* path = makePath(c.script);
@@ -372,28 +429,31 @@ TEST(QVPathTest, TextUsesPointInEveryLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed for this test";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is needed for this test";
     QVPath* path = makePath({{M, 0.5f, 1}, {L, 2.25f, 3}});
     const std::string svg = take(path->svgString(1));
     const std::string description = path->pathDescription();
     std::setlocale(LC_ALL, saved.c_str());
     path->release();
     EXPECT_EQ(svg, "M 0.5000 1.0000 L 2.2500 3.0000 ");
-    EXPECT_EQ(description,
-              "moveTo(0.500000, 1.000000) lineTo(2.250000, 3.000000) fillMode(Normal) boundingBox(0.500000, 1.000000, "
-              "1.750000, 2.000000)");
+    EXPECT_EQ(description, "moveTo(0.500000, 1.000000) lineTo(2.250000, 3.000000) fillMode(Normal) "
+                           "boundingBox(0.500000, 1.000000, "
+                           "1.750000, 2.000000)");
 }
 
 TEST(QVPathTest, Description)
 {
     QVPath empty;
     empty.fillMode = 1;
-    EXPECT_STREQ(empty.pathDescription(), "(null path) fillMode(EO) boundingBox(0.000000, 0.000000, 0.000000, 0.000000)");
+    EXPECT_STREQ(empty.pathDescription(),
+                 "(null path) fillMode(EO) boundingBox(0.000000, 0.000000, 0.000000, 0.000000)");
     QVPath* path = makePath({{M, 0, 0}, {Q, 1, 1, 2, 0}, {C, 3, 3, 4, 4, 5, 0}, {Z}});
-    EXPECT_STREQ(path->pathDescription(),
-                 "moveTo(0.000000, 0.000000) quadCurveTo(1.000000, 1.000000)(2.000000, 0.000000) curveTo(3.000000, "
-                 "3.000000)(4.000000, 4.000000)(5.000000, 0.000000) close() fillMode(Normal) boundingBox(0.000000, "
-                 "0.000000, 5.000000, 4.000000)");
+    EXPECT_STREQ(path->pathDescription(), "moveTo(0.000000, 0.000000) quadCurveTo(1.000000, "
+                                          "1.000000)(2.000000, 0.000000) curveTo(3.000000, "
+                                          "3.000000)(4.000000, 4.000000)(5.000000, 0.000000) "
+                                          "close() fillMode(Normal) boundingBox(0.000000, "
+                                          "0.000000, 5.000000, 4.000000)");
     path->release();
     // A long path stops listing elements once the text passes 9,216 bytes and stays in its buffer.
     QVPath big;
@@ -421,10 +481,10 @@ TEST(QVPathTest, BezierPointsAndCurveLength)
         QVPoint p0, p1, p2;
         float length;
     } cases[] = {
-        {{0, 0}, {1, 2}, {2, 0}, 2.9578857f},   // a symmetric arch
-        {{0, 0}, {5, 0}, {10, 0}, 10},          // evenly spaced: a straight line
-        {{0, 0}, {0, 0}, {0, 0}, 0},            // a point
-        {{0, 0}, {10, 0}, {5, 0}, 8.333333f},   // out to 20/3 and back to 5
+        {{0, 0}, {1, 2}, {2, 0}, 2.9578857f}, // a symmetric arch
+        {{0, 0}, {5, 0}, {10, 0}, 10},        // evenly spaced: a straight line
+        {{0, 0}, {0, 0}, {0, 0}, 0},          // a point
+        {{0, 0}, {10, 0}, {5, 0}, 8.333333f}, // out to 20/3 and back to 5
     };
     for (const Case& c : cases)
         EXPECT_NEAR(GetCurveLenght(c.p0, c.p1, c.p2), c.length, 1e-3f) << c.p1.x << "," << c.p1.y;

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
-#include "foundation/text/QVString.h"
 #include "foundation/graphics/QVTransform.h"
+#include "foundation/text/QVString.h"
 
 namespace {
 
-void expectTransform(QVTransform actual, QVTransform expected, const std::string& what, float tol = 1e-6f)
+void expectTransform(QVTransform actual, QVTransform expected, const std::string& what,
+                     float tol = 1e-6f)
 {
     EXPECT_NEAR(actual.a, expected.a, tol) << what;
     EXPECT_NEAR(actual.b, expected.b, tol) << what;
@@ -34,15 +35,25 @@ TEST(QVTransformTest, ConcatenationAndBuilders)
         QVTransform actual;
         QVTransform expected;
     } cases[] = {
-        {"translate then scale", QVTransformConcat(QVTransformMakeTranslation(1, 2), QVTransformMakeScale(2, 3)),
+        {"translate then scale",
+         QVTransformConcat(QVTransformMakeTranslation(1, 2), QVTransformMakeScale(2, 3)),
          {2, 0, 0, 3, 2, 6}},
-        {"scale then translate", QVTransformConcat(QVTransformMakeScale(2, 3), QVTransformMakeTranslation(1, 2)),
+        {"scale then translate",
+         QVTransformConcat(QVTransformMakeScale(2, 3), QVTransformMakeTranslation(1, 2)),
          {2, 0, 0, 3, 1, 2}},
-        {"translate before scale", QVTransformTranslate(QVTransformMakeScale(2, 3), 1, 2), {2, 0, 0, 3, 2, 6}},
-        {"scale before translate", QVTransformScale(QVTransformMakeTranslation(1, 2), 2, 3), {2, 0, 0, 3, 1, 2}},
-        {"rotate a quarter", QVTransformRotate(QVTransformIdentity, 1.5707964f), {0, 1, -1, 0, 0, 0}},
+        {"translate before scale",
+         QVTransformTranslate(QVTransformMakeScale(2, 3), 1, 2),
+         {2, 0, 0, 3, 2, 6}},
+        {"scale before translate",
+         QVTransformScale(QVTransformMakeTranslation(1, 2), 2, 3),
+         {2, 0, 0, 3, 1, 2}},
+        {"rotate a quarter",
+         QVTransformRotate(QVTransformIdentity, 1.5707964f),
+         {0, 1, -1, 0, 0, 0}},
         {"rotation", QVTransformMakeRotation(1.5707964f), {0, 1, -1, 0, 0, 0}},
-        {"from rect", QVTransformFromRect(QVRectMake(0, 0, 10, 20), QVRectMake(5, 5, 20, 10)), {2, 0, 0, 0.5f, 5, 5}},
+        {"from rect",
+         QVTransformFromRect(QVRectMake(0, 0, 10, 20), QVRectMake(5, 5, 20, 10)),
+         {2, 0, 0, 0.5f, 5, 5}},
     };
     for (const Case& c : cases)
         expectTransform(c.actual, c.expected, c.name);
@@ -63,20 +74,24 @@ TEST(QVTransformTest, ConcatenationAndBuilders)
     const double doubles[6] = {1.1, 2, 3, 4, 5, 6.5};
     expectTransform(QVTransformFromCTM(floats), {1, 2, 3, 4, 5, 6}, "floats");
     expectTransform(QVTransformFromCTM(doubles), {1.1f, 2, 3, 4, 5, 6.5f}, "doubles");
-    expectTransform(QVTransformFromCTM(static_cast<const double*>(nullptr)), QVTransformIdentity, "null");
+    expectTransform(QVTransformFromCTM(static_cast<const double*>(nullptr)), QVTransformIdentity,
+                    "null");
 }
 
 TEST(QVTransformTest, Inversion)
 {
-    expectTransform(QVTransformInvert({2, 0, 0, 4, 1, 1}), {0.5f, 0, 0, 0.25f, -0.5f, -0.25f}, "diagonal");
+    expectTransform(QVTransformInvert({2, 0, 0, 4, 1, 1}), {0.5f, 0, 0, 0.25f, -0.5f, -0.25f},
+                    "diagonal");
     const QVTransform samples[] = {
         QVTransformConcat(QVTransformMakeRotation(0.5f), QVTransformMakeTranslation(3, 4)),
         {1, 0, 0.5f, -1, 100, 200},
         {-3, 1, 2, 5, -7, 11},
     };
     for (const QVTransform& t : samples) {
-        expectTransform(QVTransformConcat(t, QVTransformInvert(t)), QVTransformIdentity, "t * inverse", 1e-5f);
-        expectTransform(QVTransformConcat(QVTransformInvert(t), t), QVTransformIdentity, "inverse * t", 1e-5f);
+        expectTransform(QVTransformConcat(t, QVTransformInvert(t)), QVTransformIdentity,
+                        "t * inverse", 1e-5f);
+        expectTransform(QVTransformConcat(QVTransformInvert(t), t), QVTransformIdentity,
+                        "inverse * t", 1e-5f);
     }
     const QVTransform singular = QVTransformInvert({1, 2, 2, 4, 0, 0});
     EXPECT_FALSE(std::isfinite(singular.a));
@@ -85,10 +100,12 @@ TEST(QVTransformTest, Inversion)
 TEST(QVTransformTest, RectThroughTransform)
 {
     const QVTransform quarter = {0, 1, -1, 0, 0, 0};
-    expectRect(QVRectApplyAffineTransform(QVRectMake(0, 0, 2, 1), quarter), QVRectMake(-1, 0, 1, 2), "quarter");
-    expectRect(QVRectApplyAffineTransform(QVRectMake(2, 1, -2, -1), quarter), QVRectMake(-1, 0, 1, 2), "negative");
-    expectRect(QVRectApplyAffineTransform(QVRectMake(1, 1, 1, 1), {2, 0, 0, -2, 0, 10}), QVRectMake(2, 6, 2, 2),
-               "flip");
+    expectRect(QVRectApplyAffineTransform(QVRectMake(0, 0, 2, 1), quarter), QVRectMake(-1, 0, 1, 2),
+               "quarter");
+    expectRect(QVRectApplyAffineTransform(QVRectMake(2, 1, -2, -1), quarter),
+               QVRectMake(-1, 0, 1, 2), "negative");
+    expectRect(QVRectApplyAffineTransform(QVRectMake(1, 1, 1, 1), {2, 0, 0, -2, 0, 10}),
+               QVRectMake(2, 6, 2, 2), "flip");
 }
 
 TEST(QVTransformTest, PageTransformForRotations)
@@ -128,19 +145,87 @@ TEST(QVTransformTest, DecompositionTable)
         float xRight;
     } cases[] = {
         // Upright text in top-down space, then the same text turned, mirrored and slanted.
-        {"0", {1, 0, 0, -1, 100, 200}, false, 0, {10, 10}, QVRectMake(100, 192, 1, 10), {100, 192}, {100, 202}, 101},
-        {"90", {0, 1, 1, 0, 100, 200}, false, 90, {10, 10}, QVRectMake(100, 200, 1, 10), {108, 200}, {98, 200}, 100},
-        {"180", {-1, 0, 0, 1, 100, 200}, false, 180, {10, 10}, QVRectMake(100, 208, 1, 10), {100, 208}, {100, 198}, 99},
-        {"270", {0, -1, -1, 0, 100, 200}, false, 270, {10, 10}, QVRectMake(100, 200, 1, 10), {92, 200}, {102, 200}, 100},
-        {"30", {0.8660254f, 0.5f, 0.5f, -0.8660254f, 100, 200}, false, 30, {10, 10},
-         QVRectMake(100, 193.0718f, 0.8660254f, 8.660254f), {104, 193.0718f}, {99, 201.73205f}, 100.8660254f},
-        {"mirrored left-right", {-1, 0, 0, -1, 100, 200}, true, 180, {10, 10}, QVRectMake(100, 192, 1, 10), {100, 192},
-         {100, 202}, 99},
-        {"mirrored upside down", {1, 0, 0, 1, 100, 200}, true, 0, {10, 10}, QVRectMake(100, 208, 1, 10), {100, 208},
-         {100, 198}, 101},
-        {"skewed", {1, 0, 0.5f, -1, 100, 200}, false, 0, {10, 11.18034f}, QVRectMake(100, 192, 1, 10), {104, 192},
-         {99, 202}, 101},
-        {"degenerate", {0, 0, 0, 0, 0, 0}, false, 0, {3, 3}, QVRectMake(0, 0, 0, 0), {0, 0}, {0, 0}, 0},
+        {"0",
+         {1, 0, 0, -1, 100, 200},
+         false,
+         0,
+         {10, 10},
+         QVRectMake(100, 192, 1, 10),
+         {100, 192},
+         {100, 202},
+         101},
+        {"90",
+         {0, 1, 1, 0, 100, 200},
+         false,
+         90,
+         {10, 10},
+         QVRectMake(100, 200, 1, 10),
+         {108, 200},
+         {98, 200},
+         100},
+        {"180",
+         {-1, 0, 0, 1, 100, 200},
+         false,
+         180,
+         {10, 10},
+         QVRectMake(100, 208, 1, 10),
+         {100, 208},
+         {100, 198},
+         99},
+        {"270",
+         {0, -1, -1, 0, 100, 200},
+         false,
+         270,
+         {10, 10},
+         QVRectMake(100, 200, 1, 10),
+         {92, 200},
+         {102, 200},
+         100},
+        {"30",
+         {0.8660254f, 0.5f, 0.5f, -0.8660254f, 100, 200},
+         false,
+         30,
+         {10, 10},
+         QVRectMake(100, 193.0718f, 0.8660254f, 8.660254f),
+         {104, 193.0718f},
+         {99, 201.73205f},
+         100.8660254f},
+        {"mirrored left-right",
+         {-1, 0, 0, -1, 100, 200},
+         true,
+         180,
+         {10, 10},
+         QVRectMake(100, 192, 1, 10),
+         {100, 192},
+         {100, 202},
+         99},
+        {"mirrored upside down",
+         {1, 0, 0, 1, 100, 200},
+         true,
+         0,
+         {10, 10},
+         QVRectMake(100, 208, 1, 10),
+         {100, 208},
+         {100, 198},
+         101},
+        {"skewed",
+         {1, 0, 0.5f, -1, 100, 200},
+         false,
+         0,
+         {10, 11.18034f},
+         QVRectMake(100, 192, 1, 10),
+         {104, 192},
+         {99, 202},
+         101},
+        {"degenerate",
+         {0, 0, 0, 0, 0, 0},
+         false,
+         0,
+         {3, 3},
+         QVRectMake(0, 0, 0, 0),
+         {0, 0},
+         {0, 0},
+         0},
     };
     for (const Case& c : cases) {
         const QVPDFCTMInfo info = QVPDFTransformGetFontCTMInfo(c.M, 10, 0.8f, -0.2f);
@@ -198,17 +283,21 @@ TEST(QVTransformTest, DecompositionMetrics)
     EXPECT_FLOAT_EQ(raw.width, 1);
     EXPECT_FLOAT_EQ(raw.height, 1200);
 
-    const QVRect frame = QVPDFTransformGetFontFrame({1, 0, 0, -1, 100, 500}, {1, 0, 0, -1, 140, 500}, 12, 0.8f, -0.2f);
+    const QVRect frame = QVPDFTransformGetFontFrame({1, 0, 0, -1, 100, 500},
+                                                    {1, 0, 0, -1, 140, 500}, 12, 0.8f, -0.2f);
     expectRect(frame, QVRectMake(100, 490.4f, 40, 12), "font frame");
-    const QVRect swapped = QVPDFTransformGetFontFrame({1, 0, 0, -1, 100, 500}, {1, 0, 0, -1, 140, 500}, -12, 0.8f, -0.2f);
+    const QVRect swapped = QVPDFTransformGetFontFrame({1, 0, 0, -1, 100, 500},
+                                                      {1, 0, 0, -1, 140, 500}, -12, 0.8f, -0.2f);
     expectRect(swapped, QVRectMake(140, 509.6f, 40, 12), "negative size takes the second matrix");
     EXPECT_TRUE(QVTransformEqualToTransform(_QVPDFTransformGetFontTransform(M, 3), M));
 }
 
 TEST(QVTransformTest, WidthChanges)
 {
-    const QVPDFCTMInfo info = QVPDFTransformGetFontCTMInfo({10, 0, 0, -1, 100, 500}, 12, 0.8f, -0.2f);
-    const QVPDFCTMInfo front = QVPDFCTMInfo_UpdateWithNewTextWidthFront(info, info.frame.size.width + 4);
+    const QVPDFCTMInfo info =
+        QVPDFTransformGetFontCTMInfo({10, 0, 0, -1, 100, 500}, 12, 0.8f, -0.2f);
+    const QVPDFCTMInfo front =
+        QVPDFCTMInfo_UpdateWithNewTextWidthFront(info, info.frame.size.width + 4);
     EXPECT_FLOAT_EQ(front.xLeft, 96);
     EXPECT_FLOAT_EQ(front.frame.origin.x, 96);
     EXPECT_FLOAT_EQ(front.topLeft.x, 96);
@@ -228,8 +317,9 @@ TEST(QVTransformTest, DirectionsAndShear)
         QVPoint p, q;
         float degrees;
     } cases[] = {
-        {{0, 0}, {1, -0.001f}, 360}, {{0, 0}, {1, 0}, 0},     {{0, 0}, {0, 1}, 90},  {{0, 0}, {-1, 0}, 180},
-        {{0, 0}, {0, -1}, 270},      {{2, 2}, {3, 3}, 45},    {{0, 0}, {1, 0.5f}, 27},
+        {{0, 0}, {1, -0.001f}, 360}, {{0, 0}, {1, 0}, 0},    {{0, 0}, {0, 1}, 90},
+        {{0, 0}, {-1, 0}, 180},      {{0, 0}, {0, -1}, 270}, {{2, 2}, {3, 3}, 45},
+        {{0, 0}, {1, 0.5f}, 27},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(QVPDFTwoPointDirectionAngle(c.p, c.q), c.degrees) << c.q.x << "," << c.q.y;
@@ -243,7 +333,8 @@ TEST(QVTransformTest, DirectionsAndShear)
     struct Quadrant {
         QVPoint q;
         int index;
-    } quadrants[] = {{{1, 1}, 0}, {{0, 0}, 0}, {{1, -1}, 1}, {{-1, -1}, 2}, {{-1, 1}, 3}, {{-1, 0}, 3}};
+    } quadrants[] = {{{1, 1}, 0},   {{0, 0}, 0},  {{1, -1}, 1},
+                     {{-1, -1}, 2}, {{-1, 1}, 3}, {{-1, 0}, 3}};
     for (const Quadrant& c : quadrants)
         EXPECT_EQ(RectPointIndex({0, 0}, c.q), c.index) << c.q.x << "," << c.q.y;
 }
@@ -253,7 +344,8 @@ TEST(QVTransformTest, TextForm)
     QVAutoReleasePoolScope pool;
     EXPECT_STREQ(QVString::CharsOf(QVStringFromQVTransform({1, 0, 0, -1, 2.5f, 3})),
                  "[1.000000, 0.000000, 0.000000, -1.000000, 2.500000, 3.000000]");
-    EXPECT_TRUE(QVTransformIsIdentity(QVTransformFromQVString(_QVStringFromChar("[2, 0, 0, 2, 0, 0]"))));
+    EXPECT_TRUE(
+        QVTransformIsIdentity(QVTransformFromQVString(_QVStringFromChar("[2, 0, 0, 2, 0, 0]"))));
 }
 
 } // namespace

@@ -32,7 +32,8 @@ Loaded take(agg::rendering_buffer& buffer)
     Loaded l{buffer.width(), buffer.height(), buffer.stride(), {}};
     for (unsigned y = 0; y < buffer.height(); ++y)
         l.bytes.insert(l.bytes.end(), buffer.row_ptr(int(y)),
-                       buffer.row_ptr(int(y)) + buffer.width() * (buffer.stride() / buffer.width()));
+                       buffer.row_ptr(int(y)) +
+                           buffer.width() * (buffer.stride() / buffer.width()));
     std::free(buffer.buf());
     buffer.attach(nullptr, 0, 0, 0);
     return l;
@@ -93,13 +94,20 @@ struct FixtureCase {
 TEST(AggImage, FixturesFromAnotherWriterLoadInEveryFormatAndOrder)
 {
     const FixtureCase cases[] = {
-        {"gray1.png", "gray1", 0},         {"gray2.png", "gray2", 0},
-        {"gray4.png", "gray4", 0},         {"gray8.png", "gray8", 0},
-        {"gray16.png", "gray16", 0},       {"palette.png", "palette", 0},
-        {"cmyk_adobe.jpg", "cmyk_adobe", 2}, {"cmyk_plain.jpg", "cmyk_plain", 2},
-        {"progressive.jpg", "progressive", 2}, {"lzw.tif", "lzw", 0},
-        {"deflate.tif", "deflate", 0},     {"rgba.tif", "rgba", 0},
-        {"gray1.tif", "gray1_tif", 0},     {"gray16.tif", "gray16_tif", 0},
+        {"gray1.png", "gray1", 0},
+        {"gray2.png", "gray2", 0},
+        {"gray4.png", "gray4", 0},
+        {"gray8.png", "gray8", 0},
+        {"gray16.png", "gray16", 0},
+        {"palette.png", "palette", 0},
+        {"cmyk_adobe.jpg", "cmyk_adobe", 2},
+        {"cmyk_plain.jpg", "cmyk_plain", 2},
+        {"progressive.jpg", "progressive", 2},
+        {"lzw.tif", "lzw", 0},
+        {"deflate.tif", "deflate", 0},
+        {"rgba.tif", "rgba", 0},
+        {"gray1.tif", "gray1_tif", 0},
+        {"gray16.tif", "gray16_tif", 0},
         {"rgb24.bmp", "rgb24", 0},
     };
     TempDir dir;
@@ -126,7 +134,8 @@ TEST(AggImage, FixturesFromAnotherWriterLoadInEveryFormatAndOrder)
                         const unsigned char* got = &l.bytes[(size_t(row) * l.width + x) * bytes];
                         for (int i = 0; i < 3; ++i)
                             ASSERT_NEAR(got[i], want.rgb[(size_t(y) * want.width + x) * 3 + i],
-                                        c.tolerance) << "pixel " << x << "," << y;
+                                        c.tolerance)
+                                << "pixel " << x << "," << y;
                         if (bytes == 4) {
                             ASSERT_EQ(got[3], 255);
                         }
@@ -174,11 +183,10 @@ TEST(AggImage, TypeByExtension)
         const char* path;
         int type;
     } cases[] = {
-        {"a.png", 1},      {"a.PNG", 1},        {"x/y.jpg", 2},   {"a.jpeg", 2},
-        {"a.jpeg2", 2},    {"a.pngx", 0},       {"a.bmp", 3},     {"a.TIFF", 4},
-        {"a.tif", 4},      {"a.ppm", 5},        {"a.urf", 9},     {"a.heic", 8},
-        {"a.pdf", 6},      {"a.ps", 7},         {"a.gif", 0},     {"noextension", 0},
-        {"dir.png/file", 0}, {"a.", 0},
+        {"a.png", 1},       {"a.PNG", 1},        {"x/y.jpg", 2}, {"a.jpeg", 2}, {"a.jpeg2", 2},
+        {"a.pngx", 0},      {"a.bmp", 3},        {"a.TIFF", 4},  {"a.tif", 4},  {"a.ppm", 5},
+        {"a.urf", 9},       {"a.heic", 8},       {"a.pdf", 6},   {"a.ps", 7},   {"a.gif", 0},
+        {"noextension", 0}, {"dir.png/file", 0}, {"a.", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(agg_getFileType(c.path), c.type) << c.path;
@@ -225,17 +233,38 @@ TEST(AggImage, LowDepthAndDeepTiffSamplesUnpackByTheirLayout)
     const uint16_t kMinIsBlack = PHOTOMETRIC_MINISBLACK;
     const Case cases[] = {
         // 2 bits: 0 1 2 3 | 3 2 (row 1), packed MSB first; 5 pixels use 2 bytes a row.
-        {"2-bit", 5, 2, 1, kMinIsBlack, {0x1B, 0x00, 0xE4, 0x00},
-         {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255, 0, 0, 0,
-          255, 255, 255, 170, 170, 170, 85, 85, 85, 0, 0, 0, 0, 0, 0}},
-        {"4-bit", 3, 4, 1, kMinIsBlack, {0x0F, 0x80, 0x12, 0x30},
+        {"2-bit", 5, 2, 1, kMinIsBlack, {0x1B, 0x00, 0xE4, 0x00}, {0,   0,   0,   85,  85,  85,
+                                                                   170, 170, 170, 255, 255, 255,
+                                                                   0,   0,   0,   255, 255, 255,
+                                                                   170, 170, 170, 85,  85,  85,
+                                                                   0,   0,   0,   0,   0,   0}},
+        {"4-bit",
+         3,
+         4,
+         1,
+         kMinIsBlack,
+         {0x0F, 0x80, 0x12, 0x30},
          {0, 0, 0, 255, 255, 255, 136, 136, 136, 17, 17, 17, 34, 34, 34, 51, 51, 51}},
-        {"min-is-white", 2, 8, 1, PHOTOMETRIC_MINISWHITE, {0, 255, 10, 200},
+        {"min-is-white",
+         2,
+         8,
+         1,
+         PHOTOMETRIC_MINISWHITE,
+         {0, 255, 10, 200},
          {255, 255, 255, 0, 0, 0, 245, 245, 245, 55, 55, 55}},
-        {"16-bit rgb", 1, 16, 3, PHOTOMETRIC_RGB,
+        {"16-bit rgb",
+         1,
+         16,
+         3,
+         PHOTOMETRIC_RGB,
          {0x00, 0xFF, 0x34, 0x12, 0xFF, 0xFF, 0x00, 0x80, 0x00, 0x01, 0xCD, 0xAB},
          {0xFF, 0x12, 0xFF, 0x80, 0x01, 0xAB}},
-        {"rgb with alpha skipped", 1, 8, 4, PHOTOMETRIC_RGB, {1, 2, 3, 4, 5, 6, 7, 8},
+        {"rgb with alpha skipped",
+         1,
+         8,
+         4,
+         PHOTOMETRIC_RGB,
+         {1, 2, 3, 4, 5, 6, 7, 8},
          {1, 2, 3, 5, 6, 7}},
     };
     for (const Case& c : cases) {
@@ -265,7 +294,8 @@ TEST(AggImage, UnsupportedTiffOrganisationsAreRefused)
     agg::rendering_buffer buffer;
     EXPECT_EQ(agg_load_tiff_rgb24(path.c_str(), buffer, 0), 0);
     EXPECT_EQ(buffer.buf(), nullptr);
-    ASSERT_TRUE(writeTiff(path, 2, 2, 8, 4, PHOTOMETRIC_SEPARATED, std::vector<unsigned char>(16, 1)));
+    ASSERT_TRUE(
+        writeTiff(path, 2, 2, 8, 4, PHOTOMETRIC_SEPARATED, std::vector<unsigned char>(16, 1)));
     EXPECT_EQ(agg_load_tiff_rgba32(path.c_str(), buffer, 0), 0);
     EXPECT_EQ(buffer.buf(), nullptr);
 }
@@ -295,8 +325,10 @@ TEST(AggImage, HostileFilesAreRefusedAndLeaveTheBufferAlone)
     std::vector<unsigned char> jpeg = readFile(fixture("progressive.jpg"));
     for (size_t i = 2; i + 8 < jpeg.size(); ++i)
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
-            jpeg[i + 5] = 0xFD; jpeg[i + 6] = 0xE8; // height 65000
-            jpeg[i + 7] = 0xFD; jpeg[i + 8] = 0xE8; // width 65000
+            jpeg[i + 5] = 0xFD;
+            jpeg[i + 6] = 0xE8; // height 65000
+            jpeg[i + 7] = 0xFD;
+            jpeg[i + 8] = 0xE8; // width 65000
             break;
         }
     files.push_back({"huge.jpg", jpeg});
@@ -309,8 +341,17 @@ TEST(AggImage, HostileFilesAreRefusedAndLeaveTheBufferAlone)
     // TIFF: a hand-made directory of 60000 × 60000 gray, and a TIFF whose strip is cut short.
     std::vector<unsigned char> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
     auto entry = [&tiff](uint16_t tag, uint16_t type, uint32_t value) {
-        const unsigned char e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0,
-                                     uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+        const unsigned char e[12] = {uint8_t(tag),
+                                     uint8_t(tag >> 8),
+                                     uint8_t(type),
+                                     0,
+                                     1,
+                                     0,
+                                     0,
+                                     0,
+                                     uint8_t(value),
+                                     uint8_t(value >> 8),
+                                     uint8_t(value >> 16),
                                      uint8_t(value >> 24)};
         tiff.insert(tiff.end(), e, e + 12);
     };
@@ -369,7 +410,8 @@ TEST(AggImage, SaversRoundTripPackedBuffers)
             {"png", agg_save_png, true, 0},
             {"tif", agg_save_tiff, false, 0},
             {"bmp", agg_save_bmp, false, 0},
-            {"jpg", [](const char* p, const agg::rendering_buffer& b) { return agg_save_jpeg(p, b, 100); },
+            {"jpg",
+             [](const char* p, const agg::rendering_buffer& b) { return agg_save_jpeg(p, b, 100); },
              false, 40},
         };
         for (const auto& s : savers) {
@@ -416,7 +458,8 @@ namespace {
 
 unsigned char maskAlpha(unsigned char r, unsigned char g, unsigned char b)
 {
-    const unsigned char gray = static_cast<unsigned char>(unsigned(r * 0.299 + g * 0.587 + b * 0.114));
+    const unsigned char gray =
+        static_cast<unsigned char>(unsigned(r * 0.299 + g * 0.587 + b * 0.114));
     return static_cast<unsigned char>((gray / 255.0) * 255.0 + 0.5);
 }
 
@@ -479,9 +522,11 @@ TEST(AggImage, MaskMergeWritesTheTypeOfTheOutputName)
     EXPECT_EQ(agg_apply_image_mask(imagePath.c_str(), maskPath.c_str(), tiffOut.c_str(), 92), 0);
     EXPECT_FALSE(std::filesystem::exists(tiffOut));
     EXPECT_EQ(agg_apply_image_mask(imagePath.c_str(), dir.file("none.png").c_str(),
-                                   dir.file("x.png").c_str(), 92), 0);
+                                   dir.file("x.png").c_str(), 92),
+              0);
     EXPECT_EQ(agg_apply_image_mask(dir.file("none.png").c_str(), maskPath.c_str(),
-                                   dir.file("y.png").c_str(), 92), 0);
+                                   dir.file("y.png").c_str(), 92),
+              0);
 }
 
 TEST(AggImage, RectangleCopyNormalisesAndClips)
@@ -513,8 +558,8 @@ TEST(AggImage, RectangleCopyNormalisesAndClips)
     EXPECT_EQ(copy.row_ptr(1)[5 * 4], 5);
     std::free(copy.buf());
 
-    for (const agg::rect_i& r : {agg::rect_i(10, 10, 20, 20), agg::rect_i(2, 2, 2, 5),
-                                 agg::rect_i(-9, 0, -1, 3)}) {
+    for (const agg::rect_i& r :
+         {agg::rect_i(10, 10, 20, 20), agg::rect_i(2, 2, 2, 5), agg::rect_i(-9, 0, -1, 3)}) {
         copy = agg_copy_rendering_buffer_rect(source, r, 0);
         EXPECT_EQ(copy.buf(), nullptr);
         EXPECT_EQ(copy.width(), 0u);

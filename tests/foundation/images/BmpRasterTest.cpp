@@ -45,7 +45,8 @@ std::vector<unsigned char> pixel(const CBmp& bmp, uint32_t x, uint32_t y)
 
 std::vector<unsigned char> bytesOf(const CBmp& bmp)
 {
-    return std::vector<unsigned char>(bmp.Pixels(), bmp.Pixels() + size_t(bmp.Stride()) * bmp.Height());
+    return std::vector<unsigned char>(bmp.Pixels(),
+                                      bmp.Pixels() + size_t(bmp.Stride()) * bmp.Height());
 }
 
 bool contains(const TagPointList& points, TagPoint p)
@@ -195,7 +196,7 @@ TEST(BmpRaster, CopyCutAndPasteStayInsideTheImages)
     ASSERT_EQ(copy.Width(), 3u);
     EXPECT_EQ(pixel(copy, 0, 0), pixel(image, 2, 1));
     EXPECT_EQ(pixel(copy, 1, 1), pixel(image, 3, 2));
-    EXPECT_EQ(pixel(copy, 2, 0), std::vector<unsigned char>({0, 0, 0})); // outside: black
+    EXPECT_EQ(pixel(copy, 2, 0), std::vector<unsigned char>({0, 0, 0}));   // outside: black
     EXPECT_EQ(BmpCopy(image, {0xFFFFFFFFu, 0}, 2, 1).PixelAt(1, 0)[2], 0); // no wrap-around
 
     const CBmp cut = BmpCut(image, {3, 2}, 5, 5, kRed);
@@ -259,9 +260,9 @@ TEST(BmpRaster, DrawingColoursOnlyPointsInside)
     image = filled(6, 6, 1, 1, 1);
     BmpDrawRect(image, {0, 0}, 5, 5, kRed);
     BmpDrawArea(image, BmpGetRectPoint({0, 0}, 5, 5), {2, 2}, TagRGB{0, 255, 0});
-    EXPECT_EQ(pixel(image, 0, 4), std::vector<unsigned char>({0, 0, 255}));   // outline
-    EXPECT_EQ(pixel(image, 3, 1), std::vector<unsigned char>({0, 255, 0}));   // inside
-    EXPECT_EQ(pixel(image, 5, 5), std::vector<unsigned char>({1, 1, 1}));     // outside
+    EXPECT_EQ(pixel(image, 0, 4), std::vector<unsigned char>({0, 0, 255})); // outline
+    EXPECT_EQ(pixel(image, 3, 1), std::vector<unsigned char>({0, 255, 0})); // inside
+    EXPECT_EQ(pixel(image, 5, 5), std::vector<unsigned char>({1, 1, 1}));   // outside
 
     image = filled(30, 30, 1, 1, 1);
     BmpDrawCircle(image, {10, 10}, 5, kRed);

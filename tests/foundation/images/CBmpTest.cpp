@@ -78,9 +78,9 @@ TEST(CBmp, InitAndSaveWriteABlackImage)
     const std::vector<unsigned char> bytes = readFile(path);
     ASSERT_EQ(bytes.size(), 70u);
     const unsigned char header[54] = {
-        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,  // size .. compression
-        16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // image size .. colours
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                     // file header
+        40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // size .. compression
+        16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0}; // image size .. colours
     EXPECT_EQ(std::memcmp(bytes.data(), header, 54), 0);
     for (size_t i = 54; i < bytes.size(); ++i)
         EXPECT_EQ(bytes[i], 0) << i;
@@ -106,14 +106,14 @@ TEST(CBmp, SaveReportsAFailedWrite)
 TEST(CBmp, LoadBufferFlipsAndSwapsRgba)
 {
     // 3 × 2 RGBA, top row first; stored BMP rows are bottom-up B,G,R with stride 12.
-    const unsigned char rgba[] = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99,
+    const unsigned char rgba[] = {1,  2,  3,  99, 4,  5,  6,  99, 7,  8,  9,  99,
                                   10, 11, 12, 99, 13, 14, 15, 99, 16, 17, 18, 99};
     CBmp bmp;
     ASSERT_TRUE(bmp.LoadBuffer(rgba, 3, 2, 12, BMP_COLOR_SPACE_RGBA, true));
     EXPECT_EQ(bmp.Stride(), 12u);
     EXPECT_EQ(bmp.InfoHeader().biBitCount, 24);
     const unsigned char stored[] = {12, 11, 10, 15, 14, 13, 18, 17, 16, 0, 0, 0,
-                                    3, 2, 1, 6, 5, 4, 9, 8, 7, 0, 0, 0};
+                                    3,  2,  1,  6,  5,  4,  9,  8,  7,  0, 0, 0};
     EXPECT_EQ(std::memcmp(bmp.Pixels(), stored, sizeof stored), 0);
 }
 
@@ -149,15 +149,23 @@ TEST(CBmp, EveryLayoutRoundTripsExactlyThroughAFile)
                 const unsigned char* s = &src[(size_t(y) * w + x) * c.bytes];
                 unsigned char bgr[3];
                 switch (c.space) {
-                case BMP_COLOR_SPACE_GRAY: bgr[0] = bgr[1] = bgr[2] = s[0]; break;
-                case BMP_COLOR_SPACE_BGR: std::memcpy(bgr, s, 3); break;
+                case BMP_COLOR_SPACE_GRAY:
+                    bgr[0] = bgr[1] = bgr[2] = s[0];
+                    break;
+                case BMP_COLOR_SPACE_BGR:
+                    std::memcpy(bgr, s, 3);
+                    break;
                 case BMP_COLOR_SPACE_CMYK: {
                     const float k = 255.0f - s[3];
                     for (int i = 0; i < 3; ++i)
                         bgr[2 - i] = static_cast<unsigned char>(k - s[i] * k / 255.0f);
                     break;
                 }
-                default: bgr[0] = s[2]; bgr[1] = s[1]; bgr[2] = s[0]; break;
+                default:
+                    bgr[0] = s[2];
+                    bgr[1] = s[1];
+                    bgr[2] = s[0];
+                    break;
                 }
                 EXPECT_EQ(std::memcmp(in.PixelAt(uint32_t(x), uint32_t(y)), bgr, 3), 0)
                     << x << "," << y;
@@ -263,11 +271,13 @@ TEST(CBmp, HostileHeadersAreRefused)
         {"compressed", [](std::vector<unsigned char>& b) { putLE32(b, 30, 1); }},
         {"height past the file", [](std::vector<unsigned char>& b) { putLE32(b, 22, 1000); }},
         {"huge height", [](std::vector<unsigned char>& b) { putLE32(b, 22, 0x7FFFFFFF); }},
-        {"most negative height", [](std::vector<unsigned char>& b) { putLE32(b, 22, 0x80000000u); }},
+        {"most negative height",
+         [](std::vector<unsigned char>& b) { putLE32(b, 22, 0x80000000u); }},
         {"zero height", [](std::vector<unsigned char>& b) { putLE32(b, 22, 0); }},
         {"negative width", [](std::vector<unsigned char>& b) { putLE32(b, 18, uint32_t(-5)); }},
         {"huge width", [](std::vector<unsigned char>& b) { putLE32(b, 18, 0x7FFFFFFF); }},
-        {"offset past the file", [](std::vector<unsigned char>& b) { putLE32(b, 10, 0xFFFFFFF0u); }},
+        {"offset past the file",
+         [](std::vector<unsigned char>& b) { putLE32(b, 10, 0xFFFFFFF0u); }},
         {"offset inside the header", [](std::vector<unsigned char>& b) { putLE32(b, 10, 20); }},
         {"short image header", [](std::vector<unsigned char>& b) { putLE32(b, 14, 12); }},
         {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() - 5); }},

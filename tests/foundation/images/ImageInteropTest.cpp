@@ -21,15 +21,14 @@ using namespace imagetest;
 namespace {
 
 // Prints "width height mode" and then every pixel as R G B A, one file per line.
-const char* kReader =
-    "import sys\n"
-    "from PIL import Image\n"
-    "for path in sys.argv[1:]:\n"
-    "    im = Image.open(path)\n"
-    "    mode = im.mode\n"
-    "    im = im.convert('RGBA')\n"
-    "    values = [str(v) for px in im.getdata() for v in px]\n"
-    "    print(im.width, im.height, mode, ' '.join(values))\n";
+const char* kReader = "import sys\n"
+                      "from PIL import Image\n"
+                      "for path in sys.argv[1:]:\n"
+                      "    im = Image.open(path)\n"
+                      "    mode = im.mode\n"
+                      "    im = im.convert('RGBA')\n"
+                      "    values = [str(v) for px in im.getdata() for v in px]\n"
+                      "    print(im.width, im.height, mode, ' '.join(values))\n";
 
 // Runs /usr/bin/python3 with the reader over `paths` (no shell) and answers its output.
 bool readWithPil(const std::vector<std::string>& paths, std::string* output)

@@ -45,10 +45,16 @@ std::vector<int> expectedRGB(const LayoutCase& c, const std::vector<unsigned cha
     for (size_t p = 0; p < src.size() / c.bytes; ++p) {
         const unsigned char* s = &src[p * c.bytes];
         switch (c.layout) {
-        case 0: out.insert(out.end(), {s[0], s[0], s[0]}); break;
-        case 1: out.insert(out.end(), {s[2], s[1], s[0]}); break;
+        case 0:
+            out.insert(out.end(), {s[0], s[0], s[0]});
+            break;
+        case 1:
+            out.insert(out.end(), {s[2], s[1], s[0]});
+            break;
         case 2:
-        case 3: out.insert(out.end(), {s[0], s[1], s[2]}); break;
+        case 3:
+            out.insert(out.end(), {s[0], s[1], s[2]});
+            break;
         case 5:
             for (int i = 0; i < 3; ++i)
                 out.push_back(int((255.0 - s[i]) * (1.0 - s[3] / 255.0)));
@@ -95,7 +101,8 @@ TEST(JpegUtils, EveryLayoutRoundTripsWithinTolerance)
         SCOPED_TRACE(c.name);
         const std::string path = dir.file(std::string(c.name) + ".jpg");
         const std::vector<unsigned char> src = sourceFor(c);
-        ASSERT_EQ(jpeg_utils_save_buffer_to_jpeg(path.c_str(), src.data(), kW, kH, 95, c.layout), 1);
+        ASSERT_EQ(jpeg_utils_save_buffer_to_jpeg(path.c_str(), src.data(), kW, kH, 95, c.layout),
+                  1);
         EXPECT_EQ(frameComponents(readFile(path)), c.layout == 0 ? 1 : 3);
         expectNear(loadRGB(path), expectedRGB(c, src), kTolerance);
     }
@@ -184,8 +191,11 @@ TEST(JpegUtils, WriteFailureIsReported)
     std::vector<unsigned char> pixels(size_t(kW) * kH * 4, 90);
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(jpeg_utils_save_buffer_to_jpeg("/dev/full", pixels.data(), kW, kH, 92, c.layout), 0);
-        EXPECT_EQ(jpeg_utils_save_buffer_to_jpeg(unwritablePath(), pixels.data(), kW, kH, 92, c.layout), 0);
+        EXPECT_EQ(jpeg_utils_save_buffer_to_jpeg("/dev/full", pixels.data(), kW, kH, 92, c.layout),
+                  0);
+        EXPECT_EQ(
+            jpeg_utils_save_buffer_to_jpeg(unwritablePath(), pixels.data(), kW, kH, 92, c.layout),
+            0);
     }
 }
 
@@ -193,13 +203,13 @@ TEST(JpegUtils, CmykFormulaPerPixel)
 {
     const struct {
         unsigned char c, m, y, k, r, g, b;
-    } cases[] = {
-        {0, 0, 0, 0, 255, 255, 255},
-        {255, 255, 255, 0, 0, 0, 0},
-        {0, 0, 0, 255, 0, 0, 0},
-        {0, 128, 255, 0, 255, 127, 0},
-        {100, 0, 0, 51, 124, 204, 204}, // 155 × 0.8 = 124, 255 × 0.8 = 204
-    };
+    } cases
+        [] =
+            {
+                {0, 0, 0, 0, 255, 255, 255},    {255, 255, 255, 0, 0, 0, 0},
+                {0, 0, 0, 255, 0, 0, 0},        {0, 128, 255, 0, 255, 127, 0},
+                {100, 0, 0, 51, 124, 204, 204}, // 155 × 0.8 = 124, 255 × 0.8 = 204
+            };
     for (const auto& c : cases) {
         unsigned char r, g, b;
         _jpeg_utils_cmyk_to_rgb(c.c, c.m, c.y, c.k, &r, &g, &b);

@@ -48,10 +48,25 @@ std::vector<unsigned char> expectedRGBA(const LayoutCase& c, const std::vector<u
         const unsigned char* s = &src[p * c.bytes];
         unsigned char rgba[4] = {0, 0, 0, 255};
         switch (c.layout) {
-        case 0: rgba[0] = rgba[1] = rgba[2] = s[0]; break;
-        case 1: rgba[0] = s[2]; rgba[1] = s[1]; rgba[2] = s[0]; break;
-        case 2: rgba[0] = s[0]; rgba[1] = s[1]; rgba[2] = s[2]; break;
-        case 3: rgba[0] = s[0]; rgba[1] = s[1]; rgba[2] = s[2]; rgba[3] = s[3]; break;
+        case 0:
+            rgba[0] = rgba[1] = rgba[2] = s[0];
+            break;
+        case 1:
+            rgba[0] = s[2];
+            rgba[1] = s[1];
+            rgba[2] = s[0];
+            break;
+        case 2:
+            rgba[0] = s[0];
+            rgba[1] = s[1];
+            rgba[2] = s[2];
+            break;
+        case 3:
+            rgba[0] = s[0];
+            rgba[1] = s[1];
+            rgba[2] = s[2];
+            rgba[3] = s[3];
+            break;
         case 5:
             for (int i = 0; i < 3; ++i)
                 rgba[i] = static_cast<unsigned char>((255.0 - s[i]) * (1.0 - s[3] / 255.0));
@@ -67,7 +82,8 @@ std::vector<unsigned char> loadRGBA(const std::string& path)
     agg::rendering_buffer buffer;
     if (!agg_load_png_rgba32(path.c_str(), buffer, 0))
         return {};
-    std::vector<unsigned char> pixels(buffer.buf(), buffer.buf() + buffer.width() * 4 * buffer.height());
+    std::vector<unsigned char> pixels(buffer.buf(),
+                                      buffer.buf() + buffer.width() * 4 * buffer.height());
     EXPECT_EQ(buffer.width(), unsigned(kW));
     EXPECT_EQ(buffer.height(), unsigned(kH));
     std::free(buffer.buf());
@@ -168,15 +184,16 @@ TEST(PngUtils, ModifyAlphaScalesOpacityOfAnOpaqueImage)
 
     const std::vector<unsigned char> bytes = readFile(path);
     ASSERT_GT(bytes.size(), 26u);
-    EXPECT_EQ(bytes[24], 8);  // bit depth
-    EXPECT_EQ(bytes[25], 6);  // colour type RGBA
+    EXPECT_EQ(bytes[24], 8); // bit depth
+    EXPECT_EQ(bytes[25], 6); // colour type RGBA
     std::vector<unsigned char> expected = expectedRGBA(kLayouts[2], src);
     for (size_t i = 3; i < expected.size(); i += 4)
         expected[i] = 128;
     EXPECT_EQ(loadRGBA(path), expected);
     // Nothing else is left in the folder (the rewrite goes through a temporary file).
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()), 1);
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(PngUtils, ModifyAlphaScalesExistingAlpha)
@@ -202,7 +219,7 @@ TEST(PngUtils, ModifyAlphaOfGrayGivesGrayWithAlpha)
     const std::vector<unsigned char> bytes = readFile(path);
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes[24], 8);
-    EXPECT_EQ(bytes[25], 4);  // gray with alpha
+    EXPECT_EQ(bytes[25], 4); // gray with alpha
 }
 
 TEST(PngUtils, ModifyAlphaRefusalsLeaveTheFileUntouched)

@@ -37,7 +37,8 @@ std::vector<unsigned char> sourceFor(const LayoutCase& c)
 
 // What the file should hold, sample for sample: gray stays one sample, R,G,B,A keeps four,
 // everything else becomes three R,G,B samples.
-std::vector<unsigned char> expectedSamples(const LayoutCase& c, const std::vector<unsigned char>& src)
+std::vector<unsigned char> expectedSamples(const LayoutCase& c,
+                                           const std::vector<unsigned char>& src)
 {
     if (c.layout == 0 || c.layout == 2 || c.layout == 3)
         return src;
@@ -172,7 +173,8 @@ TEST(TiffUtils, WriteFailureIsReported)
     for (const LayoutCase& c : kLayouts) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tiff_utils_save_buffer_to_tiff("/dev/full", pixels.data(), kW, kH, c.layout), 0);
-        EXPECT_EQ(tiff_utils_save_buffer_to_tiff(unwritablePath(), pixels.data(), kW, kH, c.layout), 0);
+        EXPECT_EQ(tiff_utils_save_buffer_to_tiff(unwritablePath(), pixels.data(), kW, kH, c.layout),
+                  0);
     }
     EXPECT_EQ(tiff_utils_save_buffer_rgba_to_tiff("/dev/full", pixels.data(), kW, kH), 0);
     EXPECT_EQ(tiff_utils_save_buffer_gray_to_tiff("/dev/full", pixels.data(), kW, kH), 0);

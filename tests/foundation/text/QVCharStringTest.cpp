@@ -61,8 +61,12 @@ TEST(QVCharString, OneCodePoint)
     struct Case {
         unsigned long cp;
         const char* expectedHex;
-    } cases[] = {{0x41, "41"},           {0xE9, "C3 A9"},          {0xFFFF, "EF BF BF"},
-                 {0x10FFFF, "F4 8F BF BF"}, {0x200000, "F8 88 80 80 80"}, {0x7FFFFFFF, "FD BF BF BF BF BF"},
+    } cases[] = {{0x41, "41"},
+                 {0xE9, "C3 A9"},
+                 {0xFFFF, "EF BF BF"},
+                 {0x10FFFF, "F4 8F BF BF"},
+                 {0x200000, "F8 88 80 80 80"},
+                 {0x7FFFFFFF, "FD BF BF BF BF BF"},
                  {0x80000000, ""}};
     for (const Case& c : cases) {
         unsigned char out[6];
@@ -90,7 +94,8 @@ TEST(QVCharString, OneCodePoint)
     struct SizeCase {
         unsigned char lead;
         int size;
-    } sizes[] = {{0x41, 0}, {0x80, -1}, {0xBF, -1}, {0xC0, 2}, {0xE0, 3}, {0xF0, 4}, {0xF8, 5}, {0xFC, 6}, {0xFF, 6}};
+    } sizes[] = {{0x41, 0}, {0x80, -1}, {0xBF, -1}, {0xC0, 2}, {0xE0, 3},
+                 {0xF0, 4}, {0xF8, 5},  {0xFC, 6},  {0xFF, 6}};
     for (const SizeCase& c : sizes)
         EXPECT_EQ(qv_enc_get_utf8_size(c.lead), c.size) << int(c.lead);
 }
@@ -108,7 +113,9 @@ TEST(QVCharString, IsUtf8Chars)
                  {"\xFC\x80\x80\x80\x80\x80", true},
                  {"\xFC\x80\x80\x80\x80", false},
                  {"\x80", false},
-                 {"\xC3" "A", false}};
+                 {"\xC3"
+                  "A",
+                  false}};
     for (const Case& c : cases)
         EXPECT_EQ(QVStringIsUTF8Chars(c.text), c.valid) << hex(c.text, std::strlen(c.text));
     EXPECT_FALSE(QVStringIsUTF8Chars(nullptr));
@@ -159,7 +166,8 @@ TEST(QVCharString, Utf8FromWcharEx)
     for (const Case& c : cases) {
         char out[8];
         unsigned long written = 99;
-        EXPECT_EQ(qv_utf8_from_wchar_ex(c.text.data(), c.text.size(), out, c.outSize, 0, &written), c.result);
+        EXPECT_EQ(qv_utf8_from_wchar_ex(c.text.data(), c.text.size(), out, c.outSize, 0, &written),
+                  c.result);
         EXPECT_EQ(written, c.written);
         const size_t shown = c.result == 0 && written < c.outSize ? written + 1 : written;
         EXPECT_EQ(hex(out, shown), c.expectedHex);
@@ -222,27 +230,28 @@ TEST(QVCharString, WideFunctionsLeaveProcessLocaleAlone)
         const char* name;
         void (*run)(const wchar_t*, const char*);
     } steps[] = {
-        {"qv_utf8_from_wchar_ICONV", [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar_ICONV(w, 2)); }},
-        {"qv_wchar_from_utf8_ICONV", [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8_ICONV(u)); }},
-        {"qv_utf8_from_wchar", [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar(w, 2)); }},
-        {"qv_wchar_from_utf8", [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8(u)); }},
-        {"qv_utf8_from_wchar_POSIX", [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar_POSIX(w, 16)); }},
-        {"qv_wchar_from_utf8_POSIX", [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8_POSIX(u)); }},
+        {"qv_utf8_from_wchar_ICONV",
+         [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar_ICONV(w, 2)); }},
+        {"qv_wchar_from_utf8_ICONV",
+         [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8_ICONV(u)); }},
+        {"qv_utf8_from_wchar",
+         [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar(w, 2)); }},
+        {"qv_wchar_from_utf8",
+         [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8(u)); }},
+        {"qv_utf8_from_wchar_POSIX",
+         [](const wchar_t* w, const char*) { std::free(qv_utf8_from_wchar_POSIX(w, 16)); }},
+        {"qv_wchar_from_utf8_POSIX",
+         [](const wchar_t*, const char* u) { std::free(qv_wchar_from_utf8_POSIX(u)); }},
         {"qv_utf8_from_wchar_ex",
          [](const wchar_t* w, const char*) {
              char out[16];
              qv_utf8_from_wchar_ex(w, 2, out, sizeof out, 0, nullptr);
          }},
         {"_QVStringFromWChar", [](const wchar_t* w, const char*) { _QVStringFromWChar(w); }},
-        {"_QVString(wide format)", [](const wchar_t* w, const char*) { _QVString(L"%ls %.1f", w, 0.5); }},
-        {"QVString(wide format)",
-         [](const wchar_t* w, const char*) {
-             QVString s(L"%ls", w);
-         }},
-        {"QVString(n, wide)",
-         [](const wchar_t* w, const char*) {
-             QVString s(1L, w);
-         }},
+        {"_QVString(wide format)",
+         [](const wchar_t* w, const char*) { _QVString(L"%ls %.1f", w, 0.5); }},
+        {"QVString(wide format)", [](const wchar_t* w, const char*) { QVString s(L"%ls", w); }},
+        {"QVString(n, wide)", [](const wchar_t* w, const char*) { QVString s(1L, w); }},
         {"QVString::wideString",
          [](const wchar_t*, const char* u) {
              QVString s(-1L, u);
@@ -263,9 +272,14 @@ TEST(QVCharString, TrimFunctions)
         const char* input;
         const char* expected;
     } cases[] = {
-        {qv_trim_all, " a b ", "ab"},        {qv_trim_all, "   ", ""},          {qv_trim_all, "\ta\r\nb\v\f", "ab"},
-        {qv_trim, "  x y \n", "x y"},        {qv_trim_left, " \tx ", "x "},    {qv_trim_right, " x \t", " x"},
-        {qv_trim, "", ""},                   {qv_trim, "\xC2\xA0x", "\xC2\xA0x"},
+        {qv_trim_all, " a b ", "ab"},
+        {qv_trim_all, "   ", ""},
+        {qv_trim_all, "\ta\r\nb\v\f", "ab"},
+        {qv_trim, "  x y \n", "x y"},
+        {qv_trim_left, " \tx ", "x "},
+        {qv_trim_right, " x \t", " x"},
+        {qv_trim, "", ""},
+        {qv_trim, "\xC2\xA0x", "\xC2\xA0x"},
     };
     for (const Case& c : cases) {
         char buffer[32];
@@ -325,13 +339,15 @@ TEST(QVCharString, CaseInsensitiveSearchAndLowering)
         const char* input;
         unsigned long outSize;
         const char* expected;
-    } cases[] = {
-        {"ABC\xC3\x89z", 16, "abc\xC3\x89z"},
-        {"AB\xE2\x82\xAC", 5, "ab"}, // the euro sign would leave no room for the NUL
-        {"AB\xE2\x82\xAC", 6, "ab\xE2\x82\xAC"},
-        {"X\xE4\xB8", 16, "x\xE4\xB8"},
-        {"Q", 1, ""},
-    };
+    } cases
+        [] =
+            {
+                {"ABC\xC3\x89z", 16, "abc\xC3\x89z"},
+                {"AB\xE2\x82\xAC", 5, "ab"}, // the euro sign would leave no room for the NUL
+                {"AB\xE2\x82\xAC", 6, "ab\xE2\x82\xAC"},
+                {"X\xE4\xB8", 16, "x\xE4\xB8"},
+                {"Q", 1, ""},
+            };
     for (const Case& c : cases) {
         char out[16];
         const unsigned long n = qv_utf8_strtolower(c.input, out, c.outSize);

@@ -45,48 +45,128 @@ struct PredefinedCase {
 };
 
 const PredefinedCase kPredefined[] = {
-    {"Control", [] { return QVCharacterSet::controlCharacterSet(); }, 27, {0x01, 0x08, 0x0E, 0x1B, 0x1F, 0x7F},
+    {"Control",
+     [] { return QVCharacterSet::controlCharacterSet(); },
+     27,
+     {0x01, 0x08, 0x0E, 0x1B, 0x1F, 0x7F},
      {0x00, 0x09, 0x0A, 0x0D, 0x20}},
-    {"Whitespace", [] { return QVCharacterSet::whitespaceCharacterSet(false, false); }, 4,
-     {0x20, 0x09, 0x0B, 0x0C}, {0x0A, 0x0D, 0xA0}},
-    {"WhitespaceNewlines", [] { return QVCharacterSet::whitespaceCharacterSet(true, false); }, 6,
-     {0x20, 0x09, 0x0A, 0x0D, 0x0B, 0x0C}, {0xA0, 0x3000}},
-    {"WhitespaceUTF8", [] { return QVCharacterSet::whitespaceCharacterSet(false, true); }, 4 + 2 + 14 * 3 + 3 + 3,
-     {0xA0, 0x2000, 0x200D, 0x205F, 0x3000}, {0x0A, 0x2028, 0x2029, 0x200E}},
-    {"WhitespaceAndNewlineUTF8", [] { return QVCharacterSet::whitespaceAndNewlineCharacterSet(true); },
-     6 + 2 + 14 * 3 + 6 + 6, {0x0A, 0x0D, 0x2028, 0x2029, 0x3000}, {0x85}},
-    {"WhitespaceAndNewline", [] { return QVCharacterSet::whitespaceAndNewlineCharacterSet(false); }, 6, {0x0A},
+    {"Whitespace",
+     [] { return QVCharacterSet::whitespaceCharacterSet(false, false); },
+     4,
+     {0x20, 0x09, 0x0B, 0x0C},
+     {0x0A, 0x0D, 0xA0}},
+    {"WhitespaceNewlines",
+     [] { return QVCharacterSet::whitespaceCharacterSet(true, false); },
+     6,
+     {0x20, 0x09, 0x0A, 0x0D, 0x0B, 0x0C},
+     {0xA0, 0x3000}},
+    {"WhitespaceUTF8",
+     [] { return QVCharacterSet::whitespaceCharacterSet(false, true); },
+     4 + 2 + 14 * 3 + 3 + 3,
+     {0xA0, 0x2000, 0x200D, 0x205F, 0x3000},
+     {0x0A, 0x2028, 0x2029, 0x200E}},
+    {"WhitespaceAndNewlineUTF8",
+     [] { return QVCharacterSet::whitespaceAndNewlineCharacterSet(true); },
+     6 + 2 + 14 * 3 + 6 + 6,
+     {0x0A, 0x0D, 0x2028, 0x2029, 0x3000},
+     {0x85}},
+    {"WhitespaceAndNewline",
+     [] { return QVCharacterSet::whitespaceAndNewlineCharacterSet(false); },
+     6,
+     {0x0A},
      {0x2028}},
     {"Newline", [] { return QVCharacterSet::newlineCharacterSet(); }, 2, {0x0D, 0x0A}, {0x20}},
-    {"Digits", [] { return QVCharacterSet::decimalDigitCharacterSet(); }, 10, {'0', '9'}, {'a', 0x660}},
-    {"Letters", [] { return QVCharacterSet::letterCharacterSet(); }, 52, {'a', 'z', 'A', 'Z'}, {'0', 0xE9}},
-    {"Lowercase", [] { return QVCharacterSet::lowercaseLetterCharacterSet(); }, 26, {'a', 'z'}, {'A'}},
-    {"Uppercase", [] { return QVCharacterSet::uppercaseLetterCharacterSet(); }, 26, {'A', 'Z'}, {'a'}},
-    {"Alphanumeric", [] { return QVCharacterSet::alphanumericCharacterSet(); }, 62, {'0', 'q', 'Q'}, {'_'}},
+    {"Digits",
+     [] { return QVCharacterSet::decimalDigitCharacterSet(); },
+     10,
+     {'0', '9'},
+     {'a', 0x660}},
+    {"Letters",
+     [] { return QVCharacterSet::letterCharacterSet(); },
+     52,
+     {'a', 'z', 'A', 'Z'},
+     {'0', 0xE9}},
+    {"Lowercase",
+     [] { return QVCharacterSet::lowercaseLetterCharacterSet(); },
+     26,
+     {'a', 'z'},
+     {'A'}},
+    {"Uppercase",
+     [] { return QVCharacterSet::uppercaseLetterCharacterSet(); },
+     26,
+     {'A', 'Z'},
+     {'a'}},
+    {"Alphanumeric",
+     [] { return QVCharacterSet::alphanumericCharacterSet(); },
+     62,
+     {'0', 'q', 'Q'},
+     {'_'}},
     {"NonBase", [] { return QVCharacterSet::nonBaseCharacterSet(); }, 10, {0x300, 0x304}, {0x305}},
-    {"Decomposable", [] { return QVCharacterSet::decomposableCharacterSet(); }, 56, {0xE9, 0x153, 0xDF, 0xF8},
+    {"Decomposable",
+     [] { return QVCharacterSet::decomposableCharacterSet(); },
+     56,
+     {0xE9, 0x153, 0xDF, 0xF8},
      {'e', 0xC9}},
-    {"Illegal", [] { return QVCharacterSet::illegalCharacterSet(); }, 9, {'\\', '/', ':', '*', '?', '"', '<', '>', '|'},
+    {"Illegal",
+     [] { return QVCharacterSet::illegalCharacterSet(); },
+     9,
+     {'\\', '/', ':', '*', '?', '"', '<', '>', '|'},
      {'.', ' '}},
-    {"Symbol", [] { return QVCharacterSet::symbolCharacterSet(); }, 65, {0x20, 0x2022, 0xA7, 0xF0D8, 0x27A2},
+    {"Symbol",
+     [] { return QVCharacterSet::symbolCharacterSet(); },
+     65,
+     {0x20, 0x2022, 0xA7, 0xF0D8, 0x27A2},
      {0x2023}},
-    {"List", [] { return QVCharacterSet::listCharacterSet(); }, 468,
-     {0x20, 0x23, 0x2E, 0x2460, 0x2469, 0x246A, 0x3229, 0x24CF, 0x216B, 0xF052}, {0x246B, 0x2A}},
-    {"Punctuation", [] { return QVCharacterSet::punctuationCharacterSet(); }, 511,
-     {0x20, 0x21, 0x2217, 0x7E, 0xFF0C, 0x301B, 0x2026, 0xF075}, {0x246A, 'a', '0'}},
-    {"CapitalizedAscii", [] { return QVCharacterSet::capitalizedLetterCharacterSet(true); }, 26, {'A', 'Z'},
+    {"List",
+     [] { return QVCharacterSet::listCharacterSet(); },
+     468,
+     {0x20, 0x23, 0x2E, 0x2460, 0x2469, 0x246A, 0x3229, 0x24CF, 0x216B, 0xF052},
+     {0x246B, 0x2A}},
+    {"Punctuation",
+     [] { return QVCharacterSet::punctuationCharacterSet(); },
+     511,
+     {0x20, 0x21, 0x2217, 0x7E, 0xFF0C, 0x301B, 0x2026, 0xF075},
+     {0x246A, 'a', '0'}},
+    {"CapitalizedAscii",
+     [] { return QVCharacterSet::capitalizedLetterCharacterSet(true); },
+     26,
+     {'A', 'Z'},
      {0xC4}},
-    {"CapitalizedUTF8", [] { return QVCharacterSet::capitalizedLetterCharacterSet(false); }, 152,
-     {'A', 0xC4, 0xD4, 0x391, 0x3A1, 0x3A3, 0x3A9, 0x410, 0x42F}, {0x3A2, 0x430, 'a'}},
-    {"URLFragment", [] { return QVCharacterSet::URLFragmentAllowedCharacterSet(); }, 12, {'#', '%', '\\', '`', '}'},
+    {"CapitalizedUTF8",
+     [] { return QVCharacterSet::capitalizedLetterCharacterSet(false); },
+     152,
+     {'A', 0xC4, 0xD4, 0x391, 0x3A1, 0x3A3, 0x3A9, 0x410, 0x42F},
+     {0x3A2, 0x430, 'a'}},
+    {"URLFragment",
+     [] { return QVCharacterSet::URLFragmentAllowedCharacterSet(); },
+     12,
+     {'#', '%', '\\', '`', '}'},
      {'/', '?', '@'}},
-    {"URLHost", [] { return QVCharacterSet::URLHostAllowedCharacterSet(); }, 13, {'/', '?', '@', '\\', '^'},
+    {"URLHost",
+     [] { return QVCharacterSet::URLHostAllowedCharacterSet(); },
+     13,
+     {'/', '?', '@', '\\', '^'},
      {'[', ']', ':'}},
-    {"URLPassword", [] { return QVCharacterSet::URLPasswordAllowedCharacterSet(); }, 16, {':', '[', ']', '}'},
+    {"URLPassword",
+     [] { return QVCharacterSet::URLPasswordAllowedCharacterSet(); },
+     16,
+     {':', '[', ']', '}'},
      {';'}},
-    {"URLPath", [] { return QVCharacterSet::URLPathAllowedCharacterSet(); }, 14, {';', '?', '['}, {'/', ':', '@'}},
-    {"URLQuery", [] { return QVCharacterSet::URLQueryAllowedCharacterSet(); }, 12, {'#', '[', '|'}, {'?', '/'}},
-    {"URLUser", [] { return QVCharacterSet::URLUserAllowedCharacterSet(); }, 13, {'/', ':', '@', '`'}, {'{', '|'}},
+    {"URLPath",
+     [] { return QVCharacterSet::URLPathAllowedCharacterSet(); },
+     14,
+     {';', '?', '['},
+     {'/', ':', '@'}},
+    {"URLQuery",
+     [] { return QVCharacterSet::URLQueryAllowedCharacterSet(); },
+     12,
+     {'#', '[', '|'},
+     {'?', '/'}},
+    {"URLUser",
+     [] { return QVCharacterSet::URLUserAllowedCharacterSet(); },
+     13,
+     {'/', ':', '@', '`'},
+     {'{', '|'}},
 };
 
 class QVCharacterSetPredefined : public ::testing::TestWithParam<PredefinedCase> {
@@ -123,9 +203,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, QVCharacterSetPredefined, ::testing::ValuesIn(kP
 
 TEST_F(QVCharacterSetTest, ExactMemberTexts)
 {
-    EXPECT_EQ(std::string(QVCharacterSet::whitespaceCharacterSet(true, false)->members()), " \t\n\r\v\f");
+    EXPECT_EQ(std::string(QVCharacterSet::whitespaceCharacterSet(true, false)->members()),
+              " \t\n\r\v\f");
     EXPECT_EQ(std::string(QVCharacterSet::letterCharacterSet()->members()).substr(24, 4), "yzAB");
-    EXPECT_EQ(std::string(QVCharacterSet::URLPasswordAllowedCharacterSet()->members()), "#%/:<>?@[\\]^`{|}");
+    EXPECT_EQ(std::string(QVCharacterSet::URLPasswordAllowedCharacterSet()->members()),
+              "#%/:<>?@[\\]^`{|}");
     // Runs with one blank after every member but the last.
     const std::string list = QVCharacterSet::listCharacterSet()->members();
     const std::string circled = utf8(0x2468) + " " + utf8(0x2469) + utf8(0x2488) + " ";
@@ -162,30 +244,63 @@ TEST_F(QVCharacterSetTest, EditingTheMembers)
     } cases[] = {
         {"AddOnce", "", [](QVCharacterSet* s) { s->addCharactersInChars("abca"); }, "abc"},
         {"AddNull", "x", [](QVCharacterSet* s) { s->addCharactersInChars(nullptr); }, "x"},
-        {"AddUTF8", "e", [](QVCharacterSet* s) { s->addCharactersInChars("\xC3\xA9" "e\xC3\xA9"); }, "e\xC3\xA9"},
+        {"AddUTF8", "e",
+         [](QVCharacterSet* s) {
+             s->addCharactersInChars("\xC3\xA9"
+                                     "e\xC3\xA9");
+         },
+         "e\xC3\xA9"},
         {"Remove", "abc", [](QVCharacterSet* s) { s->removeCharactersInChars("b"); }, "ac"},
         {"RemoveEmpty", "abc", [](QVCharacterSet* s) { s->removeCharactersInChars(""); }, "abc"},
         {"RemoveRepeats", "abab", [](QVCharacterSet* s) { s->removeCharactersInChars("a"); }, "bb"},
         // One byte of a two-byte character is not that character.
-        {"RemovePartial", "\xC3\xA9", [](QVCharacterSet* s) { s->removeCharactersInChars("\xC3"); }, "\xC3\xA9"},
-        {"RemoveRange", "abc", [](QVCharacterSet* s) { s->removeCharactersInRange(_QVRange{0x61, 2}); }, "c"},
+        {"RemovePartial", "\xC3\xA9", [](QVCharacterSet* s) { s->removeCharactersInChars("\xC3"); },
+         "\xC3\xA9"},
+        {"RemoveRange", "abc",
+         [](QVCharacterSet* s) {
+             s->removeCharactersInRange(_QVRange{0x61, 2});
+         },
+         "c"},
         {"RemoveRangeUTF8", "a\xC3\xA9z",
-         [](QVCharacterSet* s) { s->removeCharactersInRange(_QVRange{0xE0, 0x20}); }, "az"},
+         [](QVCharacterSet* s) {
+             s->removeCharactersInRange(_QVRange{0xE0, 0x20});
+         },
+         "az"},
         {"RemoveRangeHuge", "aZ\xEF\xBF\xBD",
-         [](QVCharacterSet* s) { s->removeCharactersInRange(_QVRange{0x5B, INT64_MAX}); }, "Z"},
-        {"AddRange", "", [](QVCharacterSet* s) { s->addCharactersInRange(_QVRange{0x41, 3}); }, "ABC"},
+         [](QVCharacterSet* s) {
+             s->removeCharactersInRange(_QVRange{0x5B, INT64_MAX});
+         },
+         "Z"},
+        {"AddRange", "",
+         [](QVCharacterSet* s) {
+             s->addCharactersInRange(_QVRange{0x41, 3});
+         },
+         "ABC"},
         {"AddRangeAbove", "",
-         [](QVCharacterSet* s) { s->addCharactersInRange(_QVRange{0x110000, 1000}); }, "\xEF\xBF\xBD"},
+         [](QVCharacterSet* s) {
+             s->addCharactersInRange(_QVRange{0x110000, 1000});
+         },
+         "\xEF\xBF\xBD"},
         {"AddRangeAcrossTheTop", "",
-         [](QVCharacterSet* s) { s->addCharactersInRange(_QVRange{0x10FFFF, 3}); }, "\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
-        {"AddRangeEmpty", "q", [](QVCharacterSet* s) { s->addCharactersInRange(_QVRange{0x41, 0}); }, "q"},
+         [](QVCharacterSet* s) {
+             s->addCharactersInRange(_QVRange{0x10FFFF, 3});
+         },
+         "\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},
+        {"AddRangeEmpty", "q",
+         [](QVCharacterSet* s) {
+             s->addCharactersInRange(_QVRange{0x41, 0});
+         },
+         "q"},
         {"Trim", "aabcb", [](QVCharacterSet* s) { s->trimDuplicates(); }, "abc"},
-        {"Union", "ab", [](QVCharacterSet* s) { s->formUnionWithCharacterSet(setOf("bc")); }, "abc"},
+        {"Union", "ab", [](QVCharacterSet* s) { s->formUnionWithCharacterSet(setOf("bc")); },
+         "abc"},
         {"UnionNull", "ab", [](QVCharacterSet* s) { s->formUnionWithCharacterSet(nullptr); }, "ab"},
-        {"Intersection", "abc", [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(setOf("cxa")); }, "ca"},
-        {"IntersectionRepeats", "ab", [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(setOf("bab")); },
-         "bab"},
-        {"IntersectionNull", "ab", [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(nullptr); }, ""},
+        {"Intersection", "abc",
+         [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(setOf("cxa")); }, "ca"},
+        {"IntersectionRepeats", "ab",
+         [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(setOf("bab")); }, "bab"},
+        {"IntersectionNull", "ab",
+         [](QVCharacterSet* s) { s->formIntersectionWithCharacterSet(nullptr); }, ""},
     };
     for (const Case& c : cases) {
         QVCharacterSet set;
@@ -210,13 +325,13 @@ TEST_F(QVCharacterSetTest, MemberTextStopsAt2047Bytes)
     std::string full(2046, 'x');
     QVCharacterSet set;
     set.initFromChars(full.c_str());
-    set.addCharactersInChars("\xC3\xA9");  // two bytes: refused
+    set.addCharactersInChars("\xC3\xA9"); // two bytes: refused
     EXPECT_EQ(std::strlen(set.members()), 2046u);
-    set.addCharactersInChars("ab");  // 'a' fits, 'b' does not
+    set.addCharactersInChars("ab"); // 'a' fits, 'b' does not
     EXPECT_EQ(std::strlen(set.members()), 2047u);
     EXPECT_TRUE(set.containsChars("a", 1));
     EXPECT_FALSE(set.containsChars("b", 1));
-    set.addCharactersInChars("x");  // already a member: no change
+    set.addCharactersInChars("x"); // already a member: no change
     EXPECT_EQ(std::strlen(set.members()), 2047u);
 
     // A long range ends at the first code point that does not fit.
@@ -240,7 +355,8 @@ TEST_F(QVCharacterSetTest, MemberTextStopsAt2047Bytes)
 TEST_F(QVCharacterSetTest, MembershipWalksWholeCharacters)
 {
     // "é" then "a": the continuation byte 0xA9 is not a character of its own.
-    const char* text = "\xC3\xA9" "a";
+    const char* text = "\xC3\xA9"
+                       "a";
     EXPECT_TRUE(QVCharacterSet::_findUtf8CharInString(text, "\xC3\xA9", 2));
     EXPECT_TRUE(QVCharacterSet::_findUtf8CharInString(text, "a", 1));
     EXPECT_FALSE(QVCharacterSet::_findUtf8CharInString(text, "\xA9", 1));
@@ -259,8 +375,12 @@ TEST_F(QVCharacterSetTest, MembershipWalksWholeCharacters)
     struct Encoding {
         unsigned cp;
         const char* bytes;
-    } encodings[] = {{0x41, "A"},           {0xE9, "\xC3\xA9"},         {0x20AC, "\xE2\x82\xAC"},
-                     {0x1F600, "\xF0\x9F\x98\x80"}, {0x110000, "\xEF\xBF\xBD"}, {0xFFFFFFFF, "\xEF\xBF\xBD"}};
+    } encodings[] = {{0x41, "A"},
+                     {0xE9, "\xC3\xA9"},
+                     {0x20AC, "\xE2\x82\xAC"},
+                     {0x1F600, "\xF0\x9F\x98\x80"},
+                     {0x110000, "\xEF\xBF\xBD"},
+                     {0xFFFFFFFF, "\xEF\xBF\xBD"}};
     for (const Encoding& e : encodings)
         EXPECT_EQ(utf8(e.cp), e.bytes) << e.cp;
 }
@@ -303,7 +423,9 @@ TEST_F(QVCharacterSetTest, JoiningSeparatorTexts)
     for (const Case& c : cases) {
         char dest[16];
         std::memset(dest, '!', sizeof dest);
-        EXPECT_EQ(QVCharacterSet::initFromSeparatorChars(dest, c.size, "ab", ",", "cd", nullptr), c.fitted) << c.size;
+        EXPECT_EQ(QVCharacterSet::initFromSeparatorChars(dest, c.size, "ab", ",", "cd", nullptr),
+                  c.fitted)
+            << c.size;
         EXPECT_STREQ(dest, c.expected);
     }
     char untouched[4] = "abc";

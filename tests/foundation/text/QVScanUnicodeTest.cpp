@@ -8,7 +8,8 @@
 
 namespace {
 
-std::string hex(const char* p, int n) {
+std::string hex(const char* p, int n)
+{
     std::string s;
     char buf[4];
     for (int i = 0; i < n; i++) {
@@ -24,22 +25,22 @@ TEST(QVScanUnicodeTest, UnitsToUTF8)
         std::vector<unsigned> units;
         int outSize;
         int result;
-        const char* bytes;  // hex of the output
+        const char* bytes; // hex of the output
     } cases[] = {
         {{0xFEFF, 0x41, 0x42}, 16, 2, "4142"},
-        {{0x41, 0x2F08}, 16, 1, "41"},             // Kangxi radical beside another unit is dropped
-        {{0x2F08}, 16, 3, "E2BC88"},                // a glyph of one radical keeps it
+        {{0x41, 0x2F08}, 16, 1, "41"}, // Kangxi radical beside another unit is dropped
+        {{0x2F08}, 16, 3, "E2BC88"},   // a glyph of one radical keeps it
         {{0x41, 0xF900, 0xFE30, 0x2E80}, 16, 1, "41"},
         {{0xD83D, 0xDE00}, 16, 4, "F09F9880"},
-        {{0xD83D, 0x41}, 16, 0, ""},                // high surrogate without its low one
+        {{0xD83D, 0x41}, 16, 0, ""}, // high surrogate without its low one
         {{0xD83D}, 16, 0, ""},
-        {{0xDC00}, 16, 0, ""},                      // lone low surrogate
-        {{0xFFFD, 0x41}, 16, 1, "41"},              // U+FFF0-U+FFFF are dropped
-        {{0x4E2D}, 2, 0, ""},                       // no room for 3 bytes
+        {{0xDC00}, 16, 0, ""},         // lone low surrogate
+        {{0xFFFD, 0x41}, 16, 1, "41"}, // U+FFF0-U+FFFF are dropped
+        {{0x4E2D}, 2, 0, ""},          // no room for 3 bytes
         {{0x41, 0x4E2D}, 3, 0, ""},
         {{0x4E2D, 0x41}, 4, 4, "E4B8AD41"},
         {{0x7FF}, 2, 2, "DFBF"},
-        {{0x1F600}, 8, 4, "F09F9880"},              // a word above 0xFFFF is a code point
+        {{0x1F600}, 8, 4, "F09F9880"}, // a word above 0xFFFF is a code point
         {{0x110000}, 8, 0, ""},
     };
     for (const auto& c : cases) {
@@ -68,14 +69,18 @@ TEST(QVScanUnicodeTest, CleansControlCharacters)
         const char* in;
         const char* out;
     } cases[] = {
-        {"a\tb\x01" "c", "a bc"},
-        {"\xE4" "A", "A"},                       // lead byte without continuation is removed
+        {"a\tb\x01"
+         "c",
+         "a bc"},
+        {"\xE4"
+         "A",
+         "A"}, // lead byte without continuation is removed
         {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},
-        {"\x80", "\x80"},                         // stray continuation byte kept
+        {"\x80", "\x80"}, // stray continuation byte kept
         {"x\r\ny\x1F", "x  y"},
         {"\x7F\xFF", "\x7F\xFF"},
-        {"\xF0\x9F\x98", "\x9F\x98"},            // cut 4-byte sequence: lead goes, the rest stays
-        {"ab\xC3", "ab"},                         // lead byte at the very end
+        {"\xF0\x9F\x98", "\x9F\x98"}, // cut 4-byte sequence: lead goes, the rest stays
+        {"ab\xC3", "ab"},             // lead byte at the very end
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -159,7 +164,7 @@ TEST(QVScanUnicodeTest, UTF16BufferToUTF8)
     memcpy(src, units, 6);
     src[6] = 'x';
     char dst[9];
-    int srcBytes = 7;  // the odd last byte is not used
+    int srcBytes = 7; // the odd last byte is not used
     int dstBytes = -1;
     EXPECT_EQ(convertUTF16UTF8(src, srcBytes, dst, dstBytes), 6);
     EXPECT_EQ(srcBytes, 6);
@@ -172,15 +177,17 @@ TEST(QVScanUnicodeTest, WhiteSpaceAndValidity)
     struct Case {
         unsigned short u;
         bool white;
-    } cases[] = {{0x09, true},    {0x0D, true},    {0x20, true},    {0x85, true},    {0xA0, true},
-                 {0x1680, true},  {0x180E, true},  {0x2000, true},  {0x2004, true},  {0x2005, false},
-                 {0x2008, false}, {0x2009, true},  {0x200A, true},  {0x200B, false}, {0x2028, true},
-                 {0x2029, true},  {0x202F, true},  {0x205F, true},  {0x3000, true},  {0x41, false},
+    } cases[] = {{0x09, true},    {0x0D, true},   {0x20, true},   {0x85, true},    {0xA0, true},
+                 {0x1680, true},  {0x180E, true}, {0x2000, true}, {0x2004, true},  {0x2005, false},
+                 {0x2008, false}, {0x2009, true}, {0x200A, true}, {0x200B, false}, {0x2028, true},
+                 {0x2029, true},  {0x202F, true}, {0x205F, true}, {0x3000, true},  {0x41, false},
                  {0x08, false},   {0x0E, false}};
-    for (const auto& c : cases) EXPECT_EQ(IsWhiteSpace(c.u), c.white) << std::hex << c.u;
+    for (const auto& c : cases)
+        EXPECT_EQ(IsWhiteSpace(c.u), c.white) << std::hex << c.u;
     EXPECT_TRUE(IsUTF8ValidChars("a\xE4\xB8\xAD"));
-    EXPECT_FALSE(IsUTF8ValidChars("\xE4" "A"));
+    EXPECT_FALSE(IsUTF8ValidChars("\xE4"
+                                  "A"));
     EXPECT_FALSE(IsUTF8ValidChars(nullptr));
 }
 
-}  // namespace
+} // namespace

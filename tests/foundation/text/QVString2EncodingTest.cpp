@@ -14,22 +14,29 @@
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(VC_FIXTURES_DIR) + "/encodings/" + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(VC_FIXTURES_DIR) + "/encodings/" + name;
+}
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string upper(std::string s) {
+std::string upper(std::string s)
+{
     for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
 
 class QVString2EncodingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char* tmp = getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-enc-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -37,11 +44,14 @@ protected:
         ASSERT_NE(mkdtemp(buf.data()), nullptr);
         dir_ = buf.data();
     }
-    void TearDown() override {
-        for (const std::string& f : created_) remove(f.c_str());
+    void TearDown() override
+    {
+        for (const std::string& f : created_)
+            remove(f.c_str());
         rmdir(dir_.c_str());
     }
-    std::string temp(const std::string& name) {
+    std::string temp(const std::string& name)
+    {
         created_.push_back(dir_ + "/" + name);
         return created_.back();
     }
@@ -52,16 +62,20 @@ protected:
 
 struct FileCase {
     const char* file;
-    const char* detected;  // uchardet's name, compared ignoring case
-    int encoding;          // table number, -1 when the name is not in the table
+    const char* detected; // uchardet's name, compared ignoring case
+    int encoding;         // table number, -1 when the name is not in the table
 };
 
 // uchardet names EUC-KR text by its superset UHC, which iconv converts as well.
 const FileCase kFiles[] = {
-    {"utf8", "UTF-8", 0x8000100},        {"utf8-bom", "UTF-8", 0x8000100},
-    {"utf16le-bom", "UTF-16", 0x100},    {"utf16be-bom", "UTF-16", 0x100},
-    {"gb18030", "GB18030", 0x632},       {"shift_jis", "SHIFT_JIS", 0xA01},
-    {"euc-kr", "UHC", -1},               {"windows-1252", "WINDOWS-1252", 0x500},
+    {"utf8", "UTF-8", 0x8000100},
+    {"utf8-bom", "UTF-8", 0x8000100},
+    {"utf16le-bom", "UTF-16", 0x100},
+    {"utf16be-bom", "UTF-16", 0x100},
+    {"gb18030", "GB18030", 0x632},
+    {"shift_jis", "SHIFT_JIS", 0xA01},
+    {"euc-kr", "UHC", -1},
+    {"windows-1252", "WINDOWS-1252", 0x500},
     {"iso-8859-5", "ISO-8859-5", 0x205},
 };
 
@@ -111,8 +125,10 @@ TEST_F(QVString2EncodingTest, ShortAndLongTextsStayInBounds)
     // Lengths around the 512-byte window and far beyond the 2,048-byte one.
     for (size_t n : {1u, 2u, 255u, 256u, 511u, 512u, 513u, 700u, 5000u}) {
         std::string text;
-        while (text.size() + 3 <= n) text += "中";
-        while (text.size() < n) text += 'a';
+        while (text.size() + 3 <= n)
+            text += "中";
+        while (text.size() < n)
+            text += 'a';
         std::vector<char> buf(text.begin(), text.end());
         buf.push_back(0);
         const char* name = QVStringDetectEncodeData(buf.data());
@@ -137,13 +153,13 @@ TEST_F(QVString2EncodingTest, MatchEncodeIgnoresCase)
     uchardet_handle_data(detector, sjis.data(), sjis.size());
     uchardet_data_end(detector);
     ASSERT_STREQ(uchardet_get_charset(detector), "SHIFT_JIS");
-    EXPECT_EQ(matchEncode(detector), 0xA01);  // deleted by matchEncode
+    EXPECT_EQ(matchEncode(detector), 0xA01); // deleted by matchEncode
 
     std::string korean = readFile(fixture("euc-kr.txt"));
     detector = uchardet_new();
     uchardet_handle_data(detector, korean.data(), korean.size());
     uchardet_data_end(detector);
-    EXPECT_EQ(matchEncode(detector), -1);  // not found: still ours
+    EXPECT_EQ(matchEncode(detector), -1); // not found: still ours
     uchardet_delete(detector);
 }
 
@@ -175,7 +191,7 @@ TEST_F(QVString2EncodingTest, BufferConversions)
     EXPECT_EQ(u2g(in, 3, out, sizeof out), 0);
     EXPECT_EQ(std::string(out), "\xD6\xD0");
     EXPECT_EQ(code_convert("no-such-charset", "utf-8", in, 3, out, sizeof out), -1);
-    EXPECT_EQ(code_convert("utf-8", "utf-16le", in, 3, out, 1), -1);  // too little room
+    EXPECT_EQ(code_convert("utf-8", "utf-16le", in, 3, out, 1), -1); // too little room
 
     char latin[] = "caf\xE9";
     char* converted = _convertData2UTF8(latin, 4, &outLen, "ISO-8859-1");
@@ -223,4 +239,4 @@ TEST_F(QVString2EncodingTest, FixedAnswers)
     EXPECT_EQ(CFStringConvertEncodingToQVString2Encoding(0), 4);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@
 namespace {
 
 // "aé中b": 4 characters in 7 bytes.
-const char kMixed[] = "a\xC3\xA9\xE4\xB8\xAD" "b";
+const char kMixed[] = "a\xC3\xA9\xE4\xB8\xAD"
+                      "b";
 
 std::string text(QVString* s)
 {
@@ -73,15 +74,16 @@ TEST_F(QVStringEditingTest, RangeOfCharsIsByteWise)
         long start;
         _QVRange expected;
     } const cases[] = {
-        {"bc", 0, {1, 2}},  {"bc", 2, {4, 2}},   {"bc", 4, {4, 2}}, {"bc", 5, QVRangeZero},
-        {"", 3, {3, 0}},    {nullptr, 0, QVRangeZero}, {"x", 0, QVRangeZero}, {"bc", -1, QVRangeZero},
-        {"abcabcd", 0, QVRangeZero},
+        {"bc", 0, {1, 2}},      {"bc", 2, {4, 2}},       {"bc", 4, {4, 2}},
+        {"bc", 5, QVRangeZero}, {"", 3, {3, 0}},         {nullptr, 0, QVRangeZero},
+        {"x", 0, QVRangeZero},  {"bc", -1, QVRangeZero}, {"abcabcd", 0, QVRangeZero},
     };
     QVString* s = S("abcabc");
     for (const auto& c : cases) {
         const _QVRange r = s->rangeOfChars(c.s, c.start);
-        EXPECT_TRUE(QVEqualRanges(r, c.expected)) << (c.s ? c.s : "null") << " from " << c.start << " gave {"
-                                                   << r.location << ", " << r.length << "}";
+        EXPECT_TRUE(QVEqualRanges(r, c.expected))
+            << (c.s ? c.s : "null") << " from " << c.start << " gave {" << r.location << ", "
+            << r.length << "}";
     }
     EXPECT_TRUE(QVEqualRanges(S(kMixed)->rangeOfString(S("\xE4\xB8\xAD"), 0), _QVRange{3, 3}));
     EXPECT_TRUE(QVEqualRanges(s->rangeOfString(nullptr, 0), QVRangeZero));
@@ -132,7 +134,8 @@ TEST_F(QVStringEditingTest, PrefixSuffixAndContains)
     EXPECT_FALSE(S("ab")->containsString(S("abc")));
     EXPECT_FALSE(s->containsString(nullptr));
     // Four U+00B7: four characters in eight bytes.
-    EXPECT_TRUE(S("\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7")->containsChars("\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7"));
+    EXPECT_TRUE(
+        S("\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7")->containsChars("\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB7"));
 }
 
 TEST_F(QVStringEditingTest, RangeOfCharacterFromSetCountsCharacters)
@@ -155,23 +158,33 @@ TEST_F(QVStringEditingTest, RangeOfCharacterFromSetCountsCharacters)
         {"  x", white->invertedSet(), 0, 0, {2, 1}},
         {"xa  ", white->invertedSet(), QVBackwardsSearch, 0, {1, 1}},
         {"\xC3\xA9 \xE4\xB8\xAD b", white, QVBackwardsSearch, 0, {3, 1}},
-        {"a\xE4\xB8\xAD" "b\xE4\xB8\xAD", QVCharacterSet::characterSetWithChars("\xE4\xB8\xAD"), QVBackwardsSearch, 0, {3, 1}},
+        {"a\xE4\xB8\xAD"
+         "b\xE4\xB8\xAD",
+         QVCharacterSet::characterSetWithChars("\xE4\xB8\xAD"),
+         QVBackwardsSearch,
+         0,
+         {3, 1}},
         {"abX", QVCharacterSet::characterSetWithChars("x"), QVCaseInsensitiveSearch, 0, {2, 1}},
         {"abX", QVCharacterSet::characterSetWithChars("x"), 0, 0, QVRangeZero},
         // Any other value than 4 answers the first hit.
-        {"xax", QVCharacterSet::characterSetWithChars("x"), QVBackwardsSearch | QVCaseInsensitiveSearch, 0, {0, 1}},
+        {"xax",
+         QVCharacterSet::characterSetWithChars("x"),
+         QVBackwardsSearch | QVCaseInsensitiveSearch,
+         0,
+         {0, 1}},
         {"a b", nullptr, 0, 0, QVRangeZero},
     };
     for (const auto& c : cases) {
         const _QVRange r = S(c.text)->rangeOfCharacterFromSet(c.set, c.options, c.start);
         EXPECT_TRUE(QVEqualRanges(r, c.expected))
-            << "'" << c.text << "' options " << c.options << " start " << c.start << " gave {" << r.location << ", "
-            << r.length << "}";
+            << "'" << c.text << "' options " << c.options << " start " << c.start << " gave {"
+            << r.location << ", " << r.length << "}";
     }
     // A character cut by the end of the text matches nothing.
-    EXPECT_TRUE(QVEqualRanges(S("a\xE4\xB8")->rangeOfCharacterFromSet(
-                                  QVCharacterSet::characterSetWithChars("\xE4\xB8\xAD"), 0, 0),
-                              QVRangeZero));
+    EXPECT_TRUE(QVEqualRanges(
+        S("a\xE4\xB8")
+            ->rangeOfCharacterFromSet(QVCharacterSet::characterSetWithChars("\xE4\xB8\xAD"), 0, 0),
+        QVRangeZero));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,12 +193,38 @@ TEST_F(QVStringEditingTest, RangeOfCharacterFromSetCountsCharacters)
 TEST_F(QVStringEditingTest, SubstringsByCharacters)
 {
     checkCases({
-        {kMixed, [](QVString* s) { return s->substringWithRange({1, 2}); }, "\xC3\xA9\xE4\xB8\xAD"},
-        {kMixed, [](QVString* s) { return s->substringWithRange({1, -1}); }, "\xC3\xA9\xE4\xB8\xAD" "b"},
-        {kMixed, [](QVString* s) { return s->substringWithRange({2, 10}); }, "\xE4\xB8\xAD" "b"},
-        {kMixed, [](QVString* s) { return s->substringWithRange({4, 1}); }, ""},
-        {kMixed, [](QVString* s) { return s->substringWithRange({-2, 1}); }, "a"},
-        {kMixed, [](QVString* s) { return s->substringWithRange({1, 0}); }, ""},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({1, 2});
+         },
+         "\xC3\xA9\xE4\xB8\xAD"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({1, -1});
+         },
+         "\xC3\xA9\xE4\xB8\xAD"
+         "b"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({2, 10});
+         },
+         "\xE4\xB8\xAD"
+         "b"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({4, 1});
+         },
+         ""},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({-2, 1});
+         },
+         "a"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRange({1, 0});
+         },
+         ""},
         {kMixed, [](QVString* s) { return s->substringToIndex(2); }, "a\xC3\xA9"},
         {kMixed, [](QVString* s) { return s->substringToIndex(-1); }, kMixed},
         {kMixed, [](QVString* s) { return s->substringFromIndex(-3); }, kMixed},
@@ -203,11 +242,31 @@ TEST_F(QVStringEditingTest, SubstringsByCharacters)
 TEST_F(QVStringEditingTest, SubstringsByBytes)
 {
     checkCases({
-        {kMixed, [](QVString* s) { return s->substringWithRangeChars({1, 2}); }, "\xC3\xA9"},
-        {kMixed, [](QVString* s) { return s->substringWithRangeChars({0, -1}); }, kMixed},
-        {kMixed, [](QVString* s) { return s->substringWithRangeChars({-3, 1}); }, "a"},
-        {kMixed, [](QVString* s) { return s->substringWithRangeChars({6, 100}); }, "b"},
-        {kMixed, [](QVString* s) { return s->substringWithRangeChars({7, 1}); }, ""},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRangeChars({1, 2});
+         },
+         "\xC3\xA9"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRangeChars({0, -1});
+         },
+         kMixed},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRangeChars({-3, 1});
+         },
+         "a"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRangeChars({6, 100});
+         },
+         "b"},
+        {kMixed,
+         [](QVString* s) {
+             return s->substringWithRangeChars({7, 1});
+         },
+         ""},
         {"hello", [](QVString* s) { return s->subString(1, 3); }, "ell"},
         {"hello", [](QVString* s) { return s->subString(1, -1); }, "ello"},
         {"hello", [](QVString* s) { return s->subString(3, 10); }, "lo"},
@@ -262,13 +321,36 @@ TEST_F(QVStringEditingTest, InsertAndDeleteBytesInPlace)
         {"", [](QVString* s) { return s->insertCharsAtIndex("XY", 0); }, "XY"},
         {"abc", [](QVString* s) { return s->insertCharAtIndex('-', 0); }, "-abc"},
         {"abc", [](QVString* s) { return s->insertCharAtIndex('-', 3); }, "abc-"},
-        {"abc", [](QVString* s) { return s->insertStringAtIndex(_QVStringFromChar("\xC3\xA9"), 2); }, "ab\xC3\xA9" "c"},
+        {"abc",
+         [](QVString* s) { return s->insertStringAtIndex(_QVStringFromChar("\xC3\xA9"), 2); },
+         "ab\xC3\xA9"
+         "c"},
         {"abc", [](QVString* s) { return s->insertStringAtIndex(s, 1); }, "aabcbc"},
-        {"abc", [](QVString* s) { return s->deleteCharactersInRange({1, 1}); }, "ac"},
-        {"abc", [](QVString* s) { return s->deleteCharactersInRange({1, 99}); }, "a"},
-        {"abc", [](QVString* s) { return s->deleteCharactersInRange({1, 0}); }, "abc"},
-        {"abc", [](QVString* s) { return s->deleteCharactersInRange({3, 1}); }, "abc"},
-        {"abc", [](QVString* s) { return s->deleteCharactersInRange({-1, 2}); }, "abc"},
+        {"abc",
+         [](QVString* s) {
+             return s->deleteCharactersInRange({1, 1});
+         },
+         "ac"},
+        {"abc",
+         [](QVString* s) {
+             return s->deleteCharactersInRange({1, 99});
+         },
+         "a"},
+        {"abc",
+         [](QVString* s) {
+             return s->deleteCharactersInRange({1, 0});
+         },
+         "abc"},
+        {"abc",
+         [](QVString* s) {
+             return s->deleteCharactersInRange({3, 1});
+         },
+         "abc"},
+        {"abc",
+         [](QVString* s) {
+             return s->deleteCharactersInRange({-1, 2});
+         },
+         "abc"},
     });
     QVString* s = new QVString(-1L, "a");
     EXPECT_EQ(s->insertCharsAtIndex("\xE4\xB8\xAD", 1), s); // in place, the receiver answered
@@ -286,12 +368,21 @@ TEST_F(QVStringEditingTest, ReplacingCharactersInRangeCountsCharacters)
         const char* with;
         const char* expected;
     } const cases[] = {
-        {{1, 1}, "XX", "aXX\xE4\xB8\xAD" "b"},
+        {{1, 1},
+         "XX",
+         "aXX\xE4\xB8\xAD"
+         "b"},
         {{1, 10}, "Z", "aZ"},
-        {{-1, 1}, "Z", "Z\xC3\xA9\xE4\xB8\xAD" "b"},
+        {{-1, 1},
+         "Z",
+         "Z\xC3\xA9\xE4\xB8\xAD"
+         "b"},
         {{4, 1}, "Z", kMixed},
         {{1, 0}, "Z", kMixed},
-        {{1, 1}, nullptr, "a\xE4\xB8\xAD" "b"},
+        {{1, 1},
+         nullptr,
+         "a\xE4\xB8\xAD"
+         "b"},
         {{1, 2}, "", "ab"},
     };
     for (const auto& c : cases) {
@@ -357,7 +448,8 @@ TEST_F(QVStringEditingTest, ReplaceWithACount)
     };
     QVString* s = S("a-b-c-d");
     for (const auto& c : cases) {
-        QVString* r = s->replace(c.target ? S(c.target) : nullptr, c.with ? S(c.with) : nullptr, c.maxCount);
+        QVString* r =
+            s->replace(c.target ? S(c.target) : nullptr, c.with ? S(c.with) : nullptr, c.maxCount);
         EXPECT_EQ(text(r), c.expected) << c.target << " " << c.maxCount;
         EXPECT_NE(r, s);
     }
@@ -377,8 +469,10 @@ TEST_F(QVStringEditingTest, ComponentsSeparatedByAString)
     EXPECT_EQ(pieces(S("abc")->componentsSeparatedByString(S(","))), (V{"abc"}));
     EXPECT_EQ(pieces(S("a::b:c")->componentsSeparatedByChars("::")), (V{"a", "b:c"}));
     EXPECT_EQ(pieces(S("")->componentsSeparatedByChars(",")), (V{""}));
-    EXPECT_EQ(pieces(S("\xE7\x94\xB2\xE3\x80\x81\xE4\xB9\x99")->componentsSeparatedByChars("\xE3\x80\x81")),
-              (V{"\xE7\x94\xB2", "\xE4\xB9\x99"}));
+    EXPECT_EQ(
+        pieces(
+            S("\xE7\x94\xB2\xE3\x80\x81\xE4\xB9\x99")->componentsSeparatedByChars("\xE3\x80\x81")),
+        (V{"\xE7\x94\xB2", "\xE4\xB9\x99"}));
 
     QVString* self = S("a,b");
     const int32_t before = self->retainCount();
@@ -394,14 +488,20 @@ TEST_F(QVStringEditingTest, ComponentsSeparatedByAString)
 TEST_F(QVStringEditingTest, ComponentsSeparatedByCharactersInSet)
 {
     using V = std::vector<std::string>;
-    EXPECT_EQ(pieces(S(" a, b ")->componentsSeparatedByCharactersInSet(QVCharacterSet::characterSetWithChars(" ,"))),
+    EXPECT_EQ(pieces(S(" a, b ")->componentsSeparatedByCharactersInSet(
+                  QVCharacterSet::characterSetWithChars(" ,"))),
               (V{"a", "b"}));
     EXPECT_EQ(pieces(S("x\xE3\x80\x81\xE3\x80\x81y")
-                         ->componentsSeparatedByCharactersInSet(QVCharacterSet::characterSetWithChars("\xE3\x80\x81"))),
+                         ->componentsSeparatedByCharactersInSet(
+                             QVCharacterSet::characterSetWithChars("\xE3\x80\x81"))),
               (V{"x", "y"}));
     EXPECT_EQ(pieces(S("abc")->componentsSeparatedByCharactersInSet(nullptr)), V{});
-    EXPECT_EQ(pieces(S("")->componentsSeparatedByCharactersInSet(QVCharacterSet::characterSetWithChars(","))), V{});
-    EXPECT_EQ(pieces(S(",,,")->componentsSeparatedByCharactersInSet(QVCharacterSet::characterSetWithChars(","))), V{});
+    EXPECT_EQ(pieces(S("")->componentsSeparatedByCharactersInSet(
+                  QVCharacterSet::characterSetWithChars(","))),
+              V{});
+    EXPECT_EQ(pieces(S(",,,")->componentsSeparatedByCharactersInSet(
+                  QVCharacterSet::characterSetWithChars(","))),
+              V{});
     // The inverted flag is not applied by splitting.
     EXPECT_EQ(pieces(S("a b")->componentsSeparatedByCharactersInSet(
                   QVCharacterSet::characterSetWithChars(" ")->invertedSet())),
@@ -436,8 +536,10 @@ TEST_F(QVStringEditingTest, PathOperations)
         {"x.tar.gz", [](QVString* s) { return s->stringByDeletingPathExtension(); }, "x.tar"},
         {"name", [](QVString* s) { return s->stringByDeletingPathExtension(); }, "name"},
         {"d\\f.txt", [](QVString* s) { return s->stringByDeletingPathExtension(); }, "d/f"},
-        {"file.txt", [zip](QVString* s) { return s->stringByAppendingPathExtension(zip); }, "file.txt.zip"},
-        {"file.", [zip](QVString* s) { return s->stringByAppendingPathExtension(zip); }, "file.zip"},
+        {"file.txt", [zip](QVString* s) { return s->stringByAppendingPathExtension(zip); },
+         "file.txt.zip"},
+        {"file.", [zip](QVString* s) { return s->stringByAppendingPathExtension(zip); },
+         "file.zip"},
         {"", [zip](QVString* s) { return s->stringByAppendingPathExtension(zip); }, "zip"},
         {"file", [](QVString* s) { return s->stringByAppendingPathExtension(nullptr); }, "file"},
     });
@@ -489,12 +591,15 @@ TEST_F(QVStringEditingTest, TrimmingCharactersInASet)
         {"  a b  ", white, true, true, "a b"},
         {"  a b  ", white, false, false, "  a b  "},
         {"  a b  ", nullptr, true, true, "  a b  "},
-        {"\xE4\xB8\xAD" "a\xE4\xB8\xAD\xE4\xB8\xAD", han, true, true, "a"},
+        {"\xE4\xB8\xAD"
+         "a\xE4\xB8\xAD\xE4\xB8\xAD",
+         han, true, true, "a"},
         {"\xE3\x80\x80x\xE3\x80\x80", white, true, true, "x"},
         {"", white, true, true, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text(S(c.input)->stringByTrimmingCharactersInSet(c.set, c.leading, c.trailing)), c.expected)
+        EXPECT_EQ(text(S(c.input)->stringByTrimmingCharactersInSet(c.set, c.leading, c.trailing)),
+                  c.expected)
             << "'" << c.input << "' " << c.leading << c.trailing;
     }
 }
@@ -505,13 +610,23 @@ TEST_F(QVStringEditingTest, TrimmingCharactersInASet)
 TEST_F(QVStringEditingTest, CaseChangesAsciiOnly)
 {
     checkCases({
-        {"stra\xC3\x9F" "e", [](QVString* s) { return s->uppercaseString(); }, "STRA\xC3\x9F" "E"},
-        {"\xC3\x80" "BC", [](QVString* s) { return s->lowercaseString(); }, "\xC3\x80" "bc"},
+        {"stra\xC3\x9F"
+         "e",
+         [](QVString* s) { return s->uppercaseString(); },
+         "STRA\xC3\x9F"
+         "E"},
+        {"\xC3\x80"
+         "BC",
+         [](QVString* s) { return s->lowercaseString(); },
+         "\xC3\x80"
+         "bc"},
         {"a\xE4\xB8", [](QVString* s) { return s->uppercaseString(); }, "A\xE4\xB8"},
         {"", [](QVString* s) { return s->uppercaseString(); }, ""},
         {"hello wORLD", [](QVString* s) { return s->capitalizedString(); }, "Hello World"},
         {"a b%20", [](QVString* s) { return s->stringByRemovingPercentEncoding(); }, "a b%20"},
-        {"a b", [](QVString* s) { return s->stringByAddingPercentEncodingWithAllowedCharacters(nullptr); }, "a b"},
+        {"a b",
+         [](QVString* s) { return s->stringByAddingPercentEncodingWithAllowedCharacters(nullptr); },
+         "a b"},
     });
     QVString* none = new QVString();
     EXPECT_EQ(none->capitalizedString(), nullptr);
@@ -540,12 +655,13 @@ TEST_F(QVStringEditingTest, PaddingToALength)
         int padIndex;
         const char* expected;
     } const cases[] = {
-        {"ab", 5, "xy", 1, "abyxy"}, {"abc", 1, "x", 0, "a"},   {"abc", 3, "x", 0, "abc"},
-        {"abc", 6, "", 0, "abc"},    {"abc", -1, "x", 0, ""},    {"abc", 5, nullptr, 0, ""},
+        {"ab", 5, "xy", 1, "abyxy"}, {"abc", 1, "x", 0, "a"},     {"abc", 3, "x", 0, "abc"},
+        {"abc", 6, "", 0, "abc"},    {"abc", -1, "x", 0, ""},     {"abc", 5, nullptr, 0, ""},
         {"", 4, "xyz", 5, "zxyz"},   {"ab", 4, "xy", -1, "abyx"}, {"abc", 0, "x", 0, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(text(S(c.input)->stringByPaddingToLength(c.length, c.pad, c.padIndex)), c.expected)
+        EXPECT_EQ(text(S(c.input)->stringByPaddingToLength(c.length, c.pad, c.padIndex)),
+                  c.expected)
             << c.input << " " << c.length;
     }
 }

@@ -59,8 +59,15 @@ TEST_F(QVStringFileTest, WriteWithEncodingBytes)
         {"\xC3\xA9", 10, "\xE9" + std::string(1, '\0')},
         {"\xC3\xA9", 4, "\xC3\xA9"},
         // A byte order mark in the text is written as the UTF-16 mark of the chosen order.
-        {"\xEF\xBB\xBF" "A", 10, std::string("\xFF\xFE" "A\0", 4)},
-        {"\xEF\xBB\xBF" "A", 0x90000100, std::string("\xFE\xFF\0A", 4)},
+        {"\xEF\xBB\xBF"
+         "A",
+         10,
+         std::string("\xFF\xFE"
+                     "A\0",
+                     4)},
+        {"\xEF\xBB\xBF"
+         "A",
+         0x90000100, std::string("\xFE\xFF\0A", 4)},
         // Outside the basic plane: a surrogate pair, low unit first in little-endian order.
         {"\xF0\x9F\x98\x80", 10, std::string("\x3D\xD8\x00\xDE", 4)},
         {"\xF0\x9F\x98\x80", 0x90000100, std::string("\xD8\x3D\xDE\x00", 4)},
@@ -83,7 +90,8 @@ TEST_F(QVStringFileTest, EmptyTextWritesEmptyFileAndFails)
         const std::string path = pathFor("empty.txt");
         writeBytes(path, "old contents");
         QVString empty;
-        EXPECT_FALSE(empty.writeToFileWithEncoding(_QVStringFromChar(path.c_str()), false, false, encoding));
+        EXPECT_FALSE(
+            empty.writeToFileWithEncoding(_QVStringFromChar(path.c_str()), false, false, encoding));
         EXPECT_TRUE(std::filesystem::exists(path));
         EXPECT_EQ(readBytes(path), "");
     }
@@ -133,7 +141,8 @@ TEST_F(QVStringFileTest, InitWithFileReadsWholeFile)
         QVString* s = QVString::InitWithFile(_QVStringFromChar(path.c_str()), c.mode);
         ASSERT_NE(s, nullptr);
         ASSERT_NE(static_cast<const char*>(*s), nullptr);
-        EXPECT_EQ(std::string(static_cast<const char*>(*s), static_cast<size_t>(s->byteLength())), c.bytes);
+        EXPECT_EQ(std::string(static_cast<const char*>(*s), static_cast<size_t>(s->byteLength())),
+                  c.bytes);
         s->release();
     }
 }
@@ -176,7 +185,10 @@ TEST_F(QVStringFileTest, LineHandlerCases)
         {"a\r\n", {"a\r"}},
         {"\n\nz\n", {"", "", "z"}},
         // Only the first line loses a byte order mark.
-        {"a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+        {"a\n\xEF\xBB\xBF"
+         "b",
+         {"a", "\xEF\xBB\xBF"
+               "b"}},
         {std::string(5000, 'L') + "\nend", {std::string(4095, 'L'), std::string(905, 'L'), "end"}},
         {"", {}},
     };

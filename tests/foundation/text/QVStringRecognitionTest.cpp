@@ -11,7 +11,8 @@
 
 namespace {
 
-std::string text(QVString* s) {
+std::string text(QVString* s)
+{
     const char* chars = QVString::CharsOf(s);
     return chars ? std::string(chars, static_cast<size_t>(s->byteLength())) : std::string("<null>");
 }
@@ -25,14 +26,14 @@ TEST_F(QVStringRecognitionTest, CurrencyAmounts)
 {
     struct Case {
         const char* in;
-        const char* prefix;  // "<null>" when none
+        const char* prefix; // "<null>" when none
         const char* withoutPrefix;
         const char* suffix;
     } cases[] = {
         {"$1,234.50", "$", "1,234.50", "<null>"},
         {"€ 12", "€", " 12", "<null>"},
         {"€12", "€", "12", "<null>"},
-        {"HK$12", "HK$", "12", "<null>"},      // the longer sign comes first in the table
+        {"HK$12", "HK$", "12", "<null>"}, // the longer sign comes first in the table
         {"US$5", "<null>", "US$5", "<null>"},
         {"¥1000", "¥", "1000", "<null>"},
         {"￥1000", "￥", "1000", "<null>"},
@@ -40,10 +41,10 @@ TEST_F(QVStringRecognitionTest, CurrencyAmounts)
         {"1.234,50", "<null>", "1.234,50", "<null>"},
         {"(1.5)", "<null>", "(1.5)", "<null>"},
         {"-3%", "<null>", "-3%", "<null>"},
-        {"$", "<null>", "$", "<null>"},        // one byte: too short to carry a sign
+        {"$", "<null>", "$", "<null>"}, // one byte: too short to carry a sign
         {"US", "<null>", "US", "<null>"},
         {"12 USD", "<null>", "12 USD", "USD"},
-        {"5€", "<null>", "5€", "<null>"},       // 4 bytes: too short for a suffix
+        {"5€", "<null>", "5€", "<null>"}, // 4 bytes: too short for a suffix
         {"12 €", "<null>", "12 €", "€"},
     };
     for (const auto& c : cases) {
@@ -62,14 +63,9 @@ TEST_F(QVStringRecognitionTest, SignsAndBrackets)
         const char* negative;
         const char* brackets;
     } cases[] = {
-        {"-3%", "3%", "-3%"},
-        {"- 12 ", "12", "- 12 "},
-        {"-\t7\n", "7", "-\t7\n"},
-        {"-", "-", "-"},
-        {"(1.5)", "(1.5)", "1.5"},
-        {"( 12 )", "( 12 )", "12"},
-        {"()", "()", "()"},
-        {"(1.5", "(1.5", "(1.5"},
+        {"-3%", "3%", "-3%"}, {"- 12 ", "12", "- 12 "},  {"-\t7\n", "7", "-\t7\n"},
+        {"-", "-", "-"},      {"(1.5)", "(1.5)", "1.5"}, {"( 12 )", "( 12 )", "12"},
+        {"()", "()", "()"},   {"(1.5", "(1.5", "(1.5"},
     };
     for (const auto& c : cases) {
         QVString s(-1L, c.in);
@@ -88,9 +84,12 @@ TEST_F(QVStringRecognitionTest, CurrencyTableIsSharedAndOrdered)
     EXPECT_STREQ(table[53], "＄");
     QVArray* arrays[4] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 4; i++) threads.emplace_back([&arrays, i] { arrays[i] = QVString::AllCurrencySymbolsArray(); });
-    for (auto& t : threads) t.join();
-    for (QVArray* a : arrays) EXPECT_EQ(a, arrays[0]);
+    for (int i = 0; i < 4; i++)
+        threads.emplace_back([&arrays, i] { arrays[i] = QVString::AllCurrencySymbolsArray(); });
+    for (auto& t : threads)
+        t.join();
+    for (QVArray* a : arrays)
+        EXPECT_EQ(a, arrays[0]);
     ASSERT_EQ(arrays[0]->count(), 54);
     EXPECT_EQ(text(static_cast<QVString*>(arrays[0]->objectAtIndex(20))), "Bs.S");
 }
@@ -117,11 +116,11 @@ TEST_F(QVStringRecognitionTest, Shapes)
     } cases[] = {
         {"123", OnlyNumber | DigitASCII | DigitUTF8 | EndsNumber | EndsNumberOrWhite},
         {"", DigitASCII | DigitUTF8},
-        {"１", FullWidth | FullWidthMore},  // a full-width digit is no digit
+        {"１", FullWidth | FullWidthMore}, // a full-width digit is no digit
         {"12 ", EndsWhite | EndsNumberOrWhite | EndsNumberAndWhite},
         {"1 ", EndsWhite | EndsNumberOrWhite},
         {" \t\n", OnlyWhite | StartsWhite | EndsWhite | EndsNumberOrWhite},
-        {"\xC2\xA0", FullWidth | FullWidthMore},  // no-break space is not C white space
+        {"\xC2\xA0", FullWidth | FullWidthMore}, // no-break space is not C white space
         {"ab中", FullWidth | FullWidthMore},
         {"abcdef中", FullWidth},
         {"12)", ListNumber},
@@ -133,7 +132,8 @@ TEST_F(QVStringRecognitionTest, Shapes)
     };
     for (const auto& c : cases) {
         QVString s(-1L, c.in);
-        if (c.in[0] == 0) s.clearString();  // an empty text that has a buffer
+        if (c.in[0] == 0)
+            s.clearString(); // an empty text that has a buffer
         EXPECT_EQ(s.isOnlyNumber(), (c.flags & OnlyNumber) != 0) << c.in;
         EXPECT_EQ(s.isDigit_ASCII(), (c.flags & DigitASCII) != 0) << c.in;
         EXPECT_EQ(s.isDigit_UTF8(), (c.flags & DigitUTF8) != 0) << c.in;
@@ -175,17 +175,17 @@ TEST_F(QVStringRecognitionTest, Scripts)
         {"café", F | I},
         {"è", F | I},
         {"ñ", S},
-        {"¿Qué?", S | F | I},  // é is French and Italian, ¿ Spanish
+        {"¿Qué?", S | F | I}, // é is French and Italian, ¿ Spanish
         {"œuvre", F},
-        {"中文", C | J},                         // Han
-        {"ひらがな", J},                          // Hiragana
+        {"中文", C | J}, // Han
+        {"ひらがな", J}, // Hiragana
         {"カタカナ", J},
         {"「」", J},
-        {"한국어", K},                           // Hangul
+        {"한국어", K}, // Hangul
         {"ᄀ", K},
-        {"مرحبا بالعالم", 0},                    // Arabic
-        {"Привет, мир", 0},                      // Cyrillic
-        {"\xF0\xA0\x80\x80", C},                 // U+20000, extension B
+        {"مرحبا بالعالم", 0},    // Arabic
+        {"Привет, мир", 0},      // Cyrillic
+        {"\xF0\xA0\x80\x80", C}, // U+20000, extension B
         {"", 0},
     };
     for (const auto& c : cases) {
@@ -217,14 +217,15 @@ TEST_F(QVStringRecognitionTest, FirstWord)
         {"end.", "end"},
         {"tab\there", "tab"},
         {"ü", "ü"},
-        {"abc\xE4", "abc"},                           // a cut sequence at the end ends the word
+        {"abc\xE4", "abc"}, // a cut sequence at the end ends the word
         {"", "<null>"},
-        {std::string(5000, 'w'), std::string(5000, 'w')},  // longer than any fixed buffer
+        {std::string(5000, 'w'), std::string(5000, 'w')}, // longer than any fixed buffer
         {std::string(3000, 'x') + " y", std::string(3000, 'x')},
     };
     for (const auto& c : cases) {
         QVString s(static_cast<long>(c.in.size()), c.in.c_str());
-        if (c.in.empty()) s.clearString();  // an empty text that has a buffer
+        if (c.in.empty())
+            s.clearString(); // an empty text that has a buffer
         EXPECT_EQ(text(s.getFirstWord()), c.word) << c.in.substr(0, 20);
     }
     QVString noBuffer;
@@ -240,7 +241,7 @@ TEST_F(QVStringRecognitionTest, ListNumbers)
         const char* number;
         int value;
     } cases[] = {
-        {"1. First", true, "1", "1", 1},        // a bare numeral is tried first
+        {"1. First", true, "1", "1", 1}, // a bare numeral is tried first
         {"a) item", true, "a", "a", 1},
         {"iv. fourth", true, "i", "i", 9},
         {"10. tenth", true, "1", "1", 1},
@@ -262,8 +263,11 @@ TEST_F(QVStringRecognitionTest, ListNumbers)
     for (const auto& c : cases) {
         char prefix[64] = "";
         char number[64] = "";
-        EXPECT_EQ(_qv_find_ordered_prefix(c.in, prefix, sizeof prefix, number, sizeof number), c.found) << c.in;
-        if (!c.found) continue;
+        EXPECT_EQ(_qv_find_ordered_prefix(c.in, prefix, sizeof prefix, number, sizeof number),
+                  c.found)
+            << c.in;
+        if (!c.found)
+            continue;
         EXPECT_STREQ(prefix, c.prefix) << c.in;
         EXPECT_STREQ(number, c.number) << c.in;
         EXPECT_EQ(_qv_convert_number(number), c.value) << c.in;
@@ -282,10 +286,21 @@ TEST_F(QVStringRecognitionTest, NumeralValues)
     struct Case {
         const char* in;
         int value;
-    } cases[] = {{"Ⅳ", 4},  {"⒉", 2},   {"c", 3},    {"Z", 26},        {"cc", -1},
-                 {"12abc", 12}, {"十", 10}, {"⓾", 10}, {"①", 1},        {"⑪", -1},
-                 {"", -1},  {"x1", -1}, {"99999999999", 2147483647}};
-    for (const auto& c : cases) EXPECT_EQ(_qv_convert_number(c.in), c.value) << c.in;
+    } cases[] = {{"Ⅳ", 4},
+                 {"⒉", 2},
+                 {"c", 3},
+                 {"Z", 26},
+                 {"cc", -1},
+                 {"12abc", 12},
+                 {"十", 10},
+                 {"⓾", 10},
+                 {"①", 1},
+                 {"⑪", -1},
+                 {"", -1},
+                 {"x1", -1},
+                 {"99999999999", 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(_qv_convert_number(c.in), c.value) << c.in;
     EXPECT_EQ(_qv_convert_number(nullptr), -1);
 }
 
@@ -294,9 +309,10 @@ TEST_F(QVStringRecognitionTest, PresetChineseNumbers)
     struct Case {
         const char* in;
         bool result;
-    } cases[] = {{"三、总结", true}, {"3)", true}, {"10)", false}, {"十、", false},
-                 {"3.", false},     {"九)", true}, {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(isUTF8StringStartWithPresetChineseNumber(c.in), c.result) << c.in;
+    } cases[] = {{"三、总结", true}, {"3)", true},  {"10)", false}, {"十、", false},
+                 {"3.", false},      {"九)", true}, {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isUTF8StringStartWithPresetChineseNumber(c.in), c.result) << c.in;
     EXPECT_FALSE(isUTF8StringStartWithPresetChineseNumber(nullptr));
     EXPECT_TRUE(_qv_starts_with("abc", "ab"));
     EXPECT_TRUE(_qv_starts_with("abc", ""));
@@ -310,9 +326,9 @@ TEST_F(QVStringRecognitionTest, DecodeUTF8)
         uint32_t cp;
         int advance;
     } cases[] = {
-        {"A", 0x41, 1},        {"中", 0x4E2D, 3}, {"é", 0xE9, 2}, {"\xF0\x9F\x98\x80", 0x1F600, 4},
-        {"\xE4\xB8", 0, 1},   // cut by the NUL
-        {"\x80", 0, 1},        {"\xF8\x88", 0, 1}, {"", 0, 0},
+        {"A", 0x41, 1},     {"中", 0x4E2D, 3},  {"é", 0xE9, 2}, {"\xF0\x9F\x98\x80", 0x1F600, 4},
+        {"\xE4\xB8", 0, 1}, // cut by the NUL
+        {"\x80", 0, 1},     {"\xF8\x88", 0, 1}, {"", 0, 0},
     };
     for (const auto& c : cases) {
         const char* cursor = c.in;
@@ -321,4 +337,4 @@ TEST_F(QVStringRecognitionTest, DecodeUTF8)
     }
 }
 
-}  // namespace
+} // namespace

@@ -26,9 +26,19 @@ TEST_F(QVStringTest, BlockSizeFollowsGrowthRule)
     struct Case {
         int64_t length;
         int64_t block;
-    } cases[] = {{0, 8},          {2, 8},          {7, 8},           {8, 16},          {9, 16},
-                 {100, 128},      {1023, 1024},    {1024, 2048},     {1048575, 1048576}, {1048576, 2097152},
-                 {1048577, 2097152}, {3145728, 4194304}, {-1, 0}};
+    } cases[] = {{0, 8},
+                 {2, 8},
+                 {7, 8},
+                 {8, 16},
+                 {9, 16},
+                 {100, 128},
+                 {1023, 1024},
+                 {1024, 2048},
+                 {1048575, 1048576},
+                 {1048576, 2097152},
+                 {1048577, 2097152},
+                 {3145728, 4194304},
+                 {-1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(QVString::BlockSizeForLength(c.length), c.block) << c.length;
 }
@@ -72,8 +82,14 @@ TEST_F(QVStringTest, CharacterAndByteCounts)
         int64_t byteLength;
         int64_t characters;
     } cases[] = {
-        {"\xC3\xA9", 2, 1},          {"\x80\x80", 2, 2},           {"a\xE4\xB8", 3, 2},
-        {"a\xE2\x82\xAC" "b", 5, 3}, {"\xF0\x9F\x98\x80", 4, 1},   {"plain", 5, 5},
+        {"\xC3\xA9", 2, 1},
+        {"\x80\x80", 2, 2},
+        {"a\xE4\xB8", 3, 2},
+        {"a\xE2\x82\xAC"
+         "b",
+         5, 3},
+        {"\xF0\x9F\x98\x80", 4, 1},
+        {"plain", 5, 5},
     };
     for (const Case& c : cases) {
         QVString s(static_cast<long>(c.bytes.size()), c.bytes.c_str());
@@ -91,7 +107,8 @@ TEST_F(QVStringTest, AppendingSelfAndOwnText)
 {
     QVString a(-1L, "ab\xC3\xA9");
     a.appendString(&a);
-    EXPECT_EQ(text(&a), "ab\xC3\xA9" "ab\xC3\xA9");
+    EXPECT_EQ(text(&a), "ab\xC3\xA9"
+                        "ab\xC3\xA9");
     EXPECT_EQ(a.length(), 6);
 
     // Long enough that the text moves to a new block on the way.
@@ -183,12 +200,15 @@ TEST_P(QVStringFormatting, Formats)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVStringFormatting,
     ::testing::Values(
-        FormatCase{"Integers", [] { return text(_QVString("%d-%05d-%x", -12, 42, 255)); }, "-12-00042-ff"},
+        FormatCase{"Integers", [] { return text(_QVString("%d-%05d-%x", -12, 42, 255)); },
+                   "-12-00042-ff"},
         FormatCase{"Fixed", [] { return text(_QVString("%0.2f", 1.5)); }, "1.50"},
         FormatCase{"IntFactory", [] { return text(_QVString(-7)); }, "-7"},
         FormatCase{"DoubleFactory", [] { return text(_QVString(2.25)); }, "2.250000"},
-        FormatCase{"DocumentTextAsArgument", [] { return text(_QVString("%s", "100%d")); }, "100%d"},
-        FormatCase{"InitWithFormat", [] { return text(QVString::InitWithFormat("<%s>", "x")); }, "<x>"},
+        FormatCase{"DocumentTextAsArgument", [] { return text(_QVString("%s", "100%d")); },
+                   "100%d"},
+        FormatCase{"InitWithFormat", [] { return text(QVString::InitWithFormat("<%s>", "x")); },
+                   "<x>"},
         FormatCase{"ConstructorFormat",
                    [] {
                        QVString s("%s=%d", "n", 3);
@@ -212,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "w=|w=0.2"},
         FormatCase{"WideFormat",
-                   [] { return text(_QVString(L"%ls %d %s %.1f", L"\u00E9t\u00E9", 5, "\xE2\x82\xAC", 2.5)); },
+                   [] {
+                       return text(
+                           _QVString(L"%ls %d %s %.1f", L"\u00E9t\u00E9", 5, "\xE2\x82\xAC", 2.5));
+                   },
                    "\xC3\xA9t\xC3\xA9 5 \xE2\x82\xAC 2.5"},
         FormatCase{"WideConstructor",
                    [] {
@@ -220,9 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                        return text(&s);
                    },
                    "1\xF0\x9F\x98\x80"},
-        FormatCase{"WideTooLongGivesEmpty", [] { return text(_QVString(L"%70000d", 1)); }, "<null>"},
-        FormatCase{"WideJustFits", [] { return std::to_string(_QVString(L"%65000d", 1)->byteLength()); }, "65000"},
-        FormatCase{"FromWChar", [] { return text(_QVStringFromWChar(L"\u4E2D\u6587")); }, "\xE4\xB8\xAD\xE6\x96\x87"},
+        FormatCase{"WideTooLongGivesEmpty", [] { return text(_QVString(L"%70000d", 1)); },
+                   "<null>"},
+        FormatCase{"WideJustFits",
+                   [] { return std::to_string(_QVString(L"%65000d", 1)->byteLength()); }, "65000"},
+        FormatCase{"FromWChar", [] { return text(_QVStringFromWChar(L"\u4E2D\u6587")); },
+                   "\xE4\xB8\xAD\xE6\x96\x87"},
         FormatCase{"FromWCharNull", [] { return text(_QVStringFromWChar(nullptr)); }, "<null>"},
         FormatCase{"CountedWide",
                    [] {
@@ -300,9 +326,9 @@ TEST_F(QVStringTest, CompareChars)
         int exact;
         bool checkExact;
     } cases[] = {
-        {"ab", "a", 1, 1, true},  {"a", "ab", -1, -1, true}, {"", "", 0, 0, true},   {"ab", "ab", 0, 0, true},
-        {"", "x", -1, -1, true},  {"abc", "abd", -1, -1, true}, {"b", "a", 1, 1, true},
-        {"\xC3\xA9", "e", -1, 0, false},
+        {"ab", "a", 1, 1, true},  {"a", "ab", -1, -1, true},       {"", "", 0, 0, true},
+        {"ab", "ab", 0, 0, true}, {"", "x", -1, -1, true},         {"abc", "abd", -1, -1, true},
+        {"b", "a", 1, 1, true},   {"\xC3\xA9", "e", -1, 0, false},
     };
     for (const Case& c : cases) {
         QVString s(-1L, c.text);
@@ -330,9 +356,10 @@ TEST_F(QVStringTest, CompareStrings)
         long n; // -100: compareString
         int expected;
     } cases[] = {
-        {"abc", "abd", -100, -1}, {"abc", "ab", -100, 1},  {"ab", "abcd", -100, -2}, {"same", "same", -100, 0},
-        {"abc", "abd", 2, 0},     {"abc", "abd", 3, -1},   {"ab", "abcd", 3, -2},    {"ab", "abcd", 0, 0},
-        {"ab", "abcd", -1, -2},   {"b", "a", 1, 1},
+        {"abc", "abd", -100, -1},  {"abc", "ab", -100, 1}, {"ab", "abcd", -100, -2},
+        {"same", "same", -100, 0}, {"abc", "abd", 2, 0},   {"abc", "abd", 3, -1},
+        {"ab", "abcd", 3, -2},     {"ab", "abcd", 0, 0},   {"ab", "abcd", -1, -2},
+        {"b", "a", 1, 1},
     };
     for (const Case& c : cases) {
         QVString a(-1L, c.a);
@@ -361,9 +388,15 @@ TEST_F(QVStringTest, NumericValues)
         long long longLong;
         double doubleValue;
     } cases[] = {
-        {"false", false, 0, 0, 0.0}, {"0", false, 0, 0, 0.0},   {"no", true, 0, 0, 0.0},
-        {"FALSE", true, 0, 0, 0.0},  {"00", true, 0, 0, 0.0},   {"-12x", true, -12, -12, -12.0},
-        {" 5", true, 5, 0, 5.0},     {"+5", true, 5, 0, 5.0},   {"3.5e2", true, 3, 3, 350.0},
+        {"false", false, 0, 0, 0.0},
+        {"0", false, 0, 0, 0.0},
+        {"no", true, 0, 0, 0.0},
+        {"FALSE", true, 0, 0, 0.0},
+        {"00", true, 0, 0, 0.0},
+        {"-12x", true, -12, -12, -12.0},
+        {" 5", true, 5, 0, 5.0},
+        {"+5", true, 5, 0, 5.0},
+        {"3.5e2", true, 3, 3, 350.0},
         {"99999999999999999999", true, 2147483647, 9223372036854775807LL, 1e20},
         {"-99999999999999999999", true, -2147483647 - 1, -9223372036854775807LL - 1, -1e20},
     };
@@ -387,7 +420,8 @@ TEST_F(QVStringTest, CharsAtIndex)
     struct Case {
         long index;
         const char* expected;
-    } cases[] = {{0, "a"}, {1, "\xC3\xA9"}, {2, "\xE2\x82\xAC"}, {3, nullptr}, {4, nullptr}, {-1, nullptr}};
+    } cases[] = {{0, "a"},     {1, "\xC3\xA9"}, {2, "\xE2\x82\xAC"},
+                 {3, nullptr}, {4, nullptr},    {-1, nullptr}};
     for (const Case& c : cases) {
         char* chars = s.charsAtIndex(c.index);
         if (c.expected)
@@ -424,15 +458,20 @@ TEST_F(QVStringTest, FormatInt)
         int base;
         const char* expected;
     } cases[] = {
-        {0, false, 0, 10, "0"},      {255, false, 0, 16, "ff"},    {-42, false, 0, 10, "-42"},
-        {7, true, 4, 10, "0007"},    {-7, true, 4, 10, "-007"},    {5, false, 0, 2, "101"},
+        {0, false, 0, 10, "0"},
+        {255, false, 0, 16, "ff"},
+        {-42, false, 0, 10, "-42"},
+        {7, true, 4, 10, "0007"},
+        {-7, true, 4, 10, "-007"},
+        {5, false, 0, 2, "101"},
         {-9223372036854775807L - 1, false, 0, 10, "-9223372036854775808"},
     };
     for (const Case& c : cases) {
         char buffer[32];
         char* start = nullptr;
         long length = 0;
-        QVString::_formatInt(c.value, buffer, sizeof buffer, c.zeroPad, c.width, c.base, &start, &length);
+        QVString::_formatInt(c.value, buffer, sizeof buffer, c.zeroPad, c.width, c.base, &start,
+                             &length);
         EXPECT_EQ(std::string(start, static_cast<size_t>(length)), c.expected) << c.value;
         EXPECT_EQ(start + length, buffer + sizeof buffer);
     }
@@ -449,7 +488,8 @@ TEST_F(QVStringTest, Utf8CharLengthTable)
     struct Case {
         unsigned char lead;
         int length;
-    } cases[] = {{0x41, 1}, {0x80, 1}, {0xBF, 1}, {0xC3, 2}, {0xE2, 3}, {0xF0, 4}, {0xF8, 5}, {0xFC, 6}, {0xFE, 1}};
+    } cases[] = {{0x41, 1}, {0x80, 1}, {0xBF, 1}, {0xC3, 2}, {0xE2, 3},
+                 {0xF0, 4}, {0xF8, 5}, {0xFC, 6}, {0xFE, 1}};
     for (const Case& c : cases) {
         const char s[2] = {static_cast<char>(c.lead), 0};
         EXPECT_EQ(QVStringUTF8Char1Length(s), c.length) << int(c.lead);

@@ -35,34 +35,45 @@ struct Utf8To16Case {
     int32_t expectedError;
 };
 
-class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8To16Case> {};
+class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8To16Case> { };
 
 TEST_P(Utf8ToUtf16, WritesUnitsAndError)
 {
     const Utf8To16Case& c = GetParam();
     utf16_t target[16] = {};
     int32_t error = 99;
-    const size_t written = utf8toutf16(c.input.data(), c.input.size(), target, c.targetSize, &error);
+    const size_t written =
+        utf8toutf16(c.input.data(), c.input.size(), target, c.targetSize, &error);
     EXPECT_EQ(hex(bytes(target, written)), c.expectedHex);
     EXPECT_EQ(error, c.expectedError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToUtf16,
-    ::testing::Values(
-        Utf8To16Case{"AsciiEuroEmoji", "A\xE2\x82\xAC\xF0\x9F\x98\x80", 32, "41 00 AC 20 3D D8 00 DE", 0},
-        Utf8To16Case{"TargetTooSmall", "A\xE2\x82\xAC\xF0\x9F\x98\x80", 7, "41 00 AC 20", -3},
-        Utf8To16Case{"EmptyInput", "", 32, "FD FF", -1},
-        Utf8To16Case{"StrayContinuation", "\x80" "a", 32, "FD FF 61 00", 0},
-        Utf8To16Case{"CutAtEnd", "a\xE4\xB8", 32, "61 00 FD FF", 0},
-        Utf8To16Case{"CutBeforeAscii", "\xE4\xB8" "a", 32, "FD FF 61 00", 0},
-        Utf8To16Case{"CutBeforeLead", "\xE4\xB8\xC3\xA9", 32, "FD FF E9 00", 0},
-        Utf8To16Case{"Overlong", "\xC0\xAF", 32, "FD FF", 0},
-        Utf8To16Case{"OverlongThree", "\xE0\x80\xAF", 32, "FD FF", 0},
-        Utf8To16Case{"Surrogate", "\xED\xA0\x80", 32, "FD FF", 0},
-        Utf8To16Case{"AboveMax", "\xF4\x90\x80\x80", 32, "FD FF", 0},
-        Utf8To16Case{"FiveByteForm", "\xF8\x88\x80\x80\x80" "b", 32, "FD FF 62 00", 0},
-        Utf8To16Case{"LeadFF", "\xFF\xFE", 32, "FD FF FD FF", 0}),
+    ::testing::Values(Utf8To16Case{"AsciiEuroEmoji", "A\xE2\x82\xAC\xF0\x9F\x98\x80", 32,
+                                   "41 00 AC 20 3D D8 00 DE", 0},
+                      Utf8To16Case{"TargetTooSmall", "A\xE2\x82\xAC\xF0\x9F\x98\x80", 7,
+                                   "41 00 AC 20", -3},
+                      Utf8To16Case{"EmptyInput", "", 32, "FD FF", -1},
+                      Utf8To16Case{"StrayContinuation",
+                                   "\x80"
+                                   "a",
+                                   32, "FD FF 61 00", 0},
+                      Utf8To16Case{"CutAtEnd", "a\xE4\xB8", 32, "61 00 FD FF", 0},
+                      Utf8To16Case{"CutBeforeAscii",
+                                   "\xE4\xB8"
+                                   "a",
+                                   32, "FD FF 61 00", 0},
+                      Utf8To16Case{"CutBeforeLead", "\xE4\xB8\xC3\xA9", 32, "FD FF E9 00", 0},
+                      Utf8To16Case{"Overlong", "\xC0\xAF", 32, "FD FF", 0},
+                      Utf8To16Case{"OverlongThree", "\xE0\x80\xAF", 32, "FD FF", 0},
+                      Utf8To16Case{"Surrogate", "\xED\xA0\x80", 32, "FD FF", 0},
+                      Utf8To16Case{"AboveMax", "\xF4\x90\x80\x80", 32, "FD FF", 0},
+                      Utf8To16Case{"FiveByteForm",
+                                   "\xF8\x88\x80\x80\x80"
+                                   "b",
+                                   32, "FD FF 62 00", 0},
+                      Utf8To16Case{"LeadFF", "\xFF\xFE", 32, "FD FF FD FF", 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(QVUTF8, EmptyInputWithNullTargetAnswersReplacementSize)
@@ -112,7 +123,7 @@ struct UnitsToUtf8Case {
     int32_t expectedError;
 };
 
-class Utf16ToUtf8 : public ::testing::TestWithParam<UnitsToUtf8Case> {};
+class Utf16ToUtf8 : public ::testing::TestWithParam<UnitsToUtf8Case> { };
 
 TEST_P(Utf16ToUtf8, WritesBytesAndError)
 {
@@ -137,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitsToUtf8Case{"Empty", {}, 0, "EF BF BD", -1}),
     [](const auto& info) { return info.param.name; });
 
-class Utf32ToUtf8 : public ::testing::TestWithParam<UnitsToUtf8Case> {};
+class Utf32ToUtf8 : public ::testing::TestWithParam<UnitsToUtf8Case> { };
 
 TEST_P(Utf32ToUtf8, WritesBytesAndError)
 {
@@ -177,7 +188,10 @@ TEST(QVUTF8, CodePointWrite)
     struct Case {
         unicode_t cp;
         const char* expectedHex;
-    } cases[] = {{0x41, "41"}, {0xE9, "C3 A9"}, {0x20AC, "E2 82 AC"}, {0x10FFFF, "F4 8F BF BF"},
+    } cases[] = {{0x41, "41"},
+                 {0xE9, "C3 A9"},
+                 {0x20AC, "E2 82 AC"},
+                 {0x10FFFF, "F4 8F BF BF"},
                  {0x110000, "EF BF BD"}};
     for (const Case& c : cases) {
         char buffer[8];
@@ -202,7 +216,7 @@ struct TransformCase {
     std::string expected;
 };
 
-class CaseMapping : public ::testing::TestWithParam<TransformCase> {};
+class CaseMapping : public ::testing::TestWithParam<TransformCase> { };
 
 TEST_P(CaseMapping, MapsWholeText)
 {
@@ -211,7 +225,8 @@ TEST_P(CaseMapping, MapsWholeText)
     const size_t needed = c.function(c.input.data(), c.input.size(), nullptr, 0, &error);
     EXPECT_EQ(needed, c.expected.size());
     std::vector<char> target(needed + 4);
-    const size_t written = c.function(c.input.data(), c.input.size(), target.data(), target.size(), &error);
+    const size_t written =
+        c.function(c.input.data(), c.input.size(), target.data(), target.size(), &error);
     EXPECT_EQ(std::string(target.data(), written), c.expected);
     EXPECT_EQ(error, 0);
 }
@@ -219,15 +234,24 @@ TEST_P(CaseMapping, MapsWholeText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaseMapping,
     ::testing::Values(
-        TransformCase{"UpperSharpS", utf8toupper, "stra\xC3\x9F" "e", "STRASSE"},
+        TransformCase{"UpperSharpS", utf8toupper,
+                      "stra\xC3\x9F"
+                      "e",
+                      "STRASSE"},
         TransformCase{"UpperLigature", utf8toupper, "\xEF\xAC\x81", "FI"},
-        TransformCase{"UpperGreek", utf8toupper, "\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82", "\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3"},
-        TransformCase{"UpperInvalidByte", utf8toupper, "a\x80" "b", "A\xEF\xBF\xBD" "B"},
+        TransformCase{"UpperGreek", utf8toupper, "\xCE\xBF\xCE\xB4\xCF\x8C\xCF\x82",
+                      "\xCE\x9F\xCE\x94\xCE\x8C\xCE\xA3"},
+        TransformCase{"UpperInvalidByte", utf8toupper,
+                      "a\x80"
+                      "b",
+                      "A\xEF\xBF\xBD"
+                      "B"},
         TransformCase{"UpperUnmappedNewSign", utf8toupper, "\xE2\x82\xBF", "\xE2\x82\xBF"},
         TransformCase{"LowerFinalSigma", utf8tolower, "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3",
                       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},
         TransformCase{"LowerLoneSigma", utf8tolower, "\xCE\xA3", "\xCF\x83"},
-        TransformCase{"LowerSigmaBeforeLetter", utf8tolower, "\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},
+        TransformCase{"LowerSigmaBeforeLetter", utf8tolower, "\xCE\xA3\xCE\x91",
+                      "\xCF\x83\xCE\xB1"},
         TransformCase{"LowerSigmaBeforeSpace", utf8tolower, "\xCE\x9F\xCE\xA3 \xCE\x9F\xCE\xA3",
                       "\xCE\xBF\xCF\x82 \xCE\xBF\xCF\x82"},
         TransformCase{"LowerDottedCapitalI", utf8tolower, "\xC4\xB0", "i\xCC\x87"},
@@ -236,13 +260,18 @@ INSTANTIATE_TEST_SUITE_P(
         TransformCase{"TitleApostrophe", utf8totitle, "o'neil", "O'Neil"},
         TransformCase{"TitleAfterDigit", utf8totitle, "3rd", "3Rd"},
         TransformCase{"TitleLowersRest", utf8totitle, "HELLO", "Hello"},
-        TransformCase{"TitleDigraph", utf8totitle, "\xC7\x86" "emal", "\xC7\x85" "emal"},
+        TransformCase{"TitleDigraph", utf8totitle,
+                      "\xC7\x86"
+                      "emal",
+                      "\xC7\x85"
+                      "emal"},
         TransformCase{"TitleSkipsMarks", utf8totitle, "e\xCC\x81tat", "E\xCC\x81tat"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(QVUTF8, CaseMappingStopsWhenTargetIsFull)
 {
-    const std::string input = "stra\xC3\x9F" "e";
+    const std::string input = "stra\xC3\x9F"
+                              "e";
     char target[5];
     int32_t error = 0;
     // "SS" is one character's mapping: it goes in whole or not at all.
@@ -258,16 +287,18 @@ struct NormalizeCase {
     std::string expected;
 };
 
-class Normalization : public ::testing::TestWithParam<NormalizeCase> {};
+class Normalization : public ::testing::TestWithParam<NormalizeCase> { };
 
 TEST_P(Normalization, GivesForm)
 {
     const NormalizeCase& c = GetParam();
     int32_t error = 99;
-    const size_t needed = utf8normalize(c.input.data(), c.input.size(), nullptr, 0, c.flags, &error);
+    const size_t needed =
+        utf8normalize(c.input.data(), c.input.size(), nullptr, 0, c.flags, &error);
     EXPECT_EQ(needed, c.expected.size());
     std::vector<char> target(needed + 1);
-    const size_t written = utf8normalize(c.input.data(), c.input.size(), target.data(), target.size(), c.flags, &error);
+    const size_t written = utf8normalize(c.input.data(), c.input.size(), target.data(),
+                                         target.size(), c.flags, &error);
     EXPECT_EQ(hex(std::string(target.data(), written)), hex(c.expected));
     EXPECT_EQ(error, 0);
 }
@@ -279,17 +310,26 @@ INSTANTIATE_TEST_SUITE_P(
         NormalizeCase{"DecomposeAcute", "\xC3\xA9", UTF8_NORMALIZE_NFD, "e\xCC\x81"},
         NormalizeCase{"CompatLigature", "\xEF\xAC\x81", UTF8_NORMALIZE_NFKC, "fi"},
         NormalizeCase{"CanonicalKeepsLigature", "\xEF\xAC\x81", UTF8_NORMALIZE_NFC, "\xEF\xAC\x81"},
-        NormalizeCase{"HangulDecompose", "\xEA\xB0\x80", UTF8_NORMALIZE_NFD, "\xE1\x84\x80\xE1\x85\xA1"},
-        NormalizeCase{"HangulDecomposeLvt", "\xEA\xB0\x81", UTF8_NORMALIZE_NFD, "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"},
-        NormalizeCase{"HangulCompose", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", UTF8_NORMALIZE_NFC, "\xEA\xB0\x81"},
-        NormalizeCase{"CanonicalOrder", "a\xCC\x81\xCC\xA3", UTF8_NORMALIZE_NFD, "a\xCC\xA3\xCC\x81"},
-        NormalizeCase{"ComposeAcrossMark", "a\xCC\x81\xCC\xA3", UTF8_NORMALIZE_NFC, "\xE1\xBA\xA1\xCC\x81"},
-        NormalizeCase{"BlockedBySameClass", "a\xCC\x81\xCC\x81", UTF8_NORMALIZE_NFC, "\xC3\xA1\xCC\x81"},
+        NormalizeCase{"HangulDecompose", "\xEA\xB0\x80", UTF8_NORMALIZE_NFD,
+                      "\xE1\x84\x80\xE1\x85\xA1"},
+        NormalizeCase{"HangulDecomposeLvt", "\xEA\xB0\x81", UTF8_NORMALIZE_NFD,
+                      "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8"},
+        NormalizeCase{"HangulCompose", "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", UTF8_NORMALIZE_NFC,
+                      "\xEA\xB0\x81"},
+        NormalizeCase{"CanonicalOrder", "a\xCC\x81\xCC\xA3", UTF8_NORMALIZE_NFD,
+                      "a\xCC\xA3\xCC\x81"},
+        NormalizeCase{"ComposeAcrossMark", "a\xCC\x81\xCC\xA3", UTF8_NORMALIZE_NFC,
+                      "\xE1\xBA\xA1\xCC\x81"},
+        NormalizeCase{"BlockedBySameClass", "a\xCC\x81\xCC\x81", UTF8_NORMALIZE_NFC,
+                      "\xC3\xA1\xCC\x81"},
         NormalizeCase{"SingletonAngstrom", "\xE2\x84\xAB", UTF8_NORMALIZE_NFC, "\xC3\x85"},
-        NormalizeCase{"ExcludedStaysDecomposed", "\xE0\xA5\x98", UTF8_NORMALIZE_NFC, "\xE0\xA4\x95\xE0\xA4\xBC"},
-        NormalizeCase{"TwoStartersCompose", "\xE0\xA7\x87\xE0\xA6\xBE", UTF8_NORMALIZE_NFC, "\xE0\xA7\x8B"},
+        NormalizeCase{"ExcludedStaysDecomposed", "\xE0\xA5\x98", UTF8_NORMALIZE_NFC,
+                      "\xE0\xA4\x95\xE0\xA4\xBC"},
+        NormalizeCase{"TwoStartersCompose", "\xE0\xA7\x87\xE0\xA6\xBE", UTF8_NORMALIZE_NFC,
+                      "\xE0\xA7\x8B"},
         NormalizeCase{"CompatFullWidth", "\xEF\xBC\xA1\xE2\x91\xA0", UTF8_NORMALIZE_NFKD, "A1"},
-        NormalizeCase{"UnassignedInOldDataPasses", "\xE2\x82\xBF", UTF8_NORMALIZE_NFD, "\xE2\x82\xBF"},
+        NormalizeCase{"UnassignedInOldDataPasses", "\xE2\x82\xBF", UTF8_NORMALIZE_NFD,
+                      "\xE2\x82\xBF"},
         NormalizeCase{"InvalidBecomesReplacement", "a\xFF", UTF8_NORMALIZE_NFC, "a\xEF\xBF\xBD"}),
     [](const auto& info) { return info.param.name; });
 
@@ -297,7 +337,8 @@ TEST(QVUTF8, NormalizeRejectsFlagsWithoutForm)
 {
     int32_t error = 0;
     char target[8];
-    EXPECT_EQ(utf8normalize("a", 1, target, sizeof target, UTF8_NORMALIZE_COMPATIBILITY, &error), 0u);
+    EXPECT_EQ(utf8normalize("a", 1, target, sizeof target, UTF8_NORMALIZE_COMPATIBILITY, &error),
+              0u);
     EXPECT_EQ(error, -2);
 }
 
@@ -308,7 +349,8 @@ TEST(QVUTF8, LongRunOfMarksGetsOneGraphemeJoiner)
         input += "\xCC\x81";
     int32_t error = 1;
     std::vector<char> target(256);
-    const size_t written = utf8normalize(input.data(), input.size(), target.data(), target.size(), UTF8_NORMALIZE_NFD, &error);
+    const size_t written = utf8normalize(input.data(), input.size(), target.data(), target.size(),
+                                         UTF8_NORMALIZE_NFD, &error);
     const std::string out(target.data(), written);
     EXPECT_EQ(error, 0);
     EXPECT_EQ(written, input.size() + 2);
@@ -322,7 +364,9 @@ TEST(QVUTF8, NormalizeStopsWhenTargetIsFull)
 {
     int32_t error = 0;
     char target[3];
-    EXPECT_EQ(utf8normalize("\xC3\xA9\xC3\xA9", 4, target, sizeof target, UTF8_NORMALIZE_NFD, &error), 3u);
+    EXPECT_EQ(
+        utf8normalize("\xC3\xA9\xC3\xA9", 4, target, sizeof target, UTF8_NORMALIZE_NFD, &error),
+        3u);
     EXPECT_EQ(error, -3);
     EXPECT_EQ(std::string(target, 3), "e\xCC\x81");
 }
@@ -346,7 +390,8 @@ TEST(QVUTF8, IsNormalizedQuickCheck)
     };
     for (const Case& c : cases) {
         size_t offset = 99;
-        EXPECT_EQ(utf8isnormalized(c.input.data(), c.input.size(), c.flags, &offset), c.expected) << hex(c.input);
+        EXPECT_EQ(utf8isnormalized(c.input.data(), c.input.size(), c.flags, &offset), c.expected)
+            << hex(c.input);
         EXPECT_EQ(offset, c.expectedOffset) << hex(c.input);
     }
 }
@@ -362,9 +407,8 @@ TEST(QVUTF8, Seek)
         int whence;
         size_t expected;
     } cases[] = {
-        {0, 2, 0, 3}, {6, 1, 0, 1},   {0, 100, 0, 10}, {0, -1, 0, 0}, {1, 2, 1, 6},
-        {6, -2, 1, 1}, {6, -100, 1, 0}, {3, 0, 1, 3},   {0, -1, 2, 6}, {0, -3, 2, 1},
-        {0, 2, 2, 3}, {0, -9, 2, 0},
+        {0, 2, 0, 3},    {6, 1, 0, 1}, {0, 100, 0, 10}, {0, -1, 0, 0}, {1, 2, 1, 6}, {6, -2, 1, 1},
+        {6, -100, 1, 0}, {3, 0, 1, 3}, {0, -1, 2, 6},   {0, -3, 2, 1}, {0, 2, 2, 3}, {0, -9, 2, 0},
     };
     for (const Case& c : cases) {
         const char* result = utf8seek(text + c.from, size, text, c.offset, c.whence);
@@ -374,7 +418,8 @@ TEST(QVUTF8, Seek)
     EXPECT_EQ(utf8seek(nullptr, size, text, 1, 0), nullptr);
     EXPECT_EQ(utf8seek(text + 1, size, nullptr, 1, 0), text + 1);
     // Stray continuation bytes are one step each in both directions.
-    const char stray[] = "a\x80\x80" "b";
+    const char stray[] = "a\x80\x80"
+                         "b";
     EXPECT_EQ(utf8seek(stray, 4, stray, 2, 0) - stray, 2);
     EXPECT_EQ(utf8seek(stray, 4, stray, -2, 2) - stray, 2);
 }
@@ -384,8 +429,15 @@ TEST(QVUTF8, TextLengthCountsCharacters)
     struct Case {
         const char* text;
         int64_t expected;
-    } cases[] = {{"a\xC3\xA9", 2}, {"\xC3" "A", 2}, {"\x80\x80", 2}, {"a\xE4\xB8", 2},
-                 {"\xF0\x9F\x98\x80!", 2}, {"", 0}, {nullptr, 0}};
+    } cases[] = {{"a\xC3\xA9", 2},
+                 {"\xC3"
+                  "A",
+                  2},
+                 {"\x80\x80", 2},
+                 {"a\xE4\xB8", 2},
+                 {"\xF0\x9F\x98\x80!", 2},
+                 {"", 0},
+                 {nullptr, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(UTF8RewindTextLength(c.text), c.expected) << (c.text ? hex(c.text) : "null");
 }
@@ -428,7 +480,8 @@ std::string normalized(const std::string& text, size_t flags)
 {
     std::vector<char> target(text.size() * 18 + 16);
     int32_t error = 0;
-    const size_t n = utf8normalize(text.data(), text.size(), target.data(), target.size(), flags, &error);
+    const size_t n =
+        utf8normalize(text.data(), text.size(), target.data(), target.size(), flags, &error);
     return std::string(target.data(), n);
 }
 
@@ -438,9 +491,9 @@ std::string normalized(const std::string& text, size_t flags)
 // columns must satisfy the invariants of UAX #15.
 TEST(QVUTF8, PassesUnicodeNormalizationConformanceData)
 {
-    const char* command =
-        "/usr/bin/python3 -c \"import bz2,sys; "
-        "sys.stdout.buffer.write(bz2.open('/usr/share/unicode/NormalizationTest.txt.bz2').read())\"";
+    const char* command = "/usr/bin/python3 -c \"import bz2,sys; "
+                          "sys.stdout.buffer.write(bz2.open('/usr/share/unicode/"
+                          "NormalizationTest.txt.bz2').read())\"";
     FILE* pipe = popen(command, "r");
     ASSERT_NE(pipe, nullptr);
     std::string data;
@@ -468,11 +521,16 @@ TEST(QVUTF8, PassesUnicodeNormalizationConformanceData)
             pos = semicolon + 1;
         }
         ++lines;
-        const bool ok = normalized(c[0], UTF8_NORMALIZE_NFC) == c[1] && normalized(c[2], UTF8_NORMALIZE_NFC) == c[1] &&
-                        normalized(c[4], UTF8_NORMALIZE_NFC) == c[3] && normalized(c[0], UTF8_NORMALIZE_NFD) == c[2] &&
-                        normalized(c[1], UTF8_NORMALIZE_NFD) == c[2] && normalized(c[3], UTF8_NORMALIZE_NFD) == c[4] &&
-                        normalized(c[0], UTF8_NORMALIZE_NFKC) == c[3] && normalized(c[2], UTF8_NORMALIZE_NFKC) == c[3] &&
-                        normalized(c[0], UTF8_NORMALIZE_NFKD) == c[4] && normalized(c[2], UTF8_NORMALIZE_NFKD) == c[4];
+        const bool ok = normalized(c[0], UTF8_NORMALIZE_NFC) == c[1] &&
+                        normalized(c[2], UTF8_NORMALIZE_NFC) == c[1] &&
+                        normalized(c[4], UTF8_NORMALIZE_NFC) == c[3] &&
+                        normalized(c[0], UTF8_NORMALIZE_NFD) == c[2] &&
+                        normalized(c[1], UTF8_NORMALIZE_NFD) == c[2] &&
+                        normalized(c[3], UTF8_NORMALIZE_NFD) == c[4] &&
+                        normalized(c[0], UTF8_NORMALIZE_NFKC) == c[3] &&
+                        normalized(c[2], UTF8_NORMALIZE_NFKC) == c[3] &&
+                        normalized(c[0], UTF8_NORMALIZE_NFKD) == c[4] &&
+                        normalized(c[2], UTF8_NORMALIZE_NFKD) == c[4];
         if (!ok) {
             ADD_FAILURE() << line;
             ++failures;

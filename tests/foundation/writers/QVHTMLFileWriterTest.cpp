@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
-#include "foundation/writers/QVHTMLFileWriter.h"
 #include "foundation/text/QVString.h"
+#include "foundation/writers/QVHTMLFileWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,9 @@ TEST_F(QVHTMLFileWriterTest, DocumentLayout)
     EXPECT_TRUE(writer->writeEndDocument());
     EXPECT_FALSE(writer->isOk());
     writer->release();
-    EXPECT_EQ(read(path), "\xEF\xBB\xBF<!DOCTYPE html>\n<html lang=\"en\">\n\t<body>Hi &amp; bye</body>\n</html>");
+    EXPECT_EQ(
+        read(path),
+        "\xEF\xBB\xBF<!DOCTYPE html>\n<html lang=\"en\">\n\t<body>Hi &amp; bye</body>\n</html>");
 }
 
 TEST_F(QVHTMLFileWriterTest, ElementCases)
@@ -172,15 +174,25 @@ TEST_F(QVHTMLFileWriterTest, EscapingIsTheXMLWritersByteForByte)
         {"a<b", "a&lt;b"},
         {"\"x\" & 'y'", "&quot;x&quot; &amp; 'y'"},
         {"t\tn\nr\r", "t\tn\nr\r"},
-        {"f\x0C" "e\x01" "z\x7F", "fez\x7F"},
-        {"\xFF\xFE" "ok", "ok"},
+        {"f\x0C"
+         "e\x01"
+         "z\x7F",
+         "fez\x7F"},
+        {"\xFF\xFE"
+         "ok",
+         "ok"},
         {"\xC3\xA9\xE4\xB8\xAD", "\xC3\xA9\xE4\xB8\xAD"},
         {"1 > 0", "1 &gt; 0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeEscape(c.in.c_str()); }), c.out) << c.in;
-        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharacters(c.in.c_str(), false); }), c.out) << c.in;
-        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharacters(c.in.c_str(), true); }), c.in) << c.in;
+        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeEscape(c.in.c_str()); }), c.out)
+            << c.in;
+        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharacters(c.in.c_str(), false); }),
+                  c.out)
+            << c.in;
+        EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharacters(c.in.c_str(), true); }),
+                  c.in)
+            << c.in;
     }
     EXPECT_EQ(written([](QVHTMLFileWriter& w) { w.writeEscapeCharacters("a&b&c", 3); }), "a&amp;b");
 }
@@ -193,7 +205,8 @@ TEST_F(QVHTMLFileWriterTest, FormattedValuesAreCut)
                   w.writeAttributeWithNameFormat("data", "%s", big.c_str());
               }),
               "<i data=\"" + std::string(10238, 'v') + "\"");
-    EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharactersFormat("%s&", big.c_str()); }), std::string(1022, 'v'));
+    EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCharactersFormat("%s&", big.c_str()); }),
+              std::string(1022, 'v'));
     EXPECT_EQ(written([&](QVHTMLFileWriter& w) { w.writeCommentFormat("%s", big.c_str()); }),
               "\n<!--" + std::string(1022, 'v') + "-->");
     EXPECT_EQ(written([](QVHTMLFileWriter& w) {
@@ -208,7 +221,8 @@ TEST_F(QVHTMLFileWriterTest, NumbersUseAPointUnderAGermanLocale)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed for this test";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is needed for this test";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%0.2f", 1.5);
     const std::string localised = probe;
@@ -222,7 +236,8 @@ TEST_F(QVHTMLFileWriterTest, NumbersUseAPointUnderAGermanLocale)
     });
     std::setlocale(LC_ALL, saved.c_str());
     EXPECT_EQ(localised, "1,50"); // the locale really uses a decimal comma
-    EXPECT_EQ(out, "<div style=\"width: 12.25rem; height: 7.500pt;\">1.50rem 0.25\n\t<!--2.5--></div>");
+    EXPECT_EQ(out,
+              "<div style=\"width: 12.25rem; height: 7.500pt;\">1.50rem 0.25\n\t<!--2.5--></div>");
 }
 
 TEST_F(QVHTMLFileWriterTest, FailedWritesMakeTheCloseFail)

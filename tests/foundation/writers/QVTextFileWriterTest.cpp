@@ -63,14 +63,16 @@ TEST_F(QVTextFileWriterTest, WritesTextByteForByte)
     writer->writeCharactersFormat("%d%%", 42);
     EXPECT_TRUE(writer->closeFile());
     writer->release();
-    EXPECT_EQ(read(path), "\xEF\xBB\xBF" "a & b <c>\n\"q\"\txy\nspliced\n42%");
+    EXPECT_EQ(read(path), "\xEF\xBB\xBF"
+                          "a & b <c>\n\"q\"\txy\nspliced\n42%");
 }
 
 TEST_F(QVTextFileWriterTest, FormattedTextIsCutAndUsesAPoint)
 {
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous ? previous : "C";
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is needed for this test";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is needed for this test";
     const std::string path = dir + "/cut.txt";
     QVTextFileWriter* writer = new QVTextFileWriter(_QVStringFromChar(path.c_str()), false);
     writer->writeCharactersFormat("%0.2f|", 3.25);
@@ -90,7 +92,8 @@ TEST_F(QVTextFileWriterTest, FailuresReachTheClose)
     EXPECT_TRUE(full->hasError());
     full->release();
 
-    QVTextFileWriter* unopened = new QVTextFileWriter(_QVStringFromChar((dir + "/no/dir/x.txt").c_str()), true);
+    QVTextFileWriter* unopened =
+        new QVTextFileWriter(_QVStringFromChar((dir + "/no/dir/x.txt").c_str()), true);
     EXPECT_FALSE(unopened->isOk());
     unopened->write("ignored");
     EXPECT_FALSE(unopened->closeFile());

@@ -133,7 +133,7 @@ void PrintTo(const OutputCase& c, std::ostream* os)
 }
 
 class QVXMLFileWriterOutputTest : public QVXMLFileWriterTest,
-                                  public ::testing::WithParamInterface<OutputCase> {};
+                                  public ::testing::WithParamInterface<OutputCase> { };
 
 const OutputCase kOutputCases[] = {
     {"EndElementCollapsesAnOpenStartTag",
@@ -170,7 +170,8 @@ const OutputCase kOutputCases[] = {
          w->writeAttribute("name", "S");
          w->writeEndElement();
      },
-     "<sheet xmlns=\"http://example.com/a\" xmlns:r=\"http://example.com/b\" r:id=\"rId1\" name=\"S\"/>"},
+     "<sheet xmlns=\"http://example.com/a\" xmlns:r=\"http://example.com/b\" r:id=\"rId1\" "
+     "name=\"S\"/>"},
     {"PrefixedOuterUnprefixedInner",
      [](QVXMLFileWriter* w) {
          w->setPrefix("w", kNsA);
@@ -192,7 +193,8 @@ const OutputCase kOutputCases[] = {
          w->writeEmptyElementWithNamespace(kNsA, "after");
          w->writeEndElement();
      },
-     "<a:root xmlns:a=\"http://example.com/a\"><c:kid xmlns:c=\"http://example.com/c\"/><a:after/></a:root>"},
+     "<a:root xmlns:a=\"http://example.com/a\"><c:kid "
+     "xmlns:c=\"http://example.com/c\"/><a:after/></a:root>"},
     {"PresetNamespacesAreNeverDeclaredInAFragment",
      [](QVXMLFileWriter* w) {
          w->setPrefix("w", kNsA);
@@ -383,10 +385,14 @@ TEST_F(QVXMLFileWriterTest, DeclarationVariants)
         const char* expected;
     } const cases[] = {
         {[](QVXMLFileWriter* w) { w->writeStartDocument(); }, "<?xml version=\"1.0\" ?>"},
-        {[](QVXMLFileWriter* w) { w->writeStartDocumentWithVersion("1.1"); }, "<?xml version=\"1.0\" ?>"},
+        {[](QVXMLFileWriter* w) { w->writeStartDocumentWithVersion("1.1"); },
+         "<?xml version=\"1.0\" ?>"},
         {[](QVXMLFileWriter* w) { w->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0"); },
          "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"},
-        {[](QVXMLFileWriter* w) { w->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes"); }, kDeclaration},
+        {[](QVXMLFileWriter* w) {
+             w->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+         },
+         kDeclaration},
     };
     for (const auto& c : cases)
         EXPECT_EQ(produce(c.call), c.expected);
@@ -399,10 +405,10 @@ TEST_F(QVXMLFileWriterTest, FragmentWithoutByteOrderMarkStartsWithMarkup)
 
 TEST_F(QVXMLFileWriterTest, EscapingOfCharacterDataAndAttributes)
 {
-    const std::string text = std::string("<&\"\"''\t\n\r") + '\x0C' + "\xFF" + "\xFE" + '\x01' + '\x7F' +
-                             "\xC3\xA9\xE4\xB8\xAD" + "\xFD" + "\x0B" + ">";
-    const std::string expected = std::string("&lt;&amp;&quot;&quot;''\t\n\r") + '\x7F' + "\xC3\xA9\xE4\xB8\xAD" +
-                                 "\xFD" + "&gt;";
+    const std::string text = std::string("<&\"\"''\t\n\r") + '\x0C' + "\xFF" + "\xFE" + '\x01' +
+                             '\x7F' + "\xC3\xA9\xE4\xB8\xAD" + "\xFD" + "\x0B" + ">";
+    const std::string expected = std::string("&lt;&amp;&quot;&quot;''\t\n\r") + '\x7F' +
+                                 "\xC3\xA9\xE4\xB8\xAD" + "\xFD" + "&gt;";
     EXPECT_EQ(produce([&](QVXMLFileWriter* w) {
                   w->writeStartElement("t");
                   w->writeCharacters(text.c_str());
@@ -448,7 +454,8 @@ TEST_F(QVXMLFileWriterTest, FormattedValuesAreCutToTheirBuffers)
 TEST_F(QVXMLFileWriterTest, NumbersUseAPointInADecimalCommaLocale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale must be installed";
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale must be installed";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%0.1f", 1.5);
     const std::string seenByPrintf = probe;
@@ -499,7 +506,8 @@ TEST_F(QVXMLFileWriterTest, InnerRebindingOfAPrefixUncoversTheOuterOneWhenItEnds
                   w->writeEndElement();
                   w->writeEndElement();
               }),
-              "<x:root xmlns:x=\"http://example.com/a\"><x:in xmlns:x=\"http://example.com/b\"/><x:again/></x:root>");
+              "<x:root xmlns:x=\"http://example.com/a\"><x:in "
+              "xmlns:x=\"http://example.com/b\"/><x:again/></x:root>");
 }
 
 TEST_F(QVXMLFileWriterTest, NamespaceLookupComparesTextNotPointers)
@@ -635,12 +643,12 @@ TEST_F(QVXMLFileWriterTest, CopySharesTheStreamAndItsState)
     QVXMLFileWriter* c = w->copy();
     EXPECT_EQ(c->depth, 1);
     EXPECT_STREQ(c->getPrefix(kNsA), "p");
-    c->writeAttribute("x", "1");     // the copy's start tag is open too
-    c->writeEndElement();            // and it knows the open element
+    c->writeAttribute("x", "1"); // the copy's start tag is open too
+    c->writeEndElement();        // and it knows the open element
     EXPECT_EQ(c->depth, 0);
-    EXPECT_EQ(w->depth, 1);          // the original keeps its own state
+    EXPECT_EQ(w->depth, 1); // the original keeps its own state
     EXPECT_TRUE(c->closeFile());
-    EXPECT_FALSE(w->isOk());          // closed for both
+    EXPECT_FALSE(w->isOk()); // closed for both
     w->writeCharacters("ignored");
     c->release();
     w->release();
@@ -743,18 +751,18 @@ TEST_F(QVXMLFileWriterTest, ParserReadsAMainPartWithASplicedFragment)
     EXPECT_TRUE(w->writeEndDocument());
     w->release();
 
-    const char* script =
-        "import sys, xml.etree.ElementTree as ET\n"
-        "A = '{http://example.com/a}'\n"
-        "B = '{http://example.com/b}'\n"
-        "root = ET.parse(sys.argv[1]).getroot()\n"
-        "t = root.find(A + 'body/' + A + 'p/' + A + 't')\n"
-        "out = [root.tag, root.get(B + 'id'), root.get('n'), t.text,\n"
-        "       t.get('{http://www.w3.org/XML/1998/namespace}space'),\n"
-        "       str(len(root.findall('.//' + A + 'br')))]\n"
-        "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n";
+    const char* script = "import sys, xml.etree.ElementTree as ET\n"
+                         "A = '{http://example.com/a}'\n"
+                         "B = '{http://example.com/b}'\n"
+                         "root = ET.parse(sys.argv[1]).getroot()\n"
+                         "t = root.find(A + 'body/' + A + 'p/' + A + 't')\n"
+                         "out = [root.tag, root.get(B + 'id'), root.get('n'), t.text,\n"
+                         "       t.get('{http://www.w3.org/XML/1998/namespace}space'),\n"
+                         "       str(len(root.findall('.//' + A + 'br')))]\n"
+                         "sys.stdout.buffer.write('|'.join(out).encode('utf-8'))\n";
     int status = -1;
     const std::string out = runPython({"-c", script, path}, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "{http://example.com/a}document|x\"<>&y|2.5|A<B & \"C\" 'D' \xE4\xB8\xAD|preserve|1");
+    EXPECT_EQ(out,
+              "{http://example.com/a}document|x\"<>&y|2.5|A<B & \"C\" 'D' \xE4\xB8\xAD|preserve|1");
 }

@@ -22,8 +22,7 @@ const char* kPkgRelNs = "http://schemas.openxmlformats.org/package/2006/relation
 
 // Opens a part for writing with its declaration, runs `body`, and answers whether every byte
 // reached the file.
-template <typename Body>
-bool writePart(const std::string& path, Body body)
+template <typename Body> bool writePart(const std::string& path, Body body)
 {
     QVString* p = new QVString(static_cast<long>(path.size()), path.c_str());
     QVXMLFileWriter* w = new QVXMLFileWriter(p, true);
@@ -54,7 +53,8 @@ bool writeWorkbookPackage(const std::string& root)
         w->writeAttribute("xmlns", "http://schemas.openxmlformats.org/package/2006/content-types");
         w->writeStartElement("Default");
         w->writeAttribute("Extension", "rels");
-        w->writeAttribute("ContentType", "application/vnd.openxmlformats-package.relationships+xml");
+        w->writeAttribute("ContentType",
+                          "application/vnd.openxmlformats-package.relationships+xml");
         w->writeEndElement();
         w->writeStartElement("Default");
         w->writeAttribute("Extension", "xml");
@@ -62,66 +62,84 @@ bool writeWorkbookPackage(const std::string& root)
         w->writeEndElement();
         w->writeStartElement("Override");
         w->writeAttribute("PartName", "/xl/workbook.xml");
-        w->writeAttribute("ContentType", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
+        w->writeAttribute(
+            "ContentType",
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
         w->writeEndElement();
         w->writeStartElement("Override");
         w->writeAttribute("PartName", "/xl/worksheets/sheet1.xml");
-        w->writeAttribute("ContentType", "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+        w->writeAttribute(
+            "ContentType",
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
         w->writeEndElement();
         w->writeEndElement();
     });
-    ok = writePart(root + "/_rels/.rels", [](QVXMLFileWriter* w) {
-        w->writeStartElement("Relationships");
-        w->writeAttribute("xmlns", kPkgRelNs);
-        relationship(w, "rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-                     "xl/workbook.xml");
-        w->writeEndElement();
-    }) && ok;
-    ok = writePart(root + "/xl/workbook.xml", [](QVXMLFileWriter* w) {
-        w->writeStartElement("workbook");
-        w->writeAttribute("xmlns", kMainNs);
-        w->writeAttribute("xmlns:r", kRelNs);
-        w->writeStartElement("sheets");
-        w->writeStartElement("sheet");
-        w->writeAttribute("name", "Page 1");
-        w->writeAttribute("sheetId", "1");
-        w->writeAttribute("r:id", "rId1");
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeEndElement();
-    }) && ok;
-    ok = writePart(root + "/xl/_rels/workbook.xml.rels", [](QVXMLFileWriter* w) {
-        w->writeStartElement("Relationships");
-        w->writeAttribute("xmlns", kPkgRelNs);
-        relationship(w, "rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet",
-                     "worksheets/sheet1.xml");
-        w->writeEndElement();
-    }) && ok;
-    ok = writePart(root + "/xl/worksheets/sheet1.xml", [](QVXMLFileWriter* w) {
-        w->writeStartElement("worksheet");
-        w->writeAttribute("xmlns", kMainNs);
-        w->writeStartElement("sheetData");
-        w->writeStartElement("row");
-        w->writeAttributeFormat("r", "%d", 1);
-        w->writeStartElement("c");
-        w->writeAttribute("r", "A1");
-        w->writeAttribute("t", "inlineStr");
-        w->writeStartElement("is");
-        w->writeStartElement("t");
-        w->writeCharacters("Name");
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeStartElement("c");
-        w->writeAttribute("r", "B1");
-        w->writeStartElement("v");
-        w->writeCharactersFormat("%g", 1234.5);
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeEndElement();
-        w->writeEndElement();
-    }) && ok;
+    ok = writePart(root + "/_rels/.rels",
+                   [](QVXMLFileWriter* w) {
+                       w->writeStartElement("Relationships");
+                       w->writeAttribute("xmlns", kPkgRelNs);
+                       relationship(w, "rId1",
+                                    "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                    "relationships/officeDocument",
+                                    "xl/workbook.xml");
+                       w->writeEndElement();
+                   }) &&
+         ok;
+    ok = writePart(root + "/xl/workbook.xml",
+                   [](QVXMLFileWriter* w) {
+                       w->writeStartElement("workbook");
+                       w->writeAttribute("xmlns", kMainNs);
+                       w->writeAttribute("xmlns:r", kRelNs);
+                       w->writeStartElement("sheets");
+                       w->writeStartElement("sheet");
+                       w->writeAttribute("name", "Page 1");
+                       w->writeAttribute("sheetId", "1");
+                       w->writeAttribute("r:id", "rId1");
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeEndElement();
+                   }) &&
+         ok;
+    ok =
+        writePart(
+            root + "/xl/_rels/workbook.xml.rels",
+            [](QVXMLFileWriter* w) {
+                w->writeStartElement("Relationships");
+                w->writeAttribute("xmlns", kPkgRelNs);
+                relationship(
+                    w, "rId1",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet",
+                    "worksheets/sheet1.xml");
+                w->writeEndElement();
+            }) &&
+        ok;
+    ok = writePart(root + "/xl/worksheets/sheet1.xml",
+                   [](QVXMLFileWriter* w) {
+                       w->writeStartElement("worksheet");
+                       w->writeAttribute("xmlns", kMainNs);
+                       w->writeStartElement("sheetData");
+                       w->writeStartElement("row");
+                       w->writeAttributeFormat("r", "%d", 1);
+                       w->writeStartElement("c");
+                       w->writeAttribute("r", "A1");
+                       w->writeAttribute("t", "inlineStr");
+                       w->writeStartElement("is");
+                       w->writeStartElement("t");
+                       w->writeCharacters("Name");
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeStartElement("c");
+                       w->writeAttribute("r", "B1");
+                       w->writeStartElement("v");
+                       w->writeCharactersFormat("%g", 1234.5);
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeEndElement();
+                       w->writeEndElement();
+                   }) &&
+         ok;
     return ok;
 }
 
@@ -131,13 +149,14 @@ std::string readAll(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class OfficePackage : public ::testing::TestWithParam<const char*> {};
+class OfficePackage : public ::testing::TestWithParam<const char*> { };
 
 } // namespace
 
 TEST_P(OfficePackage, OpensInRealReaders)
 {
-    if (!ziptest::programAvailable("/usr/bin/unzip") || !ziptest::programAvailable("/usr/bin/python3"))
+    if (!ziptest::programAvailable("/usr/bin/unzip") ||
+        !ziptest::programAvailable("/usr/bin/python3"))
         GTEST_SKIP() << "unzip or /usr/bin/python3 is missing";
 
     const std::string saved = std::setlocale(LC_ALL, nullptr);
@@ -155,7 +174,8 @@ TEST_P(OfficePackage, OpensInRealReaders)
 
     ASSERT_TRUE(written);
     ASSERT_EQ(zipped, 0);
-    EXPECT_NE(readAll(parts + "/xl/worksheets/sheet1.xml").find("<v>1234.5</v>"), std::string::npos);
+    EXPECT_NE(readAll(parts + "/xl/worksheets/sheet1.xml").find("<v>1234.5</v>"),
+              std::string::npos);
 
     EXPECT_EQ(ziptest::runProgram({"/usr/bin/unzip", "-t", "-q", xlsx}), 0);
 
@@ -169,4 +189,6 @@ TEST_P(OfficePackage, OpensInRealReaders)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, OfficePackage, ::testing::Values("C", "de_DE.UTF-8"),
-                         [](const auto& info) { return std::string(info.param[0] == 'C' ? "C" : "de_DE"); });
+                         [](const auto& info) {
+                             return std::string(info.param[0] == 'C' ? "C" : "de_DE");
+                         });

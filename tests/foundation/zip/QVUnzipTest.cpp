@@ -39,7 +39,8 @@ ZRESULT extractToMemory(HZIP zip, int index, size_t piece, std::string* out, siz
             out->append(buffer.data(), piece);
         } else {
             if (r == kZipOK)
-                out->append(buffer.data(), expected - out->size() < piece ? expected - out->size() : piece);
+                out->append(buffer.data(),
+                            expected - out->size() < piece ? expected - out->size() : piece);
             return r;
         }
     }
@@ -65,7 +66,8 @@ std::string writerArchive(const std::vector<std::pair<std::string, std::string>>
     std::vector<char> buffer(1 << 20);
     HZIP zip = CreateZip(buffer.data(), static_cast<unsigned>(buffer.size()), nullptr);
     for (const auto& [name, data] : entries)
-        ZipAdd(zip, name.c_str(), const_cast<char*>(data.data()), static_cast<unsigned>(data.size()));
+        ZipAdd(zip, name.c_str(), const_cast<char*>(data.data()),
+               static_cast<unsigned>(data.size()));
     void* mem = nullptr;
     unsigned long len = 0;
     ZipGetMemory(zip, &mem, &len);
@@ -112,7 +114,8 @@ TEST(QVUnzip, ArchiveOfOurWriterListsAndExtractsByteForByte)
         EXPECT_EQ(extractToMemory(zip, i, 1000, &viaMemory, original.size()), kZipOK);
         EXPECT_EQ(viaMemory, original);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"word/document.xml", "word/empty.xml", "Übersicht.txt", "media.zip"}));
+    EXPECT_EQ(names, (std::set<std::string>{"word/document.xml", "word/empty.xml", "Übersicht.txt",
+                                            "media.zip"}));
     int index = -1;
     ASSERT_EQ(FindZipItem(zip, "word/document.xml", false, &index, &ze), kZipOK);
     EXPECT_EQ(ze.mtime, 1700000000);
@@ -131,8 +134,9 @@ TEST(QVUnzip, ArchiveOfDebianZipListsAndExtracts)
     ASSERT_NE(zip, nullptr);
     TempDir dir;
     ASSERT_EQ(SetUnzipBaseDir(zip, dir.path().c_str()), kZipOK);
-    const std::vector<std::string> expected = {"readme.txt",    "nested/",   "nested/tiny.bin", "nested/deeper/",
-                                               "nested/deeper/part.xml", "empty.txt", "emptyfolder/"};
+    const std::vector<std::string> expected = {
+        "readme.txt", "nested/",     "nested/tiny.bin", "nested/deeper/", "nested/deeper/part.xml",
+        "empty.txt",  "emptyfolder/"};
     ZIPENTRY ze;
     ASSERT_EQ(GetZipItem(zip, -1, &ze), kZipOK);
     ASSERT_EQ(ze.index, static_cast<int>(expected.size()));
@@ -147,7 +151,8 @@ TEST(QVUnzip, ArchiveOfDebianZipListsAndExtracts)
             EXPECT_EQ(stat((dir / expected[i]).c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
         } else {
-            EXPECT_EQ(readFile(dir / expected[i]), readFile(kFixtures + "/source/" + expected[i])) << expected[i];
+            EXPECT_EQ(readFile(dir / expected[i]), readFile(kFixtures + "/source/" + expected[i]))
+                << expected[i];
         }
     }
     EXPECT_EQ(CloseZipU(zip), kZipOK);
@@ -161,7 +166,8 @@ TEST(QVUnzip, PasswordProtectedEntries)
         const char* password;
         ZRESULT result;
     };
-    for (const Case& c : {Case{nullptr, kZipPasswordRequired}, Case{"wrong", kZipPasswordRequired}, Case{"secret", kZipOK}}) {
+    for (const Case& c : {Case{nullptr, kZipPasswordRequired}, Case{"wrong", kZipPasswordRequired},
+                          Case{"secret", kZipOK}}) {
         HZIP zip = OpenZip((kFixtures + "/debian-zip-pw.zip").c_str(), c.password);
         ASSERT_NE(zip, nullptr);
         std::string out;
@@ -172,7 +178,7 @@ TEST(QVUnzip, PasswordProtectedEntries)
         CloseZipU(zip);
     }
     char text[64];
-    FormatZipMessageU(1, text, sizeof text);  // the last call closed the handle successfully
+    FormatZipMessageU(1, text, sizeof text); // the last call closed the handle successfully
     EXPECT_STREQ(text, "Success");
     EXPECT_EQ(FormatZipMessageU(kZipPasswordRequired, text, sizeof text), 25u);
     EXPECT_STREQ(text, "Correct password required");
@@ -181,7 +187,9 @@ TEST(QVUnzip, PasswordProtectedEntries)
     TempDir dir;
     const std::string data = xmlLike(50);
     HZIP w = CreateZip((dir / "p.zip").c_str(), "pw");
-    ASSERT_EQ(ZipAdd(w, "d.xml", const_cast<char*>(data.data()), static_cast<unsigned>(data.size())), kZipOK);
+    ASSERT_EQ(
+        ZipAdd(w, "d.xml", const_cast<char*>(data.data()), static_cast<unsigned>(data.size())),
+        kZipOK);
     ASSERT_EQ(CloseZipZ(w), kZipOK);
     HZIP zip = OpenZip((dir / "p.zip").c_str(), "pw");
     ASSERT_NE(zip, nullptr);
@@ -240,7 +248,7 @@ struct UnzipNameCase {
     const char* returned;
 };
 
-class QVUnzipNames : public testing::TestWithParam<UnzipNameCase> {};
+class QVUnzipNames : public testing::TestWithParam<UnzipNameCase> { };
 
 TEST_P(QVUnzipNames, NamesAreCleanedOfWaysOut)
 {
@@ -253,11 +261,13 @@ TEST_P(QVUnzipNames, NamesAreCleanedOfWaysOut)
     CloseZipU(zip);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QVUnzipNames,
-                         testing::Values(UnzipNameCase{"../../x.txt", "x.txt"}, UnzipNameCase{"/etc/x", "etc/x"},
-                                         UnzipNameCase{"C:\\x", "x"}, UnzipNameCase{"a/../b.txt", "b.txt"},
-                                         UnzipNameCase{"a/b/..", ""}, UnzipNameCase{"..a/b..", "..a/b.."},
-                                         UnzipNameCase{"//C:/../d", "d"}, UnzipNameCase{"plain/name.xml", "plain/name.xml"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QVUnzipNames,
+    testing::Values(UnzipNameCase{"../../x.txt", "x.txt"}, UnzipNameCase{"/etc/x", "etc/x"},
+                    UnzipNameCase{"C:\\x", "x"}, UnzipNameCase{"a/../b.txt", "b.txt"},
+                    UnzipNameCase{"a/b/..", ""}, UnzipNameCase{"..a/b..", "..a/b.."},
+                    UnzipNameCase{"//C:/../d", "d"},
+                    UnzipNameCase{"plain/name.xml", "plain/name.xml"}));
 
 TEST(QVUnzip, FindsNamesExactlyOrIgnoringCase)
 {
@@ -287,7 +297,8 @@ TEST(QVUnzip, CommentAfterAndDataBeforeTheArchive)
     withComment += std::string(40000, 'c');
     const std::string withPrefix = noise(1000, 8) + z;
     for (const std::string* input : std::vector<const std::string*>{&withComment, &withPrefix}) {
-        HZIP zip = OpenZip(const_cast<char*>(input->data()), static_cast<unsigned>(input->size()), nullptr);
+        HZIP zip = OpenZip(const_cast<char*>(input->data()), static_cast<unsigned>(input->size()),
+                           nullptr);
         ASSERT_NE(zip, nullptr);
         std::string out;
         EXPECT_EQ(extractToMemory(zip, 0, 333, &out, data.size()), kZipOK);
@@ -305,7 +316,7 @@ struct UnzipDamageCase {
     bool opens;
 };
 
-class QVUnzipHostile : public testing::TestWithParam<UnzipDamageCase> {};
+class QVUnzipHostile : public testing::TestWithParam<UnzipDamageCase> { };
 
 TEST_P(QVUnzipHostile, FailsCleanly)
 {
@@ -376,49 +387,59 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, QVUnzipHostile,
     testing::Values(
         UnzipDamageCase{"EntryCountPastTheDirectory",
-                   [](std::string& z) { set16(z, endRecord(z) + 8, 0xFFFF); set16(z, endRecord(z) + 10, 0xFFFF); }, false},
-        UnzipDamageCase{"DirectoryOffsetPastTheFile", [](std::string& z) { set32(z, endRecord(z) + 16, 0xFFFFFF00); }, false},
-        UnzipDamageCase{"DirectorySizePastTheFile", [](std::string& z) { set32(z, endRecord(z) + 12, 0x7FFFFFFF); }, false},
-        UnzipDamageCase{"CountsDisagree", [](std::string& z) { set16(z, endRecord(z) + 8, 1); }, false},
-        UnzipDamageCase{"NameLengthPastTheDirectory", [](std::string& z) { set16(z, central(z, 0) + 28, 0xFFFF); }, false},
+                        [](std::string& z) {
+                            set16(z, endRecord(z) + 8, 0xFFFF);
+                            set16(z, endRecord(z) + 10, 0xFFFF);
+                        },
+                        false},
+        UnzipDamageCase{"DirectoryOffsetPastTheFile",
+                        [](std::string& z) { set32(z, endRecord(z) + 16, 0xFFFFFF00); }, false},
+        UnzipDamageCase{"DirectorySizePastTheFile",
+                        [](std::string& z) { set32(z, endRecord(z) + 12, 0x7FFFFFFF); }, false},
+        UnzipDamageCase{"CountsDisagree", [](std::string& z) { set16(z, endRecord(z) + 8, 1); },
+                        false},
+        UnzipDamageCase{"NameLengthPastTheDirectory",
+                        [](std::string& z) { set16(z, central(z, 0) + 28, 0xFFFF); }, false},
         UnzipDamageCase{"TruncatedFile", [](std::string& z) { z.resize(z.size() / 2); }, false},
         UnzipDamageCase{"NotAnArchive", [](std::string& z) { z = noise(5000, 1); }, false},
         UnzipDamageCase{"SecondHeaderBroken", [](std::string& z) { z[central(z, 1)] = 'X'; }, true},
-        UnzipDamageCase{"LocalOffsetPastTheFile", [](std::string& z) { set32(z, central(z, 0) + 42, 0x7FFFFFFF); }, true},
+        UnzipDamageCase{"LocalOffsetPastTheFile",
+                        [](std::string& z) { set32(z, central(z, 0) + 42, 0x7FFFFFFF); }, true},
         UnzipDamageCase{"StoredSizePastTheFile",
-                   [](std::string& z) {
-                       set32(z, central(z, 1) + 20, 0xFFFFFFF0);
-                       set32(z, central(z, 1) + 24, 0xFFFFFFF0);
-                       set32(z, local(z, 1) + 18, 0xFFFFFFF0);
-                       set32(z, local(z, 1) + 22, 0xFFFFFFF0);
-                   },
-                   true},
+                        [](std::string& z) {
+                            set32(z, central(z, 1) + 20, 0xFFFFFFF0);
+                            set32(z, central(z, 1) + 24, 0xFFFFFFF0);
+                            set32(z, local(z, 1) + 18, 0xFFFFFFF0);
+                            set32(z, local(z, 1) + 22, 0xFFFFFFF0);
+                        },
+                        true},
         UnzipDamageCase{"InflatesBeyondItsDeclaredSize",
-                   [](std::string& z) {
-                       set32(z, central(z, 0) + 24, 10);
-                       set32(z, local(z, 0) + 22, 10);
-                   },
-                   true},
+                        [](std::string& z) {
+                            set32(z, central(z, 0) + 24, 10);
+                            set32(z, local(z, 0) + 22, 10);
+                        },
+                        true},
         UnzipDamageCase{"DeclaresMoreThanItInflates",
-                   [](std::string& z) {
-                       set32(z, central(z, 0) + 24, 1 << 24);
-                       set32(z, local(z, 0) + 22, 1 << 24);
-                   },
-                   true},
+                        [](std::string& z) {
+                            set32(z, central(z, 0) + 24, 1 << 24);
+                            set32(z, local(z, 0) + 22, 1 << 24);
+                        },
+                        true},
         UnzipDamageCase{"CompressedSizeCutShort",
-                   [](std::string& z) {
-                       set32(z, central(z, 0) + 20, 40);
-                       set32(z, local(z, 0) + 18, 40);
-                   },
-                   true},
+                        [](std::string& z) {
+                            set32(z, central(z, 0) + 20, 40);
+                            set32(z, local(z, 0) + 18, 40);
+                        },
+                        true},
         UnzipDamageCase{"DeflateDataGarbled",
-                   [](std::string& z) {
-                       const size_t data = local(z, 0) + 30 + 5 + 17;
-                       for (size_t i = 0; i < 60; i++)
-                           z[data + 3 + i] = static_cast<char>(0xFF - i);
-                   },
-                   true},
-        UnzipDamageCase{"UnknownMethod", [](std::string& z) { set16(z, central(z, 0) + 10, 12); }, true}),
+                        [](std::string& z) {
+                            const size_t data = local(z, 0) + 30 + 5 + 17;
+                            for (size_t i = 0; i < 60; i++)
+                                z[data + 3 + i] = static_cast<char>(0xFF - i);
+                        },
+                        true},
+        UnzipDamageCase{"UnknownMethod", [](std::string& z) { set16(z, central(z, 0) + 10, 12); },
+                        true}),
     [](const testing::TestParamInfo<UnzipDamageCase>& i) { return std::string(i.param.label); });
 
 TEST(QVUnzip, CallerErrors)

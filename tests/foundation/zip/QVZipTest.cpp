@@ -42,8 +42,8 @@ std::string xmlLikePart(int n)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><sheetData>";
     for (int i = 0; i < n; i++)
-        s += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" t=\"s\"><v>" +
-             std::to_string(i * 7 % 1000) + "</v></c></row>";
+        s += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
+             "\" t=\"s\"><v>" + std::to_string(i * 7 % 1000) + "</v></c></row>";
     return s + "</sheetData>";
 }
 
@@ -113,7 +113,8 @@ TEST(QVZipFolder, PacksNestedFolderThatUnzipAndPythonReadBack)
     const std::string log = dir / "unzip.log";
     EXPECT_EQ(runProgram({"/usr/bin/unzip", "-t", zip}, log), 0) << readFile(log);
     ASSERT_TRUE(programAvailable("/usr/bin/python3"));
-    EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", kPythonCompare, zip, root}, log), 0) << readFile(log);
+    EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", kPythonCompare, zip, root}, log), 0)
+        << readFile(log);
 }
 
 TEST(QVZipFolder, EmptyFolderGivesOnlyTheEndRecord)
@@ -197,7 +198,7 @@ struct ZipTimeCase {
     uint32_t dosTime;
 };
 
-class QVZipTimes : public testing::TestWithParam<ZipTimeCase> {};
+class QVZipTimes : public testing::TestWithParam<ZipTimeCase> { };
 
 TEST_P(QVZipTimes, DosFieldsAndExtendedStampsFollowTheModificationTime)
 {
@@ -244,7 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, QVZipTimes,
                                          ZipTimeCase{"Start1980", 315532800, 0x0021, 0x0000},
                                          ZipTimeCase{"End2107", 4354819198, 0xFF9F, 0xBF7D},
                                          ZipTimeCase{"Before1980Wraps", 315532798, 0xFF9F, 0xBF7D}),
-                         [](const testing::TestParamInfo<ZipTimeCase>& i) { return std::string(i.param.label); });
+                         [](const testing::TestParamInfo<ZipTimeCase>& i) {
+                             return std::string(i.param.label);
+                         });
 
 // Entry names decide the method; backslashes become slashes.
 struct ZipNameCase {
@@ -254,7 +257,7 @@ struct ZipNameCase {
     uint32_t flags;
 };
 
-class QVZipNames : public testing::TestWithParam<ZipNameCase> {};
+class QVZipNames : public testing::TestWithParam<ZipNameCase> { };
 
 TEST_P(QVZipNames, MethodFlagsAndNameFollowTheEntryName)
 {
@@ -294,10 +297,14 @@ TEST_P(QVZipNames, MethodFlagsAndNameFollowTheEntryName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVZipNames,
-                         testing::Values(ZipNameCase{"image.PNG", "image.PNG", 8, 2}, ZipNameCase{"sheet.xml", "sheet.xml", 8, 2},
-                                         ZipNameCase{"data.ZIP", "data.ZIP", 0, 0}, ZipNameCase{"archive.tgz", "archive.tgz", 0, 0},
-                                         ZipNameCase{"x.Z", "x.Z", 0, 0}, ZipNameCase{"x.z", "x.z", 0, 0},
-                                         ZipNameCase{"a.gz.txt", "a.gz.txt", 8, 2}, ZipNameCase{"noext", "noext", 8, 2},
+                         testing::Values(ZipNameCase{"image.PNG", "image.PNG", 8, 2},
+                                         ZipNameCase{"sheet.xml", "sheet.xml", 8, 2},
+                                         ZipNameCase{"data.ZIP", "data.ZIP", 0, 0},
+                                         ZipNameCase{"archive.tgz", "archive.tgz", 0, 0},
+                                         ZipNameCase{"x.Z", "x.Z", 0, 0},
+                                         ZipNameCase{"x.z", "x.z", 0, 0},
+                                         ZipNameCase{"a.gz.txt", "a.gz.txt", 8, 2},
+                                         ZipNameCase{"noext", "noext", 8, 2},
                                          ZipNameCase{"dir.zip/file", "dir.zip/file", 8, 2},
                                          ZipNameCase{"a\\b.txt", "a/b.txt", 8, 2}));
 
@@ -306,7 +313,7 @@ struct ZipModeCase {
     uint32_t attributes;
 };
 
-class QVZipModes : public testing::TestWithParam<ZipModeCase> {};
+class QVZipModes : public testing::TestWithParam<ZipModeCase> { };
 
 TEST_P(QVZipModes, ExternalAttributesHoldTheWholeMode)
 {
@@ -324,7 +331,8 @@ TEST_P(QVZipModes, ExternalAttributesHoldTheWholeMode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QVZipModes,
-                         testing::Values(ZipModeCase{0644, 0x81A40000u}, ZipModeCase{0444, 0x81240001u},
+                         testing::Values(ZipModeCase{0644, 0x81A40000u},
+                                         ZipModeCase{0444, 0x81240001u},
                                          ZipModeCase{0600, 0x81800000u}));
 
 // Every wrapper failure: its result and its exact message.
@@ -332,10 +340,10 @@ struct ZipWrapperErrorCase {
     const char* label;
     int (*call)(const std::string& dir);
     int result;
-    const char* message;  // %s stands for the temporary folder
+    const char* message; // %s stands for the temporary folder
 };
 
-class QVZipWrapperErrors : public testing::TestWithParam<ZipWrapperErrorCase> {};
+class QVZipWrapperErrors : public testing::TestWithParam<ZipWrapperErrorCase> { };
 
 TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
 {
@@ -356,46 +364,66 @@ TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVZipWrapperErrors,
     testing::Values(
-        ZipWrapperErrorCase{"FolderNull", [](const std::string&) { return qv_zip_folder(nullptr, "/x.zip"); }, 0x10000,
-                         "Error: null parameter in qv_zip_folder\n"},
+        ZipWrapperErrorCase{"FolderNull",
+                            [](const std::string&) { return qv_zip_folder(nullptr, "/x.zip"); },
+                            0x10000, "Error: null parameter in qv_zip_folder\n"},
         ZipWrapperErrorCase{"FolderMissing",
-                         [](const std::string& d) { return qv_zip_folder((d + "/none").c_str(), (d + "/o.zip").c_str()); },
-                         0x5000000, "Error accessing path: %s/none\n"},
+                            [](const std::string& d) {
+                                return qv_zip_folder((d + "/none").c_str(), (d + "/o.zip").c_str());
+                            },
+                            0x5000000, "Error accessing path: %s/none\n"},
         ZipWrapperErrorCase{"FolderIsAFile",
-                         [](const std::string& d) { return qv_zip_folder((d + "/plain.txt").c_str(), (d + "/o.zip").c_str()); },
-                         0x5000000, "Error: not a directory: %s/plain.txt\n"},
+                            [](const std::string& d) {
+                                return qv_zip_folder((d + "/plain.txt").c_str(),
+                                                     (d + "/o.zip").c_str());
+                            },
+                            0x5000000, "Error: not a directory: %s/plain.txt\n"},
         ZipWrapperErrorCase{"ArchiveFolderMissing",
-                         [](const std::string& d) { return qv_zip_folder(d.c_str(), (d + "/no/o.zip").c_str()); }, 0x5000000,
-                         "Error: failed to create zip file: %s/no/o.zip\n"},
-        ZipWrapperErrorCase{"FilesNull", [](const std::string&) { return qv_zip_files(nullptr, nullptr, 0); }, 0x10000,
-                         "Error: invalid argument to qv_zip_files (zip_path=(nil), file_paths=(nil), count=0)\n"},
+                            [](const std::string& d) {
+                                return qv_zip_folder(d.c_str(), (d + "/no/o.zip").c_str());
+                            },
+                            0x5000000, "Error: failed to create zip file: %s/no/o.zip\n"},
+        ZipWrapperErrorCase{"FilesNull",
+                            [](const std::string&) { return qv_zip_files(nullptr, nullptr, 0); },
+                            0x10000,
+                            "Error: invalid argument to qv_zip_files (zip_path=(nil), "
+                            "file_paths=(nil), count=0)\n"},
         ZipWrapperErrorCase{"FilesNoneAdded",
-                         [](const std::string& d) {
-                             const char* paths[] = {nullptr, d.c_str()};
-                             return qv_zip_files((d + "/o.zip").c_str(), paths, 2);
-                         },
-                         0x5000000,
-                         "Warning: null file path at index 0, skipping...\nWarning: not a regular file, skipped: %s\n"
-                         "Error: no files were added to the archive.\n"},
-        ZipWrapperErrorCase{"FolderWideNull", [](const std::string&) { return qv_zip_folder_w(nullptr, L"x"); }, 0x5000000,
-                         "Error: null parameter in qv_zip_folder_w\n"},
+                            [](const std::string& d) {
+                                const char* paths[] = {nullptr, d.c_str()};
+                                return qv_zip_files((d + "/o.zip").c_str(), paths, 2);
+                            },
+                            0x5000000,
+                            "Warning: null file path at index 0, skipping...\nWarning: not a "
+                            "regular file, skipped: %s\n"
+                            "Error: no files were added to the archive.\n"},
+        ZipWrapperErrorCase{"FolderWideNull",
+                            [](const std::string&) { return qv_zip_folder_w(nullptr, L"x"); },
+                            0x5000000, "Error: null parameter in qv_zip_folder_w\n"},
         ZipWrapperErrorCase{"FolderWideSurrogate",
-                         [](const std::string&) {
-                             const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), 0};
-                             return qv_zip_folder_w(bad, L"x.zip");
-                         },
-                         0x5000000, "Error: null parameter in qv_zip_folder_w\n"},
-        ZipWrapperErrorCase{"FilesWideCount", [](const std::string&) { return qv_zip_files_w(L"x.zip", nullptr, 0); }, 0x10000,
-                         "Error: invalid input parameters to qv_zip_files_w\n"},
-        ZipWrapperErrorCase{"AddFolderNull", [](const std::string&) { return _addFolderToZip(nullptr, "x", ""); }, 0x10000,
-                         "Error: invalid arguments to _addFolderToZip\n"},
-        ZipWrapperErrorCase{"AddFolderWideNull", [](const std::string&) { return _addFolderToZipW(nullptr, L"x", L""); },
-                         0x10000, "Error: invalid arguments to _addFolderToZip\n"},
-        ZipWrapperErrorCase{"AddFileNull", [](const std::string&) { return _addFileToZip(nullptr, "x", "x"); }, 0x10000,
-                         "Error: null parameter in _addFileToZip\n"},
-        ZipWrapperErrorCase{"AddFileWideNull", [](const std::string&) { return _addFileToZipW(nullptr, L"x", L"x"); },
-                         0x10000, "Error: null parameter in _addFileToZip\n"}),
-    [](const testing::TestParamInfo<ZipWrapperErrorCase>& i) { return std::string(i.param.label); });
+                            [](const std::string&) {
+                                const wchar_t bad[] = {L'a', static_cast<wchar_t>(0xD800), 0};
+                                return qv_zip_folder_w(bad, L"x.zip");
+                            },
+                            0x5000000, "Error: null parameter in qv_zip_folder_w\n"},
+        ZipWrapperErrorCase{"FilesWideCount",
+                            [](const std::string&) { return qv_zip_files_w(L"x.zip", nullptr, 0); },
+                            0x10000, "Error: invalid input parameters to qv_zip_files_w\n"},
+        ZipWrapperErrorCase{"AddFolderNull",
+                            [](const std::string&) { return _addFolderToZip(nullptr, "x", ""); },
+                            0x10000, "Error: invalid arguments to _addFolderToZip\n"},
+        ZipWrapperErrorCase{"AddFolderWideNull",
+                            [](const std::string&) { return _addFolderToZipW(nullptr, L"x", L""); },
+                            0x10000, "Error: invalid arguments to _addFolderToZip\n"},
+        ZipWrapperErrorCase{"AddFileNull",
+                            [](const std::string&) { return _addFileToZip(nullptr, "x", "x"); },
+                            0x10000, "Error: null parameter in _addFileToZip\n"},
+        ZipWrapperErrorCase{"AddFileWideNull",
+                            [](const std::string&) { return _addFileToZipW(nullptr, L"x", L"x"); },
+                            0x10000, "Error: null parameter in _addFileToZip\n"}),
+    [](const testing::TestParamInfo<ZipWrapperErrorCase>& i) {
+        return std::string(i.param.label);
+    });
 
 TEST(QVZipFolder, DanglingLinkFailsTheWholeArchive)
 {
@@ -405,8 +433,8 @@ TEST(QVZipFolder, DanglingLinkFailsTheWholeArchive)
     int result = -1;
     const std::string err = captureZipFolder(dir / "f", dir / "o.zip", &result);
     EXPECT_EQ(result, 0x5000000);
-    EXPECT_EQ(err, "Error getting file status: " + (dir / "f") + "/vanished.txt\nError: failed to add folder to zip: " +
-                       (dir / "f") + "\n");
+    EXPECT_EQ(err, "Error getting file status: " + (dir / "f") +
+                       "/vanished.txt\nError: failed to add folder to zip: " + (dir / "f") + "\n");
 }
 
 TEST(QVZipFolder, PathsTooLongAreRefusedNotCut)
@@ -469,7 +497,7 @@ TEST(QVZipHandle, UnreadableInputFailsTheEntryAndKeepsTheArchiveWhole)
     ASSERT_NE(zip, nullptr);
     std::string first = "first entry";
     ASSERT_EQ(ZipAdd(zip, "a.txt", first.data(), static_cast<unsigned>(first.size())), kZipOK);
-    FILE* folderStream = std::fopen((dir / "sub").c_str(), "rb");  // reading it fails with EISDIR
+    FILE* folderStream = std::fopen((dir / "sub").c_str(), "rb"); // reading it fails with EISDIR
     ASSERT_NE(folderStream, nullptr);
     EXPECT_EQ(ZipAddHandle(zip, "b.txt", folderStream), kZipReadFailed);
     std::fclose(folderStream);
@@ -513,9 +541,11 @@ TEST(QVZipHandle, SizeLimitRefusesStoredAndDeflatedEntries)
     ASSERT_NE(zip, nullptr);
     std::string small = noise(3000, 1), big = noise(10000, 2), mid = noise(6000, 3);
     EXPECT_EQ(ZipAdd(zip, "small.bin", small.data(), static_cast<unsigned>(small.size())), kZipOK);
-    EXPECT_EQ(ZipAdd(zip, "big.zip", big.data(), static_cast<unsigned>(big.size())), kZipWriteFailed);
+    EXPECT_EQ(ZipAdd(zip, "big.zip", big.data(), static_cast<unsigned>(big.size())),
+              kZipWriteFailed);
     // Deflated: only found too large once compressed, then taken back out.
-    EXPECT_EQ(ZipAdd(zip, "mid.bin", mid.data(), static_cast<unsigned>(mid.size())), kZipWriteFailed);
+    EXPECT_EQ(ZipAdd(zip, "mid.bin", mid.data(), static_cast<unsigned>(mid.size())),
+              kZipWriteFailed);
     ASSERT_EQ(CloseZipZ(zip), kZipOK);
     const std::string z = readFile(zipPath);
     const ParsedArchive a = parseArchive(z);
@@ -534,7 +564,8 @@ TEST(QVZipHandle, UnseekableOutputUsesDataDescriptors)
     HZIP zip = CreateZipHandle(w, nullptr);
     ASSERT_NE(zip, nullptr);
     std::string deflated = xmlLikePart(20), stored = "stored bytes";
-    ASSERT_EQ(ZipAdd(zip, "p.xml", deflated.data(), static_cast<unsigned>(deflated.size())), kZipOK);
+    ASSERT_EQ(ZipAdd(zip, "p.xml", deflated.data(), static_cast<unsigned>(deflated.size())),
+              kZipOK);
     ASSERT_EQ(ZipAdd(zip, "s.zip", stored.data(), static_cast<unsigned>(stored.size())), kZipOK);
     ASSERT_EQ(CloseZipZ(zip), kZipOK);
     std::fclose(w);
@@ -581,7 +612,9 @@ TEST(QVZipHandle, PasswordEntriesDecryptWithPython)
     EXPECT_EQ(a.entries[0].flags, 9u);
     EXPECT_EQ(a.entries[1].compressedSize, 700u + 12u);
     const std::string log = dir / "py.log";
-    EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", kPythonCompare, zipPath, root, "s3cret"}, log), 0) << readFile(log);
+    EXPECT_EQ(runProgram({"/usr/bin/python3", "-c", kPythonCompare, zipPath, root, "s3cret"}, log),
+              0)
+        << readFile(log);
 }
 
 TEST(QVZipHandle, CallerErrors)
@@ -639,7 +672,7 @@ TEST(QVZipHandle, MemoryArchiveNeverUsesTheLastByte)
         const ZRESULT r = ZipGetMemory(zip, &mem, &len);
         if (size == 128) {
             EXPECT_EQ(r, kZipMemoryTooSmall);
-            EXPECT_EQ(ZipAddFolder(zip, "e"), kZipPreviousError);  // the failure stays latched
+            EXPECT_EQ(ZipAddFolder(zip, "e"), kZipPreviousError); // the failure stays latched
             EXPECT_EQ(CloseZipZ(zip), kZipMemoryTooSmall);
         } else {
             EXPECT_EQ(CloseZipZ(zip), kZipOK);
@@ -660,7 +693,7 @@ struct ZipMessageCase {
     const char* text;
 };
 
-class QVZipMessages : public testing::TestWithParam<ZipMessageCase> {};
+class QVZipMessages : public testing::TestWithParam<ZipMessageCase> { };
 
 TEST_P(QVZipMessages, FixedTextPerCode)
 {
@@ -672,14 +705,20 @@ TEST_P(QVZipMessages, FixedTextPerCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVZipMessages,
-    testing::Values(ZipMessageCase{0x0, "Success"}, ZipMessageCase{0x100, "Culdn't duplicate handle"},
-                    ZipMessageCase{0x200, "Couldn't create/open file"}, ZipMessageCase{0x300, "Failed to allocate memory"},
-                    ZipMessageCase{0x400, "Error writing to file"}, ZipMessageCase{0x500, "File not found in the zipfile"},
+    testing::Values(ZipMessageCase{0x0, "Success"},
+                    ZipMessageCase{0x100, "Culdn't duplicate handle"},
+                    ZipMessageCase{0x200, "Couldn't create/open file"},
+                    ZipMessageCase{0x300, "Failed to allocate memory"},
+                    ZipMessageCase{0x400, "Error writing to file"},
+                    ZipMessageCase{0x500, "File not found in the zipfile"},
                     ZipMessageCase{0x600, "Still more data to unzip"},
-                    ZipMessageCase{0x700, "Zipfile is corrupt or not a zipfile"}, ZipMessageCase{0x800, "Error reading file"},
-                    ZipMessageCase{0x1000, "unknown zip result code"}, ZipMessageCase{0x10000, "Caller: faulty arguments"},
+                    ZipMessageCase{0x700, "Zipfile is corrupt or not a zipfile"},
+                    ZipMessageCase{0x800, "Error reading file"},
+                    ZipMessageCase{0x1000, "unknown zip result code"},
+                    ZipMessageCase{0x10000, "Caller: faulty arguments"},
                     ZipMessageCase{0x20000, "Caller: can only get memory of a memory zipfile"},
-                    ZipMessageCase{0x30000, "Caller: not enough space allocated for memory zipfile"},
+                    ZipMessageCase{0x30000,
+                                   "Caller: not enough space allocated for memory zipfile"},
                     ZipMessageCase{0x40000, "Caller: there was a previous error"},
                     ZipMessageCase{0x50000, "Caller: additions to the zip have already been ended"},
                     ZipMessageCase{0x60000, "Zip-bug: the anticipated size turned out wrong"},
@@ -717,7 +756,8 @@ TEST(QVZipFiles, BaseNamesSkipsAndFailures)
         const char* paths[] = {one.c_str(), folder.c_str(), two.c_str()};
         testing::internal::CaptureStderr();
         EXPECT_EQ(qv_zip_files(zip.c_str(), paths, 3), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning: not a regular file, skipped: " + folder + "\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Warning: not a regular file, skipped: " + folder + "\n");
         const std::string z = readFile(zip);
         const ParsedArchive a = parseArchive(z);
         ASSERT_TRUE(a.ok);
@@ -733,7 +773,8 @@ TEST(QVZipFiles, BaseNamesSkipsAndFailures)
         testing::internal::CaptureStderr();
         EXPECT_EQ(qv_zip_files(zip.c_str(), paths, 2), 0x5000000);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Error: file not found or inaccessible: " + missing + " (errno: No such file or directory)\n");
+                  "Error: file not found or inaccessible: " + missing +
+                      " (errno: No such file or directory)\n");
         EXPECT_FALSE(fileExists(zip));
     }
 }
@@ -759,7 +800,8 @@ TEST(QVZipWide, WidePathsAreConvertedWithoutTheLocale)
     ASSERT_EQ(a.entries.size(), 1u);
     EXPECT_EQ(a.entries[0].name, "日本.txt");
 
-    const std::wstring wfile = base + wroot + L"/" + static_cast<wchar_t>(0x65E5) + static_cast<wchar_t>(0x672C) + L".txt";
+    const std::wstring wfile =
+        base + wroot + L"/" + static_cast<wchar_t>(0x65E5) + static_cast<wchar_t>(0x672C) + L".txt";
     const wchar_t* files[] = {wfile.c_str()};
     EXPECT_EQ(qv_zip_files_w((base + L"/w.zip").c_str(), files, 1), 0);
     const ParsedArchive b = parseArchive(readFile(dir / "w.zip"));

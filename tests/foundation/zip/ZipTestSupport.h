@@ -93,7 +93,8 @@ inline std::string noise(size_t n, uint32_t seed)
 
 // Runs a program with an argument vector; its output goes to outputPath (or is dropped).
 // Answers the exit status, or -1 when it could not run or did not exit normally.
-inline int runProgram(const std::vector<std::string>& args, const std::string& outputPath = "/dev/null")
+inline int runProgram(const std::vector<std::string>& args,
+                      const std::string& outputPath = "/dev/null")
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -101,7 +102,8 @@ inline int runProgram(const std::vector<std::string>& args, const std::string& o
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -121,7 +123,8 @@ inline bool programAvailable(const char* path)
 
 inline uint32_t get16(const std::string& s, size_t at)
 {
-    return static_cast<uint8_t>(s[at]) | (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8);
+    return static_cast<uint8_t>(s[at]) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8);
 }
 
 inline uint32_t get32(const std::string& s, size_t at)
@@ -170,7 +173,8 @@ inline ParsedArchive parseArchive(const std::string& z)
         e.crc = get32(z, p + 16);
         e.compressedSize = get32(z, p + 20);
         e.uncompressedSize = get32(z, p + 24);
-        const size_t nameLen = get16(z, p + 28), extraLen = get16(z, p + 30), commentLen = get16(z, p + 32);
+        const size_t nameLen = get16(z, p + 28), extraLen = get16(z, p + 30),
+                     commentLen = get16(z, p + 32);
         e.externalAttributes = get32(z, p + 38);
         e.offset = get32(z, p + 42);
         if (p + 46 + nameLen + extraLen + commentLen > end)
@@ -221,7 +225,8 @@ inline std::string entryData(const std::string& z, const ParsedEntry& e)
 
 inline uint32_t crcOf(const std::string& s)
 {
-    return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(s.data()), static_cast<uInt>(s.size())));
 }
 
 } // namespace ziptest

@@ -5,9 +5,9 @@
 
 #include "pdf/document/Annot.h"
 #include "pdf/document/Annots.h"
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/objects/Object.h"
-#include "pdf/document/PDFDoc.h"
 #include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -26,7 +26,8 @@ struct RecordingInterpreter {
     void drawAnnot(Object* appearance, AnnotBorderStyle* border, double xMin, double yMin,
                    double xMax, double yMax, char* name)
     {
-        calls.push_back({name, border != nullptr, appearance->isStream(), {xMin, yMin, xMax, yMax}});
+        calls.push_back(
+            {name, border != nullptr, appearance->isStream(), {xMin, yMin, xMax, yMax}});
     }
 };
 
@@ -118,13 +119,13 @@ TEST_F(AnnotTest, AppearanceFollowsTheState)
     struct Case {
         int index;
         const char* state;
-        int ref;  // -1: none
+        int ref; // -1: none
     };
     const Case cases[] = {
-        {4, "On", 14},        // AS /On among two states
-        {5, "Off", 15},       // no AS: "Off"
-        {6, "Whatever", 14},  // N a single stream reference
-        {0, "Off", -1},       // no AP
+        {4, "On", 14},       // AS /On among two states
+        {5, "Off", 15},      // no AS: "Off"
+        {6, "Whatever", 14}, // N a single stream reference
+        {0, "Off", -1},      // no AP
     };
     for (const Case& c : cases) {
         Annot* a = annots->getAnnot(c.index);
@@ -197,7 +198,7 @@ TEST(AnnotsTest, NonArrayGivesEmptyList)
     EXPECT_EQ(annots.getNumAnnots(), 0);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -222,4 +223,4 @@ TEST(AnnotsFieldWalkTest, LoopingAndDeepFieldTreesAreCutOff)
     EXPECT_EQ(errors.count("Loop in form field tree"), 2u);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace {
 struct CountCase {
     const char* file;
     int pages;
-    const char* message;  // expected once at least while reading and loading every page
+    const char* message; // expected once at least while reading and loading every page
     std::vector<int> placeholders;
 };
 
@@ -39,7 +39,7 @@ const CountCase kCounts[] = {
     {"deep_tree_count0.pdf", 0, "Loop in Pages tree", {}},
 };
 
-class PageCountTest : public ::testing::TestWithParam<CountCase> {};
+class PageCountTest : public ::testing::TestWithParam<CountCase> { };
 
 TEST_P(PageCountTest, CountsAndBuildsEveryPage)
 {
@@ -93,7 +93,7 @@ const BadCatalogCase kBadCatalogs[] = {
     {"negative_count.pdf", "Invalid page count"},
 };
 
-class BadCatalogTest : public ::testing::TestWithParam<BadCatalogCase> {};
+class BadCatalogTest : public ::testing::TestWithParam<BadCatalogCase> { };
 
 TEST_P(BadCatalogTest, IsNotOk)
 {
@@ -125,7 +125,7 @@ struct DestCase {
     const char* name;
     bool found;
     int kind;
-    int pageRefNum;  // 0 when the page is a number
+    int pageRefNum; // 0 when the page is a number
     int pageNum;
 };
 
@@ -137,16 +137,16 @@ void PrintTo(const DestCase& c, std::ostream* os)
 
 const DestCase kDests[] = {
     {"intro", true, destFit, 3, 0},
-    {"both", true, destFit, 4, 0},       // the Dests dictionary wins over the name tree
+    {"both", true, destFit, 4, 0}, // the Dests dictionary wins over the name tree
     {"alpha", true, destFit, 0, 1},
-    {"chapter1", true, destFitH, 3, 0},  // a dictionary with D
-    {"zeta", false, 0, 0, 0},            // FitR too short
+    {"chapter1", true, destFitH, 3, 0}, // a dictionary with D
+    {"zeta", false, 0, 0, 0},           // FitR too short
     {"dict-no-d", false, 0, 0, 0},
     {"bad", false, 0, 0, 0},
     {"missing", false, 0, 0, 0},
 };
 
-class FindDestTest : public ::testing::TestWithParam<DestCase> {};
+class FindDestTest : public ::testing::TestWithParam<DestCase> { };
 
 TEST_P(FindDestTest, ResolvesFromDestsThenNameTree)
 {
@@ -196,8 +196,7 @@ TEST(CatalogTest, EmbeddedFilesFromNameTreeThenAnnotations)
     ASSERT_EQ(cat->getNumEmbeddedFiles(), 4);
     EXPECT_EQ(embeddedName(cat, 0), (std::vector<Unicode>{0x41}));
     // 0x94 is a PDFDocEncoding code: U+FB02.
-    EXPECT_EQ(embeddedName(cat, 1),
-              (std::vector<Unicode>{'b', 0xFB02, '.', 't', 'x', 't'}));
+    EXPECT_EQ(embeddedName(cat, 1), (std::vector<Unicode>{'b', 0xFB02, '.', 't', 'x', 't'}));
     EXPECT_EQ(embeddedName(cat, 2), (std::vector<Unicode>{'R', 'e', 'p', 'o', 'r', 't'}));
     EXPECT_EQ(embeddedName(cat, 3), (std::vector<Unicode>{'?'}));
     Object obj;
@@ -237,10 +236,10 @@ void PrintTo(const MetadataCase& c, std::ostream* os)
 
 const MetadataCase kMetadata[] = {
     {"metadata_xml.pdf", "<x:xmpmeta/>", 0},
-    {"metadata_other.pdf", "abc", 1},  // read anyway, after the warning
+    {"metadata_other.pdf", "abc", 1}, // read anyway, after the warning
 };
 
-class MetadataTest : public ::testing::TestWithParam<MetadataCase> {};
+class MetadataTest : public ::testing::TestWithParam<MetadataCase> { };
 
 TEST_P(MetadataTest, ReadsTheDecodedStream)
 {
@@ -279,7 +278,7 @@ const BaseURICase kBaseURIs[] = {
     {"no_count.pdf", nullptr, "file:///"},
 };
 
-class BaseURITest : public ::testing::TestWithParam<BaseURICase> {};
+class BaseURITest : public ::testing::TestWithParam<BaseURICase> { };
 
 TEST_P(BaseURITest, FromCatalogOrFileName)
 {
@@ -290,7 +289,7 @@ TEST_P(BaseURITest, FromCatalogOrFileName)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BaseURITest, ::testing::ValuesIn(kBaseURIs));
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -304,4 +303,4 @@ TEST(CatalogTest, SharedNodesAreReadOnce)
     EXPECT_EQ(fx.catalog->getNumEmbeddedFiles(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -4,11 +4,11 @@
 
 #include <string>
 
+#include "pdf/document/Link.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
-#include "pdf/document/Link.h"
-#include "pdf/document/Page.h"
 #include "pdf/document/objects/Parser.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/CatalogFixture.h"
@@ -28,10 +28,7 @@ public:
         Parser parser(nullptr, new Lexer(nullptr, str), false);
         parser.getObj(&obj);
     }
-    ~Parsed()
-    {
-        obj.free();
-    }
+    ~Parsed() { obj.free(); }
     Parsed(const Parsed&) = delete;
     Parsed& operator=(const Parsed&) = delete;
 
@@ -44,7 +41,7 @@ struct DestCase {
     bool ok;
     int kind;
     bool pageIsRef;
-    int page;  // reference number or page number
+    int page; // reference number or page number
     double left, top, zoom;
     bool changeLeft, changeTop, changeZoom;
     const char* warning;
@@ -66,15 +63,14 @@ const DestCase kDests[] = {
      "Annotation destination array is too short"},
     {"[3 0 R]", false, 0, true, 3, 0, 0, 0, false, false, false,
      "Annotation destination array is too short"},
-    {"[(p) /Fit]", false, 0, false, 0, 0, 0, 0, false, false, false,
-     "Bad annotation destination"},
+    {"[(p) /Fit]", false, 0, false, 0, 0, 0, 0, false, false, false, "Bad annotation destination"},
     {"[3 0 R /Zoom]", false, 0, true, 3, 0, 0, 0, false, false, false,
      "Unknown annotation destination type"},
     {"[3 0 R 5]", false, 0, true, 3, 0, 0, 0, false, false, false,
      "Unknown annotation destination type"},
 };
 
-class LinkDestTest : public ::testing::TestWithParam<DestCase> {};
+class LinkDestTest : public ::testing::TestWithParam<DestCase> { };
 
 TEST_P(LinkDestTest, ReadsDestinationArrays)
 {
@@ -111,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Arrays, LinkDestTest, ::testing::ValuesIn(kDests));
 struct ActionCase {
     const char* text;
     const char* baseURI;
-    int kind;           // -1: no action
-    const char* value;  // URI, file name, name, title or action name
+    int kind;          // -1: no action
+    const char* value; // URI, file name, name, title or action name
     const char* warning;
 };
 
@@ -146,18 +142,25 @@ const ActionCase kActions[] = {
     {"(x)", nullptr, -1, nullptr, "Bad annotation action"},
 };
 
-class LinkActionTest : public ::testing::TestWithParam<ActionCase> {};
+class LinkActionTest : public ::testing::TestWithParam<ActionCase> { };
 
 const char* actionValue(LinkAction* a)
 {
     switch (a->getKind()) {
-    case actionURI: return static_cast<LinkURI*>(a)->getURI()->getCString();
-    case actionGoToR: return static_cast<LinkGoToR*>(a)->getFileName()->getCString();
-    case actionLaunch: return static_cast<LinkLaunch*>(a)->getFileName()->getCString();
-    case actionNamed: return static_cast<LinkNamed*>(a)->getName()->getCString();
-    case actionMovie: return static_cast<LinkMovie*>(a)->getTitle()->getCString();
-    case actionUnknown: return static_cast<LinkUnknown*>(a)->getAction()->getCString();
-    default: return "";
+    case actionURI:
+        return static_cast<LinkURI*>(a)->getURI()->getCString();
+    case actionGoToR:
+        return static_cast<LinkGoToR*>(a)->getFileName()->getCString();
+    case actionLaunch:
+        return static_cast<LinkLaunch*>(a)->getFileName()->getCString();
+    case actionNamed:
+        return static_cast<LinkNamed*>(a)->getName()->getCString();
+    case actionMovie:
+        return static_cast<LinkMovie*>(a)->getTitle()->getCString();
+    case actionUnknown:
+        return static_cast<LinkUnknown*>(a)->getAction()->getCString();
+    default:
+        return "";
     }
 }
 
@@ -188,11 +191,11 @@ TEST(LinksTest, PageLinksInOrderWithFindAndOnLink)
 {
     CatalogFixture fx("names_links_outline.pdf");
     Links* links = fx.catalog->getPage(1)->getLinks();
-    ASSERT_EQ(links->getNumLinks(), 3);  // the Text annotation is not a link
+    ASSERT_EQ(links->getNumLinks(), 3); // the Text annotation is not a link
     double x1, y1, x2, y2;
     links->getLink(0)->getRect(&x1, &y1, &x2, &y2);
     EXPECT_EQ(x1, 0);
-    EXPECT_EQ(y2, 100);  // written [100 100 0 0]
+    EXPECT_EQ(y2, 100); // written [100 100 0 0]
     EXPECT_EQ(links->getLink(0)->getAction()->getKind(), actionGoTo);
     LinkGoTo* go = static_cast<LinkGoTo*>(links->getLink(2)->getAction());
     EXPECT_STREQ(go->getNamedDest()->getCString(), "chapter2");
@@ -200,7 +203,7 @@ TEST(LinksTest, PageLinksInOrderWithFindAndOnLink)
     LinkAction* a = links->find(75, 75);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->getKind(), actionURI);
-    EXPECT_EQ(links->find(150, 150), a);  // bounds included
+    EXPECT_EQ(links->find(150, 150), a); // bounds included
     EXPECT_EQ(links->find(151, 151), nullptr);
     EXPECT_TRUE(links->onLink(5, 5));
     EXPECT_FALSE(links->onLink(-1, 5));
@@ -220,4 +223,4 @@ TEST(LinksTest, BadRectanglesAreDropped)
     EXPECT_EQ(errors.count("Bad annotation rectangle"), 1u);
 }
 
-}  // namespace
+} // namespace

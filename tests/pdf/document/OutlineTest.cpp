@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "pdf/document/base/GList.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Outline.h"
+#include "pdf/document/base/GList.h"
 #include "tests/pdf/document/CatalogFixture.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -33,7 +33,7 @@ TEST(OutlineTest, ItemsTitlesActionsAndChildren)
     GList* items = outline.getItems();
     ASSERT_NE(items, nullptr);
     ASSERT_EQ(items->getLength(), 3);
-    EXPECT_EQ(titleOf(items, 0), (std::vector<Unicode>{'H', 'i'}));  // UTF-16 with BOM
+    EXPECT_EQ(titleOf(items, 0), (std::vector<Unicode>{'H', 'i'})); // UTF-16 with BOM
     // 0x92 is PDFDocEncoding's trade mark sign.
     std::vector<Unicode> second = ascii("Second ");
     second.push_back(0x2122);
@@ -78,4 +78,4 @@ TEST(OutlineTest, NoOutline)
     EXPECT_EQ(outline.getItems(), nullptr);
 }
 
-}  // namespace
+} // namespace

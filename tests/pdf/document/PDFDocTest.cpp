@@ -9,12 +9,12 @@
 #include <string>
 
 #include "pdf/document/Catalog.h"
-#include "pdf/document/base/GString.h"
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
-#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/base/gfile.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/Object.h"
+#include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -52,7 +52,7 @@ struct OpenCase {
     bool encrypted;
 };
 
-class PDFDocOpenTest : public ::testing::TestWithParam<OpenCase> {};
+class PDFDocOpenTest : public ::testing::TestWithParam<OpenCase> { };
 
 TEST_P(PDFDocOpenTest, OpensOrFailsWithItsErrorCode)
 {
@@ -134,12 +134,12 @@ TEST(PDFDocTest, GarbageBeforeHeaderShiftsEveryOffset)
 
 struct HeaderCase {
     const char* file;
-    const char* warning;  // expected once, or null for none
+    const char* warning; // expected once, or null for none
     double version;
     const char* token;
 };
 
-class PDFDocHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+class PDFDocHeaderTest : public ::testing::TestWithParam<HeaderCase> { };
 
 TEST_P(PDFDocHeaderTest, WarnsAndOpens)
 {
@@ -195,7 +195,8 @@ TEST(PDFDocTest, UnusableTableFailsWithDamagedCode)
     PDFDoc* doc = openDoc(fixture("xref", "truncated-half.pdf"));
     if (!doc->isOk()) {
         EXPECT_EQ(doc->getErrorCode(), PDFDoc::kErrDamaged);
-        EXPECT_EQ(errors.count("PDF file is damaged - attempting to reconstruct xref table..."), 1u);
+        EXPECT_EQ(errors.count("PDF file is damaged - attempting to reconstruct xref table..."),
+                  1u);
     }
     delete doc;
 }
@@ -309,4 +310,4 @@ TEST(PDFDocTest, LinearizedDictionaryFirstIsRecognised)
     delete doc;
 }
 
-}  // namespace
+} // namespace

@@ -2,10 +2,10 @@
 
 #include <ostream>
 
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/PageAttrs.h"
+#include "pdf/document/objects/Dict.h"
 #include "tests/pdf/document/CatalogFixture.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -29,8 +29,8 @@ struct AttrCase {
     Box crop;
     Box bleed;
     int rotate;
-    bool inheritedResources;  // the intermediate node's ProcSet resources
-    bool ownResources;        // a dictionary of the page's own
+    bool inheritedResources; // the intermediate node's ProcSet resources
+    bool ownResources;       // a dictionary of the page's own
 };
 
 // Names the case in test listings.
@@ -51,7 +51,7 @@ const AttrCase kAttrs[] = {
     {4, {0, 0, 612, 792}, {0, 0, 612, 792}, {5, 5, 50, 50}, 90, false, false},
 };
 
-class PageAttrsTest : public ::testing::TestWithParam<AttrCase> {};
+class PageAttrsTest : public ::testing::TestWithParam<AttrCase> { };
 
 TEST_P(PageAttrsTest, InheritsClipsAndNormalises)
 {
@@ -120,8 +120,17 @@ TEST(PageTest, ContentsAndLinksResolve)
 
 TEST(PageAttrsTest, RotationNormalisedToQuarterTurns)
 {
-    const int cases[][2] = {{0, 0}, {90, 90}, {-90, 270}, {450, 90}, {720, 0}, {-180, 180},
-                            {45, 90}, {44, 0}, {359, 0}, {2147483647, 90}, {-2147483647 - 1, 270}};
+    const int cases[][2] = {{0, 0},
+                            {90, 90},
+                            {-90, 270},
+                            {450, 90},
+                            {720, 0},
+                            {-180, 180},
+                            {45, 90},
+                            {44, 0},
+                            {359, 0},
+                            {2147483647, 90},
+                            {-2147483647 - 1, 270}};
     for (const auto& c : cases) {
         EXPECT_EQ(PageAttrs::normalizeRotation(c[0]), c[1]) << c[0];
     }
@@ -163,15 +172,11 @@ void PrintTo(const SliceCase& c, std::ostream* os)
 // Crop box of attributes.pdf page 1 is (10, 10, 400, 600); at 144 dpi a device pixel is half a
 // point. Slice x 20, y 40, width 100, height 60.
 const SliceCase kSlices[] = {
-    {0, 0, {20, 30, 70, 60}},
-    {0, 1, {20, 550, 70, 580}},
-    {90, 0, {350, 20, 380, 70}},
-    {90, 1, {30, 20, 60, 70}},
-    {180, 0, {340, 550, 390, 580}},
-    {270, 1, {350, 540, 380, 590}},
+    {0, 0, {20, 30, 70, 60}},  {0, 1, {20, 550, 70, 580}},     {90, 0, {350, 20, 380, 70}},
+    {90, 1, {30, 20, 60, 70}}, {180, 0, {340, 550, 390, 580}}, {270, 1, {350, 540, 380, 590}},
 };
 
-class MakeBoxTest : public ::testing::TestWithParam<SliceCase> {};
+class MakeBoxTest : public ::testing::TestWithParam<SliceCase> { };
 
 TEST_P(MakeBoxTest, SliceOfTheCropBox)
 {
@@ -209,4 +214,4 @@ TEST(PageTest, MakeBoxWithoutSliceAndDefaultCTM)
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "pdf/document/Page.h"
 #include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/QVPDFUtilities.h"
 #include "tests/pdf/document/CatalogFixture.h"
 
@@ -15,9 +15,12 @@ struct BoxCase {
     QVRect expected;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class QVPDFUtilitiesBoxes : public ::testing::TestWithParam<BoxCase> {};
+class QVPDFUtilitiesBoxes : public ::testing::TestWithParam<BoxCase> { };
 
 void expectRect(QVRect got, QVRect want)
 {
@@ -35,24 +38,26 @@ TEST_P(QVPDFUtilitiesBoxes, ChoosesRotatesAndFallsBack)
     ASSERT_NE(fx.catalog, nullptr);
     Page* page = fx.catalog->getPage(GetParam().page);
     ASSERT_NE(page, nullptr);
-    expectRect(QVPDFUtilities::GetPDFPageRectRotated(page, GetParam().type, GetParam().angle), GetParam().expected);
+    expectRect(QVPDFUtilities::GetPDFPageRectRotated(page, GetParam().type, GetParam().angle),
+               GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QVPDFUtilitiesBoxes,
-    ::testing::Values(
-        BoxCase{"Media0", 1, QVPDFMediaBox, 0, QVRectMake(0, 0, 612, 792)},
-        BoxCase{"Media90", 1, QVPDFMediaBox, 90, QVRectMake(0, 0, 792, 612)},
-        BoxCase{"MediaMinus270", 1, QVPDFMediaBox, -270, QVRectMake(0, 0, 792, 612)},
-        BoxCase{"Media180", 1, QVPDFMediaBox, 180, QVRectMake(0, 0, 612, 792)},
-        BoxCase{"Media450", 1, QVPDFMediaBox, 450, QVRectMake(0, 0, 792, 612)},
-        // an empty crop box falls back to A4
-        BoxCase{"EmptyCropIsA4", 1, QVPDFCropBox, 0, QVRectMake(0, 0, 595, 842)},
-        BoxCase{"UnknownTypeIsCrop", 2, static_cast<QVPDFMediaBoxType>(9), 0, QVRectMake(10, 20, 300, 200)},
-        BoxCase{"Crop270SwapsOrigin", 2, QVPDFCropBox, 270, QVRectMake(20, 10, 200, 300)},
-        BoxCase{"Bleed", 2, QVPDFBleedBox, 0, QVRectMake(1, 2, 400, 300)},
-        BoxCase{"Trim", 2, QVPDFTrimBox, 0, QVRectMake(3, 4, 200, 100)},
-        BoxCase{"Art", 2, QVPDFArtBox, 0, QVRectMake(5, 6, 50, 20)}),
+    ::testing::Values(BoxCase{"Media0", 1, QVPDFMediaBox, 0, QVRectMake(0, 0, 612, 792)},
+                      BoxCase{"Media90", 1, QVPDFMediaBox, 90, QVRectMake(0, 0, 792, 612)},
+                      BoxCase{"MediaMinus270", 1, QVPDFMediaBox, -270, QVRectMake(0, 0, 792, 612)},
+                      BoxCase{"Media180", 1, QVPDFMediaBox, 180, QVRectMake(0, 0, 612, 792)},
+                      BoxCase{"Media450", 1, QVPDFMediaBox, 450, QVRectMake(0, 0, 792, 612)},
+                      // an empty crop box falls back to A4
+                      BoxCase{"EmptyCropIsA4", 1, QVPDFCropBox, 0, QVRectMake(0, 0, 595, 842)},
+                      BoxCase{"UnknownTypeIsCrop", 2, static_cast<QVPDFMediaBoxType>(9), 0,
+                              QVRectMake(10, 20, 300, 200)},
+                      BoxCase{"Crop270SwapsOrigin", 2, QVPDFCropBox, 270,
+                              QVRectMake(20, 10, 200, 300)},
+                      BoxCase{"Bleed", 2, QVPDFBleedBox, 0, QVRectMake(1, 2, 400, 300)},
+                      BoxCase{"Trim", 2, QVPDFTrimBox, 0, QVRectMake(3, 4, 200, 100)},
+                      BoxCase{"Art", 2, QVPDFArtBox, 0, QVRectMake(5, 6, 50, 20)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QVPDFUtilities, PageRotationIsAppliedByTheShortcuts)

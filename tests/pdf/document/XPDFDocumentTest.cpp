@@ -8,12 +8,12 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/base/GString.h"
-#include "pdf/document/objects/Object.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/XPDFDocument.h"
-#include "pdf/document/objects/XRef.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/Object.h"
+#include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -55,7 +55,7 @@ struct HandleCase {
     bool havePassword;
 };
 
-class XPDFDocumentStateTest : public ::testing::TestWithParam<HandleCase> {};
+class XPDFDocumentStateTest : public ::testing::TestWithParam<HandleCase> { };
 
 TEST_P(XPDFDocumentStateTest, AnswersMatchTheEngineDocument)
 {
@@ -199,14 +199,16 @@ TEST(XPDFDocumentTest, StringFromGString)
     EXPECT_EQ(QVStringFromGString(nullptr), nullptr);
     GString empty("");
     EXPECT_EQ(QVStringFromGString(&empty), nullptr);
-    GString text("Gr\xc3\xbc\xc3\x9f" "e");
+    GString text("Gr\xc3\xbc\xc3\x9f"
+                 "e");
     QVString* s = QVStringFromGString(&text);
     ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->UTF8String(), "Gr\xc3\xbc\xc3\x9f" "e");
+    EXPECT_STREQ(s->UTF8String(), "Gr\xc3\xbc\xc3\x9f"
+                                  "e");
     GString bad("\xff\xfe\x41");
     QVString* b = QVStringFromGString(&bad);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->length(), 0);
 }
 
-}  // namespace
+} // namespace

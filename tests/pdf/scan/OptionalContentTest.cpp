@@ -18,7 +18,7 @@ namespace {
 // 13 has a Name that is not a string; the OFF array also names the page object 3.
 class OCFixture {
 public:
-    explicit OCFixture(const char* file) : fx(file), oc(fx.xref, fx.catalog->getOCProperties()) {}
+    explicit OCFixture(const char* file) : fx(file), oc(fx.xref, fx.catalog->getOCProperties()) { }
 
     // Parses text (references resolve through the fixture's table); the caller frees it.
     Object* parse(const std::string& text, Object* obj)
@@ -27,8 +27,7 @@ public:
         std::string& buf = buffers.back();
         Object dict;
         dict.initNull();
-        Stream* str =
-            new MemStream(buf.data(), 0, static_cast<unsigned int>(buf.size()), &dict);
+        Stream* str = new MemStream(buf.data(), 0, static_cast<unsigned int>(buf.size()), &dict);
         Parser parser(fx.xref, new Lexer(fx.xref, str), false);
         return parser.getObj(obj);
     }
@@ -66,7 +65,7 @@ TEST(OptionalContentTest, GroupsStatesAndUsage)
     };
     const Expect expected[] = {
         {10, "On", 1, ocUsageOn, ocUsageOff},
-        {11, "A", 0, ocUsageUnset, ocUsageUnset},  // UTF-16 <FEFF0041>
+        {11, "A", 0, ocUsageUnset, ocUsageUnset}, // UTF-16 <FEFF0041>
         {12, "Third", 1, ocUsageUnset, ocUsageUnset},
         {14, "Off2", 0, ocUsageUnset, ocUsageUnset},
     };
@@ -129,9 +128,9 @@ const EvalCase kEvals[] = {
     {"null", false, -1, nullptr},
     {"10 0 R", true, 1, nullptr},
     {"11 0 R", true, 0, nullptr},
-    {"3 0 R", false, -1, nullptr},  // the page: not a group, not an OCMD
+    {"3 0 R", false, -1, nullptr}, // the page: not a group, not an OCMD
     {"<< /Type /OCG >>", false, -1, nullptr},
-    {"<< /Type /OCMD /OCGs [10 0 R 11 0 R] >>", true, 1, nullptr},  // AnyOn by default
+    {"<< /Type /OCMD /OCGs [10 0 R 11 0 R] >>", true, 1, nullptr}, // AnyOn by default
     {"<< /Type /OCMD /OCGs [11 0 R 14 0 R] /P /AnyOn >>", true, 0, nullptr},
     {"<< /Type /OCMD /OCGs [10 0 R 11 0 R] /P /AllOn >>", true, 0, nullptr},
     {"<< /Type /OCMD /OCGs [10 0 R 11 0 R] /P /AnyOff >>", true, 1, nullptr},
@@ -155,7 +154,7 @@ const EvalCase kEvals[] = {
      "Invalid optional content visibility expression"},
 };
 
-class EvalOCObjectTest : public ::testing::TestWithParam<EvalCase> {};
+class EvalOCObjectTest : public ::testing::TestWithParam<EvalCase> { };
 
 TEST_P(EvalOCObjectTest, Visibility)
 {
@@ -222,7 +221,7 @@ TEST(OptionalContentTest, DeepOrderIsCutOff)
     EXPECT_EQ(errors.count("Loop detected in optional content order"), 1u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -239,7 +238,7 @@ TEST(OptionalContentTest, SharedOrderArraysAndExpressionsAreReadOnce)
     }
     ASSERT_NE(node->getOCG(), nullptr);
     EXPECT_EQ(node->getOCG()->getRef().num, 10);
-    EXPECT_EQ(depth, 41);  // arrays 21..60 below the root 20, then the group
+    EXPECT_EQ(depth, 41); // arrays 21..60 below the root 20, then the group
 
     Object obj;
     int visible = -1;
@@ -248,4 +247,4 @@ TEST(OptionalContentTest, SharedOrderArraysAndExpressionsAreReadOnce)
     EXPECT_EQ(visible, 1);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,7 @@ const A85Case kA85Cases[] = {
     {"empty", "", ""},
 };
 
-class ASCII85Cases : public ::testing::TestWithParam<A85Case> {};
+class ASCII85Cases : public ::testing::TestWithParam<A85Case> { };
 
 } // namespace
 

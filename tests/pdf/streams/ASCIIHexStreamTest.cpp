@@ -13,7 +13,7 @@ struct HexCase {
     const char* name;
     std::string input;
     std::string expected;
-    const char* message;  // the one report expected, or null for none
+    const char* message; // the one report expected, or null for none
 };
 
 const HexCase kHexCases[] = {
@@ -29,7 +29,7 @@ const HexCase kHexCases[] = {
     {"empty data", "", std::string(1, '\0'), nullptr},
 };
 
-class ASCIIHexCases : public ::testing::TestWithParam<HexCase> {};
+class ASCIIHexCases : public ::testing::TestWithParam<HexCase> { };
 
 } // namespace
 

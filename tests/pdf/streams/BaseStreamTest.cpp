@@ -61,10 +61,10 @@ TEST(FileStream, LimitedRangeDeliversExactlyItsLength)
         unsigned int length;
         std::string expected;
     } cases[] = {
-        {10, 100, data.substr(10, 100)},   // ends inside the first buffer
-        {0, 300, data.substr(0, 300)},     // crosses a buffer refill
-        {550, 200, data.substr(550)},      // runs past the end of the file
-        {700, 10, ""},                     // entirely beyond the end
+        {10, 100, data.substr(10, 100)}, // ends inside the first buffer
+        {0, 300, data.substr(0, 300)},   // crosses a buffer refill
+        {550, 200, data.substr(550)},    // runs past the end of the file
+        {700, 10, ""},                   // entirely beyond the end
         {5, 0, ""},
     };
     for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST(FileStream, ResetAndCloseRestoreTheSharedFilePosition)
     EXPECT_EQ(std::ftell(file.get()), 42);
     sub->reset();
     sub->getChar();
-    delete sub;  // the destructor restores as well
+    delete sub; // the destructor restores as well
     EXPECT_EQ(std::ftell(file.get()), 42);
 }
 
@@ -105,7 +105,7 @@ TEST(FileStream, SetPosFromTheEndAndMoveStart)
     TempFile file(data);
     FileStream s(file.get(), 0, false, 0, nullptr);
     s.reset();
-    s.setPos(1024, -1);  // longer than the file: the beginning
+    s.setPos(1024, -1); // longer than the file: the beginning
     EXPECT_EQ(s.getPos(), 0u);
     EXPECT_EQ(s.getChar(), 'a');
     s.setPos(10, -1);
@@ -155,7 +155,7 @@ TEST(Stream, GetLineTable)
 TEST(MemStream, PositionsClipToTheData)
 {
     char data[] = "0123456789";
-    MemStream s(data, 2, 6, nullptr);  // "234567"
+    MemStream s(data, 2, 6, nullptr); // "234567"
     EXPECT_EQ(s.getPos(), 2u);
     s.setPos(0, -1);
     EXPECT_EQ(s.getPos(), 8u);
@@ -182,18 +182,16 @@ TEST(MemStream, PositionsClipToTheData)
 TEST(MemStream, SubStreamsStayInsideTheParent)
 {
     char data[] = "0123456789";
-    MemStream parent(data, 2, 6, nullptr);  // "234567"
+    MemStream parent(data, 2, 6, nullptr); // "234567"
     struct Case {
         unsigned int start;
         bool limited;
         unsigned int length;
         std::string expected;
     } cases[] = {
-        {3, true, 2, "34"},
-        {3, false, 0, "34567"},
-        {5, true, 100, "567"},
-        {5, true, 0xFFFFFFF0u, "567"},  // the end would wrap in 32 bits
-        {9, true, 1, ""},               // outside the parent: empty
+        {3, true, 2, "34"},    {3, false, 0, "34567"},
+        {5, true, 100, "567"}, {5, true, 0xFFFFFFF0u, "567"}, // the end would wrap in 32 bits
+        {9, true, 1, ""},                                     // outside the parent: empty
         {0, true, 4, ""},
     };
     for (const Case& c : cases) {
@@ -219,7 +217,7 @@ TEST(MemStream, SubStreamTakesTheDictionaryOver)
     EXPECT_EQ(sub->getDict()->lookup("Length", &len)->getInt(), 3);
     EXPECT_EQ(sub->getBaseStream(), sub);
     EXPECT_EQ(sub->getUndecodedStream(), sub);
-    delete sub;  // frees the dictionary (the leak checker watches)
+    delete sub; // frees the dictionary (the leak checker watches)
 }
 
 TEST(EmbedStream, LimitedLengthByCharAndByBlock)
@@ -238,7 +236,7 @@ TEST(EmbedStream, LimitedLengthByCharAndByBlock)
         }
         EXPECT_EQ(got, "abc");
         EXPECT_EQ(e.lookChar(), EOF);
-        EXPECT_EQ(host.getPos(), 3u);  // the host was not touched at the limit
+        EXPECT_EQ(host.getPos(), 3u); // the host was not touched at the limit
         EXPECT_EQ(host.getChar(), 'd');
     }
     MemStream host(data, 0, 6, nullptr);
@@ -264,10 +262,9 @@ TEST(EmbedStream, RefusedOperationsReportInternalErrors)
         EXPECT_EQ(err.pos, -1);
         texts.push_back(err.text);
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"Called makeSubStream() on EmbedStream",
-                                               "Called setPos() on EmbedStream",
-                                               "Called getStart() on EmbedStream",
-                                               "Called moveStart() on EmbedStream"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Called makeSubStream() on EmbedStream", "Called setPos() on EmbedStream",
+                         "Called getStart() on EmbedStream", "Called moveStart() on EmbedStream"}));
 }
 
 TEST(FilterStream, RefusesSetPosAndForwardsToItsSource)

@@ -85,10 +85,13 @@ std::string variedData(size_t n)
 }
 
 const char* const kFlateMessages[] = {
-    "Unknown compression method in flate stream", "Bad FCHECK in flate stream",
-    "FDICT bit set in flate stream",              "Bad block header in flate stream",
+    "Unknown compression method in flate stream",
+    "Bad FCHECK in flate stream",
+    "FDICT bit set in flate stream",
+    "Bad block header in flate stream",
     "Bad uncompressed block length in flate stream",
-    "Bad dynamic code table in flate stream",     "Unexpected end of file in flate stream",
+    "Bad dynamic code table in flate stream",
+    "Unexpected end of file in flate stream",
 };
 
 bool isFlateMessage(const std::string& m)
@@ -110,8 +113,7 @@ struct Decoded {
 Decoded inflateWithFilter(std::string data)
 {
     ErrorCapture capture;
-    FlateStream fl(memStreamOver(data), 1, 1,
-                   1, 8);
+    FlateStream fl(memStreamOver(data), 1, 1, 1, 8);
     Decoded d;
     d.bytes = readAll(&fl);
     EXPECT_EQ(fl.getChar(), EOF);
@@ -208,7 +210,10 @@ void dynamicHeader(BitWriter& w, int nLit, int nDist, bool final = true)
     }
 }
 
-void writeLengthSymbol(BitWriter& w, int sym) { w.code(static_cast<unsigned>(sym), 5); }
+void writeLengthSymbol(BitWriter& w, int sym)
+{
+    w.code(static_cast<unsigned>(sym), 5);
+}
 
 // A whole dynamic block header with plain lengths (no repeat codes).
 void dynamicTables(BitWriter& w, const std::vector<int>& lit, const std::vector<int>& dist,
@@ -268,7 +273,7 @@ struct ErrorCase {
     const char* name;
     std::string data;
     std::string expected;
-    const char* message;  // the one report expected, or null
+    const char* message; // the one report expected, or null
 };
 
 std::vector<ErrorCase> errorCases()
@@ -278,23 +283,24 @@ std::vector<ErrorCase> errorCases()
     cases.push_back({"one header byte", "\x78", "", nullptr});
     cases.push_back({"empty", "", "", nullptr});
     cases.push_back({"bad FCHECK", "\x78\x9d", "", "Bad FCHECK in flate stream"});
-    cases.push_back({"unknown method", std::string("\x79\x9c") + zcompress("abc", 9).substr(2),
-                     "", "Unknown compression method in flate stream"});
+    cases.push_back({"unknown method", std::string("\x79\x9c") + zcompress("abc", 9).substr(2), "",
+                     "Unknown compression method in flate stream"});
     cases.push_back({"preset dictionary", std::string("\x78\x20", 2) + "\x03\x00", "",
                      "FDICT bit set in flate stream"});
     {
         BitWriter w;
         w.bits(1, 1);
-        w.bits(3, 2);  // block type 3 does not exist
-        cases.push_back({"block type 3", kHeader + w.done(), "", "Bad block header in flate stream"});
+        w.bits(3, 2); // block type 3 does not exist
+        cases.push_back(
+            {"block type 3", kHeader + w.done(), "", "Bad block header in flate stream"});
     }
     {
         BitWriter w;
         w.bits(1, 1);
         w.bits(0, 2);
-        w.bytes(std::string("\x03\x00\x00\x00", 4) + "abcdef");  // NLEN is not ~LEN
-        cases.push_back({"stored block length mismatch goes on with LEN", kHeader + w.done(),
-                         "abc", "Bad uncompressed block length in flate stream"});
+        w.bytes(std::string("\x03\x00\x00\x00", 4) + "abcdef"); // NLEN is not ~LEN
+        cases.push_back({"stored block length mismatch goes on with LEN", kHeader + w.done(), "abc",
+                         "Bad uncompressed block length in flate stream"});
     }
     {
         BitWriter w;
@@ -309,15 +315,15 @@ std::vector<ErrorCase> errorCases()
         w.bits(1, 1);
         w.bits(0, 2);
         w.bytes(std::string("\x09\x00\xf6\xff", 4) + "abcd");
-        cases.push_back({"stored data cut short keeps what came", kHeader + w.done(), "abcd",
-                         nullptr});
+        cases.push_back(
+            {"stored data cut short keeps what came", kHeader + w.done(), "abcd", nullptr});
     }
     {
         BitWriter w;
         w.bits(1, 1);
         w.bits(2, 2);
-        w.bits(0, 5);   // HLIT
-        w.bits(30, 5);  // HDIST 30: 31 distance codes, one too many
+        w.bits(0, 5);  // HLIT
+        w.bits(30, 5); // HDIST 30: 31 distance codes, one too many
         w.bits(0, 4);
         cases.push_back({"dynamic header with HDIST 30", kHeader + w.done(), "",
                          "Bad dynamic code table in flate stream"});
@@ -329,8 +335,8 @@ std::vector<ErrorCase> errorCases()
         w.bits(1, 1);
         w.bits(1, 2);
         fixedSymbol(w, 'A');
-        fixedSymbol(w, 257);  // length 3
-        w.code(1, 5);         // distance code 1, distance 2
+        fixedSymbol(w, 257); // length 3
+        w.code(1, 5);        // distance code 1, distance 2
         fixedSymbol(w, 256);
         cases.push_back({"distance before the first byte copies zeros", kHeader + w.done(),
                          std::string("A\0A\0", 4), nullptr});
@@ -340,8 +346,8 @@ std::vector<ErrorCase> errorCases()
         w.bits(1, 1);
         w.bits(1, 2);
         fixedSymbol(w, 'q');
-        fixedSymbol(w, sym);  // length 258, no extra bits
-        w.code(0, 5);         // distance 1
+        fixedSymbol(w, sym); // length 258, no extra bits
+        w.code(0, 5);        // distance 1
         fixedSymbol(w, 256);
         static const char* const names[] = {"length symbol 285 is 258", "length symbol 286 is 258",
                                             "length symbol 287 is 258"};
@@ -394,8 +400,8 @@ std::vector<ErrorCase> errorCases()
         w.code(codes[256], 15);
         cases.push_back({"dynamic codes of up to 15 bits", kHeader + w.done(), "ONAB", nullptr});
     }
-    cases.push_back({"stored block right after a short end code", shortEndCodeStream(true),
-                     "AOxyz", nullptr});
+    cases.push_back(
+        {"stored block right after a short end code", shortEndCodeStream(true), "AOxyz", nullptr});
     {
         // No distance code at all: literals decode, a length symbol cannot.
         std::vector<int> lit(258, 0);
@@ -417,29 +423,29 @@ std::vector<ErrorCase> errorCases()
         BitWriter w;
         dynamicHeader(w, 257, 1);
         writeLengthSymbol(w, 16);
-        w.bits(0, 2);  // 3 zeros: symbols 0..2
+        w.bits(0, 2); // 3 zeros: symbols 0..2
         writeLengthSymbol(w, 18);
-        w.bits(94 - 11, 7);  // 3..96
-        writeLengthSymbol(w, 1);  // 'a'
+        w.bits(94 - 11, 7);      // 3..96
+        writeLengthSymbol(w, 1); // 'a'
         writeLengthSymbol(w, 18);
-        w.bits(138 - 11, 7);  // 98..235
+        w.bits(138 - 11, 7); // 98..235
         writeLengthSymbol(w, 18);
-        w.bits(20 - 11, 7);  // 236..255
-        writeLengthSymbol(w, 1);  // end code
-        writeLengthSymbol(w, 0);  // the one distance code
+        w.bits(20 - 11, 7);      // 236..255
+        writeLengthSymbol(w, 1); // end code
+        writeLengthSymbol(w, 0); // the one distance code
         w.code(0, 1);
         w.code(0, 1);
         w.code(1, 1);
-        cases.push_back({"repeat before any length repeats zero", kHeader + w.done(), "aa",
-                         nullptr});
+        cases.push_back(
+            {"repeat before any length repeats zero", kHeader + w.done(), "aa", nullptr});
     }
     {
         BitWriter w;
         dynamicHeader(w, 257, 1);
         writeLengthSymbol(w, 18);
-        w.bits(127, 7);  // 138 zeros
+        w.bits(127, 7); // 138 zeros
         writeLengthSymbol(w, 18);
-        w.bits(127, 7);  // 138 more: past the 258 lengths
+        w.bits(127, 7); // 138 more: past the 258 lengths
         cases.push_back({"repeat past the last length", kHeader + w.done(), "",
                          "Bad dynamic code table in flate stream"});
     }
@@ -461,7 +467,7 @@ std::vector<ErrorCase> errorCases()
     return cases;
 }
 
-class FlateErrorCases : public ::testing::TestWithParam<ErrorCase> {};
+class FlateErrorCases : public ::testing::TestWithParam<ErrorCase> { };
 
 } // namespace
 
@@ -496,20 +502,22 @@ struct RoundTrip {
 };
 
 const RoundTrip kRoundTrips[] = {
-    {"level 0 stored", 0, Z_DEFAULT_STRATEGY},   {"level 1", 1, Z_DEFAULT_STRATEGY},
-    {"level 6", 6, Z_DEFAULT_STRATEGY},          {"level 9", 9, Z_DEFAULT_STRATEGY},
-    {"level 6 fixed codes", 6, Z_FIXED},         {"level 9 Huffman only", 9, Z_HUFFMAN_ONLY},
+    {"level 0 stored", 0, Z_DEFAULT_STRATEGY},
+    {"level 1", 1, Z_DEFAULT_STRATEGY},
+    {"level 6", 6, Z_DEFAULT_STRATEGY},
+    {"level 9", 9, Z_DEFAULT_STRATEGY},
+    {"level 6 fixed codes", 6, Z_FIXED},
+    {"level 9 Huffman only", 9, Z_HUFFMAN_ONLY},
     {"level 6 runs", 6, Z_RLE},
 };
 
-class FlateRoundTrips : public ::testing::TestWithParam<RoundTrip> {};
+class FlateRoundTrips : public ::testing::TestWithParam<RoundTrip> { };
 
 TEST_P(FlateRoundTrips, DeliversZlibDataByteForByte)
 {
     static const std::string data = variedData(400000);
     std::string enc = zdeflate(data, GetParam().level, GetParam().strategy);
-    FlateStream fl(memStreamOver(enc), 1, 1,
-                   1, 8);
+    FlateStream fl(memStreamOver(enc), 1, 1, 1, 8);
     ErrorCapture capture;
     ASSERT_EQ(readAll(&fl), data);
     for (int bs : {1, 777, 65536, 1 << 20}) {
@@ -524,8 +532,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FlateRoundTrips, ::testing::ValuesIn(kRoundTrips
 TEST(FlateStream, LookCharDoesNotConsume)
 {
     std::string enc = zcompress("xy", 9);
-    FlateStream fl(memStreamOver(enc), 1, 1,
-                   1, 8);
+    FlateStream fl(memStreamOver(enc), 1, 1, 1, 8);
     fl.reset();
     EXPECT_EQ(fl.lookChar(), 'x');
     EXPECT_EQ(fl.getChar(), 'x');
@@ -549,18 +556,17 @@ TEST(FlateStream, ReadTwiceGivesTheSameBytes)
     w.bits(1, 1);
     w.bits(1, 2);
     fixedSymbol(w, 'A');
-    fixedSymbol(w, 258);  // length 4
-    w.code(4, 5);         // distance 5 (code 4, one extra bit 0)
+    fixedSymbol(w, 258); // length 4
+    w.code(4, 5);        // distance 5 (code 4, one extra bit 0)
     w.bits(0, 1);
     fixedSymbol(w, 'B');
-    for (int k = 0; k < 130; ++k) {  // more than a window of 'B'
+    for (int k = 0; k < 130; ++k) { // more than a window of 'B'
         fixedSymbol(w, 285);
         w.code(0, 5);
     }
     fixedSymbol(w, 256);
     std::string enc = kHeader + w.done();
-    FlateStream fl(memStreamOver(enc), 1, 1,
-                   1, 8);
+    FlateStream fl(memStreamOver(enc), 1, 1, 1, 8);
     const std::string expected = std::string("A\0\0\0\0", 5) + std::string(1 + 130 * 258, 'B');
     EXPECT_EQ(readAll(&fl), expected);
     EXPECT_EQ(readAll(&fl), expected);
@@ -599,8 +605,7 @@ TEST(FlateStream, CorruptDataEndsCleanly)
             for (const std::string& m : d.messages) {
                 EXPECT_TRUE(isFlateMessage(m)) << m;
             }
-            FlateStream fl(memStreamOver(bad),
-                           1, 1, 1, 8);
+            FlateStream fl(memStreamOver(bad), 1, 1, 1, 8);
             ErrorCapture quiet;
             EXPECT_EQ(readBlocks(&fl, 4093), d.bytes) << pos;
         }
@@ -618,7 +623,7 @@ TEST(FlateStream, RandomDataEndsCleanly)
             data.push_back(static_cast<char>(x >> 16));
         }
         if (round % 2) {
-            data[2] = static_cast<char>((data[2] & ~6) | 4);  // a dynamic block
+            data[2] = static_cast<char>((data[2] & ~6) | 4); // a dynamic block
         }
         Decoded d = inflateWithFilter(data);
         EXPECT_LE(d.messages.size(), 2u);
@@ -636,7 +641,7 @@ TEST(FlateStream, FilterChainWithParameterArray)
     struct ParmsCase {
         const char* name;
         bool filterArray;
-        int parms;  // 0: [null <<...>>], 1: <<...>> alone, 2: [<<...>>] for a single filter
+        int parms; // 0: [null <<...>>], 1: <<...>> alone, 2: [<<...>>] for a single filter
         std::string expected;
     } cases[] = {
         {"array of parameters", true, 0, raw},
@@ -737,7 +742,7 @@ TEST(FlateStream, PostScriptFiltersOfTheDecoders)
     struct {
         Stream* s;
         int level;
-        const char* text;  // null: no PostScript form at that level
+        const char* text; // null: no PostScript form at that level
     } cases[] = {
         {new FlateStream(new MemStream(data, 0, 0, nullptr), 1, 1, 1, 8), 2, nullptr},
         {new FlateStream(new MemStream(data, 0, 0, nullptr), 1, 1, 1, 8), 3,

@@ -13,27 +13,50 @@ namespace {
 struct RowCase {
     const char* name;
     int width, nComps, nBits;
-    std::string packed;                  // two rows
-    std::vector<std::vector<int>> rows;  // the samples of each row
+    std::string packed;                 // two rows
+    std::vector<std::vector<int>> rows; // the samples of each row
 };
 
 const RowCase kRowCases[] = {
-    {"1 bit width 10 reads 2 bytes a row", 10, 1, 1, bytes({0xa5, 0xc0, 0x0f, 0xff}),
+    {"1 bit width 10 reads 2 bytes a row",
+     10,
+     1,
+     1,
+     bytes({0xa5, 0xc0, 0x0f, 0xff}),
      {{1, 0, 1, 0, 0, 1, 0, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1, 1, 1}}},
-    {"2 bits gray, padding ignored", 5, 1, 2, bytes({0x1b, 0xbf, 0xe4, 0x40}),
+    {"2 bits gray, padding ignored",
+     5,
+     1,
+     2,
+     bytes({0x1b, 0xbf, 0xe4, 0x40}),
      {{0, 1, 2, 3, 2}, {3, 2, 1, 0, 1}}},
-    {"4 bits rgb width 3 reads 5 bytes", 3, 3, 4, bytes({0x12, 0x34, 0x56, 0x78, 0x9f,
-                                                         0xfe, 0xdc, 0xba, 0x98, 0x70}),
+    {"4 bits rgb width 3 reads 5 bytes",
+     3,
+     3,
+     4,
+     bytes({0x12, 0x34, 0x56, 0x78, 0x9f, 0xfe, 0xdc, 0xba, 0x98, 0x70}),
      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {15, 14, 13, 12, 11, 10, 9, 8, 7}}},
-    {"8 bits as read", 2, 2, 8, bytes({0, 127, 128, 255, 1, 2, 3, 4}),
+    {"8 bits as read",
+     2,
+     2,
+     8,
+     bytes({0, 127, 128, 255, 1, 2, 3, 4}),
      {{0, 127, 128, 255}, {1, 2, 3, 4}}},
-    {"16 bits give the high byte", 2, 1, 16, bytes({0x12, 0x34, 0xab, 0xcd, 0xff, 0x00, 0x00, 0xff}),
+    {"16 bits give the high byte",
+     2,
+     1,
+     16,
+     bytes({0x12, 0x34, 0xab, 0xcd, 0xff, 0x00, 0x00, 0xff}),
      {{0x12, 0xab}, {0xff, 0x00}}},
-    {"12 bits give the high eight bits", 2, 1, 12, bytes({0x12, 0x3a, 0xbc, 0xff, 0xf0, 0x01}),
+    {"12 bits give the high eight bits",
+     2,
+     1,
+     12,
+     bytes({0x12, 0x3a, 0xbc, 0xff, 0xf0, 0x01}),
      {{0x12, 0xab}, {0xff, 0x00}}},
 };
 
-class ImageRowCases : public ::testing::TestWithParam<RowCase> {};
+class ImageRowCases : public ::testing::TestWithParam<RowCase> { };
 
 } // namespace
 
@@ -102,9 +125,8 @@ struct BadSize {
 TEST(ImageStream, SizesThatCannotBeHeldFailAtConstruction)
 {
     const BadSize cases[] = {
-        {0, 1, 8},          {-1, 1, 8},  {1, 0, 8},           {1, 1, 0},
-        {1, 1, 17},         {2147483647, 3, 8},               {1 << 30, 1, 8},
-        {268435456, 1, 8},  // 2^31 bits
+        {0, 1, 8},  {-1, 1, 8},         {1, 0, 8},       {1, 1, 0},
+        {1, 1, 17}, {2147483647, 3, 8}, {1 << 30, 1, 8}, {268435456, 1, 8}, // 2^31 bits
     };
     char data[1] = {0};
     MemStream mem(data, 0, 1, nullptr);

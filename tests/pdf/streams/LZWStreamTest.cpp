@@ -60,8 +60,7 @@ struct Decoded {
 Decoded decode(std::string data, int early = 1)
 {
     ErrorCapture capture;
-    LZWStream lzw(memStreamOver(data), 1,
-                  1, 1, 8, early);
+    LZWStream lzw(memStreamOver(data), 1, 1, 1, 8, early);
     Decoded d;
     d.bytes = readAll(&lzw);
     for (const CapturedError& e : capture.all()) {
@@ -74,7 +73,7 @@ struct CodeCase {
     const char* name;
     std::vector<int> codes;
     std::string expected;
-    const char* message;  // the one report expected, or null
+    const char* message; // the one report expected, or null
 };
 
 const CodeCase kCodeCases[] = {
@@ -82,13 +81,15 @@ const CodeCase kCodeCases[] = {
     {"codes from the table", {256, 65, 66, 258, 259, 257}, "ABABBA", nullptr},
     {"no leading clear", {72, 105, 257}, "Hi", nullptr},
     {"clear in the middle", {256, 65, 66, 256, 67, 258, 257}, "ABCCC", nullptr},
-    {"code beyond the table ends the data", {256, 65, 259, 66}, "A",
+    {"code beyond the table ends the data",
+     {256, 65, 259, 66},
+     "A",
      "Bad LZW stream - unexpected code"},
     {"end code stops before later codes", {256, 65, 257, 66}, "A", nullptr},
     {"end of source without end code", {256, 65, 66}, "AB", nullptr},
 };
 
-class LZWCodeCases : public ::testing::TestWithParam<CodeCase> {};
+class LZWCodeCases : public ::testing::TestWithParam<CodeCase> { };
 
 } // namespace
 
@@ -192,8 +193,7 @@ TEST(LZWStream, ReadTwiceGivesTheSameBytesByCharAndBlock)
 {
     std::string raw = fixture("lzw_text.raw");
     std::string enc = fixture("lzw_early1.lzw");
-    LZWStream lzw(memStreamOver(enc), 1, 1,
-                  1, 8, 1);
+    LZWStream lzw(memStreamOver(enc), 1, 1, 1, 8, 1);
     EXPECT_EQ(readAll(&lzw), raw);
     EXPECT_EQ(readBlocks(&lzw, 4096), raw);
     EXPECT_EQ(readBlocks(&lzw, 7), raw);
@@ -224,7 +224,7 @@ TEST(LZWStream, PredictorThroughTheFilterChain)
     EXPECT_EQ(readBlocks(top, 5), raw);
     EXPECT_EQ(capture.count(), 0u);
     GString* ps = top->getPSFilter(2, "");
-    EXPECT_EQ(ps, nullptr);  // a predictor cannot be expressed in PostScript
+    EXPECT_EQ(ps, nullptr); // a predictor cannot be expressed in PostScript
     delete top;
     dict.free();
 }
@@ -261,8 +261,7 @@ TEST(LZWStream, BadPredictorParametersDecodeWithoutPredictor)
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.columns << " " << c.colors << " " << c.bits);
         ErrorCapture capture;
-        LZWStream lzw(memStreamOver(enc), 12,
-                      c.columns, c.colors, c.bits, 1);
+        LZWStream lzw(memStreamOver(enc), 12, c.columns, c.colors, c.bits, 1);
         EXPECT_EQ(readAll(&lzw), inflated);
         EXPECT_EQ(readBlocks(&lzw, 3), inflated);
         EXPECT_EQ(capture.count(), 0u);

@@ -34,20 +34,49 @@ struct RLCase {
 };
 
 const RLCase kRLCases[] = {
-    {"literal then repeat then end", std::string("\x02" "abc" "\xfe" "d" "\x80", 7), "abcddd"},
-    {"end marker first", std::string("\x80" "\x00" "a", 3), ""},
+    {"literal then repeat then end",
+     std::string("\x02"
+                 "abc"
+                 "\xfe"
+                 "d"
+                 "\x80",
+                 7),
+     "abcddd"},
+    {"end marker first",
+     std::string("\x80"
+                 "\x00"
+                 "a",
+                 3),
+     ""},
     {"longest literal run", std::string("\x7f") + std::string(128, 'q') + "\x80",
      std::string(128, 'q')},
-    {"longest repeat run", std::string("\x81" "r" "\x80", 3), std::string(128, 'r')},
-    {"shortest repeat run", std::string("\xff" "s", 2), "ss"},
-    {"end of data without marker", std::string("\x00" "x", 2), "x"},
+    {"longest repeat run",
+     std::string("\x81"
+                 "r"
+                 "\x80",
+                 3),
+     std::string(128, 'r')},
+    {"shortest repeat run",
+     std::string("\xff"
+                 "s",
+                 2),
+     "ss"},
+    {"end of data without marker",
+     std::string("\x00"
+                 "x",
+                 2),
+     "x"},
     {"source ends after a literal length", std::string("\x05", 1), std::string(6, '\xff')},
-    {"source ends inside a literal run", std::string("\x03" "ab", 3), "ab\xff\xff"},
+    {"source ends inside a literal run",
+     std::string("\x03"
+                 "ab",
+                 3),
+     "ab\xff\xff"},
     {"source ends after a repeat length", std::string("\xfd", 1), std::string(4, '\xff')},
     {"empty", "", ""},
 };
 
-class RunLengthCases : public ::testing::TestWithParam<RLCase> {};
+class RunLengthCases : public ::testing::TestWithParam<RLCase> { };
 
 } // namespace
 
@@ -57,7 +86,7 @@ TEST_P(RunLengthCases, DecodesTheSameByCharAndByBlock)
     std::string data = tc.input;
     RunLengthStream rl(memStreamOver(data));
     EXPECT_EQ(readAll(&rl), tc.expected);
-    EXPECT_EQ(readAll(&rl), tc.expected);  // again after reset
+    EXPECT_EQ(readAll(&rl), tc.expected); // again after reset
     for (int bs : {1, 3, 128, 1000}) {
         EXPECT_EQ(readBlocksToEnd(&rl, bs), tc.expected) << "block size " << bs;
     }

@@ -84,7 +84,7 @@ TEST(StreamFilters, UnknownNameReportsAndReadsEmpty)
         EXPECT_EQ(capture.all()[0].text, std::string("Unknown filter '") + name + "'");
         EXPECT_EQ(capture.all()[0].category, errSyntaxError);
         EXPECT_EQ(capture.all()[0].pos, 3);
-        delete top;  // the whole chain, base included (the leak checker watches)
+        delete top; // the whole chain, base included (the leak checker watches)
     }
 }
 
@@ -121,7 +121,7 @@ TEST(StreamFilters, ArrayStacksOneFilterPerElementInOrder)
     Object arr;
     fx.set("Filter", nameArray(&arr, {"Foo", nullptr, "Bar"}));
     Object params;
-    params.initArray(nullptr);  // shorter than the filter list
+    params.initArray(nullptr); // shorter than the filter list
     Object p;
     params.arrayAdd(p.initNull());
     fx.set("DecodeParms", &params);

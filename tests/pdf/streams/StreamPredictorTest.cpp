@@ -16,24 +16,23 @@ namespace {
 
 struct PredCase {
     const char* name;
-    std::string fixture;   // base name of a .flate / .raw pair, or empty for inflated/expected
-    std::string inflated;  // the predicted bytes when there is no fixture
+    std::string fixture;  // base name of a .flate / .raw pair, or empty for inflated/expected
+    std::string inflated; // the predicted bytes when there is no fixture
     std::string expected;
     int predictor, columns, colors, bits;
 };
 
 const PredCase kPredCases[] = {
     // Each PNG row type by hand, 8-bit gray, 2 columns: None, Sub, Up, Average, Paeth.
-    {"png each row type", "",
-     bytes({0, 5, 7, 1, 3, 4, 2, 1, 1, 3, 2, 2, 4, 1, 1}),
+    {"png each row type", "", bytes({0, 5, 7, 1, 3, 4, 2, 1, 1, 3, 2, 2, 4, 1, 1}),
      bytes({5, 7, 3, 7, 4, 8, 4, 8, 5, 9}), 15, 2, 1, 8},
     {"png up rows", "", bytes({2, 1, 1, 1, 2, 1, 1, 1}), bytes({1, 1, 1, 2, 2, 2}), 12, 3, 1, 8},
     {"png unknown row type copies the row", "", bytes({7, 9, 8, 4, 1, 1}), bytes({9, 8, 10, 10}),
      15, 2, 1, 8},
     {"png short last row keeps the row above", "", bytes({0, 1, 2, 3, 0, 9}),
      bytes({1, 2, 3, 9, 2, 3}), 12, 3, 1, 8},
-    {"tiff 8-bit rgb by hand", "", bytes({10, 20, 30, 1, 2, 3}), bytes({10, 20, 30, 11, 22, 33}),
-     2, 2, 3, 8},
+    {"tiff 8-bit rgb by hand", "", bytes({10, 20, 30, 1, 2, 3}), bytes({10, 20, 30, 11, 22, 33}), 2,
+     2, 3, 8},
     {"tiff 16-bit carries into the high byte", "", bytes({0x01, 0xff, 0x00, 0x02}),
      bytes({0x01, 0xff, 0x02, 0x01}), 2, 2, 1, 16},
     {"tiff 1-bit", "", bytes({0xc0}), bytes({0x80}), 2, 3, 1, 1},
@@ -47,7 +46,7 @@ const PredCase kPredCases[] = {
     {"tiff 4-bit rgb with padding", "tiff_rgb4", "", "", 2, 3, 3, 4},
 };
 
-class PredictorCases : public ::testing::TestWithParam<PredCase> {};
+class PredictorCases : public ::testing::TestWithParam<PredCase> { };
 
 } // namespace
 
@@ -56,8 +55,7 @@ TEST_P(PredictorCases, DecodesRowsAndRereadsTheSame)
     const PredCase& tc = GetParam();
     std::string enc = tc.fixture.empty() ? zcompress(tc.inflated) : fixture(tc.fixture + ".flate");
     std::string expected = tc.fixture.empty() ? tc.expected : fixture(tc.fixture + ".raw");
-    FlateStream fl(memStreamOver(enc),
-                   tc.predictor, tc.columns, tc.colors, tc.bits);
+    FlateStream fl(memStreamOver(enc), tc.predictor, tc.columns, tc.colors, tc.bits);
     ErrorCapture capture;
     EXPECT_EQ(readAll(&fl), expected);
     // A second pass predicts from a fresh zero row, not from the first pass's last row.
@@ -75,8 +73,7 @@ TEST(StreamPredictor, ResetInTheMiddleOfARowStartsOver)
 {
     std::string enc = fixture("png_rgb8.flate");
     std::string raw = fixture("png_rgb8.raw");
-    FlateStream fl(memStreamOver(enc), 15, 7,
-                   3, 8);
+    FlateStream fl(memStreamOver(enc), 15, 7, 3, 8);
     fl.reset();
     for (int i = 0; i < 30; ++i) {
         fl.getChar();
@@ -91,9 +88,9 @@ struct BadParams {
 // Each just outside a bound: Columns > 0, 1 <= Colors <= 32, 1 <= BitsPerComponent <= 16,
 // Columns < 2147483647 / Colors, Columns x Colors < 2147483640 / BitsPerComponent.
 const BadParams kBadParams[] = {
-    {0, 1, 8},          {-3, 1, 8},         {1, 0, 8},         {1, 33, 8},
-    {1, 40, 8},         {1, 1, 0},          {1, 1, 17},        {1, 1, 32},
-    {2147483647, 1, 1}, {67108863, 32, 1},  {134217727, 1, 16}, {2147483647, 32, 16},
+    {0, 1, 8},          {-3, 1, 8},        {1, 0, 8},          {1, 33, 8},
+    {1, 40, 8},         {1, 1, 0},         {1, 1, 17},         {1, 1, 32},
+    {2147483647, 1, 1}, {67108863, 32, 1}, {134217727, 1, 16}, {2147483647, 32, 16},
 };
 
 // Parameters a predictor cannot use leave the data as inflated, without a message.
@@ -104,12 +101,11 @@ TEST(StreamPredictor, BadParametersDecodeWithoutPredictor)
     for (const BadParams& p : kBadParams) {
         SCOPED_TRACE(::testing::Message() << p.columns << " " << p.colors << " " << p.bits);
         ErrorCapture capture;
-        FlateStream fl(memStreamOver(enc), 12,
-                       p.columns, p.colors, p.bits);
+        FlateStream fl(memStreamOver(enc), 12, p.columns, p.colors, p.bits);
         EXPECT_EQ(readAll(&fl), inflated);
         EXPECT_EQ(readBlocks(&fl, 3), inflated);
         GString* ps = fl.getPSFilter(3, "");
-        EXPECT_NE(ps, nullptr);  // no predictor left to express
+        EXPECT_NE(ps, nullptr); // no predictor left to express
         delete ps;
         EXPECT_EQ(capture.count(), 0u);
     }
@@ -152,8 +148,7 @@ TEST(StreamPredictor, UndoesEveryPngRowTypeForEveryPixelSize)
             prev = cur;
         }
         std::string enc = zcompress(filtered);
-        FlateStream fl(memStreamOver(enc), 15,
-                       sh.columns, sh.colors, sh.bits);
+        FlateStream fl(memStreamOver(enc), 15, sh.columns, sh.colors, sh.bits);
         EXPECT_EQ(readAll(&fl), raw);
         EXPECT_EQ(readBlocks(&fl, 1000), raw);
     }
@@ -166,8 +161,7 @@ TEST(StreamPredictor, TruncatedPredictedDataEndsCleanly)
     for (size_t cut = 0; cut < enc.size(); ++cut) {
         ErrorCapture capture;
         std::string part = enc.substr(0, cut);
-        FlateStream fl(memStreamOver(part),
-                       15, 3, 3, 16);
+        FlateStream fl(memStreamOver(part), 15, 3, 3, 16);
         std::string out = readAll(&fl);
         // Whole rows only (a short last row is completed from the row above).
         EXPECT_EQ(out.size() % 18, 0u) << cut;

@@ -86,8 +86,7 @@ inline std::string testName(std::string n)
 }
 
 // Names the tests of a parameterised table after each case's name field.
-template <class Case>
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+template <class Case> std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return testName(info.param.name);
 }

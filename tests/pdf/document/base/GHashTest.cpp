@@ -67,8 +67,8 @@ TEST(GHash, IterationOrderAfterGrowth)
     }
     // 15 buckets after the 8th add: a=97%15=7, b=8, c=9, d=10, e=11, f=12, g=13, h=14, o=111%15=6,
     // v=118%15=13 (added after g, so it comes first in bucket 13).
-    EXPECT_EQ(iterationOrder(h), (std::vector<std::string>{"o=8", "a=0", "b=1", "c=2", "d=3",
-                                                           "e=4", "f=5", "v=9", "g=6", "h=7"}));
+    EXPECT_EQ(iterationOrder(h), (std::vector<std::string>{"o=8", "a=0", "b=1", "c=2", "d=3", "e=4",
+                                                           "f=5", "v=9", "g=6", "h=7"}));
 }
 
 TEST(GHash, DuplicateKeysMakeTwoEntriesRemovedNewestFirst)
@@ -91,7 +91,7 @@ TEST(GHash, ReplaceKeepsTheStoredKeyAndDeletesThePassedOne)
     GHash h(1);
     GString* stored = new GString("key");
     h.add(stored, 1);
-    h.replace(new GString("key"), 5);  // the passed key is deleted (the leak checker watches)
+    h.replace(new GString("key"), 5); // the passed key is deleted (the leak checker watches)
     EXPECT_EQ(h.getLength(), 1);
     EXPECT_EQ(h.lookupInt("key"), 5);
     GHashIter* iter;
@@ -102,7 +102,7 @@ TEST(GHash, ReplaceKeepsTheStoredKeyAndDeletesThePassedOne)
     EXPECT_EQ(key, stored);
     h.killIter(&iter);
     EXPECT_EQ(iter, nullptr);
-    h.replace(new GString("other"), 9);  // absent: added
+    h.replace(new GString("other"), 9); // absent: added
     EXPECT_EQ(h.lookupInt("other"), 9);
 }
 
@@ -113,7 +113,7 @@ TEST(GHash, PointerValuesAndKeysNotOwned)
     int a = 1;
     int b = 2;
     {
-        GHash h;  // does not delete keys
+        GHash h; // does not delete keys
         h.add(&k1, &a);
         h.add(&k2, static_cast<void*>(&b));
         EXPECT_EQ(h.lookup(&k1), &a);

@@ -62,7 +62,7 @@ TEST(GList, DeleteShrinksByHalfWhenHalfIsFree)
     while (list.getLength() > 0) {
         list.del(list.getLength() - 1);
     }
-    EXPECT_EQ(list.getCapacity(), 1);  // half of 1 is 0: it stays at 1
+    EXPECT_EQ(list.getCapacity(), 1); // half of 1 is 0: it stays at 1
     list.append(P(5));
     list.append(P(6));
     EXPECT_EQ(contents(list), (std::vector<intptr_t>{5, 6}));
@@ -73,7 +73,7 @@ TEST(GList, ListShrunkToNothingStillGrows)
     GList list(4);
     list.setAllocIncr(4);
     list.append(P(1));
-    list.del(0);  // capacity 4 - 4 = 0
+    list.del(0); // capacity 4 - 4 = 0
     list.setAllocIncr(0);
     list.append(P(2));
     list.insert(0, P(3));
@@ -84,7 +84,7 @@ TEST(GList, InsertAppendListSortReverseCopy)
 {
     GList list;
     list.append(P(2));
-    list.insert(-3, P(1));  // a negative index puts it first
+    list.insert(-3, P(1)); // a negative index puts it first
     list.insert(2, P(4));
     list.insert(2, P(3));
     EXPECT_EQ(contents(list), (std::vector<intptr_t>{1, 2, 3, 4}));

@@ -53,15 +53,16 @@ const FormatCase kFormatCases[] = {
     {"octal of negative", [] { return GString::format("{0:o}", -8); }, "-10"},
     {"unsigned hex", [] { return GString::format("{0:ux}", 0xdeadbeefu); }, "deadbeef"},
     {"long long", [] { return GString::format("{0:lld}", -9000000000LL); }, "-9000000000"},
-    {"unsigned long long binary of max",
-     [] { return GString::format("{0:ullb}", ~0ULL); },
+    {"unsigned long long binary of max", [] { return GString::format("{0:ullb}", ~0ULL); },
      std::string(64, '1')},
     {"unsigned long", [] { return GString::format("{0:uld}", 4000000000UL); }, "4000000000"},
     {"char", [] { return GString::format("<{0:c}>", 'q'); }, "<q>"},
-    {"GString argument with NUL", [] {
+    {"GString argument with NUL",
+     [] {
          GString arg("a\0b", 3);
          return GString::format("{0:t}|", &arg);
-     }, std::string("a\0b|", 4)},
+     },
+     std::string("a\0b|", 4)},
     {"two arguments in order", [] { return GString::format("{0:s}={1:d}", "n", 3); }, "n=3"},
     {"reuse under another key stops", [] { return GString::format("{0:d}{0:s}", 3); }, "3"},
     {"empty format", [] { return GString::format(""); }, ""},
@@ -93,9 +94,9 @@ TEST(GStringFormat, AppendfAddsToTheString)
 
 TEST(GStringFormat, ManyArgumentsGrowTheArgumentList)
 {
-    std::string got = text(GString::format(
-        "{0:d}{1:d}{2:d}{3:d}{4:d}{5:d}{6:d}{7:d}{8:d}{9:d}{10:d}{11:d}", 0, 1, 2, 3, 4, 5, 6, 7,
-        8, 9, 10, 11));
+    std::string got =
+        text(GString::format("{0:d}{1:d}{2:d}{3:d}{4:d}{5:d}{6:d}{7:d}{8:d}{9:d}{10:d}{11:d}", 0, 1,
+                             2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
     EXPECT_EQ(got, "01234567891011");
 }
 
@@ -126,22 +127,22 @@ TEST(GString, FromIntCoversTheRange)
 TEST(GString, BufferReallocatesExactlyWhenTheSizeClassChanges)
 {
     // Size classes: lengths 0..7 in 8 bytes, 8..15 in 16, 16..31 in 32.
-    GString s("abcdef");  // 6
+    GString s("abcdef"); // 6
     const char* p = s.getCString();
-    s.append('g');  // 7: same class
+    s.append('g'); // 7: same class
     EXPECT_EQ(s.getCString(), p);
-    s.append('h');  // 8: new class
+    s.append('h'); // 8: new class
     EXPECT_NE(s.getCString(), p);
     p = s.getCString();
-    s.append("ijklmno");  // 15
+    s.append("ijklmno"); // 15
     EXPECT_EQ(s.getCString(), p);
-    s.append('p');  // 16
+    s.append('p'); // 16
     EXPECT_NE(s.getCString(), p);
     EXPECT_STREQ(s.getCString(), "abcdefghijklmnop");
     p = s.getCString();
     s.clear();
     s.append("abc");
-    EXPECT_EQ(s.getCString(), p);  // clear never shrinks
+    EXPECT_EQ(s.getCString(), p); // clear never shrinks
     EXPECT_STREQ(s.getCString(), "abc");
 }
 
@@ -179,9 +180,9 @@ TEST(GString, EditingOperations)
     t.insert(2, "--", 1);
     EXPECT_STREQ(t.getCString(), "xa-bcyz");
     GString big("0123456789");
-    big.insert(5, &big);  // a string inserted into itself
+    big.insert(5, &big); // a string inserted into itself
     EXPECT_STREQ(big.getCString(), "01234012345678956789");
-    big.append(big.getCString(), 3);  // appending from its own buffer while it grows
+    big.append(big.getCString(), 3); // appending from its own buffer while it grows
     EXPECT_STREQ(big.getCString(), "01234012345678956789012");
     GString c("aBc\xe9");
     c.upperCase();
@@ -193,16 +194,16 @@ TEST(GString, EditingOperations)
 struct CmpCase {
     const char* str;
     const char* other;
-    int n;  // 0: cmp, else cmpN
+    int n; // 0: cmp, else cmpN
     int expected;
 };
 
 TEST(GString, ComparisonTable)
 {
     const CmpCase cases[] = {
-        {"abc", "abcd", 0, -1},     {"abc", "ab", 0, 1},         {"abc", "abc", 0, 0},
-        {"abc", "abd", 0, -1},      {"\x80", "a", 0, -128 - 'a'}, {"abcdef", "abc", 3, 0},
-        {"ab", "abc", 3, -1},       {"abcdef", "abcx", 3, 1},    {"abz", "abc", 3, 'z' - 'c'},
+        {"abc", "abcd", 0, -1}, {"abc", "ab", 0, 1},          {"abc", "abc", 0, 0},
+        {"abc", "abd", 0, -1},  {"\x80", "a", 0, -128 - 'a'}, {"abcdef", "abc", 3, 0},
+        {"ab", "abc", 3, -1},   {"abcdef", "abcx", 3, 1},     {"abz", "abc", 3, 'z' - 'c'},
         {"abc", "abc", -1, 0},
     };
     for (const CmpCase& c : cases) {

@@ -63,9 +63,9 @@ TEST(gfile, AppendToPathTable)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"/tmp/", "x", "/tmp/x"}, {"", "x", "x"},       {"/tmp", "x", "/tmp/x"},
-        {"/a", "..", "/"},        {"abc", "..", ".."},  {"a/b/c", "..", "a/b"},
-        {"a/b/", "..", "a"},      {"/", "..", "/"},     {"a/b", ".", "a/b"},
+        {"/tmp/", "x", "/tmp/x"}, {"", "x", "x"},      {"/tmp", "x", "/tmp/x"},
+        {"/a", "..", "/"},        {"abc", "..", ".."}, {"a/b/c", "..", "a/b"},
+        {"a/b/", "..", "a"},      {"/", "..", "/"},    {"a/b", ".", "a/b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " + " + c.name);

@@ -42,7 +42,7 @@ TEST(gmem, ReallocnToZeroFreesTheBlock)
     void* p = gmallocn(4, 8);
     ASSERT_NE(p, nullptr);
     std::memset(p, 1, 32);
-    EXPECT_EQ(greallocn(p, 0, 8), nullptr);  // the leak checker proves p was freed
+    EXPECT_EQ(greallocn(p, 0, 8), nullptr); // the leak checker proves p was freed
     void* q = grealloc(nullptr, 16);
     std::memset(q, 2, 16);
     EXPECT_EQ(grealloc(q, 0), nullptr);

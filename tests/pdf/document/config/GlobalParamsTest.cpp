@@ -5,15 +5,15 @@
 #include <thread>
 #include <vector>
 
-#include "pdf/document/maps/CMap.h"
-#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/base/GList.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/config/KeyBinding.h"
+#include "pdf/document/maps/CMap.h"
+#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/maps/UnicodeMap.h"
-#include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/ConfigTestSupport.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ Unicode firstValue(CharCodeToUnicode* ctu, CharCode c)
     return ctu && ctu->mapToUnicode(c, u, 8) > 0 ? u[0] : 0;
 }
 
-}  // namespace
+} // namespace
 
 TEST(GlobalParams, GlyphNameTable)
 {
@@ -47,14 +47,29 @@ TEST(GlobalParams, GlyphNameTable)
     GlobalParams params(dir.write("cmapfile", "").c_str());
     // Only the table's names; uniXXXX and uXXXX[XX] names are decoded by the fonts.
     const std::pair<const char*, Unicode> cases[] = {
-        {"Omega", 0x2126},      {"Omegagreek", 0x03a9}, {"Delta", 0x2206},
-        {"A", 0x41},            {"space", 0x20},        {"controlSTX", 0x01},
-        {"middot", 0xb7},       {"periodcentered", 0xb7}, {"Euro", 0x20ac},
-        {"fi", 0xfb01},         {"afii10017", 0x410},   {"Asmall", 0xf761},
-        {"dotlessj", 0xf6be},   {"zerooldstyle", 0xf730}, {"!", 0x21},
-        {"\\", 0x5c},           {"0", 0x30},            {"[", 0},
-        {" ", 0},               {"uni20AC", 0},         {"u1F600", 0},
-        {"a123", 0},            {"dalethatafpatah", 0},
+        {"Omega", 0x2126},
+        {"Omegagreek", 0x03a9},
+        {"Delta", 0x2206},
+        {"A", 0x41},
+        {"space", 0x20},
+        {"controlSTX", 0x01},
+        {"middot", 0xb7},
+        {"periodcentered", 0xb7},
+        {"Euro", 0x20ac},
+        {"fi", 0xfb01},
+        {"afii10017", 0x410},
+        {"Asmall", 0xf761},
+        {"dotlessj", 0xf6be},
+        {"zerooldstyle", 0xf730},
+        {"!", 0x21},
+        {"\\", 0x5c},
+        {"0", 0x30},
+        {"[", 0},
+        {" ", 0},
+        {"uni20AC", 0},
+        {"u1F600", 0},
+        {"a123", 0},
+        {"dalethatafpatah", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(params.mapNameToUnicode(c.first), c.second) << c.first;
@@ -66,8 +81,8 @@ TEST(GlobalParams, MacRomanCodes)
     TempFolder dir;
     GlobalParams params(dir.write("cmapfile", "").c_str());
     const std::pair<const char*, int> cases[] = {
-        {"space", 32}, {"A", 65}, {"quotesingle", 39}, {"grave", 96}, {"Adieresis", 128},
-        {"currency", 219}, {"apple", 240}, {"caron", 255}, {"Euro", 0}, {"nosuchglyph", 0},
+        {"space", 32},     {"A", 65},      {"quotesingle", 39}, {"grave", 96}, {"Adieresis", 128},
+        {"currency", 219}, {"apple", 240}, {"caron", 255},      {"Euro", 0},   {"nosuchglyph", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(params.getMacRomanCharCode(c.first), c.second) << c.first;
@@ -97,7 +112,7 @@ TEST(GlobalParams, ErrorMessagesOfMalformedLines)
     TempFolder dir;
     struct Case {
         std::string line;
-        std::vector<std::string> messages;  // {F} is the file, {D} its folder
+        std::vector<std::string> messages; // {F} is the file, {D} its folder
     };
     const Case cases[] = {
         {"include", {"Bad 'include' config file command ({F}:1)"}},
@@ -117,26 +132,32 @@ TEST(GlobalParams, ErrorMessagesOfMalformedLines)
         {"printCommands Yes", {"Bad 'printCommands' config file command ({F}:1)"}},
         {"errQuiet 1", {"Bad 'errQuiet' config file command ({F}:1)"}},
         {"noSuchKey 1", {"Unknown config file command 'noSuchKey' ({F}:1)"}},
-        {"displayFontX Times x", {"Unknown config file command 'displayFontX' ({F}:1)",
-                                  "X fonts are no longer supported"}},
-        {"displayNamedCIDFontX a b", {"Unknown config file command 'displayNamedCIDFontX' ({F}:1)",
-                                      "X fonts are no longer supported"}},
-        {"displayCIDFontX a b", {"Unknown config file command 'displayCIDFontX' ({F}:1)",
-                                 "X fonts are no longer supported"}},
-        {"t1libControl low", {"Unknown config file command 't1libControl' ({F}:1)",
-                              "The t1libControl and freetypeControl options have been replaced by "
-                              "the enableT1lib, enableFreeType, and antialias options"}},
-        {"freetypeControl low", {"Unknown config file command 'freetypeControl' ({F}:1)",
-                                 "The t1libControl and freetypeControl options have been replaced "
-                                 "by the enableT1lib, enableFreeType, and antialias options"}},
-        {"fontpath /x", {"Unknown config file command 'fontpath' ({F}:1)",
-                         "The config file format has changed"}},
-        {"fontmap a b", {"Unknown config file command 'fontmap' ({F}:1)",
-                         "The config file format has changed"}},
+        {"displayFontX Times x",
+         {"Unknown config file command 'displayFontX' ({F}:1)", "X fonts are no longer supported"}},
+        {"displayNamedCIDFontX a b",
+         {"Unknown config file command 'displayNamedCIDFontX' ({F}:1)",
+          "X fonts are no longer supported"}},
+        {"displayCIDFontX a b",
+         {"Unknown config file command 'displayCIDFontX' ({F}:1)",
+          "X fonts are no longer supported"}},
+        {"t1libControl low",
+         {"Unknown config file command 't1libControl' ({F}:1)",
+          "The t1libControl and freetypeControl options have been replaced by "
+          "the enableT1lib, enableFreeType, and antialias options"}},
+        {"freetypeControl low",
+         {"Unknown config file command 'freetypeControl' ({F}:1)",
+          "The t1libControl and freetypeControl options have been replaced "
+          "by the enableT1lib, enableFreeType, and antialias options"}},
+        {"fontpath /x",
+         {"Unknown config file command 'fontpath' ({F}:1)", "The config file format has changed"}},
+        {"fontmap a b",
+         {"Unknown config file command 'fontmap' ({F}:1)", "The config file format has changed"}},
     };
     auto expand = [&](std::string s, const std::string& file) {
-        for (size_t p; (p = s.find("{F}")) != std::string::npos;) s.replace(p, 3, file);
-        for (size_t p; (p = s.find("{D}")) != std::string::npos;) s.replace(p, 3, dir.path());
+        for (size_t p; (p = s.find("{F}")) != std::string::npos;)
+            s.replace(p, 3, file);
+        for (size_t p; (p = s.find("{D}")) != std::string::npos;)
+            s.replace(p, 3, dir.path());
         return s;
     };
     for (const Case& c : cases) {
@@ -150,7 +171,8 @@ TEST(GlobalParams, ErrorMessagesOfMalformedLines)
         // Nothing else but the file helper's own "can't open" report.
         size_t others = 0;
         for (const CapturedError& e : capture.all()) {
-            others += e.text.rfind("Couldn't open", 0) != 0 && e.text.rfind("Couldn't find", 0) != 0 &&
+            others += e.text.rfind("Couldn't open", 0) != 0 &&
+                              e.text.rfind("Couldn't find", 0) != 0 &&
                               e.text.find("config file command") == std::string::npos &&
                               e.text.find("no longer") == std::string::npos &&
                               e.text.find("format has changed") == std::string::npos &&
@@ -180,13 +202,12 @@ TEST(GlobalParams, NameToUnicodeFileAndItsBadLines)
 TEST(GlobalParams, FlagsFromTheFile)
 {
     TempFolder dir;
-    std::string file = dir.write("cmapfile",
-                                 "  # comment line\n"
-                                 "drawAnnotations no\n"
-                                 "mapNumericCharNames no\n"
-                                 "mapUnknownCharNames yes\n"
-                                 "printCommands yes\n"
-                                 "errQuiet yes\n");
+    std::string file = dir.write("cmapfile", "  # comment line\n"
+                                             "drawAnnotations no\n"
+                                             "mapNumericCharNames no\n"
+                                             "mapUnknownCharNames yes\n"
+                                             "printCommands yes\n"
+                                             "errQuiet yes\n");
     GlobalParams params(file.c_str());
     EXPECT_FALSE(params.getDrawAnnotations());
     EXPECT_FALSE(params.getMapNumericCharNames());
@@ -205,14 +226,15 @@ TEST(GlobalParams, DataPathsJoinTheFolderAsText)
     dir.write("R/PDFCMap/CIDToUnicode/Adobe-GB1", "0041\n");
     dir.write("R/PDFCMapCIDToUnicode/Other", "0042\n");
     dir.write("R/PDFCMap/CIDToUnicode/Second", "0043\n");
-    std::string file = dir.write("R/PDFCMap/cmapfile",
-                                 "cidToUnicode Adobe-GB1 /CIDToUnicode/Adobe-GB1\n"
-                                 "cidToUnicode Other CIDToUnicode/Other\n"
-                                 "cidToUnicode Twice /CIDToUnicode/Adobe-GB1\n"
-                                 "cidToUnicode Twice /CIDToUnicode/Second\n");
+    std::string file =
+        dir.write("R/PDFCMap/cmapfile", "cidToUnicode Adobe-GB1 /CIDToUnicode/Adobe-GB1\n"
+                                        "cidToUnicode Other CIDToUnicode/Other\n"
+                                        "cidToUnicode Twice /CIDToUnicode/Adobe-GB1\n"
+                                        "cidToUnicode Twice /CIDToUnicode/Second\n");
     GlobalParams params(file.c_str());
-    const std::pair<const char*, Unicode> cases[] = {
-        {"Adobe-GB1", 0x41}, {"Other", 0x42}, {"Twice", 0x43}};
+    const std::pair<const char*, Unicode> cases[] = {{"Adobe-GB1", 0x41},
+                                                     {"Other", 0x42},
+                                                     {"Twice", 0x43}};
     for (const auto& c : cases) {
         GString coll(c.first);
         CharCodeToUnicode* ctu = params.getCIDToUnicode(&coll);
@@ -229,10 +251,10 @@ TEST(GlobalParams, CMapFoldersQuotedTokensAndIncludes)
     dir.write("Two/CMap/Second", "x");
     dir.write("Inc/CMap/Third", "x");
     std::string inc = dir.write("Inc/included", "cMapDir Coll /CMap\n");
-    std::string file = dir.write("cmapfile",
-                                 "cMapDir Coll '/My Folder/CMap'\n"
-                                 "cMapDir Coll \"/Two/CMap\"\n"
-                                 "include " + inc + "\n");
+    std::string file = dir.write("cmapfile", "cMapDir Coll '/My Folder/CMap'\n"
+                                             "cMapDir Coll \"/Two/CMap\"\n"
+                                             "include " +
+                                                 inc + "\n");
     GlobalParams params(file.c_str());
     GString coll("Coll");
     for (const char* name : {"First", "Second", "Third"}) {
@@ -291,7 +313,7 @@ TEST(GlobalParams, CharacterMapCaches)
     CharCodeToUnicode* first = params.getCIDToUnicode(&c0);
     CharCodeToUnicode* again = params.getCIDToUnicode(&c0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first, again);  // parsed once
+    EXPECT_EQ(first, again); // parsed once
     again->decRefCnt();
     for (int i = 1; i < 5; ++i) {
         GString c(("C" + std::to_string(i)).c_str());
@@ -301,7 +323,7 @@ TEST(GlobalParams, CharacterMapCaches)
     }
     CharCodeToUnicode* reparsed = params.getCIDToUnicode(&c0);
     EXPECT_NE(reparsed, first);
-    EXPECT_EQ(firstValue(first, 0), 0x40u);  // still valid for its holder
+    EXPECT_EQ(firstValue(first, 0), 0x40u); // still valid for its holder
     reparsed->decRefCnt();
     first->decRefCnt();
 
@@ -379,14 +401,16 @@ TEST(GlobalParams, LookUpsFromEightThreadsMatchOneThread)
                 for (CharCode cid = 0; cid < 2000; cid += 37) {
                     a.values.push_back(firstValue(ctu, cid));
                 }
-                if (ctu) ctu->decRefCnt();
+                if (ctu)
+                    ctu->decRefCnt();
             }
             for (const auto& m : cmaps) {
                 GString coll(m.first);
                 GString name(m.second);
                 CMap_pdf* cMap = params.getCMap(&coll, &name);
                 a.values.push_back(cMap ? 1 : 0);
-                if (!cMap) continue;
+                if (!cMap)
+                    continue;
                 for (unsigned code = 0x20; code < 0x9fff; code += 251) {
                     char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
                     CharCode c;
@@ -401,12 +425,14 @@ TEST(GlobalParams, LookUpsFromEightThreadsMatchOneThread)
                 GString enc(e);
                 UnicodeMap* map = params.getUnicodeMap(&enc);
                 a.values.push_back(map ? 1 : 0);
-                if (!map) continue;
+                if (!map)
+                    continue;
                 for (Unicode u = 0x20; u < 0x600; u += 7) {
                     char buf[8];
                     int n = map->mapUnicode(u, buf, sizeof(buf));
                     unsigned v = 0;
-                    for (int i = 0; i < n; ++i) v = (v << 8) | static_cast<unsigned char>(buf[i]);
+                    for (int i = 0; i < n; ++i)
+                        v = (v << 8) | static_cast<unsigned char>(buf[i]);
                     a.values.push_back(v);
                 }
                 map->decRefCnt();

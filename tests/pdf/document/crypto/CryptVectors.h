@@ -43,7 +43,7 @@ inline std::vector<CryptVectorCase> loadCryptVectors()
         std::string key = line.substr(0, sp);
         std::string value = sp == std::string::npos ? std::string() : line.substr(sp + 1);
         if (key == "case") {
-            cases.push_back(CryptVectorCase { value, {} });
+            cases.push_back(CryptVectorCase{value, {}});
         } else if (!cases.empty()) {
             cases.back().values[key] = value;
         }
@@ -51,8 +51,8 @@ inline std::vector<CryptVectorCase> loadCryptVectors()
     return cases;
 }
 
-inline const CryptVectorCase* findCryptVector(
-    const std::vector<CryptVectorCase>& cases, const std::string& name)
+inline const CryptVectorCase* findCryptVector(const std::vector<CryptVectorCase>& cases,
+                                              const std::string& name)
 {
     for (const CryptVectorCase& c : cases) {
         if (c.name == name) {

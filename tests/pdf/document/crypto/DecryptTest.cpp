@@ -25,8 +25,7 @@ std::unique_ptr<GString> gstr(const std::string& bytes)
 // A memory stream over a copy of bytes; the stream does not own its buffer.
 struct MemSource {
     std::string bytes;
-    explicit MemSource(const std::string& b)
-        : bytes(b.empty() ? std::string(1, '\0') : b)
+    explicit MemSource(const std::string& b) : bytes(b.empty() ? std::string(1, '\0') : b)
     {
         length = (unsigned)b.size();
     }
@@ -89,7 +88,7 @@ struct KeyResult {
 
 // Calls makeFileKey with the case's dictionary; a password of "-" is null.
 KeyResult makeKey(const CryptVectorCase& c, const HandlerParams& p, const char* owner,
-    const char* user, bool encryptMetadata)
+                  const char* user, bool encryptMetadata)
 {
     auto o = gstr(cryptHexToBytes(c.get("O")));
     auto u = gstr(cryptHexToBytes(c.get("U")));
@@ -108,8 +107,9 @@ KeyResult makeKey(const CryptVectorCase& c, const HandlerParams& p, const char* 
     KeyResult r;
     r.ownerOk = true; // must be cleared
     r.ok = Decrypt::makeFileKey(p.version, p.revision, p.keyLength, o.get(), u.get(),
-        c.has("OE") ? oe.get() : nullptr, c.has("UE") ? ue.get() : nullptr, std::stoi(c.get("P")),
-        id.get(), opw.get(), upw.get(), key, encryptMetadata, &r.ownerOk);
+                                c.has("OE") ? oe.get() : nullptr, c.has("UE") ? ue.get() : nullptr,
+                                std::stoi(c.get("P")), id.get(), opw.get(), upw.get(), key,
+                                encryptMetadata, &r.ownerOk);
     int keyBytes = p.revision >= 5 ? 32 : p.keyLength < 0 ? 0 : p.keyLength > 32 ? 32 : p.keyLength;
     r.key = std::string((const char*)key, keyBytes);
     return r;
@@ -176,24 +176,25 @@ TEST_P(DecryptVectorTest, StreamDecryptsToThePlainTextTwice)
 }
 
 INSTANTIATE_TEST_SUITE_P(QpdfFiles, DecryptVectorTest,
-    ::testing::Values("r2-rc4-40", "r3-rc4-128", "r3-rc4-128-empty-user", "r4-aes-128",
-        "r4-aes-128-clear-metadata", "r4-rc4-128-clear-metadata", "r5-aes-256", "r6-aes-256",
-        "r6-aes-256-empty-user"),
-    [](const ::testing::TestParamInfo<std::string>& info) {
-        std::string n = info.param;
-        for (char& ch : n) {
-            if (ch == '-') {
-                ch = '_';
-            }
-        }
-        return n;
-    });
+                         ::testing::Values("r2-rc4-40", "r3-rc4-128", "r3-rc4-128-empty-user",
+                                           "r4-aes-128", "r4-aes-128-clear-metadata",
+                                           "r4-rc4-128-clear-metadata", "r5-aes-256", "r6-aes-256",
+                                           "r6-aes-256-empty-user"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string n = info.param;
+                             for (char& ch : n) {
+                                 if (ch == '-') {
+                                     ch = '_';
+                                 }
+                             }
+                             return n;
+                         });
 
 TEST(DecryptTest, NoPasswordTriesTheEmptyUserPassword)
 {
     std::vector<CryptVectorCase> cases = loadCryptVectors();
     for (const char* name :
-        { "r3-rc4-128-empty-user", "r3-rc4-128", "r6-aes-256", "r6-aes-256-empty-user" }) {
+         {"r3-rc4-128-empty-user", "r3-rc4-128", "r6-aes-256", "r6-aes-256-empty-user"}) {
         const CryptVectorCase* c = findCryptVector(cases, name);
         ASSERT_NE(c, nullptr);
         KeyResult r = makeKey(*c, handlerParams(*c), "-", "-", true);
@@ -231,8 +232,7 @@ TEST(DecryptTest, KeyLengthsOutOfRangeRefuseTheDerivation)
     struct {
         const CryptVectorCase* c;
         int keyLength;
-    } cases2[] = { { rc4, 0 }, { rc4, -8 }, { rc4, 17 }, { rc4, 33 }, { aes, 0 }, { aes, -1 },
-        { aes, 33 } };
+    } cases2[] = {{rc4, 0}, {rc4, -8}, {rc4, 17}, {rc4, 33}, {aes, 0}, {aes, -1}, {aes, 33}};
     for (const auto& k : cases2) {
         HandlerParams p = handlerParams(*k.c);
         p.keyLength = k.keyLength;
@@ -253,17 +253,17 @@ TEST(DecryptTest, ShortOrMissingKeyStringsAreRefused)
     GString e32(std::string(32, 'e').c_str());
     GString e31(std::string(31, 'e').c_str());
     GString pw("owner");
-    EXPECT_FALSE(Decrypt::makeFileKey(
-        2, 3, 16, &o31, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey(2, 3, 16, &o31, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw,
+                                      key, true, &ownerOk));
     EXPECT_FALSE(ownerOk);
-    EXPECT_FALSE(Decrypt::makeFileKey(
-        2, 3, 16, nullptr, &u32, nullptr, nullptr, -4, nullptr, &pw, &pw, key, true, &ownerOk));
-    EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 5, 32, &o48, &u47, &e32, &e32, -4, nullptr, &pw, &pw, key, true, &ownerOk));
-    EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 6, 32, &o48, &o48, &e32, &e31, -4, nullptr, &pw, &pw, key, true, &ownerOk));
-    EXPECT_FALSE(Decrypt::makeFileKey(
-        5, 6, 32, &o48, &o48, nullptr, &e32, -4, nullptr, &pw, &pw, key, true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey(2, 3, 16, nullptr, &u32, nullptr, nullptr, -4, nullptr, &pw,
+                                      &pw, key, true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey(5, 5, 32, &o48, &u47, &e32, &e32, -4, nullptr, &pw, &pw, key,
+                                      true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey(5, 6, 32, &o48, &o48, &e32, &e31, -4, nullptr, &pw, &pw, key,
+                                      true, &ownerOk));
+    EXPECT_FALSE(Decrypt::makeFileKey(5, 6, 32, &o48, &o48, nullptr, &e32, -4, nullptr, &pw, &pw,
+                                      key, true, &ownerOk));
     EXPECT_FALSE(Decrypt::makeFileKey2(2, 4, 16, &u32, &u32, -4, nullptr, &pw, key, true));
 }
 
@@ -278,9 +278,9 @@ std::string rc4Keystream(unsigned char* fileKey, int keyLength, int num, int gen
 
 TEST(DecryptTest, Rc4ObjectKeysDependOnObjectNumberAndLowGenerationBytes)
 {
-    unsigned char fileKey[32] = { 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb,
-        0xcc, 0xdd, 0xee, 0xff, 0x01 };
-    for (int keyLength : { 5, 16 }) {
+    unsigned char fileKey[32] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                                 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff, 0x01};
+    for (int keyLength : {5, 16}) {
         std::string k10 = rc4Keystream(fileKey, keyLength, 1, 0);
         ASSERT_EQ(k10.size(), 32u);
         EXPECT_NE(k10, rc4Keystream(fileKey, keyLength, 2, 0));
@@ -293,7 +293,7 @@ TEST(DecryptTest, Rc4ObjectKeysDependOnObjectNumberAndLowGenerationBytes)
 
 TEST(DecryptTest, Rc4LookCharDoesNotConsume)
 {
-    unsigned char fileKey[32] = { 1, 2, 3, 4, 5 };
+    unsigned char fileKey[32] = {1, 2, 3, 4, 5};
     std::string ks = rc4Keystream(fileKey, 5, 7, 0);
     MemSource src(std::string(32, '\0'));
     DecryptStream s(src.make(), fileKey, cryptRC4, 5, 7, 0);
@@ -345,22 +345,21 @@ TEST(DecryptTest, AesPaddingAndShortData)
         std::string encrypted;
         std::string expected;
     } cases[] = {
-        { "last block all padding (16)", aes256Encrypt(key, data16 + std::string(16, '\x10')),
-            data16 },
-        { "pad byte 5", aes256Encrypt(key, data16 + data11 + std::string(5, '\x05')),
-            data16 + data11 },
-        { "pad byte 0 drops the last block",
-            aes256Encrypt(key, data16 + data11 + std::string(4, 'x') + std::string(1, '\0')),
-            data16 },
-        { "pad byte 17 drops the last block",
-            aes256Encrypt(key, data16 + data11 + std::string(4, 'x') + std::string(1, '\x11')),
-            data16 },
-        { "trailing partial block is lost and the block before keeps its bytes",
-            aes256Encrypt(key, data16 + data11 + std::string(5, '\x05')) + "1234567",
-            data16 + data11 + std::string(5, '\x05') },
-        { "only the IV", aes256Encrypt(key, ""), "" },
-        { "shorter than the IV", aes256Encrypt(key, "").substr(0, 10), "" },
-        { "empty stream", "", "" },
+        {"last block all padding (16)", aes256Encrypt(key, data16 + std::string(16, '\x10')),
+         data16},
+        {"pad byte 5", aes256Encrypt(key, data16 + data11 + std::string(5, '\x05')),
+         data16 + data11},
+        {"pad byte 0 drops the last block",
+         aes256Encrypt(key, data16 + data11 + std::string(4, 'x') + std::string(1, '\0')), data16},
+        {"pad byte 17 drops the last block",
+         aes256Encrypt(key, data16 + data11 + std::string(4, 'x') + std::string(1, '\x11')),
+         data16},
+        {"trailing partial block is lost and the block before keeps its bytes",
+         aes256Encrypt(key, data16 + data11 + std::string(5, '\x05')) + "1234567",
+         data16 + data11 + std::string(5, '\x05')},
+        {"only the IV", aes256Encrypt(key, ""), ""},
+        {"shorter than the IV", aes256Encrypt(key, "").substr(0, 10), ""},
+        {"empty stream", "", ""},
     };
     for (const Case& c : cases) {
         MemSource src(c.encrypted);
@@ -374,7 +373,7 @@ TEST(DecryptTest, AesPaddingAndShortData)
 
 TEST(DecryptTest, StreamReportsItsKindAndKeepsItselfWhenFiltersAreStripped)
 {
-    unsigned char key[32] = { 0 };
+    unsigned char key[32] = {0};
     MemSource src("abcdefgh");
     Stream* mem = src.make();
     DecryptStream s(mem, key, cryptRC4, 5, 1, 0);

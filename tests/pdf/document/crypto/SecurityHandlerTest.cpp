@@ -4,9 +4,9 @@
 #include <string>
 
 #include "pdf/document/base/GString.h"
+#include "pdf/document/crypto/StandardSecurityHandler.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/Parser.h"
-#include "pdf/document/crypto/StandardSecurityHandler.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -40,16 +40,15 @@ std::string hexBytes(int n)
 // An encryption dictionary with key strings of the right sizes for the revision.
 std::string encryptDict(const std::string& entries, int keyLen = 32)
 {
-    return "<< /Filter /Standard /O " + hexBytes(keyLen) + " /U " + hexBytes(keyLen) +
-           " /P -4 " + entries + " >>";
+    return "<< /Filter /Standard /O " + hexBytes(keyLen) + " /U " + hexBytes(keyLen) + " /P -4 " +
+           entries + " >>";
 }
 
 std::string aes256Dict(int revision)
 {
     return "<< /Filter /Standard /V 5 /R " + std::to_string(revision) + " /Length 256 /O " +
-           hexBytes(48) + " /U " + hexBytes(48) + " /OE " + hexBytes(32) + " /UE " +
-           hexBytes(32) + " /P -4 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> " +
-           "/StmF /StdCF /StrF /StdCF >>";
+           hexBytes(48) + " /U " + hexBytes(48) + " /OE " + hexBytes(32) + " /UE " + hexBytes(32) +
+           " /P -4 /CF << /StdCF << /CFM /AESV3 /Length 32 >> >> " + "/StmF /StdCF /StrF /StdCF >>";
 }
 
 struct ParamCase {
@@ -61,18 +60,18 @@ struct ParamCase {
     int revision;
     int keyLength;
     CryptAlgorithm algorithm;
-    const char* message;  // reported exactly once, or null for no message at all
+    const char* message; // reported exactly once, or null for no message at all
 };
 
 TEST(StandardSecurityHandlerTest, ReadsParameters)
 {
     const ParamCase cases[] = {
-        {"R2 keeps 5 bytes whatever Length says", encryptDict("/V 1 /R 2 /Length 128"), true,
-         false, 1, 2, 5, cryptRC4, nullptr},
+        {"R2 keeps 5 bytes whatever Length says", encryptDict("/V 1 /R 2 /Length 128"), true, false,
+         1, 2, 5, cryptRC4, nullptr},
         {"R3 Length 128", encryptDict("/V 2 /R 3 /Length 128"), true, false, 2, 3, 16, cryptRC4,
          nullptr},
-        {"R3 Length 256 is cut to 16", encryptDict("/V 2 /R 3 /Length 256"), true, false, 2, 3,
-         16, cryptRC4, nullptr},
+        {"R3 Length 256 is cut to 16", encryptDict("/V 2 /R 3 /Length 256"), true, false, 2, 3, 16,
+         cryptRC4, nullptr},
         {"AESV2 crypt filter",
          encryptDict("/V 4 /R 4 /CF << /StdCF << /CFM /AESV2 /Length 16 >> >> /StmF /StdCF "
                      "/StrF /StdCF"),
@@ -90,8 +89,7 @@ TEST(StandardSecurityHandlerTest, ReadsParameters)
                      "/StrF /Identity"),
          false, true, -1, -1, 5, cryptRC4, nullptr},
         {"AES-256 revision 5", aes256Dict(5), true, false, 5, 5, 32, cryptAES256, nullptr},
-        {"AES-256 revision 6 stays 6", aes256Dict(6), true, false, 5, 6, 32, cryptAES256,
-         nullptr},
+        {"AES-256 revision 6 stays 6", aes256Dict(6), true, false, 5, 6, 32, cryptAES256, nullptr},
         {"revision 7", encryptDict("/V 5 /R 7", 48), false, false, 5, 7, 0, cryptRC4,
          "Invalid encryption key length"},
         {"R3 with short keys", encryptDict("/V 2 /R 3", 31), false, false, 2, 3, 0, cryptRC4,

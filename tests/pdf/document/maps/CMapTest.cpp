@@ -3,16 +3,16 @@
 #include <cstring>
 #include <string>
 
+#include "pdf/document/base/GString.h"
+#include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/maps/CMap.h"
 #include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/objects/Dict.h"
-#include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/objects/Object.h"
-#include "pdf/document/base/gmem.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/ConfigTestSupport.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ Lookup cidOf(CMap_pdf* cMap, const std::string& bytes)
 // A configuration whose collection "Test-Coll" finds CMaps in dir/CMap.
 class CMapFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        cfg = dir.write("PDFCMap/cmapfile", "cMapDir Test-Coll /CMap\n");
-    }
+    void SetUp() override { cfg = dir.write("PDFCMap/cmapfile", "cMapDir Test-Coll /CMap\n"); }
     CMap_pdf* load(const char* name, const char* text)
     {
         dir.write(std::string("PDFCMap/CMap/") + name, text);
@@ -69,21 +66,18 @@ protected:
     ScopedGlobalParams* scope = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(CMapFiles, CidRangesAndChars)
 {
-    CMap_pdf* cMap = load("Ranges",
-                          "2 begincidrange <8140> <817E> 633 <8180> <81FF> 696 endcidrange\n"
-                          "1 begincidchar <20> 1 endcidchar\n");
+    CMap_pdf* cMap =
+        load("Ranges", "2 begincidrange <8140> <817E> 633 <8180> <81FF> 696 endcidrange\n"
+                       "1 begincidchar <20> 1 endcidchar\n");
     ASSERT_NE(cMap, nullptr);
     const std::pair<std::string, Lookup> cases[] = {
-        {"\x81\x40", {633, 0x8140, 2}},
-        {"\x81\x7e", {695, 0x817e, 2}},
-        {"\x81\x80", {696, 0x8180, 2}},
-        {"\x81\xff", {823, 0x81ff, 2}},
-        {"\x81", {0, 0x81, 1}},
-        {"\x20\x41", {1, 0x20, 1}},
+        {"\x81\x40", {633, 0x8140, 2}}, {"\x81\x7e", {695, 0x817e, 2}},
+        {"\x81\x80", {696, 0x8180, 2}}, {"\x81\xff", {823, 0x81ff, 2}},
+        {"\x81", {0, 0x81, 1}},         {"\x20\x41", {1, 0x20, 1}},
         {"\x41", {0, 0x41, 1}},
     };
     for (const auto& c : cases) {
@@ -107,11 +101,10 @@ TEST_F(CMapFiles, ReversedRangeAddsNothingAndWModeIsRead)
 TEST_F(CMapFiles, SubTablesReplaceCidsAndReportCollisions)
 {
     ErrorCapture capture;
-    CMap_pdf* cMap = load("Mixed",
-                          "1 begincidrange <80> <82> 10 endcidrange\n"
-                          "1 begincidchar <8140> 50 endcidchar\n"
-                          "1 begincidrange <81> <81> 99 endcidrange\n"
-                          "1 begincidchar <0102030405> 7 endcidchar\n");
+    CMap_pdf* cMap = load("Mixed", "1 begincidrange <80> <82> 10 endcidrange\n"
+                                   "1 begincidchar <8140> 50 endcidchar\n"
+                                   "1 begincidrange <81> <81> 99 endcidrange\n"
+                                   "1 begincidchar <0102030405> 7 endcidchar\n");
     ASSERT_NE(cMap, nullptr);
     EXPECT_EQ(cidOf(cMap, "\x80"), (Lookup{10, 0x80, 1}));
     EXPECT_EQ(cidOf(cMap, "\x81\x40"), (Lookup{50, 0x8140, 2}));
@@ -124,8 +117,9 @@ TEST_F(CMapFiles, SubTablesReplaceCidsAndReportCollisions)
 
 TEST_F(CMapFiles, DeclaredNameIsTheCacheKey)
 {
-    CMap_pdf* cMap = load("UniGB-UCS2-H",
-                          "/CIDInit /ProcSet findresource begin\n/CMapName /UniGB-UCS2-V def\n1 begincidchar <0041> 34 endcidchar\n");
+    CMap_pdf* cMap =
+        load("UniGB-UCS2-H", "/CIDInit /ProcSet findresource begin\n/CMapName /UniGB-UCS2-V def\n1 "
+                             "begincidchar <0041> 34 endcidchar\n");
     ASSERT_NE(cMap, nullptr);
     EXPECT_STREQ(cMap->getCMapName()->getCString(), "UniGB-UCS2-V");
     GString collection("Test-Coll");
@@ -197,7 +191,8 @@ TEST(CMap, IdentityCMapsNeedNoFiles)
     ScopedGlobalParams scope(&params);
     ErrorCapture capture;
     GString collection("Adobe-Identity");
-    const std::pair<const char*, int> names[] = {{"Identity", 0}, {"Identity-H", 0},
+    const std::pair<const char*, int> names[] = {{"Identity", 0},
+                                                 {"Identity-H", 0},
                                                  {"Identity-V", 1}};
     for (const auto& n : names) {
         Object obj;
@@ -217,10 +212,12 @@ TEST(CMap, IdentityCMapsNeedNoFiles)
     obj.initName("NoSuchCMap");
     EXPECT_EQ(CMap_pdf::parse(nullptr, &collection, &obj), nullptr);
     obj.free();
-    EXPECT_EQ(capture.count("Couldn't find 'NoSuchCMap' CMap_pdf file for 'Adobe-Identity' collection"),
-              1u);
-    EXPECT_EQ(capture.count("Unknown CMap_pdf 'NoSuchCMap' for character collection 'Adobe-Identity'"),
-              1u);
+    EXPECT_EQ(
+        capture.count("Couldn't find 'NoSuchCMap' CMap_pdf file for 'Adobe-Identity' collection"),
+        1u);
+    EXPECT_EQ(
+        capture.count("Unknown CMap_pdf 'NoSuchCMap' for character collection 'Adobe-Identity'"),
+        1u);
 
     Object number;
     number.initInt(3);

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/config/GlobalParams.h"
-#include "tests/pdf/document/config/ConfigTestSupport.h"
+#include "pdf/document/maps/CharCodeToUnicode.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/ConfigTestSupport.h"
 
 namespace {
 
@@ -26,19 +26,22 @@ struct CMapCase {
     std::vector<Unicode> expected;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CharCodeToUnicode, ToUnicodeCMapEntries)
 {
     const char* const rangeArray = "1 beginbfrange <10> <12> [<0061> <0062005F> <0063>] endbfrange";
-    const char* const surrogates =
-        "2 beginbfchar <01> <D835DC00> <02> <D83DDE00> endbfchar\n"
-        "1 beginbfrange <03> <04> <D835DC1A> endbfrange";
+    const char* const surrogates = "2 beginbfchar <01> <D835DC00> <02> <D83DDE00> endbfchar\n"
+                                   "1 beginbfrange <03> <04> <D835DC1A> endbfrange";
     const CMapCase cases[] = {
         {"bfchar", "1 beginbfchar <20> <0041> endbfchar", 8, 0x20, {0x41}},
         {"bfrange incrementing 0", "1 beginbfrange <0000> <0002> <0041> endbfrange", 16, 0, {0x41}},
         {"bfrange incrementing 2", "1 beginbfrange <0000> <0002> <0041> endbfrange", 16, 2, {0x43}},
-        {"bfrange incrementing past end", "1 beginbfrange <0000> <0002> <0041> endbfrange", 16, 3, {}},
+        {"bfrange incrementing past end",
+         "1 beginbfrange <0000> <0002> <0041> endbfrange",
+         16,
+         3,
+         {}},
         {"bfrange array first", rangeArray, 8, 0x10, {0x61}},
         {"bfrange array multi-value", rangeArray, 8, 0x11, {0x62, 0x5f}},
         {"bfrange array last", rangeArray, 8, 0x12, {0x63}},
@@ -48,14 +51,28 @@ TEST(CharCodeToUnicode, ToUnicodeCMapEntries)
         {"six digits give one value", "1 beginbfchar <05> <004100> endbfchar", 8, 0x05, {0x41}},
         {"invalid code still added", "1 beginbfchar <0141> <0041> endbfchar", 8, 0x141, {0x41}},
         {"clipped range low end", "1 beginbfrange <00> <0100> <0030> endbfrange", 8, 0x00, {0x30}},
-        {"clipped range high end", "1 beginbfrange <00> <0100> <0030> endbfrange", 8, 0xff, {0x12f}},
-        {"clipped range stops at max", "1 beginbfrange <00> <0100> <0030> endbfrange", 8, 0x100, {}},
+        {"clipped range high end",
+         "1 beginbfrange <00> <0100> <0030> endbfrange",
+         8,
+         0xff,
+         {0x12f}},
+        {"clipped range stops at max",
+         "1 beginbfrange <00> <0100> <0030> endbfrange",
+         8,
+         0x100,
+         {}},
         {"inverted range adds nothing", "1 beginbfrange <05> <03> <0041> endbfrange", 8, 0x04, {}},
         {"prologue is skipped",
          "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
          "1 begincodespacerange <00> <FF> endcodespacerange\n"
-         "1 beginbfchar <41> <0391> endbfchar endcmap", 8, 0x41, {0x391}},
-        {"bad digit skips the entry", "1 beginbfchar <2G> <0041> <21> <0042> endbfchar", 8, 0x21,
+         "1 beginbfchar <41> <0391> endbfchar endcmap",
+         8,
+         0x41,
+         {0x391}},
+        {"bad digit skips the entry",
+         "1 beginbfchar <2G> <0041> <21> <0042> endbfchar",
+         8,
+         0x21,
          {0x42}},
     };
     ErrorCapture capture;
@@ -75,13 +92,16 @@ TEST(CharCodeToUnicode, BadEntriesAreReported)
         int nBits;
         const char* message;
     } cases[] = {
-        {"1 beginbfchar <0141> <0041> endbfchar", 8, "Invalid entry in bfchar block in ToUnicode CMap"},
-        {"1 beginbfchar <2G> <0041> endbfchar", 8, "Illegal entry in bfchar block in ToUnicode CMap"},
+        {"1 beginbfchar <0141> <0041> endbfchar", 8,
+         "Invalid entry in bfchar block in ToUnicode CMap"},
+        {"1 beginbfchar <2G> <0041> endbfchar", 8,
+         "Illegal entry in bfchar block in ToUnicode CMap"},
         {"1 beginbfchar <20> endbfchar", 8, "Illegal entry in bfchar block in ToUnicode CMap"},
         {"1 beginbfchar 20 <0041> endbfchar", 8, "Illegal entry in bfchar block in ToUnicode CMap"},
         {"1 beginbfrange <00> <0100> <0030> endbfrange", 8,
          "Invalid entry in bfrange block in ToUnicode CMap"},
-        {"1 beginbfrange <00> <01> endbfrange", 8, "Illegal entry in bfrange block in ToUnicode CMap"},
+        {"1 beginbfrange <00> <01> endbfrange", 8,
+         "Illegal entry in bfrange block in ToUnicode CMap"},
         {"1 beginbfrange <00> <01> foo endbfrange", 8,
          "Illegal entry in bfrange block in ToUnicode CMap"},
         {"1 beginbfchar <20> <00G1> endbfchar", 8, "Illegal entry in ToUnicode CMap"},
@@ -154,7 +174,7 @@ TEST(CharCodeToUnicode, IdentityAnd8BitMaps)
     Unicode table[256] = {};
     table[65] = 0x391;
     CharCodeToUnicode* ctu = CharCodeToUnicode::make8BitToUnicode(table);
-    table[65] = 0;  // the map holds its own copy
+    table[65] = 0; // the map holds its own copy
     EXPECT_EQ(lookup(ctu, 65), std::vector<Unicode>{0x391});
     EXPECT_EQ(lookup(ctu, 66), std::vector<Unicode>{});
     EXPECT_EQ(lookup(ctu, 256), std::vector<Unicode>{});
@@ -175,7 +195,8 @@ TEST(CharCodeToUnicode, CIDToUnicodeFile)
     EXPECT_EQ(lookup(ctu, 2), std::vector<Unicode>{0x43});
     EXPECT_EQ(lookup(ctu, 3), std::vector<Unicode>{});
     EXPECT_EQ(ctu->getLength(), 3u);
-    std::string message = "Bad line (2) in cidToUnicode file '" + std::string(path.getCString()) + "'";
+    std::string message =
+        "Bad line (2) in cidToUnicode file '" + std::string(path.getCString()) + "'";
     EXPECT_EQ(capture.count(message), 1u);
     ctu->decRefCnt();
 
@@ -206,8 +227,8 @@ TEST(CharCodeToUnicode, CIDToUnicodeFileIsBoundedToSixteenBitCIDs)
     EXPECT_EQ(ctu->getLength(), 0x10000u);
     EXPECT_EQ(lookup(ctu, 0xffff), std::vector<Unicode>{0x41});
     EXPECT_EQ(lookup(ctu, 0x10000), std::vector<Unicode>{});
-    EXPECT_EQ(capture.count("Too many lines in cidToUnicode file '" + std::string(path.getCString()) +
-                            "'"),
+    EXPECT_EQ(capture.count("Too many lines in cidToUnicode file '" +
+                            std::string(path.getCString()) + "'"),
               1u);
     ctu->decRefCnt();
 }
@@ -215,15 +236,14 @@ TEST(CharCodeToUnicode, CIDToUnicodeFileIsBoundedToSixteenBitCIDs)
 TEST(CharCodeToUnicode, UnicodeToUnicodeFile)
 {
     TempFolder dir;
-    GString path(dir.write("u2u",
-                           "0041 0061\n"
-                           "FB01 0066 0069\n"
-                           "0041 0062\n"
-                           "zz 0041\n"
-                           "0042\n"
-                           "0043 00G1\n"
-                           "110000 0041\n"
-                           "1234 0001 0002 0003 0004 0005 0006 0007 0008 0009\n")
+    GString path(dir.write("u2u", "0041 0061\n"
+                                  "FB01 0066 0069\n"
+                                  "0041 0062\n"
+                                  "zz 0041\n"
+                                  "0042\n"
+                                  "0043 00G1\n"
+                                  "110000 0041\n"
+                                  "1234 0001 0002 0003 0004 0005 0006 0007 0008 0009\n")
                      .c_str());
     ErrorCapture capture;
     CharCodeToUnicode* ctu = CharCodeToUnicode::parseUnicodeToUnicode(&path);
@@ -236,7 +256,8 @@ TEST(CharCodeToUnicode, UnicodeToUnicodeFile)
     EXPECT_EQ(ctu->getLength(), 0xfb02u);
     std::string file = path.getCString();
     for (int line : {4, 5, 7}) {
-        std::string m = "Bad line (" + std::to_string(line) + ") in unicodeToUnicode file '" + file + "'";
+        std::string m =
+            "Bad line (" + std::to_string(line) + ") in unicodeToUnicode file '" + file + "'";
         EXPECT_EQ(capture.count(m), 1u) << line;
     }
     // A bad destination ends the list and leaves the line without values: two reports.

@@ -31,7 +31,7 @@ struct TokenCase {
     std::vector<std::string> tokens;
 };
 
-}  // namespace
+} // namespace
 
 TEST(PSTokenizer, SplitsTextIntoTokens)
 {
@@ -48,7 +48,8 @@ TEST(PSTokenizer, SplitsTextIntoTokens)
         {"comment inside a line", "a%c\nb", {"a", "b"}},
         {"byte 255 is regular", "x\xffy z", {"x\xffy", "z"}},
         {"string cut by end of input", "(abc", {"(abc"}},
-        {"begin block", "1 beginbfchar <20> <0041> endbfchar",
+        {"begin block",
+         "1 beginbfchar <20> <0041> endbfchar",
          {"1", "beginbfchar", "<20>", "<0041>", "endbfchar"}},
     };
     for (const TokenCase& c : cases) {

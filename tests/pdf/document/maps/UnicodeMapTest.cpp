@@ -6,8 +6,8 @@
 #include "pdf/document/base/GString.h"
 #include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/maps/UnicodeMap.h"
-#include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/ConfigTestSupport.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ struct MapCase {
     const char* map;
     Unicode u;
     int bufSize;
-    std::vector<unsigned char> bytes;  // empty: no output
+    std::vector<unsigned char> bytes; // empty: no output
 };
 
 std::vector<unsigned char> mapBytes(UnicodeMap* map, Unicode u, int bufSize)
@@ -25,7 +25,7 @@ std::vector<unsigned char> mapBytes(UnicodeMap* map, Unicode u, int bufSize)
     return std::vector<unsigned char>(buf, buf + n);
 }
 
-}  // namespace
+} // namespace
 
 TEST(UnicodeMap, ResidentMapsGiveTheirBytes)
 {
@@ -96,13 +96,12 @@ TEST(UnicodeMap, UnicodeFlagAndTextEncoding)
 TEST(UnicodeMap, FileMapRangesExtensionsAndBadLines)
 {
     TempFolder dir;
-    dir.write("Maps/test.map",
-              "0080 00FF 80\n"
-              "20AC 0080\n"
-              "2022 E280A2E280A2\n"
-              "zz\n"
-              "0100 0101 010203040506\n"
-              "2023 0102030405060708090A0B0C0D0E0F1011\n");
+    dir.write("Maps/test.map", "0080 00FF 80\n"
+                               "20AC 0080\n"
+                               "2022 E280A2E280A2\n"
+                               "zz\n"
+                               "0100 0101 010203040506\n"
+                               "2023 0102030405060708090A0B0C0D0E0F1011\n");
     std::string cfg = dir.write("cmapfile", "unicodeMap Test /Maps/test.map\n");
     GlobalParams params(cfg.c_str());
     ScopedGlobalParams scope(&params);

@@ -29,8 +29,10 @@ const LexCase kLexCases[] = {
     {"lone point is real zero", ".", {"Real:0"}, {}},
     {"second point starts a number", "1.5.3", {"Real:1.5", "Real:0.3"}, {}},
     {"32-bit wrap", "4294967297", {"Integer:1"}, {}},
-    {"long digit run wraps without overflow", "100000000000000000000000",
-     {"Integer:-159383552"}, {}},
+    {"long digit run wraps without overflow",
+     "100000000000000000000000",
+     {"Integer:-159383552"},
+     {}},
     {"most negative", "-2147483648", {"Integer:-2147483648"}, {}},
     {"negative wrap", "-4294967297", {"Integer:-1"}, {}},
     {"minus in the fraction", "0.1-2", {"Real:0.12"}, {"Badly formatted number"}},
@@ -38,7 +40,11 @@ const LexCase kLexCases[] = {
     {"negative real", "-.5 -3.25", {"Real:-0.5", "Real:-3.25"}, {}},
     {"nested parentheses", "(a(b)c)", {"String:(a(b)c)"}, {}},
     {"octal escape", "(a\\053)", {"String:(a+)"}, {}},
-    {"octal stops at three digits", "(\\0053)", {std::string("String:(\x05" "3)")}, {}},
+    {"octal stops at three digits",
+     "(\\0053)",
+     {std::string("String:(\x05"
+                  "3)")},
+     {}},
     {"octal truncated to a byte", "(\\777)", {"String:(\xff)"}, {}},
     {"line continuation LF", "(x\\\ny)", {"String:(xy)"}, {}},
     {"line continuation CR LF", "(x\\\r\ny)", {"String:(xy)"}, {}},
@@ -58,19 +64,29 @@ const LexCase kLexCases[] = {
     {"dictionary brackets", "<<>>", {"Cmd:<<", "Cmd:>>"}, {}},
     {"lone greater-than", "> 1", {"Error:<error>", "Integer:1"}, {"Illegal character '>'"}},
     {"closing parenthesis", ")", {"Error:<error>"}, {"Illegal character ')'"}},
-    {"braces", "{}", {"Error:<error>", "Error:<error>"},
+    {"braces",
+     "{}",
+     {"Error:<error>", "Error:<error>"},
      {"Illegal character '{'", "Illegal character '}'"}},
     {"array brackets", "[1]", {"Cmd:[", "Integer:1", "Cmd:]"}, {}},
-    {"keywords", "true false null BT", {"Boolean:true", "Boolean:false", "Null:null", "Cmd:BT"},
+    {"keywords",
+     "true false null BT",
+     {"Boolean:true", "Boolean:false", "Null:null", "Cmd:BT"},
      {}},
     {"comments", "% a comment\r5%x\n6", {"Integer:5", "Integer:6"}, {}},
-    {"200-letter keyword", k200, {"Cmd:" + std::string(127, 'k'), "Cmd:" + std::string(72, 'k')},
+    {"200-letter keyword",
+     k200,
+     {"Cmd:" + std::string(127, 'k'), "Cmd:" + std::string(72, 'k')},
      {"Command token too long"}},
     {"long name", "/" + std::string(300, 'n'), {"Name:/" + std::string(300, 'n')}, {}},
-    {"long string", "(" + std::string(300, 's') + ")", {"String:(" + std::string(300, 's') + ")"},
+    {"long string",
+     "(" + std::string(300, 's') + ")",
+     {"String:(" + std::string(300, 's') + ")"},
      {}},
-    {"long hex string", "<" + std::string(600, 'a') + ">",
-     {"String:(" + std::string(300, '\xaa') + ")"}, {}},
+    {"long hex string",
+     "<" + std::string(600, 'a') + ">",
+     {"String:(" + std::string(300, '\xaa') + ")"},
+     {}},
     {"high bytes are regular", "\xe9t\xe9", {"Cmd:\xe9t\xe9"}, {}},
 };
 
@@ -85,8 +101,8 @@ TEST(Lexer, TokenTable)
         std::vector<std::string> messages;
         for (const CapturedError& e : capture.all()) {
             messages.push_back(e.text);
-            EXPECT_EQ(e.category, e.text == "Badly formatted number" ? errSyntaxWarning
-                                                                      : errSyntaxError);
+            EXPECT_EQ(e.category,
+                      e.text == "Badly formatted number" ? errSyntaxWarning : errSyntaxError);
         }
         EXPECT_EQ(messages, c.messages);
     }
@@ -113,7 +129,7 @@ TEST(Lexer, MessagesCarryTheStreamPosition)
     ErrorCapture capture;
     lexAll("  <5X>");
     ASSERT_EQ(capture.count(), 1u);
-    EXPECT_EQ(capture.all()[0].pos, 5);  // just after the bad byte
+    EXPECT_EQ(capture.all()[0].pos, 5); // just after the bad byte
 }
 
 TEST(Lexer, ContentStreamsAreReadBackToBack)
@@ -125,7 +141,7 @@ TEST(Lexer, ContentStreamsAreReadBackToBack)
     arr.initArray(nullptr);
     Object e;
     arr.arrayAdd(e.initStream(new MemStream(s1, 0, sizeof(s1) - 1, nullptr)));
-    arr.arrayAdd(e.initInt(7));  // not a stream: passed over
+    arr.arrayAdd(e.initInt(7)); // not a stream: passed over
     arr.arrayAdd(e.initStream(new MemStream(s2, 0, sizeof(s2) - 1, nullptr)));
     arr.arrayAdd(e.initStream(new MemStream(s3, 0, sizeof(s3) - 1, nullptr)));
     std::vector<std::string> tokens;

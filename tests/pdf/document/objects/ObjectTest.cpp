@@ -115,8 +115,8 @@ TEST(Object, CopiedArraySurvivesTheFirstFree)
     b.arrayGetNF(0, &got);
     EXPECT_STREQ(got.getString()->getCString(), "kept");
     got.free();
-    b.free();  // deletes the array and its string (the leak checker watches)
-    b.free();  // freeing twice is harmless
+    b.free(); // deletes the array and its string (the leak checker watches)
+    b.free(); // freeing twice is harmless
     EXPECT_TRUE(b.isNone());
 }
 

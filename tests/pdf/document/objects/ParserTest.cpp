@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/objects/Array.h"
 #include "pdf/document/crypto/Decrypt.h"
+#include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/Parser.h"
@@ -23,8 +23,8 @@ class BufferXRef : public XRef {
 public:
     explicit BufferXRef(std::string bytesA) : bytes(std::move(bytesA))
     {
-        base.reset(new MemStream(bytes.data(), 0, static_cast<unsigned int>(bytes.size()),
-                                 nullptr));
+        base.reset(
+            new MemStream(bytes.data(), 0, static_cast<unsigned int>(bytes.size()), nullptr));
     }
     // Records the offset of every "N 0 obj" header in the image.
     void indexObjects()
@@ -55,8 +55,8 @@ public:
         parser.getObj(&n);
         parser.getObj(&g);
         parser.getObj(&kw);
-        bool ok = n.isInt() && n.getInt() == num && g.isInt() && g.getInt() == gen &&
-                  kw.isCmd("obj");
+        bool ok =
+            n.isInt() && n.getInt() == num && g.isInt() && g.getInt() == gen && kw.isCmd("obj");
         n.free();
         g.free();
         kw.free();
@@ -96,8 +96,8 @@ std::string readStream(Object& obj)
 }
 
 // Parses every object of the text (up to Eof) with an optional table.
-std::vector<std::string> parseAll(const std::string& text, XRef* xref = nullptr,
-                                  int simpleOnly = 0, int allowStreams = 1)
+std::vector<std::string> parseAll(const std::string& text, XRef* xref = nullptr, int simpleOnly = 0,
+                                  int allowStreams = 1)
 {
     std::vector<std::string> out;
     Parser parser(xref,
@@ -138,19 +138,31 @@ TEST(Parser, ObjectTable)
         {"reference", "1 0 R", {"Ref:1 0 R"}, {}},
         {"object header", "1 0 obj", {"Integer:1", "Integer:0", "Cmd:obj"}, {}},
         {"array of mixed", "[1 /A (s) 2 0 R [3]]", {"Array:[1 /A (s) 2 0 R [3]]"}, {}},
-        {"dictionary", "<< /Type /Page /Kids [1 0 R] >>",
-         {"Dictionary:<< /Type /Page /Kids [1 0 R] >>"}, {}},
-        {"key without value takes the closing bracket", "<< /A 1 /B >> /C 2 >>",
-         {"Dictionary:<< /A 1 /B >> /C 2 >>"}, {}},
-        {"key that is not a name", "<< 1 /A 2 >>", {"Dictionary:<< /A 2 >>"},
+        {"dictionary",
+         "<< /Type /Page /Kids [1 0 R] >>",
+         {"Dictionary:<< /Type /Page /Kids [1 0 R] >>"},
+         {}},
+        {"key without value takes the closing bracket",
+         "<< /A 1 /B >> /C 2 >>",
+         {"Dictionary:<< /A 1 /B >> /C 2 >>"},
+         {}},
+        {"key that is not a name",
+         "<< 1 /A 2 >>",
+         {"Dictionary:<< /A 2 >>"},
          {"Dictionary key must be a name object"}},
         {"array cut by the end", "[1 2", {"Array:[1 2]"}, {"End of file inside array"}},
-        {"dictionary cut by the end", "<< /A 1", {"Dictionary:<< /A 1 >>"},
+        {"dictionary cut by the end",
+         "<< /A 1",
+         {"Dictionary:<< /A 1 >>"},
          {"End of file inside dictionary"}},
-        {"key followed by an error", "<< /A ) /B 2 >>",
-         {"Dictionary:<< >>", "Name:/B", "Integer:2", "Cmd:>>"}, {"Illegal character ')'"}},
-        {"stream keyword without table data is not a stream here", "<< /Length 0 >>",
-         {"Dictionary:<< /Length 0 >>"}, {}},
+        {"key followed by an error",
+         "<< /A ) /B 2 >>",
+         {"Dictionary:<< >>", "Name:/B", "Integer:2", "Cmd:>>"},
+         {"Illegal character ')'"}},
+        {"stream keyword without table data is not a stream here",
+         "<< /Length 0 >>",
+         {"Dictionary:<< /Length 0 >>"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,10 +181,11 @@ TEST(Parser, SimpleOnlyLeavesBracketsAsCommands)
 TEST(Parser, ArraysNestTo500LevelsThenFlatten)
 {
     std::string text = std::string(600, '[') + std::string(600, ']');
-    Parser parser(nullptr,
-                  new Lexer(nullptr, new MemStream(text.data(), 0,
-                                                   static_cast<unsigned int>(text.size()), nullptr)),
-                  0);
+    Parser parser(
+        nullptr,
+        new Lexer(nullptr,
+                  new MemStream(text.data(), 0, static_cast<unsigned int>(text.size()), nullptr)),
+        0);
     Object top;
     parser.getObj(&top);
     int depth = 0;
@@ -220,10 +233,11 @@ TEST(Parser, DictionariesNestTo500Levels)
     for (int i = 0; i < 500; ++i) {
         text += " >>";
     }
-    Parser parser(nullptr,
-                  new Lexer(nullptr, new MemStream(text.data(), 0,
-                                                   static_cast<unsigned int>(text.size()), nullptr)),
-                  0);
+    Parser parser(
+        nullptr,
+        new Lexer(nullptr,
+                  new MemStream(text.data(), 0, static_cast<unsigned int>(text.size()), nullptr)),
+        0);
     ErrorCapture capture;
     Object top;
     parser.getObj(&top);
@@ -248,10 +262,11 @@ TEST(Parser, DictionariesNestTo500Levels)
 TEST(Parser, InlineImageDataIsLeftToTheCaller)
 {
     std::string text = "BI /W 1 ID xy EI Q";
-    Parser parser(nullptr,
-                  new Lexer(nullptr, new MemStream(text.data(), 0,
-                                                   static_cast<unsigned int>(text.size()), nullptr)),
-                  0);
+    Parser parser(
+        nullptr,
+        new Lexer(nullptr,
+                  new MemStream(text.data(), 0, static_cast<unsigned int>(text.size()), nullptr)),
+        0);
     std::vector<std::string> seen;
     Object obj;
     for (int i = 0; i < 4; ++i) {
@@ -318,7 +333,7 @@ TEST(Parser, StreamLengthThatIsANameFails)
     EXPECT_TRUE(obj.isError());
     EXPECT_EQ(messages(capture), (std::vector<std::string>{"Bad 'Length' attribute in stream"}));
     EXPECT_EQ(capture.all()[0].category, errSyntaxError);
-    EXPECT_EQ(capture.all()[0].pos, static_cast<int>(image.find("HELLO")));  // the data start
+    EXPECT_EQ(capture.all()[0].pos, static_cast<int>(image.find("HELLO"))); // the data start
     obj.free();
 }
 
@@ -452,11 +467,11 @@ TEST(Parser, StringsOfAnEncryptedObjectAreDecryptedWithItsIdentity)
     } cases[] = {{7, true}, {8, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.objNum);
-        Parser parser(nullptr,
-                      new Lexer(nullptr, new MemStream(text.data(), 0,
-                                                       static_cast<unsigned int>(text.size()),
-                                                       nullptr)),
-                      0);
+        Parser parser(
+            nullptr,
+            new Lexer(nullptr, new MemStream(text.data(), 0, static_cast<unsigned int>(text.size()),
+                                             nullptr)),
+            0);
         Object obj;
         parser.getObj(&obj, 0, kFileKey, cryptRC4, 5, c.objNum, 0, 0);
         ASSERT_TRUE(obj.isArray());
@@ -487,7 +502,7 @@ TEST(Parser, StreamsOfAnEncryptedObjectAreDecrypted)
     xref.fetch(1, 0, &obj, 0);
     ASSERT_TRUE(obj.isStream());
     EXPECT_EQ(readStream(obj), "stream data");
-    EXPECT_EQ(obj.getStream()->getUndecodedStream(), obj.getStream());  // the decryption stays
+    EXPECT_EQ(obj.getStream()->getUndecodedStream(), obj.getStream()); // the decryption stays
     EXPECT_EQ(capture.count(), 0u);
     obj.free();
 }

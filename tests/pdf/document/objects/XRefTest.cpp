@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/objects/Dict.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/objects/ObjectStream.h"
 #include "pdf/document/crypto/SecurityHandler.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/ObjectStream.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/FileStream.h"
 #include "pdf/streams/MemStream.h"
@@ -112,7 +112,8 @@ private:
                 return;
             }
             if (!handler->isUnencrypted()) {
-                std::unique_ptr<GString> owner(ownerPassword ? new GString(ownerPassword) : nullptr);
+                std::unique_ptr<GString> owner(ownerPassword ? new GString(ownerPassword)
+                                                             : nullptr);
                 std::unique_ptr<GString> user(userPassword ? new GString(userPassword) : nullptr);
                 if (!handler->checkEncryption(owner.get(), user.get())) {
                     passwordRefused = true;
@@ -146,7 +147,7 @@ struct FixtureCase {
     bool opens;
     bool reconstructed;
     bool ownerOk;
-    const char* warning;  // a message that must be reported exactly once, or null
+    const char* warning; // a message that must be reported exactly once, or null
 };
 
 const FixtureCase kFixtures[] = {
@@ -187,7 +188,7 @@ const FixtureCase kFixtures[] = {
     {"truncated-half", nullptr, nullptr, false, true, false, "Couldn't find trailer dictionary"},
 };
 
-class XRefFixtureTest : public ::testing::TestWithParam<FixtureCase> {};
+class XRefFixtureTest : public ::testing::TestWithParam<FixtureCase> { };
 
 TEST_P(XRefFixtureTest, OpensAndDecodesPageContentLikeQpdf)
 {
@@ -325,10 +326,8 @@ TEST(XRefTest, EncryptionSettingsReachTheTable)
         CryptAlgorithm algorithm;
     };
     const Case cases[] = {
-        {"rc4-40", 5, 1, cryptRC4},
-        {"rc4-128", 16, 2, cryptRC4},
-        {"aes-128", 16, 2, cryptAES},
-        {"aes-256-r5", 32, 5, cryptAES256},
+        {"rc4-40", 5, 1, cryptRC4},         {"rc4-128", 16, 2, cryptRC4},
+        {"aes-128", 16, 2, cryptAES},       {"aes-256-r5", 32, 5, cryptAES256},
         {"aes-256-r6", 32, 5, cryptAES256},
     };
     for (const Case& c : cases) {
@@ -379,7 +378,7 @@ TEST(XRefTest, StrToUnsigned)
 // A file image in memory, written object by object.
 class MemFile {
 public:
-    MemFile() : bytes("%PDF-1.5\n") {}
+    MemFile() : bytes("%PDF-1.5\n") { }
 
     void add(int num, const std::string& body)
     {
@@ -388,8 +387,8 @@ public:
     }
     void addStream(int num, const std::string& dict, const std::string& data)
     {
-        add(num, "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" +
-                     data + "\nendstream");
+        add(num, "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                     "\nendstream");
     }
     // The catalog (1) and an empty page tree (2).
     void addCatalog(bool pagesCompressed = false)
@@ -410,14 +409,10 @@ public:
                           offsets.count(i) ? offsets[i] : 0);
             bytes += line;
         }
-        bytes += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R " + trailer +
-                 " >>\n";
+        bytes += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R " + trailer + " >>\n";
         return pos;
     }
-    void finish(size_t xrefPos)
-    {
-        bytes += "startxref\n" + std::to_string(xrefPos) + "\n%%EOF\n";
-    }
+    void finish(size_t xrefPos) { bytes += "startxref\n" + std::to_string(xrefPos) + "\n%%EOF\n"; }
     size_t pos() const { return bytes.size(); }
     size_t offsetOf(int num) { return offsets[num]; }
     BaseStream* stream()
@@ -467,10 +462,10 @@ std::string objStmData(const std::vector<std::pair<int, std::string>>& objs, int
 
 struct HostileCase {
     const char* name;
-    std::string (*build)(MemFile& f);  // answers nothing useful; fills f
+    std::string (*build)(MemFile& f); // answers nothing useful; fills f
     bool opens;
     bool reconstructed;
-    const char* message;  // reported exactly once, or null
+    const char* message; // reported exactly once, or null
 };
 
 std::string classicWithSubsection(MemFile& f, const std::string& subsection)
@@ -509,28 +504,25 @@ const HostileCase kHostile[] = {
      [](MemFile& f) { return classicWithSubsection(f, "2000000000 3"); }, true, true, nullptr},
     {"subsection passing the int range",
      [](MemFile& f) { return classicWithSubsection(f, "2147483000 1000"); }, true, true, nullptr},
-    {"negative subsection count",
-     [](MemFile& f) { return classicWithSubsection(f, "0 -3"); }, true, true, nullptr},
-    {"stream Size 2^31-1",
-     [](MemFile& f) { return withXRefStream(f, "/Size 2147483647 /W [1 4 2]", true); }, true,
+    {"negative subsection count", [](MemFile& f) { return classicWithSubsection(f, "0 -3"); }, true,
      true, nullptr},
+    {"stream Size 2^31-1",
+     [](MemFile& f) { return withXRefStream(f, "/Size 2147483647 /W [1 4 2]", true); }, true, true,
+     nullptr},
     {"stream Size 2^31 without a trailer keyword",
      [](MemFile& f) { return withXRefStream(f, "/Size 2147483648 /W [1 4 2]", false); }, false,
      true, "Couldn't find trailer dictionary"},
     {"stream Index claiming two billion entries",
-     [](MemFile& f) {
-         return withXRefStream(f, "/Size 4 /W [1 4 2] /Index [0 2000000000]", true);
-     },
+     [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 4 2] /Index [0 2000000000]", true); },
      true, true, nullptr},
     {"stream field width 9",
-     [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 9 2]", true); }, true, true,
-     nullptr},
+     [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 9 2]", true); }, true, true, nullptr},
     {"stream field width -1",
      [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 -1 2]", true); }, true, true,
      nullptr},
     {"stream /Prev naming itself",
-     [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 4 2] /Prev @POS@", false); },
-     true, false, "Infinite loop in xref table"},
+     [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 4 2] /Prev @POS@", false); }, true,
+     false, "Infinite loop in xref table"},
     {"stream without Index reads Size entries from 0",
      [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 4 2]", false); }, true, false,
      nullptr},
@@ -560,11 +552,15 @@ const HostileCase kHostile[] = {
          return std::string();
      },
      true, true, nullptr},
-    {"shorter than nine bytes", [](MemFile& f) { f.bytes = "%PDF-1"; return std::string(); },
+    {"shorter than nine bytes",
+     [](MemFile& f) {
+         f.bytes = "%PDF-1";
+         return std::string();
+     },
      false, true, "Couldn't find trailer dictionary"},
 };
 
-class XRefHostileTest : public ::testing::TestWithParam<HostileCase> {};
+class XRefHostileTest : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(XRefHostileTest, FailsOrOpensCleanly)
 {
@@ -611,8 +607,8 @@ std::string buildObjectStreamFile(MemFile& f, const std::string& stm4Dict,
     std::string data4 =
         objStmData({{2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {5, "10"}}, &first4);
     std::string n4 = nOverride ? nOverride : "2";
-    f.add(4, "<< /Type /ObjStm /N " + n4 + " /First " + std::to_string(first4) + " " +
-                 stm4Dict + " >>\nstream\n" + data4 + "\nendstream");
+    f.add(4, "<< /Type /ObjStm /N " + n4 + " /First " + std::to_string(first4) + " " + stm4Dict +
+                 " >>\nstream\n" + data4 + "\nendstream");
     int first6 = 0;
     std::string data6 = objStmData({{7, "42"}}, &first6);
     f.add(6, "<< /Type /ObjStm /N 1 /First " + std::to_string(first6) + " " + stm6Dict +
@@ -753,9 +749,9 @@ TEST(XRefTest, FetchChecksNumberGenerationAndHeader)
     Object obj;
     EXPECT_TRUE(file.xref->fetch(3, 0, &obj)->isNull());
     obj.free();
-    EXPECT_TRUE(file.xref->fetch(2, 1, &obj)->isNull());  // wrong generation
+    EXPECT_TRUE(file.xref->fetch(2, 1, &obj)->isNull()); // wrong generation
     obj.free();
-    EXPECT_TRUE(file.xref->fetch(0, 65535, &obj)->isNull());  // free entry
+    EXPECT_TRUE(file.xref->fetch(0, 65535, &obj)->isNull()); // free entry
     obj.free();
     EXPECT_TRUE(file.xref->fetch(-1, 0, &obj)->isNull());
     obj.free();
