@@ -415,7 +415,8 @@ void QVArray::reverseOrder()
 QVObject*& QVArray::operator[](long i) const
 {
     if (i < 0 || i >= count_) {
-        std::fputs("QVArray: Outof range\n", stderr);
+        if (QVLogIsEnabled())
+            QVLog("QVArray: Outof range\n");
         static thread_local QVObject* scratch;
         scratch = nullptr;
         return scratch;

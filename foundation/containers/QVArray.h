@@ -99,7 +99,7 @@ public:
     void reverseOrder();
 
     // The slot of element i for i in 0..count-1. Any other index writes "QVArray: Outof range"
-    // to standard error and answers a scratch slot holding null that no element uses.
+    // to the log and answers a scratch slot holding null that no element uses.
     QVObject*& operator[](long i) const;
 
     // One growth step (growStep slots, or doubling) and one shrink step (growStep slots, or

@@ -1,22 +1,14 @@
 #include "foundation/containers/QVNumber.h"
 
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/core/QVLog.h"
 
 namespace {
-
-// The "C" locale, made once, so that numbers print with '.' whatever the process locale.
-locale_t cLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return loc;
-}
 
 template <typename T> void storeRaw(unsigned char* raw, T v)
 {
@@ -100,10 +92,11 @@ const char* QVNumber::descriptionN(int level)
     if (!description_)
         return nullptr;
     char* indent = _newTabSpace(level);
-    locale_t old = uselocale(cLocale());
-    std::snprintf(description_, 64, "%s<%s 0x%p>%f\n", indent ? indent : "", idClassName(),
-                  static_cast<void*>(this), value);
-    uselocale(old);
+    {
+        QVCLocaleScope cLocale;
+        std::snprintf(description_, 64, "%s<%s 0x%p>%f\n", indent ? indent : "", idClassName(),
+                      static_cast<void*>(this), value);
+    }
     std::free(indent);
     return description_;
 }
@@ -141,9 +134,8 @@ const char* QVNumber::cString()
     default:
         return buffer;
     }
-    locale_t old = uselocale(cLocale());
+    QVCLocaleScope cLocale; // '.' whatever the process locale
     std::snprintf(buffer, sizeof buffer, format, value);
-    uselocale(old);
     return buffer;
 }
 

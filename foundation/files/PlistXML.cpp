@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/files/Plist.h"
 #include "foundation/text/QVCharString.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 
 namespace {
@@ -239,7 +240,8 @@ bool QVBase64Converter::IsFileSizeAcceptable(FILE* file, unsigned long limit)
         return false;
     if (static_cast<unsigned long>(size) <= limit)
         return true;
-    std::fputs("文件大小超过限制（最大支持32KB）\n", stderr);
+    if (QVLogIsEnabled())
+        QVLog("文件大小超过限制（最大支持32KB）\n");
     return false;
 }
 
@@ -247,7 +249,7 @@ bool QVBase64Converter::IsFileSizeAcceptable(const char* path, unsigned long lim
 {
     FILE* file = path ? qv_fopen_utf8(path, "rb") : nullptr;
     if (!file) {
-        std::perror("无法打开文件");
+        QVLogSystemError("无法打开文件");
         return false;
     }
     const bool acceptable = IsFileSizeAcceptable(file, limit);

@@ -52,9 +52,9 @@ public:
     // jpg, jpeg, gif, svg, webp, bmp, ico. Static text; null for any other or no extension.
     static const char* GetMIMEType(const char* path);
     // True when the file's size (taken by seeking to its end; the file is rewound) is at most
-    // limit. Otherwise writes "文件大小超过限制（最大支持32KB）" and a line end to standard error.
+    // limit. Otherwise logs "文件大小超过限制（最大支持32KB）".
     static bool IsFileSizeAcceptable(FILE* file, unsigned long limit);
-    // Opens the path ("rb") and tests it against limit; a file that cannot be opened gives the
-    // perror message "无法打开文件" and false.
+    // Opens the path ("rb") and tests it against limit; a file that cannot be opened logs
+    // "无法打开文件" with the system's error text, as perror would print it, and gives false.
     static bool IsFileSizeAcceptable(const char* path, unsigned long limit);
 };

@@ -58,7 +58,8 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
     if (!dir) {
         if (fd >= 0)
             close(fd);
-        std::fprintf(stderr, "Error opening directory %s\n", shownPath);
+        if (QVLogIsEnabled())
+            QVLog("Error opening directory %s\n", shownPath);
         return -1;
     }
     while (const dirent* entry = readdir(dir)) {
@@ -76,7 +77,8 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
             continue;
         }
         if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) {
-            std::fputs("Error deleting file", stderr);
+            if (QVLogIsEnabled())
+                QVLog("Error deleting file");
             closedir(dir);
             return -1;
         }

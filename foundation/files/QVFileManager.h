@@ -3,7 +3,7 @@
 //
 // Path flavours: no suffix takes a UTF-8 path, W a wide (UTF-32) path, S a QVString path. Every
 // flavour answers its failure value (false, 0, -1 or null) for a null path; W paths that do
-// not convert to UTF-8 fail too (with "wcstombs failed" on standard error). Wide paths are
+// not convert to UTF-8 fail too (with "wcstombs failed" in the log). Wide paths are
 // converted without the process locale.
 //
 // Ownership: "new" (+1) objects belong to the caller, who releases them; "autoreleased" ones to
@@ -106,7 +106,7 @@ QVString* QVFileManagerTempDirectory();
 // is 32 random characters; null on failure.
 QVString* QVFileManagerCreateTempDirectory();
 // Removes the folder and everything below it without following symbolic links; 0 on success,
-// -1 on failure ("Error opening directory <path>" or "Error deleting file" on standard error).
+// -1 on failure ("Error opening directory <path>" or "Error deleting file" in the log).
 int qv_removeDir(const char* path);
 int qv_removeDirW(const wchar_t* path);
 // Copies the bytes of from into to (created or truncated). False when either cannot be opened,

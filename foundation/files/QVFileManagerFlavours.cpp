@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
 
-// A wide path as UTF-8, released with free(); null (with "wcstombs failed" on standard error)
+// A wide path as UTF-8, released with free(); null (with "wcstombs failed" in the log)
 // for a unit that is not a code point. The conversion does not look at the process locale.
 char* utf8Path(const wchar_t* path)
 {
@@ -18,8 +19,8 @@ char* utf8Path(const wchar_t* path)
         return nullptr;
     const size_t units = std::wcslen(path);
     char* converted = qv_utf8_from_wchar_POSIX(path, units * 4 + 1);
-    if (!converted)
-        std::fputs("wcstombs failed", stderr);
+    if (!converted && QVLogIsEnabled())
+        QVLog("wcstombs failed");
     return converted;
 }
 

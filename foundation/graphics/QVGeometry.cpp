@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 

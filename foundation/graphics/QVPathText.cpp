@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/graphics/QVPath.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"

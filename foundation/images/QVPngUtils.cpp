@@ -1,17 +1,16 @@
 #include "foundation/images/QVPngUtils.h"
 
-#include <locale.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/images/QVImageLimits.h"
 #include "foundation/images/QVImagePixels.h"
 
@@ -277,12 +276,10 @@ int png_utils_modify_png_alpha_main(int argc, const char* const* argv)
     if (argc != 3 || !argv || !argv[1] || !argv[2])
         return 0;
     // The opacity is read as a C-locale number whatever the process locale.
-    locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
-    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
-    const double opacity = std::strtod(argv[2], nullptr);
-    if (cLocale) {
-        uselocale(previous);
-        freelocale(cLocale);
+    double opacity;
+    {
+        QVCLocaleScope cLocale;
+        opacity = std::strtod(argv[2], nullptr);
     }
     return png_utils_modify_png_alpha(argv[1], static_cast<float>(opacity));
 }

@@ -1,33 +1,16 @@
 #pragma once
 // Functions over plain NUL-terminated character strings and single code points: UTF-8 of one
 // code point, UTF-8 <-> wide (UTF-32) conversion, file calls by UTF-8 path, in-place trimming
-// and substring replacement, case-insensitive search, safe file names, random names, and the
-// "C" locale that the engine's formatting and parsing run in.
+// and substring replacement, case-insensitive search, safe file names and random names.
 //
 // Buffers are the caller's, with sizes in bytes. A block that a function allocates for its
 // caller is released with free(). None of these functions reads or changes the process locale;
 // white space and case are ASCII only.
-#include <locale.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 
-// --- The "C" locale ---
-// The "C" locale with UTF-8 character handling (plain "C" where that is missing), built once
-// and kept for the life of the process. Use it with uselocale or the *_l functions.
-locale_t qv_c_locale();
-
-// Makes the calling thread use qv_c_locale() for its lifetime; the process locale is untouched.
-class QVCLocaleScope {
-public:
-    QVCLocaleScope();
-    ~QVCLocaleScope();
-    QVCLocaleScope(const QVCLocaleScope&) = delete;
-    QVCLocaleScope& operator=(const QVCLocaleScope&) = delete;
-
-private:
-    locale_t previous_;
-};
+#include "foundation/core/QVCLocale.h" // the "C" locale that callers of these functions format in
 
 // --- Code points and UTF-8 ---
 // Writes cp as UTF-8 in the 6-byte scheme (up to 0x7FFFFFFF) and answers the byte count; 0 for

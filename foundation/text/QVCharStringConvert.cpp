@@ -1,4 +1,4 @@
-// The "C" locale, and conversions between UTF-8 and wide (UTF-32) strings.
+// Conversions between UTF-8 and wide (UTF-32) strings.
 #include <iconv.h>
 #include <unistd.h>
 
@@ -8,43 +8,22 @@
 #include <cstring>
 #include <cwchar>
 
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVUTF8.h"
-
-locale_t qv_c_locale()
-{
-    static const locale_t locale = [] {
-        locale_t made = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!made)
-            made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        return made;
-    }();
-    return locale;
-}
-
-QVCLocaleScope::QVCLocaleScope()
-{
-    locale_t c = qv_c_locale();
-    previous_ = c ? uselocale(c) : static_cast<locale_t>(0);
-}
-
-QVCLocaleScope::~QVCLocaleScope()
-{
-    if (previous_)
-        uselocale(previous_);
-}
 
 namespace {
 
 static_assert(sizeof(wchar_t) == 4, "wide strings are UTF-32 here");
 
-// Runs one whole iconv conversion; false on any failure.
+// Runs one whole iconv conversion; false on any failure, which is logged when `report` is set.
 bool convertWithIconv(const char* to, const char* from, const char* input, size_t inputSize,
-                      char* output, size_t outputSize, size_t* produced)
+                      char* output, size_t outputSize, size_t* produced, bool report)
 {
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        std::perror("iconv_open 失败");
+        if (report)
+            QVLogSystemError("iconv_open 失败");
         return false;
     }
     char* in = const_cast<char*>(input);
@@ -53,8 +32,8 @@ bool convertWithIconv(const char* to, const char* from, const char* input, size_
     size_t outLeft = outputSize;
     const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
     const bool ok = result != static_cast<size_t>(-1) && inLeft == 0;
-    if (!ok)
-        std::perror("iconv 转换失败");
+    if (!ok && report)
+        QVLogSystemError("iconv 转换失败");
     iconv_close(converter);
     *produced = outputSize - outLeft;
     return ok;
@@ -84,7 +63,7 @@ char* qv_utf8_from_wchar_ICONV(const wchar_t* s, unsigned long count)
         return nullptr;
     size_t produced = 0;
     if (!convertWithIconv("UTF-8", "UTF-32LE", reinterpret_cast<const char*>(s),
-                          static_cast<size_t>(count) * 4, block, size - 1, &produced)) {
+                          static_cast<size_t>(count) * 4, block, size - 1, &produced, true)) {
         std::free(block);
         return nullptr;
     }
@@ -107,7 +86,7 @@ wchar_t* qv_wchar_from_utf8_ICONV(const char* s)
         return block;
     size_t produced = 0;
     if (!convertWithIconv("UTF-32LE", "UTF-8", s, length, reinterpret_cast<char*>(block), size - 4,
-                          &produced)) {
+                          &produced, false)) {
         std::free(block);
         return nullptr;
     }

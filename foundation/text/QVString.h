@@ -404,7 +404,7 @@ public:
     // Calls handler(context, line) for every line of a text file, read in pieces of at most
     // 4,095 bytes (a longer line arrives in several calls), without its LF (a CR stays) and
     // with a UTF-8 byte order mark removed from the first line. A null handler only reads.
-    // A file that cannot be opened gives "无法打开文件: <path>" on standard error.
+    // A file that cannot be opened logs "无法打开文件: <path>".
     static void ReadFileWithLineHandler(const char* path, void* context,
                                         void (*handler)(void*, const char*));
     // Writes the bytes ("w+" with textMode, else "wb+"). True only when the text is not empty

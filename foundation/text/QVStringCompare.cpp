@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/text/QVUTF8.h"
@@ -143,7 +144,8 @@ void QVString::ReadFileWithLineHandler(const char* path, void* context,
         return;
     FILE* file = qv_fopen_utf8(path, "r");
     if (!file) {
-        std::fprintf(stderr, "无法打开文件: %s\n", path);
+        if (QVLogIsEnabled())
+            QVLog("无法打开文件: %s\n", path);
         return;
     }
     char line[kLineBuffer];

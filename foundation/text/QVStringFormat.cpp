@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 

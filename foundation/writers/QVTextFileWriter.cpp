@@ -5,6 +5,7 @@
 #include <cstring>
 #include <typeinfo>
 
+#include "foundation/core/QVCLocale.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"

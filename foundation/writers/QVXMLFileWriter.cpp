@@ -1,12 +1,12 @@
 #include "foundation/writers/QVXMLFileWriter.h"
 
 #include <atomic>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <typeinfo>
 
+#include "foundation/core/QVCLocale.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
@@ -34,38 +34,11 @@ struct QVXMLFileWriter::Stream {
 
 namespace {
 
-// Formatting runs in the "C" locale so that numbers always carry '.', whatever the process
-// locale says.
-locale_t cLocale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-class CLocaleScope {
-public:
-    CLocaleScope()
-    {
-        locale_t c = cLocale();
-        previous_ = c ? uselocale(c) : static_cast<locale_t>(nullptr);
-    }
-    ~CLocaleScope()
-    {
-        if (previous_)
-            uselocale(previous_);
-    }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    locale_t previous_;
-};
-
 // Formats into `buffer` (of `size` bytes, at most size - 1 bytes of text); empty on failure.
 void formatInto(char* buffer, size_t size, const char* format, va_list args)
 {
     buffer[0] = '\0';
-    CLocaleScope scope;
+    QVCLocaleScope scope; // numbers always carry '.'
     if (std::vsnprintf(buffer, size, format, args) < 0)
         buffer[0] = '\0';
 }
@@ -540,9 +513,14 @@ void QVXMLFileWriter::writeStartElementWithNamespace(const char* uri, const char
     writeLineBreak();
     writeIndentation();
     if (uri && !entryForUri(uri)) {
-        // A programming error of the caller: every namespace is registered before use.
-        std::fputs("Unknown namespace URI\n", stderr);
-        std::abort();
+        // A programming error of the caller (every namespace is registered before use). The
+        // part is marked failed rather than ending a process that may be converting other files.
+        if (QVLogIsEnabled())
+            QVLog("Unknown namespace URI\n");
+        if (stream_)
+            stream_->failed = true;
+        else
+            openFailed_ = true;
     }
     put("<", 1);
     putQualifiedName(uri, name);

@@ -4,9 +4,10 @@
 // writeStartElement* so that attributes and namespace declarations can follow it.
 //
 // Errors: the writer keeps a sticky error flag. A path that cannot be opened, a short write,
-// a failed flush or a failed close sets it, and it never clears until init(). Writes without an
-// open stream do nothing. closeFile() and writeEndDocument() answer true only when the file was
-// opened and every byte reached it; hasError() answers the flag at any time.
+// a failed flush, a failed close or an unregistered namespace on a start tag sets it, and it
+// never clears until init(). Writes without an open stream do nothing. closeFile() and
+// writeEndDocument() answer true only when the file was opened and every byte reached it;
+// hasError() answers the flag at any time.
 //
 // Numbers formatted by the *Format operations always use '.' as the decimal point, whatever
 // the process locale.
@@ -96,9 +97,9 @@ public:
     // Ends every open element, then closes the stream; answers as closeFile().
     bool writeEndDocument();
 
-    // Elements. An unregistered namespace given to a start tag is a programming error: the
-    // process stops with "Unknown namespace URI". Given to an end tag, an empty element or an
-    // attribute, it writes the name without prefix.
+    // Elements. An unregistered namespace given to a start tag is a programming error: it logs
+    // "Unknown namespace URI", sets the error flag and writes the name without prefix. Given to
+    // an end tag, an empty element or an attribute, it writes the name without prefix.
     void writeStartElementWithNamespace(const char* uri, const char* name);
     void writeStartElement(const char* name);
     // Ends the innermost element: "/>" while its start tag is open, else its end tag. With no

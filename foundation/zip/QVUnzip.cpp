@@ -9,7 +9,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,7 +16,8 @@
 
 namespace {
 
-std::atomic<ZRESULT> gLastResultU{kZipOK};
+// The last result of a handle operation of this half on the calling thread.
+thread_local ZRESULT gLastResultU = kZipOK;
 
 constexpr size_t kBufferSize = 16384;
 constexpr uint64_t kEndRecordSize = 22;
@@ -806,6 +806,6 @@ bool IsZipHandleU(HZIP zip)
 unsigned FormatZipMessageU(ZRESULT code, char* buffer, unsigned size)
 {
     if (code == 1)
-        code = gLastResultU.load();
+        code = gLastResultU;
     return qvZipFormatMessage(code, true, buffer, size);
 }

@@ -42,5 +42,5 @@ ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned len);
 ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder);
 ZRESULT CloseZipU(HZIP zip);
 bool IsZipHandleU(HZIP zip);
-// Code 1 stands for the last result of this half.
+// Code 1 stands for the last result of this half on the calling thread.
 unsigned FormatZipMessageU(ZRESULT code, char* buffer, unsigned size);

@@ -1,7 +1,8 @@
 // The folder and file-list wrappers of the zip writer: they walk the file system, add regular
-// files through the handle API and explain every failure on standard error.
+// files through the handle API and explain every failure in the engine log.
 #include "foundation/zip/QVZip.h"
 
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVUTF8.h"
 
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -22,6 +24,18 @@ namespace {
 // another file.
 constexpr size_t kMaxPathLength = 1023;
 
+// A failure of the wrappers, explained through the engine log when it is on.
+void report(const char* format, ...) QV_PRINTF_FORMAT(1, 2);
+void report(const char* format, ...)
+{
+    if (!QVLogIsEnabled())
+        return;
+    va_list args;
+    va_start(args, format);
+    QVLogV(format, args);
+    va_end(args);
+}
+
 const char* systemErrorText(int err, char* buffer, size_t size)
 {
     // The GNU form may answer a static string instead of filling the buffer.
@@ -32,8 +46,8 @@ void removeExistingArchive(const char* zipPath)
 {
     if (unlink(zipPath) != 0 && errno != ENOENT) {
         char text[256];
-        std::fprintf(stderr, "Warning: failed to remove existing zip file '%s': %s\n", zipPath,
-                     systemErrorText(errno, text, sizeof text));
+        report("Warning: failed to remove existing zip file '%s': %s\n", zipPath,
+               systemErrorText(errno, text, sizeof text));
     }
 }
 
@@ -71,11 +85,11 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
 {
     struct stat st;
     if (stat(folderPath, &st) != 0) {
-        std::fprintf(stderr, "Error getting file status: %s\n", folderPath);
+        report("Error getting file status: %s\n", folderPath);
         return kZipCannotOpen;
     }
     if (!S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "Not a directory: %s\n", folderPath);
+        report("Not a directory: %s\n", folderPath);
         return kZipBadArguments;
     }
     for (const FolderId& id : chain)
@@ -83,7 +97,7 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
             return kZipOK;
     DIR* dir = opendir(folderPath);
     if (!dir) {
-        std::perror("opendir");
+        QVLogSystemError("opendir");
         return kZipCannotOpen;
     }
     chain.push_back({st.st_dev, st.st_ino});
@@ -98,19 +112,19 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
         struct stat child;
         if (childPath.size() > kMaxPathLength || entryName.size() > kMaxPathLength ||
             stat(childPath.c_str(), &child) != 0) {
-            std::fprintf(stderr, "Error getting file status: %s\n", childPath.c_str());
+            report("Error getting file status: %s\n", childPath.c_str());
             result = kZipCannotOpen;
             break;
         }
         if (S_ISDIR(child.st_mode)) {
             if (addFolder(context, childPath.c_str(), entryName.c_str(), chain) != kZipOK) {
-                std::fprintf(stderr, "Error adding folder to zip: %s\n", entryName.c_str());
+                report("Error adding folder to zip: %s\n", entryName.c_str());
                 result = kZipInternalError;
                 break;
             }
         } else if (S_ISREG(child.st_mode)) {
             if (_addFileToZip(context, childPath.c_str(), entryName.c_str()) != kZipOK) {
-                std::fprintf(stderr, "Error adding file to zip: %s\n", entryName.c_str());
+                report("Error adding file to zip: %s\n", entryName.c_str());
                 result = kZipInternalError;
                 break;
             }
@@ -126,24 +140,24 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
 int _addFileToZip(ZipContext* context, const char* filePath, const char* entryName)
 {
     if (!context || !context->zip || !filePath || !entryName) {
-        std::fprintf(stderr, "Error: null parameter in _addFileToZip\n");
+        report("Error: null parameter in _addFileToZip\n");
         return kZipBadArguments;
     }
     struct stat st;
     if (stat(filePath, &st) != 0) {
-        std::fprintf(stderr, "Error getting file status: %s\n", filePath);
+        report("Error getting file status: %s\n", filePath);
         return kZipCannotOpen;
     }
     const ZRESULT r = ZipAdd(context->zip, entryName, filePath);
     if (r != kZipOK)
-        std::fprintf(stderr, "Error adding file to zip: %s (entry: %s)\n", filePath, entryName);
+        report("Error adding file to zip: %s (entry: %s)\n", filePath, entryName);
     return static_cast<int>(r);
 }
 
 int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix)
 {
     if (!context || !folderPath) {
-        std::fprintf(stderr, "Error: invalid arguments to _addFolderToZip\n");
+        report("Error: invalid arguments to _addFolderToZip\n");
         return kZipBadArguments;
     }
     std::vector<FolderId> chain;
@@ -153,32 +167,32 @@ int _addFolderToZip(ZipContext* context, const char* folderPath, const char* pre
 int qv_zip_folder(const char* folderPath, const char* zipPath)
 {
     if (!folderPath || !zipPath) {
-        std::fprintf(stderr, "Error: null parameter in qv_zip_folder\n");
+        report("Error: null parameter in qv_zip_folder\n");
         return kZipBadArguments;
     }
     struct stat st;
     if (stat(folderPath, &st) != 0) {
-        std::fprintf(stderr, "Error accessing path: %s\n", folderPath);
+        report("Error accessing path: %s\n", folderPath);
         return kZipInternalError;
     }
     if (!S_ISDIR(st.st_mode)) {
-        std::fprintf(stderr, "Error: not a directory: %s\n", folderPath);
+        report("Error: not a directory: %s\n", folderPath);
         return kZipInternalError;
     }
     removeExistingArchive(zipPath);
     HZIP zip = CreateZip(zipPath, nullptr);
     if (!zip) {
-        std::fprintf(stderr, "Error: failed to create zip file: %s\n", zipPath);
+        report("Error: failed to create zip file: %s\n", zipPath);
         return kZipInternalError;
     }
     ZipContext context{zip, strdup(zipPath)};
     if (!context.zipPath) {
-        std::fprintf(stderr, "Error: out of memory (strdup)\n");
+        report("Error: out of memory (strdup)\n");
         CloseZipZ(zip);
         return kZipInternalError;
     }
     if (_addFolderToZip(&context, folderPath, "") != kZipOK) {
-        std::fprintf(stderr, "Error: failed to add folder to zip: %s\n", folderPath);
+        report("Error: failed to add folder to zip: %s\n", folderPath);
         CloseZipZ(zip);
         std::free(context.zipPath);
         return kZipInternalError;
@@ -186,7 +200,7 @@ int qv_zip_folder(const char* folderPath, const char* zipPath)
     const ZRESULT r = CloseZipZ(zip);
     std::free(context.zipPath);
     if (r != kZipOK) {
-        std::fprintf(stderr, "Error: failed to close zip file: %s\n", zipPath);
+        report("Error: failed to close zip file: %s\n", zipPath);
         return kZipInternalError;
     }
     return kZipOK;
@@ -195,21 +209,19 @@ int qv_zip_folder(const char* folderPath, const char* zipPath)
 int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
 {
     if (!zipPath || !filePaths || count <= 0) {
-        std::fprintf(
-            stderr,
-            "Error: invalid argument to qv_zip_files (zip_path=%p, file_paths=%p, count=%d)\n",
-            static_cast<const void*>(zipPath), static_cast<const void*>(filePaths), count);
+        report("Error: invalid argument to qv_zip_files (zip_path=%p, file_paths=%p, count=%d)\n",
+               static_cast<const void*>(zipPath), static_cast<const void*>(filePaths), count);
         return kZipBadArguments;
     }
     removeExistingArchive(zipPath);
     HZIP zip = CreateZip(zipPath, nullptr);
     if (!zip) {
-        std::fprintf(stderr, "Error: failed to create zip file: %s\n", zipPath);
+        report("Error: failed to create zip file: %s\n", zipPath);
         return kZipInternalError;
     }
     ZipContext context{zip, strdup(zipPath)};
     if (!context.zipPath) {
-        std::fprintf(stderr, "Error: out of memory (failed to duplicate zip path)\n");
+        report("Error: out of memory (failed to duplicate zip path)\n");
         CloseZipZ(zip);
         unlink(zipPath);
         return kZipInternalError;
@@ -219,7 +231,7 @@ int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
     for (int i = 0; i < count && !failed; i++) {
         const char* path = filePaths[i];
         if (!path) {
-            std::fprintf(stderr, "Warning: null file path at index %d, skipping...\n", i);
+            report("Warning: null file path at index %d, skipping...\n", i);
             continue;
         }
         const char* slash = std::strrchr(path, '/');
@@ -229,14 +241,13 @@ int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
         struct stat st;
         if (stat(path, &st) != 0) {
             char text[256];
-            std::fprintf(stderr, "Error: file not found or inaccessible: %s (errno: %s)\n", path,
-                         systemErrorText(errno, text, sizeof text));
+            report("Error: file not found or inaccessible: %s (errno: %s)\n", path,
+                   systemErrorText(errno, text, sizeof text));
             failed = true;
         } else if (!S_ISREG(st.st_mode)) {
-            std::fprintf(stderr, "Warning: not a regular file, skipped: %s\n", path);
+            report("Warning: not a regular file, skipped: %s\n", path);
         } else if (ZipAdd(zip, entryName, path) != kZipOK) {
-            std::fprintf(stderr, "Error: failed to add file to zip: %s (as '%s')\n", path,
-                         entryName);
+            report("Error: failed to add file to zip: %s (as '%s')\n", path, entryName);
             failed = true;
         } else {
             added++;
@@ -249,13 +260,13 @@ int qv_zip_files(const char* zipPath, const char* const* filePaths, int count)
         return kZipInternalError;
     }
     if (added == 0) {
-        std::fprintf(stderr, "Error: no files were added to the archive.\n");
+        report("Error: no files were added to the archive.\n");
         CloseZipZ(zip);
         unlink(zipPath);
         return kZipInternalError;
     }
     if (CloseZipZ(zip) != kZipOK) {
-        std::fprintf(stderr, "Error: failed to close zip file: %s\n", zipPath);
+        report("Error: failed to close zip file: %s\n", zipPath);
         unlink(zipPath);
         return kZipInternalError;
     }
@@ -266,7 +277,7 @@ int qv_zip_folder_w(const wchar_t* folderPath, const wchar_t* zipPath)
 {
     std::string folder, zip;
     if (!folderPath || !zipPath || !wideToUTF8(folderPath, &folder) || !wideToUTF8(zipPath, &zip)) {
-        std::fprintf(stderr, "Error: null parameter in qv_zip_folder_w\n");
+        report("Error: null parameter in qv_zip_folder_w\n");
         return kZipInternalError;
     }
     return qv_zip_folder(folder.c_str(), zip.c_str());
@@ -285,7 +296,7 @@ int qv_zip_files_w(const wchar_t* zipPath, const wchar_t* const* filePaths, int 
         pointers[i] = paths[i].c_str();
     }
     if (!ok) {
-        std::fprintf(stderr, "Error: invalid input parameters to qv_zip_files_w\n");
+        report("Error: invalid input parameters to qv_zip_files_w\n");
         return kZipBadArguments;
     }
     return qv_zip_files(zip.c_str(), pointers.data(), count);
@@ -296,7 +307,7 @@ int _addFolderToZipW(ZipContextW* context, const wchar_t* folderPath, const wcha
     std::string folder, narrowPrefix;
     if (!context || !folderPath || !wideToUTF8(folderPath, &folder) ||
         (prefix && !wideToUTF8(prefix, &narrowPrefix))) {
-        std::fprintf(stderr, "Error: invalid arguments to _addFolderToZip\n");
+        report("Error: invalid arguments to _addFolderToZip\n");
         return kZipBadArguments;
     }
     ZipContext narrow{context->zip, nullptr};
@@ -308,7 +319,7 @@ int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t*
     std::string path, name;
     if (!context || !filePath || !entryName || !wideToUTF8(filePath, &path) ||
         !wideToUTF8(entryName, &name)) {
-        std::fprintf(stderr, "Error: null parameter in _addFileToZip\n");
+        report("Error: null parameter in _addFileToZip\n");
         return kZipBadArguments;
     }
     ZipContext narrow{context->zip, nullptr};

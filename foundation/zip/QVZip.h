@@ -1,6 +1,6 @@
 #pragma once
-// The zip writer: folder and file-list wrappers that report on standard error, and beneath them
-// a general archive writer behind a handle (file, caller's stream or memory output; entries
+// The zip writer: folder and file-list wrappers that report through the engine log, and beneath
+// them a general archive writer behind a handle (file, caller's stream or memory output; entries
 // deflated at level 8 or stored; optional traditional encryption). No ZIP64: an archive that
 // would pass 65,535 entries or 4 GiB - 1 bytes in any size or offset is refused.
 #include <cstdint>
@@ -21,7 +21,7 @@ struct ZipContextW {
 
 // Archives every regular file below folderPath (names relative to it, '/' separated, no folder
 // entries) into a new archive at zipPath. 0 on success, 0x10000 for absent arguments,
-// 0x5000000 for every other failure, each failure explained on standard error.
+// 0x5000000 for every other failure, each failure explained in the engine log.
 int qv_zip_folder(const char* folderPath, const char* zipPath);
 // Archives the listed regular files under their base names; files that cannot be added are
 // skipped with a message. 0 when at least one file went in and the archive closed, else 0x10000
@@ -39,6 +39,7 @@ int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t*
 
 // Handle API. A handle returned here is owned by the caller and ended with CloseZipZ; none is
 // returned on failure, the code being left as the last result (FormatZipMessageZ(1, ...)).
+// The last result is kept per thread: archives built on other threads never change it.
 HZIP CreateZip(const char* path, const char* password);
 // Writes from the stream's current position; the caller keeps and closes the stream.
 HZIP CreateZipHandle(FILE* stream, const char* password);
@@ -58,7 +59,7 @@ ZRESULT ZipGetMemory(HZIP zip, void** buffer, unsigned long* len);
 // Ends the archive (once), closes a file the writer opened and frees the handle.
 ZRESULT CloseZipZ(HZIP zip);
 bool IsZipHandleZ(HZIP zip);
-// Code 1 stands for the last result of this half.
+// Code 1 stands for the last result of this half on the calling thread.
 unsigned FormatZipMessageZ(ZRESULT code, char* buffer, unsigned size);
 
 // The format's widths, lowered only by tests to reach the limits cheaply: the entry count and

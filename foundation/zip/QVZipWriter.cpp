@@ -23,8 +23,9 @@ constexpr uint64_t kFormatMaxOffset = 0xFFFFFFFFull;
 std::atomic<uint32_t> gMaxEntries{kFormatMaxEntries};
 std::atomic<uint64_t> gMaxOffset{kFormatMaxOffset};
 
-// The last result of any handle operation of this half, shared by every archive.
-std::atomic<ZRESULT> gLastResultZ{kZipOK};
+// The last result of a handle operation of this half on the calling thread: workers packaging
+// at once each read their own.
+thread_local ZRESULT gLastResultZ = kZipOK;
 
 constexpr size_t kBufferSize = 16384;
 constexpr size_t kMaxNameLength = 1023;
@@ -890,7 +891,7 @@ bool IsZipHandleZ(HZIP zip)
 unsigned FormatZipMessageZ(ZRESULT code, char* buffer, unsigned size)
 {
     if (code == 1)
-        code = gLastResultZ.load();
+        code = gLastResultZ;
     return qvZipFormatMessage(code, false, buffer, size);
 }
 

@@ -1,7 +1,10 @@
 #include "pdf/document/PDFDoc.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
+#include "foundation/core/QVWipe.h"
 #include "pdf/document/Catalog.h"
 #include "pdf/document/Link.h"
 #include "pdf/document/Outline.h"
@@ -25,17 +28,12 @@ const int kHeaderSearchSize = 1024;
 const double kSupportedVersion = 1.7001;
 const char* const kSupportedVersionText = "1.7";
 
-// Overwrites a password copy before its memory goes back to the heap.
-void wipeAndDelete(GString* s)
+// True when the open file is too large for the reader's 32-bit positions.
+bool isTooLarge(FILE* file)
 {
-    if (!s) {
-        return;
-    }
-    volatile char* p = s->getCString();
-    for (int i = 0; i < s->getLength(); ++i) {
-        p[i] = 0;
-    }
-    delete s;
+    struct stat info;
+    return fstat(fileno(file), &info) == 0 &&
+           static_cast<unsigned long long>(info.st_size) >= PDFDoc::kMaxFileSize;
 }
 
 // The leading decimal number of s, as atof reads it, but independent of the process locale.
@@ -61,6 +59,15 @@ double parseVersion(const char* s)
 }
 
 } // namespace
+
+void PDFDoc::deletePassword(GString* password)
+{
+    if (!password) {
+        return;
+    }
+    qv_wipe(password->getCString(), static_cast<size_t>(password->getLength()));
+    delete password;
+}
 
 void PDFDoc::init(PDFCore* coreA)
 {
@@ -105,6 +112,14 @@ PDFDoc::PDFDoc(GString* fileNameA, GString* ownerPassword, GString* userPassword
         }
         if (!file) {
             error(errIO, -1, "Couldn't open file '{0:t}'", fileName);
+            errCode = kErrOpenFile;
+            return;
+        }
+        if (isTooLarge(file)) {
+            error(errIO, -1, "Couldn't open file '{0:t}': files of 4 GiB or more are not supported",
+                  fileName);
+            std::fclose(file);
+            file = nullptr;
             errCode = kErrOpenFile;
             return;
         }
@@ -158,9 +173,9 @@ void PDFDoc::freeAll()
     fileName = nullptr;
     delete pdfVersionToken;
     pdfVersionToken = nullptr;
-    wipeAndDelete(ownerPW);
+    deletePassword(ownerPW);
     ownerPW = nullptr;
-    wipeAndDelete(userPW);
+    deletePassword(userPW);
     userPW = nullptr;
 }
 
@@ -262,9 +277,9 @@ bool PDFDoc::setup2(GString* ownerPassword, GString* userPassword, int repair)
 
 void PDFDoc::keepPasswords(GString* ownerPassword, GString* userPassword)
 {
-    wipeAndDelete(ownerPW);
+    deletePassword(ownerPW);
     ownerPW = ownerPassword ? ownerPassword->copy() : nullptr;
-    wipeAndDelete(userPW);
+    deletePassword(userPW);
     userPW = userPassword ? userPassword->copy() : nullptr;
 }
 

@@ -17,10 +17,18 @@ class PDFDoc {
 public:
     // Error codes (getErrorCode).
     static constexpr int kErrNone = 0;
+    // Also given for a file of kMaxFileSize bytes or more, which is refused at open.
     static constexpr int kErrOpenFile = 1;
     static constexpr int kErrBadCatalog = 2;
     static constexpr int kErrDamaged = 3;
     static constexpr int kErrEncrypted = 4;
+
+    // File positions of the reader are 32-bit, so a file must stay below 4 GiB.
+    static constexpr unsigned long long kMaxFileSize = 1ull << 32;
+
+    // Overwrites a password copy with zeros, then deletes it; null is ignored. The document and
+    // its handle give back every password copy through this.
+    static void deletePassword(GString* password);
 
     // Takes fileNameA over. The passwords (either may be null) are copied and stay the caller's.
     // coreA is not owned; always null in this system.

@@ -1,6 +1,5 @@
 #include "pdf/document/XPDFDocument.h"
 
-#include <cstdio>
 #include <new>
 
 #include "foundation/core/QVLog.h"
@@ -21,19 +20,6 @@ GString* enginePassword(QVString* pw)
         return nullptr;
     }
     return new GString(pw->UTF8String());
-}
-
-// The engine document keeps its own copies; this one is overwritten before it is freed.
-void wipePassword(GString* s)
-{
-    if (!s) {
-        return;
-    }
-    volatile char* p = s->getCString();
-    for (int i = 0; i < s->getLength(); ++i) {
-        p[i] = 0;
-    }
-    delete s;
 }
 
 } // namespace
@@ -57,8 +43,8 @@ XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* owner
     : XPDFDocument()
 {
     if (!path) {
-        std::fputs("error, strPdfFile == NULL.\n", stderr);
         if (QVLogIsEnabled()) {
+            QVLog("error, strPdfFile == NULL.\n");
             QVLog("错误XPDFDocument: strPdfFile == NULL");
         }
         return;
@@ -83,8 +69,9 @@ XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* owner
     } catch (const std::bad_alloc&) {
         doc = nullptr;
     }
-    wipePassword(owner);
-    wipePassword(user);
+    // The engine document keeps its own copies; these are overwritten before they are freed.
+    PDFDoc::deletePassword(owner);
+    PDFDoc::deletePassword(user);
     if (doc && doc->getErrorCode() == PDFDoc::kErrNone) {
         xref = doc->getXRef();
     }

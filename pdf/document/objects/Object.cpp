@@ -1,8 +1,8 @@
 #include "pdf/document/objects/Object.h"
 
-#include <clocale>
-#include <locale.h>
+#include <cstdio>
 
+#include "foundation/core/QVCLocale.h"
 #include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/XRef.h"
@@ -142,13 +142,6 @@ bool Object::isStream(const char* dictType)
     return type == objStream && streamIs(dictType);
 }
 
-// "%g" must print a '.' whatever the process locale.
-static locale_t cNumericLocale()
-{
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return loc;
-}
-
 void Object::print(FILE* f)
 {
     Object obj;
@@ -160,9 +153,8 @@ void Object::print(FILE* f)
         std::fprintf(f, "%d", u.intg);
         break;
     case objReal: {
-        locale_t old = uselocale(cNumericLocale());
+        QVCLocaleScope cLocale; // "%g" prints '.' whatever the process locale
         std::fprintf(f, "%g", u.real);
-        uselocale(old);
         break;
     }
     case objString:

@@ -10,6 +10,7 @@
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace {
 
@@ -58,14 +59,20 @@ struct GrowthCase {
     int64_t capacity;
 };
 
-class QVArrayGrowth : public ::testing::TestWithParam<GrowthCase> { };
+// Counts destructions from zero whatever ran before in the same process.
+template <typename Case> class ProbeCounting : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { gDestroyed = 0; }
+};
+
+class QVArrayGrowth : public ProbeCounting<GrowthCase> { };
 
 struct ShrinkCase {
     int elements;
     int64_t capacityAfter;
 };
 
-class QVArrayShrink : public ::testing::TestWithParam<ShrinkCase> { };
+class QVArrayShrink : public ProbeCounting<ShrinkCase> { };
 
 struct RangeCase {
     const char* name;
@@ -73,7 +80,7 @@ struct RangeCase {
     std::vector<int> expected;
 };
 
-class QVArraySubarray : public ::testing::TestWithParam<RangeCase> { };
+class QVArraySubarray : public ProbeCounting<RangeCase> { };
 
 } // namespace
 
@@ -415,16 +422,15 @@ TEST_F(QVArrayTest, SortAndReverse)
     array->release();
 }
 
-TEST_F(QVArrayTest, SubscriptOutsideWritesTheMessage)
+TEST_F(QVArrayTest, SubscriptOutsideLogsTheMessage)
 {
     QVArray* array = probes(2);
     EXPECT_EQ((*array)[1]->tag, 1);
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     QVObject*& slot = (*array)[2];
     EXPECT_EQ(slot, nullptr);
     EXPECT_EQ((*array)[-1], nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "QVArray: Outof range\nQVArray: Outof range\n");
+    EXPECT_EQ(capture.finish(), "QVArray: Outof range\nQVArray: Outof range\n");
     array->release();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/files/QVBase64.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace {
 
@@ -166,13 +168,15 @@ TEST_F(QVBase64FileTest, OverTheLimitRefusedUnlessForced)
 {
     const std::string path = makeFile("big.png", 32769);
     size_t length = 12345;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(path.c_str(), length, false),
-              nullptr);
-    EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(path.c_str(), length, false),
-              nullptr);
-    const std::string message = "文件大小超过限制（最大支持32KB）\n";
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), message + message);
+    {
+        LogCapture capture;
+        EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedDataURL(path.c_str(), length, false),
+                  nullptr);
+        EXPECT_EQ(QVBase64Converter::ReadFileToBase64EncodedBuffer(path.c_str(), length, false),
+                  nullptr);
+        const std::string message = "文件大小超过限制（最大支持32KB）\n";
+        EXPECT_EQ(capture.finish(), message + message);
+    }
     EXPECT_EQ(length, 12345u);
 
     char* forced = QVBase64Converter::ReadFileToBase64EncodedBuffer(path.c_str(), length, true);
@@ -227,12 +231,19 @@ TEST_F(QVBase64FileTest, SizeTestsByPath)
 {
     const std::string path = makeFile("s.bin", 100);
     EXPECT_TRUE(QVBase64Converter::IsFileSizeAcceptable(path.c_str(), 100));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(QVBase64Converter::IsFileSizeAcceptable(path.c_str(), 99));
+        EXPECT_EQ(capture.finish(), "文件大小超过限制（最大支持32KB）\n");
+    }
+    LogCapture capture;
+    errno = 0;
+    EXPECT_FALSE(QVBase64Converter::IsFileSizeAcceptable((dir + "/none").c_str(), 100));
+    EXPECT_EQ(capture.finish(), "无法打开文件: No such file or directory\n");
+    // Without a log handler the refusal is silent.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(QVBase64Converter::IsFileSizeAcceptable(path.c_str(), 99));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "文件大小超过限制（最大支持32KB）\n");
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(QVBase64Converter::IsFileSizeAcceptable((dir + "/none").c_str(), 100));
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("无法打开文件: ", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace

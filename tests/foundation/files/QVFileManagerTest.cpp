@@ -16,6 +16,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -153,9 +154,9 @@ TEST_F(QVFileManagerTest, ExistenceAndValidity)
     EXPECT_FALSE(QVFileManagerIsExistItemW(nullptr, nullptr));
     // A wide path holding a lone surrogate does not convert.
     const wchar_t bad[] = {L'/', 0xD800, 0};
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_FALSE(QVFileManagerIsExistItemW(bad, nullptr));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "wcstombs failed");
+    EXPECT_EQ(capture.finish(), "wcstombs failed\n");
     touch(at("sized"), std::string(1234, 'z'));
     EXPECT_EQ(QVFileManagerFileSize(at("sized").c_str()), 1234);
     EXPECT_EQ(QVFileManagerFileSizeC(at("sized").c_str()), 1234);
@@ -192,10 +193,9 @@ TEST_F(QVFileManagerTest, DeleteRemovesTreesButNeverFollowsLinks)
     EXPECT_TRUE(fs::exists(at("keep/inner/precious")));
     // qv_removeDir refuses to walk into a link.
     fs::create_directory_symlink(at("keep"), at("link2"));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_EQ(qv_removeDir(at("link2").c_str()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Error opening directory " + at("link2") + "\n");
+    EXPECT_EQ(capture.finish(), "Error opening directory " + at("link2") + "\n");
     EXPECT_TRUE(fs::exists(at("keep/inner/precious")));
 
     touch(at("plain"));
@@ -214,9 +214,9 @@ TEST_F(QVFileManagerTest, DeleteFailsInAReadOnlyFolder)
     fs::create_directories(at("locked/sub"));
     touch(at("locked/sub/f"));
     fs::permissions(at("locked/sub"), fs::perms::owner_read | fs::perms::owner_exec);
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     EXPECT_FALSE(QVFileManagerDeleteItem(at("locked").c_str()));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error deleting file");
+    EXPECT_EQ(capture.finish(), "Error deleting file\n");
     fs::permissions(at("locked/sub"), fs::perms::owner_all);
     EXPECT_TRUE(QVFileManagerDeleteItem(at("locked").c_str()));
 }

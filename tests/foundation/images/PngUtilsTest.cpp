@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -244,6 +245,28 @@ TEST(PngUtils, ModifyAlphaRefusalsLeaveTheFileUntouched)
     writeFile(cut, partial);
     EXPECT_EQ(png_utils_modify_png_alpha(cut.c_str(), 0.5f), 0);
     EXPECT_EQ(readFile(cut), partial);
+}
+
+TEST(PngUtils, ModifyAlphaMainReadsTheOpacityWithAPointInAnyLocale)
+{
+    TempDir dir;
+    const std::string inC = dir.file("c.png"), inGerman = dir.file("de.png");
+    const std::vector<unsigned char> src = sourceFor(kLayouts[2]);
+    ASSERT_EQ(png_utils_save_buffer_rgb_to_png(inC.c_str(), src.data(), kW, kH), 1);
+    ASSERT_EQ(png_utils_save_buffer_rgb_to_png(inGerman.c_str(), src.data(), kW, kH), 1);
+    const char* c[] = {"prog", inC.c_str(), "0.5"};
+    ASSERT_EQ(png_utils_modify_png_alpha_main(3, c), 1);
+
+    // Under a decimal comma a locale-bound strtod would read "0.5" as 0.
+    locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
+    ASSERT_NE(german, nullptr) << "the de_DE.UTF-8 locale must be installed";
+    const locale_t previous = uselocale(german);
+    const char* de[] = {"prog", inGerman.c_str(), "0.5"};
+    const int result = png_utils_modify_png_alpha_main(3, de);
+    uselocale(previous);
+    freelocale(german);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(readFile(inGerman), readFile(inC));
 }
 
 TEST(PngUtils, ModifyAlphaMainNeedsExactlyThreeArguments)

@@ -10,6 +10,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace {
 
@@ -145,6 +146,17 @@ TEST(QVCharString, WideFromUtf8AndBack)
     const wchar_t surrogate[] = {0xD800, 0};
     EXPECT_EQ(qv_utf8_from_wchar_ICONV(surrogate, 1), nullptr);
     EXPECT_EQ(qv_utf8_from_wchar(surrogate, 1), nullptr);
+}
+
+TEST(QVCharString, IconvFailuresReachTheLogNotStandardError)
+{
+    LogCapture capture;
+    const wchar_t surrogate[] = {0xD800, 0};
+    EXPECT_EQ(qv_utf8_from_wchar_ICONV(surrogate, 1), nullptr);
+    // The other direction answers null without a message.
+    EXPECT_EQ(qv_wchar_from_utf8_ICONV("bad\xFF"), nullptr);
+    EXPECT_EQ(capture.finish(),
+              "iconv 转换失败: Invalid or incomplete multibyte or wide character\n");
 }
 
 TEST(QVCharString, Utf8FromWcharEx)

@@ -12,6 +12,7 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace {
 
@@ -202,13 +203,13 @@ TEST_F(QVStringFileTest, LineHandlerCases)
     }
 }
 
-TEST_F(QVStringFileTest, LineHandlerMissingFilePrintsMessage)
+TEST_F(QVStringFileTest, LineHandlerMissingFileLogsMessage)
 {
     std::vector<std::string> lines;
     const std::string path = pathFor("nope.txt");
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     QVString::ReadFileWithLineHandler(path.c_str(), &lines, collectLine);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "无法打开文件: " + path + "\n");
+    EXPECT_EQ(capture.finish(), "无法打开文件: " + path + "\n");
     EXPECT_TRUE(lines.empty());
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "tests/foundation/core/LogCapture.h"
 
 namespace {
 
@@ -521,16 +522,19 @@ TEST_F(QVXMLFileWriterTest, NamespaceLookupComparesTextNotPointers)
               "<a:e xmlns:a=\"http://example.com/a\"></a:e>");
 }
 
-TEST_F(QVXMLFileWriterTest, UnknownNamespaceOnAStartTagStopsTheProcess)
+TEST_F(QVXMLFileWriterTest, UnknownNamespaceOnAStartTagFailsThePartAndLogs)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = pathFor("dead.xml");
-    EXPECT_DEATH(
-        {
-            QVXMLFileWriter* w = newWriter(path, false);
-            w->writeStartElementWithNamespace(kNsC, "x");
-        },
-        "Unknown namespace URI");
+    const std::string path = pathFor("unknown.xml");
+    QVXMLFileWriter* w = newWriter(path, false);
+    LogCapture capture;
+    w->writeStartElementWithNamespace(kNsC, "x");
+    w->writeEndElement();
+    EXPECT_TRUE(w->hasError());
+    // The writer goes on (no abort); the part is reported failed when it is closed.
+    EXPECT_FALSE(w->closeFile());
+    EXPECT_EQ(capture.finish(), "Unknown namespace URI\n");
+    w->release();
+    EXPECT_EQ(readFile(path), "<x/>");
 }
 
 TEST_F(QVXMLFileWriterTest, WriterOnAnUnopenablePathAcceptsEverythingAndReportsFailure)

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "foundation/zip/QVZip.h"
+#include "tests/foundation/core/LogCapture.h"
 #include "tests/foundation/zip/ZipTestSupport.h"
 
 using namespace ziptest;
@@ -65,9 +67,9 @@ void makeSampleFolder(const TempDir& dir, const std::string& root)
 
 std::string captureZipFolder(const std::string& folder, const std::string& zip, int* result)
 {
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     *result = qv_zip_folder(folder.c_str(), zip.c_str());
-    return testing::internal::GetCapturedStderr();
+    return capture.finish();
 }
 
 const ParsedEntry* findEntry(const ParsedArchive& a, const std::string& name)
@@ -350,9 +352,9 @@ TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
     const ZipWrapperErrorCase& c = GetParam();
     TempDir dir;
     ASSERT_TRUE(writeFile(dir / "plain.txt", "x"));
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     const int result = c.call(dir.path());
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = capture.finish();
     EXPECT_EQ(result, c.result);
     std::string expected = c.message;
     const size_t at = expected.find("%s");
@@ -467,6 +469,9 @@ TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
         struct rlimit limit;
         limit.rlim_cur = limit.rlim_max = 50000;
         setrlimit(RLIMIT_FSIZE, &limit);
+        // The child shows its log on standard error, where the death test reads it.
+        QVLogSetHandler([](void*, const char* line) { std::fprintf(stderr, "%s\n", line); },
+                        nullptr);
         const int result = qv_zip_folder(folder.c_str(), zip.c_str());
         // The child made its own folder and leaves without running destructors.
         nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -754,10 +759,9 @@ TEST(QVZipFiles, BaseNamesSkipsAndFailures)
     const std::string zip = dir / "f.zip";
     {
         const char* paths[] = {one.c_str(), folder.c_str(), two.c_str()};
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         EXPECT_EQ(qv_zip_files(zip.c_str(), paths, 3), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Warning: not a regular file, skipped: " + folder + "\n");
+        EXPECT_EQ(capture.finish(), "Warning: not a regular file, skipped: " + folder + "\n");
         const std::string z = readFile(zip);
         const ParsedArchive a = parseArchive(z);
         ASSERT_TRUE(a.ok);
@@ -770,11 +774,10 @@ TEST(QVZipFiles, BaseNamesSkipsAndFailures)
         // A listed file that cannot be read fails the call; no partial archive is left.
         const std::string missing = dir / "gone.txt";
         const char* paths[] = {one.c_str(), missing.c_str()};
-        testing::internal::CaptureStderr();
+        LogCapture capture;
         EXPECT_EQ(qv_zip_files(zip.c_str(), paths, 2), 0x5000000);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "Error: file not found or inaccessible: " + missing +
-                      " (errno: No such file or directory)\n");
+        EXPECT_EQ(capture.finish(), "Error: file not found or inaccessible: " + missing +
+                                        " (errno: No such file or directory)\n");
         EXPECT_FALSE(fileExists(zip));
     }
 }

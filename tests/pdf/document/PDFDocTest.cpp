@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -120,6 +121,44 @@ TEST(PDFDocTest, MissingFileNamesTheFile)
     EXPECT_EQ(doc->getErrorCode(), PDFDoc::kErrOpenFile);
     delete doc;
 }
+
+// Positions are 32-bit, so a file of 4 GiB or more is refused before anything is read. The
+// files are sparse: made with ftruncate, they take no disk space.
+class PDFDocHugeFileTest : public ::testing::TestWithParam<unsigned long long> { };
+
+TEST_P(PDFDocHugeFileTest, RefusedAtOpenWithOneMessage)
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = std::string(base && *base ? base : "/tmp") + "/vcdocs-huge-XXXXXX";
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    const std::string path = dir + "/huge.pdf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << readFile(fixture("docs", "plain.pdf"));
+    }
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(GetParam())), 0);
+
+    ErrorCapture errors;
+    PDFDoc* doc = openDoc(path);
+    EXPECT_FALSE(doc->isOk());
+    EXPECT_EQ(doc->getErrorCode(), PDFDoc::kErrOpenFile);
+    EXPECT_EQ(doc->getXRef(), nullptr);
+    EXPECT_EQ(doc->getCatalog(), nullptr);
+    ASSERT_EQ(errors.count(), 1u);
+    EXPECT_EQ(errors.all()[0].category, errIO);
+    EXPECT_EQ(errors.all()[0].text,
+              "Couldn't open file '" + path + "': files of 4 GiB or more are not supported");
+    delete doc;
+    unlink(path.c_str());
+    rmdir(dir.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PDFDocHugeFileTest,
+                         ::testing::Values(PDFDoc::kMaxFileSize, PDFDoc::kMaxFileSize + 4096,
+                                           PDFDoc::kMaxFileSize * 2),
+                         [](const ::testing::TestParamInfo<unsigned long long>& info) {
+                             return "Bytes" + std::to_string(info.param);
+                         });
 
 TEST(PDFDocTest, GarbageBeforeHeaderShiftsEveryOffset)
 {

@@ -14,6 +14,7 @@
 #include "pdf/document/base/gmem.h"
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
+#include "tests/foundation/core/LogCapture.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 
@@ -114,11 +115,12 @@ TEST(XPDFDocumentTest, EmptyOwnerPasswordCountsAsNone)
     delete doc;
 }
 
-TEST(XPDFDocumentTest, MissingPathReportsOnStandardError)
+TEST(XPDFDocumentTest, MissingPathReportsInTheLogOnly)
 {
-    testing::internal::CaptureStderr();
+    LogCapture capture;
     XPDFDocument* doc = new XPDFDocument(nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error, strPdfFile == NULL.\n");
+    EXPECT_EQ(capture.finish(),
+              "error, strPdfFile == NULL.\n错误XPDFDocument: strPdfFile == NULL\n");
     EXPECT_FALSE(doc->isOpenSuccess());
     EXPECT_FALSE(doc->isEncrypted());
     EXPECT_FALSE(doc->isHavePassword());
