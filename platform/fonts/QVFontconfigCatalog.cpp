@@ -1,0 +1,230 @@
+#include "platform/fonts/QVFontconfigCatalog.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fonts/QVFreeTypeAdvances.h"
+
+namespace {
+
+// The value of a name element tagged "en" (or "en-…"), else the first value; empty when none.
+std::string englishName(FcPattern* pattern, const char* object, const char* langObject)
+{
+    FcChar8* first = nullptr;
+    for (int i = 0;; ++i) {
+        FcChar8* value = nullptr;
+        if (FcPatternGetString(pattern, object, i, &value) != FcResultMatch)
+            break;
+        if (!first)
+            first = value;
+        FcChar8* lang = nullptr;
+        if (langObject && FcPatternGetString(pattern, langObject, i, &lang) == FcResultMatch &&
+            lang &&
+            (std::strcmp(reinterpret_cast<const char*>(lang), "en") == 0 ||
+             std::strncmp(reinterpret_cast<const char*>(lang), "en-", 3) == 0))
+            return reinterpret_cast<const char*>(value);
+    }
+    return first ? reinterpret_cast<const char*>(first) : std::string();
+}
+
+std::string lowerAscii(const char* s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+struct RankedFace {
+    QVFontFace face;
+    int slant = 0;
+    double widthDistance = 0;
+};
+
+bool faceFromPattern(FcPattern* pattern, RankedFace* out)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return false;
+    int index = 0;
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch)
+        index = 0;
+    // Named instances of variable fonts carry the instance above bit 16; FreeType would open
+    // them, but the catalog measures the file's faces only.
+    if (index < 0 || index > 0xFFFF)
+        return false;
+    out->face.path = reinterpret_cast<const char*>(file);
+    out->face.faceIndex = index;
+    double weight = 0;
+    if (FcPatternGetDouble(pattern, FC_WEIGHT, 0, &weight) == FcResultMatch) {
+        out->face.hasWeight = true;
+        out->face.weight = QVFontCatalog::WeightFromWeightClass(FcWeightToOpenTypeDouble(weight));
+    } else {
+        int weightInt = 0;
+        if (FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weightInt) == FcResultMatch) {
+            out->face.hasWeight = true;
+            out->face.weight = QVFontCatalog::WeightFromWeightClass(
+                FcWeightToOpenTypeDouble(static_cast<double>(weightInt)));
+        }
+    }
+    if (FcPatternGetInteger(pattern, FC_SLANT, 0, &out->slant) != FcResultMatch)
+        out->slant = 0;
+    double width = FC_WIDTH_NORMAL;
+    int widthInt = 0;
+    if (FcPatternGetDouble(pattern, FC_WIDTH, 0, &width) != FcResultMatch) {
+        width = FcPatternGetInteger(pattern, FC_WIDTH, 0, &widthInt) == FcResultMatch
+                    ? widthInt
+                    : FC_WIDTH_NORMAL;
+    }
+    out->widthDistance =
+        width > FC_WIDTH_NORMAL ? width - FC_WIDTH_NORMAL : FC_WIDTH_NORMAL - width;
+    return true;
+}
+
+} // namespace
+
+QVFontconfigCatalog::QVFontconfigCatalog()
+{
+    config_ = FcInitLoadConfigAndFonts();
+}
+
+QVFontconfigCatalog::~QVFontconfigCatalog()
+{
+    if (config_)
+        FcConfigDestroy(config_);
+}
+
+std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
+{
+    std::vector<QVFontCatalogFace> faces;
+    if (!config_)
+        return faces;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
+                                            FC_FULLNAME, FC_FULLNAMELANG, FC_POSTSCRIPT_NAME,
+                                            FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
+    FcFontSet* set = (pattern && objects) ? FcFontList(config_, pattern, objects) : nullptr;
+    if (set) {
+        faces.reserve(static_cast<size_t>(set->nfont));
+        for (int i = 0; i < set->nfont; ++i) {
+            FcPattern* font = set->fonts[i];
+            int index = 0;
+            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+                index = 0;
+            FcChar8* file = nullptr;
+            if (index != 0 || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+                continue;
+            QVFontCatalogFace face;
+            face.path = reinterpret_cast<const char*>(file);
+            face.family = englishName(font, FC_FAMILY, FC_FAMILYLANG);
+            face.style = englishName(font, FC_STYLE, FC_STYLELANG);
+            face.fullName = englishName(font, FC_FULLNAME, FC_FULLNAMELANG);
+            face.postScriptName = englishName(font, FC_POSTSCRIPT_NAME, nullptr);
+            faces.push_back(std::move(face));
+        }
+        FcFontSetDestroy(set);
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    // fontconfig's order follows its caches; the path order is the same on every run.
+    std::stable_sort(
+        faces.begin(), faces.end(),
+        [](const QVFontCatalogFace& a, const QVFontCatalogFace& b) { return a.path < b.path; });
+    return faces;
+}
+
+std::vector<QVFontFace> QVFontconfigCatalog::listFamily(const char* family)
+{
+    std::vector<QVFontFace> result;
+    if (!config_)
+        return result;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                            static_cast<char*>(nullptr));
+    if (pattern && objects &&
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family))) {
+        if (FcFontSet* set = FcFontList(config_, pattern, objects)) {
+            std::vector<RankedFace> ranked;
+            for (int i = 0; i < set->nfont; ++i) {
+                RankedFace face;
+                if (faceFromPattern(set->fonts[i], &face))
+                    ranked.push_back(std::move(face));
+            }
+            FcFontSetDestroy(set);
+            std::stable_sort(ranked.begin(), ranked.end(),
+                             [](const RankedFace& a, const RankedFace& b) {
+                                 if (a.slant != b.slant)
+                                     return a.slant < b.slant;
+                                 if (a.widthDistance != b.widthDistance)
+                                     return a.widthDistance < b.widthDistance;
+                                 if (a.face.path != b.face.path)
+                                     return a.face.path < b.face.path;
+                                 return a.face.faceIndex < b.face.faceIndex;
+                             });
+            for (RankedFace& face : ranked)
+                result.push_back(std::move(face.face));
+        }
+    }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return result;
+}
+
+std::vector<QVFontFace> QVFontconfigCatalog::facesOfFamily(const char* family)
+{
+    if (!family || !*family)
+        return {};
+    const std::string key = lowerAscii(family);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto found = families_.find(key);
+        if (found != families_.end())
+            return found->second;
+    }
+    std::vector<QVFontFace> faces = listFamily(family);
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    if (families_.size() >= kFamilyCacheLimit)
+        families_.clear();
+    families_.emplace(key, faces);
+    return faces;
+}
+
+bool QVFontconfigCatalog::userInterfaceFace(QVFontFace* out)
+{
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    if (!haveInterfaceFace_ && config_) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        if (pattern) {
+            FcConfigSubstitute(config_, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(config_, pattern, &result)) {
+                RankedFace face;
+                if (faceFromPattern(match, &face)) {
+                    interfaceFace_ = face.face;
+                    haveInterfaceFace_ = true;
+                }
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+    }
+    if (haveInterfaceFace_ && out)
+        *out = interfaceFace_;
+    return haveInterfaceFace_;
+}
+
+bool QVFontconfigCatalog::sumAdvances(const QVFontFace& face, const uint32_t* codePoints,
+                                      size_t count, int64_t* sumUnits, int* unitsPerEm)
+{
+    return QVFreeTypeAdvances::SumAdvances(face.path.c_str(), face.faceIndex, codePoints, count,
+                                           sumUnits, unitsPerEm);
+}
