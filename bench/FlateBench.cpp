@@ -1,6 +1,7 @@
 // Flate decoding through the stream interface (getBlock and getChar) against zlib's own
 // inflate of the same data, in the same run. The data is a few MB of generated content-stream
-// text, compressed at zlib's default level.
+// text, compressed at zlib's default level; the "Samples" pair runs on noisy image rows that
+// compress poorly, where nearly every symbol is a literal.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -18,7 +19,22 @@ struct Data {
     std::string text;
     std::string compressed;
 
-    Data()
+    explicit Data(bool samples)
+    {
+        if (samples) {
+            makeSamples();
+        } else {
+            makeText();
+        }
+        uLongf n = compressBound(static_cast<uLong>(text.size()));
+        compressed.resize(n);
+        compress2(reinterpret_cast<Bytef*>(compressed.data()), &n,
+                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
+                  Z_DEFAULT_COMPRESSION);
+        compressed.resize(n);
+    }
+
+    void makeText()
     {
         unsigned x = 2026;
         char line[160];
@@ -33,24 +49,35 @@ struct Data {
                              (x >> 15) % 800, (x >> 17) % 9);
             text.append(line, static_cast<size_t>(n));
         }
-        uLongf n = compressBound(static_cast<uLong>(text.size()));
-        compressed.resize(n);
-        compress2(reinterpret_cast<Bytef*>(compressed.data()), &n,
-                  reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size()),
-                  Z_DEFAULT_COMPRESSION);
-        compressed.resize(n);
+    }
+
+    // Gradient rows of 1536 bytes with three bits of noise.
+    void makeSamples()
+    {
+        unsigned x = 7;
+        for (unsigned row = 0; text.size() < kTextSize; ++row) {
+            for (unsigned col = 0; col < 1536; ++col) {
+                x = x * 1103515245u + 12345u;
+                text.push_back(static_cast<char>((row / 4 + col / 3 + ((x >> 20) & 7)) & 0xff));
+            }
+        }
     }
 };
 
 const Data& data()
 {
-    static const Data d;
+    static const Data d(false);
     return d;
 }
 
-void BM_ZlibInflate(benchmark::State& state)
+const Data& samples()
 {
-    const Data& d = data();
+    static const Data d(true);
+    return d;
+}
+
+void zlibInflate(benchmark::State& state, const Data& d)
+{
     std::vector<unsigned char> out(d.text.size());
     for (auto _ : state) {
         uLongf n = static_cast<uLongf>(out.size());
@@ -67,13 +94,22 @@ void BM_ZlibInflate(benchmark::State& state)
     state.counters["decoded"] = static_cast<double>(d.text.size());
 }
 
-void BM_FlateGetBlock(benchmark::State& state)
+void flateGetBlock(benchmark::State& state, const Data& d)
 {
-    const Data& d = data();
     std::string enc = d.compressed;
     std::vector<char> buf(static_cast<size_t>(state.range(0)));
     FlateStream fl(new MemStream(enc.data(), 0, static_cast<unsigned>(enc.size()), nullptr), 1, 1,
                    1, 8);
+    // Once, untimed: the bytes themselves, not only their number, are zlib's.
+    fl.reset();
+    std::string whole;
+    for (int n; (n = fl.getBlock(buf.data(), static_cast<int>(buf.size()))) > 0;) {
+        whole.append(buf.data(), static_cast<size_t>(n));
+    }
+    if (whole != d.text) {
+        state.SkipWithError("FlateStream decoded wrong bytes");
+        return;
+    }
     for (auto _ : state) {
         fl.reset();
         size_t total = 0;
@@ -88,6 +124,26 @@ void BM_FlateGetBlock(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(d.text.size()));
+}
+
+void BM_ZlibInflate(benchmark::State& state)
+{
+    zlibInflate(state, data());
+}
+
+void BM_FlateGetBlock(benchmark::State& state)
+{
+    flateGetBlock(state, data());
+}
+
+void BM_ZlibInflateSamples(benchmark::State& state)
+{
+    zlibInflate(state, samples());
+}
+
+void BM_FlateGetBlockSamples(benchmark::State& state)
+{
+    flateGetBlock(state, samples());
 }
 
 void BM_FlateGetChar(benchmark::State& state)
@@ -119,5 +175,7 @@ void BM_FlateGetChar(benchmark::State& state)
 BENCHMARK(BM_ZlibInflate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlateGetBlock)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlateGetChar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibInflateSamples)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlateGetBlockSamples)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

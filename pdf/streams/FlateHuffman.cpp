@@ -1,4 +1,4 @@
-// The Huffman side of FlateStream: the constant tables of RFC 1951, the canonical code builder
+// The Huffman side of FlateStream: the fixed tables of RFC 1951, the canonical code builder
 // and the reading of a dynamic block's code tables.
 #include <array>
 
@@ -8,13 +8,54 @@
 
 namespace {
 
+// The packed entry of symbol sym with a code of len bits.
+constexpr uint32_t symbolEntry(FlateStream::FlateAlphabet alphabet, int sym, int len)
+{
+    uint32_t l = static_cast<uint32_t>(len);
+    switch (alphabet) {
+    case FlateStream::flateLitLen:
+        if (sym < 256) {
+            return FlateStream::flateEntryLiteral | (static_cast<uint32_t>(sym) << 16) | l;
+        }
+        if (sym == 256) {
+            return FlateStream::flateEntryEnd | l;
+        }
+        if (sym - 257 < 31) {
+            const FlateDecodeEntry& d = FlateStream::lengthDecode[sym - 257];
+            return FlateStream::flateEntryBase | (static_cast<uint32_t>(d.first) << 16) |
+                   (static_cast<uint32_t>(d.bits) << 8) | l;
+        }
+        return 0;
+    case FlateStream::flateDist:
+        if (sym < FlateStream::flateMaxDistCodes) {
+            const FlateDecodeEntry& d = FlateStream::distDecode[sym];
+            return FlateStream::flateEntryBase | (static_cast<uint32_t>(d.first) << 16) |
+                   (static_cast<uint32_t>(d.bits) << 8) | l;
+        }
+        return 0;
+    case FlateStream::flateCodeLen:
+        return FlateStream::flateEntryBase | (static_cast<uint32_t>(sym) << 16) | l;
+    }
+    return 0;
+}
+
+constexpr unsigned int reverseBits(unsigned int code, int len)
+{
+    unsigned int rev = 0;
+    for (int b = 0; b < len; ++b) {
+        rev = (rev << 1) | ((code >> b) & 1u);
+    }
+    return rev;
+}
+
 // Fills codes (2^maxLen entries, all cleared) with the canonical code of lengths[0..n-1]
-// (RFC 1951, 3.2.2): codes are handed out by increasing length and, within a length, by
-// increasing symbol. Each code's bits, reversed because input bits arrive least significant
-// first, select every entry whose low len bits match. A set with too many codes is not
-// refused: a later code overwrites an earlier one; patterns no code reaches stay invalid.
-// Lengths must lie in 0..maxLen.
-constexpr void fillHuffmanCodes(const int* lengths, int n, int maxLen, FlateCode* codes)
+// (RFC 1951, 3.2.2) as a single-level table: codes are handed out by increasing length and,
+// within a length, by increasing symbol. Each code's bits, reversed because input bits arrive
+// least significant first, select every entry whose low len bits match. A set with too many
+// codes is not refused: a later code overwrites an earlier one; patterns no code reaches stay
+// invalid. Lengths must lie in 0..maxLen.
+constexpr void fillFlatCodes(const int* lengths, int n, int maxLen,
+                             FlateStream::FlateAlphabet alphabet, uint32_t* codes)
 {
     int count[FlateStream::flateMaxCodeLen + 1] = {};
     for (int i = 0; i < n; ++i) {
@@ -30,99 +71,176 @@ constexpr void fillHuffmanCodes(const int* lengths, int n, int maxLen, FlateCode
             if (lengths[sym] != len) {
                 continue;
             }
-            unsigned int rev = 0;
-            for (int b = 0; b < len; ++b) {
-                rev = (rev << 1) | ((code >> b) & 1u);
-            }
+            unsigned int rev = reverseBits(code, len);
             ++code;
+            uint32_t e = symbolEntry(alphabet, sym, len);
             for (unsigned int j = rev; j < size; j += 1u << len) {
-                codes[j] =
-                    FlateCode{static_cast<unsigned short>(len), static_cast<unsigned short>(sym)};
+                codes[j] = e;
             }
         }
     }
 }
 
-constexpr std::array<FlateCode, 512> makeFixedLitCodes()
+// Fills codes with the canonical code of lengths[0..n-1] as a first level of 2^root entries
+// followed by second-level tables of 2^(maxLen - root) entries, one for each root pattern
+// that begins a longer code. Only for sets that are not over-subscribed, where every code
+// fits its length and no code is a prefix of another, so that the result decodes exactly as
+// the single-level table would. Answers the entries used.
+int fillTwoLevelCodes(const int* lengths, int n, int maxLen, int root,
+                      FlateStream::FlateAlphabet alphabet, uint32_t* codes)
+{
+    int count[FlateStream::flateMaxCodeLen + 1] = {};
+    for (int i = 0; i < n; ++i) {
+        ++count[lengths[i]];
+    }
+    // Symbols in code order: by length, then by symbol.
+    int next[FlateStream::flateMaxCodeLen + 2] = {};
+    for (int len = 1; len <= FlateStream::flateMaxCodeLen; ++len) {
+        next[len + 1] = next[len] + count[len];
+    }
+    int order[FlateStream::flateMaxLitCodes];
+    for (int sym = 0; sym < n; ++sym) {
+        if (lengths[sym] > 0) {
+            order[next[lengths[sym]]++] = sym;
+        }
+    }
+
+    const unsigned int rootSize = 1u << root;
+    const unsigned int subSize = 1u << (maxLen - root);
+    for (unsigned int j = 0; j < rootSize; ++j) {
+        codes[j] = 0;
+    }
+    unsigned int used = rootSize;
+    unsigned int code = 0;
+    int k = 0;
+    for (int len = 1; len <= maxLen; ++len, code <<= 1) {
+        for (int c = 0; c < count[len]; ++c, ++code) {
+            int sym = order[k++];
+            unsigned int rev = reverseBits(code, len);
+            uint32_t e = symbolEntry(alphabet, sym, len);
+            if (len <= root) {
+                for (unsigned int j = rev; j < rootSize; j += 1u << len) {
+                    codes[j] = e;
+                }
+                continue;
+            }
+            uint32_t& link = codes[rev & (rootSize - 1)];
+            if (!(link & FlateStream::flateEntryLink)) {
+                link = FlateStream::flateEntryLink | (used << 16);
+                for (unsigned int j = 0; j < subSize; ++j) {
+                    codes[used + j] = 0;
+                }
+                used += subSize;
+            }
+            uint32_t* sub = codes + (link >> 16);
+            for (unsigned int j = rev >> root; j < subSize; j += 1u << (len - root)) {
+                sub[j] = e;
+            }
+        }
+    }
+    return static_cast<int>(used);
+}
+
+constexpr std::array<uint32_t, 512> makeFixedLitCodes()
 {
     int lengths[FlateStream::flateMaxLitCodes] = {};
     for (int i = 0; i < FlateStream::flateMaxLitCodes; ++i) {
         lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
     }
-    std::array<FlateCode, 512> codes{};
-    fillHuffmanCodes(lengths, FlateStream::flateMaxLitCodes, 9, codes.data());
+    std::array<uint32_t, 512> codes{};
+    fillFlatCodes(lengths, FlateStream::flateMaxLitCodes, 9, FlateStream::flateLitLen,
+                  codes.data());
     return codes;
 }
 
 // Symbols 30 and 31 have codes in the fixed set but no meaning: their patterns stay invalid.
-constexpr std::array<FlateCode, 32> makeFixedDistCodes()
+constexpr std::array<uint32_t, 32> makeFixedDistCodes()
 {
     int lengths[FlateStream::flateMaxDistCodes] = {};
     for (int& l : lengths) {
         l = 5;
     }
-    std::array<FlateCode, 32> codes{};
-    fillHuffmanCodes(lengths, FlateStream::flateMaxDistCodes, 5, codes.data());
+    std::array<uint32_t, 32> codes{};
+    fillFlatCodes(lengths, FlateStream::flateMaxDistCodes, 5, FlateStream::flateDist, codes.data());
     return codes;
 }
 
-constexpr std::array<FlateCode, 512> flateFixedLitCodeTabCodes = makeFixedLitCodes();
-constexpr std::array<FlateCode, 32> flateFixedDistCodeTabCodes = makeFixedDistCodes();
+constexpr std::array<uint32_t, 512> flateFixedLitCodeTabCodes = makeFixedLitCodes();
+constexpr std::array<uint32_t, 32> flateFixedDistCodeTabCodes = makeFixedDistCodes();
 
-static_assert(flateFixedLitCodeTabCodes[0].len == 7 && flateFixedLitCodeTabCodes[0].val == 256,
+static_assert(flateFixedLitCodeTabCodes[0] == (FlateStream::flateEntryEnd | 7),
               "the all-zero 7-bit pattern is the end of block");
-static_assert(flateFixedDistCodeTabCodes[0x1f].len == 0, "distance symbol 31 is invalid");
+static_assert(flateFixedDistCodeTabCodes[0x1f] == 0, "distance symbol 31 is invalid");
 
 // Frees a table the reader builds for itself, also when building the next one throws.
-struct OwnedTab {
-    FlateHuffmanTab tab{nullptr, 0};
-    ~OwnedTab() { gfree(const_cast<FlateCode*>(tab.codes)); }
+struct OwnedStore {
+    uint32_t* codes = nullptr;
+    int size = 0;
+    ~OwnedStore() { gfree(codes); }
 };
 
 } // namespace
 
-const int FlateStream::codeLenCodeMap[19] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                             11, 4,  12, 3, 13, 2, 14, 1, 15};
+const FlateHuffmanTab FlateStream::fixedLitCodeTab = {flateFixedLitCodeTabCodes.data(), 9, 9};
+const FlateHuffmanTab FlateStream::fixedDistCodeTab = {flateFixedDistCodeTabCodes.data(), 5, 5};
 
-const FlateDecodeEntry FlateStream::lengthDecode[31] = {
-    {0, 3},   {0, 4},   {0, 5},   {0, 6},   {0, 7},   {0, 8},   {0, 9},   {0, 10},
-    {1, 11},  {1, 13},  {1, 15},  {1, 17},  {2, 19},  {2, 23},  {2, 27},  {2, 31},
-    {3, 35},  {3, 43},  {3, 51},  {3, 59},  {4, 67},  {4, 83},  {4, 99},  {4, 115},
-    {5, 131}, {5, 163}, {5, 195}, {5, 227}, {0, 258}, {0, 258}, {0, 258},
-};
-
-const FlateDecodeEntry FlateStream::distDecode[30] = {
-    {0, 1},     {0, 2},     {0, 3},     {0, 4},      {1, 5},      {1, 7},
-    {2, 9},     {2, 13},    {3, 17},    {3, 25},     {4, 33},     {4, 49},
-    {5, 65},    {5, 97},    {6, 129},   {6, 193},    {7, 257},    {7, 385},
-    {8, 513},   {8, 769},   {9, 1025},  {9, 1537},   {10, 2049},  {10, 3073},
-    {11, 4097}, {11, 6145}, {12, 8193}, {12, 12289}, {13, 16385}, {13, 24577},
-};
-
-const FlateHuffmanTab FlateStream::fixedLitCodeTab = {flateFixedLitCodeTabCodes.data(), 9};
-const FlateHuffmanTab FlateStream::fixedDistCodeTab = {flateFixedDistCodeTabCodes.data(), 5};
-
-void FlateStream::compHuffmanCodes(const int* lengths, int n, FlateHuffmanTab* tab)
+void FlateStream::compHuffmanCodes(const int* lengths, int n, FlateAlphabet alphabet, int rootLimit,
+                                   uint32_t** store, int* storeSize, FlateHuffmanTab* tab)
 {
+    int count[flateMaxCodeLen + 1] = {};
     int maxLen = 0;
     for (int i = 0; i < n; ++i) {
+        ++count[lengths[i]];
         if (lengths[i] > maxLen) {
             maxLen = lengths[i];
         }
     }
-    int size = 1 << maxLen;
-    FlateCode* codes = static_cast<FlateCode*>(gmallocn(size, static_cast<int>(sizeof(FlateCode))));
-    for (int i = 0; i < size; ++i) {
-        codes[i] = FlateCode{0, 0};
+    // An over-subscribed set (more codes than the lengths can hold) keeps the single-level
+    // table, whose overwriting rule decides what such a set decodes to.
+    bool overSubscribed = false;
+    int left = 1;
+    for (int len = 1; len <= flateMaxCodeLen; ++len) {
+        left = (left << 1) - count[len];
+        if (left < 0) {
+            overSubscribed = true;
+            break;
+        }
     }
-    fillHuffmanCodes(lengths, n, maxLen, codes);
+    bool flat = overSubscribed || maxLen <= rootLimit;
+    int root = flat ? maxLen : rootLimit;
+    int size = 1 << maxLen;
+    if (!flat) {
+        int longCodes = 0;
+        for (int len = root + 1; len <= maxLen; ++len) {
+            longCodes += count[len];
+        }
+        size = (1 << root) + longCodes * (1 << (maxLen - root));
+    }
+    if (size > *storeSize) {
+        gfree(*store);
+        *store = nullptr;
+        *storeSize = 0;
+        *store = static_cast<uint32_t*>(gmallocn(size, static_cast<int>(sizeof(uint32_t))));
+        *storeSize = size;
+    }
+    uint32_t* codes = *store;
+    if (flat) {
+        for (int i = 0; i < size; ++i) {
+            codes[i] = 0;
+        }
+        fillFlatCodes(lengths, n, maxLen, alphabet, codes);
+    } else {
+        fillTwoLevelCodes(lengths, n, maxLen, root, alphabet, codes);
+    }
     tab->codes = codes;
     tab->maxLen = maxLen;
+    tab->rootBits = root;
 }
 
 bool FlateStream::readDynamicCodes()
 {
-    OwnedTab codeLenCodeTab;
+    OwnedStore codeLenStore;
+    FlateHuffmanTab codeLenCodeTab{nullptr, 0, 0};
     int codeLenCodeLengths[19] = {};
     int numLitCodes = getCodeWord(5);
     int numDistCodes = getCodeWord(5);
@@ -143,17 +261,19 @@ bool FlateStream::readDynamicCodes()
         }
         codeLenCodeLengths[codeLenCodeMap[i]] = len;
     }
-    compHuffmanCodes(codeLenCodeLengths, 19, &codeLenCodeTab.tab);
+    compHuffmanCodes(codeLenCodeLengths, 19, flateCodeLen, flateMaxCodeLen, &codeLenStore.codes,
+                     &codeLenStore.size, &codeLenCodeTab);
 
     {
         int total = numLitCodes + numDistCodes;
         int len = 0;
         int i = 0;
         while (i < total) {
-            int code = getHuffmanCodeWord(&codeLenCodeTab.tab);
-            if (code == EOF) {
+            uint32_t e = getHuffmanCodeWord(&codeLenCodeTab);
+            if (e == 0) {
                 goto err;
             }
+            int code = static_cast<int>(e >> 16);
             if (code < 16) {
                 codeLengths[i++] = len = code;
                 continue;
@@ -180,8 +300,10 @@ bool FlateStream::readDynamicCodes()
             len = value;
         }
     }
-    compHuffmanCodes(codeLengths, numLitCodes, &litCodeTab);
-    compHuffmanCodes(codeLengths + numLitCodes, numDistCodes, &distCodeTab);
+    compHuffmanCodes(codeLengths, numLitCodes, flateLitLen, flateLitRootBits, &litStore,
+                     &litStoreSize, &litCodeTab);
+    compHuffmanCodes(codeLengths + numLitCodes, numDistCodes, flateDist, flateDistRootBits,
+                     &distStore, &distStoreSize, &distCodeTab);
     return true;
 
 err:

@@ -1,5 +1,7 @@
 #include "pdf/streams/FlateStream.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pdf/document/base/Error.h"
@@ -8,12 +10,52 @@
 #include "pdf/streams/EmbedStream.h"
 #include "pdf/streams/StreamPredictor.h"
 
+namespace {
+
+// Eight input bytes as a number, the first one lowest.
+inline uint64_t load64(const unsigned char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof(v));
+    if constexpr (std::endian::native == std::endian::big) {
+        v = __builtin_bswap64(v);
+    }
+    return v;
+}
+
+inline void copy16(unsigned char* dst, const unsigned char* src)
+{
+    unsigned char t[16];
+    std::memcpy(t, src, sizeof(t));
+    std::memcpy(dst, t, sizeof(t));
+}
+
+// Copies len bytes from src to dst 16 at a time, writing up to 15 bytes past dst + len. Each
+// piece reads only bytes already final: src lies at least 16 bytes before dst, or after every
+// byte written.
+inline void copyChunks(unsigned char* dst, const unsigned char* src, int len)
+{
+    unsigned char* end = dst + len;
+    do {
+        copy16(dst, src);
+        dst += 16;
+        src += 16;
+    } while (dst < end);
+}
+
+} // namespace
+
 FlateStream::FlateStream(Stream* strA, int predictor, int columns, int colors, int bits)
-    : FilterStream(strA), pred(nullptr), buf{}, index(0), remain(0), codeBuf(0),
-      codeSize(0), codeLengths{}, litCodeTab{nullptr, 0}, distCodeTab{nullptr, 0},
+    : FilterStream(strA), pred(nullptr), index(0), remain(0), outTotal(0), codeBuf(0), codeSize(0),
+      inPos(0), inEnd(0),
+      inEof(false), codeLengths{}, litCodeTab{nullptr, 0, 0}, distCodeTab{nullptr, 0, 0},
+      litStore(nullptr), litStoreSize(0), distStore(nullptr), distStoreSize(0),
       compressedBlock(false), blockLen(0), endOfBlock(true), eof(true),
       exactInput(dynamic_cast<EmbedStream*>(strA) != nullptr)
 {
+    // The ring needs no clearing (a distance before the first byte is answered with zeros by
+    // counting), but the slack a fast copy reads past the ring's end is kept determinate.
+    std::memset(buf + flateRing, 0, flateSlack);
     if (predictor != 1) {
         pred = new StreamPredictor(this, predictor, columns, colors, bits);
         if (!pred->isOk()) {
@@ -25,7 +67,8 @@ FlateStream::FlateStream(Stream* strA, int predictor, int columns, int colors, i
 
 FlateStream::~FlateStream()
 {
-    freeCodeTabs();
+    gfree(litStore);
+    gfree(distStore);
     delete pred;
     delete str;
 }
@@ -34,15 +77,17 @@ void FlateStream::reset()
 {
     index = 0;
     remain = 0;
+    outTotal = 0;
     codeBuf = 0;
     codeSize = 0;
+    inPos = 0;
+    inEnd = 0;
+    inEof = false;
+    freeCodeTabs();
     compressedBlock = false;
     blockLen = 0;
     endOfBlock = true;
     eof = true;
-    // A distance reaching before the first byte reads zeros on every pass, not the end of the
-    // previous pass.
-    std::memset(buf, 0, sizeof(buf));
     if (pred) {
         pred->reset();
     }
@@ -101,15 +146,9 @@ int FlateStream::getBlock(char* blk, int size)
             readSome();
             continue;
         }
-        int m = size - n;
-        if (m > remain) {
-            m = remain;
-        }
-        if (m > flateWindow - index) {
-            m = flateWindow - index;
-        }
+        int m = std::min({size - n, remain, flateRing - index});
         std::memcpy(blk + n, buf + index, static_cast<size_t>(m));
-        index = (index + m) & flateMask;
+        index = (index + m) & flateRingMask;
         remain -= m;
         n += m;
     }
@@ -121,97 +160,281 @@ void FlateStream::readSome()
     if (endOfBlock && !startBlock()) {
         return;
     }
-    if (!compressedBlock) {
-        int want = blockLen < flateWindow ? blockLen : flateWindow;
-        int got = 0;
-        int pos = index;
-        while (got < want) {
-            int piece = want - got;
-            if (piece > flateWindow - pos) {
-                piece = flateWindow - pos;
-            }
-            int n = str->getBlock(reinterpret_cast<char*>(buf + pos), piece);
-            if (n < 0) {
-                n = 0;
-            }
-            got += n;
-            pos = (pos + n) & flateMask;
-            if (n < piece) {
-                // The data ends inside the stored block: keep what came.
-                endOfBlock = eof = true;
+    if (compressedBlock) {
+        readCompressed();
+    } else {
+        readStored();
+    }
+}
+
+void FlateStream::readCompressed()
+{
+    // A batch of up to a window's worth of bytes: the ring keeps the window behind them.
+    int got = 0;
+    while (got < flateWindow && !endOfBlock) {
+        if (!exactInput) {
+            got += decodeFast(flateWindow - got);
+            if (endOfBlock || got >= flateWindow) {
                 break;
             }
         }
-        remain = got;
-        blockLen -= want;
-        if (blockLen == 0) {
-            endOfBlock = true;
+        int n = decodeSymbol();
+        if (n < 0) {
+            break;
         }
-        return;
+        got += n;
+    }
+}
+
+int FlateStream::decodeFast(int limit)
+{
+    const int w = (index + remain) & flateRingMask;
+    if (w > flateRing - flateMaxMatch) {
+        return 0;
+    }
+    if (inEnd - inPos < 8 && (!fillInput() || inEnd - inPos < 8)) {
+        return 0;
     }
 
-    int code = getHuffmanCodeWord(&litCodeTab);
-    if (code == EOF) {
+    const uint32_t* const litCodes = litCodeTab.codes;
+    const int litRoot = litCodeTab.rootBits;
+    const uint64_t litMask = (uint64_t{1} << litRoot) - 1;
+    const uint64_t litSubMask = (uint64_t{1} << (litCodeTab.maxLen - litRoot)) - 1;
+    const uint32_t* const distCodes = distCodeTab.codes;
+    const int distRoot = distCodeTab.rootBits;
+    const uint64_t distMask = (uint64_t{1} << distRoot) - 1;
+    const uint64_t distSubMask = (uint64_t{1} << (distCodeTab.maxLen - distRoot)) - 1;
+
+    // A symbol starts only below stop, so that its bytes (and a copy's overrun into the slack)
+    // end before the ring does.
+    unsigned char* out = buf + w;
+    unsigned char* const outStart = out;
+    unsigned char* const stop = buf + std::min(flateRing - flateMaxMatch, w + limit);
+    const uint64_t totalBefore = outTotal;
+    const unsigned char* in = inBuf + inPos;
+    const unsigned char* inTop = inBuf + inEnd;
+    uint64_t bits = codeBuf;
+    int nbits = codeSize;
+    bool failed = false;
+
+    while (out < stop) {
+        // A length with its distance takes at most 15 + 5 + 15 + 13 = 48 bits.
+        if (nbits < 48) {
+            if (inTop - in < 8) {
+                inPos = static_cast<int>(in - inBuf);
+                fillInput();
+                in = inBuf + inPos;
+                inTop = inBuf + inEnd;
+                if (inTop - in < 8) {
+                    break;
+                }
+            }
+            bits |= load64(in) << nbits;
+            in += (63 - nbits) >> 3;
+            nbits |= 56;
+        }
+        uint32_t e = litCodes[bits & litMask];
+        if (e & flateEntryLink) {
+            e = litCodes[(e >> 16) + ((bits >> litRoot) & litSubMask)];
+        }
+        int n = static_cast<int>(e & 0xff);
+        bits >>= n;
+        nbits -= n;
+        if (e & flateEntryLiteral) {
+            *out++ = static_cast<unsigned char>(e >> 16);
+            continue;
+        }
+        if (!(e & flateEntryBase)) {
+            if (e & flateEntryEnd) {
+                endOfBlock = true;
+            } else {
+                failed = true;
+            }
+            break;
+        }
+        int extra = static_cast<int>((e >> 8) & 0xf);
+        int len = static_cast<int>(e >> 16) + static_cast<int>(bits & ((1u << extra) - 1));
+        bits >>= extra;
+        nbits -= extra;
+
+        e = distCodes[bits & distMask];
+        if (e & flateEntryLink) {
+            e = distCodes[(e >> 16) + ((bits >> distRoot) & distSubMask)];
+        }
+        if (!(e & flateEntryBase)) {
+            failed = true;
+            break;
+        }
+        n = static_cast<int>(e & 0xff);
+        bits >>= n;
+        nbits -= n;
+        extra = static_cast<int>((e >> 8) & 0xf);
+        int dist = static_cast<int>(e >> 16) + static_cast<int>(bits & ((1u << extra) - 1));
+        bits >>= extra;
+        nbits -= extra;
+
+        int o = static_cast<int>(out - buf);
+        uint64_t done = totalBefore + static_cast<uint64_t>(out - outStart);
+        if (done < static_cast<uint64_t>(dist)) {
+            copyMatchSlow(o, len, dist, done);
+        } else if (dist <= o) {
+            const unsigned char* src = out - dist;
+            if (dist >= 16) {
+                copyChunks(out, src, len);
+            } else if (dist == 1) {
+                unsigned char run[16];
+                std::memset(run, *src, sizeof(run));
+                for (int k = 0; k < len; k += 16) {
+                    std::memcpy(out + k, run, sizeof(run));
+                }
+            } else {
+                // A short repeating pattern: copy it byte by byte until it spans at least 16
+                // bytes, then in pieces from a whole number of periods back.
+                int period = dist;
+                while (period < 16) {
+                    period += dist;
+                }
+                int head = std::min(len, period - dist);
+                for (int k = 0; k < head; ++k) {
+                    out[k] = src[k];
+                }
+                if (len > head) {
+                    copyChunks(out + head, out + head - period, len - head);
+                }
+            }
+        } else if (o + flateRing - dist + len <= flateRing) {
+            // The source lies at the far end of the ring, a window or more after the output.
+            copyChunks(out, buf + o + flateRing - dist, len);
+        } else {
+            copyMatchSlow(o, len, dist, done);
+        }
+        out += len;
+    }
+
+    codeBuf = bits;
+    codeSize = nbits;
+    inPos = static_cast<int>(in - inBuf);
+    int produced = static_cast<int>(out - outStart);
+    remain += produced;
+    outTotal += static_cast<uint64_t>(produced);
+    if (failed) {
+        error(errSyntaxError, sourcePos(), "Unexpected end of file in flate stream");
+        endOfBlock = eof = true;
+    }
+    return produced;
+}
+
+int FlateStream::decodeSymbol()
+{
+    const int w = (index + remain) & flateRingMask;
+    uint32_t e = getHuffmanCodeWord(&litCodeTab);
+    if (e & flateEntryLiteral) {
+        buf[w] = static_cast<unsigned char>(e >> 16);
+        ++remain;
+        ++outTotal;
+        return 1;
+    }
+    if (!(e & flateEntryBase)) {
+        if (e & flateEntryEnd) {
+            endOfBlock = true;
+            return -1;
+        }
         goto err;
     }
-    if (code < 256) {
-        buf[index] = static_cast<unsigned char>(code);
-        remain = 1;
-        return;
-    }
-    if (code == 256) {
-        endOfBlock = true;
-        remain = 0;
-        return;
-    }
     {
-        const FlateDecodeEntry& lenCode = lengthDecode[code - 257];
-        int len = lenCode.first;
-        if (lenCode.bits > 0) {
-            int extra = getCodeWord(lenCode.bits);
-            if (extra == EOF) {
+        int len = static_cast<int>(e >> 16);
+        int extra = static_cast<int>((e >> 8) & 0xf);
+        if (extra > 0) {
+            int v = getCodeWord(extra);
+            if (v == EOF) {
                 goto err;
             }
-            len += extra;
+            len += v;
         }
-        int distSym = getHuffmanCodeWord(&distCodeTab);
-        if (distSym == EOF || distSym >= flateMaxDistCodes) {
+        e = getHuffmanCodeWord(&distCodeTab);
+        if (!(e & flateEntryBase)) {
             goto err;
         }
-        const FlateDecodeEntry& distCode = distDecode[distSym];
-        int dist = distCode.first;
-        if (distCode.bits > 0) {
-            int extra = getCodeWord(distCode.bits);
-            if (extra == EOF) {
+        int dist = static_cast<int>(e >> 16);
+        extra = static_cast<int>((e >> 8) & 0xf);
+        if (extra > 0) {
+            int v = getCodeWord(extra);
+            if (v == EOF) {
                 goto err;
             }
-            dist += extra;
+            dist += v;
         }
-        int src = (index - dist) & flateMask;
-        if (dist >= len && src + len <= flateWindow && index + len <= flateWindow) {
-            // No byte of the copy is one it writes itself.
-            std::memmove(buf + index, buf + src, static_cast<size_t>(len));
-        } else {
-            for (int k = 0, dst = index; k < len; ++k) {
-                buf[dst] = buf[src];
-                dst = (dst + 1) & flateMask;
-                src = (src + 1) & flateMask;
-            }
-        }
-        remain = len;
-        return;
+        copyMatchSlow(w, len, dist, outTotal);
+        remain += len;
+        outTotal += static_cast<uint64_t>(len);
+        return len;
     }
 
 err:
     error(errSyntaxError, sourcePos(), "Unexpected end of file in flate stream");
     endOfBlock = eof = true;
-    remain = 0;
+    return -1;
+}
+
+void FlateStream::copyMatchSlow(int w, int len, int dist, uint64_t total)
+{
+    for (int k = 0; k < len; ++k) {
+        // A byte before the first one of this pass reads as zero.
+        unsigned char c = static_cast<uint64_t>(dist) > total + static_cast<uint64_t>(k)
+                              ? 0
+                              : buf[(w + k - dist) & flateRingMask];
+        buf[(w + k) & flateRingMask] = c;
+    }
+}
+
+void FlateStream::readStored()
+{
+    const int want = blockLen < flateWindow ? blockLen : flateWindow;
+    const int w = (index + remain) & flateRingMask;
+    int got = 0;
+    // Whole bytes the bit reader took ahead come first, then the buffered input, then the
+    // source itself.
+    while (got < want && codeSize >= 8) {
+        buf[(w + got) & flateRingMask] = static_cast<unsigned char>(codeBuf);
+        codeBuf >>= 8;
+        codeSize -= 8;
+        ++got;
+    }
+    if (codeSize == 0) {
+        codeBuf = 0;
+    }
+    while (got < want && inPos < inEnd) {
+        int pos = (w + got) & flateRingMask;
+        int piece = std::min({want - got, inEnd - inPos, flateRing - pos});
+        std::memcpy(buf + pos, inBuf + inPos, static_cast<size_t>(piece));
+        inPos += piece;
+        got += piece;
+    }
+    while (got < want) {
+        int pos = (w + got) & flateRingMask;
+        int piece = std::min(want - got, flateRing - pos);
+        int n = inEof ? 0 : str->getBlock(reinterpret_cast<char*>(buf + pos), piece);
+        if (n < 0) {
+            n = 0;
+        }
+        got += n;
+        if (n < piece) {
+            // The data ends inside the stored block: keep what came.
+            endOfBlock = eof = true;
+            break;
+        }
+    }
+    remain += got;
+    outTotal += static_cast<uint64_t>(got);
+    blockLen -= want;
+    if (blockLen == 0) {
+        endOfBlock = true;
+    }
 }
 
 bool FlateStream::startBlock()
 {
     freeCodeTabs();
-    remain = 0;
 
     int blockHdr = getCodeWord(3);
     if (blockHdr == EOF) {
@@ -235,8 +458,6 @@ bool FlateStream::startBlock()
                 goto errHeader;
             }
         }
-        codeBuf = 0;
-        codeSize = 0;
         blockLen = b[0] | (b[1] << 8);
         int nlen = b[2] | (b[3] << 8);
         if ((blockLen ^ nlen) != 0xffff) {
@@ -281,71 +502,112 @@ int FlateStream::getStoredHeaderByte()
         codeSize -= 8;
         return c;
     }
-    return str->getChar();
+    return nextByte();
 }
 
-int FlateStream::getHuffmanCodeWord(const FlateHuffmanTab* tab)
+uint32_t FlateStream::getHuffmanCodeWord(const FlateHuffmanTab* tab)
 {
-    unsigned int mask = (1u << tab->maxLen) - 1;
+    auto lookUp = [tab](uint64_t bits) {
+        uint32_t e = tab->codes[bits & ((uint64_t{1} << tab->rootBits) - 1)];
+        if (e & flateEntryLink) {
+            uint64_t subMask = (uint64_t{1} << (tab->maxLen - tab->rootBits)) - 1;
+            e = tab->codes[(e >> 16) + ((bits >> tab->rootBits) & subMask)];
+        }
+        return e;
+    };
     while (codeSize < tab->maxLen) {
         if (exactInput && codeSize > 0) {
             // The bits held may already be a whole code; the entries of a code repeat for
             // every value of the bits above it, and those bits are zero here.
-            const FlateCode& e = tab->codes[codeBuf & mask];
-            if (e.len != 0 && e.len <= codeSize) {
+            uint32_t e = lookUp(codeBuf);
+            int len = static_cast<int>(e & 0xff);
+            if (len != 0 && len <= codeSize) {
                 break;
             }
         }
-        int c = str->getChar();
+        int c = nextByte();
         if (c == EOF) {
             break;
         }
-        codeBuf |= static_cast<unsigned int>(c) << codeSize;
+        codeBuf |= static_cast<uint64_t>(c) << codeSize;
         codeSize += 8;
     }
     if (codeSize == 0) {
-        return EOF;
+        return 0;
     }
-    const FlateCode& e = tab->codes[codeBuf & mask];
-    if (e.len == 0 || e.len > codeSize) {
-        return EOF;
+    uint32_t e = lookUp(codeBuf);
+    int len = static_cast<int>(e & 0xff);
+    if (len == 0 || len > codeSize) {
+        return 0;
     }
-    codeBuf >>= e.len;
-    codeSize -= e.len;
-    return e.val;
+    codeBuf >>= len;
+    codeSize -= len;
+    return e;
 }
 
 int FlateStream::getCodeWord(int n)
 {
     while (codeSize < n) {
-        int c = str->getChar();
+        int c = nextByte();
         if (c == EOF) {
             return EOF;
         }
-        codeBuf |= static_cast<unsigned int>(c) << codeSize;
+        codeBuf |= static_cast<uint64_t>(c) << codeSize;
         codeSize += 8;
     }
-    int v = static_cast<int>(codeBuf & ((1u << n) - 1));
+    int v = static_cast<int>(codeBuf & ((uint64_t{1} << n) - 1));
     codeBuf >>= n;
     codeSize -= n;
     return v;
 }
 
+int FlateStream::nextByte()
+{
+    if (exactInput) {
+        return str->getChar();
+    }
+    if (inPos == inEnd && !fillInput()) {
+        return EOF;
+    }
+    return inBuf[inPos++];
+}
+
+bool FlateStream::fillInput()
+{
+    if (inEof) {
+        return false;
+    }
+    int rest = inEnd - inPos;
+    if (inPos > 0) {
+        std::memmove(inBuf, inBuf + inPos, static_cast<size_t>(rest));
+        inPos = 0;
+        inEnd = rest;
+    }
+    int n = str->getBlock(reinterpret_cast<char*>(inBuf + inEnd), flateInSize - inEnd);
+    if (n <= 0) {
+        inEof = true;
+        return false;
+    }
+    inEnd += n;
+    return true;
+}
+
 void FlateStream::freeCodeTabs()
 {
-    if (litCodeTab.codes && litCodeTab.codes != fixedLitCodeTab.codes) {
-        gfree(const_cast<FlateCode*>(litCodeTab.codes));
-    }
-    if (distCodeTab.codes && distCodeTab.codes != fixedDistCodeTab.codes) {
-        gfree(const_cast<FlateCode*>(distCodeTab.codes));
-    }
-    litCodeTab = {nullptr, 0};
-    distCodeTab = {nullptr, 0};
+    litCodeTab = {nullptr, 0, 0};
+    distCodeTab = {nullptr, 0, 0};
+}
+
+unsigned int FlateStream::getPos()
+{
+    unsigned int pos = str->getPos();
+    unsigned int ahead = static_cast<unsigned int>(inEnd - inPos);
+    return pos >= ahead ? pos - ahead : 0;
 }
 
 int FlateStream::sourcePos()
 {
-    return static_cast<int>(str->getPos());
+    return static_cast<int>(getPos());
 }
 
 GString* FlateStream::getPSFilter(int psLevel, const char* indent)

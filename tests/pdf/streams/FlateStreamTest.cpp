@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -763,3 +764,397 @@ TEST(FlateStream, PostScriptFiltersOfTheDecoders)
         delete c.s;
     }
 }
+
+namespace {
+
+// zlib's inflate of the deflate data after the two header bytes (raw, so that data written
+// here needs no checksum): the peer the decoder is held to. *end is where the deflate data
+// ends in data.
+std::string zlibInflateRaw(const std::string& data, size_t* end)
+{
+    z_stream zs{};
+    EXPECT_EQ(inflateInit2(&zs, -15), Z_OK);
+    std::string in = data.substr(2);
+    zs.next_in = reinterpret_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    std::string out;
+    char chunk[16384];
+    int ret;
+    do {
+        zs.next_out = reinterpret_cast<Bytef*>(chunk);
+        zs.avail_out = sizeof(chunk);
+        ret = inflate(&zs, Z_NO_FLUSH);
+        out.append(chunk, sizeof(chunk) - zs.avail_out);
+    } while (ret == Z_OK);
+    EXPECT_EQ(ret, Z_STREAM_END) << (zs.msg ? zs.msg : "");
+    *end = data.size() - zs.avail_in;
+    inflateEnd(&zs);
+    return out;
+}
+
+// Length and distance symbols of RFC 1951, 3.2.5: the base value of a symbol and its extra
+// bits, and the symbol of a value with its extra bits.
+struct Range {
+    int base;
+    int bits;
+};
+
+Range lengthRange(int sym)
+{
+    if (sym == 285) {
+        return {258, 0};
+    }
+    Range r{3, 0};
+    for (int i = 0; i <= sym - 257; ++i) {
+        r.bits = i < 8 ? 0 : i / 4 - 1;
+        if (i < sym - 257) {
+            r.base += 1 << r.bits;
+        }
+    }
+    return r;
+}
+
+Range distanceRange(int sym)
+{
+    Range r{1, 0};
+    for (int i = 0; i <= sym; ++i) {
+        r.bits = i < 4 ? 0 : i / 2 - 1;
+        if (i < sym) {
+            r.base += 1 << r.bits;
+        }
+    }
+    return r;
+}
+
+struct SymbolCode {
+    int sym;
+    int extraBits;
+    int extra;
+};
+
+SymbolCode lengthSymbol(int len)
+{
+    for (int sym = 285; sym >= 257; --sym) {
+        Range r = lengthRange(sym);
+        if (len >= r.base) {
+            return {sym, r.bits, len - r.base};
+        }
+    }
+    return {257, 0, 0};
+}
+
+SymbolCode distanceSymbol(int dist)
+{
+    for (int sym = 29; sym >= 0; --sym) {
+        Range r = distanceRange(sym);
+        if (dist >= r.base) {
+            return {sym, r.bits, dist - r.base};
+        }
+    }
+    return {0, 0, 0};
+}
+
+// Writes fixed-code blocks and keeps count of the bytes they decode to.
+class FixedWriter {
+public:
+    explicit FixedWriter(unsigned seed) : x(seed) { }
+    void begin(bool final)
+    {
+        w.bits(final ? 1 : 0, 1);
+        w.bits(1, 2);
+    }
+    void end() { fixedSymbol(w, 256); }
+    void literals(int n)
+    {
+        for (int k = 0; k < n; ++k) {
+            fixedSymbol(w, static_cast<int>(next() % 256));
+        }
+        produced += n;
+    }
+    void match(int len, int dist)
+    {
+        SymbolCode l = lengthSymbol(len);
+        fixedSymbol(w, l.sym);
+        w.bits(static_cast<unsigned>(l.extra), l.extraBits);
+        SymbolCode d = distanceSymbol(dist);
+        w.code(static_cast<unsigned>(d.sym), 5);
+        w.bits(static_cast<unsigned>(d.extra), d.extraBits);
+        produced += len;
+    }
+    // Random matches, then literals, until exactly target bytes are decoded.
+    void fillTo(long target)
+    {
+        while (target - produced > 258 + 3) {
+            long reach = std::min<long>(produced, 32768);
+            match(3 + static_cast<int>(next() % 256), 1 + static_cast<int>(next() % reach));
+        }
+        if (target - produced > 258) {
+            match(128, 1 + static_cast<int>(next() % 100));
+        }
+        if (target - produced >= 3) {
+            match(static_cast<int>(target - produced), 1 + static_cast<int>(next() % 100));
+        }
+        literals(static_cast<int>(target - produced));
+    }
+    unsigned next()
+    {
+        x = x * 1103515245u + 12345u;
+        return x >> 8;
+    }
+    BitWriter w;
+    long produced = 0;
+
+private:
+    unsigned x;
+};
+
+// Matches placed on the ring's edges: one whose bytes run over the end of the ring, then,
+// just after it, sources that run over the end, lie wholly at its far end, or reach the
+// whole window back.
+std::string ringEdgeStream()
+{
+    FixedWriter f(5);
+    f.begin(true);
+    f.literals(1000);
+    for (long edge : {65536L, 2 * 65536L}) {
+        f.fillTo(edge - 3);
+        f.match(200, 5000);  // writes across the end of the ring
+        f.match(100, 250);   // reads across it
+        f.match(258, 32768); // the whole window back, from the far end of the ring
+        f.match(40, 7);
+        f.match(258, 1);
+        f.literals(3);
+        f.match(17, 30000);
+    }
+    f.end();
+    return kHeader + f.w.done();
+}
+
+// Periods of 1 to 20 bytes repeated by matches of many lengths.
+std::string shortPeriodStream()
+{
+    FixedWriter f(9);
+    f.begin(true);
+    f.literals(20);
+    for (int dist = 1; dist <= 20; ++dist) {
+        for (int len : {3, 4, 15, 16, 17, 31, 33, 100, 258}) {
+            f.literals(dist);
+            f.match(len, dist);
+        }
+    }
+    f.end();
+    return kHeader + f.w.done();
+}
+
+// A stored block between two fixed blocks, small enough that the bit reader already holds
+// its header and bytes when it begins; the last block copies from it.
+std::string heldStoredStream()
+{
+    FixedWriter f(3);
+    f.begin(false);
+    f.literals(40);
+    f.end();
+    f.w.bits(0, 1);
+    f.w.bits(0, 2);
+    f.w.bytes(std::string("\x05\x00\xfa\xff", 4) + "hello");
+    f.begin(true);
+    f.literals(40);
+    f.match(5, 45);
+    f.match(30, 3);
+    f.end();
+    return kHeader + f.w.done();
+}
+
+// Lengths of a complete code of n symbols whose longest code has maxLen bits: a chain down to
+// maxLen first, then leaves split at random.
+std::vector<int> completeLengths(int n, int maxLen, unsigned seed)
+{
+    std::vector<int> leaves{0};
+    unsigned x = seed;
+    while (static_cast<int>(leaves.size()) < n) {
+        x = x * 1103515245u + 12345u;
+        size_t pick = 0;
+        for (size_t i = 0; i < leaves.size(); ++i) {
+            if (leaves[i] > leaves[pick]) {
+                pick = i;
+            }
+        }
+        if (leaves[pick] == maxLen) {
+            do {
+                x = x * 1103515245u + 12345u;
+                pick = (x >> 8) % leaves.size();
+            } while (leaves[pick] == maxLen);
+        }
+        int len = leaves[pick] + 1;
+        leaves[pick] = len;
+        leaves.push_back(len);
+    }
+    for (size_t i = leaves.size(); i > 1; --i) {
+        x = x * 1103515245u + 12345u;
+        std::swap(leaves[i - 1], leaves[(x >> 8) % i]);
+    }
+    return leaves;
+}
+
+// Two dynamic blocks whose literal/length and distance codes run up to litMax and distMax
+// bits, every symbol as likely as another, so that the longest codes are used often.
+std::string dynamicStream(int litMax, int distMax, unsigned seed)
+{
+    BitWriter w;
+    unsigned x = seed;
+    auto next = [&x]() {
+        x = x * 1103515245u + 12345u;
+        return x >> 8;
+    };
+    long produced = 0;
+    for (int block = 0; block < 2; ++block) {
+        std::vector<int> lit = completeLengths(286, litMax, seed + 11 * block);
+        std::vector<int> dist = completeLengths(30, distMax, seed + 7 * block + 1);
+        std::vector<unsigned> litCodes = canonicalCodes(lit);
+        std::vector<unsigned> distCodes = canonicalCodes(dist);
+        // Code-length codes: 4 bits for each of the lengths 0 to 15, none for the repeats.
+        w.bits(block == 1 ? 1 : 0, 1);
+        w.bits(2, 2);
+        w.bits(286 - 257, 5);
+        w.bits(30 - 1, 5);
+        w.bits(15, 4);
+        for (int i = 0; i < 19; ++i) {
+            w.bits(i < 3 ? 0 : 4, 3);
+        }
+        for (int l : lit) {
+            w.code(static_cast<unsigned>(l), 4);
+        }
+        for (int l : dist) {
+            w.code(static_cast<unsigned>(l), 4);
+        }
+        for (int k = 0; k < 6000; ++k) {
+            int sym = static_cast<int>(next() % 285);
+            if (sym == 256 || (sym > 256 && produced == 0)) {
+                sym = 'a';
+            }
+            w.code(litCodes[static_cast<size_t>(sym)], lit[static_cast<size_t>(sym)]);
+            if (sym < 256) {
+                ++produced;
+                continue;
+            }
+            Range lr = lengthRange(sym);
+            unsigned lx = next() & ((1u << lr.bits) - 1);
+            w.bits(lx, lr.bits);
+            int dsym;
+            Range dr;
+            do {
+                dsym = static_cast<int>(next() % 30);
+                dr = distanceRange(dsym);
+            } while (dr.base > produced);
+            long room = std::min<long>(produced - dr.base, (1L << dr.bits) - 1);
+            unsigned dx = next() % static_cast<unsigned>(room + 1);
+            w.code(distCodes[static_cast<size_t>(dsym)], dist[static_cast<size_t>(dsym)]);
+            w.bits(dx, dr.bits);
+            produced += lr.base + static_cast<long>(lx);
+        }
+        w.code(litCodes[256], lit[256]);
+    }
+    return kHeader + w.done();
+}
+
+std::string flushedStream()
+{
+    std::string text = variedData(150000);
+    z_stream zs{};
+    EXPECT_EQ(deflateInit(&zs, 6), Z_OK);
+    std::string out(deflateBound(&zs, static_cast<uLong>(text.size())) + 4096, '\0');
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    size_t pos = 0;
+    int k = 0;
+    for (size_t piece : {1u, 7u, 5000u, 20000u, 3u, 60000u, 64000u}) {
+        piece = std::min(piece, text.size() - pos);
+        zs.next_in = reinterpret_cast<Bytef*>(text.data() + pos);
+        zs.avail_in = static_cast<uInt>(piece);
+        EXPECT_EQ(deflate(&zs, ++k % 2 ? Z_SYNC_FLUSH : Z_FULL_FLUSH), Z_OK);
+        pos += piece;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(text.data() + pos);
+    zs.avail_in = static_cast<uInt>(text.size() - pos);
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+struct PeerCase {
+    const char* name;
+    std::string (*make)();
+};
+
+const PeerCase kPeerCases[] = {
+    {"codes up to 15 bits", [] { return dynamicStream(15, 15, 1); }},
+    {"codes one bit past the first level", [] { return dynamicStream(11, 9, 2); }},
+    {"codes as long as the first level", [] { return dynamicStream(10, 8, 3); }},
+    {"short literal codes and long distance codes", [] { return dynamicStream(9, 14, 4); }},
+    {"matches on the edges of the ring", ringEdgeStream},
+    {"short periods", shortPeriodStream},
+    {"stored block the bit reader holds", heldStoredStream},
+    {"sync and full flushes", flushedStream},
+};
+
+void PrintTo(const PeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FlateAgainstZlib : public ::testing::TestWithParam<PeerCase> { };
+
+} // namespace
+
+// Every way of reading gives zlib's bytes: one at a time, in blocks that split matches,
+// mixed with lookChar, and as inline image data that leaves what follows it in place.
+TEST_P(FlateAgainstZlib, DeliversZlibsBytes)
+{
+    std::string data = GetParam().make();
+    size_t end = 0;
+    std::string expected = zlibInflateRaw(data, &end);
+    ASSERT_FALSE(expected.empty());
+    ErrorCapture capture;
+    FlateStream fl(memStreamOver(data), 1, 1, 1, 8);
+    EXPECT_EQ(readAll(&fl), expected);
+    for (int bs : {1, 3, 257, 4093, 65536}) {
+        EXPECT_EQ(readBlocks(&fl, bs), expected) << "block size " << bs;
+    }
+
+    fl.reset();
+    std::string mixed;
+    std::vector<char> blk(300);
+    for (int step = 0;; ++step) {
+        if (step % 3 == 0) {
+            int c = fl.lookChar();
+            EXPECT_EQ(fl.getChar(), c);
+            if (c == EOF) {
+                break;
+            }
+            mixed.push_back(static_cast<char>(c));
+        } else {
+            int n = fl.getBlock(blk.data(), 1 + step % 300);
+            if (n == 0) {
+                break;
+            }
+            mixed.append(blk.data(), static_cast<size_t>(n));
+        }
+    }
+    EXPECT_EQ(mixed, expected);
+
+    std::string content = data + "EI";
+    MemStream host(content.data(), 0, static_cast<unsigned>(content.size()), nullptr);
+    host.reset();
+    FlateStream embedded(new EmbedStream(&host, nullptr, false, 0), 1, 1, 1, 8);
+    EXPECT_EQ(readBlocks(&embedded, 1000), expected);
+    std::string rest;
+    for (int c; (c = host.getChar()) != EOF;) {
+        rest.push_back(static_cast<char>(c));
+    }
+    EXPECT_EQ(rest, content.substr(end));
+    EXPECT_EQ(capture.count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FlateAgainstZlib, ::testing::ValuesIn(kPeerCases),
+                         caseName<PeerCase>);
