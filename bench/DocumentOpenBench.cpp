@@ -1,11 +1,17 @@
 // Opening a 1,000-page document and reading every page's boxes, beside qpdf --show-npages on the
 // same file. The file is generated into $TMPDIR when the benchmark starts.
+//
+// The same on Debian's R reference manual (package r-doc-pdf: 2,415 pages, objects in object
+// streams), beside mutool pages and qpdf --show-npages; skipped with a message when it is not
+// installed.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,53 +101,133 @@ const std::string& documentPath()
     return path;
 }
 
+// The R reference manual, or "" when r-doc-pdf is not installed.
+std::string refmanPath()
+{
+    for (const char* p :
+         {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
+        struct stat st;
+        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
+            return p;
+        }
+    }
+    return "";
+}
+
+const char* kNoRefman = "refman.pdf not found: apt-get install r-doc-pdf";
+
+// Opens file and reads every page's boxes, as pdf-inspect info does; the page count, or -1.
+int openAndReadEveryPageBox(QVString* path, int expectedPages)
+{
+    XPDFDocument doc(path, nullptr, nullptr, nullptr);
+    int pages = doc.pageCount();
+    if (pages <= 0 || (expectedPages > 0 && pages != expectedPages)) {
+        return -1;
+    }
+    double sum = 0;
+    for (int n = 1; n <= pages; ++n) {
+        Page* page = doc.getPage(n);
+        if (page) {
+            sum += page->getMediaBox()->y2 + page->getCropBox()->x2 + page->getRotate();
+            doc.doneWithPage(n);
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    return pages;
+}
+
 void BM_OpenAndReadEveryPageBox(benchmark::State& state)
 {
     QVAutoReleasePoolScope pool;
     QVString* path = new QVString(-1, documentPath().c_str());
     for (auto _ : state) {
-        XPDFDocument doc(path, nullptr, nullptr, nullptr);
-        if (doc.pageCount() != kPages) {
+        if (openAndReadEveryPageBox(path, kPages) < 0) {
             state.SkipWithError("page count");
             break;
         }
-        double sum = 0;
-        for (int n = 1; n <= kPages; ++n) {
-            Page* page = doc.getPage(n);
-            sum += page->getMediaBox()->y2 + page->getCropBox()->x2 + page->getRotate();
-            doc.doneWithPage(n);
-        }
-        benchmark::DoNotOptimize(sum);
     }
     path->release();
 }
 BENCHMARK(BM_OpenAndReadEveryPageBox)->Unit(benchmark::kMillisecond);
 
-// qpdf --show-npages on the same file, run by argument vector.
-void BM_QpdfShowNpages(benchmark::State& state)
+// Runs a peer program on file by argument vector, its output discarded, once per iteration.
+// Peers are timed by the wall clock: this process's own CPU time stays near zero.
+void runPeer(benchmark::State& state, const char* program, const char* option,
+             const std::string& file)
 {
-    std::string file = documentPath();
-    std::vector<char*> argv = {const_cast<char*>("qpdf"), const_cast<char*>("--show-npages"),
+    std::vector<char*> argv = {const_cast<char*>(program), const_cast<char*>(option),
                                const_cast<char*>(file.c_str()), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     for (auto _ : state) {
         pid_t pid;
-        if (posix_spawnp(&pid, "qpdf", &actions, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("qpdf is not installed");
+        if (posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError((std::string(program) + " is not installed").c_str());
             break;
         }
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("qpdf failed");
+            state.SkipWithError((std::string(program) + " failed").c_str());
             break;
         }
     }
     posix_spawn_file_actions_destroy(&actions);
 }
-BENCHMARK(BM_QpdfShowNpages)->Unit(benchmark::kMillisecond);
+
+// qpdf --show-npages on the same file.
+void BM_QpdfShowNpages(benchmark::State& state)
+{
+    runPeer(state, "qpdf", "--show-npages", documentPath());
+}
+BENCHMARK(BM_QpdfShowNpages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The R reference manual: many pages whose objects sit in object streams, so that reading the
+// pages moves between several decoded streams.
+void BM_RefmanOpenAndReadEveryPageBox(benchmark::State& state)
+{
+    std::string file = refmanPath();
+    if (file.empty()) {
+        state.SkipWithError(kNoRefman);
+        return;
+    }
+    QVAutoReleasePoolScope pool;
+    QVString* path = new QVString(-1, file.c_str());
+    for (auto _ : state) {
+        int pages = openAndReadEveryPageBox(path, 0);
+        if (pages < 0) {
+            state.SkipWithError("refman.pdf did not open");
+            break;
+        }
+        state.counters["pages"] = pages;
+    }
+    path->release();
+}
+BENCHMARK(BM_RefmanOpenAndReadEveryPageBox)->Unit(benchmark::kMillisecond);
+
+void BM_RefmanMutoolPages(benchmark::State& state)
+{
+    std::string file = refmanPath();
+    if (file.empty()) {
+        state.SkipWithError(kNoRefman);
+        return;
+    }
+    runPeer(state, "mutool", "pages", file);
+}
+BENCHMARK(BM_RefmanMutoolPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RefmanQpdfShowNpages(benchmark::State& state)
+{
+    std::string file = refmanPath();
+    if (file.empty()) {
+        state.SkipWithError(kNoRefman);
+        return;
+    }
+    runPeer(state, "qpdf", "--show-npages", file);
+}
+BENCHMARK(BM_RefmanQpdfShowNpages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

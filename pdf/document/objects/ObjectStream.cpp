@@ -14,6 +14,9 @@ namespace {
 // The shortest header pair is one digit, a blank, one digit and a separator.
 const int kMinHeaderPairBytes = 4;
 
+// Parsed values (dictionary slots, keys, strings) take about twice the text they come from.
+const size_t kParsedBytesPerTextByte = 2;
+
 // Reads what is left of the lexer's current stream, so that the host stream stands at the end of
 // this window. The lexer may already have let go of the window when it reached its end.
 void drainWindow(Lexer* lexer)
@@ -27,7 +30,8 @@ void drainWindow(Lexer* lexer)
 } // namespace
 
 ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
-    : objStrNum(objStrNumA), nObjects(0), objs(nullptr), objNums(nullptr), ok(false)
+    : objStrNum(objStrNumA), nObjects(0), objs(nullptr), objNums(nullptr), ok(false),
+      memSize(sizeof(ObjectStream)), refCnt(1)
 {
     Object objStr, obj1;
     int* offsets = nullptr;
@@ -112,6 +116,10 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
         drainWindow(lexer);
         delete parser;
     }
+    // The last object's length is not known; its offset stands for the text before it.
+    memSize += static_cast<size_t>(nObjects) * (sizeof(Object) + sizeof(int)) +
+               kParsedBytesPerTextByte *
+                   (static_cast<size_t>(first) + static_cast<size_t>(offsets[nObjects - 1]));
     ok = true;
 
 done:

@@ -1,6 +1,10 @@
 #pragma once
 // The objects of one object stream, parsed completely when it is built and read-only afterwards.
-// The cross-reference table keeps one of them decoded at a time.
+// The cross-reference table keeps a few of them decoded, most recently used first; an object
+// stream is reference-counted so that the table's list and a fetch in progress can share it.
+// Not thread-safe: a stream belongs to the table of one document, used by one thread.
+#include <cstddef>
+
 #include "pdf/document/objects/Object.h"
 
 class XRef;
@@ -13,8 +17,8 @@ public:
 
     // Fetches object objStrNumA (generation 0) through xref with the given recursion depth and
     // parses every object it holds. isOk() tells whether that worked.
+    // It starts with one reference, the creator's.
     ObjectStream(XRef* xref, int objStrNumA, int recursion = 0);
-    ~ObjectStream();
 
     ObjectStream(const ObjectStream&) = delete;
     ObjectStream& operator=(const ObjectStream&) = delete;
@@ -22,15 +26,33 @@ public:
     bool isOk() { return ok; }
     int getObjStrNum() { return objStrNum; }
     int getNumObjects() { return nObjects; }
+    // The object number recorded for index objIdx (0 <= objIdx < getNumObjects()).
+    int getObjNum(int objIdx) { return objNums[objIdx]; }
+    // Roughly the memory the parsed objects hold: the decoded bytes they were parsed from and
+    // their slots. The table bounds its cache by the sum of these.
+    size_t getMemSize() { return memSize; }
+
+    void incRefCnt() { ++refCnt; }
+    // Drops a reference; the last one deletes the stream.
+    void decRefCnt()
+    {
+        if (--refCnt == 0) {
+            delete this;
+        }
+    }
 
     // A copy of the object at index when the index is within range and its recorded number is
     // objNum; the null object otherwise. Answers obj, which the caller frees.
     Object* getObject(int objIdx, int objNum, Object* obj);
 
 private:
+    ~ObjectStream();
+
     int objStrNum;
     int nObjects;
     Object* objs;
     int* objNums;
     bool ok;
+    size_t memSize;
+    int refCnt;
 };

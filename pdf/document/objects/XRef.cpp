@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/document/base/RecentlyUsedList.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/ObjectStream.h"
@@ -44,20 +46,20 @@ XRef::XRef(BaseStream* strA, int repair)
     if (repair) {
         if (!constructXRef()) {
             ok = false;
-            errCode = 3;
+            errCode = PDFDoc::kErrDamaged;
             return;
         }
     } else {
         unsigned int pos = getStartXref();
         if (pos == 0) {
             ok = false;
-            errCode = 3;
+            errCode = PDFDoc::kErrDamaged;
             return;
         }
         while (readXRef(&pos)) {
         }
         if (!ok) {
-            errCode = 3;
+            errCode = PDFDoc::kErrDamaged;
             return;
         }
         Object obj;
@@ -68,7 +70,7 @@ XRef::XRef(BaseStream* strA, int repair)
         } else {
             obj.free();
             if (!constructXRef()) {
-                errCode = 3;
+                errCode = PDFDoc::kErrDamaged;
                 return;
             }
         }
@@ -92,7 +94,10 @@ void XRef::initFields()
     streamEnds = nullptr;
     streamEndsLen = 0;
     streamEndsSize = 0;
-    objStr = nullptr;
+    for (ObjectStream*& cached : objStrs) {
+        cached = nullptr;
+    }
+    reconstructed = false;
     maxObjects = kMinObjectsBound;
     fileEnd = 0;
     encrypted = false;
@@ -109,7 +114,7 @@ XRef::~XRef()
     gfree(entries);
     trailerDict.free();
     gfree(streamEnds);
-    delete objStr;
+    releaseObjStrCache();
 }
 
 //------------------------------------------------------------------------
@@ -554,37 +559,76 @@ Object* XRef::fetch(int num, int gen, Object* obj, int recursion)
             error(errSyntaxError, -1, "Invalid object stream");
             return obj->initNull();
         }
-        int objStrNum = static_cast<int>(strNum);
-        if (objStr && objStr->getObjStrNum() == objStrNum) {
-            return objStr->getObject(index, num, obj);
-        }
-        // An object stream whose construction needs one of its own objects (its Length, say)
-        // cannot supply it.
-        if (std::find(objStrsInProgress.begin(), objStrsInProgress.end(), objStrNum) !=
-            objStrsInProgress.end()) {
+        ObjectStream* objStr = getObjectStream(static_cast<int>(strNum), recursion);
+        if (!objStr) {
             return obj->initNull();
         }
-        objStrsInProgress.push_back(objStrNum);
-        ObjectStream* newObjStr;
-        try {
-            newObjStr = new ObjectStream(this, objStrNum, recursion);
-        } catch (...) {
-            objStrsInProgress.pop_back();
-            throw;
-        }
-        objStrsInProgress.pop_back();
-        delete objStr;
-        objStr = nullptr;
-        if (!newObjStr->isOk()) {
-            delete newObjStr;
-            return obj->initNull();
-        }
-        objStr = newObjStr;
-        return objStr->getObject(index, num, obj);
+        objStr->getObject(index, num, obj);
+        objStr->decRefCnt();
+        return obj;
     }
     default:
         return obj->initNull();
     }
+}
+
+ObjectStream* XRef::getObjectStream(int objStrNum, int recursion)
+{
+    ObjectStream* objStr =
+        recentlyUsedFind(objStrs, kObjStrCacheSize,
+                         [objStrNum](ObjectStream* s) { return s->getObjStrNum() == objStrNum; });
+    if (objStr) {
+        return objStr;
+    }
+    // An object stream whose construction needs one of its own objects (its Length, say)
+    // cannot supply it.
+    if (std::find(objStrsInProgress.begin(), objStrsInProgress.end(), objStrNum) !=
+        objStrsInProgress.end()) {
+        return nullptr;
+    }
+    objStrsInProgress.push_back(objStrNum);
+    try {
+        objStr = new ObjectStream(this, objStrNum, recursion);
+    } catch (...) {
+        objStrsInProgress.pop_back();
+        throw;
+    }
+    objStrsInProgress.pop_back();
+    if (!objStr->isOk()) {
+        objStr->decRefCnt();
+        return nullptr;
+    }
+    recentlyUsedAdd(objStrs, kObjStrCacheSize, objStr);
+    // Older streams go while the list holds more than its memory bound; the newest stays.
+    size_t total = 0;
+    for (int i = 0; i < kObjStrCacheSize && objStrs[i]; ++i) {
+        total += objStrs[i]->getMemSize();
+        if (i > 0 && total > kObjStrCacheMaxBytes) {
+            for (int j = i; j < kObjStrCacheSize && objStrs[j]; ++j) {
+                objStrs[j]->decRefCnt();
+                objStrs[j] = nullptr;
+            }
+            break;
+        }
+    }
+    return objStr;
+}
+
+void XRef::releaseObjStrCache()
+{
+    recentlyUsedRelease(objStrs, kObjStrCacheSize);
+    for (ObjectStream*& cached : objStrs) {
+        cached = nullptr;
+    }
+}
+
+int XRef::getCachedObjStrCount()
+{
+    int n = 0;
+    for (ObjectStream* cached : objStrs) {
+        n += cached ? 1 : 0;
+    }
+    return n;
 }
 
 Object* XRef::getDocInfo(Object* obj)
@@ -613,6 +657,14 @@ void XRef::setEncryption(int permFlagsA, bool ownerPasswordOkA, unsigned char* f
     }
     encVersion = encVersionA;
     encAlgorithm = encAlgorithmA;
+    // Streams decoded so far were read without the key.
+    releaseObjStrCache();
+    if (reconstructed) {
+        std::vector<Ref> catalogs;
+        for (int objStrNum : foundObjStrs) {
+            indexObjectStream(objStrNum, &catalogs);
+        }
+    }
 }
 
 bool XRef::okToPrint(int ignoreOwnerPW)

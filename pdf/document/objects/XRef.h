@@ -6,6 +6,7 @@
 //
 // fetch and getStreamEnd are virtual so that a table can be stood in for (tests resolve
 // references from an object list through the protected constructor).
+#include <cstddef>
 #include <set>
 #include <vector>
 
@@ -38,6 +39,12 @@ public:
     // Files smaller than this may still use object numbers up to it; beyond it, a table has at
     // most as many slots as the file has bytes (an object needs far more than one byte).
     static constexpr int kMinObjectsBound = 65536;
+    // Decoded object streams kept per document, most recently used first. Page objects, page
+    // tree nodes and their resources usually sit in different streams, so a walk over the pages
+    // moves between a few of them; the memory bound keeps a file of huge streams from holding
+    // many. The newest stream is always kept, whatever its size.
+    static constexpr int kObjStrCacheSize = 16;
+    static constexpr size_t kObjStrCacheMaxBytes = 16u << 20;
 
     // Builds the table over strA (not owned); with repair set, by scanning the whole file.
     XRef(BaseStream* strA, int repair);
@@ -47,11 +54,12 @@ public:
     XRef& operator=(const XRef&) = delete;
 
     bool isOk() { return ok; }
-    // 0, or 3 when the table is damaged beyond repair.
+    // 0, or PDFDoc::kErrDamaged when the table is damaged beyond repair.
     int getErrorCode() { return errCode; }
 
     // Installs the document's decryption: permission flags, whether the owner password was
     // given, the file key (keyLengthA bytes, cut to 32), the encryption version and cipher.
+    // After a reconstruction, the object streams found are indexed again with the key.
     void setEncryption(int permFlagsA, bool ownerPasswordOkA, unsigned char* fileKeyA,
                        int keyLengthA, int encVersionA, CryptAlgorithm encAlgorithmA);
     bool isEncrypted() { return encrypted; }
@@ -91,6 +99,10 @@ public:
     XRefEntry* getEntry(int i) { return &entries[i]; }
     // The position found after "startxref" (0 when none was found).
     unsigned int getLastXRefPos() { return lastXRefPos; }
+    // Whether the table was rebuilt by scanning the file.
+    bool wasReconstructed() { return reconstructed; }
+    // The number of decoded object streams kept now (at most kObjStrCacheSize).
+    int getCachedObjStrCount();
 
     // Decimal digits to an unsigned 32-bit value, stopping before a digit that would pass
     // 4294967295; 0 for no digits.
@@ -107,6 +119,21 @@ private:
     bool readXRefStream(Stream* xrefStr, unsigned int* pos);
     bool readXRefStreamSection(Stream* xrefStr, const int* w, int first, int n);
     bool constructXRef();
+    // Reconstruction, after the line scan: reads the dictionary of every object the scan found,
+    // in file order, indexing the objects of object streams and noting catalogs (appended to
+    // catalogs in file order). The last cross-reference stream's dictionary goes to xrefStmDict
+    // when it names a Root, to rootless otherwise, each with its position.
+    void scanFoundObjects(Object* xrefStmDict, unsigned int* xrefStmPos, Object* rootless,
+                          unsigned int* rootlessPos, std::vector<Ref>* catalogs);
+    // Records the objects of object stream objStrNum as compressed entries in the slots that no
+    // object outside a stream holds; catalogs found inside it are appended.
+    void indexObjectStream(int objStrNum, std::vector<Ref>* catalogs);
+    // Makes slot num exist for the reconstruction; false when num is beyond the table's bound.
+    bool growForScan(long long num);
+    // The cached object stream objStrNum with a reference for the caller, built (and cached)
+    // when it is not there; null when it cannot be built.
+    ObjectStream* getObjectStream(int objStrNum, int recursion);
+    void releaseObjStrCache();
     // Grows the entry table so that slot (needed - 1) exists; false when needed passes the
     // table's bound.
     bool growTo(long long needed);
@@ -131,7 +158,13 @@ private:
     unsigned int* streamEnds;
     int streamEndsLen;
     int streamEndsSize;
-    ObjectStream* objStr;
+    // Decoded object streams, most recently used first; empty slots are null. The list holds
+    // one reference to each.
+    ObjectStream* objStrs[kObjStrCacheSize];
+    bool reconstructed;
+    // The object streams a reconstruction found; an encrypted file's are indexed again once
+    // its key is known.
+    std::vector<int> foundObjStrs;
 
     // The bound on slots for this file (see kMaxObjects) and the file's end position.
     int maxObjects;

@@ -1,9 +1,19 @@
 // Rebuilding the cross-reference table of a damaged file by scanning it line by line, and the
 // "endstream" positions that the scan records for the parser.
+//
+// Files whose cross-reference data is a stream have no "trailer" keyword and keep most objects
+// inside object streams, so after the line scan every object found is read once, in file order:
+// the last cross-reference stream's dictionary serves as trailer, the objects of every object
+// stream are indexed (an object outside a stream wins over a compressed copy of the same
+// number), and when no trailer names a Root the last catalog found stands in for it.
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/ObjectStream.h"
 #include "pdf/document/objects/Parser.h"
@@ -52,6 +62,28 @@ bool skipSpace(const char** p)
 
 } // namespace
 
+bool XRef::growForScan(long long num)
+{
+    if (num < size) {
+        return true;
+    }
+    long long newSize = (num + 256) & ~255LL;
+    // Object numbers beyond what a file of this size can hold are not believed.
+    if (newSize > maxObjects) {
+        return false;
+    }
+    int oldSize = size;
+    entries = static_cast<XRefEntry*>(
+        greallocn(entries, static_cast<int>(newSize), static_cast<int>(sizeof(XRefEntry))));
+    for (int i = oldSize; i < newSize; ++i) {
+        entries[i].offset = kUnsetOffset;
+        entries[i].gen = 0;
+        entries[i].type = xrefEntryFree;
+    }
+    size = static_cast<int>(newSize);
+    return true;
+}
+
 bool XRef::constructXRef()
 {
     gfree(entries);
@@ -59,12 +91,18 @@ bool XRef::constructXRef()
     size = 0;
     last = -1;
     streamEndsLen = 0;
-    delete objStr;
-    objStr = nullptr;
+    releaseObjStrCache();
+    foundObjStrs.clear();
+    reconstructed = true;
     str->reset();
 
     bool gotRoot = false;
     bool gotLine = false;
+    // Where the trailer with a Root was found, and the last trailer without one (kept for its
+    // other entries when a catalog has to stand in for the Root).
+    unsigned int trailerPos = 0;
+    Object rootlessTrailer;
+    unsigned int rootlessTrailerPos = 0;
     char buf[kLineBufSize];
     while (true) {
         unsigned int pos = str->getPos();
@@ -95,7 +133,12 @@ bool XRef::constructXRef()
                     rootGen = root.getRefGen();
                     trailerDict.free();
                     obj.copy(&trailerDict);
+                    trailerPos = pos;
                     gotRoot = true;
+                } else {
+                    rootlessTrailer.free();
+                    obj.copy(&rootlessTrailer);
+                    rootlessTrailerPos = pos;
                 }
                 root.free();
             }
@@ -121,21 +164,8 @@ bool XRef::constructXRef()
             if (std::strncmp(p, "obj", 3)) {
                 continue;
             }
-            if (num >= size) {
-                long long newSize = (num + 256) & ~255LL;
-                // Object numbers beyond what a file of this size can hold are not believed.
-                if (newSize > maxObjects) {
-                    continue;
-                }
-                int oldSize = size;
-                entries = static_cast<XRefEntry*>(greallocn(entries, static_cast<int>(newSize),
-                                                            static_cast<int>(sizeof(XRefEntry))));
-                for (int i = oldSize; i < newSize; ++i) {
-                    entries[i].offset = kUnsetOffset;
-                    entries[i].gen = 0;
-                    entries[i].type = xrefEntryFree;
-                }
-                size = static_cast<int>(newSize);
+            if (!growForScan(num)) {
+                continue;
             }
             XRefEntry* e = &entries[num];
             if (e->type == xrefEntryFree || gen >= e->gen) {
@@ -160,9 +190,70 @@ bool XRef::constructXRef()
     }
 
     if (!gotLine) {
+        rootlessTrailer.free();
         ok = false;
         return false;
     }
+
+    Object xrefStmDict, rootlessStm;
+    unsigned int xrefStmPos = 0;
+    unsigned int rootlessStmPos = 0;
+    std::vector<Ref> catalogs;
+    scanFoundObjects(&xrefStmDict, &xrefStmPos, &rootlessStm, &rootlessStmPos, &catalogs);
+    if (rootlessStm.isDict() &&
+        (!rootlessTrailer.isDict() ||
+         static_cast<unsigned long long>(start) + rootlessStmPos > rootlessTrailerPos)) {
+        rootlessTrailer.free();
+        rootlessStm.copy(&rootlessTrailer);
+    }
+    rootlessStm.free();
+
+    // The later of the last "trailer" and the last cross-reference stream that name a Root.
+    if (xrefStmDict.isDict()) {
+        if (!gotRoot || static_cast<unsigned long long>(start) + xrefStmPos > trailerPos) {
+            Object root;
+            xrefStmDict.dictLookupNF("Root", &root);
+            rootNum = root.getRefNum();
+            rootGen = root.getRefGen();
+            root.free();
+            trailerDict.free();
+            xrefStmDict.copy(&trailerDict);
+            gotRoot = true;
+        }
+    }
+    xrefStmDict.free();
+
+    if (!gotRoot) {
+        // No trailer names a Root: the last object that reads as a catalog stands in for it.
+        for (auto it = catalogs.rbegin(); it != catalogs.rend() && !gotRoot; ++it) {
+            Object cat;
+            if (fetch(it->num, it->gen, &cat)->isDict("Catalog")) {
+                rootNum = it->num;
+                rootGen = it->gen;
+                gotRoot = true;
+            }
+            cat.free();
+        }
+        if (gotRoot) {
+            // A trailer of the last rootless one's entries (its Info, its ID) and that Root.
+            trailerDict.free();
+            trailerDict.initDict(this);
+            if (rootlessTrailer.isDict()) {
+                Dict* d = rootlessTrailer.getDict();
+                for (int i = 0; i < d->getLength(); ++i) {
+                    if (std::strcmp(d->getKey(i), "Root")) {
+                        Object val;
+                        trailerDict.dictAdd(copyString(d->getKey(i)), d->getValNF(i, &val));
+                    }
+                }
+            }
+            Object root;
+            root.initRef(rootNum, rootGen);
+            trailerDict.dictAdd(copyString("Root"), &root);
+        }
+    }
+    rootlessTrailer.free();
+
     if (gotRoot) {
         ok = true;
         return true;
@@ -170,6 +261,98 @@ bool XRef::constructXRef()
     error(errSyntaxError, -1, "Couldn't find trailer dictionary");
     ok = false;
     return false;
+}
+
+void XRef::scanFoundObjects(Object* xrefStmDict, unsigned int* xrefStmPos, Object* rootless,
+                            unsigned int* rootlessPos, std::vector<Ref>* catalogs)
+{
+    // The objects outside streams, in file order.
+    std::vector<std::pair<unsigned int, int>> found;
+    for (int i = 0; i < size; ++i) {
+        if (entries[i].type == xrefEntryUncompressed) {
+            found.emplace_back(entries[i].offset, i);
+        }
+    }
+    std::sort(found.begin(), found.end());
+
+    for (const auto& f : found) {
+        int num = f.second;
+        int gen = entries[num].gen;
+        Stream* sub = makeStreamAt(f.first, false, 0);
+        if (!sub) {
+            continue;
+        }
+        // Only the dictionary matters here: without streams the parser neither resolves a
+        // Length (which may live in an object stream not indexed yet) nor sets up filters.
+        Parser parser(this, new Lexer(this, sub), false);
+        Object obj1, obj2, obj3;
+        parser.getObj(&obj1, 1);
+        parser.getObj(&obj2, 1);
+        parser.getObj(&obj3, 1);
+        bool headerOk = obj1.isInt() && obj1.getInt() == num && obj2.isInt() &&
+                        obj2.getInt() == gen && obj3.isCmd("obj");
+        obj1.free();
+        obj2.free();
+        obj3.free();
+        if (!headerOk) {
+            continue;
+        }
+        Object obj, type, root;
+        parser.getObj(&obj);
+        if (obj.isDict()) {
+            obj.dictLookupNF("Type", &type);
+            if (type.isName("Catalog")) {
+                catalogs->push_back({num, gen});
+            } else if (type.isName("XRef")) {
+                if (obj.dictLookupNF("Root", &root)->isRef()) {
+                    xrefStmDict->free();
+                    obj.copy(xrefStmDict);
+                    *xrefStmPos = f.first;
+                } else {
+                    rootless->free();
+                    obj.copy(rootless);
+                    *rootlessPos = f.first;
+                }
+            } else if (type.isName("ObjStm") && gen == 0) {
+                foundObjStrs.push_back(num);
+                indexObjectStream(num, catalogs);
+            }
+        }
+        root.free();
+        type.free();
+        obj.free();
+    }
+}
+
+void XRef::indexObjectStream(int objStrNum, std::vector<Ref>* catalogs)
+{
+    ObjectStream* objStr = getObjectStream(objStrNum, 0);
+    if (!objStr) {
+        return;
+    }
+    for (int i = 0; i < objStr->getNumObjects(); ++i) {
+        int num = objStr->getObjNum(i);
+        if (num < 1 || !growForScan(num)) {
+            continue;
+        }
+        XRefEntry* e = &entries[num];
+        // An object outside a stream wins; of two streams, the later in the file.
+        if (e->type == xrefEntryUncompressed) {
+            continue;
+        }
+        e->offset = static_cast<unsigned int>(objStrNum);
+        e->gen = i;
+        e->type = xrefEntryCompressed;
+        if (num > last) {
+            last = num;
+        }
+        Object obj;
+        if (objStr->getObject(i, num, &obj)->isDict("Catalog")) {
+            catalogs->push_back({num, 0});
+        }
+        obj.free();
+    }
+    objStr->decRefCnt();
 }
 
 bool XRef::getStreamEnd(unsigned int streamStart, unsigned int* streamEnd)

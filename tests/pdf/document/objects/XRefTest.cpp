@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/crypto/SecurityHandler.h"
 #include "pdf/document/objects/Dict.h"
@@ -185,7 +186,6 @@ const FixtureCase kFixtures[] = {
     {"table-from-1", nullptr, nullptr, true, false, false, nullptr},
     {"prev-self", nullptr, nullptr, true, false, false, "Infinite loop in xref table"},
     {"prev-loop", nullptr, nullptr, true, false, false, "Infinite loop in xref table"},
-    {"truncated-half", nullptr, nullptr, false, true, false, "Couldn't find trailer dictionary"},
 };
 
 class XRefFixtureTest : public ::testing::TestWithParam<FixtureCase> { };
@@ -201,11 +201,7 @@ TEST_P(XRefFixtureTest, OpensAndDecodesPageContentLikeQpdf)
         EXPECT_EQ(errors.count(c.warning), 1u);
     }
     if (!c.opens) {
-        if (std::string(c.file) == "truncated-half") {
-            EXPECT_EQ(file.xref->getErrorCode(), 3);
-        } else {
-            EXPECT_TRUE(file.passwordRefused);
-        }
+        EXPECT_TRUE(file.passwordRefused);
         return;
     }
     EXPECT_EQ(file.xref->getOwnerPasswordOk(), c.ownerOk);
@@ -257,6 +253,36 @@ std::string baseFontOf(XRef* xref, int num)
     name.free();
     font.free();
     return out;
+}
+
+TEST(XRefTest, TruncatedFileOpensThroughItsLastCatalog)
+{
+    // Cut in the middle of the first page's content: no table, no trailer, but the catalog
+    // and the page survive.
+    ErrorCapture errors;
+    OpenedFile file(fixturePath("truncated-half.pdf"), nullptr, nullptr);
+    ASSERT_TRUE(file.ok);
+    EXPECT_TRUE(file.reconstructed);
+    EXPECT_EQ(errors.count("Couldn't find trailer dictionary"), 0u);
+    EXPECT_EQ(file.xref->getRootNum(), 1);
+    Object page;
+    EXPECT_TRUE(file.xref->fetch(3, 0, &page)->isDict("Page"));
+    page.free();
+}
+
+TEST(XRefTest, DamagedBeyondRepairGivesTheDocumentsCode)
+{
+    std::string bytes = "%PDF-1.4\n1 0 obj\n<< /Type /Pages >>\nendobj\n";
+    BaseStream* str =
+        new MemStream(bytes.data(), 0, static_cast<unsigned int>(bytes.size()), nullptr);
+    ErrorCapture errors;
+    XRef direct(str, 0);
+    EXPECT_FALSE(direct.isOk());
+    EXPECT_EQ(direct.getErrorCode(), PDFDoc::kErrDamaged);
+    XRef rebuilt(str, 1);
+    EXPECT_FALSE(rebuilt.isOk());
+    EXPECT_EQ(rebuilt.getErrorCode(), PDFDoc::kErrDamaged);
+    delete str;
 }
 
 TEST(XRefTest, IncrementalUpdateNewerDefinitionWins)
@@ -509,9 +535,16 @@ const HostileCase kHostile[] = {
     {"stream Size 2^31-1",
      [](MemFile& f) { return withXRefStream(f, "/Size 2147483647 /W [1 4 2]", true); }, true, true,
      nullptr},
+    // The rebuilt table takes the cross-reference stream's dictionary as trailer.
     {"stream Size 2^31 without a trailer keyword",
-     [](MemFile& f) { return withXRefStream(f, "/Size 2147483648 /W [1 4 2]", false); }, false,
-     true, "Couldn't find trailer dictionary"},
+     [](MemFile& f) { return withXRefStream(f, "/Size 2147483648 /W [1 4 2]", false); }, true, true,
+     nullptr},
+    {"no trailer and no catalog",
+     [](MemFile& f) {
+         f.add(2, "<< /Type /Pages /Kids [] /Count 0 >>");
+         return std::string();
+     },
+     false, true, "Couldn't find trailer dictionary"},
     {"stream Index claiming two billion entries",
      [](MemFile& f) { return withXRefStream(f, "/Size 4 /W [1 4 2] /Index [0 2000000000]", true); },
      true, true, nullptr},
