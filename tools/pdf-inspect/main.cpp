@@ -2,12 +2,14 @@
 //   pdf-inspect info FILE [--password P]
 //   pdf-inspect object FILE NUM [GEN] [--password P]
 //   pdf-inspect stream FILE NUM [GEN] [--password P]
+//   pdf-inspect image FILE NUM [GEN] [--password P]
 // Exit status: 0 success, 1 the file, object or stream cannot be read, 2 usage error.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
+#include "pdf/document/base/gmem.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
@@ -42,7 +45,8 @@ int usage()
 {
     std::fputs("usage: pdf-inspect info FILE [--password P]\n"
                "       pdf-inspect object FILE NUM [GEN] [--password P]\n"
-               "       pdf-inspect stream FILE NUM [GEN] [--password P]\n",
+               "       pdf-inspect stream FILE NUM [GEN] [--password P]\n"
+               "       pdf-inspect image FILE NUM [GEN] [--password P]\n",
                stderr);
     return kExitUsage;
 }
@@ -70,7 +74,7 @@ bool parseArgs(int argc, char** argv, Args* args)
     if (args->command == "info") {
         return args->numbers.empty();
     }
-    if (args->command == "object" || args->command == "stream") {
+    if (args->command == "object" || args->command == "stream" || args->command == "image") {
         return args->numbers.size() == 1 || args->numbers.size() == 2;
     }
     return false;
@@ -198,6 +202,204 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
     return kExitOk;
 }
 
+// Components per pixel of an image colour space, or 0 when it is not known here. Names of
+// resources cannot occur in an image XObject's dictionary, so only device names and arrays.
+int colorSpaceComponents(Object* cs)
+{
+    if (cs->isName("DeviceGray") || cs->isName("G") || cs->isName("CalGray") ||
+        cs->isName("Separation") || cs->isName("Indexed") || cs->isName("I")) {
+        return 1;
+    }
+    if (cs->isName("DeviceRGB") || cs->isName("RGB") || cs->isName("CalRGB") || cs->isName("Lab")) {
+        return 3;
+    }
+    if (cs->isName("DeviceCMYK") || cs->isName("CMYK")) {
+        return 4;
+    }
+    if (!cs->isArray() || cs->arrayGetLength() < 1) {
+        return 0;
+    }
+    Object kind;
+    cs->arrayGet(0, &kind);
+    int n = 0;
+    if (kind.isName("Indexed") || kind.isName("I") || kind.isName("Separation")) {
+        n = 1;
+    } else if (kind.isName("CalGray")) {
+        n = 1;
+    } else if (kind.isName("CalRGB") || kind.isName("Lab")) {
+        n = 3;
+    } else if (kind.isName("DeviceN") && cs->arrayGetLength() >= 2) {
+        Object names;
+        cs->arrayGet(1, &names);
+        n = names.isArray() ? names.arrayGetLength() : 0;
+        names.free();
+    } else if (kind.isName("ICCBased") && cs->arrayGetLength() >= 2) {
+        Object profile;
+        cs->arrayGet(1, &profile);
+        if (profile.isStream()) {
+            Object nObj;
+            profile.streamGetDict()->lookup("N", &nObj);
+            n = nObj.isInt() ? nObj.getInt() : 0;
+            nObj.free();
+        }
+        profile.free();
+    } else if (cs->arrayGetLength() == 1) {
+        Object inner;
+        cs->arrayGet(0, &inner);
+        n = colorSpaceComponents(&inner);
+        inner.free();
+    }
+    kind.free();
+    return n > 0 && n <= 32 ? n : 0;
+}
+
+// An integer entry of an image dictionary under its full or abbreviated key, or -1.
+int imageInt(Dict* dict, const char* key, const char* abbrev)
+{
+    Object obj;
+    dict->lookup(key, &obj);
+    if (obj.isNull()) {
+        obj.free();
+        dict->lookup(abbrev, &obj);
+    }
+    int v = obj.isInt() ? obj.getInt() : -1;
+    obj.free();
+    return v;
+}
+
+// Largest image written: the decoded samples are held in memory until decoding has succeeded.
+const int64_t kMaxImageBytes = int64_t(1) << 30;
+
+// Writes an image XObject's decoded samples as PBM (1-bit, one component: 1 is black there, so
+// the bits are inverted), PGM (one component), PPM (three) or PAM (any other count), with the
+// maximum value of BitsPerComponent. Samples of 1, 2 and 4 bits in more than one component are
+// written one per byte.
+int runImage(XRef* xref, int num, int gen)
+{
+    if (!objectExists(xref, num, gen)) {
+        std::fprintf(stderr, "pdf-inspect: object %d %d does not exist\n", num, gen);
+        return kExitFailed;
+    }
+    Object obj;
+    xref->fetch(num, gen, &obj);
+    if (!obj.isStream()) {
+        obj.free();
+        std::fprintf(stderr, "pdf-inspect: object %d %d is not a stream\n", num, gen);
+        return kExitFailed;
+    }
+    Dict* dict = obj.streamGetDict();
+    Object mask, cs;
+    dict->lookup("ImageMask", &mask);
+    if (mask.isNull()) {
+        mask.free();
+        dict->lookup("IM", &mask);
+    }
+    bool imageMask = mask.isBool() && mask.getBool();
+    mask.free();
+    int width = imageInt(dict, "Width", "W");
+    int height = imageInt(dict, "Height", "H");
+    int bpc = imageMask ? 1 : imageInt(dict, "BitsPerComponent", "BPC");
+    int nComps = 1;
+    if (!imageMask) {
+        dict->lookup("ColorSpace", &cs);
+        if (cs.isNull()) {
+            cs.free();
+            dict->lookup("CS", &cs);
+        }
+        nComps = colorSpaceComponents(&cs);
+        cs.free();
+    }
+    if (width <= 0 || height <= 0 || nComps == 0 ||
+        (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)) {
+        obj.free();
+        std::fprintf(stderr, "pdf-inspect: object %d %d is not an image this tool can write\n", num,
+                     gen);
+        return kExitFailed;
+    }
+    int64_t rowBytes = (static_cast<int64_t>(width) * nComps * bpc + 7) / 8;
+    if (rowBytes * height > kMaxImageBytes) {
+        obj.free();
+        std::fprintf(stderr, "pdf-inspect: image %d %d is too large\n", num, gen);
+        return kExitFailed;
+    }
+
+    ErrorLog log;
+    setErrorCallback(&ErrorLog::record, &log);
+    std::string data;
+    bool complete = false;
+    try {
+        data.resize(static_cast<size_t>(rowBytes * height));
+        Stream* str = obj.getStream();
+        str->reset();
+        int64_t got = 0;
+        while (got < static_cast<int64_t>(data.size())) {
+            int64_t want = static_cast<int64_t>(data.size()) - got;
+            int n = str->getBlock(data.data() + got,
+                                  want > (1 << 20) ? (1 << 20) : static_cast<int>(want));
+            if (n <= 0) {
+                break;
+            }
+            got += n;
+        }
+        str->close();
+        complete = got == static_cast<int64_t>(data.size());
+    } catch (GMemException&) {
+        log.messages.push_back("out of memory");
+    } catch (std::bad_alloc&) {
+        log.messages.push_back("out of memory");
+    }
+    setErrorCallback(nullptr, nullptr);
+    obj.free();
+    if (!log.messages.empty()) {
+        std::fprintf(stderr, "pdf-inspect: image %d %d cannot be decoded: %s\n", num, gen,
+                     log.messages.front().c_str());
+        return kExitFailed;
+    }
+    if (!complete) {
+        std::fprintf(stderr, "pdf-inspect: image %d %d cannot be decoded: the data ends early\n",
+                     num, gen);
+        return kExitFailed;
+    }
+
+    int maxVal = (1 << bpc) - 1;
+    std::string out;
+    if (bpc == 1 && nComps == 1) {
+        out = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+        for (char& c : data) {
+            c = static_cast<char>(~c);
+        }
+        out += data;
+    } else {
+        if (nComps == 1 || nComps == 3) {
+            out = std::string(nComps == 1 ? "P5\n" : "P6\n") + std::to_string(width) + " " +
+                  std::to_string(height) + "\n" + std::to_string(maxVal) + "\n";
+        } else {
+            out = "P7\nWIDTH " + std::to_string(width) + "\nHEIGHT " + std::to_string(height) +
+                  "\nDEPTH " + std::to_string(nComps) + "\nMAXVAL " + std::to_string(maxVal) +
+                  (nComps == 4 ? "\nTUPLTYPE CMYK" : "") + "\nENDHDR\n";
+        }
+        if (bpc >= 8) {
+            // 8- and 16-bit samples are laid out as PNM has them (16-bit big-endian).
+            out += data;
+        } else {
+            int64_t samples = static_cast<int64_t>(width) * nComps;
+            for (int row = 0; row < height; ++row) {
+                const unsigned char* p =
+                    reinterpret_cast<const unsigned char*>(data.data()) + row * rowBytes;
+                for (int64_t i = 0; i < samples; ++i) {
+                    int64_t bit = i * bpc;
+                    int v = (p[bit >> 3] >> (8 - bpc - (bit & 7))) & maxVal;
+                    out.push_back(static_cast<char>(v));
+                }
+            }
+        }
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) {
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -232,6 +434,8 @@ int main(int argc, char** argv)
         status = kExitFailed;
     } else if (args.command == "info") {
         status = runInfo(doc);
+    } else if (args.command == "image") {
+        status = runImage(doc->getXRef(), num, gen);
     } else {
         status = runObject(doc->getXRef(), num, gen, args.command == "stream");
     }

@@ -1,0 +1,293 @@
+// DCTStream: set-up of a pass over the image and the delivery of samples. Headers, entropy
+// decoding and the transforms are in DCTHeaders.cpp, DCTEntropy.cpp and DCTTransform.cpp.
+#include "pdf/streams/dct/DCTStream.h"
+
+#include <cstring>
+
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/base/gmem.h"
+
+DCTStream::DCTStream(Stream* strA, int colorXformA)
+    : FilterStream(strA), progressive(false), interleaved(false), width(0), height(0), mcuWidth(0),
+      mcuHeight(0), bufWidth(0), bufHeight(0), compInfo{}, scanInfo{}, numComps(0),
+      colorXformParam(colorXformA), colorXform(colorXformA), gotJFIFMarker(false), gotFrame(false),
+      restartInterval(0), quantTables{}, quantDefined{},
+      numQuantTables(0), dcHuffTables{}, acHuffTables{}, dcHuffDefined{}, acHuffDefined{},
+      numDCHuffTables(0), numACHuffTables(0), rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{},
+      frameMode(false), nextRow(0), comp(0), x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0),
+      eobRun(0), bitBuf(0), bitCount(0), dataEnded(false), markerPending(false)
+{ }
+
+DCTStream::~DCTStream()
+{
+    freeBuffers();
+    delete str;
+}
+
+void DCTStream::freeBuffers()
+{
+    for (int i = 0; i < 4; ++i) {
+        gfree(rowBuf[i]);
+        rowBuf[i] = nullptr;
+        gfree(frameBuf[i]);
+        frameBuf[i] = nullptr;
+    }
+}
+
+void DCTStream::close()
+{
+    freeBuffers();
+    FilterStream::close();
+}
+
+void DCTStream::reset()
+{
+    str->reset();
+    freeBuffers();
+    progressive = interleaved = false;
+    width = height = 0;
+    numComps = 0;
+    numQuantTables = numDCHuffTables = numACHuffTables = 0;
+    std::memset(quantDefined, 0, sizeof(quantDefined));
+    std::memset(dcHuffDefined, 0, sizeof(dcHuffDefined));
+    std::memset(acHuffDefined, 0, sizeof(acHuffDefined));
+    gotJFIFMarker = false;
+    gotFrame = false;
+    restartInterval = 0;
+    colorXform = colorXformParam;
+    frameMode = false;
+    nextRow = 0;
+    comp = x = y = dy = 0;
+    eobRun = 0;
+    bitBuf = 0;
+    bitCount = 0;
+    dataEnded = false;
+    markerPending = false;
+
+    if (!readHeader()) {
+        y = height;
+        return;
+    }
+    // Nothing is delivered until the buffers are in place.
+    int imageHeight = height;
+    y = height;
+
+    if (numComps == 1) {
+        compInfo[0].hSample = compInfo[0].vSample = 1;
+    }
+    int maxH = 1, maxV = 1;
+    for (int i = 0; i < numComps; ++i) {
+        maxH = compInfo[i].hSample > maxH ? compInfo[i].hSample : maxH;
+        maxV = compInfo[i].vSample > maxV ? compInfo[i].vSample : maxV;
+    }
+    // Each component's samples are repeated a whole number of times to fill the MCU.
+    for (int i = 0; i < numComps; ++i) {
+        if (maxH % compInfo[i].hSample || maxV % compInfo[i].vSample) {
+            error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT sampling factor");
+            return;
+        }
+    }
+    mcuWidth = 8 * maxH;
+    mcuHeight = 8 * maxV;
+
+    if (colorXform == -1) {
+        if (numComps == 3) {
+            bool rgbIds = compInfo[0].id == 'R' && compInfo[1].id == 'G' && compInfo[2].id == 'B';
+            colorXform = !gotJFIFMarker && rgbIds ? 0 : 1;
+        } else {
+            colorXform = 0;
+        }
+    }
+
+    if (width <= 0 || imageHeight <= 0) {
+        error(errSyntaxError, static_cast<int>(getPos()), "Invalid image size in DCT stream");
+        return;
+    }
+    bool ok = !progressive && interleaved ? setUpInterleaved() : setUpFrame();
+    if (ok) {
+        comp = x = y = 0;
+        dy = mcuHeight;
+    }
+}
+
+bool DCTStream::setUpInterleaved()
+{
+    bufWidth = ((width + mcuWidth - 1) / mcuWidth) * mcuWidth;
+    for (int i = 0; i < numComps; ++i) {
+        rowBuf[i] = static_cast<unsigned char*>(gmallocn(mcuHeight, bufWidth));
+    }
+    restartMarker = 0xd0;
+    restart();
+    return true;
+}
+
+bool DCTStream::setUpFrame()
+{
+    int64_t mcusX = (static_cast<int64_t>(width) + mcuWidth - 1) / mcuWidth;
+    int64_t mcusY = (static_cast<int64_t>(height) + mcuHeight - 1) / mcuHeight;
+    bufWidth = static_cast<int>(mcusX * mcuWidth);
+    bufHeight = static_cast<int>(mcusY * mcuHeight);
+    // The coefficients of every component are held at once: their total is bounded.
+    int64_t total = 0;
+    for (int i = 0; i < numComps; ++i) {
+        total += mcusX * compInfo[i].hSample * mcusY * compInfo[i].vSample * 64 *
+                 static_cast<int64_t>(sizeof(int16_t));
+    }
+    if (bufWidth <= 0 || bufHeight <= 0 || total > dctMaxFrameBytes) {
+        error(errSyntaxError, static_cast<int>(getPos()), "Invalid image size in DCT stream");
+        return false;
+    }
+    for (int i = 0; i < numComps; ++i) {
+        frameBlocksW[i] = static_cast<int>(mcusX * compInfo[i].hSample);
+        frameBlocksH[i] = static_cast<int>(mcusY * compInfo[i].vSample);
+        int count = frameBlocksW[i] * frameBlocksH[i] * 64;
+        frameBuf[i] = static_cast<int16_t*>(gmallocn(count, sizeof(int16_t)));
+        std::memset(frameBuf[i], 0, static_cast<size_t>(count) * sizeof(int16_t));
+        rowBuf[i] = static_cast<unsigned char*>(gmallocn(mcuHeight, bufWidth));
+    }
+    // Every scan adds to the coefficients; a scan that fails stops there and the next one
+    // still runs.
+    do {
+        restartMarker = 0xd0;
+        restart();
+        readScan();
+    } while (readHeader());
+    frameMode = true;
+    nextRow = 0;
+    return true;
+}
+
+bool DCTStream::nextMCURow()
+{
+    if (!frameMode) {
+        return readMCURow();
+    }
+    if (static_cast<int64_t>(nextRow) * mcuHeight >= bufHeight) {
+        return false;
+    }
+    transformFrameRow(nextRow++);
+    return true;
+}
+
+void DCTStream::advance()
+{
+    if (++comp == numComps) {
+        comp = 0;
+        if (++x == width) {
+            x = 0;
+            ++y;
+            ++dy;
+            if (y == height && !frameMode) {
+                readTrailer();
+            }
+        }
+    }
+}
+
+int DCTStream::getChar()
+{
+    int c = lookChar();
+    if (c != EOF) {
+        advance();
+    }
+    return c;
+}
+
+int DCTStream::lookChar()
+{
+    if (y >= height) {
+        return EOF;
+    }
+    if (dy >= mcuHeight) {
+        if (!nextMCURow()) {
+            y = height;
+            return EOF;
+        }
+        dy = 0;
+    }
+    return rowBuf[comp][dy * bufWidth + x];
+}
+
+int DCTStream::getBlock(char* blk, int size)
+{
+    int n = 0;
+    while (n < size && lookChar() != EOF) {
+        const int rowOffset = dy * bufWidth;
+        if (numComps == 1) {
+            int m = width - x < size - n ? width - x : size - n;
+            std::memcpy(blk + n, rowBuf[0] + rowOffset + x, static_cast<size_t>(m));
+            n += m;
+            x += m - 1;
+            comp = 0;
+            advance();
+            continue;
+        }
+        // Whole pixels of the current row, components side by side.
+        int pixels = comp == 0 ? (size - n) / numComps : 0;
+        if (pixels > width - x) {
+            pixels = width - x;
+        }
+        if (pixels > 0) {
+            const unsigned char* p0 = rowBuf[0] + rowOffset + x;
+            const unsigned char* p1 = rowBuf[1] + rowOffset + x;
+            const unsigned char* p2 = numComps > 2 ? rowBuf[2] + rowOffset + x : nullptr;
+            const unsigned char* p3 = numComps > 3 ? rowBuf[3] + rowOffset + x : nullptr;
+            char* out = blk + n;
+            for (int i = 0; i < pixels; ++i) {
+                *out++ = static_cast<char>(p0[i]);
+                *out++ = static_cast<char>(p1[i]);
+                if (p2) {
+                    *out++ = static_cast<char>(p2[i]);
+                }
+                if (p3) {
+                    *out++ = static_cast<char>(p3[i]);
+                }
+            }
+            n += pixels * numComps;
+            x += pixels - 1;
+            comp = numComps - 1;
+            advance();
+            continue;
+        }
+        // A pixel split between two blocks: one sample at a time.
+        while (n < size && x < width) {
+            blk[n++] = static_cast<char>(rowBuf[comp][rowOffset + x]);
+            if (++comp == numComps) {
+                comp = 0;
+                if (++x == width) {
+                    --x;
+                    comp = numComps - 1;
+                    advance();
+                    break;
+                }
+            }
+        }
+    }
+    return n;
+}
+
+void DCTStream::readTrailer()
+{
+    if (readMarker() != 0xd9) {
+        error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT trailer");
+    }
+}
+
+GString* DCTStream::getPSFilter(int psLevel, const char* indent)
+{
+    if (psLevel < 2) {
+        return nullptr;
+    }
+    GString* s = str->getPSFilter(psLevel, indent);
+    if (!s) {
+        return nullptr;
+    }
+    s->append(indent)->append("<< >> /DCTDecode filter\n");
+    return s;
+}
+
+bool DCTStream::isBinary(bool)
+{
+    return str->isBinary(true);
+}

@@ -1,0 +1,202 @@
+// DCTStream: from coefficients to samples: de-quantisation, the inverse DCT, upsampling and the
+// colour transform.
+#include <cstring>
+
+#include "pdf/streams/dct/DCTStream.h"
+
+namespace {
+
+// 12-bit fixed-point constants of the inverse DCT (Loeffler, Ligtenberg and Moschytz).
+constexpr int dctCos1 = 4017;    // cos(pi/16)
+constexpr int dctSin1 = 799;     // sin(pi/16)
+constexpr int dctCos3 = 3406;    // cos(3*pi/16)
+constexpr int dctSin3 = 2276;    // sin(3*pi/16)
+constexpr int dctCos6 = 1567;    // cos(6*pi/16)
+constexpr int dctSin6 = 3784;    // sin(6*pi/16)
+constexpr int dctSqrt2 = 5793;   // sqrt(2)
+constexpr int dctSqrt1d2 = 2896; // sqrt(2) / 2
+
+// De-quantised coefficients of valid 8-bit data stay within +-2048; clamping bad data to twice
+// that keeps every product of both passes inside 32 bits.
+constexpr int idctInputLimit = 4095;
+
+inline unsigned char clampSample(int v)
+{
+    return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// One pass over eight values. Rows and columns differ only in their rounding and scaling.
+template <bool Column> inline void idct8(int* p, int stride)
+{
+    int p0 = p[0], p1 = p[stride], p2 = p[2 * stride], p3 = p[3 * stride];
+    int p4 = p[4 * stride], p5 = p[5 * stride], p6 = p[6 * stride], p7 = p[7 * stride];
+    if (!(p1 | p2 | p3 | p4 | p5 | p6 | p7)) {
+        int t = Column ? (dctSqrt2 * p0 + 8192) >> 14 : (dctSqrt2 * p0 + 512) >> 10;
+        for (int i = 0; i < 8; ++i) {
+            p[i * stride] = t;
+        }
+        return;
+    }
+    constexpr int round = Column ? 2048 : 128;
+    constexpr int shift = Column ? 12 : 8;
+    // stage 4
+    int v0 = (dctSqrt2 * p0 + round) >> shift;
+    int v1 = (dctSqrt2 * p4 + round) >> shift;
+    int v2 = p2;
+    int v3 = p6;
+    int v4 = (dctSqrt1d2 * (p1 - p7) + round) >> shift;
+    int v7 = (dctSqrt1d2 * (p1 + p7) + round) >> shift;
+    int v5 = Column ? p3 : p3 << 4;
+    int v6 = Column ? p5 : p5 << 4;
+    // stage 3
+    int t = (v0 - v1 + 1) >> 1;
+    v0 = (v0 + v1 + 1) >> 1;
+    v1 = t;
+    t = (v2 * dctSin6 + v3 * dctCos6 + round) >> shift;
+    v2 = (v2 * dctCos6 - v3 * dctSin6 + round) >> shift;
+    v3 = t;
+    t = (v4 - v6 + 1) >> 1;
+    v4 = (v4 + v6 + 1) >> 1;
+    v6 = t;
+    t = (v7 + v5 + 1) >> 1;
+    v5 = (v7 - v5 + 1) >> 1;
+    v7 = t;
+    // stage 2
+    t = (v0 - v3 + 1) >> 1;
+    v0 = (v0 + v3 + 1) >> 1;
+    v3 = t;
+    t = (v1 - v2 + 1) >> 1;
+    v1 = (v1 + v2 + 1) >> 1;
+    v2 = t;
+    t = (v4 * dctSin3 + v7 * dctCos3 + 2048) >> 12;
+    v4 = (v4 * dctCos3 - v7 * dctSin3 + 2048) >> 12;
+    v7 = t;
+    t = (v5 * dctSin1 + v6 * dctCos1 + 2048) >> 12;
+    v5 = (v5 * dctCos1 - v6 * dctSin1 + 2048) >> 12;
+    v6 = t;
+    // stage 1
+    p[0] = v0 + v7;
+    p[7 * stride] = v0 - v7;
+    p[stride] = v1 + v6;
+    p[6 * stride] = v1 - v6;
+    p[2 * stride] = v2 + v5;
+    p[5 * stride] = v2 - v5;
+    p[3 * stride] = v3 + v4;
+    p[4 * stride] = v3 - v4;
+}
+
+} // namespace
+
+void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* quant,
+                                  unsigned char* out)
+{
+    // Blocks of flat colour (paper, sky) have only a DC coefficient: one value for all 64.
+    int ac = 0;
+    for (int i = 1; i < 64; ++i) {
+        ac |= data[i];
+    }
+    if (!ac) {
+        int v = data[0] * quant[0];
+        v = v < -idctInputLimit ? -idctInputLimit : v > idctInputLimit ? idctInputLimit : v;
+        int t = (dctSqrt2 * v + 512) >> 10;
+        t = (dctSqrt2 * t + 8192) >> 14;
+        std::memset(out, clampSample(128 + ((t + 8) >> 4)), 64);
+        return;
+    }
+    int tmp[64];
+    for (int i = 0; i < 64; ++i) {
+        int v = data[i] * quant[i];
+        tmp[i] = v < -idctInputLimit ? -idctInputLimit : v > idctInputLimit ? idctInputLimit : v;
+    }
+    for (int row = 0; row < 8; ++row) {
+        idct8<false>(tmp + row * 8, 1);
+    }
+    for (int col = 0; col < 8; ++col) {
+        idct8<true>(tmp + col, 8);
+    }
+    for (int i = 0; i < 64; ++i) {
+        out[i] = clampSample(128 + ((tmp[i] + 8) >> 4));
+    }
+}
+
+void DCTStream::storeDataUnit(int cc, const unsigned char* samples, int bx, int by)
+{
+    // Each sample covers sx x sy pixels of the full-resolution row (nearest neighbour).
+    int sx = mcuWidth / 8 / compInfo[cc].hSample;
+    int sy = mcuHeight / 8 / compInfo[cc].vSample;
+    unsigned char* base = rowBuf[cc] + static_cast<int64_t>(by) * 8 * sy * bufWidth + bx * 8 * sx;
+    if (sx == 1 && sy == 1) {
+        for (int r = 0; r < 8; ++r) {
+            unsigned char* dst = base + r * bufWidth;
+            for (int c = 0; c < 8; ++c) {
+                dst[c] = samples[r * 8 + c];
+            }
+        }
+        return;
+    }
+    if (sx == 2 && sy == 2) {
+        for (int r = 0; r < 8; ++r) {
+            unsigned char* dst0 = base + 2 * r * bufWidth;
+            unsigned char* dst1 = dst0 + bufWidth;
+            for (int c = 0; c < 8; ++c) {
+                unsigned char s = samples[r * 8 + c];
+                dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
+            }
+        }
+        return;
+    }
+    for (int r = 0; r < 8; ++r) {
+        for (int ry = 0; ry < sy; ++ry) {
+            unsigned char* dst = base + (r * sy + ry) * bufWidth;
+            for (int c = 0; c < 8; ++c) {
+                unsigned char s = samples[r * 8 + c];
+                for (int rx = 0; rx < sx; ++rx) {
+                    dst[c * sx + rx] = s;
+                }
+            }
+        }
+    }
+}
+
+void DCTStream::colorTransformRow()
+{
+    if (colorXform == 0 || (numComps != 3 && numComps != 4)) {
+        return;
+    }
+    // YCbCr to RGB in 16.16 fixed point; plain arithmetic that the compiler vectorises.
+    const int invert = numComps == 4 ? 255 : 0; // YCCK: the first three become CMY, K stays
+    for (int r = 0; r < mcuHeight; ++r) {
+        unsigned char* p0 = rowBuf[0] + r * bufWidth;
+        unsigned char* p1 = rowBuf[1] + r * bufWidth;
+        unsigned char* p2 = rowBuf[2] + r * bufWidth;
+        for (int i = 0; i < width; ++i) {
+            int luma = (p0[i] << 16) + 32768, cb = p1[i] - 128, cr = p2[i] - 128;
+            int red = (luma + 91881 * cr) >> 16;
+            int green = (luma - 22553 * cb - 46802 * cr) >> 16;
+            int blue = (luma + 116130 * cb) >> 16;
+            red = red < 0 ? 0 : red > 255 ? 255 : red;
+            green = green < 0 ? 0 : green > 255 ? 255 : green;
+            blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
+            p0[i] = static_cast<unsigned char>(red ^ invert);
+            p1[i] = static_cast<unsigned char>(green ^ invert);
+            p2[i] = static_cast<unsigned char>(blue ^ invert);
+        }
+    }
+}
+
+void DCTStream::transformFrameRow(int mcuRow)
+{
+    unsigned char samples[64];
+    for (int cc = 0; cc < numComps; ++cc) {
+        int v = compInfo[cc].vSample;
+        for (int y2 = 0; y2 < v; ++y2) {
+            int64_t by = static_cast<int64_t>(mcuRow) * v + y2;
+            const int16_t* data = frameBuf[cc] + by * frameBlocksW[cc] * 64;
+            for (int bx = 0; bx < frameBlocksW[cc]; ++bx, data += 64) {
+                transformDataUnit(data, quantTables[compInfo[cc].quantTable], samples);
+                storeDataUnit(cc, samples, bx, y2);
+            }
+        }
+    }
+    colorTransformRow();
+}

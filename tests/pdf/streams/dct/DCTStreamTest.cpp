@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pdf/document/base/GString.h"
+#include "pdf/document/objects/Dict.h"
+#include "tests/pdf/streams/dct/DCTTestSupport.h"
+
+using namespace dcttest;
+
+namespace {
+
+// The integer IDCTs of libjpeg and of the decoder round differently; across every fixture the
+// largest difference seen is 3.
+constexpr int kPeerBound = 3;
+
+struct PeerCase {
+    std::string name;
+    std::string file;
+    int colorXform;     // ColorTransform parameter, -1 when absent
+    J_COLOR_SPACE peer; // libjpeg output that the samples must match
+};
+
+void PrintTo(const PeerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DctPeer : public ::testing::TestWithParam<PeerCase> { };
+
+// Samples match libjpeg's (djpeg -dct int -nosmooth, which repeats chroma samples as the
+// decoder does) for every process and layout the fixtures cover, and the colour transform is
+// decided as the data says.
+TEST_P(DctPeer, SamplesMatchLibjpeg)
+{
+    const PeerCase& c = GetParam();
+    std::string data = jpegFixture(c.file);
+    PeerImage peer = libjpegDecode(data, c.peer);
+    ASSERT_GT(peer.width, 0);
+    ErrorCapture capture;
+    std::string ours = decode(data, c.colorXform);
+    EXPECT_EQ(capture.count(), 0u) << capture.all().front().text;
+    ASSERT_EQ(ours.size(), peer.samples.size());
+    int diff = maxDifference(ours, peer.samples);
+    EXPECT_LE(diff, kPeerBound);
+    // Reading by blocks of an odd size gives the same bytes as reading one at a time.
+    EXPECT_EQ(decode(data, c.colorXform, 7), ours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DctPeer,
+    ::testing::Values(
+        PeerCase{"baseline_420", "baseline-420.jpg", -1, JCS_RGB},
+        PeerCase{"baseline_444", "baseline-444.jpg", -1, JCS_RGB},
+        PeerCase{"baseline_422", "baseline-422.jpg", -1, JCS_RGB},
+        PeerCase{"gray", "gray.jpg", -1, JCS_GRAYSCALE},
+        PeerCase{"progressive", "progressive.jpg", -1, JCS_RGB},
+        PeerCase{"progressive_restart", "progressive-restart.jpg", -1, JCS_RGB},
+        PeerCase{"restart_intervals", "restart.jpg", -1, JCS_RGB},
+        PeerCase{"non_interleaved_scans", "noninterleaved.jpg", -1, JCS_RGB},
+        PeerCase{"non_interleaved_with_restarts", "noninterleaved-restart.jpg", -1, JCS_RGB},
+        PeerCase{"baseline_411", "baseline-411.jpg", -1, JCS_RGB},
+        // Colour-transform decision: JFIF data with ColorTransform 0 stays YCbCr.
+        PeerCase{"jfif_with_transform_0_stays_ycc", "baseline-444.jpg", 0, JCS_YCbCr},
+        // Ids 'R','G','B' and no JFIF marker: delivered as stored.
+        PeerCase{"rgb_ids_without_jfif", "rgb-ids.jpg", -1, JCS_RGB},
+        // Adobe flag 0 wins over ColorTransform 1.
+        PeerCase{"adobe_flag_0_over_param_1", "adobe-rgb.jpg", 1, JCS_RGB},
+        PeerCase{"adobe_cmyk", "cmyk.jpg", -1, JCS_CMYK},
+        // Adobe flag 2: inverted RGB from YCC plus the unchanged K, as libjpeg's CMYK.
+        PeerCase{"adobe_ycck", "ycck.jpg", -1, JCS_CMYK}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return info.param.name; });
+
+} // namespace
+
+TEST(DctStream, ResetDecodesAgainFromTheStart)
+{
+    std::string data = jpegFixture("baseline-420.jpg");
+    DCTStream s(memStreamOver(data), -1);
+    std::string first = readAll(&s);
+    s.close();
+    std::string second = readAll(&s);
+    s.close();
+    EXPECT_EQ(first.size(), 61u * 45u * 3u);
+    EXPECT_EQ(first, second);
+}
+
+TEST(DctStream, KindAndPostScriptFilter)
+{
+    std::string data = jpegFixture("gray.jpg");
+    DCTStream s(memStreamOver(data), -1);
+    EXPECT_EQ(s.getKind(), strDCT);
+    GString* ps = s.getPSFilter(2, "  ");
+    ASSERT_NE(ps, nullptr);
+    EXPECT_STREQ(ps->getCString(), "  << >> /DCTDecode filter\n");
+    delete ps;
+    EXPECT_EQ(s.getPSFilter(1, ""), nullptr);
+}
+
+// The filter chain builds the decoder under both names and hands it ColorTransform.
+TEST(DctStream, MakeFilterReadsColorTransform)
+{
+    std::string data = jpegFixture("baseline-444.jpg");
+    PeerImage ycc = libjpegDecode(data, JCS_YCbCr);
+    for (const char* name : {"DCTDecode", "DCT"}) {
+        Object params, v;
+        params.initDict(static_cast<XRef*>(nullptr));
+        params.dictAdd(copyString("ColorTransform"), v.initInt(0));
+        MemStream* base = memStreamOver(data);
+        Stream* s = base->makeFilter(name, base, &params);
+        params.free();
+        ASSERT_EQ(s->getKind(), strDCT) << name;
+        EXPECT_LE(maxDifference(readAll(s), ycc.samples), kPeerBound) << name;
+        s->close();
+        delete s;
+    }
+}

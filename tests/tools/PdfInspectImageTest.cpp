@@ -1,0 +1,213 @@
+// pdf-inspect image: decoded image samples as PNM/PAM, checked against poppler's pdfimages on the
+// fax fixtures and by size and header on the JPEG fixtures.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1; // exit status, or -1 when the program could not be run
+    std::string out;
+    std::string err;
+};
+
+// Runs a program by argument vector (no shell), collecting both outputs.
+RunResult run(const std::vector<std::string>& args)
+{
+    RunResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc == 0) {
+        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+        std::string* sinks[2] = {&result.out, &result.err};
+        int open = 2;
+        while (open > 0 && poll(fds, 2, -1) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
+                    char buf[4096];
+                    ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+                    if (n > 0) {
+                        sinks[i]->append(buf, static_cast<size_t>(n));
+                    } else {
+                        fds[i].fd = -1;
+                        --open;
+                    }
+                }
+            }
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+}
+
+const std::string kTool = std::string(VC_BIN_DIR) + "/pdf-inspect";
+
+std::string fixture(const std::string& folder, const std::string& name)
+{
+    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What pdfimages writes for the first image of a file (a PBM for 1-bit images), or "".
+std::string pdfimagesFirst(const std::string& pdf)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-image-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        return "";
+    }
+    std::string dir = buf.data();
+    RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"});
+    std::string pbm = readFile(dir + "/im-000.pbm");
+    unlink((dir + "/im-000.pbm").c_str());
+    rmdir(dir.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return pbm;
+}
+
+struct FaxCase {
+    std::string name;
+    std::string file;
+    int object;
+    bool blackIs1; // the data decodes with 1 for black; the file's Decode [1 0] undoes that
+};
+
+void PrintTo(const FaxCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PdfInspectImageFax : public ::testing::TestWithParam<FaxCase> { };
+
+// pdfimages applies Decode; pdf-inspect writes the decoded samples. With BlackIs1 and
+// Decode [1 0] every bit of the rows is therefore the other way round.
+TEST_P(PdfInspectImageFax, MatchesPdfimages)
+{
+    const FaxCase& c = GetParam();
+    std::string pdf = fixture("ccitt", c.file);
+    RunResult r = run({kTool, "image", pdf, std::to_string(c.object)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string header = "P4\n1850 48\n";
+    ASSERT_EQ(r.out.substr(0, header.size()), header);
+    std::string peer = pdfimagesFirst(pdf);
+    ASSERT_EQ(peer.substr(0, header.size()), header);
+    std::string ours = r.out.substr(header.size());
+    std::string theirs = peer.substr(header.size());
+    ASSERT_EQ(ours.size(), 232u * 48u);
+    ASSERT_EQ(theirs.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        unsigned char mask = (i % 232 == 231) ? 0xc0 : 0xff; // 1850 = 231 * 8 + 2
+        unsigned char a = static_cast<unsigned char>(ours[i]) ^ (c.blackIs1 ? 0xff : 0);
+        ASSERT_EQ(a & mask, static_cast<unsigned char>(theirs[i]) & mask) << "byte " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PdfInspectImageFax,
+    ::testing::Values(FaxCase{"g3_1d", "g3-1d.pdf", 4, false},
+                      FaxCase{"g3_1d_blackis1", "g3-1d-blackis1.pdf", 4, true},
+                      FaxCase{"g3_2d", "g3-2d.pdf", 4, false},
+                      FaxCase{"g3_2d_blackis1", "g3-2d-blackis1.pdf", 4, true},
+                      FaxCase{"g3_2d_fill", "g3-2d-fill.pdf", 4, false},
+                      FaxCase{"g3_2d_fill_blackis1", "g3-2d-fill-blackis1.pdf", 4, true},
+                      FaxCase{"g4", "g4.pdf", 4, false},
+                      FaxCase{"g4_blackis1", "g4-blackis1.pdf", 4, true},
+                      FaxCase{"g4_through_img2pdf", "g4-img2pdf.pdf", 7, false}),
+    [](const ::testing::TestParamInfo<FaxCase>& info) { return info.param.name; });
+
+struct JpegCase {
+    std::string name;
+    std::string file;
+    std::string header;
+    size_t samples;
+};
+
+void PrintTo(const JpegCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PdfInspectImageJpeg : public ::testing::TestWithParam<JpegCase> { };
+
+// The format follows the colour space of the image dictionary; the size follows Width and
+// Height.
+TEST_P(PdfInspectImageJpeg, WritesTheMatchingFormat)
+{
+    const JpegCase& c = GetParam();
+    RunResult r = run({kTool, "image", fixture("dct", c.file), "7"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.substr(0, c.header.size()), c.header);
+    EXPECT_EQ(r.out.size() - c.header.size(), c.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, PdfInspectImageJpeg,
+    ::testing::Values(JpegCase{"rgb_as_ppm", "baseline-420.pdf", "P6\n61 45\n255\n", 61 * 45 * 3},
+                      JpegCase{"gray_as_pgm", "gray.pdf", "P5\n61 45\n255\n", 61 * 45},
+                      JpegCase{"progressive", "progressive.pdf", "P6\n61 45\n255\n", 61 * 45 * 3},
+                      JpegCase{"cmyk_as_pam", "cmyk.pdf",
+                               "P7\nWIDTH 61\nHEIGHT 45\nDEPTH 4\nMAXVAL 255\nTUPLTYPE "
+                               "CMYK\nENDHDR\n",
+                               61 * 45 * 4}),
+    [](const ::testing::TestParamInfo<JpegCase>& info) { return info.param.name; });
+
+} // namespace
+
+TEST(PdfInspectImage, ExitStatuses)
+{
+    std::string pdf = fixture("ccitt", "g4.pdf");
+    EXPECT_EQ(run({kTool, "image", pdf}).status, 2);
+    EXPECT_EQ(run({kTool, "image", pdf, "4", "0", "9"}).status, 2);
+    RunResult missing = run({kTool, "image", pdf, "40"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos);
+    // Object 5 is the page's content stream, not an image.
+    RunResult notImage = run({kTool, "image", pdf, "5"});
+    EXPECT_EQ(notImage.status, 1);
+    EXPECT_TRUE(notImage.out.empty());
+    EXPECT_EQ(run({kTool, "image", fixture("ccitt", "no-such.pdf"), "4"}).status, 1);
+}
