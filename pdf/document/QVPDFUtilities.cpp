@@ -3,9 +3,23 @@
 #include <utility>
 
 #include "foundation/core/QVLog.h"
+#include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
+#include "pdf/scan/color/GfxColor.h"
+
+QVColor* QVColorFromGfxRGB(GfxRGB* rgb)
+{
+    if (!rgb) {
+        return nullptr;
+    }
+    QVColor* color =
+        new QVColor(static_cast<int>(colToByte(rgb->r)), static_cast<int>(colToByte(rgb->g)),
+                    static_cast<int>(colToByte(rgb->b)), 255);
+    color->autorelease();
+    return color;
+}
 
 QVRect QVRectFromPDFRectangle(PDFRectangle* box)
 {

@@ -4,6 +4,8 @@
 
 class Page;
 class PDFRectangle;
+class QVColor;
+struct GfxRGB;
 
 // Which page box a caller wants; other values come from callers too and mean the crop box.
 enum QVPDFMediaBoxType : int {
@@ -13,6 +15,10 @@ enum QVPDFMediaBoxType : int {
     QVPDFTrimBox = 3,
     QVPDFArtBox = 4,
 };
+
+// An engine colour (16.16 fixed point, 65536 full) as bytes (c x 255 + 32768) >> 16, alpha
+// 255. Autoreleased; null for null.
+QVColor* QVColorFromGfxRGB(GfxRGB* rgb);
 
 // Origin (x1, y1), size (x2 - x1, y2 - y1), as floats.
 QVRect QVRectFromPDFRectangle(PDFRectangle* box);

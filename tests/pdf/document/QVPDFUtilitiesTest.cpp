@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/graphics/QVColor.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/QVPDFUtilities.h"
+#include "pdf/scan/color/GfxColor.h"
 #include "tests/pdf/document/CatalogFixture.h"
 
 namespace {
@@ -74,4 +77,17 @@ TEST(QVPDFUtilities, RectFromPDFRectangleKeepsOriginAndSize)
 {
     PDFRectangle box(-10.5, 20, 100, 50.25);
     expectRect(QVRectFromPDFRectangle(&box), QVRectMake(-10.5f, 20, 110.5f, 30.25f));
+}
+
+TEST(QVColorFromGfxRGB, RoundsFixedPointToBytesWithOpaqueAlpha)
+{
+    QVAutoReleasePoolScope pool;
+    GfxRGB rgb = {65536, 32768, 0};
+    QVColor* color = QVColorFromGfxRGB(&rgb);
+    ASSERT_NE(color, nullptr);
+    EXPECT_FLOAT_EQ(color->components[0], 1.0f);
+    EXPECT_FLOAT_EQ(color->components[1], 128 / 255.0f);
+    EXPECT_FLOAT_EQ(color->components[2], 0.0f);
+    EXPECT_FLOAT_EQ(color->components[3], 1.0f);
+    EXPECT_EQ(QVColorFromGfxRGB(nullptr), nullptr);
 }
