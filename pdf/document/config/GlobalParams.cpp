@@ -28,18 +28,6 @@ std::once_flag setupOnce;
 
 constexpr int kCharMapCacheSize = 4;
 
-// Names from a PDF become file names inside the configured folders only: no separators and no
-// "." or "..", which would reach other files.
-bool isPlainFileName(GString* name)
-{
-    const char* s = name->getCString();
-    if (!*s || !std::strcmp(s, ".") || !std::strcmp(s, "..")) {
-        return false;
-    }
-    return !std::strchr(s, '/') && !std::strchr(s, '\\') &&
-           static_cast<int>(std::strlen(s)) == name->getLength();
-}
-
 FILE* openCandidate(const char* path)
 {
     FILE* f = std::fopen(path, "r");
@@ -73,6 +61,18 @@ void deleteHashOfGStrings(GHash* hash)
 }
 
 } // namespace
+
+// Names from a PDF become file names inside the configured folders only: no separators and no
+// "." or "..", which would reach other files.
+bool GlobalParams::isPlainFileName(GString* name)
+{
+    const char* s = name->getCString();
+    if (!*s || !std::strcmp(s, ".") || !std::strcmp(s, "..")) {
+        return false;
+    }
+    return !std::strchr(s, '/') && !std::strchr(s, '\\') &&
+           static_cast<int>(std::strlen(s)) == name->getLength();
+}
 
 //------------------------------------------------------------------------ set-up
 

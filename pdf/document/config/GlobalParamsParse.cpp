@@ -39,6 +39,33 @@ void GlobalParams::parseFile(GString* fileName, FILE* f, int includeDepth)
     }
 }
 
+void GlobalParams::parseText(const char* text, int len, GString* fileName)
+{
+    char buf[512];
+    int line = 1;
+    int i = 0;
+    while (i < len) {
+        // As getLine: at most sizeof(buf) - 2 bytes, ending after LF, CR or CR LF.
+        int n = 0;
+        while (i < len && n < static_cast<int>(sizeof(buf)) - 2) {
+            char c = text[i++];
+            buf[n++] = c;
+            if (c == '\n') {
+                break;
+            }
+            if (c == '\r') {
+                if (i < len && text[i] == '\n' && n < static_cast<int>(sizeof(buf)) - 2) {
+                    buf[n++] = text[i++];
+                }
+                break;
+            }
+        }
+        buf[n] = '\0';
+        parseLine(buf, fileName, line, 0);
+        ++line;
+    }
+}
+
 void GlobalParams::parseLine(char* buf, GString* fileName, int line, int includeDepth)
 {
     // The configuration folder: the file name without its last separator and what follows.
@@ -101,7 +128,11 @@ void GlobalParams::parseLine(char* buf, GString* fileName, int line, int include
             parseYesNo("printCommands", &printCommands, tokens, fileName, line);
         } else if (!cmd->cmp("errQuiet")) {
             parseYesNo("errQuiet", &errQuiet, tokens, fileName, line);
-        } else {
+        } else if (!cmd->cmp("bind")) {
+            parseBind(tokens, fileName, line);
+        } else if (!cmd->cmp("unbind")) {
+            parseUnbind(tokens, fileName, line);
+        } else if (!parseSettingLine(cmd, tokens, fileName, line)) {
             error(errConfig, -1, "Unknown config file command '{0:t}' ({1:t}:{2:d})", cmd, fileName,
                   line);
             if (!cmd->cmp("displayFontX") || !cmd->cmp("displayNamedCIDFontX") ||

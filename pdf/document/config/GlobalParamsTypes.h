@@ -36,6 +36,10 @@ public:
     SysFontInfo(const SysFontInfo&) = delete;
     SysFontInfo& operator=(const SysFontInfo&) = delete;
 
+    // Same name ignoring ASCII case, same bold and italic.
+    bool match(SysFontInfo* fi);
+    bool match(GString* nameA, bool boldA, bool italicA);
+
     GString* name;
     bool bold;
     bool italic;
@@ -53,6 +57,13 @@ public:
     SysFontList(const SysFontList&) = delete;
     SysFontList& operator=(const SysFontList&) = delete;
 
+    // The entry for a PDF font name (owned by the list), or null. Spaces, commas and hyphens
+    // are dropped and style suffixes ("Bold", "Italic", "Regular", "MT", "PS", "IdentityH")
+    // become the bold and italic flags; a bold or italic face that is missing falls back to
+    // the plainer one.
+    SysFontInfo* find(GString* name);
+
+    // Owned by the list.
     GList* getFonts() { return fonts; }
 
 private:

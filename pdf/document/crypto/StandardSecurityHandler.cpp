@@ -158,6 +158,15 @@ StandardSecurityHandler::StandardSecurityHandler(PDFDoc* docA, Object* encryptDi
             fileKeyLength = kMaxRC4KeyLength;
         }
         ok = true;
+    } else if (encVersion == 5 && (encRevision == 5 || encRevision == 6) &&
+               (!ownerEncObj.isString() || !userEncObj.isString() ||
+                ownerEncObj.getString()->getLength() != kAES256EncKeyLen ||
+                userEncObj.getString()->getLength() != kAES256EncKeyLen ||
+                ownerKey->getLength() < kAES256KeyStringMinLen ||
+                userKey->getLength() < kAES256KeyStringMinLen)) {
+        // An AESV3 crypt filter in a dictionary of an older revision: its keys were checked
+        // for that revision only, and the AES-256 ones are missing or short.
+        error(errSyntaxError, -1, "Invalid encryption key length");
     } else if (encVersion == 5 && (encRevision == 5 || encRevision == 6)) {
         fileID = new GString();
         ownerEnc = ownerEncObj.getString()->copy();

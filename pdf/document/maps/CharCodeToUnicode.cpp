@@ -21,6 +21,9 @@ constexpr CharCode kMaxStoredCode = 0xffffff;
 // A hexadecimal bfrange destination maps at most a whole 16-bit code space per entry, so one
 // short line cannot make millions of table writes.
 constexpr CharCode kMaxBfrangeSpan = 0x10000;
+// Multi-character entries from bfranges all told: a real font has a few hundred (ligatures),
+// while a few bytes of bfrange may ask for a whole span of them, each searched one by one.
+constexpr int kMaxStringMappings = 0x10000;
 // CIDs are 16-bit numbers; a CID-to-Unicode file has at most one line per CID.
 constexpr CharCode kMaxCIDToUnicodeLines = 0x10000;
 // Values beyond the Unicode range are not sources of a Unicode-to-Unicode file.
@@ -365,6 +368,15 @@ void CharCodeToUnicode::parseCMap1(int (*getCharFunc)(void*), void* data, int nB
                               "Invalid entry in bfrange block in ToUnicode CMap");
                         last = low + kMaxBfrangeSpan - 1;
                     }
+                    long long room = static_cast<long long>(kMaxStringMappings) - sMapLen;
+                    if (n3 - 2 > 4 && low <= last && static_cast<long long>(last - low) >= room) {
+                        error(errSyntaxWarning, -1,
+                              "Invalid entry in bfrange block in ToUnicode CMap");
+                        if (room <= 0) {
+                            continue;
+                        }
+                        last = low + static_cast<CharCode>(room) - 1;
+                    }
                     for (unsigned long long code = low; code <= last; ++code) {
                         addMapping(static_cast<CharCode>(code), tok3 + 1, n3 - 2,
                                    static_cast<int>(code - low));
@@ -415,7 +427,8 @@ void CharCodeToUnicode::addMapping(CharCode code, char* uStr, int n, int offset)
     }
     entry.u[entry.len - 1] += static_cast<Unicode>(offset);
     if (sMapLen >= sMapSize) {
-        sMapSize += 16;
+        // Doubling: one bfrange may add tens of thousands of entries.
+        sMapSize = sMapSize ? 2 * sMapSize : 16;
         sMap = static_cast<CharCodeToUnicodeString*>(
             greallocn(sMap, sMapSize, sizeof(CharCodeToUnicodeString)));
     }
