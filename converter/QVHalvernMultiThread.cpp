@@ -1,0 +1,481 @@
+#include "converter/QVHalvernMultiThread.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "converter/QVHalvernMultiThreadDelegate.h"
+#include "converter/QVPDFExporter.h"
+#include "converter/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVNumber.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/XPDFDocument.h"
+#include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
+
+namespace {
+
+const char* const kConfigSubPath = "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile";
+const char* const kFileMissing = "The PDF file does not exist.";
+const char* const kCannotOpen = "The PDF document cannot be opened.";
+const char* const kCanceled = "PDF conversion has been canceled.";
+const char* const kNotStarted = "The conversion could not be started.";
+const char* const kOutputFailed = "The output file cannot be written.";
+const int kMaxWorkers = 16;
+const size_t kMessageSize = 1024;
+
+template <typename T> void replaceRetained(T*& field, T* value)
+{
+    if (value != nullptr) {
+        value->retain();
+    }
+    QVReleaseAndClear(field);
+    field = value;
+}
+
+double nowSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+std::atomic<QVHalvernMultiThread::ThreadCreationFilter> QVHalvernMultiThread::threadCreationFilter{
+    nullptr};
+
+struct QVHalvernMultiThread::RunQueue {
+    struct Task {
+        int pageIndex;
+        int order;
+        int total;
+    };
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Task> tasks;
+    std::atomic<bool> allQueued{false};
+    std::atomic<int> copiesOpened{0};
+};
+
+QVHalvernMultiThread::QVHalvernMultiThread(QVHalvernMultiThreadDelegate* listener)
+    : delegate(listener)
+{
+    QVAutoReleasePoolScope pool;
+    QVString subPath(-1L, kConfigSubPath);
+    QVString* path = QVSystemResourceForPath(&subPath, 0);
+    setUpConfiguration(path);
+    QVReleaseAndClear(path);
+}
+
+QVHalvernMultiThread::QVHalvernMultiThread(QVHalvernMultiThreadDelegate* listener,
+                                           QVString* configFilePath)
+    : delegate(listener)
+{
+    setUpConfiguration(configFilePath);
+}
+
+void QVHalvernMultiThread::setUpConfiguration(QVString* path)
+{
+    // A missing configuration refuses every request instead of ending the host process.
+    if (path == nullptr) {
+        fprintf(stderr, "error, strMapFile == NULL.\n");
+        return;
+    }
+    bool isFolder = false;
+    if (!QVFileManagerIsExistItemS(path, &isFolder) || isFolder) {
+        fprintf(stderr, "error, strMapFile isn't exist: %s\n", path->UTF8String());
+        return;
+    }
+    replaceRetained(strMapFile, path);
+    GlobalParams::XPDFSetupGlobalParams(strMapFile->UTF8String());
+}
+
+QVHalvernMultiThread::~QVHalvernMultiThread()
+{
+    {
+        std::unique_lock<std::mutex> lock(threadMutex);
+        threadLeft.wait(lock, [this] { return activeThreads == 0; });
+    }
+    QVReleaseAndClear(pdfPath);
+    QVReleaseAndClear(password);
+    QVReleaseAndClear(pageIndexes);
+    QVReleaseAndClear(strMapFile);
+    QVReleaseAndClear(outputFormat);
+    QVReleaseAndClear(destPath);
+}
+
+bool QVHalvernMultiThread::threadCreationAllowed(bool conversionThread)
+{
+    ThreadCreationFilter filter = threadCreationFilter.load();
+    return filter == nullptr || filter(conversionThread);
+}
+
+bool QVHalvernMultiThread::beginRequest(QVPDFExporter* exporter, QVString* path, QVString* pw,
+                                        QVArray* pages, QVString* format, QVString* destination,
+                                        QVPDFOptions* opts)
+{
+    if (exporter == nullptr || path == nullptr || strMapFile == nullptr) {
+        return false;
+    }
+    if (converting.load()) {
+        if (QVLogIsEnabled()) {
+            QVLog("Already converting, ignore new request.");
+        }
+        return false;
+    }
+    replaceRetained(pdfPath, path);
+    replaceRetained(password, pw);
+    replaceRetained(pageIndexes, pages);
+    replaceRetained(outputFormat, format);
+    replaceRetained(destPath, destination);
+    options = opts;
+    cancelRequested.store(false);
+    converting.store(true);
+    if (delegate != nullptr) {
+        char message[kMessageSize] = {};
+        delegate->didStartConversion(this, true, message);
+    }
+    return true;
+}
+
+bool QVHalvernMultiThread::convertPDFAtPath(QVPDFExporter* exporter, QVString* path, QVString* pw,
+                                            QVArray* pages, QVString* format, QVString* destination,
+                                            QVPDFOptions* opts)
+{
+    if (!beginRequest(exporter, path, pw, pages, format, destination, opts)) {
+        return false;
+    }
+    runConversion(exporter);
+    return true;
+}
+
+bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter, QVString* path,
+                                                        QVString* pw, QVArray* pages,
+                                                        QVString* format, QVString* destination,
+                                                        QVPDFOptions* opts)
+{
+    if (!beginRequest(exporter, path, pw, pages, format, destination, opts)) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(threadMutex);
+        ++activeThreads;
+    }
+    bool started = false;
+    if (threadCreationAllowed(true)) {
+        try {
+            std::thread([this, exporter] {
+                runConversion(exporter);
+                // Last touch of the driver: its destructor may go on from here.
+                std::lock_guard<std::mutex> lock(threadMutex);
+                --activeThreads;
+                threadLeft.notify_all();
+            }).detach();
+            started = true;
+        } catch (const std::system_error& e) {
+            if (QVLogIsEnabled()) {
+                QVLog("Thread creation failed: %s", e.what());
+            }
+        }
+    }
+    if (!started) {
+        {
+            std::lock_guard<std::mutex> lock(threadMutex);
+            --activeThreads;
+        }
+        // The start has been reported: the caller still gets exactly one end.
+        EndResult result;
+        result.ok = false;
+        result.message = kNotStarted;
+        reportEnd(result);
+    }
+    return true;
+}
+
+void QVHalvernMultiThread::runConversion(QVPDFExporter* exporter)
+{
+    const double start = nowSeconds();
+    EndResult result;
+    {
+        QVAutoReleasePoolScope pool;
+        result = convertDocument(exporter);
+    }
+    if (QVLogIsEnabled()) {
+        QVLog("conversionSpendTime: %0.2f seconds", nowSeconds() - start);
+    }
+    reportEnd(result);
+}
+
+void QVHalvernMultiThread::reportEnd(const EndResult& result)
+{
+    {
+        std::lock_guard<std::mutex> lock(endMutex);
+        converting.store(false);
+    }
+    if (delegate != nullptr) {
+        char message[kMessageSize] = {};
+        snprintf(message, sizeof message, "%s", result.message);
+        delegate->didEndConversion(this, result.ok, message);
+    }
+}
+
+QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExporter* exporter)
+{
+    EndResult result;
+    bool isFolder = false;
+    if (!QVFileManagerIsExistItemS(pdfPath, &isFolder) || isFolder) {
+        result.ok = false;
+        result.message = kFileMissing;
+        return result;
+    }
+    XPDFDocument* document = nullptr;
+    try {
+        document = new XPDFDocument(pdfPath, strMapFile, password, password);
+    } catch (...) {
+        document = nullptr;
+    }
+    if (document == nullptr || !document->isOpenSuccess()) {
+        delete document;
+        result.ok = false;
+        result.message = kCannotOpen;
+        return result;
+    }
+    const int threadMax = options != nullptr ? options->threadCount : QVPDFOptions().threadCount;
+    EndResult pages = runPageQueue(exporter, document, threadMax);
+    delete document;
+    if (cancelRequested.load()) {
+        result.ok = false;
+        result.message = kCanceled;
+        return result;
+    }
+    return pages;
+}
+
+QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter* exporter,
+                                                                   XPDFDocument* document,
+                                                                   int threadMax)
+{
+    EndResult result;
+    if (pageIndexes == nullptr || exporter == nullptr || document == nullptr ||
+        pageIndexes->count() <= 0) {
+        if (QVLogIsEnabled()) {
+            QVLog("No valid pages to convert.");
+        }
+        return result;
+    }
+    const int pageCount = document->pageCount();
+    const int64_t requested64 = pageIndexes->count();
+    const int total = requested64 > INT32_MAX ? INT32_MAX : static_cast<int>(requested64);
+
+    RunQueue queue;
+    exporter->cancelFlag.store(&cancelRequested);
+    currentExporter.store(exporter);
+    try {
+        exporter->convertPDFBegin(outputFormat, destPath, total);
+    } catch (...) {
+        result.ok = false;
+        result.message = kOutputFailed;
+    }
+    for (int64_t i = 0; i < requested64 && result.ok; ++i) {
+        QVNumber* number = dynamic_cast<QVNumber*>(pageIndexes->objectAtIndex(i));
+        const double value = number != nullptr ? number->value : 0.0;
+        // Truncated like an integer cast, without the undefined cast of an out-of-range value.
+        const int pageIndex = (value >= 1.0 && value < static_cast<double>(pageCount) + 1.0)
+                                  ? static_cast<int>(value)
+                                  : 0;
+        if (pageIndex >= 1 && pageIndex <= pageCount) {
+            queue.tasks.push_back({pageIndex, static_cast<int>(queue.tasks.size()), total});
+        } else if (QVLogIsEnabled()) {
+            QVLog("Invalid page index: %d",
+                  value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0);
+        }
+    }
+    const size_t taskCount = queue.tasks.size();
+    if (taskCount == 0 && QVLogIsEnabled()) {
+        QVLog("No valid pages to convert.");
+    }
+    {
+        std::lock_guard<std::mutex> lock(activeQueueMutex);
+        activeQueue = &queue;
+    }
+
+    size_t wanted = static_cast<size_t>(threadMax < 1 ? 1 : threadMax);
+    wanted = std::min(std::min(wanted, taskCount), static_cast<size_t>(kMaxWorkers));
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < wanted; ++i) {
+        if (!threadCreationAllowed(false)) {
+            if (QVLogIsEnabled()) {
+                QVLog("Thread creation failed: %s", "refused");
+            }
+            break;
+        }
+        try {
+            workers.emplace_back(&QVHalvernMultiThread::pageWorker, this, exporter, document,
+                                 &queue);
+        } catch (const std::system_error& e) {
+            if (QVLogIsEnabled()) {
+                QVLog("Thread creation failed: %s", e.what());
+            }
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        queue.allQueued.store(true);
+    }
+    queue.wake.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(activeQueueMutex);
+        activeQueue = nullptr;
+    }
+
+    // Pages that no worker could take fail the run instead of passing as an empty success.
+    if (result.ok && taskCount > 0 && !cancelRequested.load()) {
+        if (workers.empty()) {
+            result.ok = false;
+            result.message = kNotStarted;
+        } else if (queue.copiesOpened.load() == 0) {
+            result.ok = false;
+            result.message = kCannotOpen;
+        }
+    }
+    if (!result.ok) {
+        // The exporter keeps nothing of a failed run, as after a cancel.
+        try {
+            exporter->convertPDFCancel();
+        } catch (...) {
+        }
+    } else if (!cancelRequested.load() && delegate != nullptr) {
+        delegate->willSaveDoc(this);
+    }
+    currentExporter.store(nullptr);
+    int end = 0;
+    try {
+        end = exporter->convertPDFEnd(nullptr);
+    } catch (...) {
+        end = -1;
+    }
+    if (end != 0 && result.ok) {
+        result.ok = false;
+        const char* message = nullptr;
+        try {
+            message = exporter->endFailureMessage();
+        } catch (...) {
+            message = nullptr;
+        }
+        result.message = (message != nullptr && message[0] != '\0') ? message : kOutputFailed;
+    }
+    return result;
+}
+
+void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* document,
+                                      RunQueue* queue)
+{
+    QVAutoReleasePoolScope workerPool;
+    XPDFDocument* copy = nullptr;
+    try {
+        copy = document->copy();
+    } catch (...) {
+        copy = nullptr;
+    }
+    if (copy == nullptr || !copy->isOpenSuccess()) {
+        delete copy;
+        return;
+    }
+    queue->copiesOpened.fetch_add(1);
+    for (;;) {
+        RunQueue::Task task;
+        {
+            std::unique_lock<std::mutex> lock(queue->mutex);
+            queue->wake.wait(lock, [&] {
+                return !queue->tasks.empty() || queue->allQueued.load() || cancelRequested.load();
+            });
+            if (cancelRequested.load() || queue->tasks.empty()) {
+                break;
+            }
+            task = queue->tasks.front();
+            queue->tasks.pop_front();
+        }
+        bool ok = false;
+        {
+            QVAutoReleasePoolScope pagePool;
+            Page* page = nullptr;
+            // Whatever one page throws fails that page only.
+            try {
+                page = copy->getPage(task.pageIndex);
+                if (page == nullptr) {
+                    if (QVLogIsEnabled()) {
+                        QVLog("Cannot read page: %d", task.pageIndex);
+                    }
+                } else if (!page->isOk()) {
+                    if (QVLogIsEnabled()) {
+                        QVLog("Failed to convert page: %d", task.pageIndex);
+                    }
+                } else if (exporter->convertPDFPage(page, task.pageIndex, task.order + 1,
+                                                    task.total, &cancelRequested, false)) {
+                    exporter->mergeDocumentPageTempFileInOrderIfReady();
+                    ok = true;
+                } else if (QVLogIsEnabled()) {
+                    QVLog("Failed to convert page: %d", task.pageIndex);
+                }
+            } catch (const GMemException&) {
+                ok = false;
+            } catch (const std::bad_alloc&) {
+                ok = false;
+            } catch (...) {
+                ok = false;
+            }
+            if (page != nullptr) {
+                try {
+                    copy->doneWithPage(task.pageIndex);
+                } catch (...) {
+                }
+            }
+        }
+        if (delegate != nullptr) {
+            int merged = 0;
+            try {
+                merged = exporter->getMergePagesCount();
+            } catch (...) {
+                merged = 0;
+            }
+            char message[kMessageSize] = {};
+            delegate->didEndPageIndex(this, merged, task.total, ok, message);
+        }
+    }
+    delete copy;
+}
+
+bool QVHalvernMultiThread::stopConversionIfNeed()
+{
+    if (QVLogIsEnabled()) {
+        QVLog("QVHalvernMultiThread::stopConversionIfNeed");
+    }
+    cancelRequested.store(true);
+    {
+        std::lock_guard<std::mutex> lock(activeQueueMutex);
+        if (activeQueue != nullptr) {
+            // Taking the queue lock orders the flag before any waiter's next check.
+            std::lock_guard<std::mutex> queueLock(activeQueue->mutex);
+            activeQueue->wake.notify_all();
+        }
+    }
+    QVPDFExporter* exporter = currentExporter.load();
+    if (exporter != nullptr) {
+        exporter->convertPDFCancel();
+    }
+    return true;
+}

@@ -1,0 +1,282 @@
+#include "converter/QVPDF2AllConverterImpl.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "converter/QVHalvernMultiThread.h"
+#include "converter/QVPDF2AllConverterDelegate.h"
+#include "converter/QVPDFExporter.h"
+#include "converter/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVNumber.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+
+namespace {
+
+// What the dispatch does for one family of codes.
+struct FormatRule {
+    const char* const* codes;
+    enum Mark { MarkFalse, MarkTrue, MarkUnchanged } mark;
+    QVPDFOptionsHolderKind holder;
+    enum Zip { ZipNever, ZipHtmlPackage, ZipElement, ZipImage, ZipCsv } zip;
+};
+
+const char* const kWordCodes[] = {"docx", "txt", nullptr};
+const char* const kHtmlCodes[] = {"html", nullptr};
+const char* const kSlideCodes[] = {"pptx", nullptr};
+const char* const kElementCodes[] = {"element", "elements", nullptr};
+const char* const kImageCodes[] = {"image", "tga", "jp2", "jpg",  "jpeg", "bmp",
+                                   "png",   "gif", "tif", "tiff", nullptr};
+const char* const kSheetCodes[] = {"xlsx", "csv", nullptr};
+
+const FormatRule kRules[] = {
+    {kWordCodes, FormatRule::MarkFalse, QVPDFOptionsHolderKind::Docx, FormatRule::ZipNever},
+    {kHtmlCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::Docx, FormatRule::ZipHtmlPackage},
+    {kSlideCodes, FormatRule::MarkUnchanged, QVPDFOptionsHolderKind::None, FormatRule::ZipNever},
+    {kElementCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::None, FormatRule::ZipElement},
+    {kImageCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::None, FormatRule::ZipImage},
+    {kSheetCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::Excel, FormatRule::ZipCsv},
+};
+
+const FormatRule* findRule(const char* code)
+{
+    if (code == nullptr) {
+        return nullptr;
+    }
+    for (const FormatRule& rule : kRules) {
+        for (const char* const* c = rule.codes; *c != nullptr; ++c) {
+            if (strcmp(*c, code) == 0) {
+                return &rule;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Running conversions per options holder, across every converter of the process: a holder is
+// re-created only while no conversion reads it.
+std::mutex holderMutex;
+int holderUsers[3] = {0, 0, 0};
+
+bool acquireHolder(QVPDFOptionsHolderKind kind)
+{
+    if (kind == QVPDFOptionsHolderKind::None) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(holderMutex);
+    int& users = holderUsers[static_cast<int>(kind)];
+    if (users > 0) {
+        return false;
+    }
+    ++users;
+    return true;
+}
+
+void giveBackHolder(QVPDFOptionsHolderKind kind)
+{
+    if (kind == QVPDFOptionsHolderKind::None) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(holderMutex);
+    int& users = holderUsers[static_cast<int>(kind)];
+    if (users > 0) {
+        --users;
+    }
+}
+
+} // namespace
+
+int QVPDFOptionsHolderUsers(QVPDFOptionsHolderKind kind)
+{
+    std::lock_guard<std::mutex> lock(holderMutex);
+    return holderUsers[static_cast<int>(kind)];
+}
+
+QVPDF2AllConverterImpl::QVPDF2AllConverterImpl(QVPDF2AllConverterDelegate* listener,
+                                               QVPDF2AllConverter* converter, bool withDriver)
+    : delegate(listener), owner(converter)
+{
+    if (!withDriver) {
+        return;
+    }
+    QVAutoReleasePoolScope pool;
+    char logPath[1024] = {};
+    if (QVSystemGetLogPath(logPath, sizeof logPath) != nullptr) {
+        QVLogSetPath(logPath);
+        if (QVLogIsEnabled()) {
+            QVLog("The log path: %s", logPath);
+        }
+    } else if (QVLogIsEnabled()) {
+        QVLog("ERROR: Failed to determine log path!");
+    }
+    driver = new QVHalvernMultiThread(this);
+}
+
+QVPDF2AllConverterImpl::~QVPDF2AllConverterImpl()
+{
+    // The driver's destructor waits for its conversion thread to leave.
+    delete driver;
+    releaseHolder();
+    delete options;
+    delete exporter;
+}
+
+void QVPDF2AllConverterImpl::releaseHolder()
+{
+    giveBackHolder(heldHolder.exchange(QVPDFOptionsHolderKind::None));
+}
+
+bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destination)
+{
+    const FormatRule* rule = findRule(code);
+    QVPDFExporterRegistration registration = QVFindPDFExporter(code);
+    if (rule == nullptr || !registration.found) {
+        if (QVLogIsEnabled()) {
+            QVLog("Error, Unsupported file output format:%s", code ? code : "(null)");
+        }
+        return false;
+    }
+    if (!acquireHolder(rule->holder)) {
+        if (QVLogIsEnabled()) {
+            QVLog("Error, the options of %s are in use by another conversion", code);
+        }
+        return false;
+    }
+    QVPDFExporter* made = nullptr;
+    try {
+        made = registration.factory();
+    } catch (...) {
+        made = nullptr;
+    }
+    if (made == nullptr) {
+        giveBackHolder(rule->holder);
+        return false;
+    }
+    heldHolder.store(rule->holder);
+    exporter = made;
+    exporter->options = options;
+    if (rule->mark == FormatRule::MarkFalse) {
+        options->formatMark = false;
+    } else if (rule->mark == FormatRule::MarkTrue) {
+        options->formatMark = true;
+    }
+    if (registration.prepareHolder) {
+        registration.prepareHolder(options);
+    }
+    bool zip = false;
+    switch (rule->zip) {
+    case FormatRule::ZipNever:
+        break;
+    case FormatRule::ZipHtmlPackage:
+        zip = options->wordOptions->htmlPackage == 1;
+        break;
+    case FormatRule::ZipElement:
+        zip = options->elementOptions->zipOutput != 0;
+        break;
+    case FormatRule::ZipImage:
+        zip = options->imageOptions->zipOutput != 0;
+        break;
+    case FormatRule::ZipCsv:
+        zip = strcmp(code, "csv") == 0 && options->excelOptions->zipCSV != 0;
+        break;
+    }
+    if (zip) {
+        QVString* zipPath = QVFileManagerNewPathWithSubPathS(destination, "zip");
+        if (zipPath != nullptr) {
+            zipPath->retain();
+            QVReleaseAndClear(destination);
+            destination = zipPath;
+        }
+        options->formatMark = false;
+    }
+    return true;
+}
+
+bool QVPDF2AllConverterImpl::convertPDFItem(const char* pdfPath, const char* password,
+                                            const int* pageIndexes, int pageCount,
+                                            const char* outputFormat, const char* destPath,
+                                            const QVPDFOptions* requestOptions, bool isInBackground)
+{
+    if (driver == nullptr || !driver->isConfigured() || driver->isConverting()) {
+        return false;
+    }
+    // The previous conversion has ended: its holder is free even if its end is still being
+    // delivered on the conversion thread.
+    releaseHolder();
+    QVAutoReleasePoolScope pool;
+    QVArray* pages = new QVArray();
+    if (pageIndexes != nullptr) {
+        for (int i = 0; i < pageCount; ++i) {
+            QVNumber* number = new QVNumber(pageIndexes[i]);
+            pages->addObject(number);
+            number->release();
+        }
+    }
+    QVString* format = outputFormat ? new QVString(-1L, outputFormat) : nullptr;
+    QVString* path = pdfPath ? new QVString(-1L, pdfPath) : nullptr;
+    QVString* pw = password ? new QVString(-1L, password) : nullptr;
+    QVString* destination = destPath ? new QVString(-1L, destPath) : nullptr;
+
+    delete options;
+    options = new QVPDFOptions(requestOptions);
+    delete exporter;
+    exporter = nullptr;
+
+    bool accepted = prepareExporter(outputFormat, destination);
+    if (accepted) {
+        accepted =
+            isInBackground
+                ? driver->convertPDFAtPathInBackground(exporter, path, pw, pages, format,
+                                                       destination, options)
+                : driver->convertPDFAtPath(exporter, path, pw, pages, format, destination, options);
+        if (!accepted) {
+            releaseHolder();
+        }
+    }
+    QVReleaseAndClear(pages);
+    QVReleaseAndClear(format);
+    QVReleaseAndClear(path);
+    QVReleaseAndClear(pw);
+    QVReleaseAndClear(destination);
+    return accepted;
+}
+
+void QVPDF2AllConverterImpl::didStartConversion(QVHalvernMultiThread*, bool ok, char* message)
+{
+    if (delegate != nullptr) {
+        delegate->didStartConversion(owner, ok, message);
+    }
+}
+
+void QVPDF2AllConverterImpl::didEndConversion(QVHalvernMultiThread*, bool ok, char* message)
+{
+    releaseHolder();
+    if (delegate != nullptr) {
+        delegate->didEndConversion(owner, ok, message);
+    }
+}
+
+void QVPDF2AllConverterImpl::didEndPageIndex(QVHalvernMultiThread*, int mergedPages, int totalPages,
+                                             bool ok, char* message)
+{
+    if (delegate != nullptr) {
+        delegate->didEndPageIndex(owner, mergedPages, totalPages, ok, message);
+    }
+}
+
+void QVPDF2AllConverterImpl::willSaveDoc(QVHalvernMultiThread*)
+{
+    if (delegate != nullptr) {
+        delegate->willSaveDoc(owner);
+    }
+}
+
+void QVPDF2AllConverterImpl::catchException(QVHalvernMultiThread*, void* exception)
+{
+    if (delegate != nullptr) {
+        delegate->catchException(owner, exception);
+    }
+}

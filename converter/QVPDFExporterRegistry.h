@@ -1,0 +1,35 @@
+#pragma once
+// The seam through which exporters plug into the converter's format dispatch. The dispatch
+// table (codes, format marks, zip rules, option holders) is fixed; an exporter registers, for
+// one of its codes, a factory and optionally the preparation of its process-wide options
+// holder. A code without a registered exporter is refused like an unknown one.
+//
+// Ownership: the factory answers a new exporter that the converter deletes through the base.
+#include <functional>
+#include <string>
+
+class QVPDFExporter;
+class QVPDFOptions;
+
+using QVPDFExporterFactory = std::function<QVPDFExporter*()>;
+// Destroys and re-creates the format's process-wide options holder and points it at the
+// conversion's options copy. Runs on the converter's thread between conversions.
+using QVPDFOptionsHolderPreparer = std::function<void(QVPDFOptions* options)>;
+
+// The process-wide options holders that the dispatch table names.
+enum class QVPDFOptionsHolderKind { None, Docx, Excel };
+
+// Registers (or replaces) the exporter of code; a null factory removes it. False, and nothing
+// changes, for a code outside the dispatch table.
+bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
+                           QVPDFOptionsHolderPreparer prepareHolder = nullptr);
+// True when code is in the dispatch table (exact, case-sensitive match).
+bool QVIsPDFOutputFormatCode(const char* code);
+
+// What the dispatch needs of one code; found is false for a code without a registered exporter.
+struct QVPDFExporterRegistration {
+    bool found = false;
+    QVPDFExporterFactory factory;
+    QVPDFOptionsHolderPreparer prepareHolder;
+};
+QVPDFExporterRegistration QVFindPDFExporter(const char* code);

@@ -1,0 +1,30 @@
+#pragma once
+// Base of the document writers: keeps the largest page size seen, for the package's page
+// settings, and packs a finished work folder into the output archive.
+#include <mutex>
+
+#include "foundation/graphics/QVGeometry.h"
+
+class QVString;
+
+class QVPDFOutputWriter {
+public:
+    QVPDFOutputWriter() = default;
+    virtual ~QVPDFOutputWriter() = default;
+    QVPDFOutputWriter(const QVPDFOutputWriter&) = delete;
+    QVPDFOutputWriter& operator=(const QVPDFOutputWriter&) = delete;
+
+    // Raises width and height separately to the given ones when larger; a NaN component is
+    // ignored. Page workers call it concurrently.
+    virtual void updateDocumentPageSize(QVSize size);
+    QVSize getDocumentPageSize();
+
+    // Packs folderPath with everything below it into a new archive at zipPath (an existing file
+    // there is replaced). False when either path is null or the archive cannot be written. The
+    // caller deletes the folder afterwards.
+    static bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath);
+
+protected:
+    QVSize documentPageSize = {0, 0};
+    std::mutex pageSizeMutex;
+};

@@ -1,0 +1,253 @@
+#pragma once
+// Helpers of the converter tests: small generated PDFs in a private temporary folder, and a
+// recording fake exporter whose behaviour each test sets through a shared recorder.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/QVPDFExporter.h"
+#include "converter/QVPDFOptions.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/base/gmem.h"
+
+namespace convtest {
+
+inline std::string fixture(const std::string& folder, const std::string& name)
+{
+    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
+}
+
+// A private folder removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir()
+    {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-conv-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        path_ = mkdtemp(buffer.data()) ? buffer.data() : "";
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes a valid PDF of pageCount empty letter-size pages; answers path.
+inline std::string writePdf(const std::string& path, int pageCount)
+{
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(out.size());
+        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int i = 0; i < pageCount; ++i) {
+        kids += std::to_string(3 + i) + " 0 R ";
+    }
+    object("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pageCount) + " >>");
+    for (int i = 0; i < pageCount; ++i) {
+        object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>");
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        char line[32];
+        snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+        out += line;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f != nullptr) {
+        fwrite(out.data(), 1, out.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+inline std::string writeText(const std::string& path, const std::string& text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f != nullptr) {
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+    return path;
+}
+
+enum class Throw { Nothing, GMem, BadAlloc, Other };
+
+// What a fake exporter did and is told to do; shared by the test and every exporter it makes.
+struct Recorder {
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    // Behaviour.
+    std::set<int> failPages; // convertPDFPage answers false
+    int throwPage = 0;       // this page index throws `throwKind`
+    Throw throwKind = Throw::Nothing;
+    bool blockUntilCancel = false; // pages wait for the cancel flag
+    int holdConcurrency = 0;       // first pages wait until this many run at once
+    int endResult = 0;
+    const char* endMessage = nullptr;
+    bool writeOutputAtEnd = false; // convertPDFEnd writes a file at destPath
+
+    // Record.
+    int begins = 0;
+    int beginPageCount = -1;
+    std::string beginFormat;
+    std::string beginDest;
+    bool beginDestNull = false;
+    std::vector<std::pair<int, int>> pages; // (page index, ordinal), in call order
+    std::vector<int> totals;
+    int ends = 0;
+    int cancels = 0;
+    int merges = 0;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    bool released = false;
+    int exportersMade = 0;
+    int exportersDeleted = 0;
+    // Options seen by the first page (copied, so that the test may read them after the end).
+    bool sawOptions = false;
+    int threadCount = 0;
+    bool formatMark = false;
+    std::atomic<int> merged{0};
+
+    // Waits until pred holds (checked under the mutex); false on timeout.
+    template <typename Pred> bool waitFor(Pred pred, int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), pred);
+    }
+};
+
+class FakeExporter : public QVPDFExporter {
+public:
+    explicit FakeExporter(std::shared_ptr<Recorder> recorder) : r(std::move(recorder))
+    {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->exportersMade;
+    }
+    ~FakeExporter() override
+    {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->exportersDeleted;
+    }
+
+    int getMergePagesCount() override { return r->merged.load(); }
+    bool mergeDocumentPageTempFileInOrderIfReady() override
+    {
+        r->merged.fetch_add(1);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->merges;
+        return true;
+    }
+    void convertPDFBegin(QVString* format, QVString* dest, int pageCount) override
+    {
+        QVPDFExporter::convertPDFBegin(format, dest, pageCount);
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->begins;
+        r->beginPageCount = pageCount;
+        r->beginFormat = format ? format->UTF8String() : "";
+        r->beginDest = dest ? dest->UTF8String() : "";
+        r->beginDestNull = dest == nullptr;
+    }
+    bool convertPDFPage(Page*, int pageIndex, int ordinal, int pageCount, std::atomic<bool>* cancel,
+                        bool) override
+    {
+        cancelFlag.store(cancel);
+        {
+            std::unique_lock<std::mutex> lock(r->mutex);
+            r->pages.emplace_back(pageIndex, ordinal);
+            r->totals.push_back(pageCount);
+            if (!r->sawOptions && options != nullptr) {
+                r->sawOptions = true;
+                r->threadCount = options->threadCount;
+                r->formatMark = options->formatMark;
+            }
+            ++r->inFlight;
+            r->maxInFlight = std::max(r->maxInFlight, r->inFlight);
+            r->changed.notify_all();
+            if (r->holdConcurrency > 0 && !r->released) {
+                r->changed.wait_for(lock, std::chrono::seconds(5), [&] {
+                    return r->released || r->inFlight >= r->holdConcurrency;
+                });
+                if (!r->released) {
+                    // Give a worker that should not exist the time to show up.
+                    lock.unlock();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    lock.lock();
+                    r->released = true;
+                    r->changed.notify_all();
+                }
+            }
+        }
+        if (r->blockUntilCancel) {
+            while (!cancel->load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(r->mutex);
+            --r->inFlight;
+            r->changed.notify_all();
+        }
+        if (pageIndex == r->throwPage) {
+            switch (r->throwKind) {
+            case Throw::GMem:
+                throw GMemException();
+            case Throw::BadAlloc:
+                throw std::bad_alloc();
+            case Throw::Other:
+                throw 42;
+            case Throw::Nothing:
+                break;
+            }
+        }
+        if (r->blockUntilCancel && cancel->load()) {
+            return false;
+        }
+        return r->failPages.count(pageIndex) == 0;
+    }
+    int convertPDFEnd(QVPDFInfo*) override
+    {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->ends;
+        if (r->writeOutputAtEnd && destPath != nullptr) {
+            writeText(destPath->UTF8String(), "output");
+        }
+        r->changed.notify_all();
+        return r->endResult;
+    }
+    void convertPDFCancel() override
+    {
+        std::lock_guard<std::mutex> lock(r->mutex);
+        ++r->cancels;
+    }
+    const char* endFailureMessage() override { return r->endMessage; }
+
+    std::shared_ptr<Recorder> r;
+};
+
+} // namespace convtest

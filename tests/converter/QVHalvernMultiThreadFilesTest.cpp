@@ -1,0 +1,199 @@
+// The driver over real files: the damaged and encrypted fixtures of the reader and Debian's
+// documentation PDFs, with an exporter that only loads each page (the page scanner is not part
+// of the engine yet). Every file ends with exactly one end event; whether it opens agrees with
+// the fixture manifest, and with qpdf where no manifest speaks.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/QVHalvernMultiThread.h"
+#include "converter/QVHalvernMultiThreadDelegate.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/Page.h"
+#include "tests/converter/ConverterTestSupport.h"
+
+extern char** environ;
+
+using namespace convtest;
+
+namespace {
+
+// Counts the pages it was given; a page reaches it only when it loaded.
+class PageLoadingExporter : public QVPDFExporter {
+public:
+    bool convertPDFPage(Page* page, int, int, int, std::atomic<bool>*, bool) override
+    {
+        if (page == nullptr || !page->isOk()) {
+            return false;
+        }
+        loaded.fetch_add(1);
+        return true;
+    }
+    std::atomic<int> loaded{0};
+};
+
+class EndCounter : public QVHalvernMultiThreadDelegate {
+public:
+    void didStartConversion(QVHalvernMultiThread*, bool, char*) override { }
+    void didEndConversion(QVHalvernMultiThread*, bool ok, char* message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++ends;
+        endOk = ok;
+        endMessage = message;
+    }
+    void didEndPageIndex(QVHalvernMultiThread*, int, int, bool, char*) override { }
+    void willSaveDoc(QVHalvernMultiThread*) override { }
+    void catchException(QVHalvernMultiThread*, void*) override { }
+
+    std::mutex mutex;
+    int ends = 0;
+    bool endOk = false;
+    std::string endMessage;
+};
+
+struct FileCase {
+    std::string path;
+    std::string password;
+    // "open", "refuse", or "qpdf" (ask qpdf at test time).
+    std::string expect;
+    int pagesToConvert;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.path << (c.password.empty() ? "" : " (password)");
+}
+
+// True when qpdf reads the file (exit 0, or 3 for warnings).
+bool qpdfOpens(const std::string& path, const std::string& password)
+{
+    std::vector<std::string> args = {"/usr/bin/qpdf", "--show-npages"};
+    if (!password.empty()) {
+        args.push_back("--password=" + password);
+    }
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        waitpid(pid, &status, 0);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+}
+
+std::vector<FileCase> cases()
+{
+    std::vector<FileCase> all;
+    std::ifstream manifest(fixture("damaged", "manifest.txt"));
+    std::string line;
+    while (std::getline(manifest, line)) {
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::string name;
+        std::string outcome;
+        fields >> name >> outcome;
+        all.push_back({fixture("damaged", name), "", outcome == "refuse" ? "refuse" : "open", 3});
+    }
+    for (const char* name : {"rc4-40.pdf", "rc4-128.pdf", "aes-128.pdf", "aes-256-r5.pdf",
+                             "aes-256-r6.pdf", "aes-128-objstm-flate.pdf"}) {
+        all.push_back({fixture("xref", name), "user-pw", "qpdf", 3});
+        all.push_back({fixture("xref", name), "", "qpdf", 3});
+        all.push_back({fixture("xref", name), "wrong", "qpdf", 3});
+    }
+    for (const char* name : {"annots.pdf", "broken-xref.pdf", "no-catalog.pdf", "no-header.pdf",
+                             "unknown-handler.pdf", "linearized.pdf", "forms.pdf"}) {
+        all.push_back({fixture("docs", name), "", "qpdf", 3});
+    }
+    for (const char* path :
+         {"/usr/share/doc/libtasn1-doc/libtasn1.pdf", "/usr/share/doc/r-doc-pdf/manual/R-data.pdf",
+          "/usr/share/doc/r-doc-pdf/manual/R-FAQ.pdf"}) {
+        all.push_back({path, "", "qpdf", 8});
+    }
+    return all;
+}
+
+class DriverFilesTest : public ::testing::TestWithParam<FileCase> { };
+
+TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
+{
+    const FileCase& c = GetParam();
+    if (access(c.path.c_str(), R_OK) != 0) {
+        GTEST_SKIP() << "not installed: " << c.path;
+    }
+    bool expectOpen = c.expect == "open";
+    if (c.expect == "qpdf") {
+        if (access("/usr/bin/qpdf", X_OK) != 0) {
+            GTEST_SKIP() << "qpdf is not installed";
+        }
+        expectOpen = qpdfOpens(c.path, c.password);
+    }
+    EndCounter listener;
+    PageLoadingExporter exporter;
+    QVPDFOptions options;
+    options.threadCount = 4;
+    {
+        QVHalvernMultiThread driver(&listener);
+        QVAutoReleasePoolScope pool;
+        QVString* path = new QVString(-1L, c.path.c_str());
+        QVString* password = c.password.empty() ? nullptr : new QVString(-1L, c.password.c_str());
+        QVArray* pages = new QVArray();
+        for (int i = 1; i <= c.pagesToConvert; ++i) {
+            pages->addObject(i);
+        }
+        ASSERT_TRUE(
+            driver.convertPDFAtPath(&exporter, path, password, pages, nullptr, nullptr, &options));
+        QVReleaseAndClear(path);
+        QVReleaseAndClear(password);
+        QVReleaseAndClear(pages);
+    }
+    EXPECT_EQ(listener.ends, 1);
+    EXPECT_EQ(listener.endOk, expectOpen) << listener.endMessage;
+    if (!expectOpen) {
+        EXPECT_EQ(listener.endMessage, "The PDF document cannot be opened.");
+        EXPECT_EQ(exporter.loaded.load(), 0);
+    } else if (c.expect == "open") {
+        EXPECT_EQ(exporter.loaded.load(), 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DriverFilesTest, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<FileCase>& info) {
+                             std::string name =
+                                 info.param.path.substr(info.param.path.find_last_of('/') + 1);
+                             name = name.substr(0, name.size() - 4);
+                             if (info.param.password == "user-pw") {
+                                 name += "_password";
+                             } else if (!info.param.password.empty()) {
+                                 name += "_wrong_password";
+                             }
+                             for (char& ch : name) {
+                                 if (!isalnum(static_cast<unsigned char>(ch))) {
+                                     ch = '_';
+                                 }
+                             }
+                             return name;
+                         });
+
+} // namespace

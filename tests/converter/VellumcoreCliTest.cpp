@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "converter/QVPDFExporterRegistry.h"
+#include "platform/mainqueue/QVMainQueue.h"
+#include "tests/converter/ConverterTestSupport.h"
+#include "tools/vellumcore-cli/VellumcoreCli.h"
+
+using namespace convtest;
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rec->writeOutputAtEnd = true;
+        std::shared_ptr<Recorder> r = rec;
+        QVRegisterPDFExporter("xlsx", [r] { return new FakeExporter(r); });
+        pdf = writePdf(dir.file("report.pdf"), 3);
+    }
+    void TearDown() override { QVRegisterPDFExporter("xlsx", nullptr); }
+
+    CliResult run(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "vellumcore-cli");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) {
+            argv.push_back(a.c_str());
+        }
+        char* outText = nullptr;
+        size_t outSize = 0;
+        char* errText = nullptr;
+        size_t errSize = 0;
+        FILE* out = open_memstream(&outText, &outSize);
+        FILE* err = open_memstream(&errText, &errSize);
+        CliResult result;
+        result.status =
+            VellumcoreCliRun(static_cast<int>(argv.size()), argv.data(), out, err, &queue);
+        fclose(out);
+        fclose(err);
+        result.out.assign(outText, outSize);
+        result.err.assign(errText, errSize);
+        free(outText);
+        free(errText);
+        return result;
+    }
+
+    std::vector<int> pagesSeen()
+    {
+        std::vector<int> pages;
+        for (const auto& p : rec->pages) {
+            pages.push_back(p.first);
+        }
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    }
+
+    TempDir dir;
+    std::string pdf;
+    QVMainQueue queue;
+    std::shared_ptr<Recorder> rec = std::make_shared<Recorder>();
+};
+
+TEST_F(CliTest, ConvertsEveryPageNextToTheInputByDefault)
+{
+    CliResult r = run({"convert", pdf, "--format", "xlsx"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(dir.file("report.xlsx")) != std::string::npos, true) << r.out;
+    EXPECT_EQ(rec->beginDest, dir.file("report.xlsx"));
+    EXPECT_EQ(pagesSeen(), (std::vector<int>{1, 2, 3}));
+    EXPECT_NE(r.err.find("/3 pages"), std::string::npos) << r.err;
+    EXPECT_EQ(rec->threadCount, 2); // the desktop program's count for few pages
+}
+
+TEST_F(CliTest, PagesOutAndWorkersReachTheEngine)
+{
+    const std::string out = dir.file("chosen.xlsx");
+    CliResult r = run(
+        {"convert", pdf, "--format", "xlsx", "--pages", "2-3,1", "--out", out, "--workers", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(rec->beginDest, out);
+    EXPECT_EQ(rec->beginPageCount, 3);
+    EXPECT_EQ(pagesSeen(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(rec->threadCount, 3);
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase> { };
+
+TEST_P(CliUsageTest, UsageErrorsExitWithTwoAndConvertNothing)
+{
+    std::vector<std::string> args = GetParam().args;
+    for (std::string& a : args) {
+        if (a == "IN") {
+            a = pdf;
+        }
+    }
+    CliResult r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(rec->exportersMade, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliUsageTest,
+    ::testing::Values(
+        UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"render", "IN"}},
+        UsageCase{"NoFormat", {"convert", "IN"}},
+        UsageCase{"NoInput", {"convert", "--format", "xlsx"}},
+        UsageCase{"ReversedRange", {"convert", "IN", "--format", "xlsx", "--pages", "3-1"}},
+        UsageCase{"PageZero", {"convert", "IN", "--format", "xlsx", "--pages", "0"}},
+        UsageCase{"PageText", {"convert", "IN", "--format", "xlsx", "--pages", "a,b"}},
+        UsageCase{"EmptyItem", {"convert", "IN", "--format", "xlsx", "--pages", "1,,2"}},
+        UsageCase{"HugeRange", {"convert", "IN", "--format", "xlsx", "--pages", "1-999999999"}},
+        UsageCase{"ZeroWorkers", {"convert", "IN", "--format", "xlsx", "--workers", "0"}},
+        UsageCase{"MissingValue", {"convert", "IN", "--format"}},
+        UsageCase{"UnknownOption", {"convert", "IN", "--format", "xlsx", "--fast"}}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, AFormatWithoutExporterFailsToStart)
+{
+    CliResult r = run({"convert", pdf, "--format", "docx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Failed to start conversion"), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, EngineFailuresExitWithOneAndTheirMessage)
+{
+    CliResult missing = run({"convert", dir.file("none.pdf"), "--format", "xlsx", "--pages", "1"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("The PDF file does not exist."), std::string::npos);
+
+    CliResult locked = run({"convert", fixture("xref", "aes-128.pdf"), "--format", "xlsx",
+                            "--password", "wrong", "--out", dir.file("x.xlsx")});
+    EXPECT_EQ(locked.status, 1);
+    EXPECT_NE(locked.err.find("The PDF document cannot be opened."), std::string::npos);
+    EXPECT_EQ(locked.err.find("wrong"), std::string::npos); // passwords are never printed
+}
+
+TEST_F(CliTest, TheRightPasswordConvertsAnEncryptedFile)
+{
+    CliResult r = run({"convert", fixture("xref", "aes-128.pdf"), "--format", "xlsx", "--password",
+                       "user-pw", "--out", dir.file("x.xlsx")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(rec->pages.empty());
+}
+
+TEST_F(CliTest, SuccessWithoutAnOutputFileIsNoSuccess)
+{
+    rec->writeOutputAtEnd = false;
+    CliResult r = run({"convert", pdf, "--format", "xlsx"});
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(CliTest, AFailedPackageExitsWithOne)
+{
+    rec->endResult = 1;
+    CliResult r = run({"convert", pdf, "--format", "xlsx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The output file cannot be written."), std::string::npos) << r.err;
+}
+
+TEST_F(CliTest, ToolCommandsReportThatTheyCannotStart)
+{
+    CliResult images = run({"images2pdf", dir.file("o.pdf"), dir.file("a.jpg")});
+    EXPECT_EQ(images.status, 1);
+    EXPECT_NE(images.err.find("Failed to start image-to-PDF conversion"), std::string::npos);
+    CliResult text = run({"text2docx", dir.file("a.txt"), "--out", dir.file("o.docx")});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.err.find("Failed to start text-to-word conversion"), std::string::npos);
+}
+
+} // namespace
