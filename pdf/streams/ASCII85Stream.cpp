@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
 
 namespace {
@@ -67,11 +68,18 @@ int ASCII85Stream::lookChar()
                 c[k] = 0x21 + 84; // 'u', the largest digit
             }
         }
-        // Only the low 32 bits count; unsigned arithmetic keeps out-of-range characters
-        // well defined.
-        uint32_t t = 0;
+        // Five digits reach 85^5 - 1, more than four bytes hold: such a group is no
+        // encoding of any data, so the data ends there rather than wrapping silently.
+        // 64 bits hold any five characters, in or out of the alphabet.
+        int64_t t = 0;
         for (int i = 0; i < 5; ++i) {
-            t = t * 85u + static_cast<uint32_t>(c[i] - 0x21);
+            t = t * 85 + (c[i] - 0x21);
+        }
+        if (t > 0xffffffffLL) {
+            error(errSyntaxError, static_cast<int>(str->getPos()), "Bad ASCII85 group");
+            eof = true;
+            n = 0;
+            return EOF;
         }
         for (int i = 3; i >= 0; --i) {
             b[i] = static_cast<int>(t & 0xff);

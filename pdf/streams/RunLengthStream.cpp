@@ -35,14 +35,30 @@ bool RunLengthStream::fillBuf()
     }
     int n;
     if (c < 0x80) {
-        n = c + 1;
-        // A source that ends inside a literal run leaves -1 in the missing bytes (255).
-        for (int i = 0; i < n; ++i) {
-            buf[i] = static_cast<char>(str->getChar());
+        // A literal run cut short by the end of the source ends with the source: the bytes
+        // that are there, nothing made up for the missing ones.
+        const int want = c + 1;
+        n = 0;
+        while (n < want) {
+            const int b = str->getChar();
+            if (b == EOF) {
+                eof = true;
+                break;
+            }
+            buf[n++] = static_cast<char>(b);
         }
     } else {
+        // A repeat run whose byte is missing delivers nothing.
+        const int b = str->getChar();
+        if (b == EOF) {
+            eof = true;
+            return false;
+        }
         n = 0x101 - c;
-        std::memset(buf, str->getChar(), static_cast<size_t>(n));
+        std::memset(buf, b, static_cast<size_t>(n));
+    }
+    if (n == 0) {
+        return false;
     }
     bufPtr = buf;
     bufEnd = buf + n;

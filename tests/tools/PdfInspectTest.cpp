@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +98,72 @@ bool haveProgram(const char* name)
     return run({name, "--version"}).status >= 0;
 }
 
+// A private folder for files made at test time; removed with everything in it.
+class TempDir {
+public:
+    TempDir()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-test-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data())) {
+            path_ = buf.data();
+        }
+    }
+    ~TempDir()
+    {
+        for (const std::string& f : files_) {
+            unlink(f.c_str());
+        }
+        if (!path_.empty()) {
+            rmdir(path_.c_str());
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Writes a file into the folder and gives its path.
+    std::string write(const std::string& name, const std::string& data)
+    {
+        std::string file = path_ + "/" + name;
+        std::ofstream(file, std::ios::binary) << data;
+        files_.push_back(file);
+        return file;
+    }
+
+private:
+    std::string path_;
+    std::vector<std::string> files_;
+};
+
+// A one-page file whose object 4 is a stream with the given dictionary entries and data.
+std::string fileWithStream(const std::string& entries, const std::string& data)
+{
+    const std::string objs[] = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+        "<< /Length " + std::to_string(data.size()) + " " + entries + " >>\nstream\n" + data +
+            "\nendstream",
+    };
+    std::string out = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < std::size(objs); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+    }
+    size_t xref = out.size();
+    out += "xref\n0 5\n0000000000 65535 f \n";
+    for (size_t off : offsets) {
+        char line[24];
+        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", off);
+        out += line;
+    }
+    out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%EOF\n";
+    return out;
+}
+
 std::vector<std::string> xrefFixtures()
 {
     std::vector<std::string> names;
@@ -146,9 +215,7 @@ TEST(PdfInspectTest, InfoPrintsHeaderVersionAndEncryption)
 
 TEST(PdfInspectTest, InfoAgreesWithQpdfOnEveryXrefFixture)
 {
-    if (!haveProgram("qpdf")) {
-        GTEST_SKIP() << "qpdf is not installed";
-    }
+    ASSERT_TRUE(haveProgram("qpdf")) << "qpdf is missing; scripts/install-deps installs it";
     int compared = 0;
     for (const std::string& name : xrefFixtures()) {
         std::string path = fixture("xref", name + ".pdf");
@@ -219,9 +286,9 @@ std::string mutoolPages(const std::string& xml)
 
 TEST(PdfInspectTest, PageBoxesAgreeWithMutoolOnEveryXrefFixture)
 {
-    if (!haveProgram("mutool")) {
-        GTEST_SKIP() << "mutool (mupdf-tools) is not installed";
-    }
+    ASSERT_TRUE(haveProgram("mutool"))
+        << "mutool is missing; scripts/install-deps installs mupdf-tools";
+    ASSERT_TRUE(haveProgram("qpdf")) << "qpdf is missing; scripts/install-deps installs it";
     int compared = 0;
     for (const std::string& name : xrefFixtures()) {
         std::string path = fixture("xref", name + ".pdf");
@@ -293,6 +360,13 @@ struct ExitCase {
 TEST(PdfInspectTest, ExitStatus)
 {
     const std::string plain = fixture("docs", "plain.pdf");
+    TempDir tmp;
+    // A stream whose filter fails: Flate data whose first block has the reserved type.
+    const std::string badFlate =
+        tmp.write("bad-flate.pdf", fileWithStream("/Filter /FlateDecode", "\x78\x9c\xff\xff"));
+    // A stream whose filter nobody knows: reported while the stream is built, before any read.
+    const std::string unknownFilter =
+        tmp.write("unknown-filter.pdf", fileWithStream("/Filter /NoSuchDecode", "abc"));
     const ExitCase cases[] = {
         {{}, 2, false},
         {{"info"}, 2, false},
@@ -305,6 +379,9 @@ TEST(PdfInspectTest, ExitStatus)
         {{"object", "@", "99"}, 1, true},
         {{"object", "@", "1", "3"}, 1, true},
         {{"stream", "@", "1"}, 1, true},
+        {{"stream", badFlate, "4"}, 1, true},
+        {{"stream", unknownFilter, "4"}, 1, true},
+        {{"object", unknownFilter, "4"}, 0, false},
         {{"info", fixture("docs", "missing.pdf")}, 1, true},
         {{"info", fixture("xref", "rc4-128.pdf")}, 1, true},
         {{"info", fixture("xref", "rc4-128.pdf"), "--password", "wrong"}, 1, true},

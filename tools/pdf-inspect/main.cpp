@@ -157,6 +157,12 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
         std::fprintf(stderr, "pdf-inspect: object %d %d does not exist\n", num, gen);
         return kExitFailed;
     }
+    // The filters are built while the object is fetched, and a filter that cannot be built
+    // says so then: listen from the fetch on, or that stream would pass as empty data.
+    ErrorLog log;
+    if (streamData) {
+        setErrorCallback(&ErrorLog::record, &log);
+    }
     Object obj;
     xref->fetch(num, gen, &obj);
     if (!streamData) {
@@ -174,12 +180,11 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
         return kExitOk;
     }
     if (!obj.isStream()) {
+        setErrorCallback(nullptr, nullptr);
         obj.free();
         std::fprintf(stderr, "pdf-inspect: object %d %d is not a stream\n", num, gen);
         return kExitFailed;
     }
-    ErrorLog log;
-    setErrorCallback(&ErrorLog::record, &log);
     std::string data;
     Stream* str = obj.getStream();
     str->reset();

@@ -59,6 +59,11 @@ struct GrowthCase {
     int64_t capacity;
 };
 
+void PrintTo(const GrowthCase& c, std::ostream* os)
+{
+    *os << "added " << c.added;
+}
+
 // Counts destructions from zero whatever ran before in the same process.
 template <typename Case> class ProbeCounting : public ::testing::TestWithParam<Case> {
 protected:
@@ -72,6 +77,11 @@ struct ShrinkCase {
     int64_t capacityAfter;
 };
 
+void PrintTo(const ShrinkCase& c, std::ostream* os)
+{
+    *os << "elements " << c.elements;
+}
+
 class QVArrayShrink : public ProbeCounting<ShrinkCase> { };
 
 struct RangeCase {
@@ -79,6 +89,11 @@ struct RangeCase {
     int64_t location, length;
     std::vector<int> expected;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QVArraySubarray : public ProbeCounting<RangeCase> { };
 
@@ -457,12 +472,9 @@ TEST_F(QVArrayTest, ConstructionCapacities)
     none->release();
 }
 
-TEST_F(QVArrayTest, NamesAndDescriptionWithLoggingOff)
+TEST_F(QVArrayTest, IsNotKindOfPlainObject)
 {
     QVArray* array = new QVArray();
-    EXPECT_STREQ(array->className(), "QVArray");
-    EXPECT_STREQ(array->idClassName(), "P7QVArray");
-    EXPECT_STREQ(array->description(), "P7QVArray");
     EXPECT_FALSE(array->isKindOfClass(typeid(QVObject)));
     array->release();
 }

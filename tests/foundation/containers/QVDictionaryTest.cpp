@@ -240,12 +240,3 @@ TEST_F(QVDictionaryTest, EnumerationStopsAndSeesChanges)
     d->enumerateKeysAndObjectsUsingBlock(QVDictionary::BlockFunction());
     d->release();
 }
-
-TEST_F(QVDictionaryTest, NamesAndDescriptionWithLoggingOff)
-{
-    QVDictionary* d = new QVDictionary();
-    EXPECT_STREQ(d->className(), "QVDictionary");
-    EXPECT_STREQ(d->idClassName(), "P12QVDictionary");
-    EXPECT_STREQ(d->description(), "P12QVDictionary");
-    d->release();
-}

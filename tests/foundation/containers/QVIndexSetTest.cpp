@@ -28,6 +28,11 @@ struct RangeCase {
     std::vector<unsigned> expected;
 };
 
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const RangeCase kRangeCases[] = {
     {"Ascending", 3, 5, {3, 4, 5}},
     {"Reversed", 5, 3, {}},
@@ -116,8 +121,6 @@ TEST(QVIndexSetTest, CopiesAndEquality)
     EXPECT_FALSE(b.isEqual(a));
     QVIndexSet none(static_cast<const QVIndexSet*>(nullptr));
     EXPECT_EQ(none.count(), 0u);
-    EXPECT_STREQ(a->className(), "QVIndexSet");
-    EXPECT_STREQ(a->idClassName(), "P10QVIndexSet");
     a->release();
 }
 

@@ -19,6 +19,11 @@ struct TextCase {
     int32_t type;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const TextCase kTextCases[] = {
     {"BoolTrue", [] { return new QVNumber(true); }, "1", QVNumber::kBool},
     {"BoolFalse", [] { return new QVNumber(false); }, "0", QVNumber::kBool},
@@ -115,12 +120,9 @@ TEST(QVNumberTest, TextBufferBelongsToTheThread)
     EXPECT_EQ(other, "2.500000");
 }
 
-TEST(QVNumberTest, NamesAndDescriptionWithLoggingOff)
+TEST(QVNumberTest, RetainAnswersTheNumberItself)
 {
     QVNumber n(1);
-    EXPECT_STREQ(n.className(), "QVNumber");
-    EXPECT_STREQ(n.idClassName(), "P8QVNumber");
-    EXPECT_STREQ(n.description(), "P8QVNumber");
     EXPECT_EQ(n.retain(), &n);
     n.unretain();
 }

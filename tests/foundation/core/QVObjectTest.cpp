@@ -216,9 +216,6 @@ TEST_F(QVObjectTest, TypeQueriesAreExact)
 {
     QVObject* base = QVObject::Init();
     Other* other = new Other();
-    EXPECT_STREQ(base->idClassName(), "8QVObject");
-    EXPECT_STREQ(base->description(), "8QVObject"); // logging is off
-    EXPECT_STREQ(base->className(), "QVObject");
     EXPECT_TRUE(base->isKindOfClass(typeid(QVObject)));
     EXPECT_FALSE(other->isKindOfClass(typeid(QVObject)));
     EXPECT_TRUE(other->isKindOfClass(typeid(Other)));

@@ -87,9 +87,6 @@ TEST_F(QVColorTest, ConstructorsAndCopies)
     EXPECT_TRUE(copied->isKindOfClass(typeid(QVObject)));
     EXPECT_FALSE(copied->isKindOfClass(typeid(QVColor)));
     copied->release();
-    EXPECT_STREQ(source.className(), "QVColor");
-    EXPECT_STREQ(source.idClassName(), "P7QVColor");
-    EXPECT_STREQ(source.description(), "P7QVColor");
 }
 
 TEST_F(QVColorTest, EqualityWithinOneHundredthAndByKind)

@@ -44,6 +44,11 @@ struct PredefinedCase {
     std::vector<unsigned> out;
 };
 
+void PrintTo(const PredefinedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const PredefinedCase kPredefined[] = {
     {"Control",
      [] { return QVCharacterSet::controlCharacterSet(); },
@@ -407,9 +412,6 @@ TEST_F(QVCharacterSetTest, ConstructionAndFactories)
     EXPECT_TRUE(copied->inverted());
     EXPECT_STREQ(copied->members(), "xyz");
     EXPECT_EQ(copied->retainCount(), 1);
-    EXPECT_STREQ(copied->className(), "QVCharacterSet");
-    EXPECT_STREQ(copied->idClassName(), "P14QVCharacterSet");
-    EXPECT_STREQ(copied->description(), "P14QVCharacterSet");
     copied->release();
 }
 

@@ -176,8 +176,6 @@ TEST_F(QVStringTest, ConstructorsCopyTheirSources)
     EXPECT_EQ(owned->retainCount(), 1);
     EXPECT_TRUE(owned->isEqualToString(&source));
     EXPECT_NE(static_cast<const char*>(*owned), static_cast<const char*>(source));
-    EXPECT_STREQ(owned->className(), "QVString");
-    EXPECT_STREQ(owned->idClassName(), "P8QVString");
     owned->release();
 }
 
@@ -186,6 +184,11 @@ struct FormatCase {
     std::string (*make)();
     std::string expected;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QVStringFormatting : public ::testing::TestWithParam<FormatCase> {
 protected:

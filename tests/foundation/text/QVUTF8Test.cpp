@@ -35,6 +35,11 @@ struct Utf8To16Case {
     int32_t expectedError;
 };
 
+void PrintTo(const Utf8To16Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Utf8ToUtf16 : public ::testing::TestWithParam<Utf8To16Case> { };
 
 TEST_P(Utf8ToUtf16, WritesUnitsAndError)
@@ -122,6 +127,11 @@ struct UnitsToUtf8Case {
     const char* expectedHex;
     int32_t expectedError;
 };
+
+void PrintTo(const UnitsToUtf8Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Utf16ToUtf8 : public ::testing::TestWithParam<UnitsToUtf8Case> { };
 
@@ -216,6 +226,11 @@ struct TransformCase {
     std::string expected;
 };
 
+void PrintTo(const TransformCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CaseMapping : public ::testing::TestWithParam<TransformCase> { };
 
 TEST_P(CaseMapping, MapsWholeText)
@@ -286,6 +301,11 @@ struct NormalizeCase {
     size_t flags;
     std::string expected;
 };
+
+void PrintTo(const NormalizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Normalization : public ::testing::TestWithParam<NormalizeCase> { };
 

@@ -14,6 +14,11 @@ struct NamespaceCase {
     bool dublinCore;
 };
 
+void PrintTo(const NamespaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const NamespaceCase kCases[] = {
     {"a", QVPDFOpenXMLNameSpace::nameSpace_a,
      "http://schemas.openxmlformats.org/drawingml/2006/main", false},

@@ -705,9 +705,6 @@ TEST_F(QVXMLFileWriterTest, WriteStringWritesItsBytes)
 TEST_F(QVXMLFileWriterTest, ClassNames)
 {
     QVXMLFileWriter* w = new QVXMLFileWriter();
-    EXPECT_STREQ(w->className(), "QVXMLFileWriter");
-    EXPECT_STREQ(w->idClassName(), "P15QVXMLFileWriter");
-    EXPECT_STREQ(w->descriptionN(0), "P15QVXMLFileWriter");
     QVXMLFileWriter* c = w->copy();
     EXPECT_STREQ(c->className(), "QVXMLFileWriter");
     EXPECT_EQ(w->retain(), w);

@@ -248,6 +248,11 @@ struct UnzipNameCase {
     const char* returned;
 };
 
+static void PrintTo(const UnzipNameCase& c, std::ostream* os)
+{
+    *os << c.stored;
+}
+
 class QVUnzipNames : public testing::TestWithParam<UnzipNameCase> { };
 
 TEST_P(QVUnzipNames, NamesAreCleanedOfWaysOut)
@@ -315,6 +320,11 @@ struct UnzipDamageCase {
     std::function<void(std::string&)> damage;
     bool opens;
 };
+
+static void PrintTo(const UnzipDamageCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class QVUnzipHostile : public testing::TestWithParam<UnzipDamageCase> { };
 

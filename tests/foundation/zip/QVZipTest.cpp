@@ -200,6 +200,11 @@ struct ZipTimeCase {
     uint32_t dosTime;
 };
 
+static void PrintTo(const ZipTimeCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class QVZipTimes : public testing::TestWithParam<ZipTimeCase> { };
 
 TEST_P(QVZipTimes, DosFieldsAndExtendedStampsFollowTheModificationTime)
@@ -259,6 +264,11 @@ struct ZipNameCase {
     uint32_t flags;
 };
 
+static void PrintTo(const ZipNameCase& c, std::ostream* os)
+{
+    *os << c.given;
+}
+
 class QVZipNames : public testing::TestWithParam<ZipNameCase> { };
 
 TEST_P(QVZipNames, MethodFlagsAndNameFollowTheEntryName)
@@ -315,6 +325,11 @@ struct ZipModeCase {
     uint32_t attributes;
 };
 
+static void PrintTo(const ZipModeCase& c, std::ostream* os)
+{
+    *os << std::oct << c.mode << std::dec;
+}
+
 class QVZipModes : public testing::TestWithParam<ZipModeCase> { };
 
 TEST_P(QVZipModes, ExternalAttributesHoldTheWholeMode)
@@ -344,6 +359,11 @@ struct ZipWrapperErrorCase {
     int result;
     const char* message; // %s stands for the temporary folder
 };
+
+static void PrintTo(const ZipWrapperErrorCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class QVZipWrapperErrors : public testing::TestWithParam<ZipWrapperErrorCase> { };
 
@@ -697,6 +717,11 @@ struct ZipMessageCase {
     ZRESULT code;
     const char* text;
 };
+
+static void PrintTo(const ZipMessageCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class QVZipMessages : public testing::TestWithParam<ZipMessageCase> { };
 

@@ -53,6 +53,11 @@ struct OpenCase {
     bool encrypted;
 };
 
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class PDFDocOpenTest : public ::testing::TestWithParam<OpenCase> { };
 
 TEST_P(PDFDocOpenTest, OpensOrFailsWithItsErrorCode)
@@ -177,6 +182,11 @@ struct HeaderCase {
     double version;
     const char* token;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
 class PDFDocHeaderTest : public ::testing::TestWithParam<HeaderCase> { };
 

@@ -56,6 +56,11 @@ struct HandleCase {
     bool havePassword;
 };
 
+void PrintTo(const HandleCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 class XPDFDocumentStateTest : public ::testing::TestWithParam<HandleCase> { };
 
 TEST_P(XPDFDocumentStateTest, AnswersMatchTheEngineDocument)

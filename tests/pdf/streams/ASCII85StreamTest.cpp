@@ -14,20 +14,32 @@ struct A85Case {
     const char* name;
     std::string input;
     std::string expected;
+    const char* message; // reported once per pass, or null for none
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const A85Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const A85Case kA85Cases[] = {
-    {"full group", "9jqo^~>", "Man "},
-    {"z is four zero bytes", "z~>", std::string(4, '\0')},
-    {"z between groups", "9jqo^z9jqo^~>", std::string("Man ") + std::string(4, '\0') + "Man "},
-    {"final group of four digits", "9jqo~>", "Man"},
-    {"final group of two digits", "9j~>", "M"},
-    {"final group of one digit gives nothing", "9~>", ""},
-    {"white space inside a group", "9j q\no\r^\t~>", "Man "},
-    {"end of data without marker", "9jqo^", "Man "},
-    {"short group at end of data", "9jqo", "Man"},
-    {"tilde ends without its closing bracket", "9jqo^~9jqo^", "Man "},
-    {"empty", "", ""},
+    {"full group", "9jqo^~>", "Man ", nullptr},
+    {"z is four zero bytes", "z~>", std::string(4, '\0'), nullptr},
+    {"z between groups", "9jqo^z9jqo^~>", std::string("Man ") + std::string(4, '\0') + "Man ",
+     nullptr},
+    {"final group of four digits", "9jqo~>", "Man", nullptr},
+    {"final group of two digits", "9j~>", "M", nullptr},
+    {"final group of one digit gives nothing", "9~>", "", nullptr},
+    {"white space inside a group", "9j q\no\r^\t~>", "Man ", nullptr},
+    {"end of data without marker", "9jqo^", "Man ", nullptr},
+    {"short group at end of data", "9jqo", "Man", nullptr},
+    {"tilde ends without its closing bracket", "9jqo^~9jqo^", "Man ", nullptr},
+    {"empty", "", "", nullptr},
+    // Five digits above 2^32 - 1 encode nothing: reported, and the data ends there.
+    {"group above four bytes ends the data", "9jqo^uuuuu9jqo^~>", "Man ", "Bad ASCII85 group"},
+    {"largest group", "s8W-!~>", "\xff\xff\xff\xff", nullptr},
+    {"group one above the largest", "s8W-\"~>", "", "Bad ASCII85 group"},
 };
 
 class ASCII85Cases : public ::testing::TestWithParam<A85Case> { };
@@ -43,7 +55,13 @@ TEST_P(ASCII85Cases, DecodesAsDocumented)
     EXPECT_EQ(readAll(&a85), tc.expected);
     EXPECT_EQ(readAll(&a85), tc.expected);
     EXPECT_EQ(a85.getChar(), EOF);
-    EXPECT_EQ(capture.count(), 0u);
+    if (tc.message) {
+        // Once per pass: the two full reads each meet the bad group.
+        EXPECT_EQ(capture.count(), 2u);
+        EXPECT_EQ(capture.count(tc.message), 2u);
+    } else {
+        EXPECT_EQ(capture.count(), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ASCII85Cases, ::testing::ValuesIn(kA85Cases), caseName<A85Case>);

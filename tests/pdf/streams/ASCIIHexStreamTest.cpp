@@ -16,6 +16,12 @@ struct HexCase {
     const char* message; // the one report expected, or null for none
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const HexCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const HexCase kHexCases[] = {
     {"pairs with mixed case and blanks", "48 65 6c 6C 6f>", "Hello", nullptr},
     {"odd digit count completed by a zero", "616>", std::string("\x61\x60", 2), nullptr},

@@ -277,6 +277,11 @@ struct ErrorCase {
     const char* message; // the one report expected, or null
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<ErrorCase> errorCases()
 {
     std::vector<ErrorCase> cases;
@@ -501,6 +506,11 @@ struct RoundTrip {
     int level;
     int strategy;
 };
+
+static void PrintTo(const RoundTrip& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const RoundTrip kRoundTrips[] = {
     {"level 0 stored", 0, Z_DEFAULT_STRATEGY},

@@ -17,6 +17,12 @@ struct RowCase {
     std::vector<std::vector<int>> rows; // the samples of each row
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const RowCase kRowCases[] = {
     {"1 bit width 10 reads 2 bytes a row",
      10,

@@ -76,6 +76,12 @@ struct CodeCase {
     const char* message; // the one report expected, or null
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const CodeCase kCodeCases[] = {
     {"code being defined repeats the previous sequence", {256, 65, 258, 257}, "AAA", nullptr},
     {"codes from the table", {256, 65, 66, 258, 259, 257}, "ABABBA", nullptr},

@@ -33,6 +33,12 @@ struct RLCase {
     std::string expected;
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const RLCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const RLCase kRLCases[] = {
     {"literal then repeat then end",
      std::string("\x02"
@@ -66,13 +72,21 @@ const RLCase kRLCases[] = {
                  "x",
                  2),
      "x"},
-    {"source ends after a literal length", std::string("\x05", 1), std::string(6, '\xff')},
+    // A run cut short by the end of the source ends there: nothing is made up.
+    {"source ends after a literal length", std::string("\x05", 1), ""},
     {"source ends inside a literal run",
-     std::string("\x03"
+     std::string("\x05"
                  "ab",
                  3),
-     "ab\xff\xff"},
-    {"source ends after a repeat length", std::string("\xfd", 1), std::string(4, '\xff')},
+     "ab"},
+    {"source ends inside a literal run after whole runs",
+     std::string("\xfe"
+                 "z"
+                 "\x03"
+                 "ab",
+                 5),
+     "zzzab"},
+    {"source ends after a repeat length", std::string("\xfd", 1), ""},
     {"empty", "", ""},
 };
 

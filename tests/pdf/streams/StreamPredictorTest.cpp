@@ -22,6 +22,12 @@ struct PredCase {
     int predictor, columns, colors, bits;
 };
 
+// Failure messages show the case by its name, not as raw bytes.
+void PrintTo(const PredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 const PredCase kPredCases[] = {
     // Each PNG row type by hand, 8-bit gray, 2 columns: None, Sub, Up, Average, Paeth.
     {"png each row type", "", bytes({0, 5, 7, 1, 3, 4, 2, 1, 1, 3, 2, 2, 4, 1, 1}),

@@ -313,6 +313,11 @@ struct HostileObjStm {
     std::string (*build)();
 };
 
+void PrintTo(const HostileObjStm& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Object streams a hostile file may hold; none may loop, allocate from its claims, or index
 // what its data does not hold. Objects 1..3 are outside streams; object 9 is asked for.
 std::string withObjStm(const std::string& objStm)

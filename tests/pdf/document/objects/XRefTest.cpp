@@ -151,6 +151,11 @@ struct FixtureCase {
     const char* warning; // a message that must be reported exactly once, or null
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
 const FixtureCase kFixtures[] = {
     {"plain", nullptr, nullptr, true, false, false, nullptr},
     {"rc4-40", nullptr, "user-pw", true, false, false, nullptr},
@@ -493,6 +498,11 @@ struct HostileCase {
     bool reconstructed;
     const char* message; // reported exactly once, or null
 };
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string classicWithSubsection(MemFile& f, const std::string& subsection)
 {
