@@ -13,6 +13,10 @@
 #include "pdf/streams/LZWStream.h"
 #include "pdf/streams/RunLengthStream.h"
 #include "pdf/streams/Stream.h"
+#include "pdf/streams/dct/DCTStream.h"
+#include "pdf/streams/fax/CCITTFaxStream.h"
+#include "pdf/streams/jbig2/JBIG2Stream.h"
+#include "pdf/streams/jpx/JPXStream.h"
 
 Stream* Stream::addFilters(Object* dict)
 {
@@ -91,6 +95,18 @@ static int intParam(Object* params, const char* key, int dflt)
     return val;
 }
 
+// A boolean decode parameter: taken only from a dictionary and only when it is a boolean.
+static bool boolParam(Object* params, const char* key, bool dflt)
+{
+    if (!params->isDict()) {
+        return dflt;
+    }
+    Object obj;
+    bool val = params->dictLookup(key, &obj)->isBool() ? obj.getBool() : dflt;
+    obj.free();
+    return val;
+}
+
 Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
 {
     // Each decoder reads its own parameters from params (only when it is a dictionary and the
@@ -111,12 +127,14 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
         return new RunLengthStream(source);
     }
     if (!std::strcmp(name, "CCITTFaxDecode") || !std::strcmp(name, "CCF")) {
-        // CCITTFaxStream(source, K 0, EndOfLine false, EncodedByteAlign false, Columns 1728,
-        //                Rows 0, EndOfBlock true, BlackIs1 false)
-        return unavailableDecoder(this, name, source);
+        return new CCITTFaxStream(
+            source, intParam(params, "K", 0), boolParam(params, "EndOfLine", false),
+            boolParam(params, "EncodedByteAlign", false), intParam(params, "Columns", 1728),
+            intParam(params, "Rows", 0), boolParam(params, "EndOfBlock", true),
+            boolParam(params, "BlackIs1", false));
     }
     if (!std::strcmp(name, "DCTDecode") || !std::strcmp(name, "DCT")) {
-        return unavailableDecoder(this, name, source); // DCTStream(source, ColorTransform -1)
+        return new DCTStream(source, intParam(params, "ColorTransform", -1));
     }
     if (!std::strcmp(name, "FlateDecode") || !std::strcmp(name, "Fl")) {
         return new FlateStream(source, intParam(params, "Predictor", 1),
@@ -124,10 +142,16 @@ Stream* Stream::makeFilter(const char* name, Stream* source, Object* params)
                                intParam(params, "BitsPerComponent", 8));
     }
     if (!std::strcmp(name, "JBIG2Decode")) {
-        return unavailableDecoder(this, name, source); // JBIG2Stream(source, JBIG2Globals)
+        Object globals;
+        if (params->isDict()) {
+            params->dictLookup("JBIG2Globals", &globals);
+        }
+        Stream* jbig2 = new JBIG2Stream(source, &globals);
+        globals.free();
+        return jbig2;
     }
     if (!std::strcmp(name, "JPXDecode")) {
-        return unavailableDecoder(this, name, source); // JPXStream(source)
+        return new JPXStream(source);
     }
     return unavailableDecoder(this, name, source);
 }
