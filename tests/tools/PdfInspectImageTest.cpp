@@ -195,6 +195,52 @@ INSTANTIATE_TEST_SUITE_P(
                                61 * 45 * 4}),
     [](const ::testing::TestParamInfo<JpegCase>& info) { return info.param.name; });
 
+// What pdfimages writes for the first image of a JPEG 2000 file: always a PPM.
+std::string pdfimagesFirstPpm(const std::string& pdf)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-image-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        return "";
+    }
+    std::string dir = buf.data();
+    RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"});
+    std::string ppm = readFile(dir + "/im-000.ppm");
+    unlink((dir + "/im-000.ppm").c_str());
+    rmdir(dir.c_str());
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ppm;
+}
+
+// Lossless JPEG 2000 images decode to exactly poppler's samples; poppler writes gray as RGB.
+TEST(PdfInspectImageJpx, LosslessImagesMatchPdfimages)
+{
+    struct {
+        const char* file;
+        int channels;
+    } cases[] = {{"gray8.pdf", 1}, {"rgb8.pdf", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string pdf = fixture("jpx", c.file);
+        RunResult r = run({kTool, "image", pdf, "7"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string header = c.channels == 1 ? "P5\n61 45\n255\n" : "P6\n61 45\n255\n";
+        ASSERT_EQ(r.out.substr(0, header.size()), header);
+        std::string peer = pdfimagesFirstPpm(pdf);
+        const std::string peerHeader = "P6\n61 45\n255\n";
+        ASSERT_EQ(peer.substr(0, peerHeader.size()), peerHeader);
+        std::string ours = r.out.substr(header.size());
+        std::string theirs = peer.substr(peerHeader.size());
+        ASSERT_EQ(ours.size() * (3 / c.channels), theirs.size());
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            size_t j = c.channels == 1 ? i / 3 : i;
+            ASSERT_EQ(ours[j], theirs[i]) << "sample " << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST(PdfInspectImage, ExitStatuses)
