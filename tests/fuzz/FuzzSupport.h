@@ -2,11 +2,13 @@
 // Set-up shared by the fuzz targets: the reader's messages are dropped (printing thousands of
 // them per second would be all a fuzzer measures), and the process-wide configuration reads
 // the built resource bundle so that CMap and Unicode-map look-ups reach real files.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "pdf/document/base/Error.h"
 #include "pdf/document/config/GlobalParams.h"
+#include "pdf/streams/Stream.h"
 
 inline void vcFuzzDropError(void*, ErrorCategory, int, char*)
 { }
@@ -22,4 +24,45 @@ inline void vcFuzzSetup()
         return true;
     }();
     (void)done;
+}
+
+// Decoded output beyond this is legal but only costs time here.
+constexpr size_t kVcFuzzMaxOutput = 8u << 20;
+
+// Reads str from reset() to its end (at most kVcFuzzMaxOutput bytes): by characters when block
+// is 0, otherwise through getBlock in pieces of that size.
+inline std::string vcFuzzRead(Stream* str, int block)
+{
+    std::string out;
+    str->reset();
+    if (block <= 0) {
+        int c;
+        while (out.size() < kVcFuzzMaxOutput && (c = str->getChar()) != EOF) {
+            out += static_cast<char>(c);
+        }
+    } else {
+        std::string buf(static_cast<size_t>(block), '\0');
+        while (out.size() < kVcFuzzMaxOutput) {
+            int n = str->getBlock(buf.data(), block);
+            if (n <= 0) {
+                break;
+            }
+            out.append(buf.data(), static_cast<size_t>(n));
+        }
+    }
+    str->close();
+    return out;
+}
+
+// A decoder must give the same bytes when read again through reset(), whether by characters or
+// by blocks of an odd size that split its units; a difference stops the process as a finding.
+inline void vcFuzzCheckReadsAgree(const char* target, Stream* str, int block)
+{
+    std::string first = vcFuzzRead(str, 0);
+    std::string second = vcFuzzRead(str, block);
+    if (first.size() < kVcFuzzMaxOutput && second.size() < kVcFuzzMaxOutput && first != second) {
+        std::fprintf(stderr, "%s: a second reading after reset() gave other bytes (%zu, %zu)\n",
+                     target, first.size(), second.size());
+        std::abort();
+    }
 }

@@ -16,36 +16,7 @@
 
 namespace {
 
-constexpr size_t kMaxOutput = 8u << 20;
 constexpr size_t kHeader = 4;
-
-std::string readByChars(Stream* str)
-{
-    std::string out;
-    str->reset();
-    int c;
-    while (out.size() < kMaxOutput && (c = str->getChar()) != EOF) {
-        out += static_cast<char>(c);
-    }
-    str->close();
-    return out;
-}
-
-std::string readByBlocks(Stream* str)
-{
-    std::string out;
-    char blk[97];
-    str->reset();
-    while (out.size() < kMaxOutput) {
-        int n = str->getBlock(blk, static_cast<int>(sizeof(blk)));
-        if (n <= 0) {
-            break;
-        }
-        out.append(blk, static_cast<size_t>(n));
-    }
-    str->close();
-    return out;
-}
 
 } // namespace
 
@@ -68,13 +39,7 @@ VC_FUZZ_TARGET(ccitt)(const uint8_t* data, size_t size)
     Stream* base = new MemStream(bytes.data(), 0, static_cast<unsigned int>(bytes.size()), nullptr);
     Stream* top = base->makeFilter("CCITTFaxDecode", base, &params);
     params.free();
-    std::string first = readByChars(top);
-    std::string second = readByBlocks(top);
-    if (first.size() < kMaxOutput && second.size() < kMaxOutput && first != second) {
-        std::fprintf(stderr, "ccitt: a second reading after reset() gave other bytes (%zu, %zu)\n",
-                     first.size(), second.size());
-        std::abort();
-    }
+    vcFuzzCheckReadsAgree("ccitt", top, 97);
     delete top;
     return 0;
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kMaxOutput = 8u << 20;
 // Frames above this many pixels are legal but only cost time here: a progressive frame is
 // walked whole by every scan.
 constexpr long long kMaxPixels = 1 << 18;
@@ -36,34 +35,6 @@ bool claimsHugeFrame(const uint8_t* p, size_t n)
     return false;
 }
 
-std::string readByChars(Stream* str)
-{
-    std::string out;
-    str->reset();
-    int c;
-    while (out.size() < kMaxOutput && (c = str->getChar()) != EOF) {
-        out += static_cast<char>(c);
-    }
-    str->close();
-    return out;
-}
-
-std::string readByBlocks(Stream* str)
-{
-    std::string out;
-    char blk[101];
-    str->reset();
-    while (out.size() < kMaxOutput) {
-        int n = str->getBlock(blk, static_cast<int>(sizeof(blk)));
-        if (n <= 0) {
-            break;
-        }
-        out.append(blk, static_cast<size_t>(n));
-    }
-    str->close();
-    return out;
-}
-
 } // namespace
 
 VC_FUZZ_TARGET(dct)(const uint8_t* data, size_t size)
@@ -81,13 +52,7 @@ VC_FUZZ_TARGET(dct)(const uint8_t* data, size_t size)
     Stream* base = new MemStream(bytes.data(), 0, static_cast<unsigned int>(bytes.size()), nullptr);
     Stream* top = base->makeFilter("DCTDecode", base, &params);
     params.free();
-    std::string first = readByChars(top);
-    std::string second = readByBlocks(top);
-    if (first.size() < kMaxOutput && second.size() < kMaxOutput && first != second) {
-        std::fprintf(stderr, "dct: a second reading after reset() gave other bytes (%zu, %zu)\n",
-                     first.size(), second.size());
-        std::abort();
-    }
+    vcFuzzCheckReadsAgree("dct", top, 101);
     delete top;
     return 0;
 }

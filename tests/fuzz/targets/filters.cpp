@@ -19,7 +19,6 @@
 namespace {
 
 // Output past this is cut: a few kilobytes of input may legitimately expand a thousandfold.
-constexpr size_t kMaxOutput = 8u << 20;
 constexpr size_t kHeader = 5;
 
 const char* const kChains[][2] = {
@@ -68,34 +67,6 @@ void makeDict(const uint8_t* h, Object* dict)
     dict->dictAdd(copyString("DecodeParms"), &parms);
 }
 
-std::string readByChars(Stream* str)
-{
-    std::string out;
-    str->reset();
-    int c;
-    while (out.size() < kMaxOutput && (c = str->getChar()) != EOF) {
-        out += static_cast<char>(c);
-    }
-    str->close();
-    return out;
-}
-
-std::string readByBlocks(Stream* str)
-{
-    std::string out;
-    char blk[97];
-    str->reset();
-    while (out.size() < kMaxOutput) {
-        int n = str->getBlock(blk, static_cast<int>(sizeof(blk)));
-        if (n <= 0) {
-            break;
-        }
-        out.append(blk, static_cast<size_t>(n));
-    }
-    str->close();
-    return out;
-}
-
 } // namespace
 
 VC_FUZZ_TARGET(filters)(const uint8_t* data, size_t size)
@@ -114,16 +85,7 @@ VC_FUZZ_TARGET(filters)(const uint8_t* data, size_t size)
     Stream* top = base->addFilters(&dictCopy);
     dictCopy.free();
 
-    std::string first = readByChars(top);
-    std::string second = readByBlocks(top);
-    size_t common = first.size() < second.size() ? first.size() : second.size();
-    if (first.size() < kMaxOutput && second.size() < kMaxOutput &&
-        (first.size() != second.size() || std::memcmp(first.data(), second.data(), common))) {
-        std::fprintf(stderr,
-                     "filters: a second reading after reset() gave other bytes (%zu, %zu)\n",
-                     first.size(), second.size());
-        std::abort();
-    }
+    vcFuzzCheckReadsAgree("filters", top, 97);
     delete top;
     return 0;
 }

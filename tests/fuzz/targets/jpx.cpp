@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr size_t kMaxOutput = 8u << 20;
 // Images above this many samples are legal but only cost time and memory here.
 constexpr unsigned long long kMaxSamples = 1u << 20;
 
@@ -39,34 +38,6 @@ bool claimsHugeImage(const uint8_t* p, size_t n)
     return false;
 }
 
-std::string readByChars(Stream* str)
-{
-    std::string out;
-    str->reset();
-    int c;
-    while (out.size() < kMaxOutput && (c = str->getChar()) != EOF) {
-        out += static_cast<char>(c);
-    }
-    str->close();
-    return out;
-}
-
-std::string readByBlocks(Stream* str)
-{
-    std::string out;
-    char blk[101];
-    str->reset();
-    while (out.size() < kMaxOutput) {
-        int n = str->getBlock(blk, static_cast<int>(sizeof(blk)));
-        if (n <= 0) {
-            break;
-        }
-        out.append(blk, static_cast<size_t>(n));
-    }
-    str->close();
-    return out;
-}
-
 } // namespace
 
 VC_FUZZ_TARGET(jpx)(const uint8_t* data, size_t size)
@@ -83,13 +54,7 @@ VC_FUZZ_TARGET(jpx)(const uint8_t* data, size_t size)
     int bpc = 0;
     StreamColorSpaceMode mode = streamCSNone;
     top->getImageParams(&bpc, &mode);
-    std::string first = readByChars(top);
-    std::string second = readByBlocks(top);
-    if (first.size() < kMaxOutput && second.size() < kMaxOutput && first != second) {
-        std::fprintf(stderr, "jpx: a second reading after reset() gave other bytes (%zu, %zu)\n",
-                     first.size(), second.size());
-        std::abort();
-    }
+    vcFuzzCheckReadsAgree("jpx", top, 101);
     delete top;
     return 0;
 }
