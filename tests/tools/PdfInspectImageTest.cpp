@@ -2,6 +2,8 @@
 // fax fixtures and by size and header on the JPEG fixtures.
 #include <gtest/gtest.h>
 
+#include "tests/tools/ToolRun.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -14,84 +16,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct RunResult {
-    int status = -1; // exit status, or -1 when the program could not be run
-    std::string out;
-    std::string err;
-};
-
-// Runs a program by argument vector (no shell), collecting both outputs.
-RunResult run(const std::vector<std::string>& args)
-{
-    RunResult result;
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (rc == 0) {
-        pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-        std::string* sinks[2] = {&result.out, &result.err};
-        int open = 2;
-        while (open > 0 && poll(fds, 2, -1) > 0) {
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP))) {
-                    char buf[4096];
-                    ssize_t n = read(fds[i].fd, buf, sizeof(buf));
-                    if (n > 0) {
-                        sinks[i]->append(buf, static_cast<size_t>(n));
-                    } else {
-                        fds[i].fd = -1;
-                        --open;
-                    }
-                }
-            }
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    return result;
-}
-
-const std::string kTool = std::string(VC_BIN_DIR) + "/pdf-inspect";
-
-std::string fixture(const std::string& folder, const std::string& name)
-{
-    return std::string(VC_FIXTURES_DIR) + "/" + folder + "/" + name;
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// What pdfimages writes for the first image of a file (a PBM for 1-bit images), or "".
-std::string pdfimagesFirst(const std::string& pdf)
+// What pdfimages writes for the first image of a file as `ext` ("pbm" for 1-bit images, "ppm"
+// for JPEG 2000), or "".
+std::string pdfimagesFirst(const std::string& pdf, const std::string& ext = "pbm")
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-image-XXXXXX";
@@ -102,11 +31,11 @@ std::string pdfimagesFirst(const std::string& pdf)
     }
     std::string dir = buf.data();
     RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"});
-    std::string pbm = readFile(dir + "/im-000.pbm");
-    unlink((dir + "/im-000.pbm").c_str());
+    std::string image = readFile(dir + "/im-000." + ext);
+    unlink((dir + "/im-000." + ext).c_str());
     rmdir(dir.c_str());
     EXPECT_EQ(r.status, 0) << r.err;
-    return pbm;
+    return image;
 }
 
 struct FaxCase {
@@ -195,25 +124,6 @@ INSTANTIATE_TEST_SUITE_P(
                                61 * 45 * 4}),
     [](const ::testing::TestParamInfo<JpegCase>& info) { return info.param.name; });
 
-// What pdfimages writes for the first image of a JPEG 2000 file: always a PPM.
-std::string pdfimagesFirstPpm(const std::string& pdf)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-image-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        return "";
-    }
-    std::string dir = buf.data();
-    RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"});
-    std::string ppm = readFile(dir + "/im-000.ppm");
-    unlink((dir + "/im-000.ppm").c_str());
-    rmdir(dir.c_str());
-    EXPECT_EQ(r.status, 0) << r.err;
-    return ppm;
-}
-
 // Lossless JPEG 2000 images decode to exactly poppler's samples; poppler writes gray as RGB.
 TEST(PdfInspectImageJpx, LosslessImagesMatchPdfimages)
 {
@@ -228,7 +138,7 @@ TEST(PdfInspectImageJpx, LosslessImagesMatchPdfimages)
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string header = c.channels == 1 ? "P5\n61 45\n255\n" : "P6\n61 45\n255\n";
         ASSERT_EQ(r.out.substr(0, header.size()), header);
-        std::string peer = pdfimagesFirstPpm(pdf);
+        std::string peer = pdfimagesFirst(pdf, "ppm");
         const std::string peerHeader = "P6\n61 45\n255\n";
         ASSERT_EQ(peer.substr(0, peerHeader.size()), peerHeader);
         std::string ours = r.out.substr(header.size());
