@@ -3,6 +3,7 @@
 //   pdf-inspect object FILE NUM [GEN] [--password P]
 //   pdf-inspect stream FILE NUM [GEN] [--password P]
 //   pdf-inspect image FILE NUM [GEN] [--password P]
+//   pdf-inspect fonts|scan|text FILE PAGE [--password P]
 // Exit status: 0 success, 1 the file, object or stream cannot be read, 2 usage error.
 #include <cerrno>
 #include <climits>
@@ -26,6 +27,7 @@
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/Stream.h"
+#include "tools/pdf-inspect/InspectPageCommands.h"
 
 namespace {
 
@@ -41,12 +43,20 @@ struct Args {
     std::string password;
 };
 
+bool isPageCommand(const std::string& command)
+{
+    return command == "fonts" || command == "scan" || command == "text";
+}
+
 int usage()
 {
     std::fputs("usage: pdf-inspect info FILE [--password P]\n"
                "       pdf-inspect object FILE NUM [GEN] [--password P]\n"
                "       pdf-inspect stream FILE NUM [GEN] [--password P]\n"
-               "       pdf-inspect image FILE NUM [GEN] [--password P]\n",
+               "       pdf-inspect image FILE NUM [GEN] [--password P]\n"
+               "       pdf-inspect fonts FILE PAGE [--password P]\n"
+               "       pdf-inspect scan FILE PAGE [--password P]\n"
+               "       pdf-inspect text FILE PAGE [--password P]\n",
                stderr);
     return kExitUsage;
 }
@@ -76,6 +86,9 @@ bool parseArgs(int argc, char** argv, Args* args)
     }
     if (args->command == "object" || args->command == "stream" || args->command == "image") {
         return args->numbers.size() == 1 || args->numbers.size() == 2;
+    }
+    if (isPageCommand(args->command)) {
+        return args->numbers.size() == 1;
     }
     return false;
 }
@@ -439,6 +452,17 @@ int main(int argc, char** argv)
         status = kExitFailed;
     } else if (args.command == "info") {
         status = runInfo(doc);
+    } else if (isPageCommand(args.command)) {
+        if (num < 1 || num > doc->pageCount()) {
+            std::fprintf(stderr, "pdf-inspect: page %d does not exist\n", num);
+            status = kExitFailed;
+        } else if (args.command == "fonts") {
+            status = runFonts(doc, num);
+        } else if (args.command == "scan") {
+            status = runScan(doc, num);
+        } else {
+            status = runText(doc, num);
+        }
     } else if (args.command == "image") {
         status = runImage(doc->getXRef(), num, gen);
     } else {

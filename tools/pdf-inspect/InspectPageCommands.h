@@ -1,0 +1,12 @@
+// The page commands of pdf-inspect. Each prints its lines for one page (1-based) of an open
+// document on standard output and returns the tool's exit status (0 success, 1 failure).
+#pragma once
+
+class XPDFDocument;
+
+// One line per font of the page and of the forms it draws.
+int runFonts(XPDFDocument* doc, int pageNum);
+// One line per scanner event of the page.
+int runScan(XPDFDocument* doc, int pageNum);
+// One line per text event of the page.
+int runText(XPDFDocument* doc, int pageNum);
