@@ -2,6 +2,10 @@
 // The base of the font-program parsers: one font program's bytes and bounds-checked reads of
 // integers out of them.
 
+// Where the font converters write: called with the stream they were given and each piece of
+// output in order.
+typedef void (*FoFiOutputFunc)(void* stream, const char* data, int len);
+
 class FoFiBase {
 public:
     virtual ~FoFiBase();
