@@ -71,12 +71,20 @@ public:
     // the font has no readable 'OS/2'.
     int getEmbeddingRights() const;
 
-    // PostScript conversions; none writes anything for an OpenType CFF font.
+    // PostScript conversions of TrueType outlines; none writes anything for an OpenType CFF font.
     void convertToType42(const char* psName, const char* const* encoding, const int* codeToGID,
                          FoFiOutputFunc outputFunc, void* outputStream);
     void convertToCIDType2(const char* psName, const int* cidMap, int nCIDs,
                            bool needVerticalMetrics, FoFiOutputFunc outputFunc, void* outputStream);
     void convertToType0(const char* psName, const int* cidMap, int nCIDs, bool needVerticalMetrics,
+                        FoFiOutputFunc outputFunc, void* outputStream);
+    // The CFF forms, for an OpenType CFF font (nothing for a TrueType one): the converters of
+    // the same name over the font's "CFF " table.
+    void convertToType1(const char* psName, const char* const* newEncoding, bool ascii,
+                        FoFiOutputFunc outputFunc, void* outputStream);
+    void convertToCIDType0(const char* psName, const int* codeMap, int nCodes,
+                           FoFiOutputFunc outputFunc, void* outputStream);
+    void convertToType0(const char* psName, const int* codeMap, int nCodes,
                         FoFiOutputFunc outputFunc, void* outputStream);
     // Writes the font as a TrueType file, repairing what needs it; answers false when the font
     // cannot be written (an OpenType CFF font, or a table that cannot be read).

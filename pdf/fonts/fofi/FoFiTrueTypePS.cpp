@@ -12,6 +12,7 @@
 #include "pdf/document/base/gmem.h"
 #include "pdf/fonts/fofi/FoFiTrueType.h"
 #include "pdf/fonts/fofi/FoFiTrueTypeTables.h"
+#include "pdf/fonts/fofi/FoFiType1C.h"
 
 namespace {
 
@@ -507,4 +508,46 @@ void FoFiTrueType::convertToType0(const char* psName, const int* cidMap, int nCI
     }
     put(outputFunc, outputStream, "] def\n");
     put(outputFunc, outputStream, "FontName currentdict end definefont pop\n");
+}
+
+void FoFiTrueType::convertToType1(const char* psName, const char* const* newEncoding, bool ascii,
+                                  FoFiOutputFunc outputFunc, void* outputStream)
+{
+    const char* start;
+    int len;
+    if (!getCFFBlock(&start, &len)) {
+        return;
+    }
+    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+        ff->convertToType1(psName, newEncoding, ascii, outputFunc, outputStream);
+        delete ff;
+    }
+}
+
+void FoFiTrueType::convertToCIDType0(const char* psName, const int* codeMap, int nCodes,
+                                     FoFiOutputFunc outputFunc, void* outputStream)
+{
+    const char* start;
+    int len;
+    if (!getCFFBlock(&start, &len)) {
+        return;
+    }
+    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+        ff->convertToCIDType0(psName, codeMap, nCodes, outputFunc, outputStream);
+        delete ff;
+    }
+}
+
+void FoFiTrueType::convertToType0(const char* psName, const int* codeMap, int nCodes,
+                                  FoFiOutputFunc outputFunc, void* outputStream)
+{
+    const char* start;
+    int len;
+    if (!getCFFBlock(&start, &len)) {
+        return;
+    }
+    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+        ff->convertToType0(psName, codeMap, nCodes, outputFunc, outputStream);
+        delete ff;
+    }
 }

@@ -26,6 +26,11 @@ public:
     const char* const* getEncoding();
     void getFontMatrix(double* mat);
 
+    // Writes the program with newEncoding (256 names, null where a code has none) in place of
+    // its own encoding, through outputFunc.
+    void writeEncoded(const char* const* newEncoding, FoFiOutputFunc outputFunc,
+                      void* outputStream) const;
+
     // The start of the line after line (a pointer into the program), or null.
     const char* getNextLine(const char* line) const;
 
@@ -39,6 +44,8 @@ private:
     // answers the count copied.
     int copyLine(int pos, char* buf) const;
     int parseEncodingTable(char** enc, int line);
+    // The position after the encoding definition starting at pos, or -1.
+    int skipEncoding(int pos) const;
     void parseEncodingEntries(char** enc, const char* p, const char* end);
     void parseFontMatrix(int line);
 

@@ -118,6 +118,19 @@ public:
     int* getCIDToGIDMap(int* nCIDs);
     void getFontMatrix(double* mat);
 
+    // PostScript forms, written through outputFunc. Type 1: under psName (null: the font's own
+    // name), with newEncoding (256 names, null entries for none) or the font's own; ascii writes
+    // the encrypted part as hex.
+    void convertToType1(const char* psName, const char* const* newEncoding, bool ascii,
+                        FoFiOutputFunc outputFunc, void* outputStream);
+    // CIDFontType 0; codeMap maps each CID to its glyph (-1 for none), or null for the font's own
+    // CIDs (the identity over the glyphs of an 8-bit font).
+    void convertToCIDType0(const char* psName, const int* codeMap, int nCodes,
+                           FoFiOutputFunc outputFunc, void* outputStream);
+    // Type 0 over Type 1 descendants of 256 CIDs each; the map as for convertToCIDType0.
+    void convertToType0(const char* psName, const int* codeMap, int nCodes,
+                        FoFiOutputFunc outputFunc, void* outputStream);
+
     bool isCIDKeyed() const { return topDict.firstOp == 0x0c1e; }
     int getNumGlyphs() const { return nGlyphs; }
     int getNumFDs() const { return nFDs; }
@@ -152,7 +165,35 @@ public:
     int nOps;
 
 private:
+    // The state of the eexec-encrypting writer.
+    struct EexecBuf {
+        FoFiOutputFunc outputFunc;
+        void* outputStream;
+        bool ascii; // hex text instead of raw bytes
+        unsigned short r;
+        int line; // hex digits on the current line
+    };
     FoFiType1C(const char* fileA, int lenA, bool freeFileDataA);
+    // Charstring translation, Type 2 in, Type 1 out (FoFiType1CGlyph.cpp).
+    void cvtGlyph(int pos, int n, GString* charBuf, const Type1CIndex* subrIdx,
+                  const Type1CPrivateDict* pDict, bool top, int depth);
+    void cvtGlyphWidth(bool useOp, GString* charBuf, const Type1CPrivateDict* pDict);
+    static void cvtNum(double x, bool isFP, GString* charBuf);
+    void eexecCvtGlyph(EexecBuf* eb, const char* glyphName, int offset, int nBytes,
+                       const Type1CIndex* subrIdx, const Type1CPrivateDict* pDict);
+    static void eexecWrite(EexecBuf* eb, const char* s);
+    static void eexecWriteCharstring(EexecBuf* eb, const unsigned char* s, int n);
+    static void writePSString(const char* s, FoFiOutputFunc outputFunc, void* outputStream);
+    // Appends the private dictionary's values as PostScript definitions.
+    static void writePrivateValues(const Type1CPrivateDict* pDict, GString* out);
+    // Everything after "currentfile eexec" of a Type 1 font: the encrypted Private dictionary
+    // and charstrings (glyphs[i] named names[i]), then the trailer.
+    void writeEexecPart(EexecBuf* eb, const Type1CPrivateDict* pDict, const int* glyphs,
+                        const char* const* names, int n, int dictSize);
+    // The CID-to-glyph map both CID converters use; a new array (gfree) of *nCIDs entries.
+    int* buildCIDMap(const int* codeMap, int nCodes, int* nCIDs);
+    // Local subroutines of a private dictionary; count 0 when it has none or they cannot be read.
+    Type1CIndex localSubrs(const Type1CPrivateDict* pDict);
     // Answers ff once it has parsed; otherwise deletes it and answers null.
     static FoFiType1C* parsedOrNull(FoFiType1C* ff);
     bool parse();
@@ -178,4 +219,8 @@ private:
     int charsetLength; // entries of charset (a shared table may hold fewer than nGlyphs)
     int gsubrBias;
     bool parsedOk;
+    // Glyph translator state.
+    int nHints;
+    bool widthPending;
+    bool openPath;
 };

@@ -165,7 +165,9 @@ struct CffSpec {
     std::string topDictHead; // Top DICT bytes before the generated offsets (e.g. ROS)
     std::vector<std::string> strings;
     int nGsubrs = 0;
+    std::vector<std::string> gsubrData; // global subroutines; overrides nGsubrs when not empty
     int nGlyphs = 3;
+    std::vector<std::string> charStringData; // the glyphs' charstrings; empty: each "endchar"
     bool withCharStrings = true;
     std::string charset; // raw charset; empty: charsetPredef
     int charsetPredef = 0;
@@ -184,7 +186,9 @@ inline std::string buildCff(const CffSpec& spec)
     std::string stringIdx = cffIndex(spec.strings);
     std::vector<std::string> gsubrs(size_t(spec.nGsubrs), std::string());
     std::string gsubrIdx;
-    if (spec.nGsubrs > 0) {
+    if (!spec.gsubrData.empty()) {
+        gsubrIdx = cffIndex(spec.gsubrData);
+    } else if (spec.nGsubrs > 0) {
         // Empty subroutines: every offset is 1.
         gsubrIdx = u16(unsigned(spec.nGsubrs)) + char(1) + std::string(size_t(spec.nGsubrs) + 1, 1);
     } else {
@@ -217,6 +221,9 @@ inline std::string buildCff(const CffSpec& spec)
     size_t pos = header.size() + nameIdx.size() + topSize + stringIdx.size() + gsubrIdx.size();
 
     std::vector<std::string> glyphs(size_t(spec.nGlyphs), std::string(1, char(14)));
+    if (!spec.charStringData.empty()) {
+        glyphs = spec.charStringData;
+    }
     std::string charStrings = cffIndex(glyphs);
     int charStringsOff = int(pos);
     pos += charStrings.size();
