@@ -43,7 +43,7 @@ inline std::string vcFuzzRead(Stream* str, int block)
     } else {
         std::string buf(static_cast<size_t>(block), '\0');
         while (out.size() < kVcFuzzMaxOutput) {
-            int n = str->getBlock(buf.data(), block);
+            int n = str->getBlock(&buf[0], block);
             if (n <= 0) {
                 break;
             }

@@ -1,0 +1,1 @@
+vc_add_benchmark(bench_xlsx_strings SharedStringsBench.cpp)

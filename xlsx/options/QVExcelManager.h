@@ -1,0 +1,56 @@
+#pragma once
+// The process-wide holder of the running conversion's spreadsheet options. Every stage of the
+// spreadsheet pipeline asks its predicates which behaviour the options select.
+//
+// Life cycle: the converter destroys and re-creates the holder and calls setOptions() before
+// every spreadsheet conversion, while no conversion runs; during a conversion the holder is
+// only read, from any thread, so it has no lock of its own.
+//
+// Ownership: the holder belongs to the process (DestoryInstance() frees it). The options
+// record is borrowed and never freed here; it must outlive the conversion.
+#include "converter/QVPDFFormatOptions.h"
+
+class QVString;
+
+class QVExcelManager {
+public:
+    QVExcelManager(const QVExcelManager&) = delete;
+    QVExcelManager& operator=(const QVExcelManager&) = delete;
+
+    // The holder, created on first use with the separator "," and no options. Borrowed.
+    static QVExcelManager* SharedInstance();
+    // Frees the holder and clears the process-wide pointer; nothing when there is none.
+    static void DestoryInstance();
+
+    // Stores the pointer (borrowed) and derives the thousands separator from
+    // thousandSeparator: 0 "", 2 ".", 3 " ", 4 "'", any other value ",".
+    void setOptions(QVPDF2ExcelOptions* options);
+    // The stored record, or null before setOptions().
+    QVPDF2ExcelOptions* options() const { return excelOptions; }
+
+    // The separator text (borrowed, owned by the holder); empty means "detect from the number".
+    QVString* thousandSeparatorText;
+    // Borrowed; null until setOptions(). Without a record the predicates answer as for a
+    // default-constructed one.
+    QVPDF2ExcelOptions* excelOptions;
+
+    int overlapTextOption() const;
+    bool isNeedValidNumbers() const;
+    bool isNeedDefaultFontName() const;
+    bool isNeedDefaultFontSize() const;
+    bool isNeedDefaultColumnWidth() const;
+    bool isNeedDefaultRowHeight() const;
+    bool isNeedWrapText() const;
+    bool isNeedMergeCells() const;
+    bool isSpecialVersion() const;
+    bool isNeedCollectFills() const;
+    bool isAllInOneSheetEnabled() const;
+    bool isAllInOneSheetAddToRow() const;
+
+private:
+    QVExcelManager();
+    ~QVExcelManager();
+
+    // The record the predicates read: the stored one, or the defaults when none is stored.
+    const QVPDF2ExcelOptions& current() const;
+};

@@ -1,0 +1,155 @@
+#include "xlsx/runs/QVExcelSharedStrings.h"
+
+#include <climits>
+#include <string>
+#include <typeinfo>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
+#include "foundation/writers/QVXMLFileWriter.h"
+#include "xlsx/runs/QVExcelStringItem.h"
+
+QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder)
+    : workFolder_(workFolder ? workFolder->retain() : new QVString()), pending_(new QVArray())
+{ }
+
+QVExcelSharedStrings::~QVExcelSharedStrings()
+{
+    QVReleaseAndClear(writer_);
+    QVReleaseAndClear(pending_);
+    QVReleaseAndClear(workFolder_);
+}
+
+QVExcelSharedStrings* QVExcelSharedStrings::retain()
+{
+    QVObject::retain();
+    return this;
+}
+
+const char* QVExcelSharedStrings::idClassName()
+{
+    return typeid(QVExcelSharedStrings*).name();
+}
+
+const char* QVExcelSharedStrings::className()
+{
+    return "QVExcelSharedStrings";
+}
+
+bool QVExcelSharedStrings::writeStringItemsBegin()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (begun_)
+        return writer_ != nullptr;
+    begun_ = true;
+
+    // Built without autoreleased temporaries: the caller may have no pool on this thread.
+    const std::string base(
+        static_cast<const char*>(*workFolder_) ? static_cast<const char*>(*workFolder_) : "",
+        static_cast<size_t>(workFolder_->byteLength()));
+    auto* folder = new QVString(-1, (base + "/xl").c_str());
+    QVFileManagerCreateDirectoryIfNeedS(folder);
+    folder->release();
+    auto* path = new QVString(-1, (base + "/xl/sharedStrings.xml").c_str());
+    writer_ = new QVXMLFileWriter(path, true);
+    path->release();
+    if (!writer_->isOk()) {
+        if (QVLogIsEnabled())
+            QVLog("QVExcelSharedStrings: cannot open the shared strings part");
+        QVReleaseAndClear(writer_);
+        error_ = true;
+        dropPendingLocked();
+        return false;
+    }
+    writer_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    writer_->writeStartElement("sst");
+    writer_->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main());
+    return true;
+}
+
+int QVExcelSharedStrings::collectStringItemsFromArray(QVArray* items)
+{
+    if (!items || items->count() == 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int64_t count = items->count();
+    // Indices are 32-bit in the sheet; a table that would pass that is refused whole.
+    if (count > static_cast<int64_t>(INT_MAX) - total_) {
+        error_ = true;
+        return -1;
+    }
+    const int first = total_;
+    total_ += static_cast<int>(count);
+    // A part that could not be opened never takes entries; the index is still handed out so
+    // that the cells stay consistent, and the error flag tells the caller.
+    if (!(begun_ && !writer_))
+        pending_->addObjectsFromArray(items);
+    return first;
+}
+
+int QVExcelSharedStrings::getStringItemCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return total_;
+}
+
+bool QVExcelSharedStrings::writeInOrderIfReady()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writePendingLocked();
+}
+
+bool QVExcelSharedStrings::writeStringItemsEnd()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!writer_) {
+        // Never begun, already ended, or the part could not be opened.
+        if (!begun_)
+            error_ = true;
+        dropPendingLocked();
+        return false;
+    }
+    // Entries still pending would leave cells pointing past the end of the table.
+    writePendingLocked();
+    writer_->writeEndElement(); // sst
+    const bool closed = writer_->writeEndDocument();
+    if (!closed || writer_->hasError())
+        error_ = true;
+    QVReleaseAndClear(writer_);
+    return !error_;
+}
+
+bool QVExcelSharedStrings::hasError()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_ || (writer_ && writer_->hasError());
+}
+
+bool QVExcelSharedStrings::writePendingLocked()
+{
+    const long count = static_cast<long>(pending_->count());
+    if (count == 0 || !writer_)
+        return false;
+    for (long i = 0; i < count; ++i) {
+        auto* item = dynamic_cast<QVExcelStringItem*>(pending_->objectAtIndex(i));
+        if (item) {
+            item->writeWithXMLWriter(writer_);
+        } else {
+            // Keeps the numbering: every collected entry is one `si`.
+            writer_->writeStartElement("si");
+            writer_->writeEndElement();
+        }
+    }
+    pending_->removeAllObjects();
+    if (writer_->hasError())
+        error_ = true;
+    return true;
+}
+
+void QVExcelSharedStrings::dropPendingLocked()
+{
+    pending_->removeAllObjects();
+}

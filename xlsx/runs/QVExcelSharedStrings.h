@@ -1,0 +1,68 @@
+#pragma once
+// The workbook's shared-string table, streamed into xl/sharedStrings.xml while the conversion
+// runs: the part is begun when the document is made, page workers collect entries (each
+// taking its index in the same locked step that appends it), every merge of the document
+// writes what is pending, and the packaging step ends the part.
+//
+// Errors: a sticky flag. A part that could not be opened, or a write, flush or close that
+// failed, sets it; writeStringItemsEnd() then answers false so that the package step fails the
+// conversion instead of shipping an empty or cut table.
+//
+// Concurrency: one mutex guards the pending list, the count and the writer. Callers never
+// hold the document's own mutex while calling in.
+//
+// Ownership: reference-counted. The table retains its folder and the pending items; written
+// items are released.
+#include <mutex>
+
+#include "foundation/core/QVObject.h"
+
+class QVArray;
+class QVString;
+class QVXMLFileWriter;
+
+class QVExcelSharedStrings : public QVObject {
+public:
+    // Retains the folder; nothing pending, count 0, no writer.
+    explicit QVExcelSharedStrings(QVString* workFolder);
+    ~QVExcelSharedStrings() override;
+
+    QVExcelSharedStrings* retain() override;
+    const char* idClassName() override;
+    const char* className() override;
+
+    // Creates "<work folder>/xl" and opens "xl/sharedStrings.xml" (UTF-8 byte order mark),
+    // then writes the declaration and the `sst` start tag. Answers whether the part is open; a
+    // failure sets the error flag. Only the first call does anything.
+    bool writeStringItemsBegin();
+    // Appends the items (QVExcelStringItem) and answers the index of the first of them, the
+    // count before the call. A null or empty list changes nothing and answers -1.
+    int collectStringItemsFromArray(QVArray* items);
+    // Entries collected so far.
+    int getStringItemCount();
+    // Writes every pending entry in collection order and releases it. True when something was
+    // written; false when nothing was pending or no part is open. Entries collected after the
+    // part failed to open are dropped, since they can never be written.
+    bool writeInOrderIfReady();
+    // Writes what is still pending, ends `sst` and closes the part. True only when the part
+    // was opened and every byte reached the file.
+    bool writeStringItemsEnd();
+    // The sticky error flag.
+    bool hasError();
+
+    // Borrowed.
+    QVString* workFolder() const { return workFolder_; }
+
+private:
+    // Both under mutex_.
+    bool writePendingLocked();
+    void dropPendingLocked();
+
+    QVString* workFolder_ = nullptr;
+    QVArray* pending_ = nullptr;
+    QVXMLFileWriter* writer_ = nullptr;
+    int total_ = 0;
+    bool begun_ = false;
+    bool error_ = false;
+    std::mutex mutex_;
+};

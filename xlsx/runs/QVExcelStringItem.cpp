@@ -1,0 +1,151 @@
+#include "xlsx/runs/QVExcelStringItem.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVXMLFileWriter.h"
+#include "xlsx/runs/QVExcelRunText.h"
+#include "xlsx/runs/QVExcelRunTextProperty.h"
+#include "xlsx/runs/QVExcelStringItemInfo.h"
+
+namespace {
+
+// Starting corners of the text box: far beyond any page for the minimum, the origin for the
+// maximum.
+constexpr float kBoxStart = 99000.0f;
+// The box lies this far inside the runs' outer edges, so that a cell frame found from it does
+// not catch the neighbouring cells' borders.
+constexpr float kBoxInset = 0.2f;
+// Runs further apart than this are separate words and get a blank between them.
+constexpr float kWordGap = 1.0f;
+
+QVExcelRunText* runAt(QVArray* runs, long index)
+{
+    return dynamic_cast<QVExcelRunText*>(runs->objectAtIndex(index));
+}
+
+} // namespace
+
+QVExcelStringItem::QVExcelStringItem() : runs(new QVArray()), info(new QVExcelStringItemInfo())
+{ }
+
+QVExcelStringItem::~QVExcelStringItem()
+{
+    QVReleaseAndClear(runs);
+    QVReleaseAndClear(info);
+}
+
+QVExcelStringItem* QVExcelStringItem::retain()
+{
+    QVObject::retain();
+    return this;
+}
+
+const char* QVExcelStringItem::idClassName()
+{
+    return typeid(QVExcelStringItem*).name();
+}
+
+const char* QVExcelStringItem::className()
+{
+    return "QVExcelStringItem";
+}
+
+void QVExcelStringItem::addRunText(QVExcelRunText* run)
+{
+    runs->addObject(run);
+}
+
+bool QVExcelStringItem::containRunText(QVExcelRunText* run) const
+{
+    return run && run->columnIndex == columnIndex && run->rowIndex == rowIndex;
+}
+
+QVExcelStringItemInfo* QVExcelStringItem::calculatStringItemInfo()
+{
+    float minX = kBoxStart;
+    float minY = kBoxStart;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    const long count = static_cast<long>(runs->count());
+    for (long i = 0; i < count; ++i) {
+        QVExcelRunText* run = runAt(runs, i);
+        if (!run)
+            continue;
+        minX = std::fmin(minX, run->xLeft + kBoxInset);
+        minY = std::fmin(minY, run->yTop + kBoxInset);
+        maxX = std::fmax(maxX, run->xRight - kBoxInset);
+        maxY = std::fmax(maxY, run->yBottom - kBoxInset);
+        if (run->rowSpan > rowSpan)
+            rowSpan = run->rowSpan;
+        if (run->columnSpan > columnSpan)
+            columnSpan = run->columnSpan;
+    }
+    info->rect = QVRectMake(minX, minY, maxX - minX, maxY - minY);
+    return info;
+}
+
+bool QVExcelStringItem::isAttributeRunText() const
+{
+    const long count = static_cast<long>(runs->count());
+    if (count < 2)
+        return false;
+    QVExcelRunText* first = runAt(runs, 0);
+    if (!first)
+        return false;
+    for (long i = 1; i < count; ++i) {
+        QVExcelRunText* run = runAt(runs, i);
+        if (run && !run->runProperty->isEqualToRPr(first->runProperty))
+            return true;
+    }
+    return false;
+}
+
+QVExcelRunTextProperty* QVExcelStringItem::runProperty() const
+{
+    QVExcelRunText* first = runs->count() > 0 ? runAt(runs, 0) : nullptr;
+    return first ? first->runProperty : nullptr;
+}
+
+QVString* QVExcelStringItem::content() const
+{
+    QVString* joined = _QVStringFromChar("");
+    const long count = static_cast<long>(runs->count());
+    for (long i = 0; i < count; ++i) {
+        QVExcelRunText* run = runAt(runs, i);
+        if (run)
+            joined->appendString(run->text);
+    }
+    return joined;
+}
+
+void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer)
+{
+    if (!writer)
+        return;
+    writer->writeStartElement("si");
+    const long count = static_cast<long>(runs->count());
+    if (count == 1) {
+        if (QVExcelRunText* run = runAt(runs, 0))
+            run->writeWithXMLWriter(writer, true, true);
+    } else {
+        QVExcelRunText* previous = nullptr;
+        for (long i = 0; i < count; ++i) {
+            QVExcelRunText* run = runAt(runs, i);
+            // The same run placed twice in one cell is text drawn once.
+            if (!run || run == previous)
+                continue;
+            if (!previous) {
+                run->writeWithXMLWriter(writer, true, false);
+            } else {
+                const bool last = i == count - 1;
+                const bool apart = std::fabs(run->xLeft - previous->xRight) >= kWordGap;
+                run->writeRichRun(writer, false, last, apart);
+            }
+            previous = run;
+        }
+    }
+    writer->writeEndElement(); // si
+}

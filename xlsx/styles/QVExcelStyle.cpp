@@ -1,0 +1,184 @@
+// The style lists and their collect operations (the part writer is in QVExcelStyleWriter.cpp).
+#include "xlsx/styles/QVExcelStyle.h"
+
+#include <typeinfo>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVString.h"
+#include "xlsx/styles/QVExcelStyleBorder.h"
+#include "xlsx/styles/QVExcelStyleFill.h"
+#include "xlsx/styles/QVExcelStyleFont.h"
+#include "xlsx/styles/QVExcelStyleNumFmt.h"
+#include "xlsx/styles/QVExcelStyleXf.h"
+
+namespace {
+
+template <typename T> void addOwned(QVArray* list, T* element)
+{
+    list->addObject(element);
+    element->release();
+}
+
+QVExcelStyleXf* defaultAlignedXf()
+{
+    QVExcelStyleXf* xf = QVExcelStyleXf::defaultXf();
+    xf->applyAlignment = 1;
+    xf->alignment = QVExcel_CreateExcelXFAlignment("left", "center", true);
+    return xf;
+}
+
+} // namespace
+
+QVExcelStyle::QVExcelStyle()
+    : numFmts(new QVArray()), fonts(new QVArray()), fills(new QVArray()), borders(new QVArray()),
+      cellStyleXfs(new QVArray()), cellXfs(new QVArray()), cellStyles(new QVArray()),
+      dxfs(new QVArray()), tableStyles(new QVArray())
+{
+    auto* black = new QVColor(0, 0, 0, 255);
+    addOwned(fonts, new QVExcelStyleFont(QVExcelUtilities::defaultExcelFont(), black));
+    black->release();
+    addOwned(fills, new QVExcelStyleFill("none"));
+    addOwned(fills, new QVExcelStyleFill("gray125"));
+    addOwned(borders, new QVExcelStyleBorder());
+    addOwned(cellStyleXfs, defaultAlignedXf());
+    addOwned(cellXfs, defaultAlignedXf());
+}
+
+QVExcelStyle::~QVExcelStyle()
+{
+    QVReleaseAndClear(numFmts);
+    QVReleaseAndClear(fonts);
+    QVReleaseAndClear(fills);
+    QVReleaseAndClear(borders);
+    QVReleaseAndClear(cellStyleXfs);
+    QVReleaseAndClear(cellXfs);
+    QVReleaseAndClear(cellStyles);
+    QVReleaseAndClear(dxfs);
+    QVReleaseAndClear(tableStyles);
+}
+
+QVExcelStyle* QVExcelStyle::retain()
+{
+    QVObject::retain();
+    return this;
+}
+
+const char* QVExcelStyle::idClassName()
+{
+    return typeid(QVExcelStyle*).name();
+}
+
+const char* QVExcelStyle::className()
+{
+    return "QVExcelStyle";
+}
+
+bool QVExcelStyle::existNumberFormat_NoLock(int numFmtId)
+{
+    for (int64_t i = 0; i < numFmts->count(); ++i) {
+        if (static_cast<QVExcelStyleNumFmt*>(numFmts->objectAtIndex(i))->numFmtId == numFmtId)
+            return true;
+    }
+    return false;
+}
+
+int QVExcelStyle::collectNumberFormat(QVString* code)
+{
+    if (code == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> lock(numFmtsMutex_);
+    for (int64_t i = 0; i < numFmts->count(); ++i) {
+        auto* format = static_cast<QVExcelStyleNumFmt*>(numFmts->objectAtIndex(i));
+        if (format->formatCode && format->formatCode->isEqualToString(code))
+            return format->numFmtId;
+    }
+    int id = kFirstCustomNumFmtId;
+    while (existNumberFormat_NoLock(id))
+        ++id;
+    addOwned(numFmts, new QVExcelStyleNumFmt(id, code));
+    return id;
+}
+
+int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
+{
+    if (font == nullptr)
+        return -1;
+    std::lock_guard<std::mutex> lock(fontsMutex_);
+    const int64_t count = fonts->count();
+    for (int64_t i = 0; i < count; ++i) {
+        if (static_cast<QVExcelStyleFont*>(fonts->objectAtIndex(i))->isEqualToFont(font))
+            return static_cast<int>(i);
+    }
+    fonts->addObject(font);
+    return static_cast<int>(count);
+}
+
+int QVExcelStyle::getFillIdWithCellFrame(QVRect)
+{
+    return 0;
+}
+
+int QVExcelStyle::collectCellXfs(int numFmtId, int fontId, int fillId,
+                                 const QVExcel_Xf_Alignment& alignment)
+{
+    // Lists only grow, so ids checked here stay valid; each lock is let go before the next.
+    if (numFmtId < 0)
+        numFmtId = 0;
+    if (numFmtId >= kFirstCustomNumFmtId) {
+        std::lock_guard<std::mutex> lock(numFmtsMutex_);
+        if (!existNumberFormat_NoLock(numFmtId))
+            numFmtId = 0;
+    }
+    if (fontId < 0 || fontId >= fontCount())
+        fontId = 0;
+    if (fillId < 0 || fillId >= fillCount())
+        fillId = 0;
+
+    std::lock_guard<std::mutex> lock(cellXfsMutex_);
+    const int64_t count = cellXfs->count();
+    for (int64_t i = 0; i < count; ++i) {
+        auto* xf = static_cast<QVExcelStyleXf*>(cellXfs->objectAtIndex(i));
+        if (xf->numFmtId == numFmtId && xf->fontId == fontId && xf->fillId == fillId &&
+            QVExcel_IsEqualAlignment(xf->alignment, alignment))
+            return static_cast<int>(i);
+    }
+    QVExcelStyleXf* xf = QVExcelStyleXf::defaultXf();
+    xf->numFmtId = numFmtId;
+    xf->fontId = fontId;
+    xf->fillId = fillId;
+    xf->applyAlignment = 1;
+    xf->alignment = alignment;
+    addOwned(cellXfs, xf);
+    return static_cast<int>(count);
+}
+
+int QVExcelStyle::collectCellXfs(int fontId, const char* horizontal, const char* vertical)
+{
+    return collectCellXfs(kTextNumFmtId, fontId, 0,
+                          QVExcel_CreateExcelXFAlignment(horizontal, vertical, false));
+}
+
+long QVExcelStyle::numberFormatCount()
+{
+    std::lock_guard<std::mutex> lock(numFmtsMutex_);
+    return static_cast<long>(numFmts->count());
+}
+
+long QVExcelStyle::fontCount()
+{
+    std::lock_guard<std::mutex> lock(fontsMutex_);
+    return static_cast<long>(fonts->count());
+}
+
+long QVExcelStyle::fillCount()
+{
+    std::lock_guard<std::mutex> lock(fillsMutex_);
+    return static_cast<long>(fills->count());
+}
+
+long QVExcelStyle::cellXfCount()
+{
+    std::lock_guard<std::mutex> lock(cellXfsMutex_);
+    return static_cast<long>(cellXfs->count());
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The styles part of one workbook: number formats, fonts, fills, borders, cell style formats
+// and cell formats. It starts with the defaults every workbook has (one font, two fills, one
+// border, one cell style format, one cell format) and grows while page workers build their
+// sheets: each collect call answers the id of an equal entry or appends a new one.
+//
+// Concurrency: number formats, fonts, fills and cell formats each have a mutex of their own;
+// a collect call searches and extends its list under that mutex alone (the locks are never
+// nested), so an id is never handed out twice and an equal entry never added twice. The other
+// lists do not change after construction.
+//
+// Ownership: reference-counted. The style owns its lists, which retain their elements.
+// Element getters answer borrowed pointers, valid while the style lives.
+#include <mutex>
+
+#include "foundation/core/QVObject.h"
+#include "foundation/graphics/QVGeometry.h"
+#include "xlsx/options/QVExcelUtilities.h"
+
+class QVArray;
+class QVExcelStyleFont;
+class QVString;
+
+class QVExcelStyle : public QVObject {
+public:
+    // The workbook's own number formats start at this id; lower ids are built in.
+    static constexpr int kFirstCustomNumFmtId = 176;
+    // The built-in text format of text cells.
+    static constexpr int kTextNumFmtId = 49;
+
+    QVExcelStyle();
+    ~QVExcelStyle() override;
+
+    QVExcelStyle* retain() override;
+    const char* idClassName() override;
+    const char* className() override;
+
+    // The id of the number format with an equal code, or a new one: the smallest id from 176
+    // up that no format uses yet. -1 for a null code.
+    int collectNumberFormat(QVString* code);
+    // Whether a number format has this id; the caller holds the number-format lock.
+    bool existNumberFormat_NoLock(int numFmtId);
+    // The index of the first equal font (isEqualToFont), or the font appended (retained).
+    // -1 for a null font.
+    int collectStyleFonts(QVExcelStyleFont* font);
+    // Cells get no background fill: always 0.
+    int getFillIdWithCellFrame(QVRect frame);
+    // The index of the first cell format with these ids and an equal alignment, or a new one
+    // (applyAlignment 1, border and style format 0). An id outside its list counts as 0, so a
+    // written format never points at a missing entry.
+    int collectCellXfs(int numFmtId, int fontId, int fillId, const QVExcel_Xf_Alignment& alignment);
+    // collectCellXfs(49, fontId, 0, alignment of the two names without wrapping).
+    int collectCellXfs(int fontId, const char* horizontal, const char* vertical);
+
+    // Writes "/xl/styles.xml" below the work folder (the folder "/xl" is created when
+    // missing). False when the part could not be created or not every byte reached it.
+    bool writeAllStylesToFolder(QVString* workFolder);
+
+    // Counts, read under the list's lock.
+    long numberFormatCount();
+    long fontCount();
+    long fillCount();
+    long cellXfCount();
+
+    QVArray* numFmts = nullptr;
+    QVArray* fonts = nullptr;
+    QVArray* fills = nullptr;
+    QVArray* borders = nullptr;
+    QVArray* cellStyleXfs = nullptr;
+    QVArray* cellXfs = nullptr;
+    QVArray* cellStyles = nullptr;
+    QVArray* dxfs = nullptr;
+    QVArray* tableStyles = nullptr;
+
+private:
+    std::mutex numFmtsMutex_;
+    std::mutex fontsMutex_;
+    std::mutex fillsMutex_;
+    std::mutex cellXfsMutex_;
+};
