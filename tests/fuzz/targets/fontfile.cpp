@@ -1,5 +1,5 @@
 // Embedded font programs: identification through the memory and stream readers, then the Type 1
-// and CFF parsers with every getter.
+// and CFF parsers with every getter, and the writers of both into a sink that only counts.
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -13,6 +13,11 @@
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
+
+void countingSink(void* stream, const char*, int len)
+{
+    *static_cast<size_t*>(stream) += static_cast<size_t>(len);
+}
 
 struct ByteSource {
     const uint8_t* data;
@@ -40,6 +45,11 @@ void exerciseType1(const char* bytes, int len)
     }
     double m[6];
     t1->getFontMatrix(m);
+    const char* newEncoding[256] = {};
+    newEncoding[65] = "B";
+    newEncoding[66] = "A";
+    size_t written = 0;
+    t1->writeEncoded(newEncoding, countingSink, &written);
     delete t1;
 }
 
@@ -73,6 +83,15 @@ void exerciseCff(const char* bytes, int len)
     char buf[256];
     bool ok = true;
     cff->getString(391, buf, &ok);
+    size_t written = 0;
+    cff->convertToType1("F", nullptr, true, countingSink, &written);
+    int codeMap[300];
+    for (int i = 0; i < 300; ++i) {
+        codeMap[i] = i % 7 == 3 ? -1 : i;
+    }
+    cff->convertToCIDType0("F", nullptr, 0, countingSink, &written);
+    cff->convertToCIDType0("F", codeMap, 300, countingSink, &written);
+    cff->convertToType0("F", nullptr, 0, countingSink, &written);
     delete cff;
 }
 
