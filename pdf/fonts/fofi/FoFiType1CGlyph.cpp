@@ -481,7 +481,7 @@ void FoFiType1C::cvtGlyph(int offset, int nBytes, GString* charBuf, const Type1C
         for (int i = start; i < charBuf->getLength(); ++i, ++p) {
             unsigned char c = static_cast<unsigned char>(*p) ^ (r >> 8);
             *p = static_cast<char>(c);
-            r = static_cast<unsigned short>((c + r) * 52845 + 22719);
+            r = static_cast<unsigned short>((c + r) * 52845u + 22719u);
         }
     }
 }
@@ -491,7 +491,7 @@ void FoFiType1C::eexecWriteCharstring(EexecBuf* eb, const unsigned char* s, int 
     static const char hex[] = "0123456789ABCDEF";
     for (int i = 0; i < n; ++i) {
         unsigned char c = s[i] ^ (eb->r >> 8);
-        eb->r = static_cast<unsigned short>((c + eb->r) * 52845 + 22719);
+        eb->r = static_cast<unsigned short>((c + eb->r) * 52845u + 22719u);
         if (eb->ascii) {
             char pair[2] = {hex[c >> 4], hex[c & 0x0f]};
             eb->outputFunc(eb->outputStream, pair, 2);
