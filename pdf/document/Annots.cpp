@@ -163,7 +163,5 @@ void Annots::scanNode(Dict* node, Ref* ref, Dict* parent, Dict* acroForm, int de
     Object parentRef;
     Dict* field = !node->lookupNF("Parent", &parentRef)->isNull() || !parent ? node : parent;
     parentRef.free();
-    // The field, its widget and the AcroForm are what an appearance generator works from.
-    (void)field;
-    (void)acroForm;
+    annot->generateFieldAppearance(field, node, acroForm);
 }

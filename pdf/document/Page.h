@@ -7,6 +7,7 @@
 
 class Catalog;
 class Dict;
+class Gfx;
 class Links;
 class PDFDoc;
 class XPDFScanner;
@@ -76,7 +77,21 @@ public:
     void getDefaultCTM(double* ctm, double hDPI, double vDPI, int rotate, int useMediaBox,
                        int upsideDown);
 
+    // Runs the page's contents through the content interpreter, which reports to the page's
+    // scanner; with annotations (and the configuration's drawAnnotations) the annotations are
+    // drawn after the contents. abortCheck (may be null) is polled by the interpreter with
+    // abortCheckData. displaySlice with no slice (all four -1).
+    void display(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int printing,
+                 int (*abortCheck)(void*), void* abortCheckData, int annotations);
+    // The same over a slice of the page (sliceW and sliceH both >= 0, in device pixels).
+    void displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int sliceX,
+                      int sliceY, int sliceW, int sliceH, int printing, int (*abortCheck)(void*),
+                      void* abortCheckData, int annotations);
+
 private:
+    // The annotation pass of displaySlice, after the contents.
+    void displayAnnotations(Gfx* gfx, int printing);
+
     XPDFScanner* scanner; // first field: the scanner stores itself here
     PDFDoc* doc;
     XRef* xref;

@@ -1,6 +1,7 @@
 #include "pdf/document/maps/CharCodeToUnicode.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,23 @@ namespace {
 
 // Codes above this are never stored: it bounds the table at 16M entries.
 constexpr CharCode kMaxStoredCode = 0xffffff;
+
+// Orders multi-value entries by code; equal codes keep the order they were added in, so that
+// the first one added stays the one found.
+struct SMapOrder {
+    CharCodeToUnicodeString entry;
+    int index;
+};
+
+int compareSMapOrder(const void* a, const void* b)
+{
+    const SMapOrder* x = static_cast<const SMapOrder*>(a);
+    const SMapOrder* y = static_cast<const SMapOrder*>(b);
+    if (x->entry.c != y->entry.c) {
+        return x->entry.c < y->entry.c ? -1 : 1;
+    }
+    return x->index < y->index ? -1 : x->index > y->index ? 1 : 0;
+}
 // A hexadecimal bfrange destination maps at most a whole 16-bit code space per entry, so one
 // short line cannot make millions of table writes.
 constexpr CharCode kMaxBfrangeSpan = 0x10000;
@@ -80,6 +98,7 @@ void CharCodeToUnicode::mergeCMap(GString* buf, int nBits)
 {
     const char* p = buf->getCString();
     parseCMap1(&psTokenizerGetCharFromText, &p, nBits);
+    sortSMap();
 }
 
 CharCodeToUnicode* CharCodeToUnicode::parseCIDToUnicode(GString* fileName, GString* collection)
@@ -233,6 +252,7 @@ CharCodeToUnicode::CharCodeToUnicode(GString* tagA, Unicode* mapA, CharCode mapL
     if (!map) {
         mapLen = 0;
     }
+    sortSMap();
 }
 
 CharCodeToUnicode::~CharCodeToUnicode()
@@ -252,6 +272,17 @@ void CharCodeToUnicode::decRefCnt()
     if (refs.decrement()) {
         delete this;
     }
+}
+
+CharCodeToUnicode* CharCodeToUnicode::copy()
+{
+    CharCodeToUnicodeString* sMapCopy = nullptr;
+    if (sMapLen > 0) {
+        sMapCopy = static_cast<CharCodeToUnicodeString*>(
+            gmallocn(sMapLen, sizeof(CharCodeToUnicodeString)));
+        std::memcpy(sMapCopy, sMap, sMapLen * sizeof(CharCodeToUnicodeString));
+    }
+    return new CharCodeToUnicode(nullptr, map, mapLen, 1, sMapCopy, sMapLen, sMapLen);
 }
 
 bool CharCodeToUnicode::match(GString* tagA)
@@ -450,18 +481,29 @@ void CharCodeToUnicode::setMapping(CharCode c, Unicode* u, int len)
         map[c] = u[0];
         return;
     }
-    int i;
-    for (i = 0; i < sMapLen; ++i) {
-        if (sMap[i].c == c) {
-            break;
+    int i = findSMap(c);
+    if (i < 0) {
+        // The insertion point keeps the entries ordered; codes set in rising order append.
+        i = sMapLen;
+        if (i > 0 && sMap[i - 1].c > c) {
+            int lo = 0, hi = i - 1;
+            while (lo < hi) {
+                int mid = lo + (hi - lo) / 2;
+                if (sMap[mid].c > c) {
+                    hi = mid;
+                } else {
+                    lo = mid + 1;
+                }
+            }
+            i = lo;
         }
-    }
-    if (i == sMapLen) {
         if (sMapLen == sMapSize) {
-            sMapSize += 8;
+            sMapSize = sMapSize ? 2 * sMapSize : 16;
             sMap = static_cast<CharCodeToUnicodeString*>(
                 greallocn(sMap, sMapSize, sizeof(CharCodeToUnicodeString)));
         }
+        std::memmove(sMap + i + 1, sMap + i,
+                     static_cast<size_t>(sMapLen - i) * sizeof(CharCodeToUnicodeString));
         ++sMapLen;
     }
     map[c] = 0;
@@ -470,6 +512,49 @@ void CharCodeToUnicode::setMapping(CharCode c, Unicode* u, int len)
     for (int j = 0; j < len; ++j) {
         sMap[i].u[j] = u[j];
     }
+}
+
+void CharCodeToUnicode::sortSMap()
+{
+    bool sorted = true;
+    for (int i = 1; i < sMapLen && sorted; ++i) {
+        sorted = sMap[i - 1].c < sMap[i].c;
+    }
+    if (sorted) {
+        return;
+    }
+    SMapOrder* order = static_cast<SMapOrder*>(gmallocn(sMapLen, sizeof(SMapOrder)));
+    for (int i = 0; i < sMapLen; ++i) {
+        order[i].entry = sMap[i];
+        order[i].index = i;
+    }
+    std::qsort(order, static_cast<size_t>(sMapLen), sizeof(SMapOrder), &compareSMapOrder);
+    int n = 0;
+    for (int i = 0; i < sMapLen; ++i) {
+        if (n == 0 || sMap[n - 1].c != order[i].entry.c) {
+            sMap[n++] = order[i].entry;
+        }
+    }
+    sMapLen = n;
+    gfree(order);
+}
+
+int CharCodeToUnicode::findSMap(CharCode c)
+{
+    int lo = 0;
+    int hi = sMapLen - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (sMap[mid].c == c) {
+            return mid;
+        }
+        if (sMap[mid].c < c) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return -1;
 }
 
 int CharCodeToUnicode::mapToUnicode(CharCode c, Unicode* u, int size)
@@ -485,14 +570,13 @@ int CharCodeToUnicode::mapToUnicode(CharCode c, Unicode* u, int size)
         u[0] = map[c];
         return 1;
     }
-    for (int i = 0; i < sMapLen; ++i) {
-        if (sMap[i].c == c) {
-            int j;
-            for (j = 0; j < sMap[i].len && j < size; ++j) {
-                u[j] = sMap[i].u[j];
-            }
-            return j;
+    int i = findSMap(c);
+    if (i >= 0) {
+        int j;
+        for (j = 0; j < sMap[i].len && j < size; ++j) {
+            u[j] = sMap[i].u[j];
         }
+        return j;
     }
     return 0;
 }

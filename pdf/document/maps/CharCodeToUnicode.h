@@ -42,6 +42,10 @@ public:
     // Deletes the map when the last reference goes.
     void decRefCnt();
 
+    // A private map with the same mappings and no tag (so no cache ever finds it), with one
+    // reference for the caller; for changing a map that others share.
+    CharCodeToUnicode* copy();
+
     // True when the map has a tag equal to tagA.
     bool match(GString* tagA);
 
@@ -62,11 +66,16 @@ public:
 private:
     void parseCMap1(int (*getCharFunc)(void*), void* data, int nBits);
     void addMapping(CharCode code, char* uStr, int n, int offset);
+    // Orders sMap by code, keeping the first entry added for a code: look-ups search it by
+    // halves, so a map of tens of thousands of multi-value codes costs no scan per character.
+    void sortSMap();
+    // Index of the entry of c in the ordered sMap, or -1.
+    int findSMap(CharCode c);
 
     GString* tag;
     Unicode* map;
     CharCode mapLen;
-    CharCodeToUnicodeString* sMap;
+    CharCodeToUnicodeString* sMap; // ordered by code, one entry per code, once built
     int sMapLen, sMapSize;
     SharedRefCount refs;
 };

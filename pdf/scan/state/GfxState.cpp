@@ -136,6 +136,7 @@ GfxState::GfxState(double, double, PDFRectangle* pageBox, int rotateA, int upsid
     showTextNumber = 0;
     annotationIndex = 0;
     render2 = 0;
+    fillOpacityHalved = 0;
 }
 
 GfxState::GfxState(GfxState* state, int copyPath)
@@ -221,6 +222,7 @@ GfxState::GfxState(GfxState* state, int copyPath)
     showTextNumber = state->showTextNumber;
     annotationIndex = state->annotationIndex;
     render2 = state->render2;
+    fillOpacityHalved = state->fillOpacityHalved;
 }
 
 GfxState::~GfxState()

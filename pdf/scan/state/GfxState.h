@@ -160,6 +160,9 @@ public:
     int annotationIndex;
     // A second rendering mode some page parsers read; nothing sets it, it stays 0.
     int render2;
+    // Set when a soft mask halved fillOpacity; a mask met again does not halve it twice. A new
+    // fill opacity clears it.
+    int fillOpacityHalved;
 
 private:
     // Intersects the clip box with a bounding box, widened by (h, v).

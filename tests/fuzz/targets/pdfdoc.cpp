@@ -1,7 +1,11 @@
 // A whole document opened from memory, with and without a password, and everything a
 // conversion reads before the content streams: every page's boxes, annotations, form fields,
-// links with their destinations, the outline and the optional content.
+// links with their destinations, the outline, the optional content, and the fonts of every
+// page and of the forms and Type 3 glyphs it draws, each font decoding every code.
 #include <climits>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/Annot.h"
@@ -14,7 +18,12 @@
 #include "pdf/document/base/GList.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Object.h"
+#include "pdf/document/objects/XRef.h"
+#include "pdf/fonts/objects/Gfx8BitFont.h"
+#include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/fonts/objects/GfxFontDict.h"
 #include "pdf/scan/OptionalContent.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -26,6 +35,10 @@ namespace {
 constexpr int kMaxPages = 64;
 constexpr int kMaxOutlineItems = 512;
 constexpr int kMaxEmbeddedFiles = 8;
+// Forms inside forms (and Type 3 glyphs' resources) are followed this deep.
+constexpr int kMaxResourceDepth = 8;
+// getNextChar calls per input: every 8-bit code, and as many multi-byte codes as this allows.
+constexpr long kMaxDecodedChars = 70000;
 
 volatile double sink;
 
@@ -102,7 +115,111 @@ void walkDisplayTree(OCDisplayNode* node, int depth)
     }
 }
 
-void walkPage(PDFDoc* doc, Catalog* catalog, int n)
+// Decodes every code of the font: the 256 bytes, then two-byte codes for composite fonts.
+void decodeFont(GfxFont* font, long* budget)
+{
+    std::string codes;
+    if (font->isCIDFont()) {
+        for (int c = 0; c < 0x10000 && static_cast<long>(codes.size()) / 2 < *budget; ++c) {
+            codes += static_cast<char>(c >> 8);
+            codes += static_cast<char>(c & 0xff);
+        }
+    } else {
+        for (int c = 0; c < 256; ++c) {
+            codes += static_cast<char>(c);
+        }
+    }
+    const char* p = codes.data();
+    int len = static_cast<int>(codes.size());
+    while (len > 0 && *budget > 0) {
+        CharCode code;
+        Unicode u[8];
+        int uLen;
+        double dx, dy, ox, oy;
+        int used = font->getNextChar(p, len, &code, u, 8, &uLen, &dx, &dy, &ox, &oy);
+        if (used < 1 || used > len) {
+            __builtin_trap(); // a font must consume at least one byte and never more than remain
+        }
+        sink = code + uLen + dx + dy + ox + oy;
+        p += used;
+        len -= used;
+        --*budget;
+    }
+    sink = font->getBlankSpaceWidth(0.25) + font->getAscent() + font->getDescent();
+    sink = font->getFontLanguage() + font->isUnicodeCompatible() + font->getWMode();
+    sink = font->isHaveChar_ChineseSimplified(true) + font->isHaveChar_ChineseTraditional(false) +
+           font->isHaveChar_Korean(false) + font->isHaveChar_Japanese(true);
+}
+
+struct FontWalk {
+    XRef* xref;
+    std::set<std::pair<int, int>> visited; // forms met by reference
+    long budget;                           // getNextChar calls left for the whole document
+};
+
+void walkResources(FontWalk* walk, Dict* resources, int depth);
+
+// A resource entry given by reference is followed once per document.
+bool firstVisit(FontWalk* walk, Object* raw)
+{
+    return !raw->isRef() || walk->visited.insert({raw->getRefNum(), raw->getRefGen()}).second;
+}
+
+void walkFonts(FontWalk* walk, Dict* resources, int depth)
+{
+    Object raw, fontDict;
+    resources->lookupNF("Font", &raw);
+    if (raw.fetch(walk->xref, &fontDict)->isDict()) {
+        Ref ref = raw.isRef() ? raw.getRef() : Ref{-1, -1};
+        GfxFontDict fonts(walk->xref, raw.isRef() ? &ref : nullptr, fontDict.getDict());
+        for (int i = 0; i < fonts.getNumFonts(); ++i) {
+            GfxFont* font = fonts.getFont(i);
+            if (!font) {
+                continue;
+            }
+            decodeFont(font, &walk->budget);
+            sink = fonts.lookup(font->getTag()->getCString()) != nullptr;
+            if (!font->isCIDFont()) {
+                Dict* glyphResources = static_cast<Gfx8BitFont*>(font)->getResources();
+                if (glyphResources && depth < kMaxResourceDepth) {
+                    walkResources(walk, glyphResources, depth + 1);
+                }
+            }
+        }
+    }
+    fontDict.free();
+    raw.free();
+}
+
+void walkResources(FontWalk* walk, Dict* resources, int depth)
+{
+    walkFonts(walk, resources, depth);
+    if (depth >= kMaxResourceDepth) {
+        return;
+    }
+    Object xObjects;
+    if (resources->lookup("XObject", &xObjects)->isDict()) {
+        for (int i = 0; i < xObjects.dictGetLength(); ++i) {
+            Object raw, xObject;
+            xObjects.dictGetValNF(i, &raw);
+            if (firstVisit(walk, &raw) && raw.fetch(walk->xref, &xObject)->isStream()) {
+                Object sub, formResources;
+                Dict* dict = xObject.streamGetDict();
+                if (dict->lookup("Subtype", &sub)->isName("Form") &&
+                    dict->lookup("Resources", &formResources)->isDict()) {
+                    walkResources(walk, formResources.getDict(), depth + 1);
+                }
+                formResources.free();
+                sub.free();
+            }
+            xObject.free();
+            raw.free();
+        }
+    }
+    xObjects.free();
+}
+
+void walkPage(PDFDoc* doc, Catalog* catalog, int n, long* decodeBudget)
 {
     Page* page = catalog->getPage(n);
     if (!page) {
@@ -114,6 +231,14 @@ void walkPage(PDFDoc* doc, Catalog* catalog, int n)
     touchBox(page->getTrimBox());
     touchBox(page->getArtBox());
     sink = page->getRotate();
+
+    if (Dict* resources = page->getResourceDict()) {
+        FontWalk walk;
+        walk.xref = doc->getXRef();
+        walk.budget = *decodeBudget;
+        walkResources(&walk, resources, 0);
+        *decodeBudget = walk.budget;
+    }
 
     Object annotsObj;
     page->getAnnots(&annotsObj);
@@ -148,8 +273,9 @@ void walkDocument(PDFDoc* doc)
         return;
     }
     int pages = doc->getNumPages();
+    long decodeBudget = kMaxDecodedChars;
     for (int n = 1; n <= pages && n <= kMaxPages; ++n) {
-        walkPage(doc, catalog, n);
+        walkPage(doc, catalog, n, &decodeBudget);
     }
     if (Outline* outline = doc->getOutline()) {
         int budget = kMaxOutlineItems;
