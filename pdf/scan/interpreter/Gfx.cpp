@@ -1,0 +1,327 @@
+// The interpreter's life cycle, its operator loop and its state and resource stacks.
+#include "pdf/scan/interpreter/Gfx.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/core/QVLog.h"
+#include "pdf/document/PDFDoc.h"
+#include "pdf/document/PDFRectangle.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/base/GList.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Lexer.h"
+#include "pdf/document/objects/Parser.h"
+#include "pdf/scan/interpreter/GfxResources.h"
+#include "pdf/scan/interpreter/GfxScannerConsumer.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// The operator counter wraps here; the periodic abort check runs every this many operators.
+constexpr int kOpCounterWrap = 19999;
+constexpr int kAbortCheckInterval = 10;
+
+void printArgs(Object args[], int numArgs)
+{
+    for (int i = 0; i < numArgs; ++i) {
+        std::printf(" ");
+        args[i].print(stdout);
+    }
+}
+
+} // namespace
+
+Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PDFRectangle* box,
+         PDFRectangle* cropBox, int rotate, int (*abortCheckA)(void*), void* abortCheckDataA)
+    : documentRef(docA), xrefTable(docA ? docA->getXRef() : nullptr),
+      printCommands(globalParams && globalParams->getPrintCommands() ? 1 : 0),
+      resourceStack(nullptr), opCounter(0), state(nullptr), pendingClip(clipNone),
+      ignoreUndefDepth(0), formDepth(0), contentVisible(1), markedContentStack(nullptr),
+      textObjectCount(0), showTextCount(0), parser(nullptr), abortCheck(abortCheckA),
+      abortCheckData(abortCheckDataA), pageNum(pageNumA), consumer(nullptr),
+      scannerConsumer(nullptr), aborted(false)
+{
+    try {
+        resourceStack = new GfxResources(xrefTable, resDict, nullptr);
+        PDFRectangle emptyBox;
+        state = new GfxState(hDPI, vDPI, box ? box : &emptyBox, rotate, 1);
+        std::memcpy(baseMatrix, state->ctm, sizeof(baseMatrix));
+        markedContentStack = new GList();
+        scannerConsumer = new GfxScannerConsumer();
+        if (cropBox) {
+            // The page's crop clips everything but is not one of the content's own clips.
+            state->moveTo(cropBox->x1, cropBox->y1);
+            state->lineTo(cropBox->x2, cropBox->y1);
+            state->lineTo(cropBox->x2, cropBox->y2);
+            state->lineTo(cropBox->x1, cropBox->y2);
+            state->closePath();
+            state->clip();
+            state->clearPath();
+        }
+    } catch (...) {
+        delete state;
+        delete resourceStack;
+        delete markedContentStack;
+        delete scannerConsumer;
+        throw;
+    }
+}
+
+Gfx::~Gfx()
+{
+    while (state->hasSaves()) {
+        restoreState();
+    }
+    delete state;
+    while (resourceStack) {
+        popResources();
+    }
+    for (int i = 0; i < markedContentStack->getLength(); ++i) {
+        delete static_cast<markedContentEntry*>(markedContentStack->get(i));
+    }
+    delete markedContentStack;
+    delete scannerConsumer;
+}
+
+int Gfx::checkAbort()
+{
+    if (!aborted && abortCheck && (*abortCheck)(abortCheckData)) {
+        aborted = true;
+    }
+    return aborted ? 1 : 0;
+}
+
+void Gfx::display(Object* contents, int topLevel)
+{
+    if (contents->isArray()) {
+        for (int i = 0; i < contents->arrayGetLength(); ++i) {
+            Object elem;
+            contents->arrayGet(i, &elem);
+            bool isStream = elem.isStream();
+            elem.free();
+            if (!isStream) {
+                error(errSyntaxError, -1, "Weird page contents");
+                return;
+            }
+        }
+    } else if (!contents->isStream()) {
+        error(errSyntaxError, -1, "Weird page contents");
+        return;
+    }
+    // A nested run (a form) puts the outer parser back when it ends.
+    Parser* outerParser = parser;
+    parser = new Parser(xrefTable, new Lexer(xrefTable, contents), 0);
+    try {
+        go(topLevel);
+    } catch (...) {
+        delete parser;
+        parser = outerParser;
+        throw;
+    }
+    delete parser;
+    parser = outerParser;
+}
+
+void Gfx::go(int)
+{
+    Object obj;
+    Object args[gfxMaxArgs];
+    int numArgs = 0;
+    int lastAbortCheck = 0;
+
+    opCounter = 1;
+    try {
+        parser->getObj(&obj);
+        while (!obj.isEOF()) {
+            if (checkAbort()) {
+                break;
+            }
+            if (obj.isCmd()) {
+                if (printCommands) {
+                    obj.print(stdout);
+                    printArgs(args, numArgs);
+                    std::printf("\n");
+                    std::fflush(stdout);
+                }
+                execOp(&obj, args, numArgs);
+                obj.free();
+                for (int i = 0; i < numArgs; ++i) {
+                    args[i].free();
+                }
+                numArgs = 0;
+                if (opCounter >= kOpCounterWrap) {
+                    // Restart the mark with the counter so the periodic check keeps running.
+                    opCounter = 0;
+                    lastAbortCheck = 0;
+                } else {
+                    ++opCounter;
+                }
+                if (opCounter - lastAbortCheck > kAbortCheckInterval) {
+                    if (checkAbort()) {
+                        return;
+                    }
+                    lastAbortCheck = opCounter;
+                }
+            } else if (numArgs < gfxMaxArgs) {
+                args[numArgs++] = obj;
+                obj = Object();
+            } else {
+                error(errSyntaxError, getPos(), "Too many args in content stream");
+                if (printCommands) {
+                    std::printf("throwing away arg: ");
+                    obj.print(stdout);
+                    std::printf("\n");
+                    std::fflush(stdout);
+                }
+                obj.free();
+            }
+            parser->getObj(&obj);
+        }
+        obj.free();
+        if (numArgs > 0) {
+            error(errSyntaxError, getPos(), "Leftover args in content stream");
+            if (printCommands) {
+                std::printf("%d leftovers:", numArgs);
+                printArgs(args, numArgs);
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+            for (int i = 0; i < numArgs; ++i) {
+                args[i].free();
+            }
+        }
+    } catch (...) {
+        // An allocation failure leaves the page; the operands must not leak on the way.
+        obj.free();
+        for (int i = 0; i < numArgs; ++i) {
+            args[i].free();
+        }
+        throw;
+    }
+}
+
+void Gfx::execOp(Object* cmd, Object args[], int numArgs)
+{
+    const char* name = cmd->getCmd();
+    const operatorEntry* op = findOp(name);
+    if (!op) {
+        if (ignoreUndefDepth == 0) {
+            error(errSyntaxError, getPos(), "Unknown operator '{0:s}'", name);
+        }
+        return;
+    }
+    Object* argPtr = args;
+    if (op->numArgs >= 0) {
+        if (numArgs < op->numArgs) {
+            error(errSyntaxError, getPos(), "Too few ({0:d}) args to '{1:s}' operator", numArgs,
+                  name);
+            return;
+        }
+        if (numArgs > op->numArgs) {
+            argPtr += numArgs - op->numArgs;
+            numArgs = op->numArgs;
+        }
+    } else if (numArgs > -op->numArgs) {
+        error(errSyntaxError, getPos(), "Too many ({0:d}) args to '{1:s}' operator", numArgs, name);
+        return;
+    }
+    for (int i = 0; i < numArgs; ++i) {
+        if (!checkArg(&argPtr[i], op->tchk[i])) {
+            error(errSyntaxError, getPos(), "Arg #{0:d} to '{1:s}' operator is wrong type ({2:s})",
+                  i, name, argPtr[i].getTypeName());
+            return;
+        }
+    }
+    if (QVLogIsEnabled()) {
+        QVLog("execOp(): %s", name);
+    }
+    (this->*op->func)(argPtr, numArgs);
+}
+
+const operatorEntry* Gfx::findOp(const char* name)
+{
+    int lo = 0;
+    int hi = numOps - 1;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        int cmp = std::strcmp(name, opTab[mid].name);
+        if (cmp == 0) {
+            return &opTab[mid];
+        }
+        if (cmp < 0) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return nullptr;
+}
+
+int Gfx::checkArg(Object* arg, TchkType type)
+{
+    switch (type) {
+    case tchkBool:
+        return arg->isBool();
+    case tchkInt:
+        return arg->isInt();
+    case tchkNum:
+        return arg->isNum();
+    case tchkString:
+        return arg->isString();
+    case tchkName:
+        return arg->isName();
+    case tchkArray:
+        return arg->isArray();
+    case tchkProps:
+        return arg->isDict() || arg->isName();
+    case tchkSCN:
+        return arg->isNum() || arg->isName();
+    default:
+        return 0;
+    }
+}
+
+int Gfx::getPos()
+{
+    return parser ? static_cast<int>(parser->getPos()) : -1;
+}
+
+void Gfx::saveState()
+{
+    state = state->save();
+}
+
+void Gfx::restoreState()
+{
+    state = state->restore();
+}
+
+GfxState* Gfx::saveStateStack()
+{
+    GfxState* oldState = state;
+    state = state->copy(1);
+    return oldState;
+}
+
+void Gfx::restoreStateStack(GfxState* oldState)
+{
+    while (state->hasSaves()) {
+        restoreState();
+    }
+    delete state;
+    state = oldState;
+}
+
+void Gfx::pushResources(Dict* resDict)
+{
+    resourceStack = new GfxResources(xrefTable, resDict, resourceStack);
+}
+
+void Gfx::popResources()
+{
+    GfxResources* res = resourceStack->getNext();
+    delete resourceStack;
+    resourceStack = res;
+}

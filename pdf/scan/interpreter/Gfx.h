@@ -1,0 +1,297 @@
+#pragma once
+// The content-stream interpreter of the page scanner. It runs the operators of one page's
+// content, keeps the graphics-state and resource stacks, and reports what the page shows
+// (fonts, text runs, paths, pattern fills, shading fills, images) through its sendCallback_
+// operations; nothing is drawn.
+//
+// Ownership: the interpreter owns its current state (and the saved states hanging from it),
+// its resource levels, its marked-content entries and, while display() runs, its parser. The
+// document, the dictionaries and the content objects it is given stay the caller's. A state
+// returned by saveStateStack() belongs to the caller until it is handed back to
+// restoreStateStack().
+#include "pdf/document/objects/Object.h"
+#include "pdf/scan/color/GfxColor.h"
+#include "pdf/scan/state/GfxClipType.h"
+
+#include <vector>
+
+class AnnotBorderStyle;
+class Array;
+class Dict;
+class GList;
+class GString;
+class Gfx;
+class GfxColorSpace;
+class GfxConsumer;
+class GfxFont;
+class GfxImageColorMap;
+class GfxResources;
+class GfxScannerConsumer;
+class GfxShading;
+class GfxShadingPattern;
+class GfxState;
+class GfxTilingPattern;
+class PDFDoc;
+class PDFRectangle;
+class Parser;
+class Stream;
+class XRef;
+
+// Operand types of the operator table; any value above tchkSCN never matches.
+enum TchkType {
+    tchkBool,   // boolean
+    tchkInt,    // integer
+    tchkNum,    // integer or real
+    tchkString, // string
+    tchkName,   // name
+    tchkArray,  // array
+    tchkProps,  // properties: dictionary or name
+    tchkSCN,    // colour operand: integer, real or name
+    tchkNone    // never matches
+};
+
+// Operands an operator can take; more on the stack are thrown away as they arrive.
+constexpr int gfxMaxArgs = 33;
+
+struct operatorEntry {
+    char name[4];
+    // n >= 0: exactly n operands are used; -n: at most n.
+    int numArgs;
+    TchkType tchk[gfxMaxArgs];
+    void (Gfx::*func)(Object args[], int numArgs);
+};
+
+// One open "BMC"/"BDC": its kind and the visibility in force when it began.
+enum GfxMarkedContentKind { gfxMCOptionalContent, gfxMCActualText, gfxMCOther };
+
+struct markedContentEntry {
+    GfxMarkedContentKind kind;
+    int contentVisible;
+};
+
+class Gfx {
+public:
+    // The interpreter of page pageNum (1-based). resDict (may be null) is the page's resource
+    // dictionary; cropBox null means no crop. abortCheck must be given; it is polled with
+    // abortCheckDataA and a non-zero answer stops the page.
+    Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PDFRectangle* box,
+        PDFRectangle* cropBox, int rotate, int (*abortCheckA)(void*), void* abortCheckDataA);
+    ~Gfx();
+
+    Gfx(const Gfx&) = delete;
+    Gfx& operator=(const Gfx&) = delete;
+
+    // Runs a content stream or an array of content streams (the object stays the caller's).
+    // Allocation failures (GMemException, std::bad_alloc) leave this call after the parser and
+    // the operands are released; the interpreter stays usable for deletion.
+    void display(Object* contents, int topLevel = 1);
+    // Draws one annotation appearance (a stream, or any other object for none) fitted into
+    // the rectangle under the given name, then its border when borderStyle (borrowed, may be
+    // null) has a width. The border's colour, width, dash and path stay in the state.
+    void drawAnnot(Object* str, AnnotBorderStyle* borderStyle, double xMin, double yMin,
+                   double xMax, double yMax, char* name);
+
+    void saveState();
+    void restoreState();
+    // The current state (owned by the interpreter), for the page display's annotation flag.
+    GfxState* getState() { return state; }
+
+    // Where reports go instead of the page's scanner; null (the default) uses the scanner.
+    // The consumer is borrowed.
+    void setConsumer(GfxConsumer* consumerA) { consumer = consumerA; }
+
+    // Reports, in content order. Each polls the abort check first and sends nothing once it
+    // answers non-zero. Names are turned into item names (form depth and name around them).
+    void sendCallback_didScanFont(GfxState* s, GfxFont* font, float fontSize);
+    void sendCallback_didScanText(GfxState* s, unsigned int* unicode, int length, double dx,
+                                  double dy);
+    void sendCallback_didScanPath(GfxState* s, bool stroke, bool fill, bool eoFill);
+    void sendCallback_didScanPathPattern(GfxState* s, bool stroke, bool fill, bool eoFill,
+                                         const char* name);
+    void sendCallback_didScanShadingFill(GfxState* s, GfxShading* shading, const char* name);
+    void sendCallback_didScanImage(GfxState* s, Object* ref, Stream* str, int width, int height,
+                                   GfxImageColorMap* colorMap, int* maskColors, int inlineImg,
+                                   const char* name);
+    void sendCallback_didScanImageMasked(GfxState* s, Object* ref, Stream* str, int width,
+                                         int height, GfxImageColorMap* colorMap, Stream* maskStr,
+                                         int maskWidth, int maskHeight,
+                                         GfxImageColorMap* maskColorMap, int maskInvert,
+                                         const char* name);
+    void sendCallback_didScanImageMaskedSoft(GfxState* s, Object* ref, Stream* str, int width,
+                                             int height, GfxImageColorMap* colorMap,
+                                             Stream* maskStr, int maskWidth, int maskHeight,
+                                             GfxImageColorMap* maskColorMap, double* matte,
+                                             const char* name);
+    void sendCallback_didScanImageMask(GfxState* s, Object* ref, Stream* str, int width, int height,
+                                       GfxImageColorMap* colorMap, int invert, int inlineImg,
+                                       GfxRGB fillColor, const char* name);
+
+    // The operator table (sorted by name, byte order) and its size.
+    static const operatorEntry opTab[];
+    static const int numOps;
+    // The row of an operator name, or null.
+    static const operatorEntry* findOp(const char* name);
+    // Non-zero when arg has the type.
+    static int checkArg(Object* arg, TchkType type);
+    // "AbsoluteColorimetric" 0, "Saturation" 2, "Perceptual" 3, anything else 1.
+    static int parseRenderingIntent(const char* name);
+
+private:
+    // Item name of a reported resource: the name, or pattern formatted with the state's form
+    // depth and name inside forms; always NUL-terminated within 1024 bytes.
+    void makeItemName(GfxState* s, const char* pattern, const char* name, char* out);
+    // The scanner's abort answer; cancellation is sticky once seen.
+    int checkAbort();
+    // The consumer set on the interpreter, else the adapter over the scanner of the page being
+    // run; null when there is neither (the report is dropped). Owned by the interpreter.
+    GfxConsumer* findReceiver();
+
+    void go(int topLevel);
+    void execOp(Object* cmd, Object args[], int numArgs);
+    int getPos();
+
+    GfxState* saveStateStack();
+    void restoreStateStack(GfxState* oldState);
+    void pushResources(Dict* resDict);
+    void popResources();
+
+    // Path construction.
+    void opMoveTo(Object args[], int numArgs);
+    void opLineTo(Object args[], int numArgs);
+    void opCurveTo(Object args[], int numArgs);
+    void opCurveTo1(Object args[], int numArgs);
+    void opCurveTo2(Object args[], int numArgs);
+    void opRectangle(Object args[], int numArgs);
+    void opClosePath(Object args[], int numArgs);
+
+    // Path painting and clipping.
+    void opEndPath(Object args[], int numArgs);
+    void opStroke(Object args[], int numArgs);
+    void opCloseStroke(Object args[], int numArgs);
+    void opFill(Object args[], int numArgs);
+    void opEOFill(Object args[], int numArgs);
+    void opFillStroke(Object args[], int numArgs);
+    void opCloseFillStroke(Object args[], int numArgs);
+    void opEOFillStroke(Object args[], int numArgs);
+    void opCloseEOFillStroke(Object args[], int numArgs);
+    void opClip(Object args[], int numArgs);
+    void opEOClip(Object args[], int numArgs);
+    void paintPath(bool closeFirst, bool stroke, bool fill, bool eoFill);
+    void doDrawPath(bool stroke, bool fill, bool eoFill, const char* name);
+    void doEndPath();
+
+    // Graphics state.
+    void opSave(Object args[], int numArgs);
+    void opRestore(Object args[], int numArgs);
+    void opConcat(Object args[], int numArgs);
+    void opSetDash(Object args[], int numArgs);
+    void opSetFlat(Object args[], int numArgs);
+    void opSetLineJoin(Object args[], int numArgs);
+    void opSetLineCap(Object args[], int numArgs);
+    void opSetMiterLimit(Object args[], int numArgs);
+    void opSetLineWidth(Object args[], int numArgs);
+    void opSetRenderingIntent(Object args[], int numArgs);
+    void opSetExtGState(Object args[], int numArgs);
+    void opSetCharWidth(Object args[], int numArgs);
+    void opSetCacheDevice(Object args[], int numArgs);
+    void setDash(Array* dashArray, double phase);
+    void doSetTransfer(Object* obj);
+    void doSoftMaskDict(Dict* maskDict);
+    void doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace);
+
+    // Colour.
+    void opSetFillGray(Object args[], int numArgs);
+    void opSetStrokeGray(Object args[], int numArgs);
+    void opSetFillCMYKColor(Object args[], int numArgs);
+    void opSetStrokeCMYKColor(Object args[], int numArgs);
+    void opSetFillRGBColor(Object args[], int numArgs);
+    void opSetStrokeRGBColor(Object args[], int numArgs);
+    void opSetFillColorSpace(Object args[], int numArgs);
+    void opSetStrokeColorSpace(Object args[], int numArgs);
+    void opSetFillColor(Object args[], int numArgs);
+    void opSetStrokeColor(Object args[], int numArgs);
+    void opSetFillColorN(Object args[], int numArgs);
+    void opSetStrokeColorN(Object args[], int numArgs);
+    bool ignoringColorOps();
+    void setColorSpace(Object args[], bool stroke);
+    void setColorN(Object args[], int numArgs, bool stroke);
+
+    // Text, marked content, images, forms and shadings: operands are checked; the effects
+    // arrive with the text and image handling.
+    void opBeginText(Object args[], int numArgs);
+    void opEndText(Object args[], int numArgs);
+    void opSetCharSpacing(Object args[], int numArgs);
+    void opSetFont(Object args[], int numArgs);
+    void opSetTextLeading(Object args[], int numArgs);
+    void opSetTextRender(Object args[], int numArgs);
+    void opSetTextRise(Object args[], int numArgs);
+    void opSetWordSpacing(Object args[], int numArgs);
+    void opSetHorizScaling(Object args[], int numArgs);
+    void opTextMove(Object args[], int numArgs);
+    void opTextMoveSet(Object args[], int numArgs);
+    void opSetTextMatrix(Object args[], int numArgs);
+    void opTextNextLine(Object args[], int numArgs);
+    void opShowText(Object args[], int numArgs);
+    void opMoveShowText(Object args[], int numArgs);
+    void opMoveSetShowText(Object args[], int numArgs);
+    void opShowSpaceText(Object args[], int numArgs);
+    void opXObject(Object args[], int numArgs);
+    void opBeginImage(Object args[], int numArgs);
+    void opImageData(Object args[], int numArgs);
+    void opEndImage(Object args[], int numArgs);
+    void opShFill(Object args[], int numArgs);
+    void opBeginIgnoreUndef(Object args[], int numArgs);
+    void opEndIgnoreUndef(Object args[], int numArgs);
+    void opBeginMarkedContent(Object args[], int numArgs);
+    void opEndMarkedContent(Object args[], int numArgs);
+    void opMarkPoint(Object args[], int numArgs);
+    // Text showing: one text run per character code of s with the current font.
+    void doShowText(GString* s);
+    // The move of "T*": down by the leading, to a new line.
+    void moveToNextLine();
+    // Counts a text-showing operator, before anything else it does.
+    void countShowText();
+
+    // Images, forms and pattern fills.
+    void doImage(Object* ref, Stream* str, int inlineImg, const char* name);
+    // A new stream over an inline image's data, owned by the caller; null after a message.
+    Stream* buildImageStream();
+    // ref (may be null) is the form's unresolved entry; it tells a form already being drawn.
+    void doForm(Object* str, char* name, Object* ref = nullptr);
+    void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup);
+    void doPatternFill(int eoFill);
+    void doPatternText();
+    void doPatternImageMask(Object* ref, Stream* str, int width, int height, int invert,
+                            int inlineImg);
+    void doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int eoFill, int text);
+    void doTilingPatternFill(GfxTilingPattern* tPat, int stroke, int eoFill, int text);
+
+    PDFDoc* documentRef;
+    XRef* xrefTable;
+    int printCommands;
+    GfxResources* resourceStack;
+    int opCounter;
+    GfxState* state;
+    GfxClipType pendingClip;
+    int ignoreUndefDepth;
+    double baseMatrix[6];
+    int formDepth;
+    int contentVisible;
+    GList* markedContentStack;
+    int textObjectCount;
+    int showTextCount;
+    Parser* parser;
+    int (*abortCheck)(void*);
+    void* abortCheckData;
+    int pageNum;
+    GfxConsumer* consumer;
+    GfxScannerConsumer* scannerConsumer;
+    bool aborted;
+    // Forms being drawn, by object number (num >= 0) or, for a form without one, by its
+    // stream; a form met again inside itself is skipped.
+    struct OpenForm {
+        Ref ref;
+        Stream* str;
+    };
+    std::vector<OpenForm> openForms;
+};

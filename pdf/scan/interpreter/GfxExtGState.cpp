@@ -1,0 +1,266 @@
+// The "gs" operator: line style, blend mode, opacity, overprint, transfer functions and the
+// soft mask of a graphics-state parameter dictionary.
+#include <cstdio>
+
+#include "foundation/core/QVLog.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Array.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/functions/Function.h"
+#include "pdf/scan/interpreter/Gfx.h"
+#include "pdf/scan/interpreter/GfxResources.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// Soft masks inside forms nested deeper than this are not looked at.
+constexpr int kMaxSoftMaskFormDepth = 20;
+
+double clampOpacity(double x)
+{
+    return x < 0 ? 0 : x > 1 ? 1 : x;
+}
+
+// An Object freed when the scope ends, whatever way it ends.
+struct ScopedObj {
+    Object obj;
+    ~ScopedObj() { obj.free(); }
+};
+
+bool isIdentityTransfer(Object* obj)
+{
+    return obj->isName("Default") || obj->isName("Identity");
+}
+
+} // namespace
+
+void Gfx::opSetExtGState(Object args[], int)
+{
+    const char* name = args[0].getName();
+    if (QVLogIsEnabled()) {
+        QVLog("opSetExtGState(%s)", name);
+    }
+    ScopedObj gs;
+    if (!resourceStack->lookupGState(name, &gs.obj)) {
+        return;
+    }
+    if (!gs.obj.isDict()) {
+        error(errSyntaxError, getPos(), "ExtGState '{0:s}' is wrong type", name);
+        return;
+    }
+    Dict* dict = gs.obj.getDict();
+    if (printCommands) {
+        std::printf("  gfx state dict: ");
+        gs.obj.print(stdout);
+        std::printf("\n");
+    }
+
+    ScopedObj o1, o2;
+    if (dict->lookup("LW", &o1.obj)->isNum()) {
+        state->lineWidth = o1.obj.getNum();
+    }
+    o1.obj.free();
+    if (dict->lookup("LC", &o1.obj)->isInt()) {
+        state->lineCap = o1.obj.getInt();
+    }
+    o1.obj.free();
+    if (dict->lookup("LJ", &o1.obj)->isInt()) {
+        state->lineJoin = o1.obj.getInt();
+    }
+    o1.obj.free();
+    if (dict->lookup("ML", &o1.obj)->isNum()) {
+        state->miterLimit = o1.obj.getNum();
+    }
+    o1.obj.free();
+
+    if (dict->lookup("D", &o1.obj)->isArray() && o1.obj.arrayGetLength() == 2) {
+        o1.obj.arrayGet(0, &o2.obj);
+        ScopedObj phase;
+        o1.obj.arrayGet(1, &phase.obj);
+        if (o2.obj.isArray() && phase.obj.isNum()) {
+            setDash(o2.obj.getArray(), phase.obj.getNum());
+        }
+        o2.obj.free();
+    }
+    o1.obj.free();
+
+    if (dict->lookup("FL", &o1.obj)->isNum()) {
+        Object flat;
+        flat.initReal(o1.obj.getNum());
+        opSetFlat(&flat, 1);
+    }
+    o1.obj.free();
+
+    if (!dict->lookup("BM", &o1.obj)->isNull()) {
+        GfxBlendMode mode = 0;
+        if (GfxState::parseBlendMode(&o1.obj, &mode)) {
+            state->blendMode = mode;
+        } else {
+            error(errSyntaxError, getPos(), "Invalid blend mode in ExtGState");
+        }
+    }
+    o1.obj.free();
+
+    if (dict->lookup("ca", &o1.obj)->isNum()) {
+        state->fillOpacity = clampOpacity(o1.obj.getNum());
+        state->fillOpacityHalved = 0;
+    }
+    o1.obj.free();
+    if (dict->lookup("CA", &o1.obj)->isNum()) {
+        state->strokeOpacity = clampOpacity(o1.obj.getNum());
+    }
+    o1.obj.free();
+
+    bool haveFillOP = false;
+    if (dict->lookup("op", &o1.obj)->isBool()) {
+        state->fillOverprint = o1.obj.getBool();
+        haveFillOP = true;
+    }
+    o1.obj.free();
+    if (dict->lookup("OP", &o1.obj)->isBool()) {
+        state->strokeOverprint = o1.obj.getBool();
+        if (!haveFillOP) {
+            state->fillOverprint = o1.obj.getBool();
+        }
+    }
+    o1.obj.free();
+    if (dict->lookup("OPM", &o1.obj)->isInt()) {
+        state->overprintMode = o1.obj.getInt();
+    }
+    o1.obj.free();
+    if (dict->lookup("SA", &o1.obj)->isBool()) {
+        state->strokeAdjust = o1.obj.getBool();
+    }
+    o1.obj.free();
+
+    if (dict->lookup("TR2", &o1.obj)->isNull()) {
+        o1.obj.free();
+        dict->lookup("TR", &o1.obj);
+    }
+    doSetTransfer(&o1.obj);
+    o1.obj.free();
+
+    if (dict->lookup("SMask", &o1.obj)->isDict()) {
+        doSoftMaskDict(o1.obj.getDict());
+    } else if (!o1.obj.isNull() && !o1.obj.isName("None")) {
+        error(errSyntaxError, getPos(), "Invalid soft mask in ExtGState");
+    }
+}
+
+void Gfx::doSetTransfer(Object* obj)
+{
+    if (obj->isNull()) {
+        return;
+    }
+    Function* funcs[4] = {nullptr, nullptr, nullptr, nullptr};
+    if (isIdentityTransfer(obj)) {
+        state->setTransfer(funcs);
+        return;
+    }
+    if (obj->isDict() || obj->isStream() || obj->isName()) {
+        funcs[0] = Function::parse(obj);
+        if (funcs[0]) {
+            state->setTransfer(funcs);
+        }
+        return;
+    }
+    if (obj->isArray() && obj->arrayGetLength() == 4) {
+        try {
+            for (int i = 0; i < 4; ++i) {
+                ScopedObj elem;
+                obj->arrayGet(i, &elem.obj);
+                funcs[i] = Function::parse(&elem.obj);
+                if (!funcs[i]) {
+                    for (int j = 0; j < i; ++j) {
+                        delete funcs[j];
+                    }
+                    return;
+                }
+            }
+        } catch (...) {
+            for (Function* f : funcs) {
+                delete f;
+            }
+            throw;
+        }
+        state->setTransfer(funcs);
+        return;
+    }
+    error(errSyntaxError, getPos(), "Invalid transfer function in ExtGState");
+}
+
+void Gfx::doSoftMaskDict(Dict* maskDict)
+{
+    ScopedObj obj1, obj2;
+    maskDict->lookup("S", &obj1.obj);
+    obj1.obj.free();
+
+    // The function is read so that a broken one is reported; nothing applies it.
+    Function* transferFunc = nullptr;
+    if (!maskDict->lookup("TR", &obj1.obj)->isNull() && !isIdentityTransfer(&obj1.obj)) {
+        transferFunc = Function::parse(&obj1.obj);
+        if (!transferFunc || transferFunc->getInputSize() != 1 ||
+            transferFunc->getOutputSize() != 1) {
+            error(errSyntaxError, getPos(), "Invalid transfer function in soft mask in ExtGState");
+            delete transferFunc;
+            transferFunc = nullptr;
+        }
+    }
+    obj1.obj.free();
+
+    try {
+        if (maskDict->lookup("G", &obj1.obj)->isStream() &&
+            obj1.obj.streamGetDict()->lookup("Group", &obj2.obj)->isDict()) {
+            GfxColorSpace* blendingColorSpace = nullptr;
+            ScopedObj entry;
+            if (!obj2.obj.dictLookup("CS", &entry.obj)->isNull()) {
+                blendingColorSpace = GfxColorSpace::parse(&entry.obj);
+            }
+            entry.obj.free();
+            obj2.obj.dictLookup("I", &entry.obj);
+            entry.obj.free();
+            obj2.obj.dictLookup("K", &entry.obj);
+            entry.obj.free();
+            obj2.obj.dictLookup("S", &entry.obj);
+            entry.obj.free();
+            doSoftMask(&obj1.obj, blendingColorSpace);
+        } else {
+            error(errSyntaxError, getPos(), "Invalid soft mask in ExtGState - missing group");
+        }
+    } catch (...) {
+        delete transferFunc;
+        throw;
+    }
+    delete transferFunc;
+}
+
+void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace)
+{
+    // The mask's content is not run: its only trace is a lighter fill.
+    struct OwnedSpace {
+        GfxColorSpace* cs;
+        ~OwnedSpace() { delete cs; }
+    } owned{blendingColorSpace};
+
+    if (formDepth > kMaxSoftMaskFormDepth) {
+        return;
+    }
+    Dict* dict = maskStream->streamGetDict();
+    ScopedObj obj;
+    if (!dict->lookup("FormType", &obj.obj)->isNull() &&
+        !(obj.obj.isInt() && obj.obj.getInt() == 1)) {
+        error(errSyntaxError, getPos(), "Unknown form type");
+    }
+    obj.obj.free();
+    if (!dict->lookup("BBox", &obj.obj)->isArray()) {
+        error(errSyntaxError, getPos(), "Bad form bounding box");
+        return;
+    }
+    // One mask halves the fill once: the same mask set again leaves it as it is.
+    if (state->fillOpacity < 1 && !state->fillOpacityHalved) {
+        state->fillOpacity /= 2;
+        state->fillOpacityHalved = 1;
+    }
+    state->formDepth = formDepth;
+}

@@ -1,0 +1,90 @@
+// The operator table: one row per content operator, sorted by name in byte order for the
+// binary search of findOp.
+#include "pdf/scan/interpreter/Gfx.h"
+
+// Thirty-three colour operands, for "SCN" and "scn".
+#define GFX_SCN_ARGS                                                                               \
+    {                                                                                              \
+        tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN,  \
+            tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN,       \
+            tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN,       \
+            tchkSCN, tchkSCN, tchkSCN, tchkSCN, tchkSCN                                            \
+    }
+
+const operatorEntry Gfx::opTab[] = {
+    {"\"", 3, {tchkNum, tchkNum, tchkString}, &Gfx::opMoveSetShowText},
+    {"'", 1, {tchkString}, &Gfx::opMoveShowText},
+    {"B", 0, {tchkNone}, &Gfx::opFillStroke},
+    {"B*", 0, {tchkNone}, &Gfx::opEOFillStroke},
+    {"BDC", 2, {tchkName, tchkProps}, &Gfx::opBeginMarkedContent},
+    {"BI", 0, {tchkNone}, &Gfx::opBeginImage},
+    {"BMC", 1, {tchkName}, &Gfx::opBeginMarkedContent},
+    {"BT", 0, {tchkNone}, &Gfx::opBeginText},
+    {"BX", 0, {tchkNone}, &Gfx::opBeginIgnoreUndef},
+    {"CS", 1, {tchkName}, &Gfx::opSetStrokeColorSpace},
+    {"DP", 2, {tchkName, tchkProps}, &Gfx::opMarkPoint},
+    {"Do", 1, {tchkName}, &Gfx::opXObject},
+    {"EI", 0, {tchkNone}, &Gfx::opEndImage},
+    {"EMC", 0, {tchkNone}, &Gfx::opEndMarkedContent},
+    {"ET", 0, {tchkNone}, &Gfx::opEndText},
+    {"EX", 0, {tchkNone}, &Gfx::opEndIgnoreUndef},
+    {"F", 0, {tchkNone}, &Gfx::opFill},
+    {"G", 1, {tchkNum}, &Gfx::opSetStrokeGray},
+    {"ID", 0, {tchkNone}, &Gfx::opImageData},
+    {"J", 1, {tchkInt}, &Gfx::opSetLineCap},
+    {"K", 4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetStrokeCMYKColor},
+    {"M", 1, {tchkNum}, &Gfx::opSetMiterLimit},
+    {"MP", 1, {tchkName}, &Gfx::opMarkPoint},
+    {"Q", 0, {tchkNone}, &Gfx::opRestore},
+    {"RG", 3, {tchkNum, tchkNum, tchkNum}, &Gfx::opSetStrokeRGBColor},
+    {"S", 0, {tchkNone}, &Gfx::opStroke},
+    {"SC", -4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetStrokeColor},
+    {"SCN", -gfxMaxArgs, GFX_SCN_ARGS, &Gfx::opSetStrokeColorN},
+    {"T*", 0, {tchkNone}, &Gfx::opTextNextLine},
+    {"TD", 2, {tchkNum, tchkNum}, &Gfx::opTextMoveSet},
+    {"TJ", 1, {tchkArray}, &Gfx::opShowSpaceText},
+    {"TL", 1, {tchkNum}, &Gfx::opSetTextLeading},
+    {"Tc", 1, {tchkNum}, &Gfx::opSetCharSpacing},
+    {"Td", 2, {tchkNum, tchkNum}, &Gfx::opTextMove},
+    {"Tf", 2, {tchkName, tchkNum}, &Gfx::opSetFont},
+    {"Tj", 1, {tchkString}, &Gfx::opShowText},
+    {"Tm", 6, {tchkNum, tchkNum, tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetTextMatrix},
+    {"Tr", 1, {tchkInt}, &Gfx::opSetTextRender},
+    {"Ts", 1, {tchkNum}, &Gfx::opSetTextRise},
+    {"Tw", 1, {tchkNum}, &Gfx::opSetWordSpacing},
+    {"Tz", 1, {tchkNum}, &Gfx::opSetHorizScaling},
+    {"W", 0, {tchkNone}, &Gfx::opClip},
+    {"W*", 0, {tchkNone}, &Gfx::opEOClip},
+    {"b", 0, {tchkNone}, &Gfx::opCloseFillStroke},
+    {"b*", 0, {tchkNone}, &Gfx::opCloseEOFillStroke},
+    {"c", 6, {tchkNum, tchkNum, tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opCurveTo},
+    {"cm", 6, {tchkNum, tchkNum, tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opConcat},
+    {"cs", 1, {tchkName}, &Gfx::opSetFillColorSpace},
+    {"d", 2, {tchkArray, tchkNum}, &Gfx::opSetDash},
+    {"d0", 2, {tchkNum, tchkNum}, &Gfx::opSetCharWidth},
+    {"d1", 6, {tchkNum, tchkNum, tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetCacheDevice},
+    {"f", 0, {tchkNone}, &Gfx::opFill},
+    {"f*", 0, {tchkNone}, &Gfx::opEOFill},
+    {"g", 1, {tchkNum}, &Gfx::opSetFillGray},
+    {"gs", 1, {tchkName}, &Gfx::opSetExtGState},
+    {"h", 0, {tchkNone}, &Gfx::opClosePath},
+    {"i", 1, {tchkNum}, &Gfx::opSetFlat},
+    {"j", 1, {tchkInt}, &Gfx::opSetLineJoin},
+    {"k", 4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetFillCMYKColor},
+    {"l", 2, {tchkNum, tchkNum}, &Gfx::opLineTo},
+    {"m", 2, {tchkNum, tchkNum}, &Gfx::opMoveTo},
+    {"n", 0, {tchkNone}, &Gfx::opEndPath},
+    {"q", 0, {tchkNone}, &Gfx::opSave},
+    {"re", 4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opRectangle},
+    {"rg", 3, {tchkNum, tchkNum, tchkNum}, &Gfx::opSetFillRGBColor},
+    {"ri", 1, {tchkName}, &Gfx::opSetRenderingIntent},
+    {"s", 0, {tchkNone}, &Gfx::opCloseStroke},
+    {"sc", -4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opSetFillColor},
+    {"scn", -gfxMaxArgs, GFX_SCN_ARGS, &Gfx::opSetFillColorN},
+    {"sh", 1, {tchkName}, &Gfx::opShFill},
+    {"v", 4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opCurveTo1},
+    {"w", 1, {tchkNum}, &Gfx::opSetLineWidth},
+    {"y", 4, {tchkNum, tchkNum, tchkNum, tchkNum}, &Gfx::opCurveTo2},
+};
+
+const int Gfx::numOps = sizeof(Gfx::opTab) / sizeof(Gfx::opTab[0]);

@@ -1,0 +1,185 @@
+// "sh" and the pattern fills that are not painted paths (text and image masks): a shading is
+// never rasterised here; one shading fill goes to the scanner with the clip, the CTM and the
+// colour space it must be painted with.
+#include <cmath>
+
+#include "foundation/core/QVLog.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/interpreter/Gfx.h"
+#include "pdf/scan/interpreter/GfxResources.h"
+#include "pdf/scan/patterns/GfxPattern.h"
+#include "pdf/scan/patterns/GfxShading.h"
+#include "pdf/scan/patterns/GfxShadingPattern.h"
+#include "pdf/scan/patterns/GfxTilingPattern.h"
+#include "pdf/scan/state/GfxPath.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// Clips the state to the shading's own box, which enters the ring of saved clip paths.
+void clipToShadingBox(GfxState* state, GfxShading* shading)
+{
+    if (!shading->hasBBox) {
+        return;
+    }
+    state->moveTo(shading->xMin, shading->yMin);
+    state->lineTo(shading->xMax, shading->yMin);
+    state->lineTo(shading->xMax, shading->yMax);
+    state->lineTo(shading->xMin, shading->yMax);
+    state->closePath();
+    state->clip();
+    state->saveClipPath(clipNormal);
+    state->clearPath();
+}
+
+} // namespace
+
+void Gfx::opShFill(Object args[], int)
+{
+    if (QVLogIsEnabled()) {
+        QVLog("opShFill(%s)", args[0].getName());
+    }
+    if (!contentVisible) {
+        return;
+    }
+    GfxShading* shading = resourceStack->lookupShading(args[0].getName());
+    if (!shading) {
+        return;
+    }
+    GfxState* oldState = saveStateStack();
+    try {
+        clipToShadingBox(state, shading);
+        if (shading->getColorSpace()) {
+            state->setFillColorSpace(shading->getColorSpace()->copy());
+        }
+        sendCallback_didScanShadingFill(state, shading, shading->name);
+    } catch (...) {
+        restoreStateStack(oldState);
+        delete shading;
+        throw;
+    }
+    restoreStateStack(oldState);
+    delete shading;
+}
+
+void Gfx::doPatternFill(int eoFill)
+{
+    GfxPattern* pattern = state->fillPattern;
+    if (!pattern) {
+        return;
+    }
+    switch (pattern->getType()) {
+    case 1:
+        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 0, eoFill, 0);
+        break;
+    case 2:
+        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 0, eoFill, 0);
+        break;
+    default:
+        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in fill", pattern->getType());
+        break;
+    }
+}
+
+void Gfx::doPatternText()
+{
+    GfxPattern* pattern = state->fillPattern;
+    if (!pattern) {
+        return;
+    }
+    switch (pattern->getType()) {
+    case 1:
+        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 0, 0, 1);
+        break;
+    case 2:
+        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 0, 0, 1);
+        break;
+    default:
+        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in fill", pattern->getType());
+        break;
+    }
+}
+
+void Gfx::doPatternImageMask(Object*, Stream*, int, int, int, int)
+{
+    // The path in force before the image comes back afterwards: the unit square only clips
+    // the fill.
+    GfxPath* oldPath = state->path->copy();
+    saveState();
+    try {
+        state->clearPath();
+        state->moveTo(0, 0);
+        state->lineTo(1, 0);
+        state->lineTo(1, 1);
+        state->lineTo(0, 1);
+        state->closePath();
+        doPatternFill(0);
+    } catch (...) {
+        restoreState();
+        state->setPath(oldPath);
+        throw;
+    }
+    restoreState();
+    state->setPath(oldPath);
+}
+
+void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int, int text)
+{
+    GfxShading* shading = sPat->shading;
+    if (!shading) {
+        return;
+    }
+    GfxState* oldState = saveStateStack();
+    try {
+        if (stroke) {
+            state->clipToStrokePath();
+        } else if (!text) {
+            state->clip();
+        }
+        state->clearPath();
+
+        // The pattern lives in the space of the page or form that began, not the current one.
+        const double* c = state->ctm;
+        const double det = c[0] * c[3] - c[1] * c[2];
+        // A CTM that cannot be inverted shows nothing; no fill is sent.
+        if (det != 0 && std::isfinite(det)) {
+            const double inv[6] = {c[3] / det,
+                                   -c[1] / det,
+                                   -c[2] / det,
+                                   c[0] / det,
+                                   (c[2] * c[5] - c[3] * c[4]) / det,
+                                   (c[1] * c[4] - c[0] * c[5]) / det};
+            const double* p = sPat->matrix;
+            const double* b = baseMatrix;
+            const double m1[6] = {
+                p[0] * b[0] + p[1] * b[2],        p[0] * b[1] + p[1] * b[3],
+                p[2] * b[0] + p[3] * b[2],        p[2] * b[1] + p[3] * b[3],
+                p[4] * b[0] + p[5] * b[2] + b[4], p[4] * b[1] + p[5] * b[3] + b[5]};
+            const double m[6] = {
+                m1[0] * inv[0] + m1[1] * inv[2],          m1[0] * inv[1] + m1[1] * inv[3],
+                m1[2] * inv[0] + m1[3] * inv[2],          m1[2] * inv[1] + m1[3] * inv[3],
+                m1[4] * inv[0] + m1[5] * inv[2] + inv[4], m1[4] * inv[1] + m1[5] * inv[3] + inv[5]};
+            state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
+
+            clipToShadingBox(state, shading);
+            if (shading->getColorSpace()) {
+                state->setFillColorSpace(shading->getColorSpace()->copy());
+            }
+            if (shading->hasBackground) {
+                state->fillColor = shading->background;
+            }
+            sendCallback_didScanShadingFill(state, shading, shading->name);
+        }
+    } catch (...) {
+        restoreStateStack(oldState);
+        throw;
+    }
+    restoreStateStack(oldState);
+}
+
+void Gfx::doTilingPatternFill(GfxTilingPattern*, int, int, int)
+{
+    // The cell's content is not run: a tiling pattern reached through text or an image mask
+    // reports nothing and leaves the state as it was.
+}
