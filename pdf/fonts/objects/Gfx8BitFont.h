@@ -5,6 +5,8 @@
 #include "pdf/fonts/BuiltinFontTables.h"
 #include "pdf/fonts/objects/GfxFont.h"
 
+class FoFiTrueType;
+
 class Gfx8BitFont : public GfxFont {
 public:
     // Built by GfxFont::makeFont: takes nameA over, copies tagA; fontDict stays the caller's.
@@ -27,6 +29,9 @@ public:
 
     // 256 glyph names (null where a code has none), owned by the font.
     char** getEncoding() { return enc; }
+    // For rendering with a TrueType program: 256 glyph ids by code (0 where none), a new array
+    // owned by the caller (release with gfree).
+    int* getCodeToGIDMap(FoFiTrueType* ff);
     bool getHasEncoding() { return hasEncoding; }
     bool getUsesMacRomanEnc() { return usesMacRomanEnc; }
     // 256 advances in text space per unit of font size, owned by the font.

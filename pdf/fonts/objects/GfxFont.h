@@ -7,6 +7,7 @@
 #include "pdf/document/objects/Object.h"
 
 class CharCodeToUnicode;
+class GfxFontLoc;
 class Dict;
 class GString;
 class Stream;
@@ -67,6 +68,16 @@ public:
 
     GfxFont(const GfxFont&) = delete;
     GfxFont& operator=(const GfxFont&) = delete;
+
+    // Where a renderer would find this font's program: a new record owned by the caller, or
+    // null (Type 3 fonts, or nothing found). forPostScript prefers resident printer fonts and
+    // follows the configuration's embedding switches.
+    GfxFontLoc* locateFont(XRef* xref, bool forPostScript);
+    // The file of a standard font (the name is not taken over), identified; null when none.
+    static GfxFontLoc* locateBase14Font(GString* base14Name);
+    // Identifies the file at path (taken over) and accepts it when its kind (composite or simple)
+    // matches cid; null otherwise, the path freed.
+    static GfxFontLoc* getExternalFont(GString* path, bool cid);
 
     //----- virtual operations
     virtual ~GfxFont();
