@@ -164,13 +164,13 @@ TEST(GfxContents, EmptyArrayAndOtherObjects)
     EXPECT_EQ(join(h.messages()), "Weird page contents");
 }
 
-TEST(GfxContents, InlineImageDataIsSkipped)
+TEST(GfxContents, InlineImageDataIsNotReadAsOperators)
 {
     GfxHarness h;
-    // Binary data that would read as operators; the path after the image still runs.
+    // Binary data that would read as operators; the image is reported and the path after it runs.
     h.run("BI /W 2 /H 1 /BPC 8 /CS /G ID \x01S f\xff EI 0 0 m 3 3 l S");
     EXPECT_EQ(join(h.messages()), "");
-    EXPECT_EQ(join(h.consumer.lines), "path S clip 1: M 0 0 L 3 3");
+    EXPECT_EQ(join(h.consumer.lines), "image 2x1 Inline | path S clip 1: M 0 0 L 3 3");
 }
 
 TEST(GfxContents, StateStackIsUnwoundAtTheEnd)
