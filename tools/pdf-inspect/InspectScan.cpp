@@ -165,9 +165,3 @@ int runScan(XPDFDocument* doc, int pageNum)
     std::fprintf(stderr, "pdf-inspect: page %d could not be scanned\n", pageNum);
     return 1;
 }
-
-int runText(XPDFDocument*, int)
-{
-    std::fputs("pdf-inspect: text is not available yet\n", stderr);
-    return 1;
-}

@@ -216,8 +216,7 @@ private:
     void setColorSpace(Object args[], bool stroke);
     void setColorN(Object args[], int numArgs, bool stroke);
 
-    // Text, marked content, images, forms and shadings: operands are checked; the effects
-    // arrive with the text and image handling.
+    // Text, marked content, images, forms and shadings.
     void opBeginText(Object args[], int numArgs);
     void opEndText(Object args[], int numArgs);
     void opSetCharSpacing(Object args[], int numArgs);

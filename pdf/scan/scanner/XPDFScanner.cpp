@@ -212,7 +212,9 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
             QVLog("解析错误! 字符长度为空, srcUnicodeCount = 0");
         return;
     }
-    if (dx <= 0.0 && dy <= 0.0) {
+    // Vertical writing advances downwards (dx 0, dy < 0): only a code that does not move the
+    // pen at all is dropped.
+    if (dx <= 0.0 && dy == 0.0) {
         if (QVLogIsEnabled())
             QVLog("解析错误! 字符宽度为空, dx <= 0.0 && dy<=0.0");
         return;

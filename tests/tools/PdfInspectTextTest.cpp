@@ -1,0 +1,72 @@
+// pdf-inspect text: one line per text event of a page, with its advance and counters.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+const std::string kTool = std::string(VC_BIN_DIR) + "/pdf-inspect";
+const std::string kText = std::string(VC_FIXTURES_DIR) + "/text/text.pdf";
+
+TEST(PdfInspectText, PrintsOneLinePerCharacterCode)
+{
+    RunResult r = run({kTool, "text", kText, "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Helvetica advances at 12 and 10 points; the TJ adjustment moves no text of its own; the
+    // ActualText span arrives as one run of advance 1 before the code it replaces.
+    EXPECT_EQ(r.out, "\"H\" 8.664 0 1 1\n"
+                     "\"i\" 2.664 0 1 1\n"
+                     "\" \" 3.336 0 1 1\n"
+                     "\"t\" 3.336 0 1 1\n"
+                     "\"h\" 6.672 0 1 1\n"
+                     "\"e\" 6.672 0 1 1\n"
+                     "\"r\" 3.996 0 1 1\n"
+                     "\"e\" 6.672 0 1 1\n"
+                     "\"A\" 6.67 0 2 2\n"
+                     "\"(\" 3.33 0 2 2\n"
+                     "\"b\" 5.56 0 2 2\n"
+                     "\")\" 3.33 0 2 2\n"
+                     "\"fi\" 1 0 2 2\n"
+                     "\"x\" 5 0 2 3\n");
+}
+
+TEST(PdfInspectText, PageWithoutContentPrintsNothing)
+{
+    RunResult r = run({kTool, "text", kText, "2"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+struct BadCall {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+};
+
+void PrintTo(const BadCall& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PdfInspectTextBad : public testing::TestWithParam<BadCall> { };
+
+TEST_P(PdfInspectTextBad, FailsWithStatusAndMessage)
+{
+    std::vector<std::string> args = {kTool, "text"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, GetParam().status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, PdfInspectTextBad,
+                         testing::Values(BadCall{"PageBeyondTheEnd", {kText, "3"}, 1},
+                                         BadCall{"MissingFile", {"/nonexistent.pdf", "1"}, 1},
+                                         BadCall{"NoPage", {kText}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
