@@ -20,6 +20,8 @@ namespace {
 constexpr unsigned int maxUnreadSegmentBytes = 65536;
 // Decoders may read this far past a segment's data (look-ahead, markers) before their loops stop.
 constexpr unsigned int maxOverrunBytes = 1024;
+// User code tables of real files have tens of lines; the prefix assignment is quadratic in them.
+constexpr int maxCodeTableLines = 1 << 12;
 // Referred-to segments of one header: more than any real file needs, few enough to allocate.
 constexpr unsigned int maxRefSegs = 1u << 16;
 
@@ -495,6 +497,18 @@ void JBIG2Stream::readCodeTableSeg(unsigned int segNum, unsigned int)
         static_cast<JBIG2HuffmanTable*>(gmallocn(size, sizeof(JBIG2HuffmanTable)));
     int64_t val = lowVal;
     while (val < highVal) {
+        // Each line takes bits of the segment: a table that runs past the data (or holds more
+        // lines than any real table) is refused before it grows without bound.
+        if (dataOverrun()) {
+            error(errSyntaxError, static_cast<int>(getPos()), "Unexpected EOF in JBIG2 stream");
+            gfree(table);
+            return;
+        }
+        if (len >= maxCodeTableLines) {
+            error(errSyntaxError, static_cast<int>(getPos()), "Too many lines in JBIG2 code table");
+            gfree(table);
+            return;
+        }
         if (len + 4 >= size) {
             size *= 2;
             table =

@@ -90,6 +90,11 @@ private:
         const JBIG2HuffmanTable* huffRDXTable, const JBIG2HuffmanTable* huffRDYTable,
         const JBIG2HuffmanTable* huffRSizeTable, unsigned int templ, int* atx, int* aty);
     void resetIntStats(int symCodeLen);
+    // Huffman-coded segments carry each refinement bitmap as a run of size bytes of arithmetic
+    // data: the decoder reads only inside the run (0xFF past its end) and reading goes on at the
+    // byte after it, however far the decoder looked ahead.
+    void startSizedArithData(int size);
+    void endSizedArithData();
 
     // Patterns and halftones (JBIG2Halftone.cpp).
     void readPatternDictSeg(unsigned int segNum, unsigned int length);
@@ -111,6 +116,9 @@ private:
     unsigned int segDataLength = 0;
     // Set when a bitmap shape is refused: the segment pass ends keeping what was drawn.
     bool stopDecoding = false;
+    // The run of startSizedArithData: its length and the arithmetic decoder's count at its start.
+    unsigned int sizedArithLength = 0;
+    unsigned int sizedArithStart = 0;
 
     JArithmeticDecoder* arithDecoder;
     JArithmeticDecoderStats* genericRegionStats;

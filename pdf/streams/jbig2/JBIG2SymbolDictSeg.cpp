@@ -16,8 +16,9 @@
 
 namespace {
 
-// The longest symbol code: IAID statistics hold 2^(length + 1) contexts.
-constexpr unsigned int maxSymCodeLen = 30;
+// The longest symbol code: IAID statistics hold 2^(length + 1) contexts, one byte each, so
+// a segment announcing more than 2^24 symbols (32 MB of statistics) is refused.
+constexpr unsigned int maxSymCodeLen = 24;
 
 unsigned int symbolCodeLength(uint64_t numSyms, bool huff)
 {
@@ -222,13 +223,16 @@ bool JBIG2Stream::readSymbolDictSeg(unsigned int segNum, unsigned int, unsigned 
                         huffDecoder->decodeInt(&refDY, huffTableO);
                         huffDecoder->decodeInt(&bmSize, huffTableA);
                         huffDecoder->reset();
-                        arithDecoder->start();
+                        startSizedArithData(bmSize);
                     } else {
                         symID = arithDecoder->decodeIAID(symCodeLen, iaidStats);
                         arithDecoder->decodeInt(&refDX, iardxStats);
                         arithDecoder->decodeInt(&refDY, iardyStats);
                     }
                     if (symID >= symbols.size() || !symbols[symID]) {
+                        if (huff) {
+                            endSizedArithData();
+                        }
                         error(errSyntaxError, static_cast<int>(getPos()),
                               "Invalid symbol ID in JBIG2 symbol dictionary");
                         return fail();
@@ -237,6 +241,9 @@ bool JBIG2Stream::readSymbolDictSeg(unsigned int segNum, unsigned int, unsigned 
                                                       static_cast<int>(symHeight),
                                                       static_cast<int>(sdrTemplate), false,
                                                       symbols[symID], refDX, refDY, sdrATX, sdrATY);
+                    if (huff) {
+                        endSizedArithData();
+                    }
                 } else {
                     sym = readTextRegion(
                         huff, true, static_cast<int>(symWidth), static_cast<int>(symHeight),

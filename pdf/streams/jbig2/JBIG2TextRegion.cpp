@@ -10,12 +10,15 @@
 #include "pdf/streams/jbig2/JBIG2Bitmap.h"
 #include "pdf/streams/jbig2/JBIG2CodeTable.h"
 #include "pdf/streams/jbig2/JBIG2HuffmanDecoder.h"
+#include "pdf/streams/jbig2/JBIG2MMRDecoder.h"
 #include "pdf/streams/jbig2/JBIG2Stream.h"
 #include "pdf/streams/jbig2/JBIG2SymbolDict.h"
 
 namespace {
 
-constexpr unsigned int maxSymCodeLen = 30;
+// The longest symbol code: IAID statistics hold 2^(length + 1) contexts, one byte each, so
+// a segment announcing more than 2^24 symbols (32 MB of statistics) is refused.
+constexpr unsigned int maxSymCodeLen = 24;
 
 // Positions are sums modulo 2^32 read back as signed pixel positions.
 inline int wrap(int64_t v)
@@ -228,6 +231,35 @@ void JBIG2Stream::readTextRegionSeg(unsigned int segNum, bool imm, bool, unsigne
     }
 }
 
+void JBIG2Stream::startSizedArithData(int size)
+{
+    unsigned int length = size > 0 ? static_cast<unsigned int>(size) : 0;
+    // Never past the segment's data.
+    if (segDataLength != 0xffffffff) {
+        uint64_t used = uint64_t(byteCounter) + arithDecoder->getBytesRead() +
+                        huffDecoder->getByteCounter() + mmrDecoder->getByteCounter();
+        uint64_t left = used < segDataLength ? segDataLength - used : 0;
+        length = length > left ? static_cast<unsigned int>(left) : length;
+    }
+    length = length > INT_MAX ? INT_MAX : length;
+    sizedArithLength = length;
+    sizedArithStart = arithDecoder->getBytesRead();
+    arithDecoder->attachStream(curStream, static_cast<int>(length));
+    arithDecoder->start();
+}
+
+void JBIG2Stream::endSizedArithData()
+{
+    unsigned int taken = arithDecoder->getBytesRead() - sizedArithStart;
+    arithDecoder->attachStream(curStream);
+    for (; taken < sizedArithLength; ++taken) {
+        unsigned int c;
+        if (!readUByte(&c)) {
+            break;
+        }
+    }
+}
+
 JBIG2Bitmap* JBIG2Stream::readTextRegion(
     bool huff, bool refine, int w, int h, unsigned int numInstances, unsigned int logStrips,
     int numSyms, const JBIG2HuffmanTable* symCodeTab, unsigned int symCodeLen, JBIG2Bitmap** syms,
@@ -318,7 +350,7 @@ JBIG2Bitmap* JBIG2Stream::readTextRegion(
                     if (huff) {
                         huffDecoder->decodeInt(&bmSize, huffRSizeTable);
                         huffDecoder->reset();
-                        arithDecoder->start();
+                        startSizedArithData(bmSize);
                     }
                     int64_t rw = int64_t(symbolBitmap->getWidth()) + rdw;
                     int64_t rh = int64_t(symbolBitmap->getHeight()) + rdh;
@@ -327,6 +359,9 @@ JBIG2Bitmap* JBIG2Stream::readTextRegion(
                     if (!JBIG2Bitmap::shapeAllowed(rw, rh) || refDX < INT_MIN || refDX > INT_MAX ||
                         refDY < INT_MIN || refDY > INT_MAX) {
                         newBitmap(rw, rh);
+                        if (huff) {
+                            endSizedArithData();
+                        }
                         if (!stopDecoding) {
                             error(errSyntaxError, static_cast<int>(getPos()),
                                   "Bad refinement in JBIG2 text region");
@@ -337,6 +372,9 @@ JBIG2Bitmap* JBIG2Stream::readTextRegion(
                     refined = readGenericRefinementRegion(
                         static_cast<int>(rw), static_cast<int>(rh), static_cast<int>(templ), false,
                         symbolBitmap, static_cast<int>(refDX), static_cast<int>(refDY), atx, aty);
+                    if (huff) {
+                        endSizedArithData();
+                    }
                     if (!refined) {
                         return bitmap;
                     }

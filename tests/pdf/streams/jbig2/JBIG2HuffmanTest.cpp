@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "pdf/streams/jbig2/JBIG2HuffmanDecoder.h"
+#include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/streams/StreamTestSupport.h"
+#include "tests/pdf/streams/jbig2/Jbig2TestSupport.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"J_TwoRange", huffTableJ, "0011", true, 1},
         TableCase{"N_MinusTwo", huffTableN, "100", true, -2},
         TableCase{"O_Upper", huffTableO, "1111111" + std::string(32, '0'), true, 25},
-        TableCase{"K_Upper", huffTableK, "1111111" + std::string(31, '0') + "1", true, 62}),
+        TableCase{"K_Upper", huffTableK, "1111111" + std::string(31, '0') + "1", true, 142}),
     [](const auto& info) { return info.param.name; });
 
 // T.88 B.2-style user table: lines 0-7 and 8-15 (prefix lengths 1, 2), lower range unused,
@@ -104,6 +106,32 @@ TEST(JBIG2HuffmanDecoder, BuildTableAssignsCanonicalPrefixesAndDropsUnused)
     EXPECT_FALSE(dec.decodeInt(&v, none));
     EXPECT_EQ(v, 7);
     delete s;
+}
+
+} // namespace
+
+namespace {
+
+// A code table over the whole 32-bit range with 1-value lines would have 2^32 lines: reading
+// stops where the segment's data ends, or at the line limit when the data is that long.
+TEST(JBIG2CodeTableSegment, EndlessLineRunsAreRefused)
+{
+    struct Case {
+        int flags; // 0: one prefix bit and one range bit per line; 0x0e: eight prefix bits
+        size_t dataBytes;
+        const char* message;
+    };
+    for (const Case& c : {Case{0x0e, 100, "Unexpected EOF in JBIG2 stream"},
+                          Case{0, 2000, "Too many lines in JBIG2 code table"}}) {
+        std::string d;
+        d.push_back(static_cast<char>(c.flags));
+        d += std::string("\x80\x00\x00\x00\x7f\xff\xff\xff", 8);
+        d += std::string(c.dataBytes, '\0');
+        ErrorCapture errors;
+        jbig2test::decodeOurs(jbig2test::segment(0, 48, jbig2test::pageInfo(8, 8)) +
+                              jbig2test::segment(1, 53, d));
+        EXPECT_EQ(errors.count(c.message), 1u) << c.dataBytes;
+    }
 }
 
 } // namespace

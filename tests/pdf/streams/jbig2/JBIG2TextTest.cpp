@@ -88,3 +88,24 @@ TEST(TextRegion, MissingReferredSegmentLeavesTheRegion)
 }
 
 } // namespace
+
+namespace {
+
+// A dictionary announcing more symbols than a 24-bit symbol code holds is refused before its
+// IAID statistics (2^(length + 1) contexts) are made.
+TEST(SymbolDictionary, AnnouncedSymbolCountPastTheCodeLimitIsRefused)
+{
+    for (uint32_t numNew : {(1u << 24) + 1, 0xffffffffu}) {
+        std::string d;
+        put16(d, 0);
+        d += atBytes(0, kDefaultAtx, kDefaultAty);
+        put32(d, 0);
+        put32(d, numNew);
+        d += std::string(16, '\0');
+        ErrorCapture errors;
+        decodeOurs(segment(0, 48, pageInfo(8, 8)) + segment(1, 0, d));
+        EXPECT_EQ(errors.count("Too many symbols in JBIG2 symbol dictionary"), 1u) << numNew;
+    }
+}
+
+} // namespace
