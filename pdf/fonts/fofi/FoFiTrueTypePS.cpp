@@ -32,6 +32,14 @@ void putf(FoFiOutputFunc out, void* stream, const char* fmt, ...)
     delete buf;
 }
 
+// Two lower-case hex digits; the sfnts strings are written byte by byte, so no formatting here.
+void putHex(FoFiOutputFunc out, void* stream, unsigned char b)
+{
+    static const char digits[] = "0123456789abcdef";
+    const char pair[2] = {digits[b >> 4], digits[b & 0x0f]};
+    out(stream, pair, 2);
+}
+
 // TrueType's checkSumAdjustment constant.
 constexpr unsigned int kChecksumMagic = 0xb1b0afba;
 
@@ -74,7 +82,7 @@ void FoFiTrueType::dumpString(const unsigned char* s, int len, FoFiOutputFunc ou
     put(outputFunc, outputStream, "<");
     for (int i = 0; i < len; i += 32) {
         for (int j = 0; j < 32 && i + j < len; ++j) {
-            putf(outputFunc, outputStream, "{0:02x}", s[i + j] & 0xff);
+            putHex(outputFunc, outputStream, s[i + j]);
         }
         // No PostScript string may pass 65535 bytes.
         if (i % 65504 == 65504 - 32) {
@@ -387,7 +395,8 @@ void FoFiTrueType::convertToCIDType2(const char* psName, const int* cidMap, int 
                     if (g < 0) {
                         g = 0;
                     }
-                    putf(outputFunc, outputStream, "{0:02x}{1:02x}", (g >> 8) & 0xff, g & 0xff);
+                    putHex(outputFunc, outputStream, static_cast<unsigned char>(g >> 8));
+                    putHex(outputFunc, outputStream, static_cast<unsigned char>(g));
                 }
                 put(outputFunc, outputStream, "\n");
             }

@@ -38,6 +38,14 @@ void putf(void (*put)(void*, const char*), void* sink, const char* fmt, ...)
     delete buf;
 }
 
+// Two lower-case hex digits; CID data is written byte by byte, so no formatting here.
+void appendHex(GString* s, unsigned char b)
+{
+    static const char digits[] = "0123456789abcdef";
+    s->append(digits[b >> 4]);
+    s->append(digits[b & 0x0f]);
+}
+
 const char* kLeadBytes = "\x49\x3a\x93\x86"; // discarded by the eexec reader
 
 void writeFontMatrix(void (*put)(void*, const char*), void* sink, const double* m, const char* tail)
@@ -406,9 +414,9 @@ void FoFiType1C::convertToCIDType0(const char* psName, const int* codeMap, int n
     GString* line = new GString();
     for (int cid = 0; cid <= nCIDs; ++cid) {
         long long off = mapLen + starts[static_cast<size_t>(cid)];
-        line->appendf("{0:02x}", cid < nCIDs ? fdOf[static_cast<size_t>(cid)] : 0);
+        appendHex(line, cid < nCIDs ? fdOf[static_cast<size_t>(cid)] : 0);
         for (int k = gdBytes - 1; k >= 0; --k) {
-            line->appendf("{0:02x}", static_cast<int>((off >> (8 * k)) & 0xff));
+            appendHex(line, static_cast<unsigned char>(off >> (8 * k)));
         }
         if (cid % 6 == 5 || cid == nCIDs) {
             line->append("\n");
@@ -418,7 +426,7 @@ void FoFiType1C::convertToCIDType0(const char* psName, const int* codeMap, int n
     }
     const unsigned char* cs = reinterpret_cast<const unsigned char*>(charStrings->getCString());
     for (int i = 0; i < charStrings->getLength(); ++i) {
-        line->appendf("{0:02x}", cs[i]);
+        appendHex(line, cs[i]);
         if (i % 32 == 31 || i == charStrings->getLength() - 1) {
             line->append("\n");
             putOut(o, line->getCString());
