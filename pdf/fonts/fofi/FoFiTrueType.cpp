@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/core/QVLog.h"
@@ -12,18 +13,6 @@
 #include "pdf/fonts/fofi/FoFiTrueTypeTables.h"
 #include "pdf/fonts/fofi/FoFiType1C.h"
 #include "pdf/fonts/fofi/UTF16.h"
-
-namespace {
-
-unsigned int tagOf(const char* tag)
-{
-    return (static_cast<unsigned int>(static_cast<unsigned char>(tag[0])) << 24) |
-           (static_cast<unsigned int>(static_cast<unsigned char>(tag[1])) << 16) |
-           (static_cast<unsigned int>(static_cast<unsigned char>(tag[2])) << 8) |
-           static_cast<unsigned char>(tag[3]);
-}
-
-} // namespace
 
 FoFiTrueType* FoFiTrueType::make(const char* fileA, int lenA)
 {
@@ -77,7 +66,7 @@ const char* FoFiTrueType::getName()
 
 int FoFiTrueType::seekTable(const char* tag) const
 {
-    unsigned int t = tagOf(tag);
+    unsigned int t = trueTypeTag(tag);
     for (int i = 0; i < nTables; ++i) {
         if (tables[i].tag == t) {
             return i;
@@ -93,7 +82,7 @@ void FoFiTrueType::parse()
     if (!parsedOk) {
         return;
     }
-    if (magic == tagOf("ttcf")) {
+    if (magic == trueTypeTag("ttcf")) {
         unsigned int first = getU32BE(12, &parsedOk);
         if (!parsedOk || first > static_cast<unsigned int>(INT_MAX)) {
             parsedOk = false;
@@ -102,7 +91,7 @@ void FoFiTrueType::parse()
         fontStart = static_cast<int>(first);
     }
     unsigned int version = getU32BE(fontStart, &parsedOk);
-    openTypeCFF = parsedOk && version == tagOf("OTTO");
+    openTypeCFF = parsedOk && version == trueTypeTag("OTTO");
 
     // Table directory: entries that do not lie inside the data are dropped.
     int count = getU16BE(fontStart + 4, &parsedOk);
@@ -444,34 +433,27 @@ bool FoFiTrueType::getCFFBlock(const char** start, int* len) const
     return true;
 }
 
-int* FoFiTrueType::getCIDToGIDMap(int* nCIDs)
+std::unique_ptr<FoFiType1C> FoFiTrueType::makeCFFParser() const
 {
-    *nCIDs = 0;
     const char* start;
     int len;
     if (!getCFFBlock(&start, &len)) {
         return nullptr;
     }
-    FoFiType1C* ff = FoFiType1C::make(start, len);
-    if (!ff) {
-        return nullptr;
-    }
-    int* map = ff->getCIDToGIDMap(nCIDs);
-    delete ff;
-    return map;
+    return std::unique_ptr<FoFiType1C>(FoFiType1C::make(start, len));
+}
+
+int* FoFiTrueType::getCIDToGIDMap(int* nCIDs)
+{
+    *nCIDs = 0;
+    std::unique_ptr<FoFiType1C> ff = makeCFFParser();
+    return ff ? ff->getCIDToGIDMap(nCIDs) : nullptr;
 }
 
 void FoFiTrueType::getFontMatrix(double* mat)
 {
-    const char* start;
-    int len;
-    if (!getCFFBlock(&start, &len)) {
-        return;
-    }
-    FoFiType1C* ff = FoFiType1C::make(start, len);
-    if (ff) {
+    if (std::unique_ptr<FoFiType1C> ff = makeCFFParser()) {
         ff->getFontMatrix(mat);
-        delete ff;
     }
 }
 

@@ -3,10 +3,12 @@
 // TrueType collection: table directory, cmaps, glyph names from 'post', the English name from
 // 'name' and the embedding rights; writes the font as PostScript (Type 42, CIDFontType 2,
 // Type 0, and the CFF forms for OpenType CFF) or as a repaired TrueType file.
+#include <memory>
 #include <vector>
 
 #include "pdf/fonts/fofi/FoFiBase.h"
 
+class FoFiType1C;
 class GHash;
 class GString;
 
@@ -102,6 +104,8 @@ private:
     static FoFiTrueType* parsedOrNull(FoFiTrueType* ff);
 
     void parse();
+    // A parser over the "CFF " table of an OpenType CFF font, or null.
+    std::unique_ptr<FoFiType1C> makeCFFParser() const;
     void readNameTable();
     void readPostTable();
     unsigned int computeTableChecksum(const unsigned char* tableData, int tableLength) const;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "pdf/document/base/GString.h"
@@ -522,41 +523,23 @@ void FoFiTrueType::convertToType0(const char* psName, const int* cidMap, int nCI
 void FoFiTrueType::convertToType1(const char* psName, const char* const* newEncoding, bool ascii,
                                   FoFiOutputFunc outputFunc, void* outputStream)
 {
-    const char* start;
-    int len;
-    if (!getCFFBlock(&start, &len)) {
-        return;
-    }
-    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+    if (std::unique_ptr<FoFiType1C> ff = makeCFFParser()) {
         ff->convertToType1(psName, newEncoding, ascii, outputFunc, outputStream);
-        delete ff;
     }
 }
 
 void FoFiTrueType::convertToCIDType0(const char* psName, const int* codeMap, int nCodes,
                                      FoFiOutputFunc outputFunc, void* outputStream)
 {
-    const char* start;
-    int len;
-    if (!getCFFBlock(&start, &len)) {
-        return;
-    }
-    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+    if (std::unique_ptr<FoFiType1C> ff = makeCFFParser()) {
         ff->convertToCIDType0(psName, codeMap, nCodes, outputFunc, outputStream);
-        delete ff;
     }
 }
 
 void FoFiTrueType::convertToType0(const char* psName, const int* codeMap, int nCodes,
                                   FoFiOutputFunc outputFunc, void* outputStream)
 {
-    const char* start;
-    int len;
-    if (!getCFFBlock(&start, &len)) {
-        return;
-    }
-    if (FoFiType1C* ff = FoFiType1C::make(start, len)) {
+    if (std::unique_ptr<FoFiType1C> ff = makeCFFParser()) {
         ff->convertToType0(psName, codeMap, nCodes, outputFunc, outputStream);
-        delete ff;
     }
 }

@@ -11,3 +11,12 @@ struct T42Table {
 };
 constexpr int nT42Tables = 11;
 extern const T42Table t42Tables[nT42Tables];
+
+// A table tag's four characters as the big-endian number the directory stores.
+inline unsigned int trueTypeTag(const char* tag)
+{
+    return (static_cast<unsigned int>(static_cast<unsigned char>(tag[0])) << 24) |
+           (static_cast<unsigned int>(static_cast<unsigned char>(tag[1])) << 16) |
+           (static_cast<unsigned int>(static_cast<unsigned char>(tag[2])) << 8) |
+           static_cast<unsigned char>(tag[3]);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pdf/fonts/fofi/FoFiTrueType.h"
+#include "pdf/fonts/fofi/FoFiTrueTypeTables.h"
 
 namespace {
 
@@ -28,25 +29,15 @@ void put32(Bytes& b, size_t at, unsigned int v)
     b[at + 3] = static_cast<unsigned char>(v);
 }
 
-unsigned int tagValue(const char* t)
+// An empty table, or one whose tag holds a character below the blank, is not written.
+bool isDroppedTable(const TrueTypeTable& t)
 {
-    return (static_cast<unsigned int>(static_cast<unsigned char>(t[0])) << 24) |
-           (static_cast<unsigned int>(static_cast<unsigned char>(t[1])) << 16) |
-           (static_cast<unsigned int>(static_cast<unsigned char>(t[2])) << 8) |
-           static_cast<unsigned char>(t[3]);
-}
-
-unsigned int checksumOf(const Bytes& b)
-{
-    unsigned int sum = 0;
-    for (size_t i = 0; i < b.size(); i += 4) {
-        unsigned int word = 0;
-        for (size_t k = 0; k < 4; ++k) {
-            word = (word << 8) | (i + k < b.size() ? b[i + k] : 0);
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        if (((t.tag >> shift) & 0xff) < 0x20) {
+            return true;
         }
-        sum += word;
     }
-    return sum;
+    return t.len == 0;
 }
 
 struct OutTable {
@@ -220,11 +211,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
     bool badHmtx = nHMetrics < nGlyphs || tables[hmtxIdx].len < hmtxNeed;
     bool dropSome = false;
     for (int i = 0; i < nTables; ++i) {
-        unsigned int tag = tables[i].tag;
-        if (tables[i].len == 0 || (tag >> 24) < 0x20 || ((tag >> 16) & 0xff) < 0x20 ||
-            ((tag >> 8) & 0xff) < 0x20 || (tag & 0xff) < 0x20) {
-            dropSome = true;
-        }
+        dropSome = dropSome || isDroppedTable(tables[i]);
     }
     bool missingName = seekTable("name") < 0;
     bool missingPost = seekTable("post") < 0;
@@ -239,8 +226,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
     for (int i = 0; i < nTables; ++i) {
         const TrueTypeTable& t = tables[i];
         unsigned int tag = t.tag;
-        if (t.len == 0 || (tag >> 24) < 0x20 || ((tag >> 16) & 0xff) < 0x20 ||
-            ((tag >> 8) & 0xff) < 0x20 || (tag & 0xff) < 0x20) {
+        if (isDroppedTable(t)) {
             continue;
         }
         // A later entry with a tag already seen would make two tables of one name.
@@ -255,7 +241,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
     }
     auto find = [&](const char* tag) -> OutTable* {
         for (OutTable& o : out) {
-            if (o.tag == tagValue(tag)) {
+            if (o.tag == trueTypeTag(tag)) {
                 return &o;
             }
         }
@@ -265,7 +251,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
         if (OutTable* o = find(tag)) {
             o->bytes = std::move(bytes);
         } else {
-            out.push_back({tagValue(tag), std::move(bytes)});
+            out.push_back({trueTypeTag(tag), std::move(bytes)});
         }
     };
 
@@ -398,7 +384,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
     unsigned int total = 0;
     for (size_t i = 0; i < n; ++i) {
         const OutTable& t = out[i];
-        unsigned int sum = checksumOf(t.bytes);
+        unsigned int sum = computeTableChecksum(t.bytes.data(), static_cast<int>(t.bytes.size()));
         total += sum;
         put32(dir, 12 + 16 * i, t.tag);
         put32(dir, 12 + 16 * i + 4, sum);
@@ -409,7 +395,7 @@ bool FoFiTrueType::writeTTF(FoFiOutputFunc outputFunc, void* outputStream, const
             return false;
         }
     }
-    total += checksumOf(dir);
+    total += computeTableChecksum(dir.data(), static_cast<int>(dir.size()));
     put32(head->bytes, 8, 0xb1b0afbau - total);
 
     outputFunc(outputStream, reinterpret_cast<const char*>(dir.data()),

@@ -38,6 +38,14 @@ void putOp(GString* buf, int op)
     }
 }
 
+// Type 1 encryption of one byte (eexec and charstrings differ only in the starting key).
+unsigned char encryptByte(unsigned char b, unsigned short* r)
+{
+    unsigned char c = b ^ (*r >> 8);
+    *r = static_cast<unsigned short>((c + *r) * 52845u + 22719u);
+    return c;
+}
+
 int subrBias(int count)
 {
     return count < 1240 ? 107 : count < 33900 ? 1131 : 32768;
@@ -479,9 +487,7 @@ void FoFiType1C::cvtGlyph(int offset, int nBytes, GString* charBuf, const Type1C
         unsigned short r = 4330;
         char* p = charBuf->getCString() + start;
         for (int i = start; i < charBuf->getLength(); ++i, ++p) {
-            unsigned char c = static_cast<unsigned char>(*p) ^ (r >> 8);
-            *p = static_cast<char>(c);
-            r = static_cast<unsigned short>((c + r) * 52845u + 22719u);
+            *p = static_cast<char>(encryptByte(static_cast<unsigned char>(*p), &r));
         }
     }
 }
@@ -490,8 +496,7 @@ void FoFiType1C::eexecWriteCharstring(EexecBuf* eb, const unsigned char* s, int 
 {
     static const char hex[] = "0123456789ABCDEF";
     for (int i = 0; i < n; ++i) {
-        unsigned char c = s[i] ^ (eb->r >> 8);
-        eb->r = static_cast<unsigned short>((c + eb->r) * 52845u + 22719u);
+        unsigned char c = encryptByte(s[i], &eb->r);
         if (eb->ascii) {
             char pair[2] = {hex[c >> 4], hex[c & 0x0f]};
             eb->outputFunc(eb->outputStream, pair, 2);

@@ -145,6 +145,8 @@ private:
     // The consumer set on the interpreter, else the adapter over the scanner of the page being
     // run; null when there is neither (the report is dropped). Owned by the interpreter.
     GfxConsumer* findReceiver();
+    // The receiver of the next event, or null when the scan is cancelled or nobody listens.
+    GfxConsumer* receiverForEvent();
 
     void go(int topLevel);
     void execOp(Object* cmd, Object args[], int numArgs);

@@ -34,6 +34,12 @@ GfxConsumer* Gfx::findReceiver()
     return scannerConsumer;
 }
 
+GfxConsumer* Gfx::receiverForEvent()
+{
+    // Cancellation is polled before every event.
+    return checkAbort() ? nullptr : findReceiver();
+}
+
 void Gfx::makeItemName(GfxState* s, const char* pattern, const char* name, char* out)
 {
     std::memset(out, 0, kItemNameSize);
@@ -54,10 +60,7 @@ void Gfx::makeItemName(GfxState* s, const char* pattern, const char* name, char*
 
 void Gfx::sendCallback_didScanFont(GfxState* s, GfxFont* font, float fontSize)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -67,20 +70,14 @@ void Gfx::sendCallback_didScanFont(GfxState* s, GfxFont* font, float fontSize)
 void Gfx::sendCallback_didScanText(GfxState* s, unsigned int* unicode, int length, double dx,
                                    double dy)
 {
-    if (checkAbort()) {
+    GfxConsumer* receiver = receiverForEvent();
+    if (!receiver) {
         return;
     }
     if (!s->font) {
         if (QVLogIsEnabled()) {
             QVLog("sendCallback_didScanText()===>Error, no Font, End\n");
         }
-        return;
-    }
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
-    if (!receiver) {
         return;
     }
     s->textObjectNumber = textObjectCount;
@@ -90,10 +87,7 @@ void Gfx::sendCallback_didScanText(GfxState* s, unsigned int* unicode, int lengt
 
 void Gfx::sendCallback_didScanPath(GfxState* s, bool stroke, bool fill, bool eoFill)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -103,10 +97,7 @@ void Gfx::sendCallback_didScanPath(GfxState* s, bool stroke, bool fill, bool eoF
 void Gfx::sendCallback_didScanPathPattern(GfxState* s, bool stroke, bool fill, bool eoFill,
                                           const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -117,10 +108,7 @@ void Gfx::sendCallback_didScanPathPattern(GfxState* s, bool stroke, bool fill, b
 
 void Gfx::sendCallback_didScanShadingFill(GfxState* s, GfxShading* shading, const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -133,10 +121,7 @@ void Gfx::sendCallback_didScanImage(GfxState* s, Object* ref, Stream* str, int w
                                     GfxImageColorMap* colorMap, int* maskColors, int inlineImg,
                                     const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -151,10 +136,7 @@ void Gfx::sendCallback_didScanImageMasked(GfxState* s, Object* ref, Stream* str,
                                           GfxImageColorMap* maskColorMap, int maskInvert,
                                           const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -170,10 +152,7 @@ void Gfx::sendCallback_didScanImageMaskedSoft(GfxState* s, Object* ref, Stream* 
                                               GfxImageColorMap* maskColorMap, double* matte,
                                               const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }
@@ -187,10 +166,7 @@ void Gfx::sendCallback_didScanImageMask(GfxState* s, Object* ref, Stream* str, i
                                         int height, GfxImageColorMap* colorMap, int invert,
                                         int inlineImg, GfxRGB fillColor, const char* name)
 {
-    if (checkAbort()) {
-        return;
-    }
-    GfxConsumer* receiver = findReceiver();
+    GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
     }

@@ -3,15 +3,8 @@
 #include <cstdint>
 
 ASCII85Encoder::ASCII85Encoder(Stream* strA)
-    : FilterStream(strA), bufPtr(buf), bufEnd(buf), lineLen(0), eof(false)
+    : EncoderStream(strA), bufPtr(buf), bufEnd(buf), lineLen(0), eof(false)
 { }
-
-ASCII85Encoder::~ASCII85Encoder()
-{
-    if (str->isEncoder()) {
-        delete str;
-    }
-}
 
 void ASCII85Encoder::reset()
 {

@@ -1,21 +1,16 @@
 #pragma once
 // Writes the source in base 85 (ISO 32000-1, 7.4.3): 'z' for four zero bytes, 65 characters to a
 // line, a short final group as its first k + 1 digits, then "~>".
-#include "pdf/streams/FilterStream.h"
+#include "pdf/streams/encoders/EncoderStream.h"
 
-class ASCII85Encoder : public FilterStream {
+class ASCII85Encoder : public EncoderStream {
 public:
-    // The source is deleted with this encoder only when it is itself an encoder.
     explicit ASCII85Encoder(Stream* strA);
-    ~ASCII85Encoder() override;
 
-    StreamKind getKind() override { return strOther; }
     void reset() override;
     int getChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr++ & 0xff); }
     int lookChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr & 0xff); }
-    GString* getPSFilter(int, const char*) override { return nullptr; }
     bool isBinary(bool) override { return false; }
-    bool isEncoder() override { return true; }
 
 private:
     bool fillBuf();

@@ -1,15 +1,8 @@
 #include "pdf/streams/encoders/ASCIIHexEncoder.h"
 
 ASCIIHexEncoder::ASCIIHexEncoder(Stream* strA)
-    : FilterStream(strA), bufPtr(buf), bufEnd(buf), lineLen(0), eof(false)
+    : EncoderStream(strA), bufPtr(buf), bufEnd(buf), lineLen(0), eof(false)
 { }
-
-ASCIIHexEncoder::~ASCIIHexEncoder()
-{
-    if (str->isEncoder()) {
-        delete str;
-    }
-}
 
 void ASCIIHexEncoder::reset()
 {

@@ -1,20 +1,15 @@
 #pragma once
 // Writes each source byte as two lower-case hex digits, 64 digits to a line, then '>'.
-#include "pdf/streams/FilterStream.h"
+#include "pdf/streams/encoders/EncoderStream.h"
 
-class ASCIIHexEncoder : public FilterStream {
+class ASCIIHexEncoder : public EncoderStream {
 public:
-    // The source is deleted with this encoder only when it is itself an encoder.
     explicit ASCIIHexEncoder(Stream* strA);
-    ~ASCIIHexEncoder() override;
 
-    StreamKind getKind() override { return strOther; }
     void reset() override;
     int getChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr++ & 0xff); }
     int lookChar() override { return (bufPtr >= bufEnd && !fillBuf()) ? EOF : (*bufPtr & 0xff); }
-    GString* getPSFilter(int, const char*) override { return nullptr; }
     bool isBinary(bool) override { return false; }
-    bool isEncoder() override { return true; }
 
 private:
     bool fillBuf();

@@ -1,15 +1,8 @@
 #include "pdf/streams/encoders/FixedLengthEncoder.h"
 
 FixedLengthEncoder::FixedLengthEncoder(Stream* strA, int lengthA)
-    : FilterStream(strA), length(lengthA), count(0)
+    : EncoderStream(strA), length(lengthA), count(0)
 { }
-
-FixedLengthEncoder::~FixedLengthEncoder()
-{
-    if (str->isEncoder()) {
-        delete str;
-    }
-}
 
 void FixedLengthEncoder::reset()
 {

@@ -3,15 +3,8 @@
 #include <cstring>
 
 RunLengthEncoder::RunLengthEncoder(Stream* strA)
-    : FilterStream(strA), bufPtr(buf), bufEnd(buf), nextEnd(buf), eof(false)
+    : EncoderStream(strA), bufPtr(buf), bufEnd(buf), nextEnd(buf), eof(false)
 { }
-
-RunLengthEncoder::~RunLengthEncoder()
-{
-    if (str->isEncoder()) {
-        delete str;
-    }
-}
 
 void RunLengthEncoder::reset()
 {

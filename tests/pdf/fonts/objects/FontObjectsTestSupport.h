@@ -17,6 +17,7 @@
 #include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ObjectTableXRef.h"
+#include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 
 namespace fonttest {
@@ -90,23 +91,8 @@ private:
 
 // Every test of these suites runs with a configuration over the built resource bundle (glyph
 // list, collection maps, CMaps, standard-font widths).
-class FontTest : public ::testing::Test {
+class FontTest : public BundleConfigTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        params = new GlobalParams(bundleCMapFile().c_str());
-        scope = new ScopedGlobalParams(params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete scope;
-        delete params;
-        scope = nullptr;
-        params = nullptr;
-    }
-
-    static inline GlobalParams* params = nullptr;
-    static inline ScopedGlobalParams* scope = nullptr;
     ObjectTable objects;
 };
 

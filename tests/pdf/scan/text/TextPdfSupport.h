@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/pdf/scan/ScanPdfBuilder.h"
+
 namespace texttest {
 
 // "%g" of a number, with -0 shown as 0.
@@ -29,31 +31,7 @@ inline std::string buildTextPdf(const std::string& content, const std::string& r
                                 const std::vector<std::string>& objects,
                                 const std::string& catalogEntries)
 {
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    auto add = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    const int pageNum = 3 + static_cast<int>(objects.size());
-    add("<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
-    add("<< /Type /Pages /Kids [" + std::to_string(pageNum) + " 0 R] /Count 1 >>");
-    for (const std::string& o : objects) {
-        add(o);
-    }
-    add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources +
-        " /Contents " + std::to_string(pageNum + 1) + " 0 R >>");
-    add(streamObject(content));
-    const size_t xrefAt = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
-    return out;
+    return buildScanPdf({content}, resources, objects, "", catalogEntries);
 }
 
 // Objects 3 and 4: the Unicode maps of the two-byte test fonts (code = Unicode value).

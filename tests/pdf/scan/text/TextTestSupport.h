@@ -21,6 +21,7 @@
 #include "pdf/scan/state/GfxState.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/scan/text/TextPdfSupport.h"
 
@@ -114,23 +115,8 @@ struct AbortSwitch {
 
 // The configuration over the built resource bundle (glyph names, CMaps, standard-font
 // widths), installed for every test of a suite deriving from this.
-class TextTest : public ::testing::Test {
+class TextTest : public BundleConfigTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        params = new GlobalParams(bundleCMapFile().c_str());
-        scope = new ScopedGlobalParams(params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete scope;
-        delete params;
-        scope = nullptr;
-        params = nullptr;
-    }
-
-    static inline GlobalParams* params = nullptr;
-    static inline ScopedGlobalParams* scope = nullptr;
 };
 
 // A one-page document run through the interpreter into a TextRecorder.

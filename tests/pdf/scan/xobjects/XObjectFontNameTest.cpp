@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "pdf/fonts/objects/GfxFont.h"
+#include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/fonts/fontbook/FontBookTestSupport.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
@@ -32,20 +33,8 @@ public:
     }
 };
 
-class XObjectFontNameTest : public ::testing::Test {
+class XObjectFontNameTest : public BundleConfigTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        params = new GlobalParams(bundleCMapFile().c_str());
-        scope = new ScopedGlobalParams(params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete scope;
-        delete params;
-        scope = nullptr;
-        params = nullptr;
-    }
     void SetUp() override
     {
         fontbook_test::AddWesternFaces(&catalog);
@@ -63,9 +52,6 @@ protected:
         scanner.scanPageAtIndex(doc.page(1), 0, false, false);
         return delegate.lines;
     }
-
-    static inline GlobalParams* params = nullptr;
-    static inline ScopedGlobalParams* scope = nullptr;
     QVAutoReleasePoolScope pool;
     QVFixedFontCatalog catalog;
 };

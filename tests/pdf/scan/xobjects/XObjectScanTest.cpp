@@ -8,6 +8,7 @@
 #include <set>
 
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/pdf/scan/xobjects/XObjectTestSupport.h"
@@ -23,30 +24,7 @@ std::string onePagePdf(const std::string& content, const std::string& resources,
                        const std::vector<std::string>& objects, const std::string& pageEntries = "",
                        const std::string& catalogEntries = "")
 {
-    std::string out = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    auto add = [&](const std::string& body) {
-        offsets.push_back(out.size());
-        out += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    const int page = 3 + static_cast<int>(objects.size());
-    add("<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
-    add("<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
-    for (const std::string& o : objects)
-        add(o);
-    add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources +
-        " /Contents " + std::to_string(page + 1) + " 0 R " + pageEntries + " >>");
-    add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    const size_t xrefAt = out.size();
-    out += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xrefAt) + "\n%%EOF\n";
-    return out;
+    return buildScanPdf({content}, resources, objects, pageEntries, catalogEntries);
 }
 
 std::string streamObject(const std::string& dict, const std::string& data)
@@ -65,21 +43,8 @@ const std::string kGray2 =
                  "\x80\x90");
 
 // The configuration over the built resource bundle (drawAnnotations on), for every test.
-class XObjectScanTest : public ::testing::Test {
+class XObjectScanTest : public BundleConfigTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        params = new GlobalParams(bundleCMapFile().c_str());
-        scope = new ScopedGlobalParams(params);
-    }
-    static void TearDownTestSuite()
-    {
-        delete scope;
-        delete params;
-        scope = nullptr;
-        params = nullptr;
-    }
-
     XObjectScanTest()
     {
         std::string pattern = (fs::temp_directory_path() / "vc-xobj-XXXXXX").string();
@@ -122,9 +87,6 @@ protected:
             ++n;
         return n;
     }
-
-    static inline GlobalParams* params = nullptr;
-    static inline ScopedGlobalParams* scope = nullptr;
     std::string work;
     QVString* folder = nullptr;
     int distinctPaths = 0;
