@@ -139,6 +139,12 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
         }
         return false;
     }
+    if (registration.accepts && !registration.accepts(options)) {
+        if (QVLogIsEnabled()) {
+            QVLog("Error, the options of this request cannot be served by %s", code);
+        }
+        return false;
+    }
     if (!acquireHolder(rule->holder)) {
         if (QVLogIsEnabled()) {
             QVLog("Error, the options of %s are in use by another conversion", code);

@@ -38,7 +38,7 @@ bool QVIsPDFOutputFormatCode(const char* code)
 }
 
 bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
-                           QVPDFOptionsHolderPreparer prepareHolder)
+                           QVPDFOptionsHolderPreparer prepareHolder, QVPDFRequestFilter accepts)
 {
     if (!QVIsPDFOutputFormatCode(code)) {
         return false;
@@ -53,6 +53,7 @@ bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
     entry.found = true;
     entry.factory = std::move(factory);
     entry.prepareHolder = std::move(prepareHolder);
+    entry.accepts = std::move(accepts);
     return true;
 }
 

@@ -15,6 +15,9 @@ using QVPDFExporterFactory = std::function<QVPDFExporter*()>;
 // Destroys and re-creates the format's process-wide options holder and points it at the
 // conversion's options copy. Runs on the converter's thread between conversions.
 using QVPDFOptionsHolderPreparer = std::function<void(QVPDFOptions* options)>;
+// Whether the exporter can serve a request with these options; a refused request fails to
+// start like an unknown code.
+using QVPDFRequestFilter = std::function<bool(const QVPDFOptions* options)>;
 
 // The process-wide options holders that the dispatch table names.
 enum class QVPDFOptionsHolderKind { None, Docx, Excel };
@@ -22,7 +25,10 @@ enum class QVPDFOptionsHolderKind { None, Docx, Excel };
 // Registers (or replaces) the exporter of code; a null factory removes it. False, and nothing
 // changes, for a code outside the dispatch table.
 bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
-                           QVPDFOptionsHolderPreparer prepareHolder = nullptr);
+                           QVPDFOptionsHolderPreparer prepareHolder = nullptr,
+                           QVPDFRequestFilter accepts = nullptr);
+// Registers the engine's own exporters for the codes that have none yet; runs once.
+void QVRegisterBuiltinPDFExporters();
 // True when code is in the dispatch table (exact, case-sensitive match).
 bool QVIsPDFOutputFormatCode(const char* code);
 
@@ -31,5 +37,6 @@ struct QVPDFExporterRegistration {
     bool found = false;
     QVPDFExporterFactory factory;
     QVPDFOptionsHolderPreparer prepareHolder;
+    QVPDFRequestFilter accepts;
 };
 QVPDFExporterRegistration QVFindPDFExporter(const char* code);

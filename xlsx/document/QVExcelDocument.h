@@ -1,32 +1,89 @@
 #pragma once
-// The document writer of one spreadsheet conversion. This header is still growing: for now it
-// holds the workbook's styles and the three lookups that turn a cell into a cell-format index
-// (QVExcelDocumentStyles.cpp); the work folder, shared strings, pages and package follow with
-// the workbook writer.
+// The document writer of one spreadsheet conversion. It owns a hidden work folder next to the
+// destination, into which the pages write their worksheet parts or CSV files as the page
+// workers finish them; the workbook's shared strings and styles; the counts of written and
+// merged pages; and, with all pages in one sheet, the writer that collects them in page order.
+// At the end it writes the remaining package parts and zips the folder into the destination
+// (XLSX), or moves the folder of CSV files there.
 //
-// Concurrency: page workers call the lookups at once; each goes through the style lists'
-// own locks (never while the document's own lock is held). The lookups change the run property
-// of the cell being built, which only the worker that owns the page touches.
+// Members by topic: QVExcelDocument.cpp (life cycle, pages, merge), QVExcelDocumentPackage.cpp
+// (package parts, zip, CSV folder), QVExcelDocumentStyles.cpp (cell-format lookups).
 //
-// Ownership: reference-counted. The document owns its styles; style() is borrowed.
+// Concurrency: page workers call writeDocumentPage, mergeDocumentPageTempFileInOrderIfReady,
+// the counters and the style lookups at once. `mutex` guards the page dictionary, the counters
+// and the all-in-one writer; the shared strings and styles have locks of their own, never
+// taken while `mutex` is held. Packaging runs after every worker has ended.
+//
+// Ownership: reference-counted. The document owns its strings, lists, shared strings, styles
+// and all-in-one writer; accessors return borrowed pointers.
+#include <mutex>
+
+#include "converter/QVPDFOutputWriter.h"
 #include "foundation/core/QVObject.h"
 #include "xlsx/options/QVExcelUtilities.h"
 
+class QVArray;
+class QVDictionary;
+class QVExcelAIOSWriter;
 class QVExcelNumber;
+class QVExcelPage;
 class QVExcelRunText;
+class QVExcelSharedStrings;
 class QVExcelStringItem;
 class QVExcelStyle;
+class QVString;
+struct QVPDFInfo;
 
-class QVExcelDocument : public QVObject {
+// The document-property settings shared by the document writers; empty values are valid.
+struct QVExcelDocumentMetadata {
+    const char* creator = "";
+    const char* lastModifiedBy = "";
+    const char* company = "";
+};
+
+class QVExcelDocument : public QVObject, public QVPDFOutputWriter {
 public:
-    // A document with fresh default styles.
+    // outputFormat is not used: the destination's extension "xlsx" (exact) selects XLSX, any
+    // other CSV. Creates the work folder fresh beside the destination (a free name when the
+    // name is taken); hasError() tells whether that failed.
+    QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount);
+    // TEMPORARY until the workbook writer lands: styles only, no work folder.
     QVExcelDocument();
+    // Releases what the document owns; never touches the disk.
     ~QVExcelDocument() override;
 
     QVExcelDocument* retain() override;
     const char* idClassName() override;
     const char* className() override;
 
+    // A new media list, the relationships, writtenPages = 0. False when the work folder or the
+    // shared-strings part could not be begun.
+    bool writeDocumentBegin();
+    // Outside all-in-one mode the page writes its own part at once (outside the lock); then,
+    // under the lock, the page is kept for the all-in-one writer or counted as merged. Null is
+    // logged and ignored.
+    void writeDocumentPage(QVExcelPage* page);
+    // All-in-one: hands the stored pages to the writer strictly in sheet order. Then streams
+    // the shared strings that are ready; its result.
+    bool mergeDocumentPageTempFileInOrderIfReady();
+    int getWritePagesCount();
+    int getMergePagesCount();
+    void writeDocumentEnd();
+    void setPresentationRelationships();
+    // Writes the package (XLSX) or moves the CSV folder into place. 0 on success; otherwise a
+    // failure whose text is endFailureMessage(), and the work folder is kept.
+    int packetZipFileIfNeed(QVPDFInfo* info);
+    // Removes the work folder this document created (a cancelled conversion).
+    void removeWorkFolder();
+    // The message of the last failure, or null.
+    const char* endFailureMessage() const;
+    bool hasError() const;
+
+    // Process-wide document-property settings (empty by default). Not thread-safe against a
+    // running conversion: set before converting.
+    static void SetMetadata(const QVExcelDocumentMetadata& metadata);
+
+    // ---- Cell formats (QVExcelDocumentStyles.cpp) ----
     // The font id of a run's look under the options (the property's name, size and colour are
     // updated to what the font records). -1 for a null run. The int is not used.
     int collectFontsWithRun(QVExcelRunText* run, int unused = 0);
@@ -44,7 +101,34 @@ public:
 
     // Borrowed; never null.
     QVExcelStyle* style() const { return style_; }
+    // Borrowed; never null.
+    QVExcelSharedStrings* sharedStrings() const { return sharedStrings_; }
+    // Borrowed; null when the work folder could not be made.
+    QVString* workFolder() const { return workFolder_; }
+    QVString* destinationPath() const { return destinationPath_; }
+    bool isXlsx() const { return isXlsx_; }
+    int sheetCount() const { return sheetCount_; }
+    int pageCount() const { return pageCount_; }
 
 private:
+    QVString* destinationPath_ = nullptr;
+    QVString* workFolder_ = nullptr;
+    QVExcelSharedStrings* sharedStrings_ = nullptr;
     QVExcelStyle* style_ = nullptr;
+    // QVExcelPage by "Page_%d", waiting for the all-in-one writer.
+    QVDictionary* pages_ = nullptr;
+    // QVExcelRelationships elements.
+    QVArray* relationships_ = nullptr;
+    QVArray* media_ = nullptr;
+    // QVString elements: the worksheets' relationship ids in sheet order.
+    QVArray* sheetRIds_ = nullptr;
+    QVExcelAIOSWriter* aiosWriter_ = nullptr;
+    int sheetCount_ = 0;
+    int pageCount_ = 0;
+    int writtenPages_ = 0;
+    int mergedPages_ = 0;
+    bool isXlsx_ = false;
+    bool error_ = false;
+    const char* failureMessage_ = nullptr;
+    std::mutex mutex_;
 };

@@ -7,6 +7,7 @@
 // current pool owns them). Records are plain values.
 #include <cstdint>
 
+class QVArray;
 class QVString;
 
 // A font of the styles part. The conversion fills size, name, bold and italic.
@@ -70,4 +71,7 @@ public:
     static QVExcel_Font defaultExcelFont();
     // A zeroed record with the size and the name (cut to 255 bytes; null gives "").
     static QVExcel_Font makeExcelFont(double size, const char* name, bool bold, bool italic);
+    // Gives every cell of one sheet column (QVExcelCell elements) the horizontal alignment its
+    // column's text edges show. Defined with the alignment detection (xlsx/sheet/). Returns 0.
+    static int UpdateColumnCellsAlignment(QVArray* cells);
 };

@@ -1,0 +1,98 @@
+#pragma once
+// One page of a spreadsheet conversion: the runs a page parser collected, their layout into
+// rows, columns and spans, the sheet model built from them, and the writers of the page's own
+// worksheet part or CSV file. Members are spread over sources by topic: QVExcelPage.cpp (life
+// cycle), QVExcelPageLayout.cpp (rows, columns, spans, string items), QVExcelPageSheet.cpp
+// (the sheet model) and QVExcelPageWriters.cpp (worksheet and CSV).
+//
+// Geometry: points of the page's display space, origin at the top left, y growing downwards.
+//
+// Concurrency: a page belongs to the worker thread that parses it; only the document's shared
+// strings and styles (reached through `document`) are shared, each behind its own lock.
+//
+// Ownership: reference-counted. The page owns its arrays and retains the work folder; the
+// document is borrowed. Getters and fields never hand out a reference.
+#include "foundation/core/QVObject.h"
+
+class QVArray;
+class QVExcelCell;
+class QVExcelDocument;
+class QVExcelMergedCell;
+class QVExcelRunText;
+class QVExcelStringItem;
+class QVString;
+
+class QVExcelPage : public QVObject {
+public:
+    // Empty arrays, parsing on, no document. The work folder is retained and sheetNumber stored
+    // only when a folder is given (else the number stays 0).
+    QVExcelPage(int sheetNumber, QVString* workFolder);
+    ~QVExcelPage() override;
+
+    QVExcelPage* retain() override;
+    const char* idClassName() override;
+    const char* className() override;
+
+    // ---- Layout (QVExcelPageLayout.cpp) ----
+    // Removes text drawn twice, merges the runs of one cell, numbers rows and columns and
+    // computes the spans of allRunTextArray.
+    void layoutAllRunTexts();
+    // One string item per (row, column) of the laid-out runs, without items holding only white
+    // space, in the order of their first runs. The caller releases the new list; null for null.
+    static QVArray* CreateStringItemsFromRuns(QVArray* runs);
+    // The runs to remove so that of each group of duplicates only the last one made stays.
+    // A new list the caller releases.
+    static QVArray* FindDuplicateRunTexts(QVArray* runs);
+    void creatTempRowsByY();
+    // The runs of the given groups after their merging, depth first. A new list.
+    QVArray* getAllRunTextsFromArray(QVArray* groups);
+    void calculateRowNumber();
+    void correctColumnNumber(int unused = 0);
+    void mergeColumnArrayLoop();
+    void calculateRunTextMergeLength();
+    // Runs grouped by rowIndex (columnIndex), ascending; new lists of new lists.
+    QVArray* creatRowArray();
+    QVArray* creatColumnArray();
+    // The first run with that row and column, or null. Borrowed.
+    QVExcelRunText* getRunTextAtRow(int row, int column);
+
+    // ---- Sheet model (QVExcelPageSheet.cpp) ----
+    // Lays the runs out and fills sheetRows, sheetColumns and sheetMergeCells, collecting shared
+    // strings and styles through the document.
+    void createPageSheet();
+    // A new cell holding the item, or null for a null item. The caller owns the cell.
+    QVExcelCell* createCellWithStringItem(QVExcelStringItem* item);
+    // A new list without crossing ranges, or null for null. The caller releases it.
+    static QVArray* FixedCrossMergedCells(QVArray* merged);
+    static bool IsHaveCrossMergedCells(QVArray* merged);
+    // The range crossing the most others (the first of equal counts); null when none crosses.
+    // Borrowed from the list.
+    static QVExcelMergedCell* FindTopOneMergedCells(QVArray* merged);
+    static void UpdateAllColumnsCellAlignment(QVArray* columns);
+
+    // ---- Writers (QVExcelPageWriters.cpp) ----
+    // workFolder/xl/worksheets/sheet<sheetNumber>.xml. False when the part could not be
+    // written completely.
+    bool writePageSheet();
+    // workFolder/Sheet <sheetNumber>.csv in UTF-16LE with a byte order mark. False when the file
+    // could not be written.
+    bool writePageCSV();
+
+    void setDocument(QVExcelDocument* newDocument) { document = newDocument; }
+    void setParsing(bool parsing) { isParsing = parsing; }
+
+    QVString* workFolder = nullptr;
+    // QVExcelColumn elements. Never null.
+    QVArray* sheetColumns = nullptr;
+    // QVExcelRow elements. Never null.
+    QVArray* sheetRows = nullptr;
+    // QVExcelMergedCell elements. Never null.
+    QVArray* sheetMergeCells = nullptr;
+    // QVExcelRunText elements. Never null.
+    QVArray* allRunTextArray = nullptr;
+    // QVExcelTempRow elements. Never null.
+    QVArray* allTempRowArray = nullptr;
+    bool isParsing = true;
+    int sheetNumber = 0;
+    QVExcelDocument* document = nullptr;
+};

@@ -1,0 +1,1 @@
+#include "xlsx/page/QVExcelPage.h"
