@@ -132,6 +132,7 @@ struct Recorder {
     bool sawOptions = false;
     int threadCount = 0;
     bool formatMark = false;
+    QVPDF2ExcelOptions excel;
     std::atomic<int> merged{0};
 
     // Waits until pred holds (checked under the mutex); false on timeout.
@@ -185,6 +186,7 @@ public:
                 r->sawOptions = true;
                 r->threadCount = options->threadCount;
                 r->formatMark = options->formatMark;
+                r->excel = QVPDF2ExcelOptions(options->excelOptions);
             }
             ++r->inFlight;
             r->maxInFlight = std::max(r->maxInFlight, r->inFlight);

@@ -118,6 +118,30 @@ TEST_F(ConverterTest, ConvertsThroughTheRegisteredExporterAndForwardsEveryEvent)
     EXPECT_EQ(holderPrepared, 1);
 }
 
+TEST_F(ConverterTest, OptionsTheExporterCannotServeAreRefusedBeforeAnyEvent)
+{
+    std::shared_ptr<Recorder> r = rec;
+    const QVPDFOptions* seen = nullptr;
+    QVRegisterPDFExporter(
+        "csv", [r] { return new FakeExporter(r); }, nullptr,
+        [&seen](const QVPDFOptions* o) {
+            seen = o;
+            return !o->ocrEnabled;
+        });
+    QVPDF2AllConverter converter(&listener);
+    QVPDFOptions options(nullptr);
+    options.ocrEnabled = true;
+    EXPECT_FALSE(convert(converter, "csv", dir.file("out.csv"), &options));
+    EXPECT_NE(seen, nullptr);
+    EXPECT_TRUE(listener.kinds.empty());
+    EXPECT_TRUE(rec->beginFormat.empty());
+    // The holder was not taken by the refused request: the next one runs.
+    options.ocrEnabled = false;
+    ASSERT_TRUE(convert(converter, "csv", dir.file("out.csv"), &options));
+    EXPECT_TRUE(listener.waitForEnds(1));
+    EXPECT_TRUE(listener.endOk);
+}
+
 TEST_F(ConverterTest, CodesOutsideTheTableOrWithoutAnExporterAreRefusedWithoutEvents)
 {
     QVPDF2AllConverter converter(&listener);

@@ -129,8 +129,56 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"HugeRange", {"convert", "IN", "--format", "xlsx", "--pages", "1-999999999"}},
         UsageCase{"ZeroWorkers", {"convert", "IN", "--format", "xlsx", "--workers", "0"}},
         UsageCase{"MissingValue", {"convert", "IN", "--format"}},
-        UsageCase{"UnknownOption", {"convert", "IN", "--format", "xlsx", "--fast"}}),
+        UsageCase{"UnknownOption", {"convert", "IN", "--format", "xlsx", "--fast"}},
+        UsageCase{"AllInOneHow", {"convert", "IN", "--format", "xlsx", "--all-in-one", "pages"}},
+        UsageCase{"FormatStyleRange",
+                  {"convert", "IN", "--format", "xlsx", "--format-style", "3"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+struct SheetOptionCase {
+    const char* name;
+    std::vector<std::string> flags;
+    bool allInOne;
+    bool toRows;
+    int formatStyle;
+};
+
+class CliSheetOptionTest : public CliTest,
+                           public ::testing::WithParamInterface<SheetOptionCase> { };
+
+TEST_P(CliSheetOptionTest, SheetOptionsReachTheExporter)
+{
+    std::vector<std::string> args = {"convert", pdf, "--format", "xlsx"};
+    args.insert(args.end(), GetParam().flags.begin(), GetParam().flags.end());
+    CliResult r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(rec->sawOptions);
+    EXPECT_EQ(rec->excel.allInOneSheet, GetParam().allInOne);
+    EXPECT_EQ(rec->excel.allInOneSheetAddToRow, GetParam().toRows);
+    EXPECT_EQ(rec->excel.formatStyle, GetParam().formatStyle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSheetOptionTest,
+    ::testing::Values(SheetOptionCase{"Defaults", {}, false, true, 0},
+                      SheetOptionCase{"AllInRows", {"--all-in-one", "rows"}, true, true, 0},
+                      SheetOptionCase{"AllInColumns", {"--all-in-one", "columns"}, true, false, 0},
+                      SheetOptionCase{"FormatStyle2", {"--format-style", "2"}, false, true, 2}),
+    [](const ::testing::TestParamInfo<SheetOptionCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(CliTest, AZippedCsvFolderIsLookedForUnderItsZipName)
+{
+    std::shared_ptr<Recorder> r = rec;
+    QVRegisterPDFExporter("csv", [r] { return new FakeExporter(r); });
+    CliResult result = run({"convert", pdf, "--format", "csv", "--zip-csv"});
+    QVRegisterPDFExporter("csv", nullptr);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(rec->beginDest, dir.file("report.csv.zip"));
+    EXPECT_NE(result.out.find("report.csv.zip"), std::string::npos) << result.out;
+    EXPECT_EQ(rec->excel.zipCSV, 1);
+}
 
 TEST_F(CliTest, AFormatWithoutExporterFailsToStart)
 {

@@ -12,7 +12,9 @@
 #include "converter/QVPDF2AllConverterWrapper.h"
 #include "converter/QVPDFDocument.h"
 #include "converter/QVPDFOptions.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
 
 namespace {
@@ -26,6 +28,8 @@ void printUsage(FILE* err)
 {
     fprintf(err, "usage: vellumcore-cli convert IN.pdf --format F [--pages 1-3,7] [--password P]\n"
                  "                      [--out PATH] [--ocr] [--lang L] [--workers N]\n"
+                 "                      [--all-in-one rows|columns] [--format-style 0|1|2]\n"
+                 "                      [--zip-csv]\n"
                  "       vellumcore-cli images2pdf OUT.pdf IMAGE...\n"
                  "       vellumcore-cli text2docx IN.txt --out OUT.docx\n");
 }
@@ -134,6 +138,10 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     bool pagesGiven = false;
     bool ocr = false;
     long workers = 0;
+    // Spreadsheet options, as the desktop program's sheet settings set them.
+    std::optional<bool> allInOneToRows;
+    long formatStyle = 0;
+    bool zipCsv = false;
     for (int i = 2; i < argc; ++i) {
         std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -158,6 +166,20 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
                 fprintf(err, "Invalid worker count (1 to 16): %s\n", argv[i]);
                 return kUsage;
             }
+        } else if (arg == "--all-in-one" && hasValue) {
+            std::string how = argv[++i];
+            if (how != "rows" && how != "columns") {
+                fprintf(err, "Invalid --all-in-one (rows or columns): %s\n", how.c_str());
+                return kUsage;
+            }
+            allInOneToRows = how == "rows";
+        } else if (arg == "--format-style" && hasValue) {
+            if (!parseNumber(argv[++i], 0, 2, formatStyle)) {
+                fprintf(err, "Invalid format style (0 to 2): %s\n", argv[i]);
+                return kUsage;
+            }
+        } else if (arg == "--zip-csv") {
+            zipCsv = true;
         } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
             input = arg;
         } else {
@@ -183,9 +205,27 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     QVPDFOptions options;
     options.threadCount = workers > 0 ? static_cast<int>(workers) : desktopWorkers(pages.size());
     options.ocrEnabled = ocr;
+    options.excelOptions->formatStyle = static_cast<int>(formatStyle);
+    options.excelOptions->zipCSV = zipCsv ? 1 : 0;
+    if (allInOneToRows) {
+        options.excelOptions->allInOneSheet = true;
+        options.excelOptions->allInOneSheetAddToRow = *allInOneToRows;
+    }
     if (language) {
         qv_safe_strncpy(options.ocrOptions->language, sizeof options.ocrOptions->language,
                         language->c_str(), language->size());
+    }
+
+    // A zipped CSV folder lands where the converter will put it: the first free "….zip" name.
+    std::string written = output;
+    if (zipCsv && format == "csv") {
+        QVAutoReleasePoolScope pool;
+        QVString* path = new QVString(-1L, output.c_str());
+        QVString* zipPath = QVFileManagerNewPathWithSubPathS(path, "zip");
+        if (zipPath != nullptr) {
+            written = zipPath->UTF8String();
+        }
+        path->release();
     }
 
     Outcome outcome;
@@ -202,7 +242,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
             outcome.message = message;
         });
     waitForEnd(queue, outcome);
-    return finish(outcome, output, out, err);
+    return finish(outcome, written, out, err);
 }
 
 int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
