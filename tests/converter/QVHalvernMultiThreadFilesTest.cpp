@@ -1,7 +1,7 @@
 // The driver over real files: the damaged and encrypted fixtures of the reader and Debian's
-// documentation PDFs, with an exporter that only loads each page (the page scanner is not part
-// of the engine yet). Every file ends with exactly one end event; whether it opens agrees with
-// the fixture manifest, and with qpdf where no manifest speaks.
+// documentation PDFs, with an exporter that runs every page through the page scanner and counts
+// its text. Every file ends with exactly one end event; whether it opens agrees with the fixture
+// manifest, and with qpdf where no manifest speaks.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -20,6 +20,8 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
+#include "pdf/scan/scanner/XPDFScanner.h"
+#include "pdf/scan/scanner/XPDFScannerDelegate.h"
 #include "tests/converter/ConverterTestSupport.h"
 
 extern char** environ;
@@ -28,18 +30,43 @@ using namespace convtest;
 
 namespace {
 
-// Counts the pages it was given; a page reaches it only when it loaded.
-class PageLoadingExporter : public QVPDFExporter {
+class TextCounter : public XPDFScannerDelegate {
 public:
-    bool convertPDFPage(Page* page, int, int, int, std::atomic<bool>*, bool) override
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override
+    {
+        ++texts;
+    }
+    long texts = 0;
+};
+
+// Scans every page it is given; a page reaches it only when it loaded. A page whose scan
+// fails is a failed page.
+class ScanOnlyExporter : public QVPDFExporter {
+public:
+    explicit ScanOnlyExporter(const std::string& folder) : workFolder(folder) { }
+
+    bool convertPDFPage(Page* page, int pageIndex, int, int, std::atomic<bool>* cancel,
+                        bool) override
     {
         if (page == nullptr || !page->isOk()) {
             return false;
         }
         loaded.fetch_add(1);
-        return true;
+        QVAutoReleasePoolScope pool;
+        QVString* folder = new QVString(-1L, workFolder.c_str());
+        TextCounter counter;
+        int result;
+        {
+            XPDFScanner scanner(&counter, folder, cancel);
+            result = scanner.scanPageAtIndex(page, pageIndex, false, true);
+        }
+        folder->release();
+        texts.fetch_add(counter.texts);
+        return result == kXPDFScanDone;
     }
+    std::string workFolder;
     std::atomic<int> loaded{0};
+    std::atomic<long> texts{0};
 };
 
 class EndCounter : public QVHalvernMultiThreadDelegate {
@@ -150,7 +177,8 @@ TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
         expectOpen = qpdfOpens(c.path, c.password);
     }
     EndCounter listener;
-    PageLoadingExporter exporter;
+    TempDir work;
+    ScanOnlyExporter exporter(work.path());
     QVPDFOptions options;
     options.threadCount = 4;
     {
@@ -175,6 +203,10 @@ TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
         EXPECT_EQ(exporter.loaded.load(), 0);
     } else if (c.expect == "open") {
         EXPECT_EQ(exporter.loaded.load(), 3);
+    }
+    if (c.path.rfind("/usr/share/", 0) == 0) {
+        // Debian's manuals are text documents: their pages must reach the scanner's text events.
+        EXPECT_GT(exporter.texts.load(), 1000) << c.path;
     }
 }
 
