@@ -120,7 +120,9 @@ void BM_SharedStringsAndStyles(benchmark::State& state)
                            new QVColor(0, 0, 255, 255), new QVColor(255, 0, 0, 255)};
     for (auto _ : state) {
         QVAutoReleasePoolScope pool;
-        auto* document = new QVExcelDocument();
+        auto* destination = new QVString("%s/book.xlsx", folder.c_str());
+        auto* document = new QVExcelDocument(nullptr, destination, 1);
+        destination->release();
         auto* strings = new QVExcelSharedStrings(folderText);
         strings->writeStringItemsBegin();
         for (int page = 0; page < kCells / kPage; ++page) {

@@ -99,6 +99,7 @@ QVPDF2AllConverterImpl::QVPDF2AllConverterImpl(QVPDF2AllConverterDelegate* liste
                                                QVPDF2AllConverter* converter, bool withDriver)
     : delegate(listener), owner(converter)
 {
+    QVRegisterBuiltinPDFExporters();
     if (!withDriver) {
         return;
     }

@@ -27,7 +27,8 @@ enum class QVPDFOptionsHolderKind { None, Docx, Excel };
 bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
                            QVPDFOptionsHolderPreparer prepareHolder = nullptr,
                            QVPDFRequestFilter accepts = nullptr);
-// Registers the engine's own exporters for the codes that have none yet; runs once.
+// Registers the engine's own exporters for the codes that have none registered; every new
+// converter calls it, so a code a test unregistered gets its own exporter back.
 void QVRegisterBuiltinPDFExporters();
 // True when code is in the dispatch table (exact, case-sensitive match).
 bool QVIsPDFOutputFormatCode(const char* code);

@@ -1,15 +1,92 @@
 #include "xlsx/document/QVExcelDocument.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <typeinfo>
 
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVDictionary.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "xlsx/document/QVExcelAIOSWriter.h"
+#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/page/QVExcelPage.h"
+#include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/styles/QVExcelStyle.h"
 
-QVExcelDocument::QVExcelDocument() : style_(new QVExcelStyle())
-{ }
+namespace {
+
+// How many names ".name-2" ... are tried before the work folder is given up.
+constexpr int kMaxWorkFolderTries = 1000;
+
+std::string pageKey(int sheetNumber)
+{
+    return "Page_" + std::to_string(sheetNumber);
+}
+
+// The destination's folder: "." for a bare file name, "/" for a file in the root.
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+QVExcelDocument::QVExcelDocument(QVString*, QVString* destinationPath, int pageCount)
+    : destinationPath_(destinationPath ? new QVString(destinationPath) : new QVString()),
+      pages_(new QVDictionary()), relationships_(new QVArray()), media_(new QVArray()),
+      sheetRIds_(new QVArray())
+{
+    QVExcelManager* manager = QVExcelManager::SharedInstance();
+    pageCount_ = pageCount > 0 ? pageCount : 0;
+    sheetCount_ = pageCount_;
+    allInOne_ = manager->isAllInOneSheetEnabled();
+    addToRow_ = manager->isAllInOneSheetAddToRow();
+    // An exact comparison: "XLSX" in capitals is CSV output.
+    const char* extension = QVString::CharsOf(destinationPath_->pathExtension());
+    isXlsx_ = extension != nullptr && std::strcmp(extension, "xlsx") == 0;
+    sheetStates_.assign(static_cast<size_t>(pageCount_) + 1, SheetState::None);
+
+    makeWorkFolder();
+    sharedStrings_ = new QVExcelSharedStrings(workFolder_);
+    style_ = new QVExcelStyle();
+    if (workFolder_ == nullptr)
+        return;
+    QVString* sheetPath =
+        workFolder_->stringByAppendingChars(isXlsx_ ? "/xl/worksheets/sheet1.xml" : "/Sheet 1.csv");
+    if (isXlsx_ && !sharedStrings_->writeStringItemsBegin())
+        fail("The shared strings of the workbook could not be written.");
+    if (allInOne_) {
+        sheetCount_ = 1;
+        aiosWriter_ = new QVExcelAIOSWriter(sheetPath);
+    }
+}
 
 QVExcelDocument::~QVExcelDocument()
 {
+    QVReleaseAndClear(aiosWriter_);
+    QVReleaseAndClear(pages_);
+    QVReleaseAndClear(relationships_);
+    QVReleaseAndClear(media_);
+    QVReleaseAndClear(sheetRIds_);
+    QVReleaseAndClear(sharedStrings_);
     QVReleaseAndClear(style_);
+    QVReleaseAndClear(workFolder_);
+    QVReleaseAndClear(destinationPath_);
 }
 
 QVExcelDocument* QVExcelDocument::retain()
@@ -27,3 +104,166 @@ const char* QVExcelDocument::className()
 {
     return "QVExcelDocument";
 }
+
+bool QVExcelDocument::makeWorkFolder()
+{
+    const char* chars = QVString::CharsOf(destinationPath_);
+    const std::string destination = chars != nullptr ? chars : "";
+    const std::string name = fileNameOf(destination);
+    if (name.empty()) {
+        fail("The destination has no file name.");
+        return false;
+    }
+    const std::string base = folderOf(destination) + "/." + name;
+    // mkdir fails on anything already there, a dangling symbolic link included, so the folder
+    // that comes out is always this run's own.
+    for (int attempt = 1; attempt <= kMaxWorkFolderTries; ++attempt) {
+        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (mkdir(candidate.c_str(), 0755) == 0) {
+            workFolder_ = new QVString(static_cast<long>(candidate.size()), candidate.c_str());
+            madeWorkFolder_ = true;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail("The work folder beside " + destination + " could not be created.");
+    return false;
+}
+
+void QVExcelDocument::removeWorkFolder()
+{
+    if (!madeWorkFolder_ || workFolder_ == nullptr)
+        return;
+    QVFileManagerDeleteItemS(workFolder_);
+    madeWorkFolder_ = false;
+}
+
+void QVExcelDocument::fail(const std::string& message)
+{
+    if (!error_)
+        failureMessage_ = message;
+    error_ = true;
+    if (QVLogIsEnabled())
+        QVLog("QVExcelDocument: %s", message.c_str());
+}
+
+const char* QVExcelDocument::endFailureMessage() const
+{
+    return failureMessage_.empty() ? nullptr : failureMessage_.c_str();
+}
+
+bool QVExcelDocument::hasError() const
+{
+    return error_;
+}
+
+bool QVExcelDocument::writeDocumentBegin()
+{
+    QVReleaseAndClear(media_);
+    media_ = new QVArray();
+    setPresentationRelationships();
+    std::lock_guard<std::mutex> lock(mutex_);
+    writtenPages_ = 0;
+    return workFolder_ != nullptr && !error_;
+}
+
+void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
+{
+    if (page == nullptr) {
+        if (QVLogIsEnabled())
+            QVLog("Error: writeDocumentPage - currentPageA is null");
+        return;
+    }
+    const int number = page->sheetNumber;
+    if (number < 1 || number > pageCount_) {
+        // Its part would not be named by the package.
+        if (QVLogIsEnabled())
+            QVLog("Error: writeDocumentPage - sheet number %d out of range", number);
+        return;
+    }
+    bool written = true;
+    if (!allInOne_)
+        written = isXlsx_ ? page->writePageSheet() : page->writePageCSV();
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (allInOne_) {
+        pages_->setObjectForKey(page, pageKey(number).c_str());
+    } else {
+        sheetStates_[static_cast<size_t>(number)] =
+            written ? SheetState::Written : SheetState::WriteFailed;
+        ++mergedPages_;
+    }
+    ++writtenPages_;
+}
+
+void QVExcelDocument::mergeStoredPagesLocked(bool all)
+{
+    if (aiosWriter_ == nullptr)
+        return;
+    while (nextMergeSheet_ <= pageCount_) {
+        const int number = nextMergeSheet_;
+        if (sheetStates_[static_cast<size_t>(number)] == SheetState::Failed) {
+            ++nextMergeSheet_;
+            continue;
+        }
+        const std::string key = pageKey(number);
+        auto* page = dynamic_cast<QVExcelPage*>(pages_->objectForKey(key.c_str()));
+        if (page == nullptr) {
+            if (!all)
+                break;
+            ++nextMergeSheet_;
+            continue;
+        }
+        if (addToRow_)
+            aiosWriter_->collectPageXMLToRow(page);
+        else
+            aiosWriter_->collectPageXMLToColumn(page);
+        pages_->removeObjectForKey(key.c_str());
+        ++mergedPages_;
+        ++nextMergeSheet_;
+    }
+}
+
+bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
+{
+    if (allInOne_) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        mergeStoredPagesLocked(false);
+    }
+    // The shared strings take their own lock, never while ours is held.
+    return sharedStrings_->writeInOrderIfReady();
+}
+
+void QVExcelDocument::pageFailed(int sheetNumber)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sheetNumber < 1 || sheetNumber > pageCount_)
+        return;
+    SheetState& state = sheetStates_[static_cast<size_t>(sheetNumber)];
+    if (state == SheetState::None)
+        state = SheetState::Failed;
+    // Later pages may already wait behind this number.
+    if (allInOne_)
+        mergeStoredPagesLocked(false);
+}
+
+void QVExcelDocument::noteSheetLimitExceeded()
+{
+    limitExceeded_.store(true);
+}
+
+int QVExcelDocument::getWritePagesCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return writtenPages_;
+}
+
+int QVExcelDocument::getMergePagesCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mergedPages_;
+}
+
+void QVExcelDocument::writeDocumentEnd()
+{ }

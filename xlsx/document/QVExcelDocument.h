@@ -4,10 +4,17 @@
 // workers finish them; the workbook's shared strings and styles; the counts of written and
 // merged pages; and, with all pages in one sheet, the writer that collects them in page order.
 // At the end it writes the remaining package parts and zips the folder into the destination
-// (XLSX), or moves the folder of CSV files there.
+// (XLSX), or moves the folder of CSV files there (zipped CSV output: zips it there instead).
+// An existing CSV destination is replaced only when it is a folder holding nothing but
+// "Sheet N.csv" files, an earlier conversion's output.
 //
-// Members by topic: QVExcelDocument.cpp (life cycle, pages, merge), QVExcelDocumentPackage.cpp
-// (package parts, zip, CSV folder), QVExcelDocumentStyles.cpp (cell-format lookups).
+// Members by topic: QVExcelDocument.cpp (life cycle, work folder, pages, merge),
+// QVExcelDocumentPackage.cpp (package parts, zip, CSV folder), QVExcelDocumentStyles.cpp
+// (cell-format lookups).
+//
+// Work folder: "." + the destination's name beside the destination, made fresh; when that name
+// is taken, the first free ".name-2", ".name-3", ... The document deletes only the folder it
+// made, never following symbolic links.
 //
 // Concurrency: page workers call writeDocumentPage, mergeDocumentPageTempFileInOrderIfReady,
 // the counters and the style lookups at once. `mutex` guards the page dictionary, the counters
@@ -16,7 +23,10 @@
 //
 // Ownership: reference-counted. The document owns its strings, lists, shared strings, styles
 // and all-in-one writer; accessors return borrowed pointers.
+#include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "converter/QVPDFOutputWriter.h"
 #include "foundation/core/QVObject.h"
@@ -47,8 +57,6 @@ public:
     // other CSV. Creates the work folder fresh beside the destination (a free name when the
     // name is taken); hasError() tells whether that failed.
     QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount);
-    // TEMPORARY until the workbook writer lands: styles only, no work folder.
-    QVExcelDocument();
     // Releases what the document owns; never touches the disk.
     ~QVExcelDocument() override;
 
@@ -63,25 +71,38 @@ public:
     // under the lock, the page is kept for the all-in-one writer or counted as merged. Null is
     // logged and ignored.
     void writeDocumentPage(QVExcelPage* page);
-    // All-in-one: hands the stored pages to the writer strictly in sheet order. Then streams
-    // the shared strings that are ready; its result.
+    // All-in-one: hands the stored pages to the writer strictly in sheet order, stepping over
+    // the numbers of failed pages. Then streams the shared strings that are ready; its result.
     bool mergeDocumentPageTempFileInOrderIfReady();
+    // A page that was not written (and not cancelled): the all-in-one merge goes on past its
+    // number, and packaging gives its sheet an empty worksheet.
+    void pageFailed(int sheetNumber);
+    // A page or the all-in-one writer left out cells beyond the sheet limits: packaging still
+    // writes the package but answers a failure that names the limit. Any thread.
+    void noteSheetLimitExceeded();
     int getWritePagesCount();
     int getMergePagesCount();
     void writeDocumentEnd();
     void setPresentationRelationships();
-    // Writes the package (XLSX) or moves the CSV folder into place. 0 on success; otherwise a
-    // failure whose text is endFailureMessage(), and the work folder is kept.
+    // Writes the package (XLSX) or moves the CSV folder into place. 0 on success, and the work
+    // folder is gone. Otherwise a failure whose text is endFailureMessage(): with a part, the
+    // zip or the move failed, the work folder is kept; with cells beyond the sheet limits the
+    // output is still complete in every other respect.
     int packetZipFileIfNeed(QVPDFInfo* info);
-    // Removes the work folder this document created (a cancelled conversion).
+    // Removes the work folder this document created (a cancelled conversion); nothing else.
     void removeWorkFolder();
-    // The message of the last failure, or null.
+    // The message of the first failure, or null. Borrowed, valid while the document lives.
     const char* endFailureMessage() const;
     bool hasError() const;
 
-    // Process-wide document-property settings (empty by default). Not thread-safe against a
-    // running conversion: set before converting.
+    // Process-wide document-property settings (empty by default), copied. Set before
+    // converting: a running packaging step reads them once.
     static void SetMetadata(const QVExcelDocumentMetadata& metadata);
+
+    // The message of a conversion whose sheet lost cells beyond the limits.
+    static const char* const kSheetLimitMessage;
+    // The path of the theme part's source in the resources, below the resource root.
+    static const char* const kThemeResource;
 
     // ---- Cell formats (QVExcelDocumentStyles.cpp) ----
     // The font id of a run's look under the options (the property's name, size and colour are
@@ -111,6 +132,22 @@ public:
     int pageCount() const { return pageCount_; }
 
 private:
+    enum class SheetState : unsigned char { None, Written, WriteFailed, Failed };
+
+    // Packaging steps (QVExcelDocumentPackage.cpp); each false after fail() was called.
+    bool packageXlsx();
+    bool packageCsv();
+    bool writeWorkbookRelationships();
+    bool writeEmptySheetsLeft();
+    bool copyTheme();
+    bool moveCsvFolderIntoPlace();
+    // Records the first failure message.
+    void fail(const std::string& message);
+    // All-in-one, under mutex_: merges stored pages in order, stepping over failed numbers;
+    // with `all`, also past numbers that never arrived.
+    void mergeStoredPagesLocked(bool all);
+    bool makeWorkFolder();
+
     QVString* destinationPath_ = nullptr;
     QVString* workFolder_ = nullptr;
     QVExcelSharedStrings* sharedStrings_ = nullptr;
@@ -127,8 +164,17 @@ private:
     int pageCount_ = 0;
     int writtenPages_ = 0;
     int mergedPages_ = 0;
+    // Next sheet number the all-in-one merge waits for.
+    int nextMergeSheet_ = 1;
     bool isXlsx_ = false;
+    bool allInOne_ = false;
+    bool addToRow_ = true;
+    // The work folder is this run's own (only then is it ever deleted).
+    bool madeWorkFolder_ = false;
     bool error_ = false;
-    const char* failureMessage_ = nullptr;
+    std::string failureMessage_;
+    // By sheet number (index 0 unused), under mutex_.
+    std::vector<SheetState> sheetStates_;
+    std::atomic<bool> limitExceeded_{false};
     std::mutex mutex_;
 };

@@ -1,1 +1,43 @@
 #include "xlsx/page/QVExcelPage.h"
+
+#include <typeinfo>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+
+QVExcelPage::QVExcelPage(int number, QVString* folder)
+    : sheetColumns(new QVArray()), sheetRows(new QVArray()), sheetMergeCells(new QVArray()),
+      allRunTextArray(new QVArray()), allTempRowArray(new QVArray())
+{
+    // A page without a folder cannot be written, so it keeps no sheet number either.
+    if (folder) {
+        workFolder = folder->retain();
+        sheetNumber = number;
+    }
+}
+
+QVExcelPage::~QVExcelPage()
+{
+    QVReleaseAndClear(sheetColumns);
+    QVReleaseAndClear(sheetRows);
+    QVReleaseAndClear(sheetMergeCells);
+    QVReleaseAndClear(allRunTextArray);
+    QVReleaseAndClear(allTempRowArray);
+    QVReleaseAndClear(workFolder);
+}
+
+QVExcelPage* QVExcelPage::retain()
+{
+    QVObject::retain();
+    return this;
+}
+
+const char* QVExcelPage::idClassName()
+{
+    return typeid(QVExcelPage*).name();
+}
+
+const char* QVExcelPage::className()
+{
+    return "QVExcelPage";
+}

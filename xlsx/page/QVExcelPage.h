@@ -37,8 +37,9 @@ public:
     // Removes text drawn twice, merges the runs of one cell, numbers rows and columns and
     // computes the spans of allRunTextArray.
     void layoutAllRunTexts();
-    // One string item per (row, column) of the laid-out runs, without items holding only white
-    // space, in the order of their first runs. The caller releases the new list; null for null.
+    // One string item per (row, column) of the laid-out runs, without items whose runs hold
+    // only white space or no text at all, in the order of their first runs. The caller
+    // releases the new list; null for null.
     static QVArray* CreateStringItemsFromRuns(QVArray* runs);
     // The runs to remove so that of each group of duplicates only the last one made stays.
     // A new list the caller releases.

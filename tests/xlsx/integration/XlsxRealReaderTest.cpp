@@ -271,7 +271,10 @@ protected:
         QVAutoReleasePoolScope pool;
         ASSERT_TRUE(writePackageParts(root));
         auto* folder = new QVString(-1, root.c_str());
-        auto* document = new QVExcelDocument();
+        // The document's work folder goes beside the parts; only its styles are used.
+        auto* destination = new QVString(-1, (root + "/../book-styles.xlsx").c_str());
+        auto* document = new QVExcelDocument(nullptr, destination, 1);
+        destination->release();
         auto* strings = new QVExcelSharedStrings(folder);
         ASSERT_TRUE(strings->writeStringItemsBegin());
         auto* rows = new QVArray();

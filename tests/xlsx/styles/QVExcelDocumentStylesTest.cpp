@@ -39,6 +39,15 @@ QVColor* autoreleasedColor(int r, int g, int b)
     return color;
 }
 
+// A document whose work folder lies in the given temporary folder; only its styles are used.
+QVExcelDocument* newDocument(const xlsxtest::TempFolder& folder)
+{
+    auto* destination = new QVString(-1, (folder.path() + "/book.xlsx").c_str());
+    auto* document = new QVExcelDocument(nullptr, destination, 1);
+    destination->release();
+    return document;
+}
+
 std::string stylesOf(QVExcelDocument* document)
 {
     xlsxtest::TempFolder folder;
@@ -106,7 +115,8 @@ TEST_P(ExcelFontRules, RunFontFollowsTheOptions)
     scope.options.collectCGPaths = c.collectFills;
     scope.options.collectFills = c.collectFills;
     QVAutoReleasePoolScope pool;
-    auto* document = new QVExcelDocument();
+    xlsxtest::TempFolder documentFolder;
+    auto* document = newDocument(documentFolder);
     QVExcelRunText* run = newRun("12", c.size, autoreleasedColor(c.grey, c.grey, c.grey), c.bold);
     EXPECT_EQ(document->collectFontsWithRun(run), 1);
     EXPECT_EQ(fontElement(stylesOf(document), 1), c.font);
@@ -124,7 +134,8 @@ TEST(ExcelDocumentStyles, RunWithoutColourGetsBlackFont)
 {
     xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
-    auto* document = new QVExcelDocument();
+    xlsxtest::TempFolder documentFolder;
+    auto* document = newDocument(documentFolder);
     QVExcelRunText* run = newRun("x", 12.0, nullptr, false, "Arial");
     // The default font: 12 point black Arial.
     EXPECT_EQ(document->collectFontsWithRun(run), 0);
@@ -137,7 +148,8 @@ TEST(ExcelDocumentStyles, TextCellsUseTheTextFormatAndNoNumberFormats)
 {
     xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
-    auto* document = new QVExcelDocument();
+    xlsxtest::TempFolder documentFolder;
+    auto* document = newDocument(documentFolder);
     auto* item = new QVExcelStringItem();
     QVExcelRunText* run = newRun("Name", 11.0, autoreleasedColor(255, 255, 255));
     item->addRunText(run);
@@ -175,7 +187,8 @@ TEST(ExcelDocumentStyles, RichTextCellKeepsTheDefaultFont)
 {
     xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
-    auto* document = new QVExcelDocument();
+    xlsxtest::TempFolder documentFolder;
+    auto* document = newDocument(documentFolder);
     auto* item = new QVExcelStringItem();
     QVExcelRunText* red = newRun("Total", 11.0, autoreleasedColor(255, 0, 0));
     QVExcelRunText* blue = newRun("Sales", 11.0, autoreleasedColor(0, 0, 255));
@@ -195,7 +208,8 @@ TEST(ExcelDocumentStyles, NumberCellsRegisterTheirFormatOnce)
 {
     xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
-    auto* document = new QVExcelDocument();
+    xlsxtest::TempFolder documentFolder;
+    auto* document = newDocument(documentFolder);
     QVExcelRunText* amount = newRun("1,234.50", 10.0, autoreleasedColor(0, 0, 0));
     QVExcelRunText* other = newRun("9,999.99", 10.0, autoreleasedColor(0, 0, 0));
     QVExcelRunText* plain = newRun("42", 10.0, autoreleasedColor(0, 0, 0));

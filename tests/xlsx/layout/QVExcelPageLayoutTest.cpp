@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "foundation/containers/QVArray.h"
+#include "tests/xlsx/layout/LayoutTestSupport.h"
+#include "tests/xlsx/runs/ExcelXmlCapture.h"
+#include "xlsx/page/QVExcelPage.h"
+#include "xlsx/runs/QVExcelRunText.h"
+#include "xlsx/runs/QVExcelStringItem.h"
+
+using layouttest::cells;
+using layouttest::RunShape;
+
+namespace {
+
+struct PageCase {
+    const char* name;
+    std::vector<RunShape> runs;
+    int overlapOption;
+    const char* expected;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ExcelPageLayout : public ::testing::TestWithParam<PageCase> { };
+
+TEST_P(ExcelPageLayout, RunsEndInTheirCells)
+{
+    xlsxtest::ExcelOptionsScope scope;
+    scope.options.overlapText = GetParam().overlapOption;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, GetParam().runs);
+    page->layoutAllRunTexts();
+    EXPECT_EQ(cells(page->allRunTextArray), GetParam().expected);
+    page->release();
+}
+
+// Three rows of a table with cells left-aligned at 50, 150 and 250.
+const std::vector<RunShape> kGrid = {{"a1", 50, 100, 20},  {"b1", 150, 100, 20},
+                                     {"c1", 250, 100, 20}, {"a2", 50, 120, 20},
+                                     {"b2", 150, 120, 20}, {"c2", 250, 120, 20}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ExcelPageLayout,
+    ::testing::Values(
+        PageCase{"empty_page", {}, 0, ""},
+        PageCase{"fake_bold_is_one_run",
+                 {{"Total", 100, 200, 30}, {"Total", 100.5f, 200.2f, 30}},
+                 0,
+                 "r1c1 Total"},
+        PageCase{"gap1_option0_glues",
+                 {{"Hello", 50, 100, 30}, {"World", 81, 100, 30}},
+                 0,
+                 "r1c1 HelloWorld"},
+        // Not glued, but one cell: the runs cross and their columns merge.
+        PageCase{"overlap2_5_option2_apart",
+                 {{"Hello", 50, 100, 30}, {"World", 77.5f, 100, 30}},
+                 2,
+                 "r1c1 Hello; r1c1 World"},
+        PageCase{"overlap2_5_option1_glues",
+                 {{"Hello", 50, 100, 30}, {"World", 77.5f, 100, 30}},
+                 1,
+                 "r1c1 HelloWorld"},
+        // A value centred beside a two-line label puts both lines in one band.
+        PageCase{"two_line_label",
+                 {{"Unit", 50, 100, 30}, {"Amount", 150, 105, 30}, {"price", 50, 111, 25}},
+                 0,
+                 "r1c1 Unit price; r1c2 Amount"},
+        PageCase{"two_line_label_non_ascii",
+                 {{"Größe", 50, 100, 30}, {"Amount", 150, 105, 30}, {"Gewicht", 50, 111, 25}},
+                 0,
+                 "r1c1 GrößeGewicht; r1c2 Amount"},
+        PageCase{"columns_50_150_250", kGrid, 0,
+                 "r1c1 a1; r1c2 b1; r1c3 c1; r2c1 a2; r2c2 b2; r2c3 c2"},
+        // Right-aligned numbers start at 190, 180 and 170: three columns that merge into one.
+        PageCase{"right_aligned_numbers_merge",
+                 {{"x", 50, 100, 10},
+                  {"1", 190, 100, 10},
+                  {"y", 50, 120, 10},
+                  {"22", 180, 120, 20},
+                  {"z", 50, 140, 10},
+                  {"333", 170, 140, 30}},
+                 0,
+                 "r1c1 x; r1c2 1; r2c1 y; r2c2 22; r3c1 z; r3c2 333"},
+        // Overlapping columns of two runs each on common rows stay apart...
+        PageCase{"overlapping_columns_share_rows",
+                 {{"AAAA", 50, 100, 50},
+                  {"BBBB", 95, 100, 45},
+                  {"CCCC", 50, 120, 50},
+                  {"DDDD", 95, 120, 45}},
+                 0,
+                 "r1c1 AAAA; r1c2 BBBB; r2c1 CCCC; r2c2 DDDD"},
+        // ...and merge when the second holds one run only.
+        PageCase{"overlapping_column_of_one_run",
+                 {{"AAAA", 50, 100, 50}, {"BBBB", 95, 100, 45}, {"CCCC", 50, 120, 50}},
+                 0,
+                 "r1c1 AAAA; r1c1 BBBB; r2c1 CCCC"},
+        // ...and merge when no two of their runs share a row.
+        PageCase{"overlapping_columns_on_other_rows",
+                 {{"AAAA", 50, 100, 50},
+                  {"CCCC", 50, 120, 50},
+                  {"BBBB", 95, 140, 45},
+                  {"DDDD", 95, 160, 45}},
+                 0,
+                 "r1c1 AAAA; r2c1 CCCC; r3c1 BBBB; r4c1 DDDD"},
+        // A run reaching below the next row's top spans into the free cell below...
+        PageCase{"row_span_into_free_cell",
+                 {{"Tall", 50, 100, 30, 10, 25}, {"r1", 150, 100, 20}, {"r2", 150, 115, 20}},
+                 0,
+                 "r1c1+r1 Tall; r1c2 r1; r2c2 r2"},
+        // ...but not into an occupied one.
+        PageCase{"row_span_blocked",
+                 {{"Tall", 50, 100, 30, 10, 25}, {"r1", 150, 100, 20}, {"below", 50, 115, 20}},
+                 0,
+                 "r1c1 Tall; r1c2 r1; r2c1 below"},
+        PageCase{"blank_run_column_span",
+                 {{"a", 50, 100, 20}, {"   ", 150, 100, 20}},
+                 0,
+                 "r1c1 a; r1c2+c1    "},
+        // A title over a table reaches into the free cells to its right...
+        PageCase{"column_span_free",
+                 {{"A long title", 50, 80, 210},
+                  {"a1", 50, 100, 20},
+                  {"b1", 150, 100, 20},
+                  {"a2", 50, 120, 20},
+                  {"b2", 150, 120, 20},
+                  {"c1", 250, 100, 20},
+                  {"c2", 250, 120, 20}},
+                 0,
+                 "r1c1+c2 A long title; r2c1 a1; r2c2 b1; r2c3 c1; r3c1 a2; r3c2 b2; r3c3 c2"},
+        // ...stops at an occupied one...
+        PageCase{"column_span_stops_at_text",
+                 {{"A long title", 50, 80, 210},
+                  {"x", 250, 80, 20},
+                  {"a1", 50, 100, 20},
+                  {"b1", 150, 100, 20},
+                  {"a2", 50, 120, 20},
+                  {"b2", 150, 120, 20},
+                  {"c1", 250, 100, 20}},
+                 0,
+                 "r1c1+c1 A long title; r1c3 x; r2c1 a1; r2c2 b1; r2c3 c1; r3c1 a2; r3c2 b2"},
+        // ...and covers a blank one.
+        PageCase{"column_span_over_blank",
+                 {{"A long title", 50, 80, 210},
+                  {" ", 250, 80, 20},
+                  {"a1", 50, 100, 20},
+                  {"b1", 150, 100, 20},
+                  {"a2", 50, 120, 20},
+                  {"b2", 150, 120, 20},
+                  {"c1", 250, 100, 20}},
+                 0,
+                 "r1c1+c2 A long title; r1c3+c1  ; r2c1 a1; r2c2 b1; r2c3 c1; r3c1 a2; r3c2 b2"}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST(ExcelPageLayout, FakeBoldKeepsTheRunMadeLast)
+{
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, {{"Total", 100, 200, 30},
+                                                {"Other", 300, 200, 30},
+                                                {"Total", 101.4f, 200.9f, 30},
+                                                {"Total", 100.2f, 200, 30}});
+    QVArray* removal = QVExcelPage::FindDuplicateRunTexts(page->allRunTextArray);
+    ASSERT_EQ(removal->count(), 2);
+    EXPECT_EQ(dynamic_cast<QVExcelRunText*>(removal->objectAtIndex(0))->pdfScanIndex, 0);
+    EXPECT_EQ(dynamic_cast<QVExcelRunText*>(removal->objectAtIndex(1))->pdfScanIndex, 2);
+    removal->release();
+    page->layoutAllRunTexts();
+    ASSERT_EQ(page->allRunTextArray->count(), 2);
+    auto* total = dynamic_cast<QVExcelRunText*>(page->allRunTextArray->objectAtIndex(0));
+    EXPECT_EQ(total->pdfScanIndex, 3);
+    page->release();
+}
+
+// The definition: take the first run left and its duplicates, drop all but the last of them.
+std::vector<int> removedByDefinition(QVArray* runs)
+{
+    std::vector<QVExcelRunText*> left;
+    for (long i = 0; i < runs->count(); ++i)
+        left.push_back(dynamic_cast<QVExcelRunText*>(runs->objectAtIndex(i)));
+    std::vector<int> removed;
+    while (!left.empty()) {
+        std::vector<QVExcelRunText*> group{left.front()}, rest;
+        for (size_t i = 1; i < left.size(); ++i)
+            (left.front()->isDuplicateRunText(left[i]) ? group : rest).push_back(left[i]);
+        for (size_t g = 0; g + 1 < group.size(); ++g)
+            removed.push_back(group[g]->pdfScanIndex);
+        left = rest;
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
+TEST(ExcelPageLayout, DuplicateSearchMatchesItsDefinition)
+{
+    // Runs on a coarse grid so that many lie within duplicate distance of each other, some with
+    // equal texts; the windowed search must find exactly what comparing all pairs finds.
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    std::vector<RunShape> shapes;
+    const char* words[] = {"a", "b"};
+    for (int i = 0; i < 400; ++i)
+        shapes.push_back(
+            {words[next(2)], float(next(40)) * 0.5f - 10.0f, float(next(8)) * 0.5f - 2.0f, 5});
+    // Far-away and non-finite places: duplicates only of runs at exactly the same place.
+    for (float far : {1e13f, 1e13f, -1e13f, 1e13f})
+        shapes.push_back({"a", far, 0, 5});
+    shapes.push_back({"a", 3.0f, 1e13f, 5});
+    shapes.push_back({"a", 3.0f, 1e13f, 5});
+    shapes.push_back({"a", std::nanf(""), 0, 5});
+    shapes.push_back({"a", std::nanf(""), 0, 5});
+    shapes.push_back({"a", 1e30f, 0, 5});
+    QVArray* runs = layouttest::newRunList(shapes);
+    QVArray* removal = QVExcelPage::FindDuplicateRunTexts(runs);
+    std::vector<int> found;
+    for (long i = 0; i < removal->count(); ++i)
+        found.push_back(dynamic_cast<QVExcelRunText*>(removal->objectAtIndex(i))->pdfScanIndex);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, removedByDefinition(runs));
+    EXPECT_GT(found.size(), 100u);
+    removal->release();
+    runs->release();
+}
+
+TEST(ExcelPageLayout, EmptyPageLeavesEveryListEmpty)
+{
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(3, nullptr);
+    EXPECT_EQ(page->sheetNumber, 0); // no folder, no number
+    EXPECT_TRUE(page->isParsing);
+    page->layoutAllRunTexts();
+    EXPECT_EQ(page->allRunTextArray->count(), 0);
+    EXPECT_EQ(page->allTempRowArray->count(), 0);
+    EXPECT_EQ(page->sheetRows->count(), 0);
+    QVArray* items = QVExcelPage::CreateStringItemsFromRuns(page->allRunTextArray);
+    EXPECT_EQ(items->count(), 0);
+    items->release();
+    page->release();
+}
+
+TEST(ExcelPage, FolderGivesTheSheetNumber)
+{
+    auto* folder = new QVString(-1, "/tmp/work");
+    auto* page = new QVExcelPage(3, folder);
+    EXPECT_EQ(page->sheetNumber, 3);
+    EXPECT_EQ(page->workFolder, folder);
+    EXPECT_EQ(folder->retainCount(), 2);
+    EXPECT_STREQ(page->className(), "QVExcelPage");
+    page->release();
+    EXPECT_EQ(folder->retainCount(), 1);
+    folder->release();
+}
+
+TEST(ExcelPageLayout, NestedTableRowNumbers)
+{
+    // A tall label beside two stacked lines, then a line under both: the label's column and
+    // the stacked lines start on one row, the line under them continues after the lower.
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, {{"Label", 50, 100, 30, 25, 28},
+                                                {"one", 150, 100, 20},
+                                                {"two", 150, 115, 20},
+                                                {"three", 150, 130, 20},
+                                                {"next", 50, 150, 20}});
+    page->layoutAllRunTexts();
+    // The label's box reaches the second row's top (115), not the third's (130).
+    EXPECT_EQ(cells(page->allRunTextArray),
+              "r1c1+r1 Label; r1c2 one; r2c2 two; r3c2 three; r4c1 next");
+    page->release();
+}
+
+TEST(ExcelPageLayout, LeafOnTwoBaselinesTakesARowPerRun)
+{
+    // A small superscript over the end of a word crosses it in both directions without joining:
+    // the leaf's last run (by left edge) takes the first row.
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, {{"x", 50, 100, 10}, {"2", 55, 97, 3, 7, 9, 6}});
+    page->layoutAllRunTexts();
+    EXPECT_EQ(cells(page->allRunTextArray), "r1c1 2; r2c1 x");
+    page->release();
+}
+
+TEST(ExcelPageLayout, RunOrderIsColumnsThenTops)
+{
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, kGrid);
+    page->layoutAllRunTexts();
+    EXPECT_EQ(layouttest::texts(page->allRunTextArray), "a1|a2|b1|b2|c1|c2");
+    EXPECT_EQ(page->allTempRowArray->count(), 2);
+    EXPECT_EQ(layouttest::textOf(page->getRunTextAtRow(2, 3)), "c2");
+    EXPECT_EQ(page->getRunTextAtRow(3, 1), nullptr);
+    QVArray* rows = page->creatRowArray();
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(layouttest::texts(dynamic_cast<QVArray*>(rows->objectAtIndex(1))), "a2|b2|c2");
+    rows->release();
+    page->release();
+}
+
+TEST(ExcelPageLayout, SecondLayoutBuildsTheSameGroups)
+{
+    xlsxtest::ExcelOptionsScope scope;
+    auto* page = new QVExcelPage(1, nullptr);
+    layouttest::addRuns(page->allRunTextArray, kGrid);
+    page->layoutAllRunTexts();
+    const std::string first = cells(page->allRunTextArray);
+    page->layoutAllRunTexts();
+    EXPECT_EQ(cells(page->allRunTextArray), first);
+    EXPECT_EQ(page->allTempRowArray->count(), 2);
+    page->release();
+}
+
+// Runs with their cells set by hand: text, row, column.
+struct PlacedRun {
+    const char* text;
+    int row;
+    int column;
+};
+
+QVArray* newPlacedRuns(const std::vector<PlacedRun>& placed)
+{
+    auto* runs = new QVArray();
+    for (const PlacedRun& p : placed) {
+        QVExcelRunText* run = layouttest::newRun({p.text, 0, 0, 1});
+        run->rowIndex = p.row;
+        run->columnIndex = p.column;
+        runs->addObject(run);
+        run->release();
+    }
+    return runs;
+}
+
+std::string describeItems(QVArray* items)
+{
+    std::string out;
+    for (long i = 0; i < items->count(); ++i) {
+        auto* item = dynamic_cast<QVExcelStringItem*>(items->objectAtIndex(i));
+        out += (i ? "; " : "") + std::string("r") + std::to_string(item->rowIndex) + "c" +
+               std::to_string(item->columnIndex) + " " + layouttest::texts(item->runs);
+    }
+    return out;
+}
+
+TEST(ExcelStringItems, OneItemPerCellInOrderOfFirstRuns)
+{
+    QVArray* runs = newPlacedRuns({{"b", 2, 1},
+                                   {"a", 1, 1},
+                                   {" ", 1, 2},
+                                   {"c", 2, 1},
+                                   {"\t", 1, 2},
+                                   {"d", 1, 3},
+                                   {"  ", 1, 3}});
+    QVArray* items = QVExcelPage::CreateStringItemsFromRuns(runs);
+    // Cell (1,2) holds only white space and makes no item; a blank beside text stays.
+    EXPECT_EQ(describeItems(items), "r2c1 b|c; r1c1 a; r1c3 d|  ");
+    items->release();
+    runs->release();
+    EXPECT_EQ(QVExcelPage::CreateStringItemsFromRuns(nullptr), nullptr);
+}
+
+TEST(ExcelStringItems, CellWithOnlyEmptyTextMakesNoItem)
+{
+    QVArray* runs = newPlacedRuns({{"", 1, 1}, {"", 1, 2}, {"x", 1, 2}});
+    QVArray* items = QVExcelPage::CreateStringItemsFromRuns(runs);
+    EXPECT_EQ(describeItems(items), "r1c2 |x");
+    items->release();
+    runs->release();
+}
+
+} // namespace

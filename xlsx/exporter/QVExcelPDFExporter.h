@@ -1,0 +1,53 @@
+#pragma once
+// The exporter of the "xlsx" and "csv" output formats. One document per conversion collects
+// the pages; every page is parsed on its worker by a page parser of its own.
+//
+// Pages are scanned for text only (graphics skipped): a spreadsheet has no place for them.
+// A page that fails is reported to the document so that the ordered merge goes past it; a
+// cancelled or failed run removes the document's work folder, so it leaves no partial output.
+//
+// Ownership: the exporter owns one reference to its document (released by the next
+// convertPDFBegin, by convertPDFEnd or by the destructor).
+#include <atomic>
+#include <string>
+
+#include "converter/QVPDFExporter.h"
+
+class QVExcelDocument;
+
+class QVExcelPDFExporter : public QVPDFExporter {
+public:
+    QVExcelPDFExporter();
+    ~QVExcelPDFExporter() override;
+
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
+    void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
+    bool convertPDFPage(Page* page, int pageIndex, int ordinal, int pageCount,
+                        std::atomic<bool>* cancelFlag, bool isOnlyText) override;
+    int convertPDFEnd(QVPDFInfo* info) override;
+    int convertPDFAllPages() override;
+    void convertPDFCancel() override;
+    const char* endFailureMessage() override;
+
+    // The converter's hooks for the sheet codes: whether a request's options can be served
+    // (OCR is not), and the preparation of the process-wide spreadsheet options holder.
+    static bool AcceptsOptions(const QVPDFOptions* options);
+    static void PrepareOptionsHolder(QVPDFOptions* options);
+
+    // Owned; null before the first convertPDFBegin and after convertPDFEnd.
+    QVExcelDocument* document = nullptr;
+
+private:
+    bool isCancelled() const;
+    // Releases the document, removing its work folder first when removeWork is set.
+    void dropDocument(bool removeWork);
+
+    // Set by convertPDFCancel: the driver ends a failed run that way, without its cancel flag.
+    std::atomic<bool> cancelled_{false};
+    // False when the document could not begin its output; no page is then parsed.
+    bool begun_ = false;
+    // The failure of the last convertPDFEnd, kept after the document is gone.
+    std::string endMessage_;
+};

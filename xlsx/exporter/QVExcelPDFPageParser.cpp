@@ -1,0 +1,228 @@
+#include "xlsx/exporter/QVExcelPDFPageParser.h"
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "converter/QVPDFOptions.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/QVPDFUtilities.h"
+#include "pdf/document/base/gmem.h"
+#include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/scan/scanner/XPDFScanner.h"
+#include "pdf/scan/state/GfxState.h"
+#include "xlsx/document/QVExcelDocument.h"
+#include "xlsx/page/QVExcelPage.h"
+#include "xlsx/runs/QVExcelRunText.h"
+#include "xlsx/runs/QVExcelRunTextProperty.h"
+
+namespace {
+
+// Text turned this far or further from the horizontal cannot sit in a spreadsheet row.
+constexpr float kMaxRunRotation = 5.0f;
+
+} // namespace
+
+QVExcelPDFPageParser::QVExcelPDFPageParser(QVExcelDocument* documentA,
+                                           std::atomic<bool>* cancelFlagA)
+    : cancelFlag(cancelFlagA), document(documentA)
+{ }
+
+QVExcelPDFPageParser::~QVExcelPDFPageParser()
+{
+    QVReleaseAndClear(page);
+}
+
+bool QVExcelPDFPageParser::isCancelled() const
+{
+    return cancelFlag != nullptr && cancelFlag->load();
+}
+
+int QVExcelPDFPageParser::formatStyle() const
+{
+    return options != nullptr && options->excelOptions != nullptr
+               ? options->excelOptions->formatStyle
+               : 0;
+}
+
+bool QVExcelPDFPageParser::convertPDFPage(Page* pdfPage, int sheetNumber, bool, bool,
+                                          bool skipGraphics)
+{
+    // A page that cannot be parsed fails alone; the conversion goes on with the others.
+    try {
+        if (!scanPDFPage(pdfPage, sheetNumber, skipGraphics) || isCancelled())
+            return false;
+        page->createPageSheet();
+        return true;
+    } catch (const GMemException&) {
+        if (QVLogIsEnabled())
+            QVLog("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
+    } catch (const std::bad_alloc&) {
+        if (QVLogIsEnabled())
+            QVLog("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
+    } catch (...) {
+        if (QVLogIsEnabled())
+            QVLog("QVExcelPDFPageParser: page of sheet %d failed", sheetNumber);
+    }
+    if (page != nullptr)
+        page->setParsing(false);
+    return false;
+}
+
+bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skipGraphics)
+{
+    if (document == nullptr) {
+        if (QVLogIsEnabled())
+            QVLog("Error: documentHandle ==> NULL");
+        return false;
+    }
+    if (pdfPage == nullptr || !pdfPage->isOk()) {
+        if (QVLogIsEnabled())
+            QVLog("Error: pageA ==> NULL");
+        return false;
+    }
+    int turn = pdfPage->getRotate() % 360;
+    if (turn < 0)
+        turn += 360;
+    rotation = turn;
+    pageRect = QVPDFUtilities::MediaBoxOfPDFPageRotated(pdfPage);
+    pageTransform = FTransfromFromSizeRotated(pageRect.size, rotation);
+
+    nextRunTextIndex = 0;
+    beforeFirstText = true;
+    QVReleaseAndClear(page);
+    page = new QVExcelPage(sheetNumber, document->workFolder());
+    page->setDocument(document);
+    page->setParsing(true);
+
+    const bool drawAnnotations = options == nullptr || options->annotationsEnabled > 0;
+    // Without graphics the scanner exports no image, so it gets no folder to make its media
+    // folder in: an empty one would only end up in the package.
+    XPDFScanner* pageScanner =
+        new XPDFScanner(this, skipGraphics ? nullptr : document->workFolder(), cancelFlag);
+    scanner = pageScanner;
+    const int scanned =
+        pageScanner->scanPageAtIndex(pdfPage, sheetNumber, skipGraphics, drawAnnotations);
+    page->setParsing(false);
+    scanner = nullptr;
+    state = nullptr;
+    delete pageScanner;
+
+    if (isCancelled())
+        return false;
+    // A scan cut short by an exception left a partial page; it is not passed off as converted.
+    return scanned == kXPDFScanDone;
+}
+
+void QVExcelPDFPageParser::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* stateA,
+                                                           QVString* text, QVSize advance)
+{
+    if (isCancelled())
+        return;
+    state = stateA;
+    if (page != nullptr && page->isParsing)
+        collectRunText(text, advance);
+}
+
+void QVExcelPDFPageParser::fontMetrics(float* ascent, float* descent) const
+{
+    *ascent = 0.0f;
+    *descent = 0.0f;
+    if (state == nullptr || state->font == nullptr)
+        return;
+    *ascent = static_cast<float>(state->font->getAscent());
+    *descent = static_cast<float>(state->font->getDescent());
+}
+
+QVTransform QVExcelPDFPageParser::currentDisplayTextTransform()
+{
+    if (state == nullptr)
+        return pageTransform;
+    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
+                                               static_cast<float>(state->lineY));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
+    return QVTransformConcat(t, pageTransform);
+}
+
+QVTransform QVExcelPDFPageParser::nextDisplayTextTransform(QVSize advance)
+{
+    if (state == nullptr)
+        return pageTransform;
+    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
+                                               static_cast<float>(state->lineY));
+    t = QVTransformTranslate(t, advance.width, advance.height);
+    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
+    return QVTransformConcat(t, pageTransform);
+}
+
+float QVExcelPDFPageParser::convertToDisplaySpaceWidth(float width)
+{
+    if (state == nullptr)
+        return 0.0f;
+    float ascent = 0.0f, descent = 0.0f;
+    fontMetrics(&ascent, &descent);
+    const QVTransform t = currentDisplayTextTransform();
+    const QVTransform shifted = QVTransformTranslate(t, width, 0.0f);
+    const QVRect frame = QVPDFTransformGetFontFrame(t, shifted, static_cast<float>(state->fontSize),
+                                                    ascent, descent);
+    return frame.size.width;
+}
+
+void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
+{
+    if (state == nullptr || state->font == nullptr || text == nullptr || page == nullptr)
+        return;
+    if (beforeFirstText && text->byteLength() == 1) {
+        const char* bytes = text->UTF8String();
+        if (bytes != nullptr && static_cast<unsigned char>(bytes[0]) <= 0x20)
+            return;
+    }
+    float ascent = 0.0f, descent = 0.0f;
+    fontMetrics(&ascent, &descent);
+    const float fontSize = static_cast<float>(state->fontSize);
+    const QVPDFCTMInfo here =
+        QVPDFTransformGetFontCTMInfo(currentDisplayTextTransform(), fontSize, ascent, descent);
+    // Turned, vertical and backwards text, and a matrix giving no angle at all, make no run.
+    if (!(here.rotation < kMaxRunRotation))
+        return;
+    beforeFirstText = false;
+    const QVPDFCTMInfo next =
+        QVPDFTransformGetFontCTMInfo(nextDisplayTextTransform(advance), fontSize, ascent, descent);
+
+    QVExcelRunText* run = new QVExcelRunText();
+    run->pdfScanIndex = nextRunTextIndex;
+    if (nextRunTextIndex < INT_MAX)
+        ++nextRunTextIndex;
+    QVExcelRunTextProperty* property = currentRProperty();
+    run->setRunProperty(property);
+    property->release();
+    // A copy of its own: gluing appends to the run's text.
+    QVString* ownText = text->copy();
+    run->setText(ownText);
+    ownText->release();
+    run->rotation = 0.0f;
+    run->yTop = here.topLeft.y;
+    run->yBase = here.yBase;
+    run->yBottom = here.bottomLeft.y;
+    run->xLeft = here.xBase;
+    run->xRight = next.topLeft.x;
+    run->Width = std::fabs(run->xRight - here.topLeft.x);
+
+    // The font's blank, narrowed by the advances seen, from text space to display space. A
+    // zero size or scaling gives no advance to learn from.
+    GfxFont* font = state->font;
+    const double scale = state->fontSize * state->horizScaling;
+    const double observed = scale != 0.0 ? advance.width / scale : 0.0;
+    const double blank = std::isfinite(observed) && observed > 0.0
+                             ? font->getBlankSpaceWidth(observed)
+                             : font->getBlankSpaceWidth();
+    const float wordSpace = convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
+
+    addToAllRunTextArray(run, wordSpace);
+    collectRunFont(run);
+    run->release();
+}

@@ -1,0 +1,90 @@
+#pragma once
+// Turns one page of a text PDF into the positioned, styled text runs of a QVExcelPage and has
+// the page build its sheet. It is the page scanner's delegate: every text the scanner reports
+// is placed in display space (points, origin at the top left of the rotated page, y down),
+// kept only when it is upright, given its run property, and glued to the previous run of the
+// page when it continues the same word or the next word after a blank.
+//
+// The exporter makes one parser per page, on the page worker that converts it. scanPDFPage
+// collects the glued runs without building the sheet, so that the runs can be looked at before
+// the layout; convertPDFPage is the scan followed by the sheet.
+//
+// Ownership: the parser owns one reference to `page` (released when the next page starts and
+// by the destructor). The document, the options, the cancel flag and the graphics state are
+// borrowed. currentRProperty answers a new property owned by the caller.
+#include <atomic>
+
+#include "foundation/graphics/QVGeometry.h"
+#include "foundation/graphics/QVTransform.h"
+#include "pdf/scan/scanner/XPDFScannerDelegate.h"
+
+class GfxState;
+class Page;
+class QVExcelDocument;
+class QVExcelPage;
+class QVExcelRunText;
+class QVExcelRunTextProperty;
+class QVPDFOptions;
+class QVString;
+class XPDFScanner;
+
+class QVExcelPDFPageParser final : public XPDFScannerDelegate {
+public:
+    // Both borrowed; every other field empty.
+    QVExcelPDFPageParser(QVExcelDocument* document, std::atomic<bool>* cancelFlag);
+    ~QVExcelPDFPageParser();
+
+    QVExcelPDFPageParser(const QVExcelPDFPageParser&) = delete;
+    QVExcelPDFPageParser& operator=(const QVExcelPDFPageParser&) = delete;
+
+    // Scans the page and builds its sheet. True when the sheet was built; false without a
+    // document, for a null or unusable page, after a cancel, or when the page could not be
+    // parsed (the reader ran out of memory). isFirstPage and isLastPage are not used. Never
+    // throws.
+    bool convertPDFPage(Page* page, int sheetNumber, bool isFirstPage, bool isLastPage,
+                        bool skipGraphics);
+    // The scan alone: a new `page` whose run list holds the page's glued runs. False in the
+    // cases above (the page then keeps whatever the scan made before it stopped).
+    bool scanPDFPage(Page* page, int sheetNumber, bool skipGraphics);
+
+    void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
+                                         QVSize advance) override;
+
+    // --- The steps of a text event; `state` must be set ---
+    void collectRunText(QVString* text, QVSize advance);
+    // A new property (owned by the caller) from the state's font, size, colour and opacity.
+    QVExcelRunTextProperty* currentRProperty();
+    // Text space at the current text position to display space.
+    QVTransform currentDisplayTextTransform();
+    // The same at the position where the next text starts.
+    QVTransform nextDisplayTextTransform(QVSize advance);
+    // A text-space width at the current position as a display-space width.
+    float convertToDisplaySpaceWidth(float width);
+    // Glues run to the last run of the page or appends it (retained) to the page's run list.
+    void addToAllRunTextArray(QVExcelRunText* run, float wordSpace);
+
+    // The page box after the page's rotation, in points.
+    QVSize pageSize() const { return pageRect.size; }
+    // Borrowed; null before the first page.
+    QVExcelPage* excelPage() const { return page; }
+
+    QVExcelPage* page = nullptr;
+    GfxState* state = nullptr;
+    XPDFScanner* scanner = nullptr;
+    QVRect pageRect = QVRect{};
+    QVPDFOptions* options = nullptr;
+    std::atomic<bool>* cancelFlag = nullptr;
+    int rotation = 0;
+    QVTransform pageTransform = QVTransformIdentity;
+    int nextRunTextIndex = 0;
+    bool beforeFirstText = true;
+    QVExcelDocument* document = nullptr;
+
+private:
+    bool isCancelled() const;
+    int formatStyle() const;
+    // The font's metrics as the glyph box needs them; 0 and 0 without a font.
+    void fontMetrics(float* ascent, float* descent) const;
+    // Registers the run's font with the document's style table.
+    void collectRunFont(QVExcelRunText* run);
+};

@@ -1,0 +1,214 @@
+// The run property of a scanned text, the gluing of runs and the registration of run fonts.
+#include <cmath>
+#include <cstring>
+
+#include "converter/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/XPDFDocument.h"
+#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+#include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/state/GfxState.h"
+#include "xlsx/document/QVExcelDocument.h"
+#include "xlsx/exporter/QVExcelPDFPageParser.h"
+#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/page/QVExcelPage.h"
+#include "xlsx/runs/QVExcelRunText.h"
+#include "xlsx/runs/QVExcelRunTextProperty.h"
+#include "xlsx/styles/QVExcelStyle.h"
+#include "xlsx/styles/QVExcelStyleFont.h"
+
+namespace {
+
+// Smallest font size a run gets: smaller text would not be readable in a cell anyway.
+constexpr double kMinRunFontSize = 3.0;
+// Text with an alpha byte up to this is practically invisible; it is shown light grey.
+constexpr int kInvisibleAlpha = 29;
+constexpr int kInvisibleGrey = 230;
+
+bool isNonEmpty(QVString* s)
+{
+    return s != nullptr && s->byteLength() > 0;
+}
+
+// 0..255 of a 16.16 colour component, rounded; components outside 0..1 are clamped first.
+int byteOfComponent(GfxColorComp c)
+{
+    const long long clamped = c < 0 ? 0 : (c > gfxColorComp1 ? gfxColorComp1 : c);
+    return static_cast<int>((clamped * 255 + 0x8000) >> 16);
+}
+
+// The alpha byte of an opacity: its low 8 bits after truncation. Opacity outside 0..1 (or not
+// a number) is brought into that range first so that the conversion to int is defined.
+int alphaByteOf(double opacity)
+{
+    if (!(opacity > 0.0))
+        opacity = 0.0;
+    if (opacity > 1.0)
+        opacity = 1.0;
+    return static_cast<int>(opacity * 255.0) & 0xFF;
+}
+
+// Copies at most size - 1 bytes of text into out, cut before an incomplete UTF-8 sequence.
+void copyName(char* out, size_t size, const char* text)
+{
+    size_t length = std::strlen(text);
+    if (length > size - 1) {
+        length = size - 1;
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+            --length;
+    }
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+}
+
+} // namespace
+
+QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
+{
+    QVExcelRunTextProperty* property = new QVExcelRunTextProperty();
+    if (state == nullptr)
+        return property;
+    GfxFont* font = state->font;
+    float ascent = 0.0f, descent = 0.0f;
+    fontMetrics(&ascent, &descent);
+    const QVTransform t = currentDisplayTextTransform();
+
+    const QVSize em =
+        QVPDFTransformGetFontSize(t, static_cast<float>(state->fontSize), ascent, descent);
+    double size = em.width;
+    if (!std::isfinite(size) || size < kMinRunFontSize)
+        size = kMinRunFontSize;
+    property->fontSize = size;
+
+    QVString* pdfName = font != nullptr ? QVStringFromGString(font->getName()) : nullptr;
+    QVString* replaceName = font != nullptr ? QVStringFromGString(font->getNameReplace()) : nullptr;
+    QVString* chosen = isNonEmpty(pdfName)       ? pdfName
+                       : isNonEmpty(replaceName) ? replaceName
+                                                 : QVExcelUtilities::defaultFontName();
+    QVString* second = isNonEmpty(replaceName) ? replaceName : chosen;
+    QVString* name = QVPDFFontUtilities::SystemFont_IsFontNameExist(chosen, true) ? chosen : second;
+    property->setFontName(name);
+    property->setFamilyName(name);
+    property->setReplaceFontName(second);
+
+    const unsigned int flags = font != nullptr ? font->getFlags() : 0u;
+    const bool namedBold = isNonEmpty(pdfName) && QVPDFFontUtilities::isBoldFontName(pdfName);
+    property->bold =
+        namedBold || (flags & kFontFlagBold) != 0 || state->render == 2 || state->render == 6;
+
+    // A slanted or distorted matrix draws italic glyphs whatever the font says.
+    const float across = t.a + t.c;
+    const float down = t.b + t.d;
+    bool slanted = false;
+    if (down != 0.0f) {
+        const float ratio = std::fabs(across / down);
+        slanted = ratio < 0.9f || ratio > 1.1f;
+    } else {
+        slanted = across != 0.0f;
+    }
+    const bool namedItalic = isNonEmpty(pdfName) && QVPDFFontUtilities::isItalicFontName(pdfName);
+    property->italic = namedItalic || (flags & kFontFlagItalic) != 0 || slanted;
+
+    GfxRGB rgb = {0, 0, 0};
+    if (state->fillColorSpace != nullptr)
+        state->fillColorSpace->getRGB(&state->fillColor, &rgb);
+    const int alpha = alphaByteOf(state->fillOpacity);
+    QVColor* color = alpha <= kInvisibleAlpha
+                         ? new QVColor(kInvisibleGrey, kInvisibleGrey, kInvisibleGrey, 255)
+                         : new QVColor(byteOfComponent(rgb.r), byteOfComponent(rgb.g),
+                                       byteOfComponent(rgb.b), alpha);
+    property->setColor(color);
+    color->release();
+    return property;
+}
+
+void QVExcelPDFPageParser::addToAllRunTextArray(QVExcelRunText* run, float wordSpace)
+{
+    if (run == nullptr || page == nullptr || page->allRunTextArray == nullptr)
+        return;
+    QVArray* runs = page->allRunTextArray;
+    const bool keepBlanks = formatStyle() == 1;
+    QVExcelRunText* last =
+        runs->count() > 0 ? dynamic_cast<QVExcelRunText*>(runs->lastObject()) : nullptr;
+
+    bool continueChar = false;
+    bool continueWord = false;
+    float ws = wordSpace;
+    if (!(ws >= 1.0f))
+        ws = 1.0f;
+    if (last != nullptr) {
+        const float dy = run->yBase - last->yBase;
+        const float dx = run->xLeft - last->xRight;
+        const float dxw = dx - ws;
+        const bool sameLook = run->runProperty->isEqualToRPr(last->runProperty);
+        if (std::fabs(dy) < 1.0f) {
+            if (std::fabs(dx) < 1.0f) {
+                continueChar = sameLook;
+            } else if (std::fabs(dxw) < ws && sameLook) {
+                // Underscores glue to underscores only: a blank line drawn beside a word stays
+                // apart from it.
+                const bool blanksOnly = run->text->isAllThisChar(' ');
+                const bool lastEndsBlank = last->text->hasSuffix(" ");
+                const bool underscores = run->text->isAllThisChar('_');
+                const bool lastEndsUnderscore = last->text->hasSuffix("_");
+                continueWord = !blanksOnly && !lastEndsBlank && underscores == lastEndsUnderscore;
+            }
+        }
+        if (continueChar && !keepBlanks) {
+            // Blanks separate what the sheet should keep apart: numbers from what follows,
+            // currency amounts from each other.
+            if (run->text->isOnlyWhitespace()) {
+                if (last->text->hasPrefixCurrencySymbol() != nullptr)
+                    continueChar = true;
+                else if (last->text->isEndsWithNumberAndWhitespace())
+                    continueChar = false;
+                else
+                    continueChar = !last->text->isEndsWithWhitespace();
+            } else if (run->text->isDigit_ASCII()) {
+                continueChar = !last->text->isEndsWithWhitespace();
+            } else if (run->text->hasPrefixCurrencySymbol() != nullptr &&
+                       last->text->hasPrefixCurrencySymbol() != nullptr) {
+                continueChar = run->text->length() == 1;
+            }
+        }
+    }
+
+    if (continueWord) {
+        last->text->appendChars(" ");
+        last->text->appendString(run->text);
+        last->Width += ws + run->Width;
+        last->xRight = run->xRight;
+        return;
+    }
+    if (continueChar) {
+        last->text->appendString(run->text);
+        last->Width += run->Width;
+        last->xRight = run->xRight;
+        return;
+    }
+    if (!keepBlanks && run->text->isOnlyWhitespace())
+        return;
+    runs->addObject(run);
+}
+
+void QVExcelPDFPageParser::collectRunFont(QVExcelRunText* run)
+{
+    if (run == nullptr || document == nullptr || document->style() == nullptr)
+        return;
+    QVExcelRunTextProperty* property = run->runProperty;
+    QVExcel_Font record = QVExcelUtilities::defaultExcelFont();
+    if (isNonEmpty(property->fontName)) {
+        const char* name = property->fontName->UTF8String();
+        if (name != nullptr)
+            copyName(record.name, sizeof record.name, name);
+    }
+    record.size = property->fontSize;
+    record.bold = property->bold ? 1 : 0;
+    record.italic = property->italic ? 1 : 0;
+    QVExcelStyleFont* font = new QVExcelStyleFont(record, property->color);
+    document->style()->collectStyleFonts(font);
+    font->release();
+}

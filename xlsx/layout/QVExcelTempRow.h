@@ -1,0 +1,44 @@
+#pragma once
+// A band of runs of a spreadsheet page that overlap vertically, split into column groups
+// (QVExcelTempColumn) of runs that overlap horizontally. Row and column groups nest: the
+// page's row groups hold column groups, which hold row groups, which hold column groups.
+//
+// Ownership: reference-counted. The group owns its two arrays; the runs and sub-groups in them
+// are retained. Lists answered by get... and dataStructureArray() are new and owned by the
+// caller.
+#include "foundation/core/QVObject.h"
+
+class QVArray;
+
+class QVExcelTempRow : public QVObject {
+public:
+    // runTexts becomes a shallow copy of runs (empty for null); no columns yet.
+    explicit QVExcelTempRow(QVArray* runs);
+    ~QVExcelTempRow() override;
+
+    QVExcelTempRow* retain() override;
+    const char* idClassName() override;
+    const char* className() override;
+
+    // Sorts by left edge, glues the pieces of each cell along the line, splits into column
+    // groups and lays out each of those.
+    void creatTempCell1();
+    // Replaces runTexts by the runs after gluing neighbours on one baseline
+    // (FindRunTextsMergedInWidth under the overlap option).
+    void mergeRunTextsStringByX();
+    // Rebuilds columns from the horizontally overlapping groups of runTexts.
+    void creatTempCloumnsByX();
+    // Sorts by left edge and rebuilds the columns, without further nesting.
+    void creatCell();
+    // The runs of the columns in order, depth first; runTexts when there are no columns.
+    // A new list.
+    QVArray* getAllRunTexts();
+    // runTexts when there are no columns, else a list of the columns' dataStructureArray().
+    // A new list.
+    QVArray* dataStructureArray();
+
+    // QVExcelRunText elements. Never null.
+    QVArray* runTexts = nullptr;
+    // QVExcelTempColumn elements. Never null.
+    QVArray* columns = nullptr;
+};

@@ -1,0 +1,368 @@
+#include "xlsx/sheet/QVExcelSheetBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
+#include "xlsx/cells/QVExcelCell.h"
+#include "xlsx/cells/QVExcelColumn.h"
+#include "xlsx/cells/QVExcelMergedCell.h"
+#include "xlsx/cells/QVExcelRow.h"
+#include "xlsx/document/QVExcelDocument.h"
+#include "xlsx/numbers/QVExcelNumber.h"
+#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/page/QVExcelPage.h"
+#include "xlsx/runs/QVExcelRunText.h"
+#include "xlsx/runs/QVExcelSharedStrings.h"
+#include "xlsx/runs/QVExcelStringItem.h"
+#include "xlsx/runs/QVExcelStringItemInfo.h"
+#include "xlsx/styles/QVExcelStyle.h"
+
+namespace {
+
+// Start of the smallest top edge of a row: below any page.
+constexpr float kRowTopStart = 90000.0f;
+// Rows and columns never get thinner than one line of default text.
+constexpr float kMinRowHeight = 13.5f;
+constexpr float kMinColumnWidth = 20.0f;
+// Start of the largest right edge of a column, so that a column of spanning cells only gets
+// the minimum width.
+constexpr float kColumnRightStart = -1.0f;
+
+double secondsSince(std::chrono::steady_clock::time_point started)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+QVExcelCell* cellAt(QVArray* cells, long index)
+{
+    return dynamic_cast<QVExcelCell*>(cells->objectAtIndex(index));
+}
+
+// Keys are only read from cells that hold an item: the builder makes no other kind.
+int rowOf(QVExcelCell* cell)
+{
+    return cell->stringItem->rowIndex;
+}
+
+int columnOf(QVExcelCell* cell)
+{
+    return cell->stringItem->columnIndex;
+}
+
+// The range an item spans, or null when its corners are no sheet cells. A negative span
+// counts as none, so a range never runs backwards.
+QVExcelMergedCell* newRangeOfItem(QVExcelStringItem* item)
+{
+    const int64_t lastRow = int64_t{item->rowIndex} + std::max(item->rowSpan, 0);
+    const int64_t lastColumn = int64_t{item->columnIndex} + std::max(item->columnSpan, 0);
+    if (item->rowIndex < 1 || item->columnIndex < 1 || lastRow > INT32_MAX ||
+        lastColumn > INT32_MAX)
+        return nullptr;
+    return new QVExcelMergedCell(
+        QVExcelPointMake(static_cast<unsigned>(item->rowIndex),
+                         static_cast<unsigned>(item->columnIndex)),
+        QVExcelPointMake(static_cast<unsigned>(lastRow), static_cast<unsigned>(lastColumn)));
+}
+
+// Positions in the cell list of the cells whose key (row or column number) is 1 or more,
+// ordered by key and, within one key, by list position.
+std::vector<long> orderByKey(QVArray* cells, int (*key)(QVExcelCell*))
+{
+    std::vector<long> order;
+    const long count = static_cast<long>(cells->count());
+    order.reserve(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i) {
+        if (key(cellAt(cells, i)) >= 1)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [cells, key](long a, long b) {
+        return key(cellAt(cells, a)) < key(cellAt(cells, b));
+    });
+    return order;
+}
+
+// One row per row number that holds cells, ascending. A row's height is measured from the
+// cells that stay within it; a cell spanning further rows only lifts its top.
+void buildRows(QVArray* cells, QVArray* rows)
+{
+    const std::vector<long> order = orderByKey(cells, rowOf);
+    size_t at = 0;
+    while (at < order.size()) {
+        const int number = rowOf(cellAt(cells, order[at]));
+        auto* row = new QVExcelRow();
+        row->rowIndex = number;
+        float top = kRowTopStart;
+        float bottom = 0.0f;
+        for (; at < order.size() && rowOf(cellAt(cells, order[at])) == number; ++at) {
+            QVExcelCell* cell = cellAt(cells, order[at]);
+            row->addCell(cell);
+            const QVRect box = cell->stringItem->info->rect;
+            top = std::fmin(top, box.origin.y);
+            if (cell->stringItem->rowSpan <= 0)
+                bottom = std::fmax(bottom, box.origin.y + box.size.height);
+        }
+        row->setHeight(std::fmax(bottom - top, kMinRowHeight));
+        row->sortCellsByColumnIndex();
+        rows->addObject(row);
+        row->release();
+    }
+}
+
+// One column per column number that holds cells, ascending; text left of the page counts
+// from its edge.
+void buildColumns(QVArray* cells, QVArray* columns, int maxColumn)
+{
+    const std::vector<long> order = orderByKey(cells, columnOf);
+    size_t at = 0;
+    while (at < order.size()) {
+        const int number = columnOf(cellAt(cells, order[at]));
+        auto* column = new QVExcelColumn();
+        column->columnIndex = number;
+        float left = kRowTopStart;
+        float right = kColumnRightStart;
+        for (; at < order.size() && columnOf(cellAt(cells, order[at])) == number; ++at) {
+            QVExcelCell* cell = cellAt(cells, order[at]);
+            column->addCell(cell);
+            const QVRect box = cell->stringItem->info->rect;
+            const float x = std::fmax(box.origin.x, 0.0f);
+            left = std::fmin(left, x);
+            if (cell->stringItem->columnSpan <= 0)
+                right = std::fmax(right, x + box.size.width);
+        }
+        column->setWidth(std::fmax(right - left, kMinColumnWidth));
+        if (QVLogIsEnabled())
+            QVLog("columnWidth[%d/%d]=%f", number, maxColumn, column->width);
+        columns->addObject(column);
+        column->release();
+    }
+}
+
+void setCellText(QVExcelCell* cell, const char* text, const char* type)
+{
+    auto* value = new QVString(-1, text);
+    cell->setCellValue(value);
+    value->release();
+    auto* dataType = new QVString(-1, type);
+    cell->setDataType(dataType);
+    dataType->release();
+}
+
+// A number cell when the options recognise numbers and the cell's one run reads as a number.
+bool fillNumberCell(QVExcelDocument* document, QVExcelCell* cell)
+{
+    QVExcelStringItem* item = cell->stringItem;
+    if (item->runs->count() != 1)
+        return false;
+    auto* run = dynamic_cast<QVExcelRunText*>(item->runs->objectAtIndex(0));
+    if (run == nullptr)
+        return false;
+    auto* number = new QVExcelNumber(run);
+    const bool isNumber = number->isNumber && number->realNumber != nullptr;
+    if (isNumber) {
+        const int fillId = document->style()->getFillIdWithCellFrame(item->info->textBoxRect());
+        cell->setCellValue(number->realNumber);
+        auto* dataType = new QVString(-1, "n");
+        cell->setDataType(dataType);
+        dataType->release();
+        cell->styleIndex = document->collectCellStyleIndexForNumberFormat_Number(
+            run, number, fillId, cell->horizontal);
+    }
+    number->release();
+    return isNumber;
+}
+
+// A text cell: the item enters the shared strings, and the index that same locked step gave
+// it is the cell's value, so pages built at once never see each other's indices.
+void fillTextCell(QVExcelDocument* document, QVExcelCell* cell)
+{
+    QVExcelSharedStrings* sharedStrings = document->sharedStrings();
+    if (sharedStrings != nullptr) {
+        QVArray* entry = QVArray::NewArrayWithObjects(cell->stringItem);
+        const int index = sharedStrings->collectStringItemsFromArray(entry);
+        entry->release();
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", index);
+        setCellText(cell, text, "s");
+    }
+    cell->styleIndex =
+        document->collectCellStyleIndexForNumberFormat_Text(cell->stringItem, cell->horizontal);
+}
+
+void fillValues(QVExcelDocument* document, QVArray* cells, bool validNumbers)
+{
+    if (document == nullptr) {
+        if (QVLogIsEnabled())
+            QVLog("createPageSheet, Error, no document: cells keep no values");
+        return;
+    }
+    const long count = static_cast<long>(cells->count());
+    for (long i = 0; i < count; ++i) {
+        QVExcelCell* cell = cellAt(cells, i);
+        if (validNumbers && fillNumberCell(document, cell))
+            continue;
+        fillTextCell(document, cell);
+    }
+}
+
+// Rows and columns 1, 2, 3 … in list order, the old numbers answered in the same order.
+std::vector<int> renumberRows(QVArray* rows)
+{
+    std::vector<int> kept;
+    const long count = static_cast<long>(rows->count());
+    for (long i = 0; i < count; ++i) {
+        auto* row = static_cast<QVExcelRow*>(rows->objectAtIndex(i));
+        kept.push_back(row->rowIndex);
+        row->setAllRowIndex(static_cast<int>(i + 1));
+    }
+    return kept;
+}
+
+std::vector<int> renumberColumns(QVArray* columns)
+{
+    std::vector<int> kept;
+    const long count = static_cast<long>(columns->count());
+    for (long i = 0; i < count; ++i) {
+        auto* column = static_cast<QVExcelColumn*>(columns->objectAtIndex(i));
+        kept.push_back(column->columnIndex);
+        column->setAllColumnIndex(static_cast<int>(i + 1));
+    }
+    return kept;
+}
+
+// The new numbers (1-based) of the first kept number at or after `first` and of the last kept
+// number at or before `last`; false when no kept number lies between them.
+bool keptSpan(const std::vector<int>& kept, int64_t first, int64_t last, unsigned* newFirst,
+              unsigned* newLast)
+{
+    const auto from =
+        std::lower_bound(kept.begin(), kept.end(), first, [](int k, int64_t v) { return k < v; });
+    const auto to =
+        std::upper_bound(kept.begin(), kept.end(), last, [](int64_t v, int k) { return v < k; });
+    if (from >= to)
+        return false;
+    *newFirst = static_cast<unsigned>(from - kept.begin()) + 1;
+    *newLast = static_cast<unsigned>(to - kept.begin());
+    return true;
+}
+
+void replaceContents(QVArray* target, QVArray* source)
+{
+    target->removeAllObjects();
+    target->addObjectsFromArray(source);
+}
+
+} // namespace
+
+QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::vector<int>& keptRows,
+                                                  const std::vector<int>& keptColumns)
+{
+    if (merged == nullptr)
+        return nullptr;
+    std::vector<int> rows(keptRows);
+    std::vector<int> columns(keptColumns);
+    std::sort(rows.begin(), rows.end());
+    std::sort(columns.begin(), columns.end());
+    auto* result = new QVArray();
+    const long count = static_cast<long>(merged->count());
+    for (long i = 0; i < count; ++i) {
+        auto* range = dynamic_cast<QVExcelMergedCell*>(merged->objectAtIndex(i));
+        if (range == nullptr)
+            continue;
+        unsigned firstRow = 0;
+        unsigned lastRow = 0;
+        unsigned firstColumn = 0;
+        unsigned lastColumn = 0;
+        if (!keptSpan(rows, range->start->row, range->end->row, &firstRow, &lastRow) ||
+            !keptSpan(columns, range->start->column, range->end->column, &firstColumn, &lastColumn))
+            continue;
+        // Every other cell of the range was in a dropped row or column: nothing left to merge.
+        if (firstRow == lastRow && firstColumn == lastColumn)
+            continue;
+        auto* start = new QVExcelPoint(firstRow, firstColumn);
+        auto* end = new QVExcelPoint(lastRow, lastColumn);
+        auto* renumbered = new QVExcelMergedCell(start, end);
+        start->release();
+        end->release();
+        result->addObject(renumbered);
+        renumbered->release();
+    }
+    return result;
+}
+
+void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
+                                     std::chrono::steady_clock::time_point started)
+{
+    if (page == nullptr)
+        return;
+    QVExcelManager* manager = QVExcelManager::SharedInstance();
+    const bool mergeCells = manager->isNeedMergeCells();
+    const bool renumber = manager->isNeedDefaultColumnWidth();
+    const long itemCount = items ? static_cast<long>(items->count()) : 0;
+    if (QVLogIsEnabled())
+        QVLog("stringItems:%ld", itemCount);
+
+    auto* cells = new QVArray();
+    auto* spanned = new QVArray();
+    int maxRow = 0;
+    int maxColumn = 0;
+    for (long i = 0; i < itemCount; ++i) {
+        auto* item = dynamic_cast<QVExcelStringItem*>(items->objectAtIndex(i));
+        if (item == nullptr)
+            continue;
+        item->calculatStringItemInfo();
+        maxRow = std::max(maxRow, item->rowIndex);
+        maxColumn = std::max(maxColumn, item->columnIndex);
+        if (mergeCells && (item->rowSpan > 0 || item->columnSpan > 0)) {
+            QVExcelMergedCell* range = newRangeOfItem(item);
+            spanned->addObject(range);
+            QVReleaseAndClear(range);
+        }
+        QVExcelCell* cell = page->createCellWithStringItem(item);
+        cells->addObject(cell);
+        cell->release();
+    }
+    QVArray* merged = QVExcelPage::FixedCrossMergedCells(spanned);
+    spanned->release();
+    if (QVLogIsEnabled())
+        QVLog("spendTime2: %0.2f seconds", secondsSince(started));
+
+    auto* rows = new QVArray();
+    auto* columns = new QVArray();
+    if (maxRow == 0 && maxColumn == 0) {
+        // Nothing but blanks on the page: an empty sheet.
+        merged->removeAllObjects();
+    } else {
+        buildRows(cells, rows);
+        buildColumns(cells, columns, maxColumn);
+        QVExcelPage::UpdateAllColumnsCellAlignment(columns);
+        if (QVLogIsEnabled())
+            QVLog("spendTime3: %0.2f seconds", secondsSince(started));
+        fillValues(page->document, cells, manager->isNeedValidNumbers());
+        if (renumber) {
+            // Rows and columns of blanks go away; the ranges move with the cells they merge.
+            const std::vector<int> keptRows = renumberRows(rows);
+            const std::vector<int> keptColumns = renumberColumns(columns);
+            QVArray* renumbered = RenumberMergedCells(merged, keptRows, keptColumns);
+            merged->release();
+            merged = renumbered;
+        }
+    }
+    replaceContents(page->sheetRows, rows);
+    replaceContents(page->sheetColumns, columns);
+    replaceContents(page->sheetMergeCells, merged);
+    rows->release();
+    columns->release();
+    merged->release();
+    cells->release();
+    if (QVLogIsEnabled()) {
+        QVLog("spendTime4: %0.2f seconds", secondsSince(started));
+        QVLog("sheetRows:%ld", static_cast<long>(page->sheetRows->count()));
+        QVLog("sheetColumns:%ld", static_cast<long>(page->sheetColumns->count()));
+        QVLog("sheetMergeCells:%ld", static_cast<long>(page->sheetMergeCells->count()));
+    }
+}
