@@ -3,8 +3,10 @@
 // the pages; every page is parsed on its worker by a page parser of its own.
 //
 // Pages are scanned for text only (graphics skipped): a spreadsheet has no place for them.
-// A page that fails is reported to the document so that the ordered merge goes past it; a
-// cancelled or failed run removes the document's work folder, so it leaves no partial output.
+// A page that fails is reported to the document so that the ordered merge goes past it. A
+// cancelled run, or one the driver ends through convertPDFCancel, removes the document's work
+// folder and writes no package; a package that cannot be written fails convertPDFEnd with the
+// document's message.
 //
 // Ownership: the exporter owns one reference to its document (released by the next
 // convertPDFBegin, by convertPDFEnd or by the destructor).

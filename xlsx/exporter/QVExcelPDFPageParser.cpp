@@ -33,6 +33,8 @@ QVExcelPDFPageParser::QVExcelPDFPageParser(QVExcelDocument* documentA,
 QVExcelPDFPageParser::~QVExcelPDFPageParser()
 {
     QVReleaseAndClear(page);
+    QVReleaseAndClear(fontNames_.name);
+    QVReleaseAndClear(fontNames_.second);
 }
 
 bool QVExcelPDFPageParser::isCancelled() const

@@ -13,6 +13,7 @@
 // by the destructor). The document, the options, the cancel flag and the graphics state are
 // borrowed. currentRProperty answers a new property owned by the caller.
 #include <atomic>
+#include <string>
 
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
@@ -81,10 +82,37 @@ public:
     QVExcelDocument* document = nullptr;
 
 private:
+    // What a font's names give a run, kept for the font the last text used: the texts of a
+    // page come in long stretches of one font, and the name lookups are not free.
+    struct FontNames {
+        bool valid = false;
+        std::string pdfName;
+        std::string replaceName;
+        QVString* name = nullptr;   // retained
+        QVString* second = nullptr; // retained
+        bool namedBold = false;
+        bool namedItalic = false;
+    };
+    // The look last registered with the document's styles; an equal one is not offered again.
+    struct RegisteredLook {
+        bool valid = false;
+        std::string name;
+        double size = 0.0;
+        bool bold = false;
+        bool italic = false;
+        float color[4] = {0, 0, 0, 0};
+        bool hasColor = false;
+    };
+
     bool isCancelled() const;
+    // The names of the state's font, resolved once per font (borrowed from fontNames_).
+    const FontNames& resolveFontNames();
     int formatStyle() const;
     // The font's metrics as the glyph box needs them; 0 and 0 without a font.
     void fontMetrics(float* ascent, float* descent) const;
     // Registers the run's font with the document's style table.
     void collectRunFont(QVExcelRunText* run);
+
+    FontNames fontNames_;
+    RegisteredLook registered_;
 };

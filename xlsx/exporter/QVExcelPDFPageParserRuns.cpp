@@ -1,12 +1,14 @@
 // The run property of a scanned text, the gluing of runs and the registration of run fonts.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "converter/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/XPDFDocument.h"
+#include "pdf/document/base/GString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/scan/color/GfxColorSpace.h"
@@ -64,7 +66,46 @@ void copyName(char* out, size_t size, const char* text)
     out[length] = '\0';
 }
 
+// The bytes of a font name; empty for none.
+std::string bytesOfName(GString* name)
+{
+    return name != nullptr ? std::string(name->getCString(), name->getLength()) : std::string();
+}
+
 } // namespace
+
+const QVExcelPDFPageParser::FontNames& QVExcelPDFPageParser::resolveFontNames()
+{
+    GfxFont* font = state != nullptr ? state->font : nullptr;
+    const std::string pdfBytes = font != nullptr ? bytesOfName(font->getName()) : std::string();
+    const std::string replaceBytes =
+        font != nullptr ? bytesOfName(font->getNameReplace()) : std::string();
+    if (fontNames_.valid && fontNames_.pdfName == pdfBytes &&
+        fontNames_.replaceName == replaceBytes)
+        return fontNames_;
+
+    // The font's own name, else the installed font chosen for it, else the default; the
+    // property takes the chosen name only when it is installed.
+    QVString* pdfName = font != nullptr ? QVStringFromGString(font->getName()) : nullptr;
+    QVString* replaceName = font != nullptr ? QVStringFromGString(font->getNameReplace()) : nullptr;
+    QVString* chosen = isNonEmpty(pdfName)       ? pdfName
+                       : isNonEmpty(replaceName) ? replaceName
+                                                 : QVExcelUtilities::defaultFontName();
+    QVString* second = isNonEmpty(replaceName) ? replaceName : chosen;
+    QVString* name = QVPDFFontUtilities::SystemFont_IsFontNameExist(chosen, true) ? chosen : second;
+    name->retain();
+    second->retain();
+    QVReleaseAndClear(fontNames_.name);
+    QVReleaseAndClear(fontNames_.second);
+    fontNames_.name = name;
+    fontNames_.second = second;
+    fontNames_.namedBold = isNonEmpty(pdfName) && QVPDFFontUtilities::isBoldFontName(pdfName);
+    fontNames_.namedItalic = isNonEmpty(pdfName) && QVPDFFontUtilities::isItalicFontName(pdfName);
+    fontNames_.pdfName = pdfBytes;
+    fontNames_.replaceName = replaceBytes;
+    fontNames_.valid = true;
+    return fontNames_;
+}
 
 QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
 {
@@ -83,21 +124,14 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
         size = kMinRunFontSize;
     property->fontSize = size;
 
-    QVString* pdfName = font != nullptr ? QVStringFromGString(font->getName()) : nullptr;
-    QVString* replaceName = font != nullptr ? QVStringFromGString(font->getNameReplace()) : nullptr;
-    QVString* chosen = isNonEmpty(pdfName)       ? pdfName
-                       : isNonEmpty(replaceName) ? replaceName
-                                                 : QVExcelUtilities::defaultFontName();
-    QVString* second = isNonEmpty(replaceName) ? replaceName : chosen;
-    QVString* name = QVPDFFontUtilities::SystemFont_IsFontNameExist(chosen, true) ? chosen : second;
-    property->setFontName(name);
-    property->setFamilyName(name);
-    property->setReplaceFontName(second);
+    const FontNames& names = resolveFontNames();
+    property->setFontName(names.name);
+    property->setFamilyName(names.name);
+    property->setReplaceFontName(names.second);
 
     const unsigned int flags = font != nullptr ? font->getFlags() : 0u;
-    const bool namedBold = isNonEmpty(pdfName) && QVPDFFontUtilities::isBoldFontName(pdfName);
     property->bold =
-        namedBold || (flags & kFontFlagBold) != 0 || state->render == 2 || state->render == 6;
+        names.namedBold || (flags & kFontFlagBold) != 0 || state->render == 2 || state->render == 6;
 
     // A slanted or distorted matrix draws italic glyphs whatever the font says.
     const float across = t.a + t.c;
@@ -109,8 +143,7 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
     } else {
         slanted = across != 0.0f;
     }
-    const bool namedItalic = isNonEmpty(pdfName) && QVPDFFontUtilities::isItalicFontName(pdfName);
-    property->italic = namedItalic || (flags & kFontFlagItalic) != 0 || slanted;
+    property->italic = names.namedItalic || (flags & kFontFlagItalic) != 0 || slanted;
 
     GfxRGB rgb = {0, 0, 0};
     if (state->fillColorSpace != nullptr)
@@ -208,7 +241,26 @@ void QVExcelPDFPageParser::collectRunFont(QVExcelRunText* run)
     record.size = property->fontSize;
     record.bold = property->bold ? 1 : 0;
     record.italic = property->italic ? 1 : 0;
+
+    // The styles search their whole font list under a lock: an exact repeat of the last look
+    // (the usual case, text after text in one font) is not offered again.
+    RegisteredLook look;
+    look.valid = true;
+    look.name = record.name;
+    look.size = record.size;
+    look.bold = record.bold != 0;
+    look.italic = record.italic != 0;
+    look.hasColor = property->color != nullptr;
+    if (look.hasColor)
+        std::memcpy(look.color, property->color->components, sizeof look.color);
+    if (registered_.valid && registered_.name == look.name && registered_.size == look.size &&
+        registered_.bold == look.bold && registered_.italic == look.italic &&
+        registered_.hasColor == look.hasColor &&
+        std::memcmp(registered_.color, look.color, sizeof look.color) == 0)
+        return;
+
     QVExcelStyleFont* font = new QVExcelStyleFont(record, property->color);
     document->style()->collectStyleFonts(font);
     font->release();
+    registered_ = look;
 }

@@ -89,24 +89,25 @@ public:
     bool cancelAfterFirstPage = false;
 };
 
-// The spreadsheet exporter registered for both codes, whatever else is registered.
+// The spreadsheet exporter registered for both codes, whatever a test before registered; it
+// stays registered afterwards, as the engine's own registration leaves it.
+void registerSpreadsheetExporter()
+{
+    for (const char* code : {"xlsx", "csv"})
+        QVRegisterPDFExporter(
+            code, [] { return static_cast<QVPDFExporter*>(new QVExcelPDFExporter()); },
+            QVExcelPDFExporter::PrepareOptionsHolder, QVExcelPDFExporter::AcceptsOptions);
+}
+
 class ExporterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         setUpEngineConfiguration();
-        for (const char* code : {"xlsx", "csv"})
-            QVRegisterPDFExporter(
-                code, [] { return static_cast<QVPDFExporter*>(new QVExcelPDFExporter()); },
-                QVExcelPDFExporter::PrepareOptionsHolder, QVExcelPDFExporter::AcceptsOptions);
+        registerSpreadsheetExporter();
         pdf = folder.path() + "/doc.pdf";
     }
-    void TearDown() override
-    {
-        for (const char* code : {"xlsx", "csv"})
-            QVRegisterPDFExporter(code, nullptr);
-        QVExcelManager::DestoryInstance();
-    }
+    void TearDown() override { QVExcelManager::DestoryInstance(); }
 
     // A synchronous conversion through the converter; the listener holds its end.
     bool convert(ConverterListener& listener, const std::vector<int>& pages, const char* format,
@@ -285,6 +286,25 @@ TEST_F(ExporterByHand, APackageThatCannotBeWrittenFailsTheEndWithTheDocumentMess
     ASSERT_NE(exporter.endFailureMessage(), nullptr);
     EXPECT_STRNE(exporter.endFailureMessage(), "");
     EXPECT_FALSE(std::filesystem::exists(dest));
+}
+
+TEST_F(ExporterByHand, AnOcrRequestPastTheStartFailsItsPageAndKeepsThePageSize)
+{
+    ScanDocument doc(numberedPdf(1));
+    request.ocrEnabled = true;
+    QVExcelPDFExporter exporter;
+    begin(exporter, "csv", folder.path() + "/out.csv", 1);
+    EXPECT_FALSE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
+    EXPECT_EQ(exporter.getWritePagesCount(), 0);
+    const QVSize size = exporter.document->getDocumentPageSize();
+    EXPECT_EQ(size.width, 0.0f);
+    EXPECT_EQ(size.height, 0.0f);
+    // Without OCR the page reports its size to the document.
+    request.ocrEnabled = false;
+    EXPECT_TRUE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
+    EXPECT_FLOAT_EQ(exporter.document->getDocumentPageSize().width, 612.0f);
+    exporter.convertPDFCancel();
+    exporter.convertPDFEnd(nullptr);
 }
 
 TEST_F(ExporterByHand, WithoutABeginNothingIsConvertedOrWritten)

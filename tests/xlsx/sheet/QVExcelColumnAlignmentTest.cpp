@@ -51,8 +51,8 @@ TEST_P(ExcelColumnAlignment, GivesEveryCellItsAlignment)
     const ColumnCase& c = GetParam();
     QVAutoReleasePoolScope pool;
     auto* cells = new QVArray();
-    for (const ColumnCell& spec : c.cells) {
-        QVExcelCell* cell = sheettest::newBoxCell(spec.box, spec.columnSpan, spec.withRun);
+    for (const ColumnCell& wanted : c.cells) {
+        QVExcelCell* cell = sheettest::newBoxCell(wanted.box, wanted.columnSpan, wanted.withRun);
         cell->horizontal = kUntouched;
         cells->addObject(cell);
         cell->release();
