@@ -1,4 +1,5 @@
 // Generic region decoding (arithmetic under four templates, or MMR) and generic refinement.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -19,10 +20,40 @@ const int refContextSize[2] = {13, 10};
 // Typical-prediction contexts in the layout of each template's pixel contexts.
 const unsigned int tpgdContext[4] = {0x3953, 0x079a, 0x00e3, 0x018b};
 
+// Inside a row the data bound is checked every this many pixels (a power of two), so that one
+// very wide row cannot run on far past the data between two row checks.
+constexpr int overrunCheckPixels = 4096;
+
+// Pixel x of row with no range test: x must lie within the row's bytes.
+inline unsigned int bitAt(const unsigned char* row, int x)
+{
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
 // Pixel of row (null for rows outside the bitmap) at x, 0 outside.
 inline unsigned int pix(const unsigned char* row, int w, int x)
 {
-    return (row && x >= 0 && x < w) ? (row[x >> 3] >> (7 - (x & 7))) & 1 : 0;
+    return (row && x >= 0 && x < w) ? bitAt(row, x) : 0;
+}
+
+// Sets pixels x0 to x1 - 1 of row to 1 (x0 < x1 inside the row).
+void fillSpan(unsigned char* row, int x0, int x1)
+{
+    if (x0 >= x1) {
+        return;
+    }
+    int b0 = x0 >> 3, b1 = (x1 - 1) >> 3;
+    unsigned char first = static_cast<unsigned char>(0xff >> (x0 & 7));
+    unsigned char last = static_cast<unsigned char>(0xff00 >> (((x1 - 1) & 7) + 1));
+    if (b0 == b1) {
+        row[b0] |= first & last;
+        return;
+    }
+    row[b0] |= first;
+    if (b1 > b0 + 1) {
+        memset(row + b0 + 1, 0xff, static_cast<size_t>(b1 - b0 - 1));
+    }
+    row[b1] |= last;
 }
 
 } // namespace
@@ -141,13 +172,98 @@ void JBIG2Stream::decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdOn
         useSkip = false;
     }
     int nAT = templ == 0 ? 4 : 1;
+    // Inside [lo, hi) every pixel read (x - 4 .. x + 3 and the adaptive pixels) lies within the
+    // bytes of its row, whose bits past the width are 0: no column test is needed there.
+    int minDx = 0, maxDx = 3;
+    for (int i = 0; i < nAT; ++i) {
+        minDx = atx[i] < minDx ? atx[i] : minDx;
+        maxDx = atx[i] > maxDx ? atx[i] : maxDx;
+    }
+    int lo = -minDx < w ? -minDx : w;
+    int hi = static_cast<int>(std::min<int64_t>(w, int64_t(line) * 8 - maxDx));
+    hi = hi > lo ? hi : lo;
     int ltp = 0;
-    for (int y = 0; y < h; ++y) {
+    bool overrun = false;
+    const unsigned char *row2, *row1;
+    unsigned char* row0;
+    const unsigned char* atRow[4] = {nullptr, nullptr, nullptr, nullptr};
+    unsigned int r2 = 0, r1 = 0, r0 = 0;
+    int y = 0;
+
+    // Pixels x0 .. x1 - 1 of row y under template T; false when the data ran out.
+    auto span = [&]<int T, bool checked>(int x0, int x1) -> bool {
+        auto px = [&](const unsigned char* row, int x) -> unsigned int {
+            if constexpr (checked) {
+                return pix(row, w, x);
+            } else {
+                return bitAt(row, x);
+            }
+        };
+        for (int x = x0; x < x1; ++x) {
+            if ((x & (overrunCheckPixels - 1)) == overrunCheckPixels - 1 && dataOverrun()) {
+                return false;
+            }
+            unsigned int bit = 0;
+            if (!(useSkip && skip->getPixel(x, y))) {
+                unsigned int cx;
+                if constexpr (T == 0) {
+                    cx = (r2 << 13) | (r1 << 8) | (r0 << 4) | (px(atRow[0], x + atx[0]) << 3) |
+                         (px(atRow[1], x + atx[1]) << 2) | (px(atRow[2], x + atx[2]) << 1) |
+                         px(atRow[3], x + atx[3]);
+                } else if constexpr (T == 1) {
+                    cx = (r2 << 9) | (r1 << 4) | (r0 << 1) | px(atRow[0], x + atx[0]);
+                } else if constexpr (T == 2) {
+                    cx = (r2 << 7) | (r1 << 3) | (r0 << 1) | px(atRow[0], x + atx[0]);
+                } else {
+                    cx = (r1 << 5) | (r0 << 1) | px(atRow[0], x + atx[0]);
+                }
+                bit = static_cast<unsigned int>(arithDecoder->decodeBit(cx, stats));
+                if (bit) {
+                    row0[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+                }
+            }
+            // Advance the registers to pixel x + 1.
+            if constexpr (T == 0) {
+                r2 = ((r2 << 1) | px(row2, x + 2)) & 0x7;
+                r1 = ((r1 << 1) | px(row1, x + 3)) & 0x1f;
+                r0 = ((r0 << 1) | bit) & 0xf;
+            } else if constexpr (T == 1) {
+                r2 = ((r2 << 1) | px(row2, x + 3)) & 0xf;
+                r1 = ((r1 << 1) | px(row1, x + 3)) & 0x1f;
+                r0 = ((r0 << 1) | bit) & 0x7;
+            } else if constexpr (T == 2) {
+                r2 = ((r2 << 1) | px(row2, x + 2)) & 0x7;
+                r1 = ((r1 << 1) | px(row1, x + 2)) & 0xf;
+                r0 = ((r0 << 1) | bit) & 0x3;
+            } else {
+                r1 = ((r1 << 1) | px(row1, x + 2)) & 0x1f;
+                r0 = ((r0 << 1) | bit) & 0xf;
+            }
+        }
+        return true;
+    };
+    // The checked edges and the unchecked middle of one row; a row that reads a row outside the
+    // bitmap (null) is checked all along.
+    auto row = [&]<int T>() -> bool {
+        bool rowsInside = row1 && (T == 3 || row2);
+        for (int i = 0; i < nAT; ++i) {
+            rowsInside = rowsInside && atRow[i];
+        }
+        if (!rowsInside) {
+            return span.template operator()<T, true>(0, w);
+        }
+        return span.template operator()<T, true>(0, lo) &&
+               span.template operator()<T, false>(lo, hi) &&
+               span.template operator()<T, true>(hi, w);
+    };
+
+    for (y = 0; y < h && !overrun; ++y) {
         // Work is bounded by the data: once the decoder runs far past it, the rest stays white.
+        // Wide rows are checked inside as well (overrunCheckPixels).
         if ((y & 15) == 0 && dataOverrun()) {
             break;
         }
-        unsigned char* row0 = data + y * line;
+        row0 = data + int64_t(y) * line;
         if (tpgdOn) {
             if (arithDecoder->decodeBit(tpgdContext[templ], stats)) {
                 ltp = !ltp;
@@ -159,85 +275,40 @@ void JBIG2Stream::decodeGenericArith(JBIG2Bitmap* bitmap, int templ, bool tpgdOn
                 continue;
             }
         }
-        const unsigned char* row1 = y >= 1 ? data + (y - 1) * line : nullptr;
-        const unsigned char* row2 = y >= 2 ? data + (y - 2) * line : nullptr;
-        const unsigned char* atRow[4];
+        row1 = y >= 1 ? row0 - line : nullptr;
+        row2 = y >= 2 ? row0 - 2 * int64_t(line) : nullptr;
         for (int i = 0; i < nAT; ++i) {
-            int ay = y + aty[i];
+            int64_t ay = int64_t(y) + aty[i];
             atRow[i] = (ay >= 0 && ay < h) ? data + ay * line : nullptr;
         }
         // Shift registers over the rows above and this row, one pixel per step.
-        unsigned int r2, r1, r0 = 0;
+        r0 = 0;
         switch (templ) {
         case 0:
             r2 = (pix(row2, w, -1) << 2) | (pix(row2, w, 0) << 1) | pix(row2, w, 1);
             r1 = (pix(row1, w, -2) << 4) | (pix(row1, w, -1) << 3) | (pix(row1, w, 0) << 2) |
                  (pix(row1, w, 1) << 1) | pix(row1, w, 2);
+            overrun = !row.template operator()<0>();
             break;
         case 1:
             r2 = (pix(row2, w, -1) << 3) | (pix(row2, w, 0) << 2) | (pix(row2, w, 1) << 1) |
                  pix(row2, w, 2);
             r1 = (pix(row1, w, -2) << 4) | (pix(row1, w, -1) << 3) | (pix(row1, w, 0) << 2) |
                  (pix(row1, w, 1) << 1) | pix(row1, w, 2);
+            overrun = !row.template operator()<1>();
             break;
         case 2:
             r2 = (pix(row2, w, -1) << 2) | (pix(row2, w, 0) << 1) | pix(row2, w, 1);
             r1 = (pix(row1, w, -2) << 3) | (pix(row1, w, -1) << 2) | (pix(row1, w, 0) << 1) |
                  pix(row1, w, 1);
+            overrun = !row.template operator()<2>();
             break;
         default:
             r2 = 0;
             r1 = (pix(row1, w, -3) << 4) | (pix(row1, w, -2) << 3) | (pix(row1, w, -1) << 2) |
                  (pix(row1, w, 0) << 1) | pix(row1, w, 1);
+            overrun = !row.template operator()<3>();
             break;
-        }
-        for (int x = 0; x < w; ++x) {
-            unsigned int bit = 0;
-            if (!(useSkip && skip->getPixel(x, y))) {
-                unsigned int cx;
-                switch (templ) {
-                case 0:
-                    cx = (r2 << 13) | (r1 << 8) | (r0 << 4) | (pix(atRow[0], w, x + atx[0]) << 3) |
-                         (pix(atRow[1], w, x + atx[1]) << 2) | (pix(atRow[2], w, x + atx[2]) << 1) |
-                         pix(atRow[3], w, x + atx[3]);
-                    break;
-                case 1:
-                    cx = (r2 << 9) | (r1 << 4) | (r0 << 1) | pix(atRow[0], w, x + atx[0]);
-                    break;
-                case 2:
-                    cx = (r2 << 7) | (r1 << 3) | (r0 << 1) | pix(atRow[0], w, x + atx[0]);
-                    break;
-                default:
-                    cx = (r1 << 5) | (r0 << 1) | pix(atRow[0], w, x + atx[0]);
-                    break;
-                }
-                bit = static_cast<unsigned int>(arithDecoder->decodeBit(cx, stats));
-                if (bit) {
-                    row0[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-                }
-            }
-            // Advance the registers to pixel x + 1.
-            switch (templ) {
-            case 0:
-                r2 = ((r2 << 1) | pix(row2, w, x + 2)) & 0x7;
-                r1 = ((r1 << 1) | pix(row1, w, x + 3)) & 0x1f;
-                r0 = ((r0 << 1) | bit) & 0xf;
-                break;
-            case 1:
-                r2 = ((r2 << 1) | pix(row2, w, x + 3)) & 0xf;
-                r1 = ((r1 << 1) | pix(row1, w, x + 3)) & 0x1f;
-                r0 = ((r0 << 1) | bit) & 0x7;
-                break;
-            case 2:
-                r2 = ((r2 << 1) | pix(row2, w, x + 2)) & 0x7;
-                r1 = ((r1 << 1) | pix(row1, w, x + 2)) & 0xf;
-                r0 = ((r0 << 1) | bit) & 0x3;
-                break;
-            default:
-                r1 = ((r1 << 1) | pix(row1, w, x + 2)) & 0x1f;
-                r0 = ((r0 << 1) | bit) & 0xf;
-                break;
-            }
         }
     }
 }
@@ -407,12 +478,10 @@ void JBIG2Stream::decodeGenericMMR(JBIG2Bitmap* bitmap, int mmrDataLength)
             }
         }
 
-        // Paint the black spans.
+        // Paint the black spans, whole bytes at a time inside a span.
         for (int k = 0; codingLine[k] < w; k += 2) {
             int end = codingLine[k + 1] < w ? codingLine[k + 1] : w;
-            for (int x = codingLine[k]; x < end; ++x) {
-                bitmap->setPixel(x, y);
-            }
+            fillSpan(bitmap->getDataPtr() + int64_t(y) * bitmap->getLineSize(), codingLine[k], end);
             if (codingLine[k + 1] >= w) {
                 break;
             }
@@ -470,6 +539,9 @@ void JBIG2Stream::readGenericRefinementRegionSeg(unsigned int segNum, bool imm, 
         refBitmap = static_cast<JBIG2Bitmap*>(seg);
         refIsSegment = true;
     } else {
+        if (!chargeDecodedPixels(static_cast<int>(w), static_cast<int>(h))) {
+            return;
+        }
         refBitmap = pageBitmap->getSlice(x, y, w, h);
     }
     resetRefinementStats(static_cast<unsigned int>(templ), nullptr);
@@ -502,65 +574,123 @@ JBIG2Bitmap* JBIG2Stream::readGenericRefinementRegion(int w, int h, int templ, b
     }
     bitmap->clearToZero();
     JArithmeticDecoderStats* stats = refinementRegionStats;
-    // Reference offsets in 64 bits: refDX/refDY come from decoded deltas.
-    auto ref = [&](int x, int y) -> unsigned int {
-        int64_t rx = int64_t(x) - refDX, ry = int64_t(y) - refDY;
-        if (rx < 0 || ry < 0 || rx >= refBitmap->getWidth() || ry >= refBitmap->getHeight()) {
-            return 0;
-        }
-        return static_cast<unsigned int>(
-            refBitmap->getPixel(static_cast<int>(rx), static_cast<int>(ry)));
+    unsigned char* data = bitmap->getDataPtr();
+    int line = bitmap->getLineSize();
+    const unsigned char* refData = refBitmap->getDataPtr();
+    int refW = refBitmap->getWidth(), refH = refBitmap->getHeight();
+    int refLine = refBitmap->getLineSize();
+    // Rows of either bitmap, null outside it. Reference rows are counted in 64 bits: refDX and
+    // refDY come from decoded deltas.
+    auto curRow = [&](int64_t yy) -> const unsigned char* {
+        return yy >= 0 && yy < h ? data + yy * line : nullptr;
     };
-    auto cur = [&](int64_t x, int64_t y) -> unsigned int {
-        if (x < 0 || y < 0 || x >= w || y >= h) {
-            return 0;
-        }
-        return static_cast<unsigned int>(
-            bitmap->getPixel(static_cast<int>(x), static_cast<int>(y)));
+    auto refRow = [&](int64_t ry) -> const unsigned char* {
+        return ry >= 0 && ry < refH ? refData + ry * refLine : nullptr;
     };
+    // Inside [lo, hi) every column read lies inside both widths (a reference's bits past its
+    // width need not be 0: a region cleared to 1 has them set), so no column test is needed.
+    int64_t curMin = -1, curMax = 1, refMin = -1, refMax = 1;
+    if (templ == 0) {
+        curMin = std::min<int64_t>(curMin, atx[0]);
+        curMax = std::max<int64_t>(curMax, atx[0]);
+        refMin = std::min<int64_t>(refMin, atx[1]);
+        refMax = std::max<int64_t>(refMax, atx[1]);
+    }
+    int64_t lo64 = std::max<int64_t>({0, -curMin, int64_t(refDX) - refMin});
+    int64_t hi64 = std::min<int64_t>({int64_t(w), w - curMax, int64_t(refDX) + refW - refMax});
+    int lo = static_cast<int>(std::min<int64_t>(lo64, w));
+    int hi = static_cast<int>(std::max<int64_t>(hi64, lo));
+
     unsigned int tpCx = templ ? 0x008 : 0x040;
     int ltp = 0;
-    for (int y = 0; y < h; ++y) {
+    int y = 0;
+    unsigned char* c0 = nullptr;
+    const unsigned char *c1 = nullptr, *cA = nullptr, *rUp = nullptr, *rMid = nullptr,
+                        *rDown = nullptr, *rA = nullptr;
+
+    // Pixels x0 .. x1 - 1 of row y under template T; false when the data ran out.
+    auto span = [&]<int T, bool checked>(int x0, int x1) -> bool {
+        auto cur = [&](const unsigned char* row, int64_t x) -> unsigned int {
+            if constexpr (checked) {
+                return (row && x >= 0 && x < w) ? bitAt(row, static_cast<int>(x)) : 0;
+            } else {
+                return bitAt(row, static_cast<int>(x));
+            }
+        };
+        auto ref = [&](const unsigned char* row, int64_t rx) -> unsigned int {
+            if constexpr (checked) {
+                return (row && rx >= 0 && rx < refW) ? bitAt(row, static_cast<int>(rx)) : 0;
+            } else {
+                return bitAt(row, static_cast<int>(rx));
+            }
+        };
+        for (int x = x0; x < x1; ++x) {
+            if ((x & (overrunCheckPixels - 1)) == overrunCheckPixels - 1 && dataOverrun()) {
+                return false;
+            }
+            int64_t rx = int64_t(x) - refDX;
+            if (tpgrOn && ltp) {
+                unsigned int sum = ref(rUp, rx - 1) + ref(rUp, rx) + ref(rUp, rx + 1) +
+                                   ref(rMid, rx - 1) + ref(rMid, rx) + ref(rMid, rx + 1) +
+                                   ref(rDown, rx - 1) + ref(rDown, rx) + ref(rDown, rx + 1);
+                if (sum == 0) {
+                    continue;
+                }
+                if (sum == 9) {
+                    c0[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+                    continue;
+                }
+            }
+            unsigned int cx;
+            if constexpr (T == 0) {
+                cx = (cur(c1, x) << 12) | (cur(c1, x + 1) << 11) | (cur(c0, x - 1) << 10) |
+                     (ref(rUp, rx) << 9) | (ref(rUp, rx + 1) << 8) | (ref(rMid, rx - 1) << 7) |
+                     (ref(rMid, rx) << 6) | (ref(rMid, rx + 1) << 5) | (ref(rDown, rx - 1) << 4) |
+                     (ref(rDown, rx) << 3) | (ref(rDown, rx + 1) << 2) |
+                     (cur(cA, int64_t(x) + atx[0]) << 1) | ref(rA, rx + atx[1]);
+            } else {
+                cx = (cur(c1, x - 1) << 9) | (cur(c1, x) << 8) | (cur(c1, x + 1) << 7) |
+                     (cur(c0, x - 1) << 6) | (ref(rUp, rx) << 5) | (ref(rMid, rx - 1) << 4) |
+                     (ref(rMid, rx) << 3) | (ref(rMid, rx + 1) << 2) | (ref(rDown, rx) << 1) |
+                     ref(rDown, rx + 1);
+            }
+            if (arithDecoder->decodeBit(cx, stats)) {
+                c0[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+            }
+        }
+        return true;
+    };
+    // The checked edges and the unchecked middle of one row; a row that reads a row outside
+    // either bitmap is checked all along.
+    auto row = [&]<int T>() -> bool {
+        bool rowsInside = c1 && rUp && rMid && rDown && (T == 1 || (cA && rA));
+        if (!rowsInside) {
+            return span.template operator()<T, true>(0, w);
+        }
+        return span.template operator()<T, true>(0, lo) &&
+               span.template operator()<T, false>(lo, hi) &&
+               span.template operator()<T, true>(hi, w);
+    };
+
+    for (y = 0; y < h; ++y) {
         if ((y & 15) == 0 && dataOverrun()) {
             break;
         }
         if (tpgrOn && arithDecoder->decodeBit(tpCx, stats)) {
             ltp = !ltp;
         }
-        for (int x = 0; x < w; ++x) {
-            if (tpgrOn && ltp) {
-                unsigned int sum = 0;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        sum += ref(x + dx, y + dy);
-                    }
-                }
-                if (sum == 0) {
-                    continue;
-                }
-                if (sum == 9) {
-                    bitmap->setPixel(x, y);
-                    continue;
-                }
-            }
-            unsigned int cx;
-            if (templ == 0) {
-                cx = (cur(x, y - 1) << 12) | (cur(x + 1, y - 1) << 11) | (cur(x - 1, y) << 10) |
-                     (ref(x, y - 1) << 9) | (ref(x + 1, y - 1) << 8) | (ref(x - 1, y) << 7) |
-                     (ref(x, y) << 6) | (ref(x + 1, y) << 5) | (ref(x - 1, y + 1) << 4) |
-                     (ref(x, y + 1) << 3) | (ref(x + 1, y + 1) << 2) |
-                     (cur(int64_t(x) + atx[0], int64_t(y) + aty[0]) << 1) |
-                     ref(static_cast<int>(int64_t(x) + atx[1]),
-                         static_cast<int>(int64_t(y) + aty[1]));
-            } else {
-                cx = (cur(x - 1, y - 1) << 9) | (cur(x, y - 1) << 8) | (cur(x + 1, y - 1) << 7) |
-                     (cur(x - 1, y) << 6) | (ref(x, y - 1) << 5) | (ref(x - 1, y) << 4) |
-                     (ref(x, y) << 3) | (ref(x + 1, y) << 2) | (ref(x, y + 1) << 1) |
-                     ref(x + 1, y + 1);
-            }
-            if (arithDecoder->decodeBit(cx, stats)) {
-                bitmap->setPixel(x, y);
-            }
+        int64_t ry = int64_t(y) - refDY;
+        c0 = data + int64_t(y) * line;
+        c1 = curRow(int64_t(y) - 1);
+        rUp = refRow(ry - 1);
+        rMid = refRow(ry);
+        rDown = refRow(ry + 1);
+        if (templ == 0) {
+            cA = curRow(int64_t(y) + aty[0]);
+            rA = refRow(ry + aty[1]);
+        }
+        if (!(templ == 0 ? row.template operator()<0>() : row.template operator()<1>())) {
+            break;
         }
     }
     return bitmap;

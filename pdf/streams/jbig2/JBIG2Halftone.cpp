@@ -184,7 +184,8 @@ void JBIG2Stream::readHalftoneRegionSeg(unsigned int segNum, bool imm, bool, uns
     }
 
     size_t i = 0;
-    for (unsigned int m = 0; m < gridH; ++m) {
+    bool spent = false;
+    for (unsigned int m = 0; m < gridH && !spent; ++m) {
         for (unsigned int n = 0; n < gridW; ++n, ++i) {
             if (enableSkip && skipBitmap->getPixel(static_cast<int>(n), static_cast<int>(m))) {
                 continue;
@@ -194,7 +195,13 @@ void JBIG2Stream::readHalftoneRegionSeg(unsigned int segNum, bool imm, bool, uns
             if (g >= patternDict->getSize() || !patternDict->getBitmap(g)) {
                 continue;
             }
-            bitmap->combine(patternDict->getBitmap(g), cellX(n, m), cellY(n, m), combOp);
+            // Drawing counts like decoding: many large cells over one spot cost as much.
+            JBIG2Bitmap* pattern = patternDict->getBitmap(g);
+            if (!chargeDecodedPixels(pattern->getWidth(), pattern->getHeight())) {
+                spent = true;
+                break;
+            }
+            bitmap->combine(pattern, cellX(n, m), cellY(n, m), combOp);
         }
     }
     delete skipBitmap;

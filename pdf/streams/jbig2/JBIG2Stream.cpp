@@ -1,5 +1,6 @@
 #include "pdf/streams/jbig2/JBIG2Stream.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr unsigned int maxOverrunBytes = 1024;
 constexpr int maxCodeTableLines = 1 << 12;
 // Referred-to segments of one header: more than any real file needs, few enough to allocate.
 constexpr unsigned int maxRefSegs = 1u << 16;
+
+std::atomic<uint64_t> pixelLimit{jbig2MaxDecodedPixels};
 
 void deleteSegments(GList* list)
 {
@@ -104,6 +107,8 @@ void JBIG2Stream::reset()
     globalSegments = new GList();
     outPtr = outEnd = nullptr;
     stopDecoding = false;
+    decodedPixels = 0;
+    decodedPixelLimit = pixelLimit.load(std::memory_order_relaxed);
     pageWidth = pageHeight = pageCurHeight = 0;
 
     if (globals.isStream()) {
@@ -396,6 +401,24 @@ bool JBIG2Stream::dataOverrun()
     return used > uint64_t(segDataLength) + maxOverrunBytes;
 }
 
+uint64_t JBIG2Stream::setDecodedPixelLimit(uint64_t limit)
+{
+    return pixelLimit.exchange(limit, std::memory_order_relaxed);
+}
+
+bool JBIG2Stream::chargeDecodedPixels(int w, int h)
+{
+    uint64_t area = w > 0 && h > 0 ? uint64_t(w) * uint64_t(h) : 0;
+    if (area > decodedPixelLimit - decodedPixels) {
+        error(errSyntaxError, static_cast<int>(getPos()),
+              "Too many pixels to decode in JBIG2 stream ({0:d} x {1:d})", w, h);
+        stopDecoding = true;
+        return false;
+    }
+    decodedPixels += area;
+    return true;
+}
+
 JBIG2Bitmap* JBIG2Stream::newBitmap(int64_t w, int64_t h)
 {
     if (!JBIG2Bitmap::shapeAllowed(w, h)) {
@@ -403,6 +426,9 @@ JBIG2Bitmap* JBIG2Stream::newBitmap(int64_t w, int64_t h)
               "Bad JBIG2 bitmap size ({0:lld} x {1:lld})", static_cast<long long>(w),
               static_cast<long long>(h));
         stopDecoding = true;
+        return nullptr;
+    }
+    if (!chargeDecodedPixels(static_cast<int>(w), static_cast<int>(h))) {
         return nullptr;
     }
     return new JBIG2Bitmap(0, static_cast<int>(w), static_cast<int>(h));
@@ -418,6 +444,10 @@ bool JBIG2Stream::growPage(unsigned int y, unsigned int h)
                       "Bad JBIG2 bitmap size ({0:d} x {1:lld})", pageBitmap->getWidth(),
                       static_cast<long long>(bottom));
                 stopDecoding = true;
+                return false;
+            }
+            if (!chargeDecodedPixels(pageBitmap->getWidth(),
+                                     static_cast<int>(bottom) - pageBitmap->getHeight())) {
                 return false;
             }
             pageBitmap->expand(static_cast<int>(bottom), pageDefaultPixel);

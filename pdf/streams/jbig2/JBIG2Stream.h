@@ -9,6 +9,13 @@
 #include "pdf/streams/FilterStream.h"
 #include "pdf/streams/jbig2/JBIG2HuffmanTables.h"
 
+// Pixels one stream may make, decode or draw, all bitmaps (page, regions, symbols), symbol
+// instances and halftone cells of the globals and the page together. A page costs two to four
+// times its area (page, region, perhaps a refinement): this is a 600-dpi A4 page (35 M pixels)
+// several times over, a 1200-dpi one (139 M) once. Beyond it decoding ends with a report, so
+// that a few header bytes cannot make a page run for minutes.
+constexpr uint64_t jbig2MaxDecodedPixels = uint64_t(1) << 29;
+
 class GList;
 class JArithmeticDecoder;
 class JArithmeticDecoderStats;
@@ -33,6 +40,10 @@ public:
     GString* getPSFilter(int psLevel, const char* indent) override;
     bool isBinary(bool last = true) override;
 
+    // The pixel budget of every later decoding (jbig2MaxDecodedPixels unless set): a program
+    // that must answer quickly (the fuzzer) lowers it. Process-wide; returns the previous value.
+    static uint64_t setDecodedPixelLimit(uint64_t limit);
+
 private:
     // Segments (JBIG2Stream.cpp).
     void readSegments();
@@ -48,11 +59,15 @@ private:
     void drawRegion(JBIG2Bitmap* bitmap, unsigned int x, unsigned int y, unsigned int h,
                     unsigned int combOp);
     bool growPage(unsigned int y, unsigned int h);
-    // A new cleared-or-not w x h bitmap, or null after a report when the shape is refused
-    // (decoding of the stream then stops). Owned by the caller.
+    // A new cleared-or-not w x h bitmap, counted against the budget, or null after a report when
+    // the shape is refused or the budget spent (decoding of the stream then stops). Owned by the
+    // caller.
     JBIG2Bitmap* newBitmap(int64_t w, int64_t h);
     // True once the decoders have read a bounded amount past the current segment's data.
     bool dataOverrun();
+    // Counts w x h pixels against the budget (jbig2MaxDecodedPixels); false after a report when
+    // the stream would go beyond it (decoding of the stream then stops).
+    bool chargeDecodedPixels(int w, int h);
     bool readByte(int* x);
     bool readUByte(unsigned int* x);
     bool readUWord(unsigned int* x);
@@ -116,6 +131,9 @@ private:
     unsigned int segDataLength = 0;
     // Set when a bitmap shape is refused: the segment pass ends keeping what was drawn.
     bool stopDecoding = false;
+    // Pixels decoded and drawn since reset(), against the limit taken at reset().
+    uint64_t decodedPixels = 0;
+    uint64_t decodedPixelLimit = jbig2MaxDecodedPixels;
     // The run of startSizedArithData: its length and the arithmetic decoder's count at its start.
     unsigned int sizedArithLength = 0;
     unsigned int sizedArithStart = 0;

@@ -19,6 +19,10 @@ namespace {
 // The longest symbol code: IAID statistics hold 2^(length + 1) contexts, one byte each, so
 // a segment announcing more than 2^24 symbols (32 MB of statistics) is refused.
 constexpr unsigned int maxSymCodeLen = 24;
+// What a symbol instance counts against the pixel budget besides what it draws: an 8 x 8 area
+// for its integer decodings, a 64 x 64 one more when its symbol number is bad and reported.
+constexpr int instanceCost = 8;
+constexpr int reportCost = 64;
 
 // Positions are sums modulo 2^32 read back as signed pixel positions.
 inline int wrap(int64_t v)
@@ -327,7 +331,15 @@ JBIG2Bitmap* JBIG2Stream::readTextRegion(
             } else {
                 symID = arithDecoder->decodeIAID(symCodeLen, iaidStats);
             }
+            // Every instance costs a few integer decodings whatever it draws, and a bad symbol
+            // number a report: both count, so that instances which cost no data stay bounded.
+            if (!chargeDecodedPixels(instanceCost, instanceCost)) {
+                return bitmap;
+            }
             if (symID >= static_cast<unsigned int>(numSyms) || !syms[symID]) {
+                if (!chargeDecodedPixels(reportCost, reportCost)) {
+                    return bitmap;
+                }
                 error(errSyntaxError, static_cast<int>(getPos()),
                       "Invalid symbol number in JBIG2 text region");
             } else {
@@ -379,6 +391,12 @@ JBIG2Bitmap* JBIG2Stream::readTextRegion(
                         return bitmap;
                     }
                     symbolBitmap = refined;
+                }
+                // Drawing counts like decoding: many large instances over one spot cost as
+                // much.
+                if (!chargeDecodedPixels(symbolBitmap->getWidth(), symbolBitmap->getHeight())) {
+                    delete refined;
+                    return bitmap;
                 }
                 int bw = symbolBitmap->getWidth() - 1;
                 int bh = symbolBitmap->getHeight() - 1;

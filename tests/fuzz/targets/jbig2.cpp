@@ -10,17 +10,23 @@
 #include "pdf/document/objects/Object.h"
 #include "pdf/streams/MemStream.h"
 #include "pdf/streams/Stream.h"
+#include "pdf/streams/jbig2/JBIG2Stream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 namespace {
 
-constexpr size_t kMaxOutput = 8u << 20;
+// Pages may be 128 MB; reading the first megabyte twice checks the second reading as well.
+constexpr size_t kMaxOutput = 1u << 20;
+// The pixel budget while fuzzing: the full one (a page several times over) takes tens of seconds
+// under the sanitizers, so a few coded bytes would make a slow unit; the checks are the same.
+constexpr uint64_t kFuzzPixelLimit = uint64_t(1) << 21;
 
 std::string readAllOf(Stream* str)
 {
     std::string out;
-    char blk[211];
+    out.reserve(kMaxOutput + 4096);
+    char blk[4093];
     str->reset();
     while (out.size() < kMaxOutput) {
         int n = str->getBlock(blk, static_cast<int>(sizeof(blk)));
@@ -38,6 +44,8 @@ std::string readAllOf(Stream* str)
 VC_FUZZ_TARGET(jbig2)(const uint8_t* data, size_t size)
 {
     vcFuzzSetup();
+    static const bool limited = (JBIG2Stream::setDecodedPixelLimit(kFuzzPixelLimit), true);
+    (void)limited;
     if (size < 2 || size > INT_MAX / 2) {
         return 0;
     }

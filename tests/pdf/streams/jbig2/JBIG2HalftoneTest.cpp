@@ -62,6 +62,47 @@ INSTANTIATE_TEST_SUITE_P(Templates, RefinementRegion,
                                            RefineCase{"Template1Tpgron", 1, true}),
                          [](const auto& info) { return info.param.name; });
 
+class RefinementOfBlackRegion : public ::testing::TestWithParam<RefineCase> { };
+
+// The reference is an intermediate text region of default pixel 1 and width 13, narrower than the
+// refined region: the bits past its width in each row's last byte are set, and must read as 0.
+TEST_P(RefinementOfBlackRegion, PixelsPastTheReferenceWidthReadZero)
+{
+    const RefineCase& c = GetParam();
+    const int w = 20, h = 10, refW = 13;
+    std::vector<Bits> syms = {testPicture(3, 3, 25)};
+    Bits black(refW, h, 1), target = testPicture(w, h, 26);
+    int atx[2] = {2, 1}, aty[2] = {-1, 1};
+    std::string data = regionInfo(w, h, 0, 0, 4);
+    put8(data, c.templ | (c.tpgron ? 2 : 0));
+    if (c.templ == 0) {
+        for (int i = 0; i < 2; ++i) {
+            put8(data, atx[i]);
+            put8(data, aty[i]);
+        }
+    }
+    MQTestEncoder enc(1 << 14);
+    encodeRefinement(enc, target, black, c.templ, c.tpgron, 0, 0, atx, aty, 0);
+    std::string page = segment(0, 48, pageInfo(w, h)) + segment(1, 0, symbolDictData(syms, 0)) +
+                       segment(2, 4, textRegionData(syms, {}, refW, h, 1, 0, 1), {1}) +
+                       segment(3, 42, data + enc.finish(), {2});
+    ErrorCapture errors;
+    std::string ours = blackRows(decodeOurs(page), w);
+    EXPECT_EQ(ours, packRows(target, false));
+    EXPECT_EQ(errors.count(), 0u);
+    if (c.templ == 1 && c.tpgron) {
+        return;
+    }
+    Pbm peer = decodePeer(page);
+    ASSERT_EQ(peer.w, w);
+    EXPECT_EQ(ours, clearPbmPadding(peer.rows, w));
+}
+INSTANTIATE_TEST_SUITE_P(Templates, RefinementOfBlackRegion,
+                         ::testing::Values(RefineCase{"Template0", 0, false},
+                                           RefineCase{"Template1", 1, false},
+                                           RefineCase{"Template0Tpgron", 0, true}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(RefinementRegion, TwoReferencesAreRefused)
 {
     std::string data = regionInfo(8, 8, 0, 0, 0);
