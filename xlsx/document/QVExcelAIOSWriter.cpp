@@ -130,52 +130,51 @@ const char* QVExcelAIOSWriter::className()
 
 int QVExcelAIOSWriter::highestRowNumber()
 {
-    int highest = 0;
-    for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = elementAt<QVExcelRow>(rows, i);
-        if (row == nullptr)
-            continue;
-        highest = std::max(highest, row->rowIndex);
-        for (long j = 0; j < countOf(row->cells); ++j) {
-            auto* cell = elementAt<QVExcelCell>(row->cells, j);
-            if (cell != nullptr && cell->stringItem != nullptr)
-                highest = std::max(highest, cell->stringItem->rowIndex);
-        }
-    }
-    for (long i = 0; i < countOf(mergedCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(mergedCells, i);
-        if (merged != nullptr) {
-            const unsigned int last = std::max(merged->start->row, merged->end->row);
-            highest = std::max<int64_t>(highest, std::min<int64_t>(last, INT_MAX));
-        }
-    }
-    return highest;
+    return highestRow_;
 }
 
 int QVExcelAIOSWriter::highestColumnNumber()
 {
-    int highest = 0;
-    for (long i = 0; i < countOf(columns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(columns, i);
+    return highestColumn_;
+}
+
+// Raises the running highest numbers by what an appended page uses. Collected objects change
+// only while their page is appended, so the running values equal a scan of everything
+// collected, without rescanning every earlier page for each new one.
+void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
+{
+    int highRow = highestRow_;
+    int highColumn = highestColumn_;
+    for (long i = 0; i < countOf(page->sheetColumns); ++i) {
+        auto* column = elementAt<QVExcelColumn>(page->sheetColumns, i);
         if (column != nullptr)
-            highest = std::max(highest, column->columnIndex);
+            highColumn = std::max(highColumn, column->columnIndex);
     }
-    for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = elementAt<QVExcelRow>(rows, i);
-        for (long j = 0; row != nullptr && j < countOf(row->cells); ++j) {
+    for (long i = 0; i < countOf(page->sheetRows); ++i) {
+        auto* row = elementAt<QVExcelRow>(page->sheetRows, i);
+        if (row == nullptr)
+            continue;
+        highRow = std::max(highRow, row->rowIndex);
+        for (long j = 0; j < countOf(row->cells); ++j) {
             auto* cell = elementAt<QVExcelCell>(row->cells, j);
-            if (cell != nullptr && cell->stringItem != nullptr)
-                highest = std::max(highest, cell->stringItem->columnIndex);
+            if (cell != nullptr && cell->stringItem != nullptr) {
+                highRow = std::max(highRow, cell->stringItem->rowIndex);
+                highColumn = std::max(highColumn, cell->stringItem->columnIndex);
+            }
         }
     }
-    for (long i = 0; i < countOf(mergedCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(mergedCells, i);
-        if (merged != nullptr) {
-            const unsigned int last = std::max(merged->start->column, merged->end->column);
-            highest = std::max<int64_t>(highest, std::min<int64_t>(last, INT_MAX));
-        }
+    for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
+        auto* merged = elementAt<QVExcelMergedCell>(page->sheetMergeCells, i);
+        if (merged == nullptr)
+            continue;
+        const unsigned int lastRow = std::max(merged->start->row, merged->end->row);
+        const unsigned int lastColumn = std::max(merged->start->column, merged->end->column);
+        highRow = static_cast<int>(std::max<int64_t>(highRow, std::min<int64_t>(lastRow, INT_MAX)));
+        highColumn =
+            static_cast<int>(std::max<int64_t>(highColumn, std::min<int64_t>(lastColumn, INT_MAX)));
     }
-    return highest;
+    highestRow_ = highRow;
+    highestColumn_ = highColumn;
 }
 
 void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
@@ -215,6 +214,7 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
         merged->end->row = shifted(merged->end->row, offset);
         mergedCells->addObject(merged);
     }
+    noteAppendedPage(page);
 }
 
 void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
@@ -256,6 +256,7 @@ void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
         merged->end->column = shifted(merged->end->column, offset);
         mergedCells->addObject(merged);
     }
+    noteAppendedPage(page);
 }
 
 QVArray* QVExcelAIOSWriter::createStringItems()

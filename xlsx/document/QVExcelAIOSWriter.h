@@ -57,5 +57,9 @@ public:
     QVArray* mergedCells = nullptr;
 
 private:
+    void noteAppendedPage(QVExcelPage* page);
+
     bool limitExceeded_ = false;
+    int highestRow_ = 0;
+    int highestColumn_ = 0;
 };

@@ -231,7 +231,12 @@ bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
         std::lock_guard<std::mutex> lock(mutex_);
         mergeStoredPagesLocked(false);
     }
-    // The shared strings take their own lock, never while ours is held.
+    // The shared strings take their own lock, never while ours is held. CSV output has no
+    // shared-strings part: what the pages collected is let go instead of kept to the end.
+    if (!isXlsx_) {
+        sharedStrings_->dropPending();
+        return false;
+    }
     return sharedStrings_->writeInOrderIfReady();
 }
 

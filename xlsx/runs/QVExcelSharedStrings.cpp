@@ -102,6 +102,12 @@ bool QVExcelSharedStrings::writeInOrderIfReady()
     return writePendingLocked();
 }
 
+void QVExcelSharedStrings::dropPending()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropPendingLocked();
+}
+
 bool QVExcelSharedStrings::writeStringItemsEnd()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -47,6 +47,9 @@ public:
     // Writes what is still pending, ends `sst` and closes the part. True only when the part
     // was opened and every byte reached the file.
     bool writeStringItemsEnd();
+    // Lets go of the entries not yet written, keeping their numbers taken (output without a
+    // shared-strings part).
+    void dropPending();
     // The sticky error flag.
     bool hasError();
 

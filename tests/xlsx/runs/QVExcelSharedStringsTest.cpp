@@ -101,6 +101,20 @@ TEST(ExcelSharedStrings, StreamsEntriesInCollectionOrder)
     strings->release();
 }
 
+TEST(ExcelSharedStrings, DroppedEntriesKeepTheirNumbersTaken)
+{
+    TempFolder folder;
+    QVExcelSharedStrings* strings = newTable(folder.path());
+    EXPECT_EQ(collect(strings, {"a", "b"}), 0);
+    strings->dropPending();
+    EXPECT_EQ(collect(strings, {"c"}), 2);
+    strings->dropPending();
+    ASSERT_TRUE(strings->writeStringItemsBegin());
+    EXPECT_FALSE(strings->writeInOrderIfReady()); // nothing is left to write
+    EXPECT_EQ(strings->getStringItemCount(), 3);
+    strings->release();
+}
+
 TEST(ExcelSharedStrings, EmptyTableIsAnEmptySst)
 {
     TempFolder folder;
