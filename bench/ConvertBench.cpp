@@ -1,0 +1,704 @@
+// Whole conversions of Debian's R reference manual (package r-doc-pdf, 2,415 pages) through the
+// page driver with 1, 2, 4 and 8 workers, beside pdftotext -layout and mutool draw -F txt on the
+// same pages in the same run. Two roads are measured:
+//   scan  - a scan-only exporter: every page through XPDFScanner, text events counted;
+//   xlsx  - the real spreadsheet conversion through the wrapper, into a private temp folder
+//           (also, when asked: xlsx-one, all pages in one sheet, and csv).
+// Each configuration runs in a fresh process (this program re-executes itself), so that the
+// peak resident size that wait4 reports belongs to that configuration alone; the peers are
+// measured the same way. Wall time covers the whole process, start and document open
+// included, as a user running the command would see it.
+//
+//   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8] [--roads peers,scan,xlsx]
+//                 [--repeat R] [--skip-graphics]
+// prints one table and the goal checks. wall_s is the whole process, conv_s the conversion call
+// inside it (without process start, engine set-up and the page count), save_s the end of it from
+// the about-to-save event (packaging the workbook). With --repeat the
+// fastest of R runs counts (the machine is shared; the fastest run is the one least disturbed)
+// and the largest peak RSS. busy is cpu_s / wall_s: the cores the process kept working on
+// average; well below the worker count, the workers waited (locks, serial phases, a loaded
+// machine).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/QVHalvernMultiThread.h"
+#include "converter/QVHalvernMultiThreadDelegate.h"
+#include "converter/QVPDF2AllConverterWrapper.h"
+#include "converter/QVPDFExporter.h"
+#include "converter/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVNumber.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/XPDFDocument.h"
+#include "pdf/scan/scanner/XPDFScanner.h"
+#include "pdf/scan/scanner/XPDFScannerDelegate.h"
+#include "platform/mainqueue/QVMainQueue.h"
+
+extern char** environ;
+
+namespace {
+
+const char* const kResultTag = "RESULT";
+
+std::string defaultManual()
+{
+    for (const char* p :
+         {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
+        struct stat st;
+        if (stat(p, &st) == 0 && S_ISREG(st.st_mode))
+            return p;
+    }
+    return "";
+}
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A private folder (mode 0700 by mkdtemp) removed with its contents; only this program's own.
+class TempFolder {
+public:
+    explicit TempFolder(const char* stem)
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (mkdtemp(buf.data()))
+            path = buf.data();
+    }
+    ~TempFolder()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string path;
+};
+
+// ---------------------------------------------------------------- the child's scan road
+
+class TextCounter : public XPDFScannerDelegate {
+public:
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override
+    {
+        ++texts;
+    }
+    long long texts = 0;
+};
+
+// Scans every page it is given and counts the text events; writes nothing.
+class ScanOnlyExporter : public QVPDFExporter {
+public:
+    ScanOnlyExporter(QVString* folder, bool skip) : workFolder(folder), skipGraphics(skip) { }
+
+    bool convertPDFPage(Page* page, int pageIndex, int, int, std::atomic<bool>* cancel,
+                        bool) override
+    {
+        TextCounter counter;
+        XPDFScanner scanner(&counter, workFolder, cancel);
+        const int result = scanner.scanPageAtIndex(page, pageIndex - 1, skipGraphics, true);
+        texts.fetch_add(counter.texts);
+        return result == kXPDFScanDone;
+    }
+    bool mergeDocumentPageTempFileInOrderIfReady() override
+    {
+        merged.fetch_add(1);
+        return true;
+    }
+    int getMergePagesCount() override { return merged.load(); }
+    int convertPDFEnd(QVPDFInfo*) override { return 0; }
+
+    QVString* workFolder;
+    bool skipGraphics;
+    std::atomic<long long> texts{0};
+    std::atomic<int> merged{0};
+};
+
+class DriverListener : public QVHalvernMultiThreadDelegate {
+public:
+    void didStartConversion(QVHalvernMultiThread*, bool, char*) override { }
+    void didEndConversion(QVHalvernMultiThread*, bool isOk, char* text) override
+    {
+        ok = isOk;
+        message = text ? text : "";
+    }
+    void didEndPageIndex(QVHalvernMultiThread*, int, int, bool isOk, char*) override
+    {
+        if (!isOk)
+            failed.fetch_add(1);
+        const double t = now();
+        double none = 0;
+        firstPage.compare_exchange_strong(none, t);
+        lastPage.store(t);
+    }
+    void willSaveDoc(QVHalvernMultiThread*) override { }
+    void catchException(QVHalvernMultiThread*, void*) override { }
+
+    bool ok = false;
+    std::string message;
+    std::atomic<int> failed{0};
+    std::atomic<double> firstPage{0};
+    std::atomic<double> lastPage{0};
+};
+
+struct ChildResult {
+    bool ok = false;
+    int pages = 0;
+    int failed = 0;
+    long long texts = 0;
+    long long outputBytes = 0;
+    double seconds = 0;
+    // From the about-to-save event to the end: packaging (zip) or moving the CSV folder.
+    double saveSeconds = 0;
+    // From the start to the first page's end (opening, worker copies, first page) and from the
+    // last page's end to the end (merge, packaging).
+    double headSeconds = 0;
+    double tailSeconds = 0;
+    std::string message;
+};
+
+ChildResult runScanRoad(const std::string& file, int workers, int pages, bool skipGraphics)
+{
+    ChildResult r;
+    TempFolder work("vc-bench-convert");
+    QVAutoReleasePoolScope pool;
+    QVString* path = new QVString(-1, file.c_str());
+    QVString* folder = new QVString(-1, work.path.c_str());
+    QVString* format = new QVString(-1, "scan");
+    QVArray* indexes = new QVArray();
+    for (int p = 1; p <= pages; ++p) {
+        QVNumber* n = new QVNumber(p);
+        indexes->addObject(n);
+        n->release();
+    }
+    QVPDFOptions options;
+    options.threadCount = workers;
+    DriverListener listener;
+    ScanOnlyExporter exporter(folder, skipGraphics);
+    {
+        QVHalvernMultiThread driver(&listener);
+        const double start = now();
+        const bool started =
+            driver.convertPDFAtPath(&exporter, path, nullptr, indexes, format, folder, &options);
+        const double end = now();
+        r.seconds = end - start;
+        if (listener.firstPage.load() > 0) {
+            r.headSeconds = listener.firstPage.load() - start;
+            r.tailSeconds = end - listener.lastPage.load();
+        }
+        r.ok = started && listener.ok;
+        r.message = started ? listener.message : "the driver refused the request";
+    }
+    r.pages = exporter.getMergePagesCount();
+    r.failed = listener.failed.load();
+    r.texts = exporter.texts.load();
+    indexes->release();
+    format->release();
+    folder->release();
+    path->release();
+    return r;
+}
+
+// ---------------------------------------------------------------- the child's xlsx road
+
+ChildResult runSheetRoad(const std::string& file, int workers, int pages, const char* format,
+                         bool allInOne)
+{
+    ChildResult r;
+    TempFolder work("vc-bench-convert");
+    const std::string dest = work.path + "/refman." + format;
+    std::vector<int> indexes;
+    for (int p = 1; p <= pages; ++p)
+        indexes.push_back(p);
+    QVPDFOptions options;
+    options.threadCount = workers;
+    options.excelOptions->allInOneSheet = allInOne;
+    QVMainQueue queue;
+    bool done = false;
+    int failed = 0;
+    double willSave = 0;
+    double firstPage = 0;
+    double lastPage = 0;
+    {
+        QVPDF2AllConverterWrapper wrapper(&queue);
+        const double start = now();
+        wrapper.convertPDFAtPath(
+            file, std::nullopt, indexes, format, dest, &options, true, nullptr,
+            [&](long, long, bool ok, const std::string&) {
+                if (!ok)
+                    ++failed;
+                lastPage = now();
+                if (firstPage == 0)
+                    firstPage = lastPage;
+            },
+            [&willSave] { willSave = now(); },
+            [&](bool ok, const std::string& message) {
+                done = true;
+                r.ok = ok;
+                r.message = message;
+            });
+        while (!queue.runUntil([&] { return done; }, std::chrono::milliseconds(60000))) {
+        }
+        const double end = now();
+        r.seconds = end - start;
+        r.saveSeconds = willSave > 0 ? end - willSave : 0;
+        if (firstPage > 0) {
+            r.headSeconds = firstPage - start;
+            r.tailSeconds = end - lastPage;
+        }
+    }
+    r.pages = pages - failed;
+    r.failed = failed;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(dest, ec)) {
+        r.outputBytes = static_cast<long long>(std::filesystem::file_size(dest, ec));
+    } else if (std::filesystem::is_directory(dest, ec)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dest, ec)) {
+            if (entry.is_regular_file(ec))
+                r.outputBytes += static_cast<long long>(entry.file_size(ec));
+        }
+    }
+    if (r.ok && r.outputBytes == 0) {
+        r.ok = false;
+        r.message = "no output was written";
+    }
+    return r;
+}
+
+int pageCountOf(const std::string& file)
+{
+    QVAutoReleasePoolScope pool;
+    QVString* path = new QVString(-1, file.c_str());
+    XPDFDocument doc(path, nullptr, nullptr, nullptr);
+    const int count = doc.isOpenSuccess() ? doc.pageCount() : 0;
+    path->release();
+    return count;
+}
+
+int childMain(const std::string& road, const std::string& file, int workers, int pages,
+              bool skipGraphics)
+{
+    ChildResult r;
+    if (road == "scan")
+        r = runScanRoad(file, workers, pages, skipGraphics);
+    else if (road == "xlsx-one")
+        r = runSheetRoad(file, workers, pages, "xlsx", true);
+    else
+        r = runSheetRoad(file, workers, pages, road.c_str(), false);
+    // The message may hold blanks: it goes last on the line.
+    printf("\n%s ok=%d pages=%d failed=%d texts=%lld bytes=%lld seconds=%.3f save=%.3f "
+           "head=%.3f tail=%.3f message=%s\n",
+           kResultTag, r.ok ? 1 : 0, r.pages, r.failed, r.texts, r.outputBytes, r.seconds,
+           r.saveSeconds, r.headSeconds, r.tailSeconds, r.message.c_str());
+    fflush(stdout);
+    return r.ok ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- the parent
+
+struct Measure {
+    bool ran = false;
+    bool ok = false;
+    double wall = 0;
+    double cpu = 0;
+    long maxRssKB = 0;
+    ChildResult child;
+    std::string note;
+};
+
+// Runs argv in a fresh process with standard error discarded and standard output read into
+// `out`; wall time from spawn to reaping, CPU time and peak RSS from wait4.
+Measure spawnMeasured(std::vector<std::string> args, std::string& out)
+{
+    Measure m;
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipefd[2];
+    if (pipe(pipefd) != 0) {
+        m.note = "pipe failed";
+        return m;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
+    posix_spawn_file_actions_addclose(&actions, pipefd[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const double start = now();
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipefd[1]);
+    if (spawned != 0) {
+        close(pipefd[0]);
+        m.note = args[0] + " could not be started";
+        return m;
+    }
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(pipefd[0], buf, sizeof buf);
+        if (n > 0) {
+            // Peers write their text to /dev/null; only our own children talk here, briefly.
+            if (out.size() < (1u << 20))
+                out.append(buf, static_cast<size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    close(pipefd[0]);
+    int status = 0;
+    struct rusage usage { };
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    m.wall = now() - start;
+    m.ran = true;
+    m.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+            usage.ru_stime.tv_usec / 1e6;
+    m.maxRssKB = usage.ru_maxrss;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!m.ok)
+        m.note = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                   : "killed by signal " + std::to_string(WTERMSIG(status));
+    return m;
+}
+
+void parseChild(const std::string& out, Measure& m)
+{
+    const size_t at = out.rfind(std::string("\n") + kResultTag + " ");
+    if (at == std::string::npos) {
+        if (m.note.empty())
+            m.note = "no result line";
+        m.ok = false;
+        return;
+    }
+    const std::string line = out.substr(at + 1);
+    auto field = [&](const char* name) -> std::string {
+        const std::string key = std::string(" ") + name + "=";
+        const size_t p = line.find(key);
+        if (p == std::string::npos)
+            return "";
+        const size_t s = p + key.size();
+        if (std::strcmp(name, "message") == 0) {
+            std::string rest = line.substr(s);
+            while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+                rest.pop_back();
+            return rest;
+        }
+        return line.substr(s, line.find(' ', s) - s);
+    };
+    m.child.ok = field("ok") == "1";
+    m.child.pages = std::atoi(field("pages").c_str());
+    m.child.failed = std::atoi(field("failed").c_str());
+    m.child.texts = std::atoll(field("texts").c_str());
+    m.child.outputBytes = std::atoll(field("bytes").c_str());
+    m.child.seconds = std::atof(field("seconds").c_str());
+    m.child.saveSeconds = std::atof(field("save").c_str());
+    m.child.headSeconds = std::atof(field("head").c_str());
+    m.child.tailSeconds = std::atof(field("tail").c_str());
+    m.child.message = field("message");
+    if (!m.child.ok) {
+        m.ok = false;
+        m.note = m.child.message.empty() ? "the conversion failed" : m.child.message;
+    }
+}
+
+std::string loadAverage()
+{
+    FILE* f = fopen("/proc/loadavg", "r");
+    if (!f)
+        return "?";
+    char buf[128] = {};
+    if (!fgets(buf, sizeof buf, f))
+        buf[0] = '\0';
+    fclose(f);
+    std::string s = buf;
+    while (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
+std::vector<int> parseList(const std::string& text)
+{
+    std::vector<int> values;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const int v = std::atoi(text.substr(start, comma - start).c_str());
+        if (v >= 1 && v <= 16)
+            values.push_back(v);
+        start = comma + 1;
+    }
+    return values;
+}
+
+struct Row {
+    std::string road;
+    int workers = 0;
+    int pages = 0;
+    Measure m;
+};
+
+void printRow(const Row& row, const std::map<std::pair<std::string, int>, double>& oneWorkerRate)
+{
+    const Measure& m = row.m;
+    if (!m.ran || !m.ok) {
+        printf("%-10s %7d %7s  FAILED: %s\n", row.road.c_str(), row.pages,
+               row.workers ? std::to_string(row.workers).c_str() : "-", m.note.c_str());
+        return;
+    }
+    const double rate = m.wall > 0 ? row.pages / m.wall : 0;
+    std::string speedup = "-";
+    auto it = oneWorkerRate.find({row.road, row.pages});
+    if (row.workers > 0 && it != oneWorkerRate.end() && it->second > 0) {
+        char b[32];
+        snprintf(b, sizeof b, "%.2fx", rate / it->second);
+        speedup = b;
+    }
+    const double rssMB = m.maxRssKB / 1024.0;
+    char perWorker[32] = "-";
+    if (row.workers > 0)
+        snprintf(perWorker, sizeof perWorker, "%.1f", rssMB / row.workers);
+    char inside[32] = "-";
+    char save[32] = "-";
+    if (row.workers > 0)
+        snprintf(inside, sizeof inside, "%.2f", m.child.seconds);
+    if (m.child.saveSeconds > 0)
+        snprintf(save, sizeof save, "%.2f", m.child.saveSeconds);
+    printf("%-10s %7d %7s %8.2f %8s %7s %9.1f %8s %8.2f %5.1f %9.1f %10s %6d %9lld %8lld\n",
+           row.road.c_str(), row.pages, row.workers ? std::to_string(row.workers).c_str() : "-",
+           m.wall, inside, save, rate, speedup.c_str(), m.cpu, m.wall > 0 ? m.cpu / m.wall : 0.0,
+           rssMB, perWorker, m.child.failed, m.child.texts, m.child.outputBytes / 1024);
+}
+
+int parentMain(const std::string& self, const std::string& file, int small,
+               const std::vector<int>& workerCounts, const std::vector<std::string>& roads,
+               int repeat, bool skipGraphics)
+{
+    const int total = pageCountOf(file);
+    if (total <= 0) {
+        fprintf(stderr, "cannot open %s\n", file.c_str());
+        return 1;
+    }
+    std::vector<int> pageCounts;
+    if (small > 0 && small < total)
+        pageCounts.push_back(small);
+    pageCounts.push_back(total);
+    auto wanted = [&](const char* road) {
+        return std::find(roads.begin(), roads.end(), road) != roads.end();
+    };
+
+    printf("file: %s (%d pages)\n", file.c_str(), total);
+    printf("cores: %u (std::thread::hardware_concurrency), sysconf online: %ld\n",
+           std::thread::hardware_concurrency(), sysconf(_SC_NPROCESSORS_ONLN));
+    printf("load before: %s\n", loadAverage().c_str());
+    printf("scan road: skipGraphics=%s; runs per configuration: %d (fastest wall time kept)\n",
+           skipGraphics ? "yes" : "no", repeat);
+    fflush(stdout);
+
+    std::vector<Row> rows;
+    auto measure = [&](Row row, std::vector<std::string> args, bool isChild) {
+        for (int i = 0; i < repeat; ++i) {
+            std::string out;
+            Measure m = spawnMeasured(args, out);
+            if (isChild && m.ran)
+                parseChild(out, m);
+            if (i == 0 || (m.ok && (!row.m.ok || m.wall < row.m.wall))) {
+                const long rss = std::max(row.m.maxRssKB, m.maxRssKB);
+                row.m = m;
+                row.m.maxRssKB = rss;
+            } else {
+                row.m.maxRssKB = std::max(row.m.maxRssKB, m.maxRssKB);
+            }
+            fprintf(stderr, "  %s %d pages %d workers: %.2f s%s%s\n", row.road.c_str(), row.pages,
+                    row.workers, m.wall, m.ok ? "" : " FAILED ", m.note.c_str());
+        }
+        rows.push_back(row);
+    };
+
+    for (int pages : pageCounts) {
+        const std::string last = std::to_string(pages);
+        if (wanted("peers")) {
+            measure({"pdftotext", 0, pages, {}},
+                    {"pdftotext", "-layout", "-l", last, file, "/dev/null"}, false);
+            measure({"mutool", 0, pages, {}},
+                    {"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", file, "1-" + last},
+                    false);
+        }
+        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
+            if (!wanted(road))
+                continue;
+            for (int w : workerCounts) {
+                std::vector<std::string> args = {
+                    self,        "--child",         road,      "--file", file,
+                    "--workers", std::to_string(w), "--pages", last};
+                if (skipGraphics)
+                    args.push_back("--skip-graphics");
+                measure({road, w, pages, {}}, args, true);
+            }
+        }
+    }
+
+    std::map<std::pair<std::string, int>, double> oneWorkerRate;
+    for (const Row& r : rows) {
+        if (r.workers == 1 && r.m.ok && r.m.wall > 0)
+            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
+    }
+    printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
+           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
+           "MB/worker", "failed", "texts", "out_KB");
+    for (const Row& r : rows)
+        printRow(r, oneWorkerRate);
+    printf("load after: %s\n", loadAverage().c_str());
+
+    // Where the conversion call's time went: the head and tail run on fewer threads than the
+    // page phase, so they bound the speed-up.
+    printf("\nphases of conv_s: head = start to first page end (open, worker copies, first page);"
+           "\npages = first to last page end; tail = last page end to finish (save_s within)\n");
+    printf("%-10s %7s %7s %8s %8s %8s %8s\n", "road", "pages", "workers", "conv_s", "head_s",
+           "pages_s", "tail_s");
+    for (const Row& r : rows) {
+        const ChildResult& c = r.m.child;
+        if (r.workers == 0 || !r.m.ok)
+            continue;
+        printf("%-10s %7d %7d %8.2f %8.2f %8.2f %8.2f\n", r.road.c_str(), r.pages, r.workers,
+               c.seconds, c.headSeconds, c.seconds - c.headSeconds - c.tailSeconds, c.tailSeconds);
+    }
+
+    // The goals of the spreadsheet road.
+    auto find = [&](const std::string& road, int workers, int pages) -> const Row* {
+        for (const Row& r : rows) {
+            if (r.road == road && r.workers == workers && r.pages == pages && r.m.ok)
+                return &r;
+        }
+        return nullptr;
+    };
+    printf("\ngoals (all %d pages unless said):\n", total);
+    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
+        if (!wanted(road))
+            continue;
+        const Row* one = find(road, 1, total);
+        const Row* eight = find(road, 8, total);
+        const Row* peer = find("pdftotext", 0, total);
+        if (one && peer)
+            printf("  %-4s 1 worker / pdftotext -layout time: %.2f (goal <= 1.5) %s\n", road,
+                   one->m.wall / peer->m.wall,
+                   one->m.wall <= 1.5 * peer->m.wall ? "met" : "MISSED");
+        if (one && eight)
+            printf("  %-4s 8 workers / 1 worker rate: %.2fx (goal >= 6) %s\n", road,
+                   one->m.wall / eight->m.wall,
+                   one->m.wall >= 6 * eight->m.wall ? "met" : "MISSED");
+        for (int w : workerCounts) {
+            const Row* all = find(road, w, total);
+            const Row* part = small > 0 ? find(road, w, small) : nullptr;
+            if (!all)
+                continue;
+            const double perWorker = all->m.maxRssKB / 1024.0 / w;
+            printf("  %-4s %d workers: peak %.1f MB (%.1f MB/worker, goal <= 150) %s", road, w,
+                   all->m.maxRssKB / 1024.0, perWorker, perWorker <= 150 ? "met" : "MISSED");
+            if (part)
+                printf("; %d pages %.1f MB, all/%d = %.2f", small, part->m.maxRssKB / 1024.0, small,
+                       static_cast<double>(all->m.maxRssKB) / part->m.maxRssKB);
+            printf("\n");
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file = defaultManual();
+    std::string child;
+    std::string workersText = "1,2,4,8";
+    std::string roadsText = "peers,scan,xlsx";
+    int pages = 0;
+    int small = 200;
+    int repeat = 1;
+    bool skipGraphics = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--file" && more)
+            file = argv[++i];
+        else if (a == "--child" && more)
+            child = argv[++i];
+        else if (a == "--workers" && more)
+            workersText = argv[++i];
+        else if (a == "--pages" && more)
+            pages = std::atoi(argv[++i]);
+        else if (a == "--small" && more)
+            small = std::atoi(argv[++i]);
+        else if (a == "--roads" && more)
+            roadsText = argv[++i];
+        else if (a == "--repeat" && more)
+            repeat = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--skip-graphics")
+            skipGraphics = true;
+        else {
+            fprintf(stderr,
+                    "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
+                    "                     [--roads peers,scan,xlsx,xlsx-one,csv] [--repeat R] "
+                    "[--skip-graphics]\n");
+            return 2;
+        }
+    }
+    if (file.empty()) {
+        fprintf(stderr, "refman.pdf not found: apt-get install r-doc-pdf\n");
+        return 1;
+    }
+    if (!child.empty()) {
+        const std::vector<int> w = parseList(workersText);
+        if (w.size() != 1 || pages <= 0)
+            return 2;
+        return childMain(child, file, w[0], pages, skipGraphics);
+    }
+    std::vector<std::string> roads;
+    size_t start = 0;
+    while (start < roadsText.size()) {
+        size_t comma = roadsText.find(',', start);
+        if (comma == std::string::npos)
+            comma = roadsText.size();
+        roads.push_back(roadsText.substr(start, comma - start));
+        start = comma + 1;
+    }
+    const std::vector<int> workerCounts = parseList(workersText);
+    if (workerCounts.empty())
+        return 2;
+    char self[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 1;
+    return parentMain(self, file, small, workerCounts, roads, repeat, skipGraphics);
+}
