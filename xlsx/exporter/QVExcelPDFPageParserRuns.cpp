@@ -53,19 +53,6 @@ int alphaByteOf(double opacity)
     return static_cast<int>(opacity * 255.0) & 0xFF;
 }
 
-// Copies at most size - 1 bytes of text into out, cut before an incomplete UTF-8 sequence.
-void copyName(char* out, size_t size, const char* text)
-{
-    size_t length = std::strlen(text);
-    if (length > size - 1) {
-        length = size - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
-    }
-    std::memcpy(out, text, length);
-    out[length] = '\0';
-}
-
 // The bytes of a font name; empty for none.
 std::string bytesOfName(GString* name)
 {
@@ -232,15 +219,10 @@ void QVExcelPDFPageParser::collectRunFont(QVExcelRunText* run)
     if (run == nullptr || document == nullptr || document->style() == nullptr)
         return;
     QVExcelRunTextProperty* property = run->runProperty;
-    QVExcel_Font record = QVExcelUtilities::defaultExcelFont();
-    if (isNonEmpty(property->fontName)) {
-        const char* name = property->fontName->UTF8String();
-        if (name != nullptr)
-            copyName(record.name, sizeof record.name, name);
-    }
-    record.size = property->fontSize;
-    record.bold = property->bold ? 1 : 0;
-    record.italic = property->italic ? 1 : 0;
+    const char* name = isNonEmpty(property->fontName) ? property->fontName->UTF8String() : nullptr;
+    const QVExcel_Font record = QVExcelUtilities::makeExcelFont(
+        property->fontSize, name != nullptr ? name : QVExcelUtilities::defaultFontNameChars(),
+        property->bold, property->italic);
 
     // The styles search their whole font list under a lock: an exact repeat of the last look
     // (the usual case, text after text in one font) is not offered again.

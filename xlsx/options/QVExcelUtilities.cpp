@@ -10,13 +10,18 @@ const char* const QVExcel_Xf_Alignment_Horizontal_Strings[3] = {"left", "center"
 
 namespace {
 
-// Copies at most size - 1 bytes of text and always terminates; null gives "".
+// Copies at most size - 1 bytes of text and always terminates; null gives "". A text that does
+// not fit is cut before a UTF-8 sequence it would split.
 void copyBounded(char* out, size_t size, const char* text)
 {
     size_t n = 0;
     if (text) {
         while (n + 1 < size && text[n] != '\0')
             ++n;
+        if (text[n] != '\0') {
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+                --n;
+        }
         std::memcpy(out, text, n);
     }
     out[n] = '\0';

@@ -116,6 +116,10 @@ TEST(ExcelUtilities, LongFontNameIsCutAndTerminated)
     EXPECT_EQ(font.italic, 1);
     const QVExcel_Font none = QVExcelUtilities::makeExcelFont(10, nullptr, false, false);
     EXPECT_STREQ(none.name, "");
+    // 254 bytes, then a two-byte character that does not fit whole: it is left out.
+    const std::string cut = std::string(254, 'x') + "\xC3\xA9" + "y";
+    EXPECT_EQ(std::string(QVExcelUtilities::makeExcelFont(10, cut.c_str(), false, false).name),
+              std::string(254, 'x'));
 }
 
 TEST(ExcelUtilities, AlignmentRecordHoldsCopiesCutToTheirFields)
