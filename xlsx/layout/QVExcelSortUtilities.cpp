@@ -19,11 +19,6 @@ QVExcelRunText* runInSlot(const void* slot)
     return dynamic_cast<QVExcelRunText*>(*static_cast<QVObject* const*>(slot));
 }
 
-QVExcelRunText* runAt(QVArray* list, int64_t index)
-{
-    return dynamic_cast<QVExcelRunText*>(list->objectAtIndex(static_cast<long>(index)));
-}
-
 int compareValues(double a, double b)
 {
     return a < b ? -1 : (a > b ? 1 : 0);
@@ -81,7 +76,7 @@ QVExcelRunText* newMergedRun(QVArray* group, bool blankBetween)
     QVExcelRunText* merged = nullptr;
     const int64_t count = group->count();
     for (int64_t i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(group, i);
+        QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(group, i);
         if (!run)
             continue;
         if (!first) {
@@ -152,7 +147,7 @@ float QVExcelSortUtilities::GetMinxLeftInRunTexts(QVArray* list)
     float value = 0.0f;
     const int64_t count = list ? list->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelRunText* run = runAt(list, i)) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             value = found ? std::min(value, run->xLeft) : run->xLeft;
             found = true;
         }
@@ -166,7 +161,7 @@ float QVExcelSortUtilities::GetMaxxRightInRunTexts(QVArray* list)
     float value = 0.0f;
     const int64_t count = list ? list->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelRunText* run = runAt(list, i)) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             value = found ? std::max(value, run->xRight) : run->xRight;
             found = true;
         }
@@ -180,7 +175,7 @@ float QVExcelSortUtilities::GetMinxTopInRunTexts(QVArray* list)
     float value = 0.0f;
     const int64_t count = list ? list->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelRunText* run = runAt(list, i)) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             value = found ? std::min(value, run->yTop) : run->yTop;
             found = true;
         }
@@ -193,14 +188,14 @@ void QVExcelSortUtilities::CleanBlankColumInRunTexts(QVArray* list)
     const int64_t count = list ? list->count() : 0;
     std::map<int, int> renumbered;
     for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = runAt(list, i))
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i))
             renumbered.emplace(run->columnIndex, 0);
     // At most one new number per run, so the count stays an int.
     int next = 1;
     for (auto& entry : renumbered)
         entry.second = next++;
     for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = runAt(list, i))
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i))
             run->columnIndex = renumbered[run->columnIndex];
 }
 
@@ -245,4 +240,20 @@ int QVExcelSortUtilities::FloorCoordinate(double v)
     const double limited =
         std::clamp(std::floor(v), -double(kCoordinateLimit), double(kCoordinateLimit));
     return static_cast<int>(limited);
+}
+
+QVExcelRunText* QVExcelSortUtilities::RunTextAt(QVArray* list, int64_t index)
+{
+    return dynamic_cast<QVExcelRunText*>(list->objectAtIndex(static_cast<long>(index)));
+}
+
+std::vector<QVExcelRunText*> QVExcelSortUtilities::RunTextsOf(QVArray* list)
+{
+    std::vector<QVExcelRunText*> runs;
+    const int64_t count = list ? list->count() : 0;
+    runs.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        if (QVExcelRunText* run = RunTextAt(list, i))
+            runs.push_back(run);
+    return runs;
 }

@@ -8,6 +8,7 @@
 // first run of the input list. A null or run-less list gives an empty list. The merges answer a
 // NEW run owned by the caller.
 #include <cstdint>
+#include <vector>
 
 class QVArray;
 class QVExcelRunText;
@@ -79,4 +80,9 @@ public:
     static constexpr int kCoordinateLimit = 1000000000;
     static int CeilCoordinate(double v);
     static int FloorCoordinate(double v);
+
+    // The element at index as a run, or null when it is none. Borrowed.
+    static QVExcelRunText* RunTextAt(QVArray* list, int64_t index);
+    // The runs of a list (null gives none), skipping elements that are not runs. Borrowed.
+    static std::vector<QVExcelRunText*> RunTextsOf(QVArray* list);
 };

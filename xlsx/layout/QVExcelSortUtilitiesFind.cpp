@@ -26,25 +26,9 @@ constexpr double kLineOverlap = 1.0;
 // ...and its top lies this close to the cell's bottom.
 constexpr double kLineDistance = 2.0;
 
-QVExcelRunText* runAt(QVArray* list, int64_t index)
-{
-    return dynamic_cast<QVExcelRunText*>(list->objectAtIndex(static_cast<long>(index)));
-}
-
 int64_t countOf(QVArray* list)
 {
     return list ? list->count() : 0;
-}
-
-Runs runsOf(QVArray* list)
-{
-    Runs runs;
-    const int64_t count = countOf(list);
-    runs.reserve(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = runAt(list, i))
-            runs.push_back(run);
-    return runs;
 }
 
 bool isAcceptableGap(double gap, int option)
@@ -187,7 +171,7 @@ QVArray* newListOfPicked(const Runs& runs, const std::vector<size_t>& picked)
 
 QVArray* findGroup(QVArray* list, GroupKind kind, int option)
 {
-    const Runs runs = runsOf(list);
+    const Runs runs = QVExcelSortUtilities::RunTextsOf(list);
     std::vector<size_t> picked;
     pickGroup(runs, kind, option, &picked);
     return newListOfPicked(runs, picked);
@@ -199,7 +183,7 @@ template <typename Keep> QVArray* collect(QVArray* list, Keep keep)
     auto* result = new QVArray();
     const int64_t count = countOf(list);
     for (int64_t i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(list, i);
+        QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i);
         if (run && keep(run))
             result->addObject(run);
     }
@@ -231,7 +215,7 @@ QVArray* QVExcelSortUtilities::FindRunTextsMergedInHeight(QVArray* list)
 QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind kind, int option)
 {
     auto* groups = new QVArray();
-    const Runs runs = runsOf(list);
+    const Runs runs = QVExcelSortUtilities::RunTextsOf(list);
     const size_t count = runs.size();
     // What is left is a chain through next[], entry count being the chain's head, so that a
     // run leaves it in constant time.
@@ -282,7 +266,7 @@ QVArray* QVExcelSortUtilities::FindRunTextsInSameRowIndex(QVArray* list)
     int smallest = 0;
     const int64_t count = countOf(list);
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelRunText* run = runAt(list, i)) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             smallest = found ? std::min(smallest, run->rowIndex) : run->rowIndex;
             found = true;
         }
@@ -296,7 +280,7 @@ QVArray* QVExcelSortUtilities::FindRunTextsInSameColumnIndex(QVArray* list)
     int smallest = 0;
     const int64_t count = countOf(list);
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelRunText* run = runAt(list, i)) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             smallest = found ? std::min(smallest, run->columnIndex) : run->columnIndex;
             found = true;
         }

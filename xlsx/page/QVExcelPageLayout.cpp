@@ -36,22 +36,6 @@ constexpr int kMaxNesting = 16;
 
 using Runs = std::vector<QVExcelRunText*>;
 
-QVExcelRunText* runAt(QVArray* list, int64_t index)
-{
-    return dynamic_cast<QVExcelRunText*>(list->objectAtIndex(static_cast<long>(index)));
-}
-
-Runs runsOf(QVArray* list)
-{
-    Runs runs;
-    const int64_t count = list ? list->count() : 0;
-    runs.reserve(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = runAt(list, i))
-            runs.push_back(run);
-    return runs;
-}
-
 bool isBlank(QVExcelRunText* run)
 {
     return run->text->byteLength() == 0 || run->text->isOnlyWhitespace();
@@ -105,7 +89,7 @@ template <typename NumberOf> QVArray* groupRunsBy(QVArray* list, NumberOf number
     std::map<int, QVArray*> groups;
     const int64_t count = list ? list->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(list, i);
+        QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i);
         if (!run)
             continue;
         QVArray*& group = groups[numberOf(run)];
@@ -130,7 +114,7 @@ int numberStacked(QVArray* list, int row, int maxRow, int depth)
     if (!list || list->count() == 0 || depth > kMaxNesting)
         return maxRow;
     if (auto* first = dynamic_cast<QVExcelRunText*>(list->firstObject())) {
-        const Runs runs = runsOf(list);
+        const Runs runs = QVExcelSortUtilities::RunTextsOf(list);
         bool split = false;
         for (QVExcelRunText* run : runs)
             split = split || std::fabs(double(run->yBase) - double(first->yBase)) > kSplitBaseline;
@@ -243,7 +227,7 @@ void QVExcelPage::layoutAllRunTexts()
 QVArray* QVExcelPage::FindDuplicateRunTexts(QVArray* runs)
 {
     auto* removal = new QVArray();
-    const Runs list = runsOf(runs);
+    const Runs list = QVExcelSortUtilities::RunTextsOf(runs);
     const size_t count = list.size();
     if (count < 2)
         return removal;
@@ -362,7 +346,7 @@ void QVExcelPage::calculateRowNumber()
 
 void QVExcelPage::correctColumnNumber(int)
 {
-    const Runs runs = runsOf(allRunTextArray);
+    const Runs runs = QVExcelSortUtilities::RunTextsOf(allRunTextArray);
     if (runs.empty())
         return;
     const double minLeft = QVExcelSortUtilities::GetMinxLeftInRunTexts(allRunTextArray);
@@ -420,8 +404,8 @@ void QVExcelPage::mergeColumnArrayLoop()
         const int64_t count = grouped->count();
         for (int64_t i = 0; i < count; ++i) {
             ColumnGroup group;
-            group.runs =
-                runsOf(dynamic_cast<QVArray*>(grouped->objectAtIndex(static_cast<long>(i))));
+            group.runs = QVExcelSortUtilities::RunTextsOf(
+                dynamic_cast<QVArray*>(grouped->objectAtIndex(static_cast<long>(i))));
             if (group.runs.empty())
                 continue;
             updateExtent(&group);
@@ -470,7 +454,7 @@ void QVExcelPage::calculateRunTextMergeLength()
             dynamic_cast<QVArray*>(columns->objectAtIndex(static_cast<long>(i)))));
     columns->release();
 
-    const Runs runs = runsOf(allRunTextArray);
+    const Runs runs = QVExcelSortUtilities::RunTextsOf(allRunTextArray);
     // Only spans change below; the positions the index holds stay valid.
     const CellIndex cells(runs);
     const int64_t rowCount = static_cast<int64_t>(rowTops.size());
@@ -510,7 +494,7 @@ QVExcelRunText* QVExcelPage::getRunTextAtRow(int row, int column)
 {
     const int64_t count = allRunTextArray->count();
     for (int64_t i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(allRunTextArray, i);
+        QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(allRunTextArray, i);
         if (run && run->rowIndex == row && run->columnIndex == column)
             return run;
     }
@@ -525,7 +509,7 @@ QVArray* QVExcelPage::CreateStringItemsFromRuns(QVArray* runs)
     std::unordered_map<uint64_t, QVExcelStringItem*> byCell;
     const int64_t count = runs->count();
     for (int64_t i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(runs, i);
+        QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(runs, i);
         if (!run)
             continue;
         uint64_t key = 0;
@@ -541,7 +525,7 @@ QVArray* QVExcelPage::CreateStringItemsFromRuns(QVArray* runs)
     }
     auto* result = new QVArray(static_cast<long>(made.size()));
     for (QVExcelStringItem* item : made) {
-        const Runs itemRuns = runsOf(item->runs);
+        const Runs itemRuns = QVExcelSortUtilities::RunTextsOf(item->runs);
         // An item without any visible text (only blanks or nothing at all) makes no cell.
         if (std::any_of(itemRuns.begin(), itemRuns.end(),
                         [](QVExcelRunText* run) { return !isBlank(run); }))
