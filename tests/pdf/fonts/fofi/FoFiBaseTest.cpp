@@ -98,7 +98,7 @@ TEST(FoFiBase, CheckRegionTakesTheSumWithoutOverflow)
 
 TEST(FoFiBase, ReadFileAnswersTheWholeFileOrNull)
 {
-    std::string path = testing::TempDir() + "fofi-readfile.bin";
+    std::string path = fofitest::processFolder() + "fofi-readfile.bin";
     ASSERT_TRUE(fofitest::writeBytes(path, std::string("x\0y", 3)));
     int len = -1;
     char* buf = FoFiBase::readFile(path.c_str(), &len);
@@ -109,7 +109,7 @@ TEST(FoFiBase, ReadFileAnswersTheWholeFileOrNull)
     len = -1;
     EXPECT_EQ(FoFiBase::readFile((path + ".missing").c_str(), &len), nullptr);
     EXPECT_EQ(len, -1);
-    EXPECT_EQ(FoFiBase::readFile(testing::TempDir().c_str(), &len), nullptr);
+    EXPECT_EQ(FoFiBase::readFile(fofitest::processFolder().c_str(), &len), nullptr);
 }
 
 TEST(FoFiBase, ParseRealIgnoresADecimalCommaLocale)

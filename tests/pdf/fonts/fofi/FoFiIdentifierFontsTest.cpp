@@ -22,7 +22,7 @@ namespace {
 
 std::string tempPath(const std::string& name)
 {
-    return testing::TempDir() + "fofi-fonts-" + name;
+    return processFolder() + "fofi-fonts-" + name;
 }
 
 // t1binary (t1utils) turns the URW text font into a PFB, once per run.

@@ -23,7 +23,7 @@ Answers identifyAll(const std::string& bytes)
 {
     Answers a;
     a.mem = FoFiIdentifier::identifyMem(bytes.data(), int(bytes.size()));
-    std::string path = testing::TempDir() + "fofi-identify.bin";
+    std::string path = processFolder() + "fofi-identify.bin";
     EXPECT_TRUE(writeBytes(path, bytes));
     a.file = FoFiIdentifier::identifyFile(path.c_str());
     CountingSource src{&bytes};

@@ -3,6 +3,8 @@
 // builder of CFF programs, and byte sources for the stream identifier.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -12,6 +14,29 @@
 #include <vector>
 
 namespace fofitest {
+
+// A private folder for this test process, removed when it ends: shards of one program run at
+// once, so a fixed name directly under the shared temporary folder would race.
+inline const std::string& processFolder()
+{
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            const char* base = std::getenv("TMPDIR");
+            std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-fofi-XXXXXX";
+            path = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
+    return folder.path;
+}
 
 inline const std::string kUrwType1Dir = "/usr/share/fonts/type1/urw-base35/";
 inline const std::string kUrwOpenTypeDir = "/usr/share/fonts/opentype/urw-base35/";
