@@ -11,6 +11,7 @@
 
 #include "converter/QVHalvernMultiThreadDelegate.h"
 #include "converter/QVPDFExporter.h"
+#include "converter/QVPDFOpenFailure.h"
 #include "converter/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
@@ -65,6 +66,8 @@ struct QVHalvernMultiThread::RunQueue {
     std::deque<Task> tasks;
     std::atomic<bool> allQueued{false};
     std::atomic<int> copiesOpened{0};
+    // Held while a page's progress is counted and reported.
+    std::mutex progressMutex;
 };
 
 QVHalvernMultiThread::QVHalvernMultiThread(QVHalvernMultiThreadDelegate* listener)
@@ -224,7 +227,7 @@ void QVHalvernMultiThread::reportEnd(const EndResult& result)
     }
     if (delegate != nullptr) {
         char message[kMessageSize] = {};
-        snprintf(message, sizeof message, "%s", result.message);
+        snprintf(message, sizeof message, "%s", result.message.c_str());
         delegate->didEndConversion(this, result.ok, message);
     }
 }
@@ -245,9 +248,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
         document = nullptr;
     }
     if (document == nullptr || !document->isOpenSuccess()) {
+        // The fixed message stays last; the line before it says why.
+        const char* pw = QVString::CharsOf(password);
+        const std::string cause =
+            QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath), pw != nullptr && *pw);
         delete document;
         result.ok = false;
-        result.message = kCannotOpen;
+        result.message = cause.empty() ? kCannotOpen : cause + "\n" + kCannotOpen;
         return result;
     }
     const int threadMax = options != nullptr ? options->threadCount : QVPDFOptions().threadCount;
@@ -282,6 +289,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     currentExporter.store(exporter);
     try {
         exporter->convertPDFBegin(outputFormat, destPath, total);
+        // An output that cannot even begin (no work folder) fails the run before any page:
+        // the pages are not to blame.
+        const char* begun = exporter->endFailureMessage();
+        if (begun != nullptr && begun[0] != '\0') {
+            result.ok = false;
+            result.message = begun;
+        }
     } catch (...) {
         result.ok = false;
         result.message = kOutputFailed;
@@ -446,6 +460,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
             }
         }
         if (delegate != nullptr) {
+            // Count and report together: reports then leave in the order of their counts,
+            // and the progress a listener shows never goes back.
+            std::lock_guard<std::mutex> progressLock(queue->progressMutex);
             int merged = 0;
             try {
                 merged = exporter->getMergePagesCount();

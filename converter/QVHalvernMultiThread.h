@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 class QVArray;
 class QVHalvernMultiThreadDelegate;
@@ -72,7 +73,7 @@ private:
     struct RunQueue;
     struct EndResult {
         bool ok = true;
-        const char* message = "";
+        std::string message;
     };
 
     void setUpConfiguration(QVString* configFilePath);

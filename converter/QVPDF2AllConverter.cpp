@@ -6,10 +6,11 @@
 #include "converter/QVPDF2AllConverterImpl.h"
 
 const char* const Vellumcore_ReleaseDate = __DATE__ " " __TIME__;
+const char* const Vellumcore_Version = "3.1.2.0";
 
 QVPDF2AllConverter::QVPDF2AllConverter(QVPDF2AllConverterDelegate* delegate)
 {
-    printf("%s v%s, %s\n", "Vellumcore", "3.1.2.0", Vellumcore_ReleaseDate);
+    printf("%s v%s, %s\n", "Vellumcore", Vellumcore_Version, Vellumcore_ReleaseDate);
     impl = new QVPDF2AllConverterImpl(delegate, this, true);
 }
 

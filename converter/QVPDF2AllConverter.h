@@ -18,6 +18,8 @@ typedef int QVPDFOptions_ScaleMethod;
 
 // Build date and time of the engine, as "Jun 18 2026 10:35:27".
 extern const char* const Vellumcore_ReleaseDate;
+// The engine's version, as the start-up banner prints it.
+extern const char* const Vellumcore_Version;
 
 class QVPDF2AllConverter {
 public:

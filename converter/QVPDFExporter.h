@@ -42,7 +42,8 @@ public:
     virtual int convertPDFAllPages();
     virtual void convertPDFCancel();
     // The message of a failed convertPDFEnd, or null for the driver's generic one. The text
-    // belongs to the exporter.
+    // belongs to the exporter. Asked after convertPDFBegin too: a message then means the output
+    // could not begin, and the run fails before any page.
     virtual const char* endFailureMessage();
 
     QVString* outputFormat = nullptr;

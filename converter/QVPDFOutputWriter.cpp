@@ -1,9 +1,26 @@
 #include "converter/QVPDFOutputWriter.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
+
+namespace {
+
+void setReason(std::string* reason, int error)
+{
+    if (reason != nullptr && error != 0) {
+        *reason = std::strerror(error);
+    }
+}
+
+} // namespace
 
 void QVPDFOutputWriter::updateDocumentPageSize(QVSize size)
 {
@@ -23,10 +40,39 @@ QVSize QVPDFOutputWriter::getDocumentPageSize()
     return documentPageSize;
 }
 
-bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath)
+bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
+                                              std::string* reason)
 {
+    if (reason != nullptr) {
+        reason->clear();
+    }
     if (folderPath == nullptr || zipPath == nullptr) {
         return false;
     }
-    return qv_zip_folder(folderPath->UTF8String(), zipPath->UTF8String()) == 0;
+    const std::string target = zipPath->UTF8String();
+    const size_t slash = target.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temporary = folder + "/." + name + ".part-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        setReason(reason, errno);
+        return false;
+    }
+    close(fd);
+    // The zip writer replaces the placeholder with the archive.
+    if (qv_zip_folder(folderPath->UTF8String(), temporary.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        setReason(reason, error);
+        return false;
+    }
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(temporary.c_str());
+        setReason(reason, error);
+        return false;
+    }
+    return true;
 }

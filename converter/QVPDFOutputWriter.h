@@ -2,6 +2,7 @@
 // Base of the document writers: keeps the largest page size seen, for the package's page
 // settings, and packs a finished work folder into the output archive.
 #include <mutex>
+#include <string>
 
 #include "foundation/graphics/QVGeometry.h"
 
@@ -19,10 +20,14 @@ public:
     virtual void updateDocumentPageSize(QVSize size);
     QVSize getDocumentPageSize();
 
-    // Packs folderPath with everything below it into a new archive at zipPath (an existing file
-    // there is replaced). False when either path is null or the archive cannot be written. The
+    // Packs folderPath with everything below it into an archive at zipPath. The archive is
+    // written under a temporary name in zipPath's folder and renamed over zipPath only when
+    // complete, so a failed or interrupted run leaves an earlier file there as it was and no
+    // partial archive. False when either path is null or the archive cannot be written; reason
+    // (may be null) then receives the system's reason, or stays empty when there is none. The
     // caller deletes the folder afterwards.
-    static bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath);
+    static bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
+                                      std::string* reason = nullptr);
 
 protected:
     QVSize documentPageSize = {0, 0};

@@ -199,7 +199,14 @@ TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
     EXPECT_EQ(listener.ends, 1);
     EXPECT_EQ(listener.endOk, expectOpen) << listener.endMessage;
     if (!expectOpen) {
-        EXPECT_EQ(listener.endMessage, "The PDF document cannot be opened.");
+        // The cause comes first, the fixed message last.
+        const std::string& m = listener.endMessage;
+        const size_t lineEnd = m.rfind('\n');
+        ASSERT_NE(lineEnd, std::string::npos) << m;
+        EXPECT_EQ(m.substr(lineEnd + 1), "The PDF document cannot be opened.");
+        if (!c.password.empty()) {
+            EXPECT_EQ(m.substr(0, lineEnd), "The password is wrong.");
+        }
         EXPECT_EQ(exporter.loaded.load(), 0);
     } else if (c.expect == "open") {
         EXPECT_EQ(exporter.loaded.load(), 3);

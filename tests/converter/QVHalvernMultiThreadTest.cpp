@@ -249,7 +249,8 @@ TEST_F(DriverTest, NonPdfCannotBeOpened)
 {
     run(writeText(dir.file("notes.pdf"), "just some text, no PDF here\n"), {1});
     EXPECT_FALSE(listener.last().ok);
-    EXPECT_EQ(listener.last().message, "The PDF document cannot be opened.");
+    EXPECT_EQ(listener.last().message,
+              "The file is not a PDF.\nThe PDF document cannot be opened.");
     EXPECT_EQ(rec->begins, 0);
     EXPECT_EQ(rec->ends, 0);
 }
@@ -257,7 +258,12 @@ TEST_F(DriverTest, NonPdfCannotBeOpened)
 TEST_F(DriverTest, WrongPasswordCannotBeOpenedAndTheRightOneConverts)
 {
     run(fixture("xref", "aes-128.pdf"), {1}, 2, "not-the-password");
-    EXPECT_EQ(listener.last().message, "The PDF document cannot be opened.");
+    EXPECT_EQ(listener.last().message,
+              "The password is wrong.\nThe PDF document cannot be opened.");
+    listener.events.clear();
+    run(fixture("xref", "aes-128.pdf"), {1}, 2);
+    EXPECT_EQ(listener.last().message,
+              "A password is required.\nThe PDF document cannot be opened.");
     listener.events.clear();
     run(fixture("xref", "aes-128.pdf"), {1}, 2, "user-pw");
     EXPECT_TRUE(listener.last().ok);

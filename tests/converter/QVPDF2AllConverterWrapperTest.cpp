@@ -241,7 +241,7 @@ TEST_F(WrapperTest, WrongPasswordReportsTheEnginesMessage)
                              dir.file("o.xlsx"), nullptr, true, nullptr, nullptr, nullptr,
                              [&](bool, const std::string& m) { finished = m; });
     ASSERT_TRUE(queue.runUntil([&] { return finished.has_value(); }, std::chrono::seconds(10)));
-    EXPECT_EQ(*finished, "The PDF document cannot be opened.");
+    EXPECT_EQ(*finished, "The password is wrong.\nThe PDF document cannot be opened.");
 }
 
 TEST_F(WrapperTest, ToolRequestsFailToStartAndLeaveTheWrapperIdle)

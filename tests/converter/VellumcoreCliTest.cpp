@@ -194,10 +194,10 @@ TEST_F(CliTest, EngineFailuresExitWithOneAndTheirMessage)
     EXPECT_NE(missing.err.find("The PDF file does not exist."), std::string::npos);
 
     CliResult locked = run({"convert", fixture("xref", "aes-128.pdf"), "--format", "xlsx",
-                            "--password", "wrong", "--out", dir.file("x.xlsx")});
+                            "--password", "not-user-pw", "--out", dir.file("x.xlsx")});
     EXPECT_EQ(locked.status, 1);
     EXPECT_NE(locked.err.find("The PDF document cannot be opened."), std::string::npos);
-    EXPECT_EQ(locked.err.find("wrong"), std::string::npos); // passwords are never printed
+    EXPECT_EQ(locked.err.find("not-user-pw"), std::string::npos); // passwords are never printed
 }
 
 TEST_F(CliTest, TheRightPasswordConvertsAnEncryptedFile)

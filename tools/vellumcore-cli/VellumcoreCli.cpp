@@ -1,14 +1,19 @@
 #include "tools/vellumcore-cli/VellumcoreCli.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "converter/QVPDF2AllConverter.h"
 #include "converter/QVPDF2AllConverterWrapper.h"
 #include "converter/QVPDFDocument.h"
 #include "converter/QVPDFOptions.h"
@@ -16,82 +21,50 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "tools/vellumcore-cli/ConvertRequest.h"
 
 namespace {
 
 const int kUsage = 2;
 const int kFailed = 1;
-// More requested pages than any real document has: a typo, not a request.
-const long kMaxRequestedPages = 1000000;
+// How often the wait for the engine looks for an interrupt.
+const std::chrono::milliseconds kSignalPoll(50);
 
-void printUsage(FILE* err)
+std::atomic<int> caughtSignal{0};
+
+extern "C" void onCancelSignal(int signal)
 {
-    fprintf(err, "usage: vellumcore-cli convert IN.pdf --format F [--pages 1-3,7] [--password P]\n"
-                 "                      [--out PATH] [--ocr] [--lang L] [--workers N]\n"
-                 "                      [--all-in-one rows|columns] [--format-style 0|1|2]\n"
-                 "                      [--zip-csv]\n"
-                 "       vellumcore-cli images2pdf OUT.pdf IMAGE...\n"
-                 "       vellumcore-cli text2docx IN.txt --out OUT.docx\n");
+    caughtSignal.store(signal);
 }
 
-bool parseNumber(const std::string& text, long low, long high, long& value)
-{
-    if (text.empty() || text.size() > 9) {
-        return false;
+// SIGINT and SIGTERM cancel the conversion through the wrapper while this scope lives.
+class CancelSignals {
+public:
+    CancelSignals()
+    {
+        caughtSignal.store(0);
+        struct sigaction action = {};
+        action.sa_handler = onCancelSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
     }
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
+    ~CancelSignals()
+    {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
     }
-    value = strtol(text.c_str(), nullptr, 10);
-    return value >= low && value <= high;
-}
+    CancelSignals(const CancelSignals&) = delete;
+    CancelSignals& operator=(const CancelSignals&) = delete;
 
-// "1-3,7" -> 1 2 3 7, in the order written; false for anything else.
-bool parsePages(const std::string& text, std::vector<int>& pages)
-{
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string item =
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        size_t dash = item.find('-');
-        long first = 0;
-        long last = 0;
-        if (dash == std::string::npos) {
-            if (!parseNumber(item, 1, INT_MAX, first)) {
-                return false;
-            }
-            last = first;
-        } else if (!parseNumber(item.substr(0, dash), 1, INT_MAX, first) ||
-                   !parseNumber(item.substr(dash + 1), 1, INT_MAX, last) || last < first) {
-            return false;
-        }
-        if (last - first + 1 > kMaxRequestedPages - static_cast<long>(pages.size())) {
-            return false;
-        }
-        for (long p = first; p <= last; ++p) {
-            pages.push_back(static_cast<int>(p));
-        }
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    return !pages.empty();
-}
+    static int caught() { return caughtSignal.load(); }
+    // The shell's convention: 128 + the signal's number.
+    static int exitStatus() { return 128 + caughtSignal.load(); }
 
-std::string defaultOutput(const std::string& input, const std::string& format)
-{
-    size_t slash = input.find_last_of('/');
-    size_t dot = input.find_last_of('.');
-    std::string stem = input;
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
-        stem = input.substr(0, dot);
-    }
-    return stem + "." + format;
-}
+private:
+    struct sigaction oldInt_ = {};
+    struct sigaction oldTerm_ = {};
+};
 
 // The desktop program's worker count for a number of requested pages.
 int desktopWorkers(size_t pages)
@@ -105,17 +78,59 @@ struct Outcome {
     std::string message;
 };
 
-// Drains the queue until the finished callback has run.
-void waitForEnd(QVMainQueue* queue, const Outcome& outcome)
+// Drains the queue until the finished callback has run; an interrupt asks the wrapper to cancel.
+void waitForEnd(QVMainQueue* queue, const Outcome& outcome, QVPDF2AllConverterWrapper* wrapper)
 {
-    while (!queue->runUntil([&] { return outcome.done; }, std::chrono::milliseconds(60000))) {
+    bool cancelAsked = false;
+    while (!queue->runUntil([&] { return outcome.done; }, kSignalPoll)) {
+        if (wrapper != nullptr && !cancelAsked && CancelSignals::caught() != 0) {
+            wrapper->cancelConversion();
+            cancelAsked = true;
+        }
     }
+}
+
+bool existsNoFollow(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// True when a CSV output folder holds no cell: every file is empty or a byte order mark alone.
+bool csvFolderHoldsNothing(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool nothing = true;
+    while (struct dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        struct stat st;
+        const std::string path = folder + "/" + entry->d_name;
+        // A UTF-16 byte order mark and one line break at most.
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 6) {
+            nothing = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return nothing;
 }
 
 int finish(const Outcome& outcome, const std::string& output, FILE* out, FILE* err)
 {
     if (!outcome.message.empty()) {
         fprintf(err, "%s\n", outcome.message.c_str());
+    }
+    if (CancelSignals::caught() != 0) {
+        // The cancel came too late to stop the last step: say what stands on disk.
+        if (outcome.ok && QVFileManagerIsExistItem(output.c_str(), nullptr)) {
+            fprintf(err, "Interrupted after the output was complete: %s\n", output.c_str());
+        }
+        return CancelSignals::exitStatus();
     }
     if (outcome.ok && QVFileManagerIsExistItem(output.c_str(), nullptr)) {
         fprintf(out, "%s\n", output.c_str());
@@ -129,98 +144,72 @@ int finish(const Outcome& outcome, const std::string& output, FILE* out, FILE* e
 
 int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
-    std::string input;
-    std::string format;
-    std::string output;
-    std::optional<std::string> password;
-    std::optional<std::string> language;
-    std::vector<int> pages;
-    bool pagesGiven = false;
-    bool ocr = false;
-    long workers = 0;
-    // Spreadsheet options, as the desktop program's sheet settings set them.
-    std::optional<bool> allInOneToRows;
-    long formatStyle = 0;
-    bool zipCsv = false;
-    for (int i = 2; i < argc; ++i) {
-        std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--format" && hasValue) {
-            format = argv[++i];
-        } else if (arg == "--pages" && hasValue) {
-            pagesGiven = true;
-            if (!parsePages(argv[++i], pages)) {
-                fprintf(err, "Invalid page list: %s\n", argv[i]);
-                return kUsage;
-            }
-        } else if (arg == "--password" && hasValue) {
-            password = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            output = argv[++i];
-        } else if (arg == "--lang" && hasValue) {
-            language = argv[++i];
-        } else if (arg == "--ocr") {
-            ocr = true;
-        } else if (arg == "--workers" && hasValue) {
-            if (!parseNumber(argv[++i], 1, 16, workers)) {
-                fprintf(err, "Invalid worker count (1 to 16): %s\n", argv[i]);
-                return kUsage;
-            }
-        } else if (arg == "--all-in-one" && hasValue) {
-            std::string how = argv[++i];
-            if (how != "rows" && how != "columns") {
-                fprintf(err, "Invalid --all-in-one (rows or columns): %s\n", how.c_str());
-                return kUsage;
-            }
-            allInOneToRows = how == "rows";
-        } else if (arg == "--format-style" && hasValue) {
-            if (!parseNumber(argv[++i], 0, 2, formatStyle)) {
-                fprintf(err, "Invalid format style (0 to 2): %s\n", argv[i]);
-                return kUsage;
-            }
-        } else if (arg == "--zip-csv") {
-            zipCsv = true;
-        } else if (!arg.empty() && arg[0] != '-' && input.empty()) {
-            input = arg;
-        } else {
-            printUsage(err);
-            return kUsage;
-        }
-    }
-    if (input.empty() || format.empty()) {
-        printUsage(err);
+    ConvertRequest request;
+    switch (ParseConvertRequest(argc, argv, err, stdin, request)) {
+    case ParseOutcome::Help:
+        PrintConvertHelp(out);
+        return 0;
+    case ParseOutcome::Usage:
         return kUsage;
+    case ParseOutcome::Ok:
+        break;
     }
-    if (output.empty()) {
-        output = defaultOutput(input, format);
+    if (existsNoFollow(request.target) && !request.outGiven && !request.overwrite) {
+        fprintf(err, "%s exists: give --overwrite to replace it, or --out another path\n",
+                request.target.c_str());
+        return kFailed;
     }
-    if (!pagesGiven) {
-        const char* pw = password ? password->c_str() : nullptr;
-        QVPDFDocument document(input.c_str(), pw, pw);
-        for (int p = 1; p <= document.pageCount(); ++p) {
-            pages.push_back(p);
+    CancelSignals signals;
+
+    std::vector<int> pages = request.pages;
+    {
+        const char* pw = request.password ? request.password->c_str() : nullptr;
+        QVPDFDocument document(request.input.c_str(), pw, pw);
+        const int pageCount = document.pageCount();
+        if (request.pages.empty()) {
+            for (int p = 1; p <= pageCount; ++p) {
+                pages.push_back(p);
+            }
+        } else if (document.isOpenSuccess()) {
+            bool any = false;
+            for (int p : request.pages) {
+                any = any || (p >= 1 && p <= pageCount);
+            }
+            if (!any) {
+                fprintf(err, "--pages %s names no page of %s, which has %d page%s\n",
+                        request.pagesText.c_str(), request.input.c_str(), pageCount,
+                        pageCount == 1 ? "" : "s");
+                return kFailed;
+            }
         }
+        // A document that did not open goes on: the engine says why.
+    }
+    if (CancelSignals::caught() != 0) {
+        return CancelSignals::exitStatus();
     }
 
     QVPDFOptions options;
-    options.threadCount = workers > 0 ? static_cast<int>(workers) : desktopWorkers(pages.size());
-    options.ocrEnabled = ocr;
-    options.excelOptions->formatStyle = static_cast<int>(formatStyle);
-    options.excelOptions->zipCSV = zipCsv ? 1 : 0;
-    if (allInOneToRows) {
+    options.threadCount =
+        request.workers > 0 ? static_cast<int>(request.workers) : desktopWorkers(pages.size());
+    options.ocrEnabled = request.ocr;
+    options.excelOptions->formatStyle = static_cast<int>(request.formatStyle);
+    options.excelOptions->zipCSV = request.zipCsv ? 1 : 0;
+    if (request.allInOneToRows) {
         options.excelOptions->allInOneSheet = true;
-        options.excelOptions->allInOneSheetAddToRow = *allInOneToRows;
+        options.excelOptions->allInOneSheetAddToRow = *request.allInOneToRows;
     }
-    if (language) {
+    if (request.language) {
         qv_safe_strncpy(options.ocrOptions->language, sizeof options.ocrOptions->language,
-                        language->c_str(), language->size());
+                        request.language->c_str(), request.language->size());
     }
 
-    // A zipped CSV folder lands where the converter will put it: the first free "….zip" name.
-    std::string written = output;
-    if (zipCsv && format == "csv") {
+    // A zipped CSV folder lands where the converter puts it: the target, or the first free
+    // numbered name when the target exists; replacing is then this program's last step.
+    const bool zipped = request.zipCsv && request.format == "csv";
+    std::string written = request.target;
+    if (zipped) {
         QVAutoReleasePoolScope pool;
-        QVString* path = new QVString(-1L, output.c_str());
+        QVString* path = new QVString(-1L, request.destination.c_str());
         QVString* zipPath = QVFileManagerNewPathWithSubPathS(path, "zip");
         if (zipPath != nullptr) {
             written = zipPath->UTF8String();
@@ -229,26 +218,42 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     }
 
     Outcome outcome;
-    QVPDF2AllConverterWrapper wrapper(queue);
-    wrapper.convertPDFAtPath(
-        input, password, pages, format, output, &options, true, nullptr,
-        [err](long merged, long total, bool ok, const std::string&) {
-            fprintf(err, "%ld/%ld pages%s\n", merged, total, ok ? "" : " (a page failed)");
-        },
-        nullptr,
-        [&outcome](bool ok, const std::string& message) {
-            outcome.done = true;
-            outcome.ok = ok;
-            outcome.message = message;
-        });
-    waitForEnd(queue, outcome);
-    return finish(outcome, written, out, err);
+    {
+        QVPDF2AllConverterWrapper wrapper(queue);
+        wrapper.convertPDFAtPath(
+            request.input, request.password, pages, request.format, request.destination, &options,
+            true, nullptr,
+            [err](long merged, long total, bool ok, const std::string&) {
+                fprintf(err, "%ld/%ld pages%s\n", merged, total, ok ? "" : " (a page failed)");
+            },
+            nullptr,
+            [&outcome](bool ok, const std::string& message) {
+                outcome.done = true;
+                outcome.ok = ok;
+                outcome.message = message;
+            });
+        waitForEnd(queue, outcome, &wrapper);
+    }
+    if (outcome.ok && zipped && written != request.target &&
+        QVFileManagerIsExistItem(written.c_str(), nullptr)) {
+        if (rename(written.c_str(), request.target.c_str()) != 0) {
+            fprintf(err, "The archive was written to %s but could not replace %s: %s\n",
+                    written.c_str(), request.target.c_str(), strerror(errno));
+            return kFailed;
+        }
+        written = request.target;
+    }
+    const int status = finish(outcome, written, out, err);
+    if (status == 0 && request.format == "csv" && !zipped && csvFolderHoldsNothing(written)) {
+        fprintf(err, "The output holds no text: no requested page had any.\n");
+    }
+    return status;
 }
 
 int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
     if (argc < 4) {
-        printUsage(err);
+        PrintConvertHelp(err);
         return kUsage;
     }
     std::string output = argv[2];
@@ -262,14 +267,14 @@ int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQue
                                    outcome.ok = ok;
                                    outcome.message = message;
                                });
-    waitForEnd(queue, outcome);
+    waitForEnd(queue, outcome, nullptr);
     return finish(outcome, output, out, err);
 }
 
 int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
     if (argc != 5 || strcmp(argv[3], "--out") != 0) {
-        printUsage(err);
+        PrintConvertHelp(err);
         return kUsage;
     }
     std::string output = argv[4];
@@ -282,7 +287,7 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
                                         outcome.ok = ok;
                                         outcome.message = message;
                                     });
-    waitForEnd(queue, outcome);
+    waitForEnd(queue, outcome, nullptr);
     return finish(outcome, output, out, err);
 }
 
@@ -291,10 +296,19 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
 int VellumcoreCliRun(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
     if (argc < 2) {
-        printUsage(err);
+        PrintConvertHelp(err);
         return kUsage;
     }
     const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        PrintConvertHelp(out);
+        return 0;
+    }
+    if (command == "--version") {
+        fprintf(out, "vellumcore-cli %s (Vellumcore built %s)\n", Vellumcore_Version,
+                Vellumcore_ReleaseDate);
+        return 0;
+    }
     if (command == "convert") {
         return runConvert(argc, argv, out, err, queue);
     }
@@ -304,6 +318,7 @@ int VellumcoreCliRun(int argc, const char* const* argv, FILE* out, FILE* err, QV
     if (command == "text2docx") {
         return runText(argc, argv, out, err, queue);
     }
-    printUsage(err);
+    fprintf(err, "Unknown command: %s (convert, images2pdf or text2docx; see --help)\n",
+            command.c_str());
     return kUsage;
 }

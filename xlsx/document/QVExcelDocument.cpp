@@ -46,7 +46,7 @@ std::string fileNameOf(const std::string& path)
 
 } // namespace
 
-QVExcelDocument::QVExcelDocument(QVString*, QVString* destinationPath, int pageCount)
+QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount)
     : destinationPath_(destinationPath ? new QVString(destinationPath) : new QVString()),
       pages_(new QVDictionary()), relationships_(new QVArray()), media_(new QVArray()),
       sheetRIds_(new QVArray())
@@ -56,9 +56,15 @@ QVExcelDocument::QVExcelDocument(QVString*, QVString* destinationPath, int pageC
     sheetCount_ = pageCount_;
     allInOne_ = manager->isAllInOneSheetEnabled();
     addToRow_ = manager->isAllInOneSheetAddToRow();
-    // An exact comparison: "XLSX" in capitals is CSV output.
-    const char* extension = QVString::CharsOf(destinationPath_->pathExtension());
-    isXlsx_ = extension != nullptr && std::strcmp(extension, "xlsx") == 0;
+    // The requested format decides: a destination named "R.XLSX" or "R" still gets the kind
+    // that was asked for. Without a code the extension decides, exactly ("XLSX" is CSV).
+    const char* code = QVString::CharsOf(outputFormat);
+    if (code != nullptr && (std::strcmp(code, "xlsx") == 0 || std::strcmp(code, "csv") == 0)) {
+        isXlsx_ = std::strcmp(code, "xlsx") == 0;
+    } else {
+        const char* extension = QVString::CharsOf(destinationPath_->pathExtension());
+        isXlsx_ = extension != nullptr && std::strcmp(extension, "xlsx") == 0;
+    }
     sheetStates_.assign(static_cast<size_t>(pageCount_) + 1, SheetState::None);
 
     makeWorkFolder();
@@ -117,17 +123,21 @@ bool QVExcelDocument::makeWorkFolder()
     const std::string base = folderOf(destination) + "/." + name;
     // mkdir fails on anything already there, a dangling symbolic link included, so the folder
     // that comes out is always this run's own.
+    int reason = 0;
     for (int attempt = 1; attempt <= kMaxWorkFolderTries; ++attempt) {
         const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        if (mkdir(candidate.c_str(), 0755) == 0) {
+        // Private: for an encrypted PDF it holds the decrypted text.
+        if (mkdir(candidate.c_str(), 0700) == 0) {
             workFolder_ = new QVString(static_cast<long>(candidate.size()), candidate.c_str());
             madeWorkFolder_ = true;
             return true;
         }
-        if (errno != EEXIST)
+        reason = errno;
+        if (reason != EEXIST)
             break;
     }
-    fail("The work folder beside " + destination + " could not be created.");
+    fail("The work folder beside " + destination +
+         " could not be created: " + std::strerror(reason) + ".");
     return false;
 }
 

@@ -141,6 +141,9 @@ private:
     bool writeEmptySheetsLeft();
     bool copyTheme();
     bool moveCsvFolderIntoPlace();
+    // fail() for a write in the work folder that just failed: the folder and the system's
+    // reason (errno) follow what.
+    void failWrite(const std::string& what);
     // Records the first failure message.
     void fail(const std::string& message);
     // All-in-one, under mutex_: merges stored pages in order, stepping over failed numbers;

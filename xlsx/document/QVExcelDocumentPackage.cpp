@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
@@ -65,14 +67,10 @@ QVString* autoreleasedPath(const std::string& path)
     return QVString::InitWithFormat("%s", path.c_str());
 }
 
-// A zip cut short leaves a partial archive; the zip writer removed whatever file stood there
-// before, so a regular file now at the path is this run's. Folders and links are left alone.
-void removePartialArchive(QVString* path)
+// ": reason." after a path, or "." when the system gave none.
+std::string withReason(const std::string& reason)
 {
-    struct stat st;
-    const char* chars = QVString::CharsOf(path);
-    if (chars != nullptr && lstat(chars, &st) == 0 && S_ISREG(st.st_mode))
-        unlink(chars);
+    return reason.empty() ? "." : ": " + reason + ".";
 }
 
 bool existsNoFollow(const std::string& path)
@@ -320,6 +318,15 @@ bool isEarlierCsvOutput(const std::string& path)
 
 } // namespace
 
+void QVExcelDocument::failWrite(const std::string& what)
+{
+    // Taken before anything else can change it: the failed write's own reason.
+    const int error = errno;
+    fail(what + " in " +
+         std::string(QVString::CharsOf(workFolder_) ? QVString::CharsOf(workFolder_) : "") +
+         withReason(error != 0 ? std::strerror(error) : ""));
+}
+
 void QVExcelDocument::SetMetadata(const QVExcelDocumentMetadata& settings)
 {
     Metadata& shared = metadata();
@@ -388,7 +395,7 @@ bool QVExcelDocument::copyTheme()
     const std::string to = joined(workFolder_, "/xl/theme/theme1.xml");
     QVFileManagerCreateDirectoryIfNeed(joined(workFolder_, "/xl/theme").c_str());
     if (!QVFileManagerCopyItem(from.c_str(), to.c_str())) {
-        fail("The workbook theme could not be written.");
+        failWrite("The workbook theme could not be written");
         return false;
     }
     return true;
@@ -415,7 +422,7 @@ bool QVExcelDocument::writeEmptySheetsLeft()
         if (!QVExcelSheetPartWriter::WriteWorksheet(autoreleasedPath(path), nullptr, nullptr,
                                                     nullptr)
                  .written) {
-            fail("The worksheet " + std::to_string(sheet) + " could not be written.");
+            failWrite("The worksheet " + std::to_string(sheet) + " could not be written");
             return false;
         }
     }
@@ -442,26 +449,26 @@ bool QVExcelDocument::packageXlsx()
         !writeAppProperties(workFolder_, sheetCount_, company) ||
         !writeCoreProperties(workFolder_, title, creator, lastModifiedBy) ||
         !writeWorkbookRelationships()) {
-        fail("The workbook parts could not be written.");
+        failWrite("The workbook parts could not be written");
         return false;
     }
     if (!sharedStrings_->writeStringItemsEnd()) {
-        fail("The shared strings of the workbook could not be written.");
+        failWrite("The shared strings of the workbook could not be written");
         return false;
     }
     if (!style_->writeAllStylesToFolder(workFolder_)) {
-        fail("The styles of the workbook could not be written.");
+        failWrite("The styles of the workbook could not be written");
         return false;
     }
     if (!copyTheme())
         return false;
     if (!writeWorkbook(workFolder_, sheetRIds_)) {
-        fail("The workbook parts could not be written.");
+        failWrite("The workbook parts could not be written");
         return false;
     }
     if (aiosWriter_ != nullptr) {
         if (!aiosWriter_->writePageSheet()) {
-            fail("The worksheet could not be written.");
+            failWrite("The worksheet could not be written");
             return false;
         }
         if (aiosWriter_->isLimitExceeded())
@@ -470,10 +477,10 @@ bool QVExcelDocument::packageXlsx()
         return false;
     }
     QVFileManagerDeleteItem(joined(workFolder_, "/tempMedia").c_str());
-    if (!CreateZipFolderAtPath(workFolder_, destinationPath_)) {
-        removePartialArchive(destinationPath_);
+    std::string reason;
+    if (!CreateZipFolderAtPath(workFolder_, destinationPath_, &reason)) {
         fail("The workbook could not be written to " +
-             std::string(QVString::CharsOf(destinationPath_)) + ".");
+             std::string(QVString::CharsOf(destinationPath_)) + withReason(reason));
         return false;
     }
     return true;
@@ -483,20 +490,40 @@ bool QVExcelDocument::moveCsvFolderIntoPlace()
 {
     const std::string destination = QVString::CharsOf(destinationPath_);
     const std::string folder = QVString::CharsOf(workFolder_);
+    // The work folder is private while it is built; the output folder is an ordinary one.
+    chmod(folder.c_str(), 0755);
+    std::string aside;
     if (existsNoFollow(destination)) {
         if (!isEarlierCsvOutput(destination)) {
             fail(destination + " already exists and is not an earlier CSV output.");
             return false;
         }
-        if (!QVFileManagerDeleteItem(destination.c_str())) {
-            fail("The earlier CSV output at " + destination + " could not be replaced.");
+        // The earlier output steps aside (renamed onto an empty folder of our own) and is
+        // deleted only once the new one stands in its place.
+        const size_t slash = destination.find_last_of('/');
+        const std::string parent = slash == std::string::npos ? "." : destination.substr(0, slash);
+        const std::string name =
+            slash == std::string::npos ? destination : destination.substr(slash + 1);
+        aside = (slash == 0 ? std::string() : parent) + "/." + name + ".old-XXXXXX";
+        if (mkdtemp(aside.data()) == nullptr || rename(destination.c_str(), aside.c_str()) != 0) {
+            const int error = errno;
+            if (!aside.empty())
+                rmdir(aside.c_str());
+            fail("The earlier CSV output at " + destination + " could not be replaced" +
+                 withReason(std::strerror(error)));
             return false;
         }
     }
-    if (!QVFileManagerMoveItem(folder.c_str(), destination.c_str())) {
-        fail("The CSV files could not be moved to " + destination + ".");
+    if (rename(folder.c_str(), destination.c_str()) != 0) {
+        const int error = errno;
+        if (!aside.empty())
+            rename(aside.c_str(), destination.c_str());
+        fail("The CSV files could not be moved to " + destination +
+             withReason(std::strerror(error)));
         return false;
     }
+    if (!aside.empty())
+        QVFileManagerDeleteItem(aside.c_str());
     return true;
 }
 
@@ -504,7 +531,7 @@ bool QVExcelDocument::packageCsv()
 {
     if (aiosWriter_ != nullptr) {
         if (!aiosWriter_->writePageCSV()) {
-            fail("The CSV file could not be written.");
+            failWrite("The CSV file could not be written");
             return false;
         }
         if (aiosWriter_->isLimitExceeded())
@@ -522,10 +549,10 @@ bool QVExcelDocument::packageCsv()
     const QVPDF2ExcelOptions* options = QVExcelManager::SharedInstance()->options();
     if (options != nullptr && options->zipCSV != 0) {
         // Zipped straight from the run's own folder: nothing at the destination is moved aside.
-        if (!CreateZipFolderAtPath(workFolder_, destinationPath_)) {
-            removePartialArchive(destinationPath_);
+        std::string reason;
+        if (!CreateZipFolderAtPath(workFolder_, destinationPath_, &reason)) {
             fail("The CSV files could not be zipped into " +
-                 std::string(QVString::CharsOf(destinationPath_)) + ".");
+                 std::string(QVString::CharsOf(destinationPath_)) + withReason(reason));
             return false;
         }
         return true;

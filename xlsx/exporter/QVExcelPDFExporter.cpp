@@ -71,8 +71,12 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
     endMessage_.clear();
     document = new QVExcelDocument(format, destination, pageCount);
     begun_ = document->writeDocumentBegin();
-    if (!begun_ && QVLogIsEnabled())
-        QVLog("QVExcelPDFExporter: the document could not begin its output");
+    if (!begun_) {
+        const char* message = document->endFailureMessage();
+        endMessage_ = message != nullptr ? message : "The output could not be started.";
+        if (QVLogIsEnabled())
+            QVLog("QVExcelPDFExporter: the document could not begin its output");
+    }
 }
 
 bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCount,
@@ -150,8 +154,8 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
         const char* message = document->endFailureMessage();
         endMessage_ = message != nullptr ? message : "";
     }
-    // On failure the document has kept its work folder for inspection.
-    dropDocument(false);
+    // A failed run leaves nothing behind; after a success there is no work folder left.
+    dropDocument(result != 0);
     return result != 0 ? result : 0;
 }
 

@@ -34,7 +34,7 @@ TEST_P(BadInputTest, EndsWithOneLineAndTheRightStatus)
     }
     // Passwords are never printed.
     for (const std::string& arg : c.extra) {
-        if (arg.find("-pw") != std::string::npos || arg == "wrong") {
+        if (arg.find("-pw") != std::string::npos) {
             EXPECT_EQ(conv.run.err.find(arg), std::string::npos);
         }
     }

@@ -49,7 +49,7 @@ inline std::string jsonOf(const std::string& stem)
 inline const Conversion& convertFixture(const FixtureCase& c, const std::string& format)
 {
     return convertOnce(pdfOf(c.pdf), format,
-                       std::string(c.name) + (format == "xlsx" ? ".xlsx" : "-csv"), c.extra);
+                       std::string(c.name) + (format == "xlsx" ? ".xlsx" : ".csv"), c.extra);
 }
 
 struct AllInOneCase {
@@ -91,7 +91,7 @@ inline std::string stemOf(const AllInOneCase& c)
 inline const Conversion& convertAllInOne(const AllInOneCase& c)
 {
     const FixtureCase& f = fixtureNamed(c.fixture);
-    std::string out = stemOf(c) + (std::string(c.format) == "xlsx" ? ".xlsx" : "-csv");
+    std::string out = stemOf(c) + (std::string(c.format) == "xlsx" ? ".xlsx" : ".csv");
     std::vector<std::string> extra = f.extra;
     extra.insert(extra.end(), {"--all-in-one", c.how});
     return convertOnce(pdfOf(f.pdf), c.format, out, extra);
@@ -146,7 +146,7 @@ inline const std::vector<BadInputCase>& badInputCases()
         {"Aes256R6NoPassword", fixtureIn("xref", "aes-256-r6.pdf"), {}, 1, kCannotOpen.c_str()},
         {"Aes128WrongPassword",
          fixtureIn("xref", "aes-128.pdf"),
-         {"--password", "wrong"},
+         {"--password", "not-the-pw"},
          1,
          kCannotOpen.c_str()},
         {"UnknownHandler", fixtureIn("docs", "unknown-handler.pdf"), {}, 1, kCannotOpen.c_str()},

@@ -1,6 +1,6 @@
 // The hidden work folder beside the destination, seen from outside through vellumcore-cli: a
 // folder of that name that the run did not make is left alone, an earlier CSV output is
-// replaced, and a CSV destination taken by something else fails the run and keeps the work.
+// replaced, and a CSV destination taken by something else fails the run and leaves it alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ TEST_P(ForeignHiddenFolderTest, IsNeverDeleted)
 {
     const std::string& format = GetParam();
     const std::string dir = freshFolder("foreign-" + format);
-    const std::string name = format == "xlsx" ? "report.xlsx" : "report";
+    const std::string name = format == "xlsx" ? "report.xlsx" : "report.csv";
     fs::create_directories(dir + "/." + name);
     writeFile(dir + "/." + name + "/keep.txt", "mine");
     RunResult r = convertTo(format, dir + "/" + name);
@@ -71,26 +71,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, ForeignHiddenFolderTest, ::testing::Values("xl
 TEST(CsvDestination, AnEarlierOutputIsReplaced)
 {
     const std::string dir = freshFolder("again");
-    ASSERT_EQ(convertTo("csv", dir + "/out").status, 0);
-    RunResult r = convertTo("csv", dir + "/out");
+    ASSERT_EQ(convertTo("csv", dir + "/out.csv").status, 0);
+    RunResult r = convertTo("csv", dir + "/out.csv");
     ASSERT_EQ(r.status, 0) << r.err;
-    RunResult c = check({"csv", jsonOf("pages"), dir + "/out"});
+    RunResult c = check({"csv", jsonOf("pages"), dir + "/out.csv"});
     EXPECT_EQ(c.status, 0) << c.out << c.err;
 }
 
-TEST(CsvDestination, TakenBySomethingElseFailsAndKeepsTheWork)
+TEST(CsvDestination, TakenBySomethingElseFailsAndLeavesItAlone)
 {
     const std::string dir = freshFolder("taken");
-    fs::create_directories(dir + "/out");
-    writeFile(dir + "/out/other.txt", "theirs");
-    RunResult r = convertTo("csv", dir + "/out");
+    fs::create_directories(dir + "/out.csv");
+    writeFile(dir + "/out.csv/other.txt", "theirs");
+    RunResult r = convertTo("csv", dir + "/out.csv");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(lastLine(r.err), dir + "/out already exists and is not an earlier CSV output.");
+    EXPECT_EQ(lastLine(r.err), dir + "/out.csv already exists and is not an earlier CSV output.");
     EXPECT_EQ(withoutBanner(r.out), std::vector<std::string>{});
-    EXPECT_EQ(readFile(dir + "/out/other.txt"), "theirs");
-    // The converted sheets stay in the work folder for the user to pick up.
-    RunResult c = check({"csv", jsonOf("pages"), dir + "/.out"});
-    EXPECT_EQ(c.status, 0) << c.out << c.err;
+    EXPECT_EQ(readFile(dir + "/out.csv/other.txt"), "theirs");
+    // A failed run takes its work folder with it.
+    std::vector<std::string> entries;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+        entries.push_back(e.path().filename().string());
+    }
+    EXPECT_EQ(entries, std::vector<std::string>{"out.csv"});
 }
 
 } // namespace

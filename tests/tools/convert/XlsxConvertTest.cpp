@@ -21,6 +21,10 @@ void expectFinished(const Conversion& c, int unfilled)
     ASSERT_EQ(c.run.status, 0) << c.run.err;
     EXPECT_EQ(withoutBanner(c.run.out), std::vector<std::string>{c.output});
     std::vector<std::string> err = lines(c.run.err);
+    // A CSV output of pages without text says so after the progress.
+    if (!err.empty() && err.back() == "The output holds no text: no requested page had any.") {
+        err.pop_back();
+    }
     ASSERT_FALSE(err.empty());
     for (const std::string& line : err) {
         EXPECT_TRUE(isProgressLine(line)) << line;

@@ -51,7 +51,7 @@ def main():
     pdfs = sorted(glob.glob("/usr/share/doc/**/*.pdf", recursive=True))
     for pdf in pdfs:
         name = os.path.basename(pdf)[:-4]
-        out = os.path.join(work, name + ("." + args.format if args.format == "xlsx" else "-csv"))
+        out = os.path.join(work, name + "." + args.format)
         cmd = [args.cli, "convert", pdf, "--format", args.format, "--out", out]
         pages = page_count(pdf)
         if args.pages and pages > args.pages:

@@ -233,7 +233,9 @@ TEST_F(ExcelPackage, WorkbookPartThatCouldNotBeWrittenFailsThePackage)
     convertPages("/book.xlsx", 1);
     makeFile(work() + "/docProps");
     EXPECT_NE(document->packetZipFileIfNeed(nullptr), 0);
-    EXPECT_STREQ(document->endFailureMessage(), "The workbook parts could not be written.");
+    // The folder and the system's reason follow.
+    EXPECT_EQ(std::string(document->endFailureMessage()),
+              "The workbook parts could not be written in " + work() + ": Not a directory.");
     EXPECT_FALSE(exists(destination));
     EXPECT_TRUE(exists(work()));
 }

@@ -1,0 +1,511 @@
+// What vellumcore-cli promises on its command line, through the real program: the kind comes from
+// --format, page lists that name no page are refused, an existing output is replaced only when
+// asked, passwords can stay off the command line, failures say why. Each row: the exit status and
+// the one line of standard error that matters.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/tools/convert/ConvertTestSupport.h"
+
+using namespace convert;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOnePage = kFixtures + "ruled.pdf";
+const std::string kNoText = kFixtures + "empty.pdf";
+const std::string kEncrypted = std::string(VC_FIXTURES_DIR) + "/xref/aes-128.pdf";
+const std::string kEncryptedR6 = std::string(VC_FIXTURES_DIR) + "/xref/aes-256-r6.pdf";
+const std::string kCutHeader = std::string(VC_FIXTURES_DIR) + "/damaged/classic-cut-header.pdf";
+// A password that the checks below look for in everything the run leaves.
+const std::string kUserPassword = "user-pw";
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh folder for one row, removed with the process's folder.
+std::string freshFolder(const std::string& name)
+{
+    const std::string path = ProcessFolder::path() + "/cli-" + name;
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+// Runs with standard input read from a file (or /dev/null).
+RunResult runWithInput(const std::vector<std::string>& args, const std::string& inputFile)
+{
+    RunResult result;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc == 0) {
+        // Standard error is small; read it after standard output has closed.
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(outPipe[0], buf, sizeof buf)) > 0) {
+            result.out.append(buf, static_cast<size_t>(n));
+        }
+        while ((n = read(errPipe[0], buf, sizeof buf)) > 0) {
+            result.err.append(buf, static_cast<size_t>(n));
+        }
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+}
+
+bool isZipFile(const std::string& path)
+{
+    return fs::is_regular_file(path) && readAll(path).rfind("PK\x03\x04", 0) == 0;
+}
+
+// The files a run left in its folder, hidden work or temporary files included.
+std::vector<std::string> entriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Row {
+    const char* name;
+    // Arguments after "convert"; "{dir}" stands for the row's folder.
+    std::vector<std::string> args;
+    int status;
+    // The line of standard error that matters: the last one, or with lineBeforeLast the one
+    // before it (a cause above the engine's fixed message). Empty: no check of that line.
+    std::string line;
+    bool lineBeforeLast = false;
+    std::function<void(const std::string& dir)> setUp = nullptr;
+    std::function<void(const std::string& dir, const RunResult&)> verify = nullptr;
+    std::string stdinText = std::string();
+};
+
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+std::string expand(const std::string& arg, const std::string& dir)
+{
+    std::string out = arg;
+    for (size_t at; (at = out.find("{dir}")) != std::string::npos;) {
+        out.replace(at, 5, dir);
+    }
+    return out;
+}
+
+// A copy of a fixture in the row's folder, so that default output names land there.
+std::function<void(const std::string&)> copyAs(const std::string& from, const std::string& name)
+{
+    return [from, name](const std::string& dir) { fs::copy_file(from, dir + "/" + name); };
+}
+
+std::function<void(const std::string&)> both(std::function<void(const std::string&)> a,
+                                             std::function<void(const std::string&)> b)
+{
+    return [a, b](const std::string& dir) {
+        a(dir);
+        b(dir);
+    };
+}
+
+std::function<void(const std::string&)> fileAt(const std::string& name, const std::string& bytes)
+{
+    return [name, bytes](const std::string& dir) { writeAll(dir + "/" + name, bytes); };
+}
+
+const std::vector<Row>& rows()
+{
+    static const std::vector<Row> all = {
+        // --format decides the kind; --out's extension is compared without regard to case.
+        {"UpperCaseXlsxIsAWorkbook",
+         {kOnePage, "--format", "xlsx", "--out", "{dir}/R.XLSX"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(isZipFile(dir + "/R.XLSX")); }},
+        {"OutNamingAnotherKindIsRefused",
+         {kOnePage, "--format", "xlsx", "--out", "{dir}/R.csv"},
+         2,
+         "--out {dir}/R.csv names a .csv file, but --format is xlsx",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(entriesOf(dir).empty()); }},
+        {"MissingExtensionIsAdded",
+         {kOnePage, "--format", "xlsx", "--out", "{dir}/R"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult& r) {
+             EXPECT_TRUE(isZipFile(dir + "/R.xlsx"));
+             EXPECT_NE(r.out.find(dir + "/R.xlsx\n"), std::string::npos) << r.out;
+         }},
+        {"CsvWithoutExtensionIsAFolder",
+         {kOnePage, "--format", "csv", "--out", "{dir}/R"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_TRUE(fs::is_regular_file(dir + "/R.csv/Sheet 1.csv"));
+         }},
+        {"ZippedCsvMayNameTheArchive",
+         {kOnePage, "--format", "csv", "--zip-csv", "--out", "{dir}/R.zip"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.zip"});
+             EXPECT_TRUE(isZipFile(dir + "/R.zip"));
+         }},
+        // Page lists.
+        {"PagesNamingNoPageAreRefused",
+         {kOnePage, "--format", "xlsx", "--pages", "1000", "--out", "{dir}/R.xlsx"},
+         1,
+         "--pages 1000 names no page of " + kOnePage + ", which has 1 page",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(entriesOf(dir).empty()); }},
+        {"AnOutputWithoutTextSaysSo",
+         {kNoText, "--format", "csv", "--all-in-one", "rows", "--out", "{dir}/R.csv"},
+         0,
+         "The output holds no text: no requested page had any.",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_TRUE(fs::is_directory(dir + "/R.csv"));
+         }},
+        // An existing output at the default name is replaced only with --overwrite.
+        {"ExistingWorkbookIsKept",
+         {"{dir}/in.pdf", "--format", "xlsx"},
+         1,
+         "{dir}/in.xlsx exists: give --overwrite to replace it, or --out another path",
+         false,
+         both(copyAs(kOnePage, "in.pdf"), fileAt("in.xlsx", "earlier")),
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(readAll(dir + "/in.xlsx"), "earlier");
+         }},
+        {"OverwriteReplacesTheWorkbook",
+         {"{dir}/in.pdf", "--format", "xlsx", "--overwrite"},
+         0,
+         "1/1 pages",
+         false,
+         both(copyAs(kOnePage, "in.pdf"), fileAt("in.xlsx", "earlier")),
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_TRUE(isZipFile(dir + "/in.xlsx"));
+             EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"in.pdf", "in.xlsx"}));
+         }},
+        {"ExistingCsvFolderIsKept",
+         {"{dir}/in.pdf", "--format", "csv"},
+         1,
+         "{dir}/in.csv exists: give --overwrite to replace it, or --out another path",
+         false,
+         both(copyAs(kOnePage, "in.pdf"),
+              [](const std::string& dir) { fs::create_directories(dir + "/in.csv"); })},
+        {"ExistingZippedCsvIsKept",
+         {"{dir}/in.pdf", "--format", "csv", "--zip-csv"},
+         1,
+         "{dir}/in.csv.zip exists: give --overwrite to replace it, or --out another path",
+         false,
+         both(copyAs(kOnePage, "in.pdf"), fileAt("in.csv.zip", "earlier")),
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(readAll(dir + "/in.csv.zip"), "earlier");
+         }},
+        {"OverwriteReplacesTheZippedCsv",
+         {"{dir}/in.pdf", "--format", "csv", "--zip-csv", "--overwrite"},
+         0,
+         "1/1 pages",
+         false,
+         both(copyAs(kOnePage, "in.pdf"), fileAt("in.csv.zip", "earlier")),
+         [](const std::string& dir, const RunResult& r) {
+             EXPECT_TRUE(isZipFile(dir + "/in.csv.zip"));
+             EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"in.csv.zip", "in.pdf"}));
+             EXPECT_NE(r.out.find(dir + "/in.csv.zip\n"), std::string::npos) << r.out;
+         }},
+        // Passwords off the command line.
+        {"PasswordFromAFile",
+         {kEncrypted, "--format", "xlsx", "--password-file", "{dir}/pw", "--out", "{dir}/R.xlsx"},
+         0,
+         "1/1 pages",
+         false,
+         fileAt("pw", kUserPassword + "\n")},
+        {"PasswordFromStandardInput",
+         {kEncrypted, "--format", "xlsx", "--password-stdin", "--out", "{dir}/R.xlsx"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         nullptr,
+         kUserPassword + "\n"},
+        {"MissingPasswordFile",
+         {kEncrypted, "--format", "xlsx", "--password-file", "{dir}/none"},
+         2,
+         "Cannot read the password file {dir}/none: No such file or directory"},
+        // Options the program does not know, or that lack their value.
+        {"UnknownOption",
+         {kOnePage, "--format", "xlsx", "--fast"},
+         2,
+         "Unknown option: --fast (see vellumcore-cli --help)"},
+        {"MissingValue", {kOnePage, "--format", "xlsx", "--pages"}, 2, "--pages needs a value"},
+        {"MissingFormat", {kOnePage}, 2, "--format is required (xlsx or csv)"},
+        // Why a PDF does not open: the cause, then the engine's fixed message.
+        {"PasswordRequired",
+         {kEncryptedR6, "--format", "xlsx", "--out", "{dir}/R.xlsx"},
+         1,
+         "A password is required.",
+         true},
+        {"PasswordWrong",
+         {kEncrypted, "--format", "xlsx", "--password", "wrong", "--out", "{dir}/R.xlsx"},
+         1,
+         "The password is wrong.",
+         true},
+        {"NotAPdf",
+         {"{dir}/notes.pdf", "--format", "xlsx", "--out", "{dir}/R.xlsx"},
+         1,
+         "The file is not a PDF.",
+         true,
+         fileAt("notes.pdf", "Shopping list\nmilk\neggs\n")},
+        {"DamagedBeyondRepair",
+         {kCutHeader, "--format", "xlsx", "--out", "{dir}/R.xlsx"},
+         1,
+         "The file is damaged beyond repair.",
+         true},
+        // Output locations at fault: the system's reason and the path, no page blamed.
+        {"MissingOutputFolder",
+         {kOnePage, "--format", "xlsx", "--out", "{dir}/missing/R.xlsx"},
+         1,
+         "The work folder beside {dir}/missing/R.xlsx could not be created: No such file or "
+         "directory."},
+        {"OutputFolderIsAFile",
+         {kOnePage, "--format", "csv", "--out", "{dir}/file/R.csv"},
+         1,
+         "The work folder beside {dir}/file/R.csv could not be created: Not a directory.",
+         false,
+         fileAt("file", "x")},
+    };
+    return all;
+}
+
+class CommandLineTest : public ::testing::TestWithParam<Row> { };
+
+TEST_P(CommandLineTest, ExitsWithItsStatusAndSaysWhy)
+{
+    const Row& row = GetParam();
+    const std::string dir = freshFolder(row.name);
+    if (row.setUp) {
+        row.setUp(dir);
+    }
+    const std::vector<std::string> before = entriesOf(dir);
+    std::vector<std::string> args = {kCli, "convert"};
+    for (const std::string& a : row.args) {
+        args.push_back(expand(a, dir));
+    }
+    std::string input = "/dev/null";
+    if (!row.stdinText.empty()) {
+        input = dir + "/.stdin";
+        writeAll(input, row.stdinText);
+    }
+    const RunResult r = runWithInput(args, input);
+    if (!row.stdinText.empty()) {
+        fs::remove(input);
+    }
+    EXPECT_EQ(r.status, row.status) << r.err;
+    std::vector<std::string> errLines = lines(r.err);
+    if (!row.line.empty()) {
+        const size_t back = row.lineBeforeLast ? 2 : 1;
+        ASSERT_GE(errLines.size(), back) << r.err;
+        EXPECT_EQ(errLines[errLines.size() - back], expand(row.line, dir)) << r.err;
+    }
+    if (row.lineBeforeLast) {
+        EXPECT_EQ(errLines.back(), "The PDF document cannot be opened.");
+    }
+    for (const std::string& line : errLines) {
+        EXPECT_EQ(line.find("(a page failed)"), std::string::npos) << r.err;
+    }
+    if (r.status != 0) {
+        // A failed run leaves nothing new behind: no output, no work folder, no partial file.
+        EXPECT_EQ(entriesOf(dir), before);
+    }
+    if (row.verify) {
+        row.verify(dir, r);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CommandLineTest, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(CommandLine, HelpListsEveryOptionWithItsDefault)
+{
+    const RunResult r = run({kCli, "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--format", "--out", "--overwrite", "--pages", "--password ",
+                               "--password-file", "--password-stdin", "--workers", "--all-in-one",
+                               "--format-style", "--zip-csv", "--ocr", "--lang"}) {
+        EXPECT_NE(r.out.find(std::string("  ") + option), std::string::npos) << option;
+    }
+    EXPECT_NE(r.out.find("[every page]"), std::string::npos) << r.out;
+    const RunResult v = run({kCli, "--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("vellumcore-cli 3.1.2.0 ", 0), 0u) << v.out;
+}
+
+// The password reaches the engine and nothing else: not the messages, not the output, not the
+// files around it, whether the conversion succeeds or the password is refused.
+TEST(CommandLine, ThePasswordAppearsNowhere)
+{
+    const std::string dir = freshFolder("password-nowhere");
+    writeAll(dir + "/pw", kUserPassword + "\n");
+    const RunResult ok = run({kCli, "convert", kEncrypted, "--format", "csv", "--password-file",
+                              dir + "/pw", "--out", dir + "/out.csv"});
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    writeAll(dir + "/bad", "not-the-" + kUserPassword + "\n");
+    const RunResult bad = run({kCli, "convert", kEncrypted, "--format", "xlsx", "--password-file",
+                               dir + "/bad", "--out", dir + "/bad.xlsx"});
+    EXPECT_EQ(bad.status, 1);
+    for (const RunResult* r : {&ok, &bad}) {
+        EXPECT_EQ(r->out.find(kUserPassword), std::string::npos) << r->out;
+        EXPECT_EQ(r->err.find(kUserPassword), std::string::npos) << r->err;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name != "pw" && name != "bad") {
+            EXPECT_EQ(readAll(entry.path().string()).find(kUserPassword), std::string::npos)
+                << entry.path();
+        }
+    }
+}
+
+// A full disk, made by a file-size limit on the run that every part but the archive fits (the
+// largest part, the theme, is 3.6 KB; the archive over 5 KB): the earlier workbook stays as it was, the
+// message names the path and the system's reason, and nothing partial is left beside it.
+TEST(CommandLine, AFailedWriteKeepsTheEarlierFile)
+{
+    const std::string dir = freshFolder("file-size-limit");
+    const std::string out = dir + "/R.xlsx";
+    writeAll(out, "earlier");
+    // Ignored, SIGXFSZ lets the write fail with EFBIG instead of ending the process.
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    const RunResult r = run({"prlimit", "--fsize=4096", "--", kCli, "convert", kOnePage, "--format",
+                             "xlsx", "--out", out});
+    sigaction(SIGXFSZ, &old, nullptr);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(lastLine(r.err), "The workbook could not be written to " + out + ": File too large.")
+        << r.err;
+    EXPECT_EQ(readAll(out), "earlier");
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});
+}
+
+// An interrupt cancels the run through the engine: the exit status is 128 + the signal, the
+// private work folder (seen while the pages are converted) is gone, and no output is left.
+class InterruptTest : public ::testing::TestWithParam<int> { };
+
+TEST_P(InterruptTest, CancelsAndLeavesNothing)
+{
+    const int signal = GetParam();
+    const std::string pdf = "/usr/share/doc/r-doc-pdf/manual/R-intro.pdf";
+    const std::string dir = freshFolder("interrupt-" + std::to_string(signal));
+    const std::string out = dir + "/R.xlsx";
+    std::vector<std::string> args = {kCli,    "convert", pdf,         "--format", "xlsx",
+                                     "--out", out,       "--workers", "1"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(errPipe[1]);
+    // The first finished page: the work folder exists and the run is under way.
+    std::string err;
+    char buf[512];
+    ssize_t n;
+    while (err.find(" pages") == std::string::npos && (n = read(errPipe[0], buf, sizeof buf)) > 0) {
+        err.append(buf, static_cast<size_t>(n));
+    }
+    struct stat st;
+    const bool sawWork = stat((dir + "/.R.xlsx").c_str(), &st) == 0;
+    const mode_t workMode = sawWork ? (st.st_mode & 07777) : 0;
+    kill(pid, signal);
+    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) {
+        err.append(buf, static_cast<size_t>(n));
+    }
+    close(errPipe[0]);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << err;
+    EXPECT_EQ(WEXITSTATUS(wstatus), 128 + signal) << err;
+    EXPECT_TRUE(sawWork) << err;
+    EXPECT_EQ(workMode, 0700u);
+    EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
+    EXPECT_TRUE(entriesOf(dir).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
+                         });
+
+} // namespace

@@ -1,0 +1,306 @@
+#include "tools/vellumcore-cli/ConvertRequest.h"
+
+#include <strings.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// More requested pages than any real document has: a typo, not a request.
+const long kMaxRequestedPages = 1000000;
+// A password longer than this is not a password: the file is the wrong one.
+const size_t kMaxPasswordBytes = 4096;
+
+// Extensions that name an output kind of the engine; any other extension is part of the name.
+const char* const kKindExtensions[] = {"xlsx", "csv", "docx", "txt", "html", "pptx",
+                                       "png",  "jpg", "jpeg", "bmp", "gif",  "tif",
+                                       "tiff", "tga", "jp2",  "zip", "pdf",  nullptr};
+
+bool parseNumber(const std::string& text, long low, long high, long& value)
+{
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    value = strtol(text.c_str(), nullptr, 10);
+    return value >= low && value <= high;
+}
+
+// "1-3,7" -> 1 2 3 7, in the order written; false for anything else.
+bool parsePages(const std::string& text, std::vector<int>& pages)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        std::string item =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t dash = item.find('-');
+        long first = 0;
+        long last = 0;
+        if (dash == std::string::npos) {
+            if (!parseNumber(item, 1, INT_MAX, first)) {
+                return false;
+            }
+            last = first;
+        } else if (!parseNumber(item.substr(0, dash), 1, INT_MAX, first) ||
+                   !parseNumber(item.substr(dash + 1), 1, INT_MAX, last) || last < first) {
+            return false;
+        }
+        if (last - first + 1 > kMaxRequestedPages - static_cast<long>(pages.size())) {
+            return false;
+        }
+        for (long p = first; p <= last; ++p) {
+            pages.push_back(static_cast<int>(p));
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return !pages.empty();
+}
+
+// The extension of the last path component ("" when there is none; a leading dot is a name).
+std::string extensionOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= nameStart || dot + 1 == path.size()) {
+        return std::string();
+    }
+    return path.substr(dot + 1);
+}
+
+bool namesAKind(const std::string& extension)
+{
+    for (const char* const* kind = kKindExtensions; *kind != nullptr; ++kind) {
+        if (strcasecmp(extension.c_str(), *kind) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string withoutExtension(const std::string& path)
+{
+    const std::string extension = extensionOf(path);
+    return extension.empty() ? path : path.substr(0, path.size() - extension.size() - 1);
+}
+
+// The first line of a stream, without its line break; false when nothing could be read.
+bool readFirstLine(FILE* in, std::string& line)
+{
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = fgetc(in)) != EOF) {
+        any = true;
+        if (c == '\n') {
+            break;
+        }
+        line.push_back(static_cast<char>(c));
+        if (line.size() > kMaxPasswordBytes) {
+            return false;
+        }
+    }
+    if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    return any;
+}
+
+// Decides where the output goes; false (with a message) when --out names another kind.
+bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
+{
+    const bool sheet = r.format == "xlsx" || r.format == "csv";
+    const bool zipped = r.format == "csv" && r.zipCsv;
+    if (!r.outGiven) {
+        r.destination = withoutExtension(r.input) + "." + r.format;
+        r.target = zipped ? r.destination + ".zip" : r.destination;
+        return true;
+    }
+    if (!sheet) {
+        // Other kinds are the engine's to accept or refuse.
+        r.destination = r.target = out;
+        return true;
+    }
+    const std::string extension = extensionOf(out);
+    const bool known = !extension.empty() && namesAKind(extension);
+    if (zipped && known && strcasecmp(extension.c_str(), "zip") == 0) {
+        // The archive itself was named: the engine appends ".zip" to what it is given.
+        r.target = out;
+        r.destination = out.substr(0, out.size() - 4);
+        return true;
+    }
+    if (known && strcasecmp(extension.c_str(), r.format.c_str()) != 0) {
+        fprintf(err, "--out %s names a .%s file, but --format is %s%s\n", out.c_str(),
+                extension.c_str(), r.format.c_str(),
+                zipped ? " (with --zip-csv: .csv or .zip)" : "");
+        return false;
+    }
+    r.destination = known ? out : out + "." + r.format;
+    r.target = zipped ? r.destination + ".zip" : r.destination;
+    return true;
+}
+
+} // namespace
+
+void PrintConvertHelp(FILE* out)
+{
+    fprintf(out,
+            "usage: vellumcore-cli convert IN.pdf --format xlsx|csv [options]\n"
+            "       vellumcore-cli images2pdf OUT.pdf IMAGE...\n"
+            "       vellumcore-cli text2docx IN.txt --out OUT.docx\n"
+            "       vellumcore-cli --help | --version\n"
+            "\n"
+            "convert options (default in brackets):\n"
+            "  --format F            the output kind, xlsx or csv; it alone decides the kind\n"
+            "  --out PATH            where to write [IN's name with the format's extension,\n"
+            "                        beside the PDF]; an extension naming another kind is\n"
+            "                        refused, a missing one is added\n"
+            "  --overwrite           replace an existing output at the default name [off];\n"
+            "                        without it an existing file is never replaced unless\n"
+            "                        --out names it\n"
+            "  --pages LIST          pages to convert, e.g. 1-3,7 [every page]\n"
+            "  --password P          the PDF's password (visible to ps; prefer the next two)\n"
+            "  --password-file FILE  the password is the first line of FILE [none]\n"
+            "  --password-stdin      the password is the first line of standard input [off]\n"
+            "  --workers N           page workers, 1 to 16 [2 below 6 pages, 4 below 100,\n"
+            "                        else 5]\n"
+            "  --all-in-one HOW      every page in one sheet: rows (below each other) or\n"
+            "                        columns (beside each other) [off: a sheet per page]\n"
+            "  --format-style N      0, 1 or 2 [0]\n"
+            "  --zip-csv             with csv: pack the CSV files into IN.csv.zip [off: a\n"
+            "                        folder IN.csv of UTF-16 tab-separated files, one a page]\n"
+            "  --ocr                 recognise scanned pages [off]\n"
+            "  --lang L              OCR language [eng]\n"
+            "\n"
+            "Progress goes to standard error, the written path to standard output. Exit\n"
+            "status: 0 when the output was written, 1 when the conversion failed, 2 for a\n"
+            "wrong command line, 130 or 143 when interrupted.\n");
+}
+
+ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, FILE* passwordInput,
+                                 ConvertRequest& r)
+{
+    std::string out;
+    int passwordSources = 0;
+    bool passwordFromStdin = false;
+    std::string passwordFile;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        static const char* const kTakesValue[] = {
+            "--format", "--pages",   "--password",   "--password-file", "--out",
+            "--lang",   "--workers", "--all-in-one", "--format-style",  nullptr};
+        bool takesValue = false;
+        for (const char* const* name = kTakesValue; *name != nullptr; ++name) {
+            takesValue = takesValue || arg == *name;
+        }
+        if (takesValue && i + 1 >= argc) {
+            fprintf(err, "%s needs a value\n", arg.c_str());
+            return ParseOutcome::Usage;
+        }
+        if (arg == "--help" || arg == "-h") {
+            return ParseOutcome::Help;
+        } else if (arg == "--format") {
+            r.format = argv[++i];
+        } else if (arg == "--pages") {
+            r.pagesText = argv[++i];
+            if (!parsePages(r.pagesText, r.pages)) {
+                fprintf(err, "Invalid page list: %s\n", r.pagesText.c_str());
+                return ParseOutcome::Usage;
+            }
+        } else if (arg == "--password") {
+            r.password = argv[++i];
+            ++passwordSources;
+        } else if (arg == "--password-file") {
+            passwordFile = argv[++i];
+            ++passwordSources;
+        } else if (arg == "--password-stdin") {
+            passwordFromStdin = true;
+            ++passwordSources;
+        } else if (arg == "--out") {
+            out = argv[++i];
+            r.outGiven = true;
+        } else if (arg == "--overwrite") {
+            r.overwrite = true;
+        } else if (arg == "--lang") {
+            r.language = argv[++i];
+        } else if (arg == "--ocr") {
+            r.ocr = true;
+        } else if (arg == "--workers") {
+            if (!parseNumber(argv[++i], 1, 16, r.workers)) {
+                fprintf(err, "Invalid worker count (1 to 16): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+        } else if (arg == "--all-in-one") {
+            const std::string how = argv[++i];
+            if (how != "rows" && how != "columns") {
+                fprintf(err, "Invalid --all-in-one (rows or columns): %s\n", how.c_str());
+                return ParseOutcome::Usage;
+            }
+            r.allInOneToRows = how == "rows";
+        } else if (arg == "--format-style") {
+            if (!parseNumber(argv[++i], 0, 2, r.formatStyle)) {
+                fprintf(err, "Invalid format style (0 to 2): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+        } else if (arg == "--zip-csv") {
+            r.zipCsv = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            fprintf(err, "Unknown option: %s (see vellumcore-cli --help)\n", arg.c_str());
+            return ParseOutcome::Usage;
+        } else if (r.input.empty()) {
+            r.input = arg;
+        } else {
+            fprintf(err, "Unexpected argument: %s (one PDF per run)\n", arg.c_str());
+            return ParseOutcome::Usage;
+        }
+    }
+    if (r.input.empty()) {
+        fprintf(err, "No PDF file given (see vellumcore-cli --help)\n");
+        return ParseOutcome::Usage;
+    }
+    if (r.format.empty()) {
+        fprintf(err, "--format is required (xlsx or csv)\n");
+        return ParseOutcome::Usage;
+    }
+    if (passwordSources > 1) {
+        fprintf(err, "Give the password one way only: --password, --password-file or "
+                     "--password-stdin\n");
+        return ParseOutcome::Usage;
+    }
+    if (!passwordFile.empty()) {
+        FILE* file = fopen(passwordFile.c_str(), "r");
+        if (file == nullptr) {
+            fprintf(err, "Cannot read the password file %s: %s\n", passwordFile.c_str(),
+                    strerror(errno));
+            return ParseOutcome::Usage;
+        }
+        std::string line;
+        const bool read = readFirstLine(file, line);
+        fclose(file);
+        if (!read) {
+            fprintf(err, "The password file %s holds no password\n", passwordFile.c_str());
+            return ParseOutcome::Usage;
+        }
+        r.password = line;
+    }
+    if (passwordFromStdin) {
+        std::string line;
+        if (passwordInput == nullptr || !readFirstLine(passwordInput, line)) {
+            fprintf(err, "No password on standard input\n");
+            return ParseOutcome::Usage;
+        }
+        r.password = line;
+    }
+    return decideOutput(r, out, err) ? ParseOutcome::Ok : ParseOutcome::Usage;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The convert command's line read into a request: every option checked, the password taken from
+// where the user put it, and the output path decided by the rules the help text states.
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ConvertRequest {
+    std::string input;
+    std::string format;
+    // The path handed to the engine, and the path the user finds afterwards. They differ only
+    // for zipped CSV, where the engine appends ".zip" to the destination.
+    std::string destination;
+    std::string target;
+    bool outGiven = false;
+    bool overwrite = false;
+    std::optional<std::string> password;
+    std::vector<int> pages; // empty: every page
+    std::string pagesText;
+    bool ocr = false;
+    std::optional<std::string> language;
+    long workers = 0; // 0: as the desktop program chooses
+    std::optional<bool> allInOneToRows;
+    long formatStyle = 0;
+    bool zipCsv = false;
+};
+
+enum class ParseOutcome { Ok, Help, Usage };
+
+// Reads argv[2..] of "convert". On a usage error writes one line naming the fault to err.
+// passwordInput is where --password-stdin reads (standard input in the program).
+ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, FILE* passwordInput,
+                                 ConvertRequest& request);
+
+// The whole help text, every option with its default.
+void PrintConvertHelp(FILE* out);
