@@ -1,7 +1,10 @@
 // pdf-inspect image: decoded image samples as PNM/PAM, checked against poppler's pdfimages on the
-// fax fixtures and by size and header on the JPEG fixtures.
+// fax and JPEG 2000 fixtures and on JPEG 2000 pictures encoded at test time, and by size and
+// header on the JPEG fixtures.
 #include <gtest/gtest.h>
 
+#include "tests/pdf/streams/jpx/JPXPeerSupport.h"
+#include "tests/pdf/streams/jpx/JPXTestSupport.h"
 #include "tests/tools/ToolRun.h"
 
 #include <fcntl.h>
@@ -150,6 +153,49 @@ TEST(PdfInspectImageJpx, LosslessImagesMatchPdfimages)
         }
     }
 }
+
+class PdfInspectImageJpxPeer : public ::testing::TestWithParam<JPXPeerCase> { };
+
+// RGB pictures of many code-blocks, encoded by opj_compress as other programs' files are and
+// shown in a PDF: the samples pdfimages gives (lossless exactly, lossy within 1).
+TEST_P(PdfInspectImageJpxPeer, MatchesPdfimages)
+{
+    const JPXPeerCase& c = GetParam();
+    JPXPeerFiles files(c);
+    ASSERT_TRUE(files.make());
+    std::string pdf = files.pdf();
+    RunResult r = run({kTool, "image", pdf, "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    PNMImage ours = parsePNM(r.out);
+    PNMImage theirs = parsePNM(pdfimagesFirst(pdf, "ppm"));
+    ASSERT_EQ(ours.comps, 3);
+    ASSERT_EQ(ours.width, c.width);
+    ASSERT_EQ(ours.height, c.height);
+    ASSERT_EQ(ours.maxval, 255);
+    ASSERT_EQ(theirs.width, c.width);
+    ASSERT_EQ(theirs.height, c.height);
+    ASSERT_EQ(ours.data.size(), size_t(c.width) * c.height * 3);
+    ASSERT_EQ(theirs.data.size(), ours.data.size());
+    int worst = 0;
+    for (size_t i = 0; i < ours.data.size(); ++i) {
+        int d = std::abs(static_cast<unsigned char>(ours.data[i]) -
+                         static_cast<unsigned char>(theirs.data[i]));
+        worst = d > worst ? d : worst;
+    }
+    EXPECT_LE(worst, c.lossless ? 0 : 1);
+    if (c.lossless) {
+        EXPECT_TRUE(ours.data == parsePNM(files.picture).data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, PdfInspectImageJpxPeer,
+    ::testing::Values(JPXPeerCase{"lossless_300x200", 300, 200, 8, "jp2", "", true},
+                      JPXPeerCase{"irreversible_q35_257x130", 257, 130, 8, "jp2", "-I -q 35",
+                                  false},
+                      JPXPeerCase{"tiles_rpcl_sop_eph_300x200_bare", 300, 200, 8, "j2k",
+                                  "-t 256,256 -p RPCL -SOP -EPH", true}),
+    [](const ::testing::TestParamInfo<JPXPeerCase>& info) { return info.param.name; });
 
 } // namespace
 

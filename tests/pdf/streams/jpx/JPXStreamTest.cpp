@@ -1,5 +1,5 @@
-// JPEG 2000 decoding of fixtures made by opj_compress, compared with the source images and
-// with opj_decompress's decoding of the same files.
+// JPEG 2000 decoding of fixtures made by opj_compress, and of larger pictures it encodes at test
+// time, compared with the source images and with opj_decompress's decoding of the same files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include "pdf/streams/jpx/JPXStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/streams/StreamTestSupport.h"
+#include "tests/pdf/streams/jpx/JPXPeerSupport.h"
 #include "tests/pdf/streams/jpx/JPXTestSupport.h"
 
 namespace {
@@ -120,6 +121,47 @@ const FixtureCase fixtureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, JPXFixtureTest, ::testing::ValuesIn(fixtureCases),
                          caseName<FixtureCase>);
+
+class JPXPeerTest : public ::testing::TestWithParam<JPXPeerCase> { };
+
+// Pictures of several code-blocks (and, where the options ask, precincts and tiles) in RGB,
+// encoded as other programs' files are: every sample as opj_decompress has it.
+TEST_P(JPXPeerTest, MatchesPeerAndSource)
+{
+    const JPXPeerCase& c = GetParam();
+    JPXPeerFiles files(c);
+    ASSERT_TRUE(files.make());
+    ErrorCapture errors;
+    std::string out = jpxDecode(files.encoded);
+    for (const CapturedError& e : errors.all()) {
+        EXPECT_EQ(e.text, "Naked JPEG 2000 codestream, missing JP2/JPX wrapper");
+    }
+    PNMImage peer = parsePNM(files.peerDecoding());
+    ASSERT_EQ(peer.width, c.width);
+    ASSERT_EQ(peer.height, c.height);
+    ASSERT_EQ(peer.comps, 3);
+    ASSERT_EQ(out.size(), peer.data.size());
+    int diff = largestDifference(out, peer, 1, c.width, c.height);
+    RecordProperty("largestDifference", diff);
+    EXPECT_LE(diff, c.lossless ? 0 : 1);
+    if (c.lossless) {
+        EXPECT_TRUE(out == parsePNM(files.picture).data);
+    }
+}
+
+const JPXPeerCase peerCases[] = {
+    {"lossless_800x600", 800, 600, 8, "jp2", "", true},
+    {"irreversible_q35_300x200", 300, 200, 8, "jp2", "-I -q 35", false},
+    // The second tile is one column wide.
+    {"tiles_rpcl_sop_eph_257x130_bare", 257, 130, 8, "j2k", "-t 256,256 -p RPCL -SOP -EPH", true},
+    {"precincts_rpcl_300x200", 300, 200, 8, "jp2", "-c [64,64],[32,32] -b 16,16 -p RPCL", true},
+    {"precincts_pcrl_tiles_257x130", 257, 130, 8, "jp2", "-c [32,32] -b 8,8 -p PCRL -t 128,128",
+     true},
+    {"lossless_16bit_257x130", 257, 130, 16, "jp2", "", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Generated, JPXPeerTest, ::testing::ValuesIn(peerCases),
+                         caseName<JPXPeerCase>);
 
 TEST(JPXIrreversible, ClipsOvershootAtBothEndsOfTheRange)
 {
