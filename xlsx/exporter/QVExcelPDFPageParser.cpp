@@ -94,6 +94,8 @@ bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skip
 
     nextRunTextIndex = 0;
     beforeFirstText = true;
+    // Whatever waited belongs to the page being let go.
+    pendingGlue_ = PendingGlue();
     QVReleaseAndClear(page);
     page = new QVExcelPage(sheetNumber, document->workFolder());
     page->setDocument(document);
@@ -108,6 +110,7 @@ bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skip
     const int scanned =
         pageScanner->scanPageAtIndex(pdfPage, sheetNumber, skipGraphics, drawAnnotations);
     page->setParsing(false);
+    flushPendingGlue();
     scanner = nullptr;
     state = nullptr;
     delete pageScanner;
@@ -195,24 +198,13 @@ void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
     const QVPDFCTMInfo next =
         QVPDFTransformGetFontCTMInfo(nextDisplayTextTransform(advance), fontSize, ascent, descent);
 
-    QVExcelRunText* run = new QVExcelRunText();
-    run->pdfScanIndex = nextRunTextIndex;
+    const int scanIndex = nextRunTextIndex;
     if (nextRunTextIndex < INT_MAX)
         ++nextRunTextIndex;
     QVExcelRunTextProperty* property = currentRProperty();
-    run->setRunProperty(property);
-    property->release();
-    // A copy of its own: gluing appends to the run's text.
-    QVString* ownText = text->copy();
-    run->setText(ownText);
-    ownText->release();
-    run->rotation = 0.0f;
-    run->yTop = here.topLeft.y;
-    run->yBase = here.yBase;
-    run->yBottom = here.bottomLeft.y;
-    run->xLeft = here.xBase;
-    run->xRight = next.topLeft.x;
-    run->Width = std::fabs(run->xRight - here.topLeft.x);
+    const float xRight = next.topLeft.x;
+    const RunDraft draft = {text,       property, here.yBase,
+                            here.xBase, xRight,   std::fabs(xRight - here.topLeft.x)};
 
     // The font's blank, narrowed by the advances seen, from text space to display space. A
     // zero size or scaling gives no advance to learn from.
@@ -224,7 +216,25 @@ void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
                              : font->getBlankSpaceWidth();
     const float wordSpace = convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
 
-    addToAllRunTextArray(run, wordSpace);
-    collectRunFont(run);
-    run->release();
+    // Most texts continue the last run: a run object is made only for one that starts a run.
+    if (glueToLastRun(draft, wordSpace) == GlueOutcome::Append) {
+        QVExcelRunText* run = new QVExcelRunText();
+        run->pdfScanIndex = scanIndex;
+        run->setRunProperty(property);
+        // A copy of its own: gluing appends to the run's text.
+        QVString* ownText = text->copy();
+        run->setText(ownText);
+        ownText->release();
+        run->rotation = 0.0f;
+        run->yTop = here.topLeft.y;
+        run->yBase = draft.yBase;
+        run->yBottom = here.bottomLeft.y;
+        run->xLeft = draft.xLeft;
+        run->xRight = draft.xRight;
+        run->Width = draft.width;
+        appendRun(run);
+        run->release();
+    }
+    collectRunFont(property);
+    property->release();
 }

@@ -52,6 +52,9 @@ public:
                                          QVSize advance) override;
 
     // --- The steps of a text event; `state` must be set ---
+    // Makes the run of one scanned text and glues or appends it as addToAllRunTextArray does,
+    // except that the characters glued to the page's last run may wait in the parser until the
+    // next run starts or the scan ends; the cost of a run stays proportional to its length.
     void collectRunText(QVString* text, QVSize advance);
     // A new property (owned by the caller) from the state's font, size, colour and opacity.
     QVExcelRunTextProperty* currentRProperty();
@@ -61,7 +64,8 @@ public:
     QVTransform nextDisplayTextTransform(QVSize advance);
     // A text-space width at the current position as a display-space width.
     float convertToDisplaySpaceWidth(float width);
-    // Glues run to the last run of the page or appends it (retained) to the page's run list.
+    // Glues run to the last run of the page or appends it (retained) to the page's run list;
+    // the run list is complete when it returns.
     void addToAllRunTextArray(QVExcelRunText* run, float wordSpace);
 
     // The page box after the page's rotation, in points.
@@ -104,15 +108,43 @@ private:
         bool hasColor = false;
     };
 
+    // Characters glued to the page's last run wait here and reach its text in batches at
+    // least as long as the text already is: QVString copies its whole text on every change, so
+    // one append per character would make a long run cost the square of its length.
+    struct PendingGlue {
+        QVExcelRunText* run = nullptr; // the page's last run, borrowed
+        std::string bytes;
+    };
+
     bool isCancelled() const;
+    // What the gluing rules read of a scanned text before it is a run of its own.
+    struct RunDraft {
+        QVString* text;                   // borrowed
+        QVExcelRunTextProperty* property; // borrowed
+        float yBase;
+        float xLeft;
+        float xRight;
+        float width;
+    };
+    enum class GlueOutcome { Glued, Dropped, Append };
+    // Glues run to the page's last run when the rules say so (its characters may then wait in
+    // pendingGlue_), or answers whether it starts a run of its own or is dropped.
+    GlueOutcome glueToLastRun(const RunDraft& run, float wordSpace);
+    // Adds run (retained) to the page's run list.
+    void appendRun(QVExcelRunText* run);
+    // Appends n bytes to the text of last, the page's last run, through pendingGlue_.
+    void appendToLastRun(QVExcelRunText* last, const char* bytes, long n);
+    // Puts the waiting characters into their run's text.
+    void flushPendingGlue();
     // The names of the state's font, resolved once per font (borrowed from fontNames_).
     const FontNames& resolveFontNames();
     int formatStyle() const;
     // The font's metrics as the glyph box needs them; 0 and 0 without a font.
     void fontMetrics(float* ascent, float* descent) const;
-    // Registers the run's font with the document's style table.
-    void collectRunFont(QVExcelRunText* run);
+    // Registers the font of a run's property with the document's style table.
+    void collectRunFont(QVExcelRunTextProperty* property);
 
     FontNames fontNames_;
     RegisteredLook registered_;
+    PendingGlue pendingGlue_;
 };

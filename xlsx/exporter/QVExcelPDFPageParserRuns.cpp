@@ -1,7 +1,10 @@
 // The run property of a scanned text, the gluing of runs and the registration of run fonts.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "converter/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
@@ -29,6 +32,11 @@ constexpr double kMinRunFontSize = 3.0;
 // Text with an alpha byte up to this is practically invisible; it is shown light grey.
 constexpr int kInvisibleAlpha = 29;
 constexpr int kInvisibleGrey = 230;
+// Bytes at the end of the last run's text that the gluing rules look at, with room to spare.
+constexpr long kTextEndBytes = 8;
+// A run's text holds at least this many bytes before glued characters wait for it, so that its
+// start, where currency symbols are looked for, is always in place.
+constexpr long kMinBatchedTextBytes = 64;
 
 bool isNonEmpty(QVString* s)
 {
@@ -147,12 +155,82 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
 
 void QVExcelPDFPageParser::addToAllRunTextArray(QVExcelRunText* run, float wordSpace)
 {
-    if (run == nullptr || page == nullptr || page->allRunTextArray == nullptr)
+    if (run == nullptr)
         return;
+    const RunDraft draft = {run->text,  run->runProperty, run->yBase,
+                            run->xLeft, run->xRight,      run->Width};
+    if (glueToLastRun(draft, wordSpace) == GlueOutcome::Append)
+        appendRun(run);
+    flushPendingGlue();
+}
+
+void QVExcelPDFPageParser::appendRun(QVExcelRunText* run)
+{
+    // The run that was last stops growing.
+    flushPendingGlue();
+    page->allRunTextArray->addObject(run);
+}
+
+void QVExcelPDFPageParser::appendToLastRun(QVExcelRunText* last, const char* bytes, long n)
+{
+    if (bytes == nullptr || n <= 0)
+        return;
+    if (pendingGlue_.run != last)
+        flushPendingGlue();
+    pendingGlue_.run = last;
+    pendingGlue_.bytes.append(bytes, static_cast<size_t>(n));
+    const int64_t inPlace = last->text->byteLength();
+    if (inPlace < kMinBatchedTextBytes ||
+        static_cast<int64_t>(pendingGlue_.bytes.size()) >= inPlace)
+        flushPendingGlue();
+}
+
+void QVExcelPDFPageParser::flushPendingGlue()
+{
+    // Taken out first: a failed append must not leave a run behind that may be let go.
+    PendingGlue waiting;
+    std::swap(waiting, pendingGlue_);
+    if (waiting.run != nullptr && !waiting.bytes.empty())
+        waiting.run->text->appendChars(waiting.bytes.c_str(),
+                                       static_cast<long>(waiting.bytes.size()));
+}
+
+QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunDraft& run,
+                                                                      float wordSpace)
+{
+    if (page == nullptr || page->allRunTextArray == nullptr)
+        return GlueOutcome::Dropped;
     QVArray* runs = page->allRunTextArray;
     const bool keepBlanks = formatStyle() == 1;
     QVExcelRunText* last =
         runs->count() > 0 ? dynamic_cast<QVExcelRunText*>(runs->lastObject()) : nullptr;
+
+    // The rules read the start of the last run's text, which is in place, and its end, which may
+    // still wait: then the end is read from its last bytes with what waits, made when first
+    // asked for.
+    std::optional<QVString> waitingEnd;
+    auto endOfLast = [&]() -> QVString* {
+        if (pendingGlue_.run != last || pendingGlue_.bytes.empty())
+            return last->text;
+        if (!waitingEnd) {
+            const std::string& waiting = pendingGlue_.bytes;
+            const long waitingBytes = static_cast<long>(waiting.size());
+            std::string end;
+            if (waitingBytes < kTextEndBytes) {
+                // Something waits only behind at least kMinBatchedTextBytes in place.
+                const long inPlace = static_cast<long>(last->text->byteLength());
+                const long fromText = std::min<long>(kTextEndBytes - waitingBytes, inPlace);
+                if (fromText > 0)
+                    end.assign(last->text->UTF8String() + inPlace - fromText,
+                               static_cast<size_t>(fromText));
+                end += waiting;
+            } else {
+                end = waiting.substr(static_cast<size_t>(waitingBytes - kTextEndBytes));
+            }
+            waitingEnd.emplace(static_cast<long>(end.size()), end.c_str());
+        }
+        return &*waitingEnd;
+    };
 
     bool continueChar = false;
     bool continueWord = false;
@@ -160,65 +238,64 @@ void QVExcelPDFPageParser::addToAllRunTextArray(QVExcelRunText* run, float wordS
     if (!(ws >= 1.0f))
         ws = 1.0f;
     if (last != nullptr) {
-        const float dy = run->yBase - last->yBase;
-        const float dx = run->xLeft - last->xRight;
+        const float dy = run.yBase - last->yBase;
+        const float dx = run.xLeft - last->xRight;
         const float dxw = dx - ws;
-        const bool sameLook = run->runProperty->isEqualToRPr(last->runProperty);
+        const bool sameLook = run.property->isEqualToRPr(last->runProperty);
         if (std::fabs(dy) < 1.0f) {
             if (std::fabs(dx) < 1.0f) {
                 continueChar = sameLook;
             } else if (std::fabs(dxw) < ws && sameLook) {
                 // Underscores glue to underscores only: a blank line drawn beside a word stays
                 // apart from it.
-                const bool blanksOnly = run->text->isAllThisChar(' ');
-                const bool lastEndsBlank = last->text->hasSuffix(" ");
-                const bool underscores = run->text->isAllThisChar('_');
-                const bool lastEndsUnderscore = last->text->hasSuffix("_");
+                const bool blanksOnly = run.text->isAllThisChar(' ');
+                const bool lastEndsBlank = endOfLast()->hasSuffix(" ");
+                const bool underscores = run.text->isAllThisChar('_');
+                const bool lastEndsUnderscore = endOfLast()->hasSuffix("_");
                 continueWord = !blanksOnly && !lastEndsBlank && underscores == lastEndsUnderscore;
             }
         }
         if (continueChar && !keepBlanks) {
             // Blanks separate what the sheet should keep apart: numbers from what follows,
             // currency amounts from each other.
-            if (run->text->isOnlyWhitespace()) {
+            if (run.text->isOnlyWhitespace()) {
                 if (last->text->hasPrefixCurrencySymbol() != nullptr)
                     continueChar = true;
-                else if (last->text->isEndsWithNumberAndWhitespace())
+                else if (endOfLast()->isEndsWithNumberAndWhitespace())
                     continueChar = false;
                 else
-                    continueChar = !last->text->isEndsWithWhitespace();
-            } else if (run->text->isDigit_ASCII()) {
-                continueChar = !last->text->isEndsWithWhitespace();
-            } else if (run->text->hasPrefixCurrencySymbol() != nullptr &&
+                    continueChar = !endOfLast()->isEndsWithWhitespace();
+            } else if (run.text->isDigit_ASCII()) {
+                continueChar = !endOfLast()->isEndsWithWhitespace();
+            } else if (run.text->hasPrefixCurrencySymbol() != nullptr &&
                        last->text->hasPrefixCurrencySymbol() != nullptr) {
-                continueChar = run->text->length() == 1;
+                continueChar = run.text->length() == 1;
             }
         }
     }
 
     if (continueWord) {
-        last->text->appendChars(" ");
-        last->text->appendString(run->text);
-        last->Width += ws + run->Width;
-        last->xRight = run->xRight;
-        return;
+        appendToLastRun(last, " ", 1);
+        appendToLastRun(last, run.text->UTF8String(), static_cast<long>(run.text->byteLength()));
+        last->Width += ws + run.width;
+        last->xRight = run.xRight;
+        return GlueOutcome::Glued;
     }
     if (continueChar) {
-        last->text->appendString(run->text);
-        last->Width += run->Width;
-        last->xRight = run->xRight;
-        return;
+        appendToLastRun(last, run.text->UTF8String(), static_cast<long>(run.text->byteLength()));
+        last->Width += run.width;
+        last->xRight = run.xRight;
+        return GlueOutcome::Glued;
     }
-    if (!keepBlanks && run->text->isOnlyWhitespace())
-        return;
-    runs->addObject(run);
+    if (!keepBlanks && run.text->isOnlyWhitespace())
+        return GlueOutcome::Dropped;
+    return GlueOutcome::Append;
 }
 
-void QVExcelPDFPageParser::collectRunFont(QVExcelRunText* run)
+void QVExcelPDFPageParser::collectRunFont(QVExcelRunTextProperty* property)
 {
-    if (run == nullptr || document == nullptr || document->style() == nullptr)
+    if (property == nullptr || document == nullptr || document->style() == nullptr)
         return;
-    QVExcelRunTextProperty* property = run->runProperty;
     const char* name = isNonEmpty(property->fontName) ? property->fontName->UTF8String() : nullptr;
     const QVExcel_Font record = QVExcelUtilities::makeExcelFont(
         property->fontSize, name != nullptr ? name : QVExcelUtilities::defaultFontNameChars(),

@@ -41,7 +41,8 @@ Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PD
       ignoreUndefDepth(0), formDepth(0), contentVisible(1), markedContentStack(nullptr),
       textObjectCount(0), showTextCount(0), parser(nullptr), abortCheck(abortCheckA),
       abortCheckData(abortCheckDataA), pageNum(pageNumA), consumer(nullptr),
-      scannerConsumer(nullptr), aborted(false)
+      scannerConsumer(nullptr), aborted(false), overPageLimit(false), contentRuns(0),
+      runsInRepeatedForms(0), operatorsRun(0), openRepeats(0)
 {
     try {
         resourceStack = new GfxResources(xrefTable, resDict, nullptr);
@@ -91,6 +92,54 @@ int Gfx::checkAbort()
         aborted = true;
     }
     return aborted ? 1 : 0;
+}
+
+void Gfx::endPageOverLimit(const char* message, long long limit)
+{
+    if (!overPageLimit) {
+        overPageLimit = true;
+        error(errSyntaxError, getPos(), message, pageNum, limit);
+    }
+    aborted = true;
+}
+
+bool Gfx::countContentRun(OpenForm& self)
+{
+    if (contentRuns >= pageLimits.contentRuns) {
+        endPageOverLimit("Page {0:d}: more than {1:lld} forms and annotation appearances to "
+                         "draw; the rest of the page is skipped",
+                         pageLimits.contentRuns);
+        return false;
+    }
+    const bool insideRepeat = openRepeats > 0;
+    if (insideRepeat && runsInRepeatedForms >= pageLimits.runsInRepeatedForms) {
+        endPageOverLimit("Page {0:d}: more than {1:lld} forms to draw inside forms drawn again; "
+                         "the rest of the page is skipped",
+                         pageLimits.runsInRepeatedForms);
+        return false;
+    }
+    ++contentRuns;
+    if (insideRepeat) {
+        ++runsInRepeatedForms;
+    }
+    self.repeat = !formsRun.insert({self.ref.num, self.ref.gen, self.str}).second;
+    return true;
+}
+
+void Gfx::pushOpenForm(const OpenForm& self)
+{
+    openForms.push_back(self);
+    if (self.repeat) {
+        ++openRepeats;
+    }
+}
+
+void Gfx::popOpenForm()
+{
+    if (openForms.back().repeat) {
+        --openRepeats;
+    }
+    openForms.pop_back();
 }
 
 void Gfx::display(Object* contents, int topLevel)
@@ -145,7 +194,13 @@ void Gfx::go(int)
                     std::printf("\n");
                     std::fflush(stdout);
                 }
-                execOp(&obj, args, numArgs);
+                if (++operatorsRun > pageLimits.operators) {
+                    endPageOverLimit("Page {0:d}: more than {1:lld} operators; the rest of the "
+                                     "page is skipped",
+                                     pageLimits.operators);
+                } else {
+                    execOp(&obj, args, numArgs);
+                }
                 obj.free();
                 for (int i = 0; i < numArgs; ++i) {
                     args[i].free();

@@ -2,7 +2,8 @@
 // The content-stream interpreter of the page scanner. It runs the operators of one page's
 // content, keeps the graphics-state and resource stacks, and reports what the page shows
 // (fonts, text runs, paths, pattern fills, shading fills, images) through its sendCallback_
-// operations; nothing is drawn.
+// operations; nothing is drawn. The work of one page is bounded (GfxPageLimits): past a limit
+// the page ends with a message, as if cancelled.
 //
 // Ownership: the interpreter owns its current state (and the saved states hanging from it),
 // its resource levels, its marked-content entries and, while display() runs, its parser. The
@@ -13,6 +14,8 @@
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/state/GfxClipType.h"
 
+#include <set>
+#include <tuple>
 #include <vector>
 
 class AnnotBorderStyle;
@@ -61,6 +64,32 @@ struct operatorEntry {
     void (Gfx::*func)(Object args[], int numArgs);
 };
 
+// Work one page may take, whatever its file makes of it. Nesting limits do not bound a graph
+// that fans out (forms drawing the next form twice run 2^depth times), so the page itself has a
+// budget; past any limit the page ends with a message and keeps what it reported, as a cancelled
+// page does.
+//
+// Forms and annotation appearances run on one page (tiling patterns, soft masks and Type 3
+// glyphs run no content here). Charts draw every marker as a run of one form, so this is high.
+constexpr int kGfxMaxContentRunsPerPage = 100000;
+// Runs started while a form that had already run on the page is running again. A form drawn
+// many times over from one content (a marker, a symbol) starts none; forms that fan out start
+// nearly all of theirs there, and each such run repeats work the file holds only once.
+constexpr int kGfxMaxRunsInRepeatedForms = 1000;
+// Operators executed on one page, those of forms and appearances included: a form's body may
+// decompress to millions of operators, and each run repeats them.
+constexpr long long kGfxMaxOperatorsPerPage = 50000000;
+// Graphics states saved by "q" and not yet restored, counted through the forms being drawn;
+// each holds its own copies of the path and the clip paths. Real files nest a few dozen.
+constexpr int kGfxMaxSavedStates = 10000;
+
+struct GfxPageLimits {
+    int contentRuns = kGfxMaxContentRunsPerPage;
+    int runsInRepeatedForms = kGfxMaxRunsInRepeatedForms;
+    long long operators = kGfxMaxOperatorsPerPage;
+    int savedStates = kGfxMaxSavedStates;
+};
+
 // One open "BMC"/"BDC": its kind and the visibility in force when it began.
 enum GfxMarkedContentKind { gfxMCOptionalContent, gfxMCActualText, gfxMCOther };
 
@@ -99,6 +128,8 @@ public:
     // Where reports go instead of the page's scanner; null (the default) uses the scanner.
     // The consumer is borrowed.
     void setConsumer(GfxConsumer* consumerA) { consumer = consumerA; }
+    // The page's work limits, the defaults unless set (before display) to others.
+    void setPageLimits(const GfxPageLimits& limits) { pageLimits = limits; }
 
     // Reports, in content order. Each polls the abort check first and sends nothing once it
     // answers non-zero. Names are turned into item names (form depth and name around them).
@@ -142,6 +173,22 @@ private:
     void makeItemName(GfxState* s, const char* pattern, const char* name, char* out);
     // The scanner's abort answer; cancellation is sticky once seen.
     int checkAbort();
+    // Ends the page over a work limit: the message (placeholders {0:d} for the page number and
+    // {1:lld} for the limit) is given once, then the page stops as if cancelled.
+    void endPageOverLimit(const char* message, long long limit);
+    // Forms being drawn, by object number (num >= 0) or, for a form without one, by its
+    // stream; a form met again inside itself is skipped. `repeat` marks a form that had run
+    // on the page before.
+    struct OpenForm {
+        Ref ref;
+        Stream* str;
+        bool repeat;
+    };
+    // Counts the run of self about to start and sets its repeat mark; false, and the page has
+    // ended, past a limit.
+    bool countContentRun(OpenForm& self);
+    void pushOpenForm(const OpenForm& self);
+    void popOpenForm();
     // The consumer set on the interpreter, else the adapter over the scanner of the page being
     // run; null when there is neither (the report is dropped). Owned by the interpreter.
     GfxConsumer* findReceiver();
@@ -288,11 +335,15 @@ private:
     GfxConsumer* consumer;
     GfxScannerConsumer* scannerConsumer;
     bool aborted;
-    // Forms being drawn, by object number (num >= 0) or, for a form without one, by its
-    // stream; a form met again inside itself is skipped.
-    struct OpenForm {
-        Ref ref;
-        Stream* str;
-    };
+    GfxPageLimits pageLimits;
+    bool overPageLimit;
+    int contentRuns;
+    int runsInRepeatedForms;
+    long long operatorsRun;
     std::vector<OpenForm> openForms;
+    // Open forms marked repeat.
+    int openRepeats;
+    // Every form run on the page so far, as (num, gen, stream) with the stream null for a
+    // form with an object number.
+    std::set<std::tuple<int, int, const Stream*>> formsRun;
 };

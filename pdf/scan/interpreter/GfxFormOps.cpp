@@ -54,7 +54,7 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
     // A form reached again while it is being drawn would draw itself without end (and forms
     // drawing each other twice would take exponential time): it is skipped silently, like
     // forms nested too deep.
-    OpenForm self = {{-1, -1}, str->getStream()};
+    OpenForm self = {{-1, -1}, str->getStream(), false};
     if (ref && ref->isRef()) {
         self.ref = ref->getRef();
         self.str = nullptr;
@@ -64,6 +64,9 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
                               : open.str == self.str) {
             return;
         }
+    }
+    if (!countContentRun(self)) {
+        return;
     }
 
     Dict* dict = str->streamGetDict();
@@ -138,15 +141,15 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
     // is still named after the form it belongs to.
     char outerName[sizeof(state->formName)];
     setFormName(state, name, outerName);
-    openForms.push_back(self);
+    pushOpenForm(self);
     try {
         drawForm(str, resDict, m, bbox, transpGroup);
     } catch (...) {
-        openForms.pop_back();
+        popOpenForm();
         delete blendingColorSpace;
         throw;
     }
-    openForms.pop_back();
+    popOpenForm();
     delete blendingColorSpace;
 
     std::memcpy(state->formName, outerName, sizeof(state->formName));
@@ -206,6 +209,10 @@ void Gfx::drawAnnot(Object* str, AnnotBorderStyle* borderStyle, double xMin, dou
     }
 
     if (str->isStream()) {
+        OpenForm self = {{-1, -1}, str->getStream(), false};
+        if (!countContentRun(self)) {
+            return;
+        }
         Dict* dict = str->streamGetDict();
         double bbox[4];
         {
@@ -259,19 +266,18 @@ void Gfx::drawAnnot(Object* str, AnnotBorderStyle* borderStyle, double xMin, dou
         dict->lookup("Resources", resObj.get());
         Dict* resDict = resObj->isDict() ? resObj->getDict() : nullptr;
 
-        OpenForm self = {{-1, -1}, str->getStream()};
         ++formDepth;
         state->formDepth = formDepth;
         char outerName[sizeof(state->formName)];
         setFormName(state, name, outerName);
-        openForms.push_back(self);
+        pushOpenForm(self);
         try {
             drawForm(str, resDict, finalMatrix, bbox, 0);
         } catch (...) {
-            openForms.pop_back();
+            popOpenForm();
             throw;
         }
-        openForms.pop_back();
+        popOpenForm();
         std::memcpy(state->formName, outerName, sizeof(state->formName));
         --formDepth;
         state->formDepth = formDepth;

@@ -34,6 +34,12 @@ void Gfx::opSave(Object[], int)
     if (QVLogIsEnabled()) {
         QVLog("opSave()");
     }
+    if (state->saveDepth >= pageLimits.savedStates) {
+        endPageOverLimit("Page {0:d}: more than {1:lld} graphics states saved at once; the "
+                         "rest of the page is skipped",
+                         pageLimits.savedStates);
+        return;
+    }
     saveState();
 }
 

@@ -25,7 +25,8 @@ class XPDFXObjectImage;
 
 // Results of scanPageAtIndex.
 constexpr int kXPDFScanMissingPage = -1;
-// The page was run, to its end or until the cancel flag stopped it.
+// The page was run, to its end or until the cancel flag or one of the interpreter's work limits
+// (GfxPageLimits) stopped it; what it reported before stands.
 constexpr int kXPDFScanDone = -3;
 // The run was cut short by an allocation failure or another exception; earlier events stand.
 constexpr int kXPDFScanFailed = -4;
@@ -54,8 +55,9 @@ public:
     XPDFScanner& operator=(const XPDFScanner&) = delete;
 
     // Scans one page (borrowed) and raises its events. kXPDFScanMissingPage for a null or
-    // unusable page, kXPDFScanDone when the page ran (also when cancelled), kXPDFScanFailed
-    // when an exception or an allocation failure left the interpreter.
+    // unusable page, kXPDFScanDone when the page ran (also when cancelled or cut short by a
+    // work limit), kXPDFScanFailed when an exception or an allocation failure left the
+    // interpreter.
     int scanPageAtIndex(Page* page, int pageIndex, bool skipGraphics, bool withAnnotations);
 
     // --- Called by the interpreter's dispatch; arguments are borrowed for the call ---

@@ -131,6 +131,7 @@ GfxState::GfxState(double, double, PDFRectangle* pageBox, int rotateA, int upsid
 
     ignoreColorOps = 0;
     saved = nullptr;
+    saveDepth = 0;
     drawingAnnotation = 0;
     textObjectNumber = 0;
     showTextNumber = 0;
@@ -217,6 +218,7 @@ GfxState::GfxState(GfxState* state, int copyPath)
 
     ignoreColorOps = state->ignoreColorOps;
     saved = nullptr;
+    saveDepth = state->saveDepth;
     drawingAnnotation = state->drawingAnnotation;
     textObjectNumber = state->textObjectNumber;
     showTextNumber = state->showTextNumber;
@@ -251,6 +253,7 @@ GfxState* GfxState::save()
 {
     GfxState* newState = copy(1);
     newState->saved = this;
+    newState->saveDepth = saveDepth + 1;
     return newState;
 }
 

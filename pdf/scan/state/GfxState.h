@@ -152,6 +152,9 @@ public:
 
     int ignoreColorOps;
     GfxState* saved;
+    // States saved beneath this one, those of the forms around it included: a copy keeps the
+    // count, a save adds one.
+    int saveDepth;
 
     int drawingAnnotation;
     int textObjectNumber;

@@ -254,6 +254,20 @@ INSTANTIATE_TEST_SUITE_P(
                                {"AB", " "}}),
     [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
 
+// The same texts after 70 letters glued one by one: past 64 bytes a run's glued characters wait
+// for their text, and the rules read its end with what waits.
+TEST_P(ParserGluing, RunsGlueTheSameAfterALongRun)
+{
+    const std::string letters(70, 'x');
+    std::string content = GetParam().content;
+    const size_t first = content.find('(');
+    ASSERT_NE(first, std::string::npos);
+    content.insert(first + 1, letters);
+    std::vector<std::string> texts = GetParam().texts;
+    texts[0] = letters + texts[0];
+    EXPECT_EQ(textsOf(scan(content, GetParam().formatStyle)), texts);
+}
+
 TEST_F(Parser, AGluedWordAddsTheWordSpaceToTheWidth)
 {
     const auto runs = scan("BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET");

@@ -121,6 +121,26 @@ TEST(GfxState, RestoreCarriesPathPointAndOffsetButNotTextMatColoursOrRing)
     delete back;
 }
 
+TEST(GfxState, SaveDepthGrowsWithSavesAndCarriesIntoCopies)
+{
+    GfxState* base = pageState();
+    EXPECT_EQ(base->saveDepth, 0);
+    GfxState* one = base->save();
+    GfxState* two = one->save();
+    EXPECT_EQ(two->saveDepth, 2);
+    // A form's state is a copy: the saves around it still count inside it.
+    GfxState* formState = two->copy(1);
+    EXPECT_EQ(formState->saveDepth, 2);
+    GfxState* inForm = formState->save();
+    EXPECT_EQ(inForm->saveDepth, 3);
+    EXPECT_EQ(inForm->restore(), formState);
+    delete formState;
+    EXPECT_EQ(two->restore()->saveDepth, 1);
+    GfxState* back = one->restore();
+    EXPECT_EQ(back->saveDepth, 0);
+    delete back;
+}
+
 TEST(GfxState, RestoreLogsTheClipCount)
 {
     GfxState* base = pageState();

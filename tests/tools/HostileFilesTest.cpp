@@ -1,0 +1,211 @@
+// Small hostile files through the whole conversion, in process through the engine's wrapper as
+// the desktop program and vellumcore-cli drive it: each one ends within a bounded time, and
+// where a page meets a work limit the conversion still succeeds, the reader says which limit
+// ended the page, and the text the page showed before it stays in the workbook. The fixtures and
+// their generator are in tests/fixtures/hostile/.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "converter/QVPDF2AllConverterWrapper.h"
+#include "pdf/document/base/Error.h"
+#include "pdf/scan/interpreter/Gfx.h"
+#include "platform/mainqueue/QVMainQueue.h"
+#include "tests/converter/ConverterTestSupport.h"
+#include "tests/tools/ToolRun.h"
+
+namespace {
+
+// Generous for the sanitizer build under a loaded machine; each case but one takes well under a
+// second alone, and without its limit a case runs for minutes or for ever.
+constexpr std::chrono::seconds kBound(5);
+// Parsing a six-megabyte array takes seconds under the sanitizers, and the conversion opens the
+// document once per worker.
+constexpr std::chrono::seconds kHugeArrayBound(15);
+// How long a case may run before the test gives up on it and cancels the conversion.
+constexpr std::chrono::seconds kGiveUp(120);
+
+// The reader's messages while a conversion runs; they come from the page workers.
+class MessageLog {
+public:
+    MessageLog() { setErrorCallback(&MessageLog::record, this); }
+    ~MessageLog() { setErrorCallback(nullptr, nullptr); }
+    MessageLog(const MessageLog&) = delete;
+    MessageLog& operator=(const MessageLog&) = delete;
+
+    std::vector<std::string> matching(const std::string& part)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::string> out;
+        for (const std::string& m : messages_) {
+            if (m.find(part) != std::string::npos) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+private:
+    static void record(void* data, ErrorCategory, int, char* msg)
+    {
+        MessageLog* log = static_cast<MessageLog*>(data);
+        std::lock_guard<std::mutex> lock(log->mutex_);
+        log->messages_.push_back(msg);
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> messages_;
+};
+
+struct Outcome {
+    bool finished = false;
+    bool ok = false;
+    std::string message;
+    std::chrono::steady_clock::duration elapsed{};
+};
+
+// Converts the first page of pdf to an XLSX workbook at dest through the wrapper.
+Outcome convert(const std::string& pdf, const std::string& dest)
+{
+    QVMainQueue queue;
+    QVPDF2AllConverterWrapper wrapper(&queue);
+    Outcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    wrapper.convertPDFAtPath(pdf, std::nullopt, {1}, "xlsx", dest, nullptr, true, nullptr, nullptr,
+                             nullptr, [&outcome, start](bool ok, const std::string& message) {
+                                 outcome.finished = true;
+                                 outcome.ok = ok;
+                                 outcome.message = message;
+                                 outcome.elapsed = std::chrono::steady_clock::now() - start;
+                             });
+    if (!queue.runUntil([&] { return outcome.finished; }, kGiveUp)) {
+        // The wrapper may only go once its conversion has ended.
+        wrapper.cancelConversion();
+        queue.runUntil([&] { return outcome.finished; }, kGiveUp);
+        outcome.elapsed = std::chrono::steady_clock::now() - start;
+        outcome.finished = false;
+    }
+    return outcome;
+}
+
+// The texts of the workbook's shared strings.
+std::vector<std::string> sharedStrings(const std::string& xlsx)
+{
+    const std::string xml = run({"unzip", "-p", xlsx, "xl/sharedStrings.xml"}).out;
+    std::vector<std::string> texts;
+    // Every <t> or <t attributes> element; a regular expression would recurse once per byte.
+    for (size_t at = xml.find("<t"); at != std::string::npos; at = xml.find("<t", at + 2)) {
+        const char next = at + 2 < xml.size() ? xml[at + 2] : '\0';
+        const size_t open = xml.find('>', at);
+        const size_t close = xml.find("</t>", at);
+        if ((next == '>' || next == ' ') && open != std::string::npos &&
+            close != std::string::npos && open < close) {
+            texts.push_back(xml.substr(open + 1, close - open - 1));
+        }
+    }
+    return texts;
+}
+
+bool holds(const std::vector<std::string>& texts, const std::string& text)
+{
+    for (const std::string& t : texts) {
+        if (t == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string longString()
+{
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string out;
+    while (out.size() < 49152) {
+        out += letters;
+    }
+    return out.substr(0, 49152);
+}
+
+std::string limitMessage(const std::string& what, long long limit)
+{
+    return "Page 1: more than " + std::to_string(limit) + " " + what +
+           "; the rest of the page is skipped";
+}
+
+struct HostileCase {
+    const char* name;
+    const char* file;
+    std::chrono::seconds bound;
+    // False where only the time and a clean end matter (the page tree decides the rest).
+    bool converts;
+    std::string message;            // the limit that ends page 1, or empty for none
+    std::vector<std::string> kept;  // texts the workbook holds
+    std::vector<std::string> after; // texts past the limit, which it does not hold
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<HostileCase> hostileCases()
+{
+    return {
+        {"FormsFanningOut",
+         "forms-fan-out.pdf",
+         kBound,
+         true,
+         limitMessage("forms to draw inside forms drawn again", kGfxMaxRunsInRepeatedForms),
+         {"Kept before the forms"},
+         {"After the forms"}},
+        {"OneLongString", "long-string.pdf", kBound, true, "", {longString()}, {}},
+        {"MillionUnmatchedSaves",
+         "unmatched-q.pdf",
+         kBound,
+         true,
+         limitMessage("graphics states saved at once", kGfxMaxSavedStates),
+         {"Kept before the saves"},
+         {"After the saves"}},
+        {"KidsListingTheirOwnNode", "kids-self.pdf", kBound, false, "", {}, {}},
+        {"KidsNamingOnePageAMillionTimes", "kids-repeat.pdf", kHugeArrayBound, false, "", {}, {}},
+    };
+}
+
+class HostileFilesTest : public ::testing::TestWithParam<HostileCase> { };
+
+TEST_P(HostileFilesTest, EndsInBoundedTimeKeepingWhatCameBeforeTheLimit)
+{
+    const HostileCase& c = GetParam();
+    convtest::TempDir dir;
+    const std::string dest = dir.file("out.xlsx");
+    MessageLog log;
+    const Outcome outcome = convert(convtest::fixture("hostile", c.file), dest);
+    ASSERT_TRUE(outcome.finished) << "still running after " << kGiveUp.count() << " s";
+    EXPECT_LT(outcome.elapsed, c.bound)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(outcome.elapsed).count() << " ms";
+    if (!c.converts) {
+        return;
+    }
+    ASSERT_TRUE(outcome.ok) << outcome.message;
+    const std::vector<std::string> limits = log.matching("the rest of the page is skipped");
+    EXPECT_EQ(limits,
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    const std::vector<std::string> texts = sharedStrings(dest);
+    for (const std::string& text : c.kept) {
+        EXPECT_TRUE(holds(texts, text)) << text.substr(0, 40);
+    }
+    for (const std::string& text : c.after) {
+        EXPECT_FALSE(holds(texts, text)) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileFilesTest, ::testing::ValuesIn(hostileCases()),
+                         [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
