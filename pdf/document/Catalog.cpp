@@ -14,40 +14,28 @@
 
 namespace {
 
-bool sameRef(Ref a, Ref b)
-{
-    return a.num == b.num && a.gen == b.gen;
-}
-
-bool onPath(const std::vector<Ref>& path, Ref r)
-{
-    for (const Ref& p : path) {
-        if (sameRef(p, r)) {
-            return true;
-        }
-    }
-    return false;
-}
+// Where an object stands in the page-tree walk.
+constexpr unsigned char kUnseen = 0;
+constexpr unsigned char kOnPath = 1; // a node whose kids are being read
+constexpr unsigned char kPlaced = 2;
 
 } // namespace
 
-PageTreeNode::PageTreeNode(Ref refA, int countA, PageTreeNode* parentA)
-    : ref(refA), count(countA), parent(parentA), kids(nullptr), attrs(nullptr)
-{ }
+struct Catalog::PageTreeWalk {
+    std::vector<unsigned char> state; // by object number
+    std::vector<Ref> refs;
+    std::vector<PageAttrs*> parents;
 
-PageTreeNode::~PageTreeNode()
-{
-    if (kids) {
-        for (int i = 0; i < kids->getLength(); ++i) {
-            delete static_cast<PageTreeNode*>(kids->get(i));
-        }
-        delete kids;
+    // The state of object r, or null when its number lies outside the table (such a
+    // reference reads as null, which is no page).
+    unsigned char* stateOf(Ref r)
+    {
+        return r.num >= 0 && static_cast<size_t>(r.num) < state.size() ? &state[r.num] : nullptr;
     }
-    delete attrs;
-}
+};
 
 Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
-    : doc(docA), xref(xrefA), pageTree(nullptr), pages(nullptr), pageRefs(nullptr), numPages(0),
+    : doc(docA), xref(xrefA), pages(nullptr), pageRefs(nullptr), pageParents(nullptr), numPages(0),
       baseURI(nullptr), embeddedFiles(nullptr), ok(true)
 {
     dests.initNull();
@@ -103,7 +91,6 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
 
 Catalog::~Catalog()
 {
-    delete pageTree;
     if (pages) {
         for (int i = 0; i < numPages; ++i) {
             delete pages[i];
@@ -111,6 +98,7 @@ Catalog::~Catalog()
         gfree(pages);
     }
     gfree(pageRefs);
+    gfree(pageParents);
     dests.free();
     nameTree.free();
     delete baseURI;
@@ -160,96 +148,103 @@ bool Catalog::readPageTree(Object* catDict)
         topRef.free();
         return false;
     }
+    // The root's Count caps the pages found (a missing one reads as 1, 0 as no cap).
+    int cap = 1;
     if (top.dictLookup("Count", &obj)->isInt()) {
-        numPages = obj.getInt();
-        if (numPages == 0) {
-            std::vector<Ref> path;
-            RefSet seen;
-            numPages = countPageTree(&topRef, &path, &seen, 0);
-        }
-    } else {
-        numPages = 1;
+        cap = obj.getInt() == 0 ? INT_MAX : obj.getInt();
     }
     obj.free();
-    top.free();
-    if (numPages < 0) {
+    if (cap < 0) {
         error(errSyntaxError, -1, "Invalid page count");
-        numPages = 0;
+        top.free();
         topRef.free();
         return false;
     }
-    // Every page is an object of its own: a count above the table's size cannot be real, and
-    // the page arrays are sized from it.
-    int bound = xref->getLastObjNum() + 1 > 0 ? xref->getLastObjNum() + 1 : 0;
-    if (numPages > bound) {
-        numPages = bound;
-    }
-    pageTree = new PageTreeNode(topRef.getRef(), numPages, nullptr);
+    PageTreeWalk walk;
+    int last = xref->getLastObjNum();
+    walk.state.assign(last >= 0 ? static_cast<size_t>(last) + 1 : 0, kUnseen);
+    walkPageTree(topRef.getRef(), &top, nullptr, 0, &walk);
+    top.free();
     topRef.free();
+    // Each page found is an object of its own, so the count is bounded by the table's size.
+    numPages =
+        static_cast<int>(walk.refs.size() < static_cast<size_t>(cap) ? walk.refs.size() : cap);
     if (numPages > 0) {
         pages = static_cast<Page**>(gmallocn(numPages, sizeof(Page*)));
         pageRefs = static_cast<Ref*>(gmallocn(numPages, sizeof(Ref)));
+        pageParents = static_cast<PageAttrs**>(gmallocn(numPages, sizeof(PageAttrs*)));
         for (int i = 0; i < numPages; ++i) {
             pages[i] = nullptr;
-            pageRefs[i].num = -1;
-            pageRefs[i].gen = -1;
+            pageRefs[i] = walk.refs[i];
+            pageParents[i] = walk.parents[i];
         }
     }
     return true;
 }
 
-int Catalog::countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen, int depth)
+// The page list is the tree's leaves in document order, each object counted once: a Kids entry
+// naming an object the walk has already met is skipped unread, whether it repeats an earlier
+// entry (a page named twice, or under a second parent, keeps its first place) or names the
+// node itself or one of its ancestors (a loop). Each entry costs one look-up by object number
+// and each node is read once, so a node listing itself or one page a million times costs a
+// million look-ups and gives at most one page.
+void Catalog::walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int depth,
+                           PageTreeWalk* walk)
 {
+    Object kids;
+    if (!node->dictLookup("Kids", &kids)->isArray()) {
+        kids.free();
+        walk->refs.push_back(ref);
+        walk->parents.push_back(inherited);
+        return;
+    }
+    // Deeper than any real tree: taken for a loop through distinct objects.
     if (depth > kMaxTreeDepth) {
         error(errSyntaxError, -1, "Loop in Pages tree");
-        return 0;
+        kids.free();
+        return;
     }
-    Object node;
-    pagesNodeRef->fetch(xref, &node);
-    if (!node.isDict()) {
-        node.free();
-        return 0;
+    nodeAttrs.push_back(std::make_unique<PageAttrs>(inherited, node->getDict()));
+    PageAttrs* attrs = nodeAttrs.back().get();
+    unsigned char* own = walk->stateOf(ref);
+    if (own) {
+        *own = kOnPath;
     }
-    Object kids;
-    int n;
-    if (node.dictLookup("Kids", &kids)->isArray()) {
-        bool pushed = false;
-        if (pagesNodeRef->isRef()) {
-            path->push_back(pagesNodeRef->getRef());
-            pushed = true;
-        }
-        n = 0;
-        for (int i = 0; i < kids.arrayGetLength(); ++i) {
-            Object kid;
-            kids.arrayGetNF(i, &kid);
-            int n2;
-            if (kid.isRef() && onPath(*path, kid.getRef())) {
-                error(errSyntaxError, -1, "Loop in Pages tree");
-                n2 = 0;
-            } else if (kid.isRef() && !seen->insert({kid.getRefNum(), kid.getRefGen()}).second) {
-                // A node shared by several parents is counted once: a tree of shared nodes
-                // would otherwise cost a number of visits exponential in its depth.
-                n2 = 0;
-            } else {
-                n2 = countPageTree(&kid, path, seen, depth + 1);
+    bool loop = false;
+    bool repeated = false;
+    for (int i = 0; i < kids.arrayGetLength(); ++i) {
+        Object kidRef, kid;
+        if (!kids.arrayGetNF(i, &kidRef)->isRef()) {
+            error(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})",
+                  kidRef.getTypeName());
+        } else if (unsigned char* st = walk->stateOf(kidRef.getRef()); st && *st != kUnseen) {
+            loop = loop || *st == kOnPath;
+            repeated = repeated || *st == kPlaced;
+        } else {
+            if (st) {
+                *st = kPlaced;
             }
-            kid.free();
-            if (n2 >= INT_MAX - n) {
-                error(errSyntaxError, -1, "Page tree contains too many pages");
-                n = INT_MAX;
+            if (!kidRef.fetch(xref, &kid)->isDict()) {
+                error(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
+                      kid.getTypeName());
             } else {
-                n += n2;
+                walkPageTree(kidRef.getRef(), &kid, attrs, depth + 1, walk);
             }
         }
-        if (pushed) {
-            path->pop_back();
-        }
-    } else {
-        n = 1;
+        kid.free();
+        kidRef.free();
     }
     kids.free();
-    node.free();
-    return n;
+    // The state vector does not move during the walk: own is still valid.
+    if (own) {
+        *own = kPlaced;
+    }
+    if (loop) {
+        error(errSyntaxError, -1, "Loop in Pages tree");
+    }
+    if (repeated) {
+        error(errSyntaxError, -1, "Page tree names an object more than once");
+    }
 }
 
 Page* Catalog::getPage(int n)
@@ -258,7 +253,7 @@ Page* Catalog::getPage(int n)
         return nullptr;
     }
     if (!pages[n - 1]) {
-        loadPage2(n, n - 1, pageTree);
+        buildPage(n);
     }
     return pages[n - 1];
 }
@@ -270,7 +265,7 @@ void Catalog::loadPage(int n)
     }
     delete pages[n - 1];
     pages[n - 1] = nullptr;
-    loadPage2(n, n - 1, pageTree);
+    buildPage(n);
 }
 
 Ref Catalog::getPageRef(int n)
@@ -278,9 +273,6 @@ Ref Catalog::getPageRef(int n)
     Ref none = {-1, -1};
     if (n < 1 || n > numPages) {
         return none;
-    }
-    if (!pages[n - 1]) {
-        loadPage2(n, n - 1, pageTree);
     }
     return pageRefs[n - 1];
 }
@@ -296,10 +288,9 @@ void Catalog::doneWithPage(int n)
 
 int Catalog::findPage(int num, int gen)
 {
-    for (int i = 1; i <= numPages; ++i) {
-        Ref r = getPageRef(i);
-        if (r.num == num && r.gen == gen) {
-            return i;
+    for (int i = 0; i < numPages; ++i) {
+        if (pageRefs[i].num == num && pageRefs[i].gen == gen) {
+            return i + 1;
         }
     }
     return 0;
@@ -311,95 +302,23 @@ void Catalog::setPlaceholder(int pg)
     pages[pg - 1] = new Page(this, pg);
 }
 
-void Catalog::loadPage2(int pg, int relPg, PageTreeNode* node)
+void Catalog::buildPage(int pg)
 {
-    // The walk descends one level per step; a chain deeper than the limit is hostile.
-    int depth = 0;
-    while (true) {
-        if (relPg >= node->count) {
-            error(errSyntaxError, -1, "Internal error in page tree");
-            setPlaceholder(pg);
-            return;
-        }
-        // Deeper than any real tree: taken for a loop through distinct objects.
-        if (depth > kMaxTreeDepth) {
-            error(errSyntaxError, -1, "Loop in Pages tree");
-            setPlaceholder(pg);
-            return;
-        }
-        if (!node->kids) {
-            for (PageTreeNode* p = node->parent; p; p = p->parent) {
-                if (sameRef(p->ref, node->ref)) {
-                    error(errSyntaxError, -1, "Loop in Pages tree");
-                    setPlaceholder(pg);
-                    return;
-                }
-            }
-            Object nodeObj;
-            xref->fetch(node->ref.num, node->ref.gen, &nodeObj);
-            if (!nodeObj.isDict()) {
-                error(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
-                      nodeObj.getTypeName());
-                nodeObj.free();
-                setPlaceholder(pg);
-                return;
-            }
-            PageAttrs* attrs =
-                new PageAttrs(node->parent ? node->parent->attrs : nullptr, nodeObj.getDict());
-            Object kids;
-            if (nodeObj.dictLookup("Kids", &kids)->isArray()) {
-                node->attrs = attrs;
-                node->kids = new GList();
-                for (int i = 0; i < kids.arrayGetLength(); ++i) {
-                    Object kidRef, kid, count;
-                    if (!kids.arrayGetNF(i, &kidRef)->isRef()) {
-                        error(errSyntaxError, -1, "Page tree reference is wrong type ({0:s})",
-                              kidRef.getTypeName());
-                    } else if (!kidRef.fetch(xref, &kid)->isDict()) {
-                        error(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
-                              kid.getTypeName());
-                    } else {
-                        int c = kid.dictLookup("Count", &count)->isInt() ? count.getInt() : 1;
-                        node->kids->append(new PageTreeNode(kidRef.getRef(), c, node));
-                    }
-                    count.free();
-                    kid.free();
-                    kidRef.free();
-                }
-                kids.free();
-                nodeObj.free();
-            } else {
-                kids.free();
-                pageRefs[pg - 1] = node->ref;
-                Page* page = new Page(this, pg, nodeObj.getDict(), attrs);
-                nodeObj.free();
-                delete pages[pg - 1];
-                pages[pg - 1] = page;
-                if (!page->isOk()) {
-                    setPlaceholder(pg);
-                }
-                return;
-            }
-        }
-        PageTreeNode* next = nullptr;
-        for (int i = 0; i < node->kids->getLength(); ++i) {
-            PageTreeNode* kid = static_cast<PageTreeNode*>(node->kids->get(i));
-            if (relPg < kid->count) {
-                next = kid;
-                break;
-            }
-            // A negative kid count would move the index forward; such a kid holds no page.
-            if (kid->count > 0) {
-                relPg -= kid->count;
-            }
-        }
-        if (!next) {
-            error(errSyntaxError, -1, "Invalid page count in page tree");
-            setPlaceholder(pg);
-            return;
-        }
-        node = next;
-        ++depth;
+    Object pageObj;
+    xref->fetch(pageRefs[pg - 1].num, pageRefs[pg - 1].gen, &pageObj);
+    if (!pageObj.isDict()) {
+        error(errSyntaxError, -1, "Page tree object is wrong type ({0:s})", pageObj.getTypeName());
+        pageObj.free();
+        setPlaceholder(pg);
+        return;
+    }
+    Page* page = new Page(this, pg, pageObj.getDict(),
+                          new PageAttrs(pageParents[pg - 1], pageObj.getDict()));
+    pageObj.free();
+    delete pages[pg - 1];
+    pages[pg - 1] = page;
+    if (!page->isOk()) {
+        setPlaceholder(pg);
     }
 }
 

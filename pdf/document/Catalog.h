@@ -1,7 +1,8 @@
 #pragma once
-// The document catalog: the page count, the page tree walked lazily (a page is built when it
-// is first asked for), the cache of built pages, named destinations, the base URI of links,
-// embedded files and the catalog-level objects other parts read.
+// The document catalog: the page list, read from the page tree when the document opens (each
+// page is built when it is first asked for), the cache of built pages, named destinations, the
+// base URI of links, embedded files and the catalog-level objects other parts read.
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,23 +17,6 @@ class Page;
 class PageAttrs;
 class PDFDoc;
 class XRef;
-
-// A node of the page tree. count is the node's /Count, or 1 when it has none (which is what a
-// leaf page looks like from its parent).
-class PageTreeNode {
-public:
-    PageTreeNode(Ref refA, int countA, PageTreeNode* parentA);
-    ~PageTreeNode();
-
-    PageTreeNode(const PageTreeNode&) = delete;
-    PageTreeNode& operator=(const PageTreeNode&) = delete;
-
-    Ref ref;
-    int count;
-    PageTreeNode* parent;
-    GList* kids;      // of PageTreeNode*, null until expanded; owned
-    PageAttrs* attrs; // set when the node is intermediate; owned
-};
 
 class EmbeddedFile {
 public:
@@ -68,11 +52,11 @@ public:
     Page* getPage(int n);
     // Builds page n again into the cache (deleting a cached one first).
     void loadPage(int n);
-    // The reference of page n ((-1, -1) when the walk did not reach the page's own object).
+    // The reference of page n's object; (-1, -1) outside 1..getNumPages(). Builds nothing.
     Ref getPageRef(int n);
     // Deletes the cached page n.
     void doneWithPage(int n);
-    // The 1-based number of the page whose object is (num, gen); 0 when none.
+    // The 1-based number of the page whose object is (num, gen); 0 when none. Builds nothing.
     int findPage(int num, int gen);
 
     // The named destination as a new LinkDest owned by the caller, or null.
@@ -100,12 +84,16 @@ public:
     static constexpr int kMaxTreeDepth = 64;
 
 private:
+    // What the page-tree walk has found so far (Catalog.cpp).
+    struct PageTreeWalk;
+
     bool readPageTree(Object* catDict);
     // Object numbers and generations already read in one walk.
     using RefSet = std::set<std::pair<int, int>>;
 
-    int countPageTree(Object* pagesNodeRef, std::vector<Ref>* path, RefSet* seen, int depth);
-    void loadPage2(int pg, int relPg, PageTreeNode* node);
+    // Appends the pages under node (the dictionary of object ref) to walk in document order.
+    void walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int depth, PageTreeWalk* walk);
+    void buildPage(int pg);
     void setPlaceholder(int pg);
     Object* findDestInTree(Object* tree, GString* name, Object* obj, std::vector<Ref>* path);
     void readEmbeddedListFile(Object* catDict);
@@ -116,9 +104,13 @@ private:
 
     PDFDoc* doc;
     XRef* xref;
-    PageTreeNode* pageTree;
     Page** pages;
     Ref* pageRefs;
+    // The attributes each page inherits from its parent node; borrowed from nodeAttrs, null
+    // for a root that is itself a page.
+    PageAttrs** pageParents;
+    // One per node of the page tree that has kids.
+    std::vector<std::unique_ptr<PageAttrs>> nodeAttrs;
     int numPages;
     Object dests;
     Object nameTree;

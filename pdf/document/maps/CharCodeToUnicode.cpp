@@ -340,6 +340,11 @@ void CharCodeToUnicode::parseCMap1(int (*getCharFunc)(void*), void* data, int nB
                 }
                 if (code > maxCode) {
                     error(errSyntaxWarning, -1, "Invalid entry in bfchar block in ToUnicode CMap");
+                    // A simple font shows one byte per code: a larger one is never looked up,
+                    // and a 24-bit one would make the table 64 MB.
+                    if (nBits == 8) {
+                        continue;
+                    }
                 }
                 addMapping(code, tok2 + 1, n2 - 2, 0);
             }
@@ -579,6 +584,28 @@ int CharCodeToUnicode::mapToUnicode(CharCode c, Unicode* u, int size)
         return j;
     }
     return 0;
+}
+
+void CharCodeToUnicode::forEachMapping(CharCode end, MappingVisitor visit, void* data)
+{
+    if (!map) {
+        return;
+    }
+    if (end > mapLen) {
+        end = mapLen;
+    }
+    for (CharCode c = 0; c < end; ++c) {
+        if (map[c] && !visit(data, c, &map[c], 1)) {
+            return;
+        }
+    }
+    // A single value set after a multi-value one wins, as in mapToUnicode.
+    for (int i = 0; i < sMapLen; ++i) {
+        CharCode c = sMap[i].c;
+        if (c < end && !map[c] && !visit(data, c, sMap[i].u, sMap[i].len)) {
+            return;
+        }
+    }
 }
 
 //------------------------------------------------------------------------ cache

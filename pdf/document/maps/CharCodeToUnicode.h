@@ -60,6 +60,14 @@ public:
     // Writes the values of c into u (at most size) and answers how many; 0 for none.
     int mapToUnicode(CharCode c, Unicode* u, int size);
 
+    // Called with each code that has values, and its 1..8 values (owned by the map); answers
+    // false to stop the visit.
+    using MappingVisitor = bool (*)(void* data, CharCode c, const Unicode* u, int len);
+    // Visits every code below end that has values, with the values mapToUnicode gives: the
+    // single-value codes in rising order, then the others. One pass over the table and no
+    // search per code, for callers that look at every code of a map that may span 2^24.
+    void forEachMapping(CharCode end, MappingVisitor visit, void* data);
+
     // Number of table entries (0 for the identity map).
     CharCode getLength() { return mapLen; }
 

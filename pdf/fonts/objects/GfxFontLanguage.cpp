@@ -310,6 +310,41 @@ bool inRanges(const Range16* ranges, int n, Unicode v)
     return false;
 }
 
+// Counts, per row of allFontLanguageRanges, the codes whose value falls in the row.
+struct LanguageVote {
+    int counts[kNumLanguageRows] = {};
+
+    static bool visit(void* data, CharCode, const Unicode* u, int len)
+    {
+        int at = 0;
+        if (u[0] == 0xFEFF) {
+            if (len < 2) {
+                return true;
+            }
+            at = 1;
+        }
+        Unicode v = u[at];
+        if (v >= 0xD800 && v <= 0xDBFF) {
+            if (at + 1 >= len || u[at + 1] < 0xDC00 || u[at + 1] > 0xDFFF) {
+                return true;
+            }
+            v = 0x10000 + ((v - 0xD800) << 10) + (u[at + 1] - 0xDC00);
+        } else if (v < 0x80) {
+            return true;
+        }
+        if (v > 0x10FFFF) {
+            return true;
+        }
+        LanguageVote* vote = static_cast<LanguageVote*>(data);
+        for (int r = 0; r < kNumLanguageRows; ++r) {
+            if (rowHolds(allFontLanguageRanges[r], static_cast<int>(v))) {
+                ++vote->counts[r];
+            }
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 int GfxFont::getFontLanguage()
@@ -330,48 +365,17 @@ int GfxFont::getFontLanguage()
         }
         return fontLanguage;
     }
-    CharCode n = ctu->getLength();
-    if (n == 0) {
+    if (ctu->getLength() == 0) {
         fontLanguage = kLanguageNoUnicode;
         return fontLanguage;
     }
-    int counts[kNumLanguageRows] = {};
-    for (CharCode c = 0; c < n; ++c) {
-        Unicode u[8];
-        int len = ctu->mapToUnicode(c, u, 8);
-        if (len <= 0) {
-            continue;
-        }
-        int at = 0;
-        if (u[0] == 0xFEFF) {
-            if (len < 2) {
-                continue;
-            }
-            at = 1;
-        }
-        Unicode v = u[at];
-        if (v >= 0xD800 && v <= 0xDBFF) {
-            if (at + 1 >= len || u[at + 1] < 0xDC00 || u[at + 1] > 0xDFFF) {
-                continue;
-            }
-            v = 0x10000 + ((v - 0xD800) << 10) + (u[at + 1] - 0xDC00);
-        } else if (v < 0x80) {
-            continue;
-        }
-        if (v > 0x10FFFF) {
-            continue;
-        }
-        for (int r = 0; r < kNumLanguageRows; ++r) {
-            if (rowHolds(allFontLanguageRanges[r], static_cast<int>(v))) {
-                ++counts[r];
-            }
-        }
-    }
+    LanguageVote vote;
+    ctu->forEachMapping(ctu->getLength(), &LanguageVote::visit, &vote);
     int result = kLanguageAsciiOnly;
     int best = 0;
     for (int r = 0; r < kNumLanguageRows; ++r) {
-        if (counts[r] > best) {
-            best = counts[r];
+        if (vote.counts[r] > best) {
+            best = vote.counts[r];
             result = allFontLanguageRanges[r].languageId;
         }
     }
@@ -379,31 +383,47 @@ int GfxFont::getFontLanguage()
     return fontLanguage;
 }
 
-bool GfxFont::ctuHasLanguageChar(LanguageTest lang, bool exclude, const char* logClass)
-{
-    const LanguageLists& lists = kLanguageLists[static_cast<int>(lang)];
-    CharCode n = ctu->getLength();
-    bool useExclude = exclude && lists.exclude;
-    for (CharCode c = 0; c < n; ++c) {
-        Unicode u[8];
-        if (ctu->mapToUnicode(c, u, 8) < 1) {
-            continue;
-        }
+namespace {
+
+// Finds the first code whose first value lies in the language's ranges (and, with exclude,
+// in none of its exclusion ranges).
+struct LanguageSearch {
+    const LanguageLists* lists;
+    bool useExclude;
+    const char* logClass;
+    bool found = false;
+
+    static bool visit(void* data, CharCode, const Unicode* u, int)
+    {
+        LanguageSearch* search = static_cast<LanguageSearch*>(data);
+        const LanguageLists& lists = *search->lists;
+        const char* logClass = search->logClass;
         if (!inRanges(lists.ranges, lists.nRanges, u[0])) {
-            continue;
+            return true;
         }
-        if (!useExclude || !inRanges(lists.exclude, lists.nExclude, u[0])) {
+        if (!search->useExclude || !inRanges(lists.exclude, lists.nExclude, u[0])) {
             if (QVLogIsEnabled()) {
                 QVLog("%s%s找到目标语言，返回 true", logClass ? logClass : "",
                       logClass ? "::" : "");
             }
-            return true;
+            search->found = true;
+            return false;
         }
         if (QVLogIsEnabled()) {
             QVLog("%s%s被排除了，跳过当前字符", logClass ? logClass : "", logClass ? "::" : "");
         }
+        return true;
     }
-    return false;
+};
+
+} // namespace
+
+bool GfxFont::ctuHasLanguageChar(LanguageTest lang, bool exclude, const char* logClass)
+{
+    const LanguageLists& lists = kLanguageLists[static_cast<int>(lang)];
+    LanguageSearch search{&lists, exclude && lists.exclude != nullptr, logClass};
+    ctu->forEachMapping(ctu->getLength(), &LanguageSearch::visit, &search);
+    return search.found;
 }
 
 //----- base class: no language

@@ -21,6 +21,11 @@ namespace {
 constexpr unsigned int maxUnreadSegmentBytes = 65536;
 // Decoders may read this far past a segment's data (look-ahead, markers) before their loops stop.
 constexpr unsigned int maxOverrunBytes = 1024;
+// The arithmetic decoder's allowance is far shorter. A conforming decoder looks only a few
+// bytes past the coded data (INITDEC takes two, BYTEIN one ahead and, in T.88 Annex E, feeds
+// 1 bits at a marker or the end), but each byte taken there can carry some 2^18 decisions
+// (2^15 per bit at the smallest Qe), so 1024 of them let data that ends early run for seconds.
+constexpr unsigned int maxArithOverrunBytes = 16;
 // User code tables of real files have tens of lines; the prefix assignment is quadratic in them.
 constexpr int maxCodeTableLines = 1 << 12;
 // Referred-to segments of one header: more than any real file needs, few enough to allocate.
@@ -388,7 +393,7 @@ bool JBIG2Stream::readSegmentHeader(unsigned int segNum)
 
 bool JBIG2Stream::dataOverrun()
 {
-    if (arithDecoder->getEndReads() > maxOverrunBytes ||
+    if (arithDecoder->getEndReads() > maxArithOverrunBytes ||
         huffDecoder->getEndReads() > maxOverrunBytes ||
         mmrDecoder->getEndReads() > maxOverrunBytes) {
         return true;
@@ -398,7 +403,8 @@ bool JBIG2Stream::dataOverrun()
     }
     uint64_t used = uint64_t(byteCounter) + arithDecoder->getBytesRead() +
                     huffDecoder->getByteCounter() + mmrDecoder->getByteCounter();
-    return used > uint64_t(segDataLength) + maxOverrunBytes;
+    uint64_t allowance = arithDecoder->getBytesRead() > 0 ? maxArithOverrunBytes : maxOverrunBytes;
+    return used > uint64_t(segDataLength) + allowance;
 }
 
 uint64_t JBIG2Stream::setDecodedPixelLimit(uint64_t limit)

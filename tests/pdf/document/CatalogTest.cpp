@@ -17,7 +17,6 @@ struct CountCase {
     const char* file;
     int pages;
     const char* message; // expected once at least while reading and loading every page
-    std::vector<int> placeholders;
 };
 
 // Names the case in test listings.
@@ -26,17 +25,17 @@ void PrintTo(const CountCase& c, std::ostream* os)
     *os << c.file;
 }
 
+// The pages the tree holds, capped by the root's Count (1 when it has none).
 const CountCase kCounts[] = {
-    {"count0_three_kids.pdf", 3, nullptr, {}},
-    {"no_count.pdf", 1, nullptr, {}},
-    {"count5_four_pages.pdf", 5, "Invalid page count in page tree", {5}},
-    {"loop_kid_is_root.pdf", 2, "Loop in Pages tree", {2}},
-    {"loop_kid_is_root_count0.pdf", 1, "Loop in Pages tree", {}},
-    // Bounded by the file's four object slots, not the 2000000000 it claims.
-    {"huge_count.pdf", 4, "Invalid page count in page tree", {2, 3, 4}},
+    {"count0_three_kids.pdf", 3, nullptr},
+    {"no_count.pdf", 1, nullptr},
+    {"count5_four_pages.pdf", 4, nullptr},
+    {"loop_kid_is_root.pdf", 1, "Loop in Pages tree"},
+    {"loop_kid_is_root_count0.pdf", 1, "Loop in Pages tree"},
+    {"huge_count.pdf", 1, nullptr},
     // 70 nested nodes: deeper than any real tree, cut off like a loop.
-    {"deep_tree.pdf", 1, "Loop in Pages tree", {1}},
-    {"deep_tree_count0.pdf", 0, "Loop in Pages tree", {}},
+    {"deep_tree.pdf", 0, "Loop in Pages tree"},
+    {"deep_tree_count0.pdf", 0, "Loop in Pages tree"},
 };
 
 class PageCountTest : public ::testing::TestWithParam<CountCase> { };
@@ -52,18 +51,8 @@ TEST_P(PageCountTest, CountsAndBuildsEveryPage)
         Page* page = fx.catalog->getPage(n);
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->getNum(), n);
-        bool placeholder = false;
-        for (int p : c.placeholders) {
-            placeholder = placeholder || p == n;
-        }
-        Ref ref = fx.catalog->getPageRef(n);
-        if (placeholder) {
-            EXPECT_EQ(ref.num, -1) << "page " << n;
-            EXPECT_EQ(page->getMediaBox()->x2, 50) << "page " << n;
-        } else {
-            EXPECT_GT(ref.num, 0) << "page " << n;
-            EXPECT_EQ(page->getMediaBox()->x2, 612) << "page " << n;
-        }
+        EXPECT_GT(fx.catalog->getPageRef(n).num, 0) << "page " << n;
+        EXPECT_EQ(page->getMediaBox()->x2, 612) << "page " << n;
     }
     if (c.message) {
         EXPECT_GE(errors.count(c.message), 1u);

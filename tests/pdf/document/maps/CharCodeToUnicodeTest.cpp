@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdf/document/base/GString.h"
@@ -49,7 +51,12 @@ TEST(CharCodeToUnicode, ToUnicodeCMapEntries)
         {"emoji pair", surrogates, 8, 0x02, {0xd83d, 0xde00}},
         {"offset goes to the last unit", surrogates, 8, 0x04, {0xd835, 0xdc1b}},
         {"six digits give one value", "1 beginbfchar <05> <004100> endbfchar", 8, 0x05, {0x41}},
-        {"invalid code still added", "1 beginbfchar <0141> <0041> endbfchar", 8, 0x141, {0x41}},
+        {"one-byte map drops a wider code", "1 beginbfchar <0141> <0041> endbfchar", 8, 0x141, {}},
+        {"two-byte map keeps a wider code",
+         "1 beginbfchar <010041> <0041> endbfchar",
+         16,
+         0x10041,
+         {0x41}},
         {"clipped range low end", "1 beginbfrange <00> <0100> <0030> endbfrange", 8, 0x00, {0x30}},
         {"clipped range high end",
          "1 beginbfrange <00> <0100> <0030> endbfrange",
@@ -162,6 +169,58 @@ TEST(CharCodeToUnicode, MergeOverridesAndSetMapping)
     EXPECT_EQ(lookup(ctu, 0x22), std::vector<Unicode>{0x44});
     Unicode small[1];
     EXPECT_EQ(ctu->mapToUnicode(0x22, small, 1), 1);
+    ctu->decRefCnt();
+}
+
+namespace {
+
+// Every code forEachMapping visits, with its values, in visiting order.
+struct Visited {
+    std::vector<std::pair<CharCode, std::vector<Unicode>>> codes;
+    size_t stopAfter = SIZE_MAX;
+
+    static bool visit(void* data, CharCode c, const Unicode* u, int len)
+    {
+        Visited* v = static_cast<Visited*>(data);
+        v->codes.push_back({c, std::vector<Unicode>(u, u + len)});
+        return v->codes.size() < v->stopAfter;
+    }
+};
+
+} // namespace
+
+TEST(CharCodeToUnicode, ForEachMappingGivesWhatMapToUnicodeGives)
+{
+    // Single values, strings, a string overridden by a single value, and a code far out.
+    GString text("4 beginbfchar <0041> <0061> <0042> <00660069> <0043> <00660066> "
+                 "<FFFFF0> <AC00> endbfchar");
+    CharCodeToUnicode* ctu = CharCodeToUnicode::parseCMap(&text, 16);
+    Unicode one = 0x63;
+    ctu->setMapping(0x43, &one, 1);
+    using Codes = std::vector<std::pair<CharCode, std::vector<Unicode>>>;
+
+    Visited all;
+    ctu->forEachMapping(ctu->getLength(), &Visited::visit, &all);
+    EXPECT_EQ(all.codes,
+              (Codes{{0x41, {0x61}}, {0x43, {0x63}}, {0xFFFFF0, {0xAC00}}, {0x42, {0x66, 0x69}}}));
+    for (const auto& [code, values] : all.codes) {
+        EXPECT_EQ(lookup(ctu, code), values) << code;
+    }
+
+    Visited below;
+    ctu->forEachMapping(0x100, &Visited::visit, &below);
+    EXPECT_EQ(below.codes, (Codes{{0x41, {0x61}}, {0x43, {0x63}}, {0x42, {0x66, 0x69}}}));
+
+    Visited first;
+    first.stopAfter = 1;
+    ctu->forEachMapping(ctu->getLength(), &Visited::visit, &first);
+    EXPECT_EQ(first.codes.size(), 1u);
+
+    CharCodeToUnicode* id = CharCodeToUnicode::makeIdentityMapping();
+    Visited none;
+    id->forEachMapping(0x10000, &Visited::visit, &none);
+    EXPECT_TRUE(none.codes.empty());
+    id->decRefCnt();
     ctu->decRefCnt();
 }
 

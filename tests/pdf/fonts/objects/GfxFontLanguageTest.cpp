@@ -156,3 +156,24 @@ TEST_F(FontTest, CompositeFontLanguageTests)
     EXPECT_FALSE(hangul->isHaveChar_Japanese(false));
     EXPECT_EQ(hangul->getFontLanguage(), 16);
 }
+
+TEST_F(FontTest, LanguageLooksOnlyAtCodesTheFontCanShow)
+{
+    // A code far above 255 makes the map 2^20 entries long; a simple font never shows it, a
+    // composite font's vote counts it. Each answer is one pass over the map.
+    const std::string far = "2 beginbfchar <41> <0041> <0FFFF0> <AC00> endbfchar\n";
+    objects.putStream(10, "<< >>", far);
+    objects.putStream(11, "<< >>", "1 beginbfchar <41> <0041> endbfchar\n");
+    auto simple = objects.font(simpleFont());
+    auto near = objects.font("<< /Subtype /Type3 /CharProcs << >> /ToUnicode 11 0 R >>");
+    ASSERT_TRUE(simple && simple->isOk() && near && near->isOk());
+    EXPECT_FALSE(simple->isHaveChar_Korean(false));
+    EXPECT_EQ(simple->getFontLanguage(), near->getFontLanguage());
+    EXPECT_NE(simple->getFontLanguage(), 16);
+
+    auto composite = objects.font(compositeFont("Identity", true));
+    ASSERT_TRUE(composite && composite->isOk());
+    EXPECT_TRUE(composite->isHaveChar_Korean(false));
+    EXPECT_FALSE(composite->isHaveChar_Japanese(false));
+    EXPECT_EQ(composite->getFontLanguage(), 16);
+}
