@@ -197,6 +197,31 @@ INSTANTIATE_TEST_SUITE_P(
                                   "-t 256,256 -p RPCL -SOP -EPH", true}),
     [](const ::testing::TestParamInfo<JPXPeerCase>& info) { return info.param.name; });
 
+// A JPEG 2000 image keeps its codestream's depth whatever BitsPerComponent says: 16-bit samples
+// under a dictionary that claims 8 come out whole, and their high bytes are pdfimages' samples.
+TEST(PdfInspectImageJpx, DepthComesFromTheCodestream)
+{
+    JPXPeerCase c{"lossless_16bit", 257, 130, 16, "jp2", "", true};
+    JPXPeerFiles files(c);
+    ASSERT_TRUE(files.make());
+    files.write("image.pdf", jpxTestPdf(files.encoded, c.width, c.height, 8));
+    RunResult r = run({kTool, "image", files.path("image.pdf"), "5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    PNMImage ours = parsePNM(r.out);
+    ASSERT_EQ(ours.maxval, 65535);
+    EXPECT_TRUE(ours.data == parsePNM(files.picture).data);
+    PNMImage theirs = parsePNM(pdfimagesFirst(files.path("image.pdf"), "ppm"));
+    ASSERT_EQ(theirs.data.size(), size_t(c.width) * c.height * 3);
+    ASSERT_EQ(ours.data.size(), 2 * theirs.data.size());
+    int worst = 0;
+    for (size_t i = 0; i < theirs.data.size(); ++i) {
+        int d = std::abs(static_cast<unsigned char>(ours.data[2 * i]) -
+                         static_cast<unsigned char>(theirs.data[i]));
+        worst = d > worst ? d : worst;
+    }
+    EXPECT_LE(worst, 1);
+}
+
 } // namespace
 
 TEST(PdfInspectImage, ExitStatuses)

@@ -6,13 +6,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -90,6 +93,95 @@ std::string fileWithStream(const std::string& entries, const std::string& data)
     }
     out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%EOF\n";
     return out;
+}
+
+// A zlib stream of 1 + 258 * matches zero bytes, written by hand: one fixed-code block of a
+// literal 0 and then matches of length 258 at distance 1 (RFC 1950, RFC 1951 3.2.6).
+std::string zeroBomb(uint32_t matches, uint64_t* decodedSize)
+{
+    std::string out = "\x78\x01";
+    uint32_t bits = 0;
+    int nBits = 0;
+    auto put = [&](uint32_t value, int n) { // least significant bit first
+        bits |= value << nBits;
+        nBits += n;
+        while (nBits >= 8) {
+            out += static_cast<char>(bits & 0xff);
+            bits >>= 8;
+            nBits -= 8;
+        }
+    };
+    // Huffman codes go most significant bit first.
+    auto putCode = [&](uint32_t code, int n) {
+        for (int i = n - 1; i >= 0; --i) {
+            put((code >> i) & 1, 1);
+        }
+    };
+    put(1, 1);        // last block
+    put(1, 2);        // fixed codes
+    putCode(0x30, 8); // literal 0
+    for (uint32_t i = 0; i < matches; ++i) {
+        putCode(0xc5, 8); // length 258 (code 285)
+        putCode(0, 5);    // distance 1
+    }
+    putCode(0, 7); // end of block
+    if (nBits > 0) {
+        put(0, 8 - nBits); // to a byte boundary
+    }
+    *decodedSize = 1 + uint64_t(258) * matches;
+    uint32_t adler = static_cast<uint32_t>(*decodedSize % 65521) << 16 | 1;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out += static_cast<char>((adler >> shift) & 0xff);
+    }
+    return out;
+}
+
+struct StreamRun {
+    int status = -1;
+    uint64_t bytes = 0;
+    bool allZero = true;
+    long maxRssKb = 0;
+};
+
+// Runs pdf-inspect with standard output counted instead of kept, and its peak memory.
+StreamRun runCounting(const std::vector<std::string>& args)
+{
+    StreamRun result;
+    int outPipe[2];
+    if (pipe(outPipe) != 0) {
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    if (rc == 0) {
+        std::vector<char> buf(1 << 16);
+        const std::vector<char> zeros(buf.size(), 0);
+        ssize_t n;
+        while ((n = read(outPipe[0], buf.data(), buf.size())) > 0) {
+            result.bytes += static_cast<uint64_t>(n);
+            result.allZero = result.allZero &&
+                             std::memcmp(buf.data(), zeros.data(), static_cast<size_t>(n)) == 0;
+        }
+        int wstatus = 0;
+        rusage usage = {};
+        wait4(pid, &wstatus, 0, &usage);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.maxRssKb = usage.ru_maxrss;
+    }
+    close(outPipe[0]);
+    return result;
 }
 
 std::vector<std::string> xrefFixtures()
@@ -266,6 +358,23 @@ TEST(PdfInspectTest, StreamGivesTheDecodedBytesOfEveryXrefFixture)
         ++compared;
     }
     EXPECT_GT(compared, 15);
+}
+
+TEST(PdfInspectTest, StreamWritesDecodedDataAsItGoes)
+{
+    // About 1.3 MB of Flate data decoding to 200 MB: held whole, the output alone would add
+    // 200 MB to the tool's peak; written as decoded it adds next to nothing.
+    TempDir tmp;
+    uint64_t size = 0;
+    std::string bomb = zeroBomb(812800, &size);
+    std::string file = tmp.write("bomb.pdf", fileWithStream("/Filter /FlateDecode", bomb));
+    StreamRun small = runCounting({kTool, "stream", fixture("docs", "plain.pdf"), "4"});
+    ASSERT_EQ(small.status, 0);
+    StreamRun r = runCounting({kTool, "stream", file, "4"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.bytes, size);
+    EXPECT_TRUE(r.allZero);
+    EXPECT_LT(r.maxRssKb, small.maxRssKb + 64 * 1024) << "peak " << r.maxRssKb << " KB";
 }
 
 TEST(PdfInspectTest, ObjectPrintsTheObjectOrTheStreamDictionary)

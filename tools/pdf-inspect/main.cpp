@@ -198,15 +198,22 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
         std::fprintf(stderr, "pdf-inspect: object %d %d is not a stream\n", num, gen);
         return kExitFailed;
     }
-    std::string data;
+    // Written as it is decoded: a few kilobytes of Flate data can decode to gigabytes. What
+    // was decoded before a reported error is out already; the block that met it is not.
     Stream* str = obj.getStream();
-    str->reset();
-    char buf[4096];
-    int n;
-    while ((n = str->getBlock(buf, sizeof(buf))) > 0) {
-        data.append(buf, static_cast<size_t>(n));
+    bool writeFailed = false;
+    if (log.messages.empty()) {
+        str->reset();
+        char buf[65536];
+        int n;
+        while ((n = str->getBlock(buf, sizeof(buf))) > 0 && log.messages.empty()) {
+            if (std::fwrite(buf, 1, static_cast<size_t>(n), stdout) != static_cast<size_t>(n)) {
+                writeFailed = true;
+                break;
+            }
+        }
+        str->close();
     }
-    str->close();
     setErrorCallback(nullptr, nullptr);
     obj.free();
     if (!log.messages.empty()) {
@@ -214,7 +221,7 @@ int runObject(XRef* xref, int num, int gen, bool streamData)
                      log.messages.front().c_str());
         return kExitFailed;
     }
-    if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) {
+    if (writeFailed || std::fflush(stdout) != 0) {
         return kExitFailed;
     }
     return kExitOk;
@@ -326,6 +333,23 @@ int runImage(XRef* xref, int num, int gen)
         }
         nComps = colorSpaceComponents(&cs);
         cs.free();
+    }
+    // A JPEG 2000 image's depth comes from its codestream, whatever BitsPerComponent says, and
+    // its colour space may be left to it (ISO 32000-1, 8.9.5.1).
+    if (!imageMask && obj.getStream()->getKind() == strJPX) {
+        int streamBits = 0;
+        StreamColorSpaceMode csMode = streamCSNone;
+        obj.getStream()->getImageParams(&streamBits, &csMode);
+        if (streamBits > 0) {
+            bpc = streamBits;
+        }
+        if (nComps == 0 && csMode == streamCSDeviceGray) {
+            nComps = 1;
+        } else if (nComps == 0 && csMode == streamCSDeviceRGB) {
+            nComps = 3;
+        } else if (nComps == 0 && csMode == streamCSDeviceCMYK) {
+            nComps = 4;
+        }
     }
     if (width <= 0 || height <= 0 || nComps == 0 ||
         (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)) {
