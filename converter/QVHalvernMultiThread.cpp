@@ -2,10 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <deque>
-#include <new>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -48,6 +46,36 @@ double nowSeconds()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+void logStepFailure(const char* step, int page, const char* what)
+{
+    if (!QVLogIsEnabled()) {
+        return;
+    }
+    if (page > 0) {
+        QVLog("%s %d: %s", step, page, what);
+    } else {
+        QVLog("%s: %s", step, what);
+    }
+}
+
+// The driver's one exception boundary, around each call into the exporter, the document and the
+// thread library. Exporters do not throw by contract; the reader throws GMemException or
+// std::bad_alloc when a page wants more memory than it may have. Whatever escapes fn is logged
+// once and answered by fallback, which fails that step only: a page, a worker, the output.
+template <typename R, typename Fn> R guarded(const char* step, int page, R fallback, Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const GMemException&) {
+        logStepFailure(step, page, "out of memory");
+    } catch (const std::exception& e) {
+        logStepFailure(step, page, e.what());
+    } catch (...) {
+        logStepFailure(step, page, "unknown exception");
+    }
+    return fallback;
 }
 
 } // namespace
@@ -174,9 +202,8 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
         std::lock_guard<std::mutex> lock(threadMutex);
         ++activeThreads;
     }
-    bool started = false;
-    if (threadCreationAllowed(true)) {
-        try {
+    const bool started =
+        threadCreationAllowed(true) && guarded("Thread creation failed", 0, false, [&] {
             std::thread([this, exporter] {
                 runConversion(exporter);
                 // Last touch of the driver: its destructor may go on from here.
@@ -184,13 +211,8 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
                 --activeThreads;
                 threadLeft.notify_all();
             }).detach();
-            started = true;
-        } catch (const std::system_error& e) {
-            if (QVLogIsEnabled()) {
-                QVLog("Thread creation failed: %s", e.what());
-            }
-        }
-    }
+            return true;
+        });
     if (!started) {
         {
             std::lock_guard<std::mutex> lock(threadMutex);
@@ -241,12 +263,9 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
         result.message = kFileMissing;
         return result;
     }
-    XPDFDocument* document = nullptr;
-    try {
-        document = new XPDFDocument(pdfPath, strMapFile, password, password);
-    } catch (...) {
-        document = nullptr;
-    }
+    XPDFDocument* document =
+        guarded("Cannot open the document", 0, static_cast<XPDFDocument*>(nullptr),
+                [&] { return new XPDFDocument(pdfPath, strMapFile, password, password); });
     if (document == nullptr || !document->isOpenSuccess()) {
         // The fixed message stays last; the line before it says why.
         const char* pw = QVString::CharsOf(password);
@@ -285,20 +304,19 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     const int total = requested64 > INT32_MAX ? INT32_MAX : static_cast<int>(requested64);
 
     RunQueue queue;
+    // The one cancel channel into the exporter, in place before it begins.
     exporter->cancelFlag.store(&cancelRequested);
     currentExporter.store(exporter);
-    try {
+    const bool begun = guarded("Cannot begin the output", 0, false, [&] {
         exporter->convertPDFBegin(outputFormat, destPath, total);
-        // An output that cannot even begin (no work folder) fails the run before any page:
-        // the pages are not to blame.
-        const char* begun = exporter->endFailureMessage();
-        if (begun != nullptr && begun[0] != '\0') {
-            result.ok = false;
-            result.message = begun;
-        }
-    } catch (...) {
+        return true;
+    });
+    // An output that cannot even begin (no work folder) fails the run before any page: the
+    // pages are not to blame.
+    const std::string beginFailure = begun ? endFailureOf(exporter) : kOutputFailed;
+    if (!beginFailure.empty()) {
         result.ok = false;
-        result.message = kOutputFailed;
+        result.message = beginFailure;
     }
     for (int64_t i = 0; i < requested64 && result.ok; ++i) {
         QVNumber* number = dynamic_cast<QVNumber*>(pageIndexes->objectAtIndex(i));
@@ -328,18 +346,14 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     std::vector<std::thread> workers;
     for (size_t i = 0; i < wanted; ++i) {
         if (!threadCreationAllowed(false)) {
-            if (QVLogIsEnabled()) {
-                QVLog("Thread creation failed: %s", "refused");
-            }
+            logStepFailure("Thread creation failed", 0, "refused");
             break;
         }
-        try {
-            workers.emplace_back(&QVHalvernMultiThread::pageWorker, this, exporter, document,
-                                 &queue);
-        } catch (const std::system_error& e) {
-            if (QVLogIsEnabled()) {
-                QVLog("Thread creation failed: %s", e.what());
-            }
+        if (!guarded("Thread creation failed", 0, false, [&] {
+                workers.emplace_back(&QVHalvernMultiThread::pageWorker, this, exporter, document,
+                                     &queue);
+                return true;
+            })) {
             break;
         }
     }
@@ -366,31 +380,19 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
             result.message = kCannotOpen;
         }
     }
-    if (!result.ok) {
-        // The exporter keeps nothing of a failed run, as after a cancel.
-        try {
-            exporter->convertPDFCancel();
-        } catch (...) {
-        }
-    } else if (!cancelRequested.load() && delegate != nullptr) {
+    if (result.ok && !cancelRequested.load() && delegate != nullptr) {
         delegate->willSaveDoc(this);
     }
     currentExporter.store(nullptr);
-    int end = 0;
-    try {
-        end = exporter->convertPDFEnd(nullptr);
-    } catch (...) {
-        end = -1;
-    }
+    // A failed run is told as such, not as a cancel: the exporter keeps nothing of it.
+    QVPDFInfo info;
+    info.runFailed = !result.ok;
+    const int end =
+        guarded("Cannot end the output", 0, -1, [&] { return exporter->convertPDFEnd(&info); });
     if (end != 0 && result.ok) {
+        const std::string message = endFailureOf(exporter);
         result.ok = false;
-        const char* message = nullptr;
-        try {
-            message = exporter->endFailureMessage();
-        } catch (...) {
-            message = nullptr;
-        }
-        result.message = (message != nullptr && message[0] != '\0') ? message : kOutputFailed;
+        result.message = message.empty() ? kOutputFailed : message;
     }
     return result;
 }
@@ -399,12 +401,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                                       RunQueue* queue)
 {
     QVAutoReleasePoolScope workerPool;
-    XPDFDocument* copy = nullptr;
-    try {
-        copy = document->copy();
-    } catch (...) {
-        copy = nullptr;
-    }
+    XPDFDocument* copy =
+        guarded("Cannot open a worker's copy of the document", 0,
+                static_cast<XPDFDocument*>(nullptr), [&] { return document->copy(); });
     if (copy == nullptr || !copy->isOpenSuccess()) {
         delete copy;
         return;
@@ -428,52 +427,56 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
             QVAutoReleasePoolScope pagePool;
             Page* page = nullptr;
             // Whatever one page throws fails that page only.
-            try {
+            ok = guarded("Failed to convert page", task.pageIndex, false, [&] {
                 page = copy->getPage(task.pageIndex);
-                if (page == nullptr) {
-                    if (QVLogIsEnabled()) {
-                        QVLog("Cannot read page: %d", task.pageIndex);
-                    }
-                } else if (!page->isOk()) {
-                    if (QVLogIsEnabled()) {
-                        QVLog("Failed to convert page: %d", task.pageIndex);
-                    }
-                } else if (exporter->convertPDFPage(page, task.pageIndex, task.order + 1,
-                                                    task.total, &cancelRequested, false)) {
-                    exporter->mergeDocumentPageTempFileInOrderIfReady();
-                    ok = true;
-                } else if (QVLogIsEnabled()) {
-                    QVLog("Failed to convert page: %d", task.pageIndex);
-                }
-            } catch (const GMemException&) {
-                ok = false;
-            } catch (const std::bad_alloc&) {
-                ok = false;
-            } catch (...) {
-                ok = false;
-            }
+                return convertPage(exporter, page, task.pageIndex, task.order + 1, task.total);
+            });
             if (page != nullptr) {
-                try {
+                guarded("Cannot release page", task.pageIndex, false, [&] {
                     copy->doneWithPage(task.pageIndex);
-                } catch (...) {
-                }
+                    return true;
+                });
             }
         }
         if (delegate != nullptr) {
             // Count and report together: reports then leave in the order of their counts,
             // and the progress a listener shows never goes back.
             std::lock_guard<std::mutex> progressLock(queue->progressMutex);
-            int merged = 0;
-            try {
-                merged = exporter->getMergePagesCount();
-            } catch (...) {
-                merged = 0;
-            }
+            const int merged = guarded("Cannot count the merged pages", 0, 0,
+                                       [&] { return exporter->getMergePagesCount(); });
             char message[kMessageSize] = {};
             delegate->didEndPageIndex(this, merged, task.total, ok, message);
         }
     }
     delete copy;
+}
+
+bool QVHalvernMultiThread::convertPage(QVPDFExporter* exporter, Page* page, int pageIndex,
+                                       int ordinal, int total)
+{
+    if (page == nullptr) {
+        if (QVLogIsEnabled()) {
+            QVLog("Cannot read page: %d", pageIndex);
+        }
+        return false;
+    }
+    if (!page->isOk() ||
+        !exporter->convertPDFPage(page, pageIndex, ordinal, total, &cancelRequested, false)) {
+        if (QVLogIsEnabled()) {
+            QVLog("Failed to convert page: %d", pageIndex);
+        }
+        return false;
+    }
+    exporter->mergeDocumentPageTempFileInOrderIfReady();
+    return true;
+}
+
+std::string QVHalvernMultiThread::endFailureOf(QVPDFExporter* exporter)
+{
+    const char* message =
+        guarded("Cannot read the output's failure", 0, static_cast<const char*>(nullptr),
+                [&] { return exporter->endFailureMessage(); });
+    return message != nullptr ? std::string(message) : std::string();
 }
 
 bool QVHalvernMultiThread::stopConversionIfNeed()
@@ -490,9 +493,13 @@ bool QVHalvernMultiThread::stopConversionIfNeed()
             activeQueue->wake.notify_all();
         }
     }
+    // The flag is the cancel; the exporter is only told that it has been raised.
     QVPDFExporter* exporter = currentExporter.load();
     if (exporter != nullptr) {
-        exporter->convertPDFCancel();
+        guarded("Cannot tell the exporter of the cancel", 0, false, [&] {
+            exporter->convertPDFCancel();
+            return true;
+        });
     }
     return true;
 }

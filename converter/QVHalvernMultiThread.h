@@ -3,7 +3,11 @@
 // the document, queues one task per valid requested page and runs the tasks on up to 16 page
 // workers, each with its own open copy of the document, reporting start, per-page progress,
 // the moment before saving and the end to its listener. It carries the cancel flag that every
-// stage of a conversion polls.
+// stage of a conversion polls, which is also the exporter's one cancel channel.
+//
+// Exceptions stop at the driver's one guard around each call into the exporter, the document
+// and the thread library: a page that throws fails alone, an output that throws fails the run,
+// and nothing crosses into the listener or the caller.
 //
 // Ownership: the driver retains the strings and the page array of the last request until the
 // next one; the exporter, the options and the listener are borrowed. A driver may be deleted
@@ -14,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+class Page;
 class QVArray;
 class QVHalvernMultiThreadDelegate;
 class QVPDFExporter;
@@ -44,7 +49,7 @@ public:
                                       QVString* password, QVArray* pageIndexes,
                                       QVString* outputFormat, QVString* destPath,
                                       QVPDFOptions* options);
-    // Sets the cancel flag and tells the current exporter.
+    // Raises the cancel flag, then tells the current exporter that it has been raised.
     bool stopConversionIfNeed();
 
     bool isConverting() const { return converting.load(); }
@@ -87,6 +92,10 @@ private:
     // exporter's end failed.
     EndResult runPageQueue(QVPDFExporter* exporter, XPDFDocument* document, int threadMax);
     void pageWorker(QVPDFExporter* exporter, XPDFDocument* document, RunQueue* queue);
+    // One page of a worker's copy into the exporter; true when the page was written.
+    bool convertPage(QVPDFExporter* exporter, Page* page, int pageIndex, int ordinal, int total);
+    // The exporter's failure message, empty for none.
+    static std::string endFailureOf(QVPDFExporter* exporter);
     void reportEnd(const EndResult& result);
     static bool threadCreationAllowed(bool conversionThread);
 

@@ -54,3 +54,8 @@ bool QVPDF2AllConverter::cancelConversion()
     }
     return true;
 }
+
+const char* QVPDF2AllConverter::outputPath() const
+{
+    return impl->outputPath.c_str();
+}

@@ -52,6 +52,11 @@ public:
                           int columnCount, bool isInBackground);
     // Asks the running conversion to stop; always true.
     bool cancelConversion();
+    // Where the last convertPDFItem writes its output: the destination after the format's rules
+    // (a zipped output goes to a ".zip" name that did not exist yet, possibly numbered); empty
+    // when that request was refused. Set before the start is reported and kept until the next
+    // request; read it on the thread that makes the requests. The text belongs to the converter.
+    const char* outputPath() const;
 
     QVPDF2AllConverterImpl* impl = nullptr;
 };

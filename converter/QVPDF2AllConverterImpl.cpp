@@ -1,6 +1,5 @@
 #include "converter/QVPDF2AllConverterImpl.h"
 
-#include <cstring>
 #include <mutex>
 
 #include "converter/QVHalvernMultiThread.h"
@@ -15,46 +14,6 @@
 #include "foundation/text/QVString.h"
 
 namespace {
-
-// What the dispatch does for one family of codes.
-struct FormatRule {
-    const char* const* codes;
-    enum Mark { MarkFalse, MarkTrue, MarkUnchanged } mark;
-    QVPDFOptionsHolderKind holder;
-    enum Zip { ZipNever, ZipHtmlPackage, ZipElement, ZipImage, ZipCsv } zip;
-};
-
-const char* const kWordCodes[] = {"docx", "txt", nullptr};
-const char* const kHtmlCodes[] = {"html", nullptr};
-const char* const kSlideCodes[] = {"pptx", nullptr};
-const char* const kElementCodes[] = {"element", "elements", nullptr};
-const char* const kImageCodes[] = {"image", "tga", "jp2", "jpg",  "jpeg", "bmp",
-                                   "png",   "gif", "tif", "tiff", nullptr};
-const char* const kSheetCodes[] = {"xlsx", "csv", nullptr};
-
-const FormatRule kRules[] = {
-    {kWordCodes, FormatRule::MarkFalse, QVPDFOptionsHolderKind::Docx, FormatRule::ZipNever},
-    {kHtmlCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::Docx, FormatRule::ZipHtmlPackage},
-    {kSlideCodes, FormatRule::MarkUnchanged, QVPDFOptionsHolderKind::None, FormatRule::ZipNever},
-    {kElementCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::None, FormatRule::ZipElement},
-    {kImageCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::None, FormatRule::ZipImage},
-    {kSheetCodes, FormatRule::MarkTrue, QVPDFOptionsHolderKind::Excel, FormatRule::ZipCsv},
-};
-
-const FormatRule* findRule(const char* code)
-{
-    if (code == nullptr) {
-        return nullptr;
-    }
-    for (const FormatRule& rule : kRules) {
-        for (const char* const* c = rule.codes; *c != nullptr; ++c) {
-            if (strcmp(*c, code) == 0) {
-                return &rule;
-            }
-        }
-    }
-    return nullptr;
-}
 
 // Running conversions per options holder, across every converter of the process: a holder is
 // re-created only while no conversion reads it.
@@ -132,9 +91,9 @@ void QVPDF2AllConverterImpl::releaseHolder()
 
 bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destination)
 {
-    const FormatRule* rule = findRule(code);
+    const QVPDFOutputFormat* format = QVFindPDFOutputFormat(code);
     QVPDFExporterRegistration registration = QVFindPDFExporter(code);
-    if (rule == nullptr || !registration.found) {
+    if (format == nullptr || !registration.found) {
         if (QVLogIsEnabled()) {
             QVLog("Error, Unsupported file output format:%s", code ? code : "(null)");
         }
@@ -146,7 +105,7 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
         }
         return false;
     }
-    if (!acquireHolder(rule->holder)) {
+    if (!acquireHolder(format->holder)) {
         if (QVLogIsEnabled()) {
             QVLog("Error, the options of %s are in use by another conversion", code);
         }
@@ -159,35 +118,35 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
         made = nullptr;
     }
     if (made == nullptr) {
-        giveBackHolder(rule->holder);
+        giveBackHolder(format->holder);
         return false;
     }
-    heldHolder.store(rule->holder);
+    heldHolder.store(format->holder);
     exporter = made;
     exporter->options = options;
-    if (rule->mark == FormatRule::MarkFalse) {
+    if (format->mark == QVPDFOutputFormat::Mark::False) {
         options->formatMark = false;
-    } else if (rule->mark == FormatRule::MarkTrue) {
+    } else if (format->mark == QVPDFOutputFormat::Mark::True) {
         options->formatMark = true;
     }
     if (registration.prepareHolder) {
         registration.prepareHolder(options);
     }
     bool zip = false;
-    switch (rule->zip) {
-    case FormatRule::ZipNever:
+    switch (format->zip) {
+    case QVPDFOutputFormat::Zip::Never:
         break;
-    case FormatRule::ZipHtmlPackage:
+    case QVPDFOutputFormat::Zip::HtmlPackage:
         zip = options->wordOptions->htmlPackage == 1;
         break;
-    case FormatRule::ZipElement:
+    case QVPDFOutputFormat::Zip::ElementZip:
         zip = options->elementOptions->zipOutput != 0;
         break;
-    case FormatRule::ZipImage:
+    case QVPDFOutputFormat::Zip::ImageZip:
         zip = options->imageOptions->zipOutput != 0;
         break;
-    case FormatRule::ZipCsv:
-        zip = strcmp(code, "csv") == 0 && options->excelOptions->zipCSV != 0;
+    case QVPDFOutputFormat::Zip::CsvZip:
+        zip = options->excelOptions->zipCSV != 0;
         break;
     }
     if (zip) {
@@ -213,6 +172,7 @@ bool QVPDF2AllConverterImpl::convertPDFItem(const char* pdfPath, const char* pas
     // The previous conversion has ended: its holder is free even if its end is still being
     // delivered on the conversion thread.
     releaseHolder();
+    outputPath.clear();
     QVAutoReleasePoolScope pool;
     QVArray* pages = new QVArray();
     if (pageIndexes != nullptr) {
@@ -234,6 +194,9 @@ bool QVPDF2AllConverterImpl::convertPDFItem(const char* pdfPath, const char* pas
 
     bool accepted = prepareExporter(outputFormat, destination);
     if (accepted) {
+        // Known before the start: a synchronous run ends before the driver returns.
+        const char* written = QVString::CharsOf(destination);
+        outputPath = written != nullptr ? written : "";
         accepted =
             isInBackground
                 ? driver->convertPDFAtPathInBackground(exporter, path, pw, pages, format,
@@ -241,6 +204,7 @@ bool QVPDF2AllConverterImpl::convertPDFItem(const char* pdfPath, const char* pas
                 : driver->convertPDFAtPath(exporter, path, pw, pages, format, destination, options);
         if (!accepted) {
             releaseHolder();
+            outputPath.clear();
         }
     }
     QVReleaseAndClear(pages);

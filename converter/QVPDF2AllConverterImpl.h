@@ -3,6 +3,7 @@
 // the current request, picks the exporter by output-format code, and forwards every driver
 // event to the public listener with the converter as sender.
 #include <atomic>
+#include <string>
 
 #include "converter/QVHalvernMultiThreadDelegate.h"
 #include "converter/QVPDFExporterRegistry.h"
@@ -39,6 +40,9 @@ public:
     QVPDFOptions* options = nullptr;
     QVPDFExporter* exporter = nullptr;
     QVPDF2AllConverter* owner = nullptr;
+    // The destination of the last request after its format's rules; empty when it was refused.
+    // Written and read on the requesting thread only.
+    std::string outputPath;
 
 private:
     // Chooses and prepares the exporter for code; false for a code it cannot serve.

@@ -59,9 +59,11 @@ bool QVPDF2AllConverterWrapper::admit(const CompletionHandler& completion,
         return false;
     }
     state_->converting = true;
+    state_->outputPath.clear();
     std::shared_ptr<State> state = state_;
     finishing = [state, completion](bool ok, const std::string& message) {
         state->converting = false;
+        state->writtenPath = ok ? state->outputPath : std::string();
         if (completion) {
             completion(ok, message);
         }
@@ -94,7 +96,10 @@ void QVPDF2AllConverterWrapper::convertPDFAtPath(
     if (!started) {
         delegate_->clearHandlers();
         queue_->post([finishing] { finishing(false, "Failed to start conversion"); });
+        return;
     }
+    // Read at once, on the requesting thread, as the converter asks; the end arrives later.
+    state_->outputPath = converter_->outputPath();
 }
 
 void QVPDF2AllConverterWrapper::convertImagesToPDF(
@@ -125,7 +130,9 @@ void QVPDF2AllConverterWrapper::convertImagesToPDF(
     if (!started) {
         delegate_->clearHandlers();
         queue_->post([finishing] { finishing(false, "Failed to start image-to-PDF conversion"); });
+        return;
     }
+    state_->outputPath = outputPath;
 }
 
 void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
@@ -148,7 +155,9 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
     if (!started) {
         delegate_->clearHandlers();
         queue_->post([finishing] { finishing(false, "Failed to start text-to-word conversion"); });
+        return;
     }
+    state_->outputPath = outputPath;
 }
 
 bool QVPDF2AllConverterWrapper::cancelConversion()

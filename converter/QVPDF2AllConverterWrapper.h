@@ -38,7 +38,13 @@ public:
     static std::string DebugLogPath();
 
     bool isConverting() const;
+    // The destination of the last request, as given.
     const std::string& destPath() const { return destPath_; }
+    // Where the output went: when a finished callback reports success, the path its conversion
+    // wrote (the destination after the format's rules; for zipped CSV a ".zip" name that did
+    // not exist yet, possibly numbered); empty when it reports a failure. Set just before the
+    // finished callback runs and kept until the next one.
+    const std::string& writtenPath() const { return state_->writtenPath; }
 
     // Starts one PDF conversion: 1-based page numbers, the output-format code, the options
     // (copied before the call returns; null gives the defaults).
@@ -72,14 +78,17 @@ public:
     bool cancelConversion();
 
 private:
-    // The busy flag, shared with the finishing closures so that one drained after the wrapper
-    // has gone stays harmless.
+    // The busy flag and the paths of the running request, shared with the finishing closures
+    // so that one drained after the wrapper has gone stays harmless.
     struct State {
         bool converting = false;
+        // The converter's output path of the running request.
+        std::string outputPath;
+        std::string writtenPath;
     };
 
     // False (and the refusal posted) when busy; otherwise marks busy and answers the closure
-    // that clears the flag and then calls completion.
+    // that clears the flag, sets the written path and then calls completion.
     bool admit(const CompletionHandler& completion, CompletionHandler& finishing);
 
     QVMainQueue* queue_;

@@ -53,7 +53,12 @@ int QVPDFExporter::convertPDFAllPages()
 }
 
 void QVPDFExporter::convertPDFCancel()
-{ }
+{
+    std::atomic<bool>* flag = cancelFlag.load();
+    if (flag != nullptr) {
+        flag->store(true);
+    }
+}
 
 const char* QVPDFExporter::endFailureMessage()
 {

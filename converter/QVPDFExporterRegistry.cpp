@@ -6,9 +6,30 @@
 
 namespace {
 
-const char* const kCodes[] = {"docx",  "txt", "html", "pptx", "element", "elements",
-                              "image", "tga", "jp2",  "jpg",  "jpeg",    "bmp",
-                              "png",   "gif", "tif",  "tiff", "xlsx",    "csv"};
+using Mark = QVPDFOutputFormat::Mark;
+using Zip = QVPDFOutputFormat::Zip;
+using Holder = QVPDFOptionsHolderKind;
+
+const QVPDFOutputFormat kFormats[] = {
+    {"docx", Mark::False, Holder::Docx, Zip::Never},
+    {"txt", Mark::False, Holder::Docx, Zip::Never},
+    {"html", Mark::True, Holder::Docx, Zip::HtmlPackage},
+    {"pptx", Mark::Unchanged, Holder::None, Zip::Never},
+    {"element", Mark::True, Holder::None, Zip::ElementZip},
+    {"elements", Mark::True, Holder::None, Zip::ElementZip},
+    {"image", Mark::True, Holder::None, Zip::ImageZip},
+    {"tga", Mark::True, Holder::None, Zip::ImageZip},
+    {"jp2", Mark::True, Holder::None, Zip::ImageZip},
+    {"jpg", Mark::True, Holder::None, Zip::ImageZip},
+    {"jpeg", Mark::True, Holder::None, Zip::ImageZip},
+    {"bmp", Mark::True, Holder::None, Zip::ImageZip},
+    {"png", Mark::True, Holder::None, Zip::ImageZip},
+    {"gif", Mark::True, Holder::None, Zip::ImageZip},
+    {"tif", Mark::True, Holder::None, Zip::ImageZip},
+    {"tiff", Mark::True, Holder::None, Zip::ImageZip},
+    {"xlsx", Mark::True, Holder::Excel, Zip::Never},
+    {"csv", Mark::True, Holder::Excel, Zip::CsvZip},
+};
 
 struct Registry {
     std::mutex mutex;
@@ -24,17 +45,22 @@ Registry& registry()
 
 } // namespace
 
-bool QVIsPDFOutputFormatCode(const char* code)
+const QVPDFOutputFormat* QVFindPDFOutputFormat(const char* code)
 {
     if (code == nullptr) {
-        return false;
+        return nullptr;
     }
-    for (const char* known : kCodes) {
-        if (strcmp(known, code) == 0) {
-            return true;
+    for (const QVPDFOutputFormat& format : kFormats) {
+        if (strcmp(format.code, code) == 0) {
+            return &format;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool QVIsPDFOutputFormatCode(const char* code)
+{
+    return QVFindPDFOutputFormat(code) != nullptr;
 }
 
 bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,

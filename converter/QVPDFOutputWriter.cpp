@@ -68,6 +68,11 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
         setReason(reason, error);
         return false;
     }
+    // The last moment a cancel can keep the earlier file.
+    if (cancelFlag != nullptr && cancelFlag->load()) {
+        unlink(temporary.c_str());
+        return false;
+    }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // Base of the document writers: keeps the largest page size seen, for the package's page
 // settings, and packs a finished work folder into the output archive.
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -22,12 +23,16 @@ public:
 
     // Packs folderPath with everything below it into an archive at zipPath. The archive is
     // written under a temporary name in zipPath's folder and renamed over zipPath only when
-    // complete, so a failed or interrupted run leaves an earlier file there as it was and no
-    // partial archive. False when either path is null or the archive cannot be written; reason
-    // (may be null) then receives the system's reason, or stays empty when there is none. The
-    // caller deletes the folder afterwards.
-    static bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
-                                      std::string* reason = nullptr);
+    // complete and the run was not cancelled meanwhile, so a failed or interrupted run leaves
+    // an earlier file there as it was and no partial archive. False when either path is null,
+    // the archive cannot be written or the run was cancelled; reason (may be null) then
+    // receives the system's reason, or stays empty when there is none. The caller deletes the
+    // folder afterwards.
+    bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
+                               std::string* reason = nullptr);
+
+    // The run's cancel flag, borrowed from the exporter that drives the writer; null for none.
+    std::atomic<bool>* cancelFlag = nullptr;
 
 protected:
     QVSize documentPageSize = {0, 0};

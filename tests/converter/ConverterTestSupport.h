@@ -95,7 +95,41 @@ inline std::string writeText(const std::string& path, const std::string& text)
     return path;
 }
 
+// The whole file, or "(missing)" when it cannot be opened.
+inline std::string readAll(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) {
+        return "(missing)";
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text.append(buffer, n);
+    }
+    fclose(f);
+    return text;
+}
+
 enum class Throw { Nothing, GMem, BadAlloc, Other };
+
+// Exporter operations a fake can be told to throw from (the page throws through throwPage).
+enum class ThrowAt { Nothing, Begin, FailureMessage, MergeCount, End, Cancel };
+
+inline void throwAs(Throw kind)
+{
+    switch (kind) {
+    case Throw::GMem:
+        throw GMemException();
+    case Throw::BadAlloc:
+        throw std::bad_alloc();
+    case Throw::Other:
+        throw 42;
+    case Throw::Nothing:
+        break;
+    }
+}
 
 // What a fake exporter did and is told to do; shared by the test and every exporter it makes.
 struct Recorder {
@@ -110,7 +144,9 @@ struct Recorder {
     int holdConcurrency = 0;       // first pages wait until this many run at once
     int endResult = 0;
     const char* endMessage = nullptr;
-    bool writeOutputAtEnd = false; // convertPDFEnd writes a file at destPath
+    const char* beginMessage = nullptr; // endFailureMessage after begin, before the end
+    bool writeOutputAtEnd = false;      // convertPDFEnd writes a file at destPath
+    ThrowAt throwAt = ThrowAt::Nothing; // this operation throws `throwKind`
 
     // Record.
     int begins = 0;
@@ -122,6 +158,14 @@ struct Recorder {
     std::vector<int> totals;
     int ends = 0;
     int cancels = 0;
+    // The cancel channel as the exporter saw it.
+    bool flagSetAtBegin = false;      // cancelFlag was in place when convertPDFBegin ran
+    bool flagRaisedAtBegin = false;   // ... and already raised
+    bool pageFlagsAreTheField = true; // every page's flag argument was cancelFlag
+    bool flagRaisedAtCancel = false;  // convertPDFCancel came after the flag was raised
+    bool flagRaisedAtEnd = false;
+    bool endInfoGiven = false;
+    bool endRunFailed = false; // convertPDFEnd's QVPDFInfo::runFailed
     int merges = 0;
     int inFlight = 0;
     int maxInFlight = 0;
@@ -156,7 +200,13 @@ public:
         ++r->exportersDeleted;
     }
 
-    int getMergePagesCount() override { return r->merged.load(); }
+    int getMergePagesCount() override
+    {
+        if (r->throwAt == ThrowAt::MergeCount) {
+            throwAs(r->throwKind);
+        }
+        return r->merged.load();
+    }
     bool mergeDocumentPageTempFileInOrderIfReady() override
     {
         r->merged.fetch_add(1);
@@ -169,6 +219,12 @@ public:
         QVPDFExporter::convertPDFBegin(format, dest, pageCount);
         std::lock_guard<std::mutex> lock(r->mutex);
         ++r->begins;
+        ended = false;
+        r->flagSetAtBegin = cancelFlag.load() != nullptr;
+        r->flagRaisedAtBegin = raised();
+        if (r->throwAt == ThrowAt::Begin) {
+            throwAs(r->throwKind);
+        }
         r->beginPageCount = pageCount;
         r->beginFormat = format ? format->UTF8String() : "";
         r->beginDest = dest ? dest->UTF8String() : "";
@@ -177,9 +233,9 @@ public:
     bool convertPDFPage(Page*, int pageIndex, int ordinal, int pageCount, std::atomic<bool>* cancel,
                         bool) override
     {
-        cancelFlag.store(cancel);
         {
             std::unique_lock<std::mutex> lock(r->mutex);
+            r->pageFlagsAreTheField = r->pageFlagsAreTheField && cancel == cancelFlag.load();
             r->pages.emplace_back(pageIndex, ordinal);
             r->totals.push_back(pageCount);
             if (!r->sawOptions && options != nullptr) {
@@ -206,7 +262,7 @@ public:
             }
         }
         if (r->blockUntilCancel) {
-            while (!cancel->load()) {
+            while (!raised()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
@@ -216,26 +272,24 @@ public:
             r->changed.notify_all();
         }
         if (pageIndex == r->throwPage) {
-            switch (r->throwKind) {
-            case Throw::GMem:
-                throw GMemException();
-            case Throw::BadAlloc:
-                throw std::bad_alloc();
-            case Throw::Other:
-                throw 42;
-            case Throw::Nothing:
-                break;
-            }
+            throwAs(r->throwKind);
         }
-        if (r->blockUntilCancel && cancel->load()) {
+        if (r->blockUntilCancel && raised()) {
             return false;
         }
         return r->failPages.count(pageIndex) == 0;
     }
-    int convertPDFEnd(QVPDFInfo*) override
+    int convertPDFEnd(QVPDFInfo* info) override
     {
         std::lock_guard<std::mutex> lock(r->mutex);
         ++r->ends;
+        ended = true;
+        r->flagRaisedAtEnd = raised();
+        r->endInfoGiven = info != nullptr;
+        r->endRunFailed = info != nullptr && info->runFailed;
+        if (r->throwAt == ThrowAt::End) {
+            throwAs(r->throwKind);
+        }
         if (r->writeOutputAtEnd && destPath != nullptr) {
             writeText(destPath->UTF8String(), "output");
         }
@@ -246,10 +300,29 @@ public:
     {
         std::lock_guard<std::mutex> lock(r->mutex);
         ++r->cancels;
+        r->flagRaisedAtCancel = raised();
+        if (r->throwAt == ThrowAt::Cancel) {
+            throwAs(r->throwKind);
+        }
     }
-    const char* endFailureMessage() override { return r->endMessage; }
+    const char* endFailureMessage() override
+    {
+        if (r->throwAt == ThrowAt::FailureMessage) {
+            throwAs(r->throwKind);
+        }
+        // Asked before the end: whether the output could begin.
+        return ended ? r->endMessage : r->beginMessage;
+    }
+
+    // Reads the one cancel channel.
+    bool raised() const
+    {
+        std::atomic<bool>* flag = cancelFlag.load();
+        return flag != nullptr && flag->load();
+    }
 
     std::shared_ptr<Recorder> r;
+    bool ended = false; // convertPDFEnd has run since the last begin
 };
 
 } // namespace convtest

@@ -16,6 +16,7 @@
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/base/GString.h"
 #include "tests/converter/ConverterTestSupport.h"
+#include "tests/foundation/core/LogCapture.h"
 
 using namespace convtest;
 
@@ -295,7 +296,11 @@ TEST_F(DriverTest, CancelWhilePagesRunSkipsSavingAndStillEndsTheExporter)
 
     EXPECT_EQ(listener.count("willSave"), 0);
     EXPECT_EQ(rec->ends, 1);
+    // The cancel reaches the exporter through its flag alone; the call only tells of it.
     EXPECT_EQ(rec->cancels, 1);
+    EXPECT_TRUE(rec->flagRaisedAtCancel);
+    EXPECT_TRUE(rec->flagRaisedAtEnd);
+    EXPECT_FALSE(rec->endRunFailed);
     EXPECT_EQ(listener.last().message, "PDF conversion has been canceled.");
     EXPECT_FALSE(listener.last().ok);
     // One progress event for every page that was started, and the queued rest dropped.
@@ -317,7 +322,13 @@ TEST_P(DriverPageThrowTest, APageThatThrowsFailsAloneAndTheRunGoesOn)
 {
     rec->throwPage = 2;
     rec->throwKind = GetParam();
+    LogCapture capture;
     run(writePdf(dir.file("three.pdf"), 3), {1, 2, 3});
+    int logged = 0;
+    for (const std::string& line : capture.lines()) {
+        logged += line.find("page 2") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(logged, 1) << capture.log(); // one boundary, one line
     std::vector<Event> events = listener.snapshot();
     int failed = 0;
     int succeeded = 0;
@@ -386,6 +397,145 @@ TEST_F(DriverTest, NullExporterOrPathStartsNothing)
     QVReleaseAndClear(p);
 }
 
+TEST_F(DriverTest, ARunThatSucceedsIsEndedAsNeitherFailedNorCancelled)
+{
+    run(writePdf(dir.file("two.pdf"), 2), {1, 2});
+    EXPECT_TRUE(listener.last().ok);
+    EXPECT_TRUE(rec->flagSetAtBegin);
+    EXPECT_FALSE(rec->flagRaisedAtBegin);
+    EXPECT_TRUE(rec->pageFlagsAreTheField);
+    EXPECT_TRUE(rec->endInfoGiven);
+    EXPECT_FALSE(rec->endRunFailed);
+    EXPECT_FALSE(rec->flagRaisedAtEnd);
+    EXPECT_EQ(rec->cancels, 0);
+}
+
+std::atomic<int> opens{0};
+
+PDFDoc* openOnlyOnce(GString* path, GString* owner, GString* user)
+{
+    if (opens.fetch_add(1) == 0) {
+        return XPDFDocument::makeEngineDocument(path, owner, user);
+    }
+    delete path;
+    delete owner;
+    delete user;
+    return nullptr;
+}
+
+struct FailedRunCase {
+    const char* name;
+    void (*arrange)(Recorder& rec);
+    const char* message;
+};
+
+class DriverFailedRunTest : public DriverTest,
+                            public ::testing::WithParamInterface<FailedRunCase> { };
+
+TEST_P(DriverFailedRunTest, AFailedRunIsToldThroughTheEndAndNotAsACancel)
+{
+    GetParam().arrange(*rec);
+    run(writePdf(dir.file("three.pdf"), 3), {1, 2, 3}, 3);
+    EXPECT_FALSE(listener.last().ok);
+    EXPECT_EQ(listener.last().message, GetParam().message);
+    EXPECT_EQ(listener.count("willSave"), 0);
+    EXPECT_EQ(rec->ends, 1);
+    EXPECT_TRUE(rec->endRunFailed);
+    // Not the cancel channel: the flag stays down and the exporter is not told of a cancel.
+    EXPECT_FALSE(rec->flagRaisedAtEnd);
+    EXPECT_EQ(rec->cancels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, DriverFailedRunTest,
+    ::testing::Values(FailedRunCase{"OutputCannotBegin",
+                                    [](Recorder& rec) {
+                                        rec.beginMessage = "The work folder cannot be made.";
+                                    },
+                                    "The work folder cannot be made."},
+                      FailedRunCase{"BeginThrows",
+                                    [](Recorder& rec) {
+                                        rec.throwAt = ThrowAt::Begin;
+                                        rec.throwKind = Throw::BadAlloc;
+                                    },
+                                    "The output file cannot be written."},
+                      FailedRunCase{"NoWorkerStarts",
+                                    [](Recorder&) {
+                                        QVHalvernMultiThread::threadCreationFilter.store(
+                                            [](bool conversion) { return conversion; });
+                                    },
+                                    "The conversion could not be started."},
+                      FailedRunCase{"NoWorkerCopyOpens",
+                                    [](Recorder&) {
+                                        opens.store(0);
+                                        XPDFDocument::engineDocumentFactory = &openOnlyOnce;
+                                    },
+                                    "The PDF document cannot be opened."}),
+    [](const ::testing::TestParamInfo<FailedRunCase>& info) {
+        return std::string(info.param.name);
+    });
+
+struct ThrowSiteCase {
+    const char* name;
+    ThrowAt at;
+    Throw kind;
+    int endResult;
+    bool ok;
+    const char* message;
+};
+
+class DriverThrowSiteTest : public DriverTest,
+                            public ::testing::WithParamInterface<ThrowSiteCase> { };
+
+TEST_P(DriverThrowSiteTest, WhatAnExporterThrowsStopsAtTheDriver)
+{
+    const ThrowSiteCase& c = GetParam();
+    rec->throwAt = c.at;
+    rec->throwKind = c.kind;
+    rec->endResult = c.endResult;
+    run(writePdf(dir.file("two.pdf"), 2), {1, 2});
+    EXPECT_EQ(listener.count("end"), 1);
+    EXPECT_EQ(listener.last().ok, c.ok);
+    EXPECT_EQ(listener.last().message, c.message);
+    EXPECT_EQ(rec->ends, 1);
+    EXPECT_EQ(listener.count("page"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sites, DriverThrowSiteTest,
+    ::testing::Values(
+        // A progress count that cannot be read reports nothing merged; the pages still count.
+        ThrowSiteCase{"MergeCount", ThrowAt::MergeCount, Throw::GMem, 0, true, ""},
+        ThrowSiteCase{"End", ThrowAt::End, Throw::Other, 0, false,
+                      "The output file cannot be written."},
+        // Unreadable failure messages: none after the begin, the generic one after the end.
+        ThrowSiteCase{"FailureMessage", ThrowAt::FailureMessage, Throw::BadAlloc, 2, false,
+                      "The output file cannot be written."}),
+    [](const ::testing::TestParamInfo<ThrowSiteCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(DriverTest, ACancelEndsCancelledEvenWhenTheExporterThrowsOnBeingTold)
+{
+    rec->blockUntilCancel = true;
+    rec->throwAt = ThrowAt::Cancel;
+    rec->throwKind = Throw::Other;
+    QVAutoReleasePoolScope pool;
+    QVString* p = new QVString(-1L, writePdf(dir.file("two.pdf"), 2).c_str());
+    QVArray* array = new QVArray();
+    array->addObject(1);
+    array->addObject(2);
+    ASSERT_TRUE(driver->convertPDFAtPathInBackground(&exporter, p, nullptr, array, nullptr, nullptr,
+                                                     &options));
+    ASSERT_TRUE(rec->waitFor([&] { return rec->inFlight > 0; }));
+    EXPECT_TRUE(driver->stopConversionIfNeed());
+    ASSERT_TRUE(listener.waitForEnd());
+    EXPECT_EQ(listener.last().message, "PDF conversion has been canceled.");
+    EXPECT_EQ(rec->cancels, 1);
+    QVReleaseAndClear(p);
+    QVReleaseAndClear(array);
+}
+
 TEST_F(DriverTest, ExporterEndFailureEndsTheRunAsAFailure)
 {
     rec->endResult = 3;
@@ -417,21 +567,7 @@ TEST_F(DriverTest, NoWorkerStartedIsAFailure)
     EXPECT_FALSE(listener.last().ok);
     EXPECT_EQ(listener.last().message, "The conversion could not be started.");
     EXPECT_EQ(listener.count("willSave"), 0);
-    EXPECT_EQ(rec->cancels, 1); // the exporter is told to keep nothing
     EXPECT_EQ(rec->ends, 1);
-}
-
-std::atomic<int> opens{0};
-
-PDFDoc* openOnlyOnce(GString* path, GString* owner, GString* user)
-{
-    if (opens.fetch_add(1) == 0) {
-        return XPDFDocument::makeEngineDocument(path, owner, user);
-    }
-    delete path;
-    delete owner;
-    delete user;
-    return nullptr;
 }
 
 TEST_F(DriverTest, EveryWorkerCopyFailingIsAFailure)

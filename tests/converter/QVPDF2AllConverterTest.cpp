@@ -142,6 +142,22 @@ TEST_F(ConverterTest, OptionsTheExporterCannotServeAreRefusedBeforeAnyEvent)
     EXPECT_TRUE(listener.endOk);
 }
 
+TEST(FormatTableTest, EveryCodeHasOneRowAndNothingElseHasAny)
+{
+    for (const char* code : kAllCodes) {
+        const QVPDFOutputFormat* row = QVFindPDFOutputFormat(code);
+        ASSERT_NE(row, nullptr) << code;
+        EXPECT_STREQ(row->code, code);
+        EXPECT_TRUE(QVIsPDFOutputFormatCode(code));
+    }
+    for (const char* code : {"XLSX", "xls", "", "zip", "pdf"}) {
+        EXPECT_EQ(QVFindPDFOutputFormat(code), nullptr) << code;
+        EXPECT_FALSE(QVIsPDFOutputFormatCode(code)) << code;
+    }
+    EXPECT_EQ(QVFindPDFOutputFormat(nullptr), nullptr);
+    EXPECT_FALSE(QVIsPDFOutputFormatCode(nullptr));
+}
+
 TEST_F(ConverterTest, CodesOutsideTheTableOrWithoutAnExporterAreRefusedWithoutEvents)
 {
     QVPDF2AllConverter converter(&listener);
@@ -152,6 +168,7 @@ TEST_F(ConverterTest, CodesOutsideTheTableOrWithoutAnExporterAreRefusedWithoutEv
     QVRegisterPDFExporter("docx", nullptr);
     EXPECT_FALSE(convert(converter, "docx", dir.file("a"), nullptr));
     EXPECT_TRUE(listener.kinds.empty());
+    EXPECT_STREQ(converter.outputPath(), "");
     EXPECT_EQ(rec->exportersMade, 0);
     EXPECT_FALSE(QVRegisterPDFExporter("rtf", [] { return nullptr; }));
 }
@@ -193,15 +210,22 @@ TEST_F(ConverterTest, ZippedCsvGoesToAFreeZipPathAndClearsTheMark)
     const std::string dest = dir.file("sheets");
     ASSERT_TRUE(convert(converter, "csv", dest, &options));
     EXPECT_EQ(rec->beginDest, dest + ".zip");
+    EXPECT_EQ(converter.outputPath(), dest + ".zip");
     EXPECT_FALSE(rec->formatMark);
 
-    // The plain ".zip" name is taken: a numbered variant that does not exist yet.
+    // The plain ".zip" name is taken: a numbered variant that does not exist yet, which the
+    // converter answers as where the output goes.
     writeText(dest + ".zip", "taken");
     rec->sawOptions = false;
     ASSERT_TRUE(convert(converter, "csv", dest, &options));
     EXPECT_NE(rec->beginDest, dest + ".zip");
     EXPECT_NE(rec->beginDest.find(".zip"), std::string::npos);
     EXPECT_EQ(rec->beginDest.rfind(dir.path(), 0), 0u);
+    EXPECT_EQ(converter.outputPath(), rec->beginDest);
+
+    // A refused request leaves no path behind.
+    EXPECT_FALSE(convert(converter, "rtf", dest, &options));
+    EXPECT_STREQ(converter.outputPath(), "");
 }
 
 struct ZipCase {
@@ -228,6 +252,7 @@ TEST_P(ZipRuleTest, DestinationGetsZipOnlyWhenTheFormatAsks)
     const std::string dest = dir.file("out");
     ASSERT_TRUE(convert(converter, c.code, dest, &options));
     EXPECT_EQ(rec->beginDest, c.zipped ? dest + ".zip" : dest);
+    EXPECT_EQ(converter.outputPath(), rec->beginDest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ZipRuleTest,
@@ -238,6 +263,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ZipRuleTest,
                                            ZipCase{"ImageNoZip", "png", 0, 0, 0, 0, false},
                                            ZipCase{"ElementZip", "element", 0, 0, 1, 0, true},
                                            ZipCase{"XlsxIgnoresZipCsv", "xlsx", 0, 0, 0, 1, false},
+                                           ZipCase{"CsvZip", "csv", 0, 0, 0, 1, true},
+                                           ZipCase{"CsvIgnoresImageZip", "csv", 0, 1, 1, 0, false},
                                            ZipCase{"PptxNever", "pptx", 1, 1, 1, 1, false}),
                          [](const ::testing::TestParamInfo<ZipCase>& info) {
                              return std::string(info.param.name);

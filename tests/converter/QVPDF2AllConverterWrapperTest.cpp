@@ -115,6 +115,41 @@ TEST_F(WrapperTest, EventsArriveInOrderOnTheDrainingThreadAfterTheRequestReturns
     EXPECT_FALSE(wrapper.isConverting());
 }
 
+TEST_F(WrapperTest, TheFinishedCallbackFindsThePathActuallyWritten)
+{
+    rec->writeOutputAtEnd = true;
+    std::shared_ptr<Recorder> r = rec;
+    QVRegisterPDFExporter("csv", [r] { return new FakeExporter(r); });
+    QVPDF2AllConverterWrapper wrapper(&queue);
+    QVPDFOptions options;
+    options.excelOptions->zipCSV = 1;
+    const std::string dest = dir.file("sheets");
+    // Each run: what writtenPath() says while its finished callback runs.
+    auto runOnce = [&](bool background) {
+        std::optional<std::string> seen;
+        wrapper.convertPDFAtPath(pdf, std::nullopt, {1, 2}, "csv", dest, &options, background,
+                                 nullptr, nullptr, nullptr,
+                                 [&](bool, const std::string&) { seen = wrapper.writtenPath(); });
+        EXPECT_TRUE(queue.runUntil([&] { return seen.has_value(); }, std::chrono::seconds(10)));
+        return seen.value_or("(no end)");
+    };
+    EXPECT_EQ(runOnce(true), dest + ".zip");
+    EXPECT_EQ(readAll(dest + ".zip"), "output");
+    // The archive of the first run is in the way: the second goes to a numbered name, and the
+    // wrapper says which.
+    const std::string numbered = runOnce(false);
+    EXPECT_EQ(numbered, rec->beginDest);
+    EXPECT_NE(numbered, dest + ".zip");
+    EXPECT_EQ(numbered.rfind(dir.path() + "/", 0), 0u);
+    EXPECT_EQ(numbered.substr(numbered.size() - 4), ".zip");
+    EXPECT_EQ(readAll(numbered), "output");
+    EXPECT_EQ(wrapper.destPath(), dest);
+    // Nothing is claimed for a run that failed.
+    rec->endResult = 1;
+    EXPECT_EQ(runOnce(true), "");
+    QVRegisterPDFExporter("csv", nullptr);
+}
+
 TEST_F(WrapperTest, SynchronousModeStillDeliversEverythingThroughTheQueue)
 {
     QVPDF2AllConverterWrapper wrapper(&queue);

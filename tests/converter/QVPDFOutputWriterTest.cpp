@@ -55,14 +55,41 @@ TEST(QVPDFOutputWriterTest, ZipsAFolderAndRefusesAFileOrNull)
     QVString* folder = new QVString(-1L, dir.file("work").c_str());
     QVString* zip = new QVString(-1L, dir.file("out.zip").c_str());
     QVString* file = new QVString(-1L, dir.file("work/sub/a.txt").c_str());
-    EXPECT_TRUE(QVPDFOutputWriter::CreateZipFolderAtPath(folder, zip));
+    QVPDFOutputWriter writer;
+    EXPECT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
     EXPECT_GT(std::filesystem::file_size(dir.file("out.zip")), 0u);
-    EXPECT_FALSE(QVPDFOutputWriter::CreateZipFolderAtPath(file, zip));
-    EXPECT_FALSE(QVPDFOutputWriter::CreateZipFolderAtPath(nullptr, zip));
-    EXPECT_FALSE(QVPDFOutputWriter::CreateZipFolderAtPath(folder, nullptr));
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(file, zip));
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(nullptr, zip));
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, nullptr));
     QVReleaseAndClear(folder);
     QVReleaseAndClear(zip);
     QVReleaseAndClear(file);
+}
+
+TEST(QVPDFOutputWriterTest, ACancelledRunKeepsTheEarlierArchiveAndLeavesNoPart)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("work"));
+    writeText(dir.file("work/a.txt"), "hello");
+    writeText(dir.file("out.zip"), "earlier");
+    QVString* folder = new QVString(-1L, dir.file("work").c_str());
+    QVString* zip = new QVString(-1L, dir.file("out.zip").c_str());
+    std::atomic<bool> cancel{true};
+    QVPDFOutputWriter writer;
+    writer.cancelFlag = &cancel;
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, zip));
+    EXPECT_EQ(readAll(dir.file("out.zip")), "earlier");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        entries += entry.path().filename() != "work" ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 1); // out.zip alone: no temporary archive beside it
+    cancel.store(false);
+    EXPECT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
+    EXPECT_NE(readAll(dir.file("out.zip")), "earlier");
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(zip);
 }
 
 TEST(QVPDFExporterTest, BeginWithANullDestinationKeepsItNullAndRetainsTheFormat)

@@ -180,6 +180,25 @@ TEST_F(CliTest, AZippedCsvFolderIsLookedForUnderItsZipName)
     EXPECT_EQ(rec->excel.zipCSV, 1);
 }
 
+TEST_F(CliTest, ReplacingAZippedCsvMovesTheNumberedArchiveTheEngineWroteOverTheTarget)
+{
+    std::shared_ptr<Recorder> r = rec;
+    QVRegisterPDFExporter("csv", [r] { return new FakeExporter(r); });
+    const std::string target = dir.file("report.csv.zip");
+    writeText(target, "earlier");
+    CliResult result = run({"convert", pdf, "--format", "csv", "--zip-csv", "--overwrite"});
+    QVRegisterPDFExporter("csv", nullptr);
+    EXPECT_EQ(result.status, 0) << result.err;
+    // The engine wrote beside the target, under the name it chose...
+    const std::string numbered = rec->beginDest;
+    EXPECT_NE(numbered, target);
+    EXPECT_EQ(numbered.rfind(dir.path() + "/", 0), 0u);
+    // ...and the program moved exactly that archive over the target and names the target.
+    EXPECT_EQ(readAll(target), "output");
+    EXPECT_EQ(readAll(numbered), "(missing)");
+    EXPECT_EQ(result.out, target + "\n");
+}
+
 TEST_F(CliTest, AFormatWithoutExporterFailsToStart)
 {
     CliResult r = run({"convert", pdf, "--format", "docx"});

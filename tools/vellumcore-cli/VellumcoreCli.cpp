@@ -9,15 +9,16 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/QVPDF2AllConverter.h"
 #include "converter/QVPDF2AllConverterWrapper.h"
 #include "converter/QVPDFDocument.h"
 #include "converter/QVPDFOptions.h"
-#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
@@ -27,43 +28,72 @@ namespace {
 
 const int kUsage = 2;
 const int kFailed = 1;
-// How often the wait for the engine looks for an interrupt.
-const std::chrono::milliseconds kSignalPoll(50);
+// How often the signal watcher looks whether it should stop.
+const std::chrono::milliseconds kWatchPoll(100);
 
 std::atomic<int> caughtSignal{0};
 
-extern "C" void onCancelSignal(int signal)
-{
-    caughtSignal.store(signal);
-}
-
-// SIGINT and SIGTERM cancel the conversion through the wrapper while this scope lives.
+// SIGINT and SIGTERM cancel the conversion while this scope lives. They are blocked in this
+// thread and in every thread started after it (the engine's), and taken by a watcher thread of
+// their own, which asks the wrapper to cancel at once: an interrupt during packaging then
+// reaches the engine before the finished archive would replace an earlier file.
 class CancelSignals {
 public:
     CancelSignals()
     {
         caughtSignal.store(0);
-        struct sigaction action = {};
-        action.sa_handler = onCancelSignal;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set_, &oldMask_);
+        watcher_ = std::thread([this] { watch(); });
     }
     ~CancelSignals()
     {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
+        stop_.store(true);
+        watcher_.join();
+        pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
     }
     CancelSignals(const CancelSignals&) = delete;
     CancelSignals& operator=(const CancelSignals&) = delete;
+
+    // The wrapper a signal cancels from now on; null for none.
+    void target(QVPDF2AllConverterWrapper* wrapper)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wrapper_ = wrapper;
+        if (wrapper_ != nullptr && caught() != 0) {
+            wrapper_->cancelConversion();
+        }
+    }
 
     static int caught() { return caughtSignal.load(); }
     // The shell's convention: 128 + the signal's number.
     static int exitStatus() { return 128 + caughtSignal.load(); }
 
 private:
-    struct sigaction oldInt_ = {};
-    struct sigaction oldTerm_ = {};
+    void watch()
+    {
+        const struct timespec wait = {0, kWatchPoll.count() * 1000000L};
+        while (!stop_.load()) {
+            const int signal = sigtimedwait(&set_, nullptr, &wait);
+            if (signal <= 0) {
+                continue;
+            }
+            caughtSignal.store(signal);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (wrapper_ != nullptr) {
+                wrapper_->cancelConversion();
+            }
+        }
+    }
+
+    sigset_t set_;
+    sigset_t oldMask_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QVPDF2AllConverterWrapper* wrapper_ = nullptr;
+    std::thread watcher_;
 };
 
 // The desktop program's worker count for a number of requested pages.
@@ -76,17 +106,14 @@ struct Outcome {
     bool done = false;
     bool ok = false;
     std::string message;
+    // The wrapper's written path at the end: empty unless ok.
+    std::string written;
 };
 
 // Drains the queue until the finished callback has run; an interrupt asks the wrapper to cancel.
-void waitForEnd(QVMainQueue* queue, const Outcome& outcome, QVPDF2AllConverterWrapper* wrapper)
+void waitForEnd(QVMainQueue* queue, const Outcome& outcome)
 {
-    bool cancelAsked = false;
-    while (!queue->runUntil([&] { return outcome.done; }, kSignalPoll)) {
-        if (wrapper != nullptr && !cancelAsked && CancelSignals::caught() != 0) {
-            wrapper->cancelConversion();
-            cancelAsked = true;
-        }
+    while (!queue->runUntil([&] { return outcome.done; }, std::chrono::milliseconds(60000))) {
     }
 }
 
@@ -203,20 +230,6 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
                         request.language->c_str(), request.language->size());
     }
 
-    // A zipped CSV folder lands where the converter puts it: the target, or the first free
-    // numbered name when the target exists; replacing is then this program's last step.
-    const bool zipped = request.zipCsv && request.format == "csv";
-    std::string written = request.target;
-    if (zipped) {
-        QVAutoReleasePoolScope pool;
-        QVString* path = new QVString(-1L, request.destination.c_str());
-        QVString* zipPath = QVFileManagerNewPathWithSubPathS(path, "zip");
-        if (zipPath != nullptr) {
-            written = zipPath->UTF8String();
-        }
-        path->release();
-    }
-
     Outcome outcome;
     {
         QVPDF2AllConverterWrapper wrapper(queue);
@@ -227,14 +240,20 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
                 fprintf(err, "%ld/%ld pages%s\n", merged, total, ok ? "" : " (a page failed)");
             },
             nullptr,
-            [&outcome](bool ok, const std::string& message) {
+            [&outcome, &wrapper](bool ok, const std::string& message) {
                 outcome.done = true;
                 outcome.ok = ok;
                 outcome.message = message;
+                outcome.written = wrapper.writtenPath();
             });
-        waitForEnd(queue, outcome, &wrapper);
+        signals.target(&wrapper);
+        waitForEnd(queue, outcome);
+        signals.target(nullptr);
     }
-    if (outcome.ok && zipped && written != request.target &&
+    // The engine writes where it says it did: the target, or for a zipped CSV whose target
+    // exists (replacing was asked for) the first free numbered name, which then replaces it.
+    std::string written = outcome.written.empty() ? request.target : outcome.written;
+    if (outcome.ok && written != request.target &&
         QVFileManagerIsExistItem(written.c_str(), nullptr)) {
         if (rename(written.c_str(), request.target.c_str()) != 0) {
             fprintf(err, "The archive was written to %s but could not replace %s: %s\n",
@@ -244,7 +263,8 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         written = request.target;
     }
     const int status = finish(outcome, written, out, err);
-    if (status == 0 && request.format == "csv" && !zipped && csvFolderHoldsNothing(written)) {
+    if (status == 0 && request.format == "csv" && !request.zipCsv &&
+        csvFolderHoldsNothing(written)) {
         fprintf(err, "The output holds no text: no requested page had any.\n");
     }
     return status;
@@ -267,7 +287,7 @@ int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQue
                                    outcome.ok = ok;
                                    outcome.message = message;
                                });
-    waitForEnd(queue, outcome, nullptr);
+    waitForEnd(queue, outcome);
     return finish(outcome, output, out, err);
 }
 
@@ -287,7 +307,7 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
                                         outcome.ok = ok;
                                         outcome.message = message;
                                     });
-    waitForEnd(queue, outcome, nullptr);
+    waitForEnd(queue, outcome);
     return finish(outcome, output, out, err);
 }
 

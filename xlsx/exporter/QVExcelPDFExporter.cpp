@@ -1,15 +1,30 @@
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
-#include <new>
-
 #include "converter/QVPDFOptions.h"
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
-#include "pdf/document/base/gmem.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/page/QVExcelPage.h"
+
+namespace {
+
+// The exporter's one exception boundary: its operations do not throw, so whatever a page's work
+// throws (an allocation failure of the reader included) ends here and fails that page alone.
+template <typename Fn> bool completes(int ordinal, Fn&& fn)
+{
+    try {
+        fn();
+        return true;
+    } catch (...) {
+        if (QVLogIsEnabled())
+            QVLog("QVExcelPDFExporter: sheet %d threw", ordinal);
+        return false;
+    }
+}
+
+} // namespace
 
 QVExcelPDFExporter::QVExcelPDFExporter() = default;
 
@@ -35,7 +50,7 @@ void QVExcelPDFExporter::PrepareOptionsHolder(QVPDFOptions* requestOptions)
 bool QVExcelPDFExporter::isCancelled() const
 {
     std::atomic<bool>* flag = cancelFlag.load();
-    return (flag != nullptr && flag->load()) || cancelled_.load();
+    return flag != nullptr && flag->load();
 }
 
 void QVExcelPDFExporter::dropDocument(bool removeWork)
@@ -67,7 +82,6 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
     QVPDFExporter::convertPDFBegin(format, destination, pageCount);
     // A document left by a cancelled run has already lost its work folder.
     QVReleaseAndClear(document);
-    cancelled_.store(false);
     endMessage_.clear();
     document = new QVExcelDocument(format, destination, pageCount);
     begun_ = document->writeDocumentBegin();
@@ -82,61 +96,46 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
 bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCount,
                                         std::atomic<bool>* flag, bool)
 {
+    // Under the driver the run's flag is in place before convertPDFBegin and flag is that same
+    // one; a caller driving the exporter by hand may give it with its pages only.
+    std::atomic<bool>* unset = nullptr;
+    cancelFlag.compare_exchange_strong(unset, flag);
     QVExcelDocument* target = document;
     if (target == nullptr || !begun_)
         return false;
-    if (page == nullptr || !page->isOk()) {
-        target->pageFailed(ordinal);
-        return false;
-    }
-    cancelFlag.store(flag);
-    if (options != nullptr && options->ocrEnabled) {
-        // Refused at start (AcceptsOptions); an exporter driven without that check fails the
-        // page instead of writing an empty sheet.
-        target->pageFailed(ordinal);
-        return false;
-    }
 
-    QVExcelPDFPageParser* parser = nullptr;
     bool written = false;
-    bool failed = false;
-    try {
-        parser = new QVExcelPDFPageParser(target, flag);
-        parser->options = options;
-        const bool built =
-            parser->convertPDFPage(page, ordinal, ordinal < 2, ordinal >= pageCount, true);
-        target->updateDocumentPageSize(parser->pageSize());
-        if (isCancelled()) {
-            written = false;
-        } else if (!built || parser->excelPage() == nullptr) {
-            failed = true;
-        } else {
-            target->writeDocumentPage(parser->excelPage());
-            written = true;
-        }
-    } catch (const GMemException&) {
-        failed = !written;
-    } catch (const std::bad_alloc&) {
-        failed = !written;
-    } catch (...) {
-        failed = !written;
+    QVExcelPDFPageParser* parser = nullptr;
+    // An OCR request is refused at start (AcceptsOptions); an exporter driven without that
+    // check fails the page instead of writing an empty sheet.
+    if (page != nullptr && page->isOk() && (options == nullptr || !options->ocrEnabled)) {
+        completes(ordinal, [&] {
+            parser = new QVExcelPDFPageParser(target, cancelFlag.load());
+            parser->options = options;
+            const bool built =
+                parser->convertPDFPage(page, ordinal, ordinal < 2, ordinal >= pageCount, true);
+            target->updateDocumentPageSize(parser->pageSize());
+            if (built && !isCancelled() && parser->excelPage() != nullptr) {
+                target->writeDocumentPage(parser->excelPage());
+                written = true;
+            }
+        });
+        delete parser;
     }
-    delete parser;
-    if (failed && !isCancelled()) {
+    // A page whose work threw is noted too, so that the ordered merge goes past its sheet.
+    // After a cancel nothing is merged or kept any more: no note is needed.
+    if (!written && !isCancelled()) {
         if (QVLogIsEnabled())
             QVLog("QVExcelPDFExporter: sheet %d failed", ordinal);
-        try {
-            target->pageFailed(ordinal);
-        } catch (...) {
-        }
+        completes(ordinal, [&] { target->pageFailed(ordinal); });
     }
     return written;
 }
 
 int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
 {
-    if (isCancelled()) {
-        // A cancelled conversion leaves no partial output behind.
+    if (isCancelled() || (info != nullptr && info->runFailed)) {
+        // A cancelled or failed conversion leaves no partial output behind.
         dropDocument(true);
         return 1;
     }
@@ -149,6 +148,8 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
         return 1;
     }
     document->writeDocumentEnd();
+    // A cancel that comes while the package is written still keeps an earlier file.
+    document->cancelFlag = cancelFlag.load();
     const int result = document->packetZipFileIfNeed(info);
     if (result != 0) {
         const char* message = document->endFailureMessage();
@@ -162,11 +163,6 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
 int QVExcelPDFExporter::convertPDFAllPages()
 {
     return 0;
-}
-
-void QVExcelPDFExporter::convertPDFCancel()
-{
-    cancelled_.store(true);
 }
 
 const char* QVExcelPDFExporter::endFailureMessage()

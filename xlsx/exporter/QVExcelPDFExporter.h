@@ -3,10 +3,11 @@
 // the pages; every page is parsed on its worker by a page parser of its own.
 //
 // Pages are scanned for text only (graphics skipped): a spreadsheet has no place for them.
-// A page that fails is reported to the document so that the ordered merge goes past it. A
-// cancelled run, or one the driver ends through convertPDFCancel, removes the document's work
-// folder and writes no package; a package that cannot be written fails convertPDFEnd with the
-// document's message.
+// A page that fails (whatever its work throws included: no operation throws) is reported to the
+// document so that the ordered merge goes past it. A run cancelled through cancelFlag (even
+// while its package is being written), or one the driver ends as failed (QVPDFInfo::runFailed),
+// removes the document's work folder and leaves no package; a package that cannot be written
+// fails convertPDFEnd with the document's message.
 //
 // Ownership: the exporter owns one reference to its document (released by the next
 // convertPDFBegin, by convertPDFEnd or by the destructor).
@@ -30,7 +31,6 @@ public:
                         std::atomic<bool>* cancelFlag, bool isOnlyText) override;
     int convertPDFEnd(QVPDFInfo* info) override;
     int convertPDFAllPages() override;
-    void convertPDFCancel() override;
     const char* endFailureMessage() override;
 
     // The converter's hooks for the sheet codes: whether a request's options can be served
@@ -46,8 +46,6 @@ private:
     // Releases the document, removing its work folder first when removeWork is set.
     void dropDocument(bool removeWork);
 
-    // Set by convertPDFCancel: the driver ends a failed run that way, without its cancel flag.
-    std::atomic<bool> cancelled_{false};
     // False when the document could not begin its output; no page is then parsed.
     bool begun_ = false;
     // The failure of the last convertPDFEnd, kept after the document is gone.

@@ -508,4 +508,54 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTE
                              return std::string(info.param == SIGINT ? "Sigint" : "Sigterm");
                          });
 
+// An interrupt while the workbook is being packed: the archive being written is dropped and the
+// earlier workbook stays as it was.
+TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
+{
+    const std::string pdf = "/usr/share/doc/r-doc-pdf/manual/R-intro.pdf";
+    const std::string dir = freshFolder("interrupt-packaging");
+    const std::string out = dir + "/R.xlsx";
+    writeAll(out, "earlier");
+    // One sheet of many pages: its archive takes long enough to be caught while it is written.
+    std::vector<std::string> args = {kCli, "convert",      pdf,    "--format", "xlsx", "--out",
+                                     out,  "--all-in-one", "rows", "--pages",  "1-60"};
+    std::vector<char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    const std::string errFile = dir + "/../interrupt-packaging.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // The archive is written under a hidden temporary name beside the target.
+    bool packing = false;
+    int wstatus = 0;
+    for (int i = 0; i < 120000 && !packing; ++i) {
+        if (waitpid(pid, &wstatus, WNOHANG) == pid) {
+            break;
+        }
+        for (const std::string& name : entriesOf(dir)) {
+            packing = packing || name.rfind(".R.xlsx.part-", 0) == 0;
+        }
+        if (!packing) {
+            usleep(1000);
+        }
+    }
+    ASSERT_TRUE(packing) << "the packaging was never seen: " << readAll(errFile);
+    kill(pid, SIGINT);
+    waitpid(pid, &wstatus, 0);
+    const std::string err = readAll(errFile);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << err;
+    EXPECT_EQ(WEXITSTATUS(wstatus), 130) << err;
+    EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
+    EXPECT_EQ(readAll(out), "earlier");
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});
+}
+
 } // namespace
