@@ -62,6 +62,15 @@ public:
 
     // The element (not retained), or null outside 0..count-1.
     QVObject* objectAtIndex(long index);
+    // The element at index when it is a T (or a class derived from T); null for an element of
+    // another class and for an index outside 0..count-1. Borrowed: not retained, valid while
+    // the array holds it.
+    template <typename T> T* objectAtIndexAs(int64_t index) const
+    {
+        if (index < 0 || index >= count_)
+            return nullptr;
+        return dynamic_cast<T*>(items_[index]);
+    }
     // When the element at i is exactly a QVArray, its element at j (not retained); else null.
     QVObject* objectAtIndex(long i, long j);
     // Null when empty; not retained.

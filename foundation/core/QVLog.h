@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one logging interface. Logging is off unless a host installs a handler: every
-// call site tests QVLogIsEnabled() first so that no message is built while it is off.
+// call site tests QVLogIsEnabled() first so that no message is built while it is off, which
+// QV_LOG does in one line.
 
 #define QV_PRINTF_FORMAT(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
 
@@ -14,6 +15,14 @@ void _QVLog(const char* format, ...) QV_PRINTF_FORMAT(1, 2);
 void QVLogSetPath(const char* path);
 bool QVLogIsEnabled();
 void QVLogClose();
+
+// QVLog(format, ...) when logging is on; while it is off the arguments are not evaluated, so a
+// message costs nothing to build. One statement, safe in an unbraced if/else.
+#define QV_LOG(...)                                                                                \
+    do {                                                                                           \
+        if (QVLogIsEnabled())                                                                      \
+            QVLog(__VA_ARGS__);                                                                    \
+    } while (0)
 
 // Logs "prefix: <text of the current errno>", as perror would print it, when logging is on.
 // errno is read on entry and left unchanged.

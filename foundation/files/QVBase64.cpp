@@ -6,6 +6,7 @@
 #include <new>
 
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/text/QVCharString.h"
 
 namespace {
@@ -44,19 +45,18 @@ unsigned char* readSmallFile(const char* path, bool force, size_t* size)
 {
     if (!path)
         return nullptr;
-    FILE* file = qv_fopen_utf8(path, "rb");
+    QVUniqueFile file(qv_fopen_utf8(path, "rb"));
     if (!file)
         return nullptr;
-    if (!force && !QVBase64Converter::IsFileSizeAcceptable(file, QVBase64Converter::kSizeLimit)) {
-        std::fclose(file);
+    if (!force &&
+        !QVBase64Converter::IsFileSizeAcceptable(file.get(), QVBase64Converter::kSizeLimit))
         return nullptr;
-    }
-    const long length = seekSize(file);
+    const long length = seekSize(file.get());
     unsigned char* bytes =
         length >= 0 ? new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1] : nullptr;
-    const bool ok = bytes && std::fread(bytes, 1, static_cast<size_t>(length), file) ==
+    const bool ok = bytes && std::fread(bytes, 1, static_cast<size_t>(length), file.get()) ==
                                  static_cast<size_t>(length);
-    std::fclose(file);
+    file.reset();
     if (!ok) {
         delete[] bytes;
         return nullptr;
@@ -240,8 +240,7 @@ bool QVBase64Converter::IsFileSizeAcceptable(FILE* file, unsigned long limit)
         return false;
     if (static_cast<unsigned long>(size) <= limit)
         return true;
-    if (QVLogIsEnabled())
-        QVLog("文件大小超过限制（最大支持32KB）\n");
+    QV_LOG("文件大小超过限制（最大支持32KB）\n");
     return false;
 }
 

@@ -14,6 +14,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
@@ -54,36 +55,33 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
     if (depth > kMaxRemovalDepth)
         return -1;
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+    QVUniqueFolder dir(fd >= 0 ? fdopendir(fd) : nullptr);
     if (!dir) {
         if (fd >= 0)
             close(fd);
-        if (QVLogIsEnabled())
-            QVLog("Error opening directory %s\n", shownPath);
+        QV_LOG("Error opening directory %s\n", shownPath);
         return -1;
     }
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         bool folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
-            folder = fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            folder = fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                      S_ISDIR(info.st_mode);
         }
         if (folder) {
             const std::string child = std::string(shownPath) + "/" + entry->d_name;
-            removeFolderAt(dirfd(dir), entry->d_name, child.c_str(), depth + 1);
+            removeFolderAt(dirfd(dir.get()), entry->d_name, child.c_str(), depth + 1);
             continue;
         }
-        if (unlinkat(dirfd(dir), entry->d_name, 0) != 0) {
-            if (QVLogIsEnabled())
-                QVLog("Error deleting file");
-            closedir(dir);
+        if (unlinkat(dirfd(dir.get()), entry->d_name, 0) != 0) {
+            QV_LOG("Error deleting file");
             return -1;
         }
     }
-    closedir(dir);
+    dir.reset();
     return unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? 0 : -1;
 }
 
@@ -170,44 +168,38 @@ bool qv_copy_dynamic(const char* from, const char* to)
 {
     if (!from || !to)
         return false;
-    FILE* source = qv_fopen_utf8(from, "rb");
+    QVUniqueFile source(qv_fopen_utf8(from, "rb"));
     if (!source) {
-        if (QVLogIsEnabled())
-            QVLog("qv_copy_dynamic, fopen, str1 Error:%s, %s", std::strerror(errno), from);
+        QV_LOG("qv_copy_dynamic, fopen, str1 Error:%s, %s", std::strerror(errno), from);
         return false;
     }
     // Opening the source itself for writing would truncate it before a byte is read.
     struct stat sourceInfo, targetInfo;
-    if (fstat(fileno(source), &sourceInfo) == 0 && qv_stat_utf8(to, &targetInfo) == 0 &&
-        sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino) {
-        std::fclose(source);
+    if (fstat(fileno(source.get()), &sourceInfo) == 0 && qv_stat_utf8(to, &targetInfo) == 0 &&
+        sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino)
         return false;
-    }
-    FILE* target = qv_fopen_utf8(to, "wb+");
+    QVUniqueFile target(qv_fopen_utf8(to, "wb+"));
     if (!target) {
-        if (QVLogIsEnabled())
-            QVLog("qv_copy_dynamic, fopen, str2 Error:%s, %s", std::strerror(errno), to);
-        std::fclose(source);
+        QV_LOG("qv_copy_dynamic, fopen, str2 Error:%s, %s", std::strerror(errno), to);
         return false;
     }
     char block[kCopyBlock];
     bool ok = true;
     for (;;) {
-        const size_t got = std::fread(block, 1, sizeof block, source);
-        if (got > 0 && std::fwrite(block, 1, got, target) != got) {
+        const size_t got = std::fread(block, 1, sizeof block, source.get());
+        if (got > 0 && std::fwrite(block, 1, got, target.get()) != got) {
             ok = false;
             break;
         }
         if (got < sizeof block)
             break;
     }
-    if (std::ferror(source)) {
-        if (QVLogIsEnabled())
-            QVLog("%s", "读取源文件时发生错误");
+    if (std::ferror(source.get())) {
+        QV_LOG("%s", "读取源文件时发生错误");
         ok = false;
     }
-    std::fclose(source);
-    if (std::fclose(target) != 0)
+    source.reset();
+    if (!QVCloseFile(target))
         ok = false;
     return ok;
 }
@@ -223,8 +215,7 @@ bool QVFileManagerMoveItem(const char* from, const char* to)
         return false;
     if (qv_rename_utf8(from, to) == 0)
         return true;
-    if (QVLogIsEnabled())
-        QVLog("QVFileManagerMoveItem Error:%s", std::strerror(errno));
+    QV_LOG("QVFileManagerMoveItem Error:%s", std::strerror(errno));
     return false;
 }
 
@@ -249,21 +240,19 @@ bool QVFileManagerDeleteItem(const char* givenPath)
                                                                             : std::remove(path);
     if (result == 0)
         return true;
-    if (QVLogIsEnabled())
-        QVLog("QVFileManagerDeleteItem Error:%s", std::strerror(errno));
+    QV_LOG("QVFileManagerDeleteItem Error:%s", std::strerror(errno));
     return false;
 }
 
 QVArray* QVFileManagerContentsOfDirectory(const char* path)
 {
-    DIR* dir = path ? opendir(path) : nullptr;
+    QVUniqueFolder dir(path ? opendir(path) : nullptr);
     if (!dir) {
-        if (QVLogIsEnabled())
-            QVLog("%s", "Error, opendir");
+        QV_LOG("%s", "Error, opendir");
         return nullptr;
     }
     QVArray* names = new QVArray();
-    while (const dirent* entry = readdir(dir)) {
+    while (const dirent* entry = readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         char name[kNameBuffer];
@@ -272,7 +261,6 @@ QVArray* QVFileManagerContentsOfDirectory(const char* path)
         names->addObject(item);
         item->release();
     }
-    closedir(dir);
     return names;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/images/QVImageLimits.h"
 
 namespace {
@@ -197,22 +198,20 @@ void CBmp::Adopt(const Layout& layout, unsigned char* pixels)
 
 bool CBmp::Load(const char* path)
 {
-    FILE* fp = std::fopen(path, "rb");
-    if (!fp)
+    QVUniqueFile file(std::fopen(path, "rb"));
+    if (!file)
         return false;
     struct stat st;
     unsigned char headers[kHeaderSize];
     Layout layout;
-    if (fstat(fileno(fp), &st) != 0 || st.st_size < 0 ||
-        std::fread(headers, 1, kHeaderSize, fp) != kHeaderSize ||
-        !ParseHeaders(headers, kHeaderSize, uint64_t(st.st_size), &layout)) {
-        std::fclose(fp);
+    if (fstat(fileno(file.get()), &st) != 0 || st.st_size < 0 ||
+        std::fread(headers, 1, kHeaderSize, file.get()) != kHeaderSize ||
+        !ParseHeaders(headers, kHeaderSize, uint64_t(st.st_size), &layout))
         return false;
-    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(layout.bytes));
-    const bool read = pixels && std::fseek(fp, long(layout.offset), SEEK_SET) == 0 &&
-                      std::fread(pixels, 1, layout.bytes, fp) == layout.bytes;
-    std::fclose(fp);
+    const bool read = pixels && std::fseek(file.get(), long(layout.offset), SEEK_SET) == 0 &&
+                      std::fread(pixels, 1, layout.bytes, file.get()) == layout.bytes;
+    file.reset();
     if (!read) {
         std::free(pixels);
         return false;

@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/images/CBmp.h"
 #include "foundation/images/QVImageLimits.h"
 #include "foundation/images/QVJpegUtils.h"
+#include "foundation/images/QVPngStructs.h"
 #include "foundation/images/QVTiffUtils.h"
 
-// Functions that arm setjmp keep only plain C values alive across it: a longjmp must not skip a
-// destructor, and values changed after setjmp are volatile.
+// Functions that arm setjmp make their owners (the file, the codec's structures) before it and
+// do not change them afterwards, so that a longjmp skips no destructor; plain values changed
+// after setjmp are volatile.
 
 namespace {
 
@@ -67,37 +70,24 @@ int attachDecoded(Decoded image, int outBytes, int bottomUp, agg::rendering_buff
     return 1;
 }
 
-void pngSilentError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-
-void pngSilentWarning(png_structp, png_const_charp)
-{ }
-
 // Any PNG to 8-bit samples: 16-bit samples keep their high byte, low-depth gray is scaled to
 // 0..255, palettes become R,G,B (R,G,B,A where the palette has transparency).
 int pngDecode(const char* path, Decoded* result)
 {
-    FILE* fp = std::fopen(path, "rb");
-    if (!fp)
+    const QVUniqueFile file(std::fopen(path, "rb"));
+    if (!file)
         return 0;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(fp);
+    const QVPngStructs structs(QVPngStructs::Direction::Read);
+    if (!structs.ok())
         return 0;
-    }
+    png_structp png = structs.png();
+    png_infop info = structs.info();
     unsigned char* volatile pixels = nullptr;
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(fp);
         std::free(pixels);
         return 0;
     }
-    png_init_io(png, fp);
+    png_init_io(png, file.get());
     png_read_info(png, info);
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
@@ -125,8 +115,6 @@ int pngDecode(const char* path, Decoded* result)
     for (int pass = 0; pass < passes; ++pass)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, pixels + size_t(y) * stride, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(fp);
     *result = Decoded{pixels, width, height, channels};
     return 1;
 }
@@ -135,23 +123,22 @@ int pngDecode(const char* path, Decoded* result)
 // marker announces that the file stores the inks inverted (255 = no ink), as Photoshop writes.
 int jpegDecode(const char* path, Decoded* result)
 {
-    FILE* fp = std::fopen(path, "rb");
-    if (!fp)
+    const QVUniqueFile file(std::fopen(path, "rb"));
+    if (!file)
         return 0;
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo{};
     QVJpegErrorManager errors;
     cinfo.err = qvJpegErrorManagerInit(&errors, agg_jpeg_error_exit);
+    const QVJpegCodecOwner codec(reinterpret_cast<j_common_ptr>(&cinfo));
     unsigned char* volatile pixels = nullptr;
     unsigned char* volatile line = nullptr;
     if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(fp);
         std::free(pixels);
         std::free(line);
         return 0;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, fp);
+    jpeg_stdio_src(&cinfo, file.get());
     jpeg_read_header(&cinfo, TRUE);
     const J_COLOR_SPACE space = cinfo.out_color_space;
     const int channels = space == JCS_GRAYSCALE ? 1 : 3;
@@ -195,8 +182,6 @@ int jpegDecode(const char* path, Decoded* result)
     if (errors.truncated)
         std::longjmp(errors.jump, 1);
     *result = Decoded{pixels, cinfo.output_width, cinfo.output_height, channels};
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(fp);
     std::free(line);
     return 1;
 }
@@ -225,9 +210,10 @@ unsigned tiffSample(const unsigned char* line, uint64_t index, int bits)
 // min-is-white, min-is-black or RGB, to gray or R,G,B; further samples (alpha) are skipped.
 int tiffDecode(const char* path, Decoded* result)
 {
-    TIFF* tif = qvTiffOpenQuiet(path, "r");
-    if (!tif)
+    const QVUniqueTiff owner(qvTiffOpenQuiet(path, "r"));
+    if (!owner)
         return 0;
+    TIFF* tif = owner.get();
     uint32_t width = 0;
     uint32_t height = 0;
     uint16_t photometric = 0;
@@ -252,10 +238,8 @@ int tiffDecode(const char* path, Decoded* result)
         (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
         planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT || TIFFIsTiled(tif) ||
         !qvImageBufferSize(width, height, channels, &bytes) || lineSize <= 0 ||
-        uint64_t(lineSize) < (rowBits + 7) / 8 || uint64_t(lineSize) > kQVImageMaxBufferBytes) {
-        TIFFClose(tif);
+        uint64_t(lineSize) < (rowBits + 7) / 8 || uint64_t(lineSize) > kQVImageMaxBufferBytes)
         return 0;
-    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
     auto* line = static_cast<unsigned char*>(std::malloc(size_t(lineSize)));
     bool ok = pixels && line;
@@ -274,7 +258,6 @@ int tiffDecode(const char* path, Decoded* result)
         }
     }
     std::free(line);
-    TIFFClose(tif);
     if (!ok) {
         std::free(pixels);
         return 0;

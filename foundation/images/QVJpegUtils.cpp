@@ -4,6 +4,7 @@
 
 #include <jerror.h>
 
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/images/QVImageLimits.h"
 #include "foundation/images/QVImagePixels.h"
 
@@ -56,8 +57,8 @@ void convertRow(const unsigned char* source, unsigned char* rgb, int width, int 
 int jpegSave(const char* path, const unsigned char* pixels, int width, int height, int quality,
              int layout)
 {
-    FILE* fp = std::fopen(path, "wb");
-    if (!fp)
+    QVUniqueFile file(std::fopen(path, "wb"));
+    if (!file)
         return 0;
     int sourceBytes;
     switch (layout) {
@@ -73,15 +74,12 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
         sourceBytes = 4;
         break;
     default:
-        std::fclose(fp);
         return 0;
     }
     const int components = layout == kGray ? 1 : 3;
     size_t total;
-    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total)) {
-        std::fclose(fp);
+    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total))
         return 0;
-    }
     const size_t sourceStride = size_t(width) * sourceBytes;
     const size_t rowBytes = size_t(width) * components;
     const bool converts = layout != kGray && layout != kRGB;
@@ -89,23 +87,22 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
     unsigned char* batch = nullptr;
     if (converts) {
         batch = static_cast<unsigned char*>(std::malloc(rowBytes * batchRows));
-        if (!batch) {
-            std::fclose(fp);
+        if (!batch)
             return 0;
-        }
     }
 
-    jpeg_compress_struct cinfo;
+    // Owners are made before setjmp and left alone after it, so that a longjmp skips no
+    // destructor.
+    jpeg_compress_struct cinfo{};
     QVJpegErrorManager errors;
     cinfo.err = qvJpegErrorManagerInit(&errors, jpeg_error_exit);
+    const QVJpegCodecOwner codec(reinterpret_cast<j_common_ptr>(&cinfo));
     if (setjmp(errors.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::fclose(fp);
         std::free(batch);
         return 0;
     }
     jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, fp);
+    jpeg_stdio_dest(&cinfo, file.get());
     cinfo.image_width = JDIMENSION(width);
     cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = components;
@@ -131,9 +128,8 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
         jpeg_write_scanlines(&cinfo, rowPointers, JDIMENSION(count));
     }
     jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
     std::free(batch);
-    return std::fclose(fp) == 0 ? 1 : 0;
+    return QVCloseFile(file) ? 1 : 0;
 }
 
 } // namespace

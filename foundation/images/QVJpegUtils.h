@@ -6,6 +6,7 @@
 // ends the process.
 #include <csetjmp>
 #include <cstdio>
+#include <memory>
 
 #include <jpeglib.h>
 
@@ -45,3 +46,10 @@ jpeg_error_mgr* qvJpegErrorManagerInit(QVJpegErrorManager* manager, void (*exitH
 
 // Error-exit hook of the writers: jumps to the QVJpegErrorManager's buffer, never returns.
 [[noreturn]] void jpeg_error_exit(j_common_ptr cinfo);
+
+// Destroys a libjpeg compressor or decompressor with its owner. The codec must be created or
+// zeroed before the owner can go: destroying a zeroed one frees nothing.
+struct QVJpegCodecDestroyer {
+    void operator()(jpeg_common_struct* codec) const noexcept { jpeg_destroy(codec); }
+};
+using QVJpegCodecOwner = std::unique_ptr<jpeg_common_struct, QVJpegCodecDestroyer>;

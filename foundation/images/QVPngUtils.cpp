@@ -9,61 +9,49 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/core/QVCLocale.h"
+#include "foundation/files/QVFileHandles.h"
 #include "foundation/images/QVImageLimits.h"
 #include "foundation/images/QVImagePixels.h"
+#include "foundation/images/QVPngStructs.h"
 
-// Functions that arm setjmp keep only plain C values alive across it: a longjmp must not skip a
-// destructor, and values changed after setjmp are volatile.
+// Functions that arm setjmp make their owners (the file, libpng's structures) before it and do
+// not change them afterwards, so that a longjmp skips no destructor; plain values changed after
+// setjmp are volatile.
 
 namespace {
-
-// libpng's own handlers print to standard error; these stay silent and unwind to the caller.
-void pngSilentError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
-
-void pngSilentWarning(png_structp, png_const_charp)
-{ }
 
 enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 };
 
 // Writes `height` rows of `rowBytes` each from `rows` as an 8-bit PNG of `colorType` to an open
-// file; closes the file in every case. 1 when everything, the close included, succeeded.
-int pngWriteRows(FILE* fp, const unsigned char* rows, int width, int height, int colorType,
+// file, which it closes in every case. 1 when everything, the close included, succeeded.
+int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int height, int colorType,
                  size_t rowBytes)
 {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        std::fclose(fp);
+    const QVPngStructs structs(QVPngStructs::Direction::Write);
+    if (!structs.ok())
         return 0;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(fp);
+    png_structp png = structs.png();
+    png_infop info = structs.info();
+    if (setjmp(png_jmpbuf(png)))
         return 0;
-    }
-    png_init_io(png, fp);
+    png_init_io(png, file.get());
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int r = 0; r < height; ++r)
         png_write_row(png, rows + size_t(r) * rowBytes);
     png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     // A full disk often shows only when the buffered tail is flushed.
-    return std::fclose(fp) == 0 ? 1 : 0;
+    return QVCloseFile(file) ? 1 : 0;
 }
 
 int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
 {
-    FILE* fp = std::fopen(path, "wb");
-    if (!fp)
+    QVUniqueFile file(std::fopen(path, "wb"));
+    if (!file)
         return 0;
     int colorType;
     int bytesPerPixel;
@@ -89,23 +77,19 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
         bytesPerPixel = 4;
         break;
     default:
-        std::fclose(fp);
         return 0;
     }
     size_t sourceBytes;
-    if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes)) {
-        std::fclose(fp);
+    if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes))
         return 0;
-    }
     if (layout != kBGR && layout != kCMYK)
-        return pngWriteRows(fp, pixels, width, height, colorType, size_t(width) * bytesPerPixel);
+        return pngWriteRows(std::move(file), pixels, width, height, colorType,
+                            size_t(width) * bytesPerPixel);
 
     const size_t pixelCount = size_t(width) * size_t(height);
     auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
-    if (!rgb) {
-        std::fclose(fp);
+    if (!rgb)
         return 0;
-    }
     for (size_t i = 0; i < pixelCount; ++i) {
         const unsigned char* s = pixels + i * bytesPerPixel;
         unsigned char* d = rgb + i * 3;
@@ -117,7 +101,8 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
             _png_utils_cmyk_to_rgb(s[0], s[1], s[2], s[3], &d[0], &d[1], &d[2]);
         }
     }
-    const int result = pngWriteRows(fp, rgb, width, height, colorType, size_t(width) * 3);
+    const int result =
+        pngWriteRows(std::move(file), rgb, width, height, colorType, size_t(width) * 3);
     std::free(rgb);
     return result;
 }
@@ -134,30 +119,23 @@ struct AlphaImage {
 // Reads `path` as 8-bit gray+alpha or RGBA. 1 on success (image->rows owned by the caller).
 int pngReadWithAlpha(const char* path, AlphaImage* image)
 {
-    FILE* fp = std::fopen(path, "rb");
-    if (!fp)
+    const QVUniqueFile file(std::fopen(path, "rb"));
+    if (!file)
         return 0;
     unsigned char signature[8];
-    if (std::fread(signature, 1, 8, fp) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        std::fclose(fp);
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
         return 0;
-    }
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngSilentError, pngSilentWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::fclose(fp);
+    const QVPngStructs structs(QVPngStructs::Direction::Read);
+    if (!structs.ok())
         return 0;
-    }
+    png_structp png = structs.png();
+    png_infop info = structs.info();
     unsigned char* volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(fp);
         std::free(rows);
         return 0;
     }
-    png_init_io(png, fp);
+    png_init_io(png, file.get());
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     const int sourceType = png_get_color_type(png, info);
@@ -190,8 +168,6 @@ int pngReadWithAlpha(const char* path, AlphaImage* image)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, rows + size_t(y) * rowBytes, nullptr);
     png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(fp);
     *image = AlphaImage{rows, rowBytes, width, height, colorType};
     return 1;
 }
@@ -255,13 +231,13 @@ int png_utils_modify_png_alpha(const char* path, float opacity)
     struct stat original;
     if (stat(path, &original) == 0)
         (void)fchmod(fd, original.st_mode & 07777);
-    FILE* fp = fdopen(fd, "wb");
+    QVUniqueFile file(fdopen(fd, "wb"));
     int result = 0;
-    if (!fp) {
+    if (!file) {
         close(fd);
     } else {
-        result = pngWriteRows(fp, image.rows, int(image.width), int(image.height), image.colorType,
-                              image.rowBytes);
+        result = pngWriteRows(std::move(file), image.rows, int(image.width), int(image.height),
+                              image.colorType, image.rowBytes);
     }
     std::free(image.rows);
     if (result && std::rename(temporary.c_str(), path) != 0)

@@ -19,9 +19,10 @@ int tiffDiscardMessage(TIFF*, void*, const char*, const char*, va_list)
 
 int tiffSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
 {
-    TIFF* tif = qvTiffOpenQuiet(path, "w");
-    if (!tif)
+    const QVUniqueTiff owner(qvTiffOpenQuiet(path, "w"));
+    if (!owner)
         return 0;
+    TIFF* tif = owner.get();
     int sourceBytes;
     int samples;
     switch (layout) {
@@ -43,14 +44,11 @@ int tiffSave(const char* path, const unsigned char* pixels, int width, int heigh
         samples = 3;
         break;
     default:
-        TIFFClose(tif);
         return 0;
     }
     size_t total;
-    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total)) {
-        TIFFClose(tif);
+    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total))
         return 0;
-    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -90,11 +88,15 @@ int tiffSave(const char* path, const unsigned char* pixels, int width, int heigh
     // TIFFClose reports nothing, so the last strip and the directory are flushed here first.
     if (ok)
         ok = TIFFFlush(tif) == 1;
-    TIFFClose(tif);
     return ok ? 1 : 0;
 }
 
 } // namespace
+
+void QVTiffCloser::operator()(tiff* file) const noexcept
+{
+    TIFFClose(file);
+}
 
 tiff* qvTiffOpenQuiet(const char* path, const char* mode)
 {

@@ -3,6 +3,8 @@
 // first, in the pixel layout codes of the PNG writers (0 gray, 1 B,G,R, 2 R,G,B, 3 R,G,B,A,
 // 4 none, 5 C,M,Y,K). Every writer answers 1 when the file was written, flushed and closed, and
 // 0 otherwise; libtiff's messages are not printed.
+#include <memory>
+
 struct tiff;
 
 // Gray: one 8-bit sample, black is zero. R,G,B and the converted B,G,R and C,M,Y,K: three
@@ -23,5 +25,13 @@ void _tiff_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, 
 
 // Opens `path` through libtiff in `mode` with its error and warning messages discarded (for
 // this file only; the library's process-wide handlers are left alone). Ownership: the caller
-// closes the answer with TIFFClose. Null when the file cannot be opened.
+// closes the answer with TIFFClose, or hands it to a QVUniqueTiff. Null when the file cannot be
+// opened.
 tiff* qvTiffOpenQuiet(const char* path, const char* mode);
+
+// Closes a libtiff file with its owner (TIFFClose, which reports nothing: a writer flushes with
+// TIFFFlush first).
+struct QVTiffCloser {
+    void operator()(tiff* file) const noexcept;
+};
+using QVUniqueTiff = std::unique_ptr<tiff, QVTiffCloser>;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "foundation/files/QVSafeFileName.h"
+
 namespace {
 
 // White space and case of the "C" locale, whatever the process locale is.
@@ -17,11 +19,6 @@ inline bool isAsciiSpace(char c)
 inline char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-inline bool isAsciiAlnum(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char* findPart(char* hay, const char* needle, bool ignoreCase)
@@ -342,33 +339,9 @@ unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long o
         copyCut(kInvalid, out, outSize);
         return std::strlen(out);
     }
-    unsigned long written = 0;
-    bool onlyUnderscores = true;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(name);
-    while (*p && written < outSize - 1) {
-        const unsigned char c = *p;
-        if (c >= 0x80) {
-            size_t size = c >= 0xC0 && c <= 0xDF   ? 2
-                          : c >= 0xE0 && c <= 0xEF ? 3
-                          : c >= 0xF0 && c <= 0xF7 ? 4
-                                                   : 1;
-            size = strnlen(reinterpret_cast<const char*>(p), size);
-            if (size > outSize - 1 - written)
-                break;
-            std::memcpy(out + written, p, size);
-            written += size;
-            p += size;
-            onlyUnderscores = false;
-            continue;
-        }
-        const bool kept = isAsciiAlnum(c) || c == '-' || c == '.' || c == '_';
-        out[written++] = kept ? static_cast<char>(c) : '_';
-        if (c != '_' && kept)
-            onlyUnderscores = false;
-        ++p;
-    }
-    out[written] = '\0';
-    if (written == 0 || onlyUnderscores) {
+    // The component's bytes follow the one rule for names in file names.
+    const size_t written = QVMakeSafeFileName(name, nullptr, out, outSize);
+    if (written == 0 || std::strspn(out, "_") == written) {
         copyCut(kInvalid, out, outSize);
         return std::strlen(out);
     }

@@ -84,8 +84,9 @@ const char* qv_strcasestr(const char* hay, const char* needle);
 unsigned long qv_utf8_strtolower(const char* s, char* out, unsigned long outSize);
 
 // --- Names ---
-// The last component of path (after the last '/' or '\\') as a safe file name in out;
-// "invalid_name" when nothing usable is left. Answers the bytes written.
+// The last component of path (after the last '/' or '\\') made a safe file name in out by
+// QVMakeSafeFileName; "invalid_name" (cut to outSize - 1 bytes) when nothing but '_' is left.
+// Answers the bytes written.
 unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long outSize);
 // len characters drawn uniformly from alphabet with the thread's own generator, then a NUL
 // (out holds len + 1 bytes).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -61,6 +62,22 @@ const QVCharSetEncodingName UchardetQVCStringEncodingArray[42] = {
 };
 
 namespace {
+
+// An iconv converter closed with its owner on every way out.
+struct IconvCloser {
+    void operator()(void* converter) const noexcept
+    {
+        iconv_close(static_cast<iconv_t>(converter));
+    }
+};
+using IconvOwner = std::unique_ptr<void, IconvCloser>;
+
+// iconv_open's converter from one encoding to another; empty when iconv_open failed.
+IconvOwner openConverter(const char* to, const char* from)
+{
+    const iconv_t converter = iconv_open(to, from);
+    return IconvOwner(converter == reinterpret_cast<iconv_t>(-1) ? nullptr : converter);
+}
 
 // Bytes of a file that detection looks at.
 constexpr size_t kDetectionWindow = 2048;
@@ -166,17 +183,15 @@ std::vector<char> readHead(FILE* f)
 char* convertBlock(const char* from, const char* to, const char* data, size_t len, size_t room,
                    size_t spare, size_t* outLen)
 {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (QVLogIsEnabled())
-            QVLog("Can't convert %s to %s！\n", from, to);
+    const IconvOwner converter = openConverter(to, from);
+    if (!converter) {
+        QV_LOG("Can't convert %s to %s！\n", from, to);
         return nullptr;
     }
     char* block = static_cast<char*>(calloc(room + spare, 1));
-    if (block == nullptr) {
-        iconv_close(cd);
+    if (block == nullptr)
         return nullptr;
-    }
+    iconv_t cd = converter.get();
     char* in = const_cast<char*>(data);
     size_t inLeft = len;
     char* out = block;
@@ -185,13 +200,10 @@ char* convertBlock(const char* from, const char* to, const char* data, size_t le
               iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1);
     if (!ok) {
         // The library writes nothing to standard output; the log takes the reason.
-        if (QVLogIsEnabled())
-            QVLog("Error, iconv, %s\n", strerror(errno));
-        iconv_close(cd);
+        QV_LOG("Error, iconv, %s\n", strerror(errno));
         free(block);
         return nullptr;
     }
-    iconv_close(cd);
     if (outLen)
         *outLen = room - outLeft;
     return block;
@@ -216,8 +228,8 @@ const char* QVStringDetectEncodeFile(FILE* f)
         return nullptr;
     std::vector<char> head = readHead(f);
     if (head.empty()) {
-        if (ferror(f) && QVLogIsEnabled())
-            QVLog("Error, %s\n", strerror(errno));
+        if (ferror(f))
+            QV_LOG("Error, %s\n", strerror(errno));
         return nullptr;
     }
     return detectBytes(head.data(), head.size());
@@ -284,14 +296,13 @@ int QVString2Encoding::ContentTextCharSet(QVString* path)
     const char* name = QVString::CharsOf(path);
     FILE* f = name ? fopen(name, "rb") : nullptr;
     if (f == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("Failed to open infile:%s\n", name ? name : "");
+        QV_LOG("Failed to open infile:%s\n", name ? name : "");
         return 0;
     }
     std::vector<char> head = readHead(f);
     fclose(f);
-    if (detectBytes(head.data(), head.size()) == nullptr && QVLogIsEnabled())
-        QVLog("Failed to decode infile:%s\n", name);
+    if (detectBytes(head.data(), head.size()) == nullptr)
+        QV_LOG("Failed to decode infile:%s\n", name);
     return 0;
 }
 
@@ -311,16 +322,16 @@ int code_convert(char const* from, char const* to, char* in, size_t inLen, char*
     if (from == nullptr || to == nullptr || out == nullptr || (in == nullptr && inLen != 0))
         return -1;
     memset(out, 0, outLen);
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    const IconvOwner converter = openConverter(to, from);
+    if (!converter)
         return -1;
+    iconv_t cd = converter.get();
     char* inCursor = in;
     size_t inLeft = inLen;
     char* outCursor = out;
     size_t outLeft = outLen;
     bool ok = iconv(cd, &inCursor, &inLeft, &outCursor, &outLeft) != static_cast<size_t>(-1) &&
               iconv(cd, nullptr, nullptr, &outCursor, &outLeft) != static_cast<size_t>(-1);
-    iconv_close(cd);
     return ok ? 0 : -1;
 }
 
@@ -489,8 +500,7 @@ bool QVStringConvert2UTF8File(char const* inPath, char const* outPath)
     size_t len = 0;
     char* data = charReadFile(in, &len);
     const char* name = QVStringDetectEncodeFile(in);
-    if (QVLogIsEnabled())
-        QVLog("input file(%s), length = %d\n", name ? name : "(null)", static_cast<int>(len));
+    QV_LOG("input file(%s), length = %d\n", name ? name : "(null)", static_cast<int>(len));
 
     bool ok = false;
     size_t outLen = 0;
@@ -512,8 +522,8 @@ bool QVStringConvert2UTF8File(char const* inPath, char const* outPath)
             written = (fclose(out) == 0) && written;
             ok = written;
         }
-        if (!ok && QVLogIsEnabled())
-            QVLog("Error writing to file");
+        if (!ok)
+            QV_LOG("Error writing to file");
     }
     free(converted);
     free(data);

@@ -490,6 +490,63 @@ size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp)
     return used;
 }
 
+size_t utf8validlength(const char* input, size_t inputSize)
+{
+    if (!input || inputSize == 0)
+        return 0;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(input);
+    const unsigned char lead = s[0];
+    if (lead < 0x80)
+        return 1;
+    // Lead bytes C0, C1 and F5-FF never start a well-formed sequence; E0, ED, F0 and F4 narrow
+    // the second byte's range to rule out overlong forms, surrogates and values past U+10FFFF.
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (inputSize < length || s[1] < low || s[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (!isContinuation(s[i]))
+            return 0;
+    }
+    return length;
+}
+
+bool utf8isvalid(const char* input, size_t inputSize)
+{
+    if (!input)
+        return false;
+    while (inputSize > 0) {
+        const size_t length = utf8validlength(input, inputSize);
+        if (length == 0)
+            return false;
+        input += length;
+        inputSize -= length;
+    }
+    return true;
+}
+
+uint8_t codepoint_category(unicode_t cp)
+{
+    return categoryOf(cp);
+}
+
 size_t codepoint_write(unicode_t cp, char** target, size_t* targetSize)
 {
     if (cp > kMaxCodePoint)

@@ -53,6 +53,16 @@ extern const uint8_t codepoint_decoded_length[256];
 // (0 only for an empty input). Invalid, cut, overlong, surrogate or out-of-range forms give
 // U+FFFD.
 size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp);
+// The length (1 to 4) of the well-formed UTF-8 character at input, by the Unicode standard's
+// table of well-formed byte sequences (no overlong form, no surrogate, nothing above U+10FFFF),
+// reading at most inputSize bytes; 0 when the bytes there are no such character (a stray,
+// invalid or cut sequence) or inputSize is 0. The NUL byte is a character of its own.
+size_t utf8validlength(const char* input, size_t inputSize);
+// True when the inputSize bytes at input are well-formed UTF-8 throughout; the empty text is,
+// a null input is not.
+bool utf8isvalid(const char* input, size_t inputSize);
+// The UnicodeCategory* flags (QVUnicodeTables.h) of cp; 0 above U+10FFFF.
+uint8_t codepoint_category(unicode_t cp);
 // Encodes cp (above U+10FFFF: U+FFFD) at *target, advancing *target and lowering *targetSize;
 // answers the bytes written, 0 when they do not fit. A null target or *target only measures.
 size_t codepoint_write(unicode_t cp, char** target, size_t* targetSize);

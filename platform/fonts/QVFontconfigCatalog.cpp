@@ -4,10 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/fonts/QVFreeTypeAdvances.h"
 
 namespace {
+
+// fontconfig's objects, destroyed with their owners on every way out.
+struct PatternDestroyer {
+    void operator()(FcPattern* pattern) const noexcept { FcPatternDestroy(pattern); }
+};
+struct ObjectSetDestroyer {
+    void operator()(FcObjectSet* objects) const noexcept { FcObjectSetDestroy(objects); }
+};
+struct FontSetDestroyer {
+    void operator()(FcFontSet* set) const noexcept { FcFontSetDestroy(set); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDestroyer>;
+using ObjectSetPtr = std::unique_ptr<FcObjectSet, ObjectSetDestroyer>;
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDestroyer>;
 
 // The value of a name element tagged "en" (or "en-…"), else the first value; empty when none.
 std::string englishName(FcPattern* pattern, const char* object, const char* langObject)
@@ -87,27 +102,27 @@ bool faceFromPattern(FcPattern* pattern, RankedFace* out)
 
 } // namespace
 
-QVFontconfigCatalog::QVFontconfigCatalog()
+void QVFontconfigCatalog::ConfigDestroyer::operator()(_FcConfig* config) const noexcept
 {
-    config_ = FcInitLoadConfigAndFonts();
+    FcConfigDestroy(config);
 }
 
-QVFontconfigCatalog::~QVFontconfigCatalog()
-{
-    if (config_)
-        FcConfigDestroy(config_);
-}
+QVFontconfigCatalog::QVFontconfigCatalog() : config_(FcInitLoadConfigAndFonts())
+{ }
+
+QVFontconfigCatalog::~QVFontconfigCatalog() = default;
 
 std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
 {
     std::vector<QVFontCatalogFace> faces;
     if (!config_)
         return faces;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
-                                            FC_FULLNAME, FC_FULLNAMELANG, FC_POSTSCRIPT_NAME,
-                                            FC_FILE, FC_INDEX, static_cast<char*>(nullptr));
-    FcFontSet* set = (pattern && objects) ? FcFontList(config_, pattern, objects) : nullptr;
+    const PatternPtr pattern(FcPatternCreate());
+    const ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
+                                                FC_FULLNAME, FC_FULLNAMELANG, FC_POSTSCRIPT_NAME,
+                                                FC_FILE, FC_INDEX, static_cast<char*>(nullptr)));
+    const FontSetPtr set(
+        (pattern && objects) ? FcFontList(config_.get(), pattern.get(), objects.get()) : nullptr);
     if (set) {
         faces.reserve(static_cast<size_t>(set->nfont));
         for (int i = 0; i < set->nfont; ++i) {
@@ -126,12 +141,7 @@ std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
             face.postScriptName = englishName(font, FC_POSTSCRIPT_NAME, nullptr);
             faces.push_back(std::move(face));
         }
-        FcFontSetDestroy(set);
     }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
     // fontconfig's order follows its caches; the path order is the same on every run.
     std::stable_sort(
         faces.begin(), faces.end(),
@@ -144,37 +154,32 @@ std::vector<QVFontFace> QVFontconfigCatalog::listFamily(const char* family)
     std::vector<QVFontFace> result;
     if (!config_)
         return result;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
-                                            static_cast<char*>(nullptr));
-    if (pattern && objects &&
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family))) {
-        if (FcFontSet* set = FcFontList(config_, pattern, objects)) {
-            std::vector<RankedFace> ranked;
-            for (int i = 0; i < set->nfont; ++i) {
-                RankedFace face;
-                if (faceFromPattern(set->fonts[i], &face))
-                    ranked.push_back(std::move(face));
-            }
-            FcFontSetDestroy(set);
-            std::stable_sort(ranked.begin(), ranked.end(),
-                             [](const RankedFace& a, const RankedFace& b) {
-                                 if (a.slant != b.slant)
-                                     return a.slant < b.slant;
-                                 if (a.widthDistance != b.widthDistance)
-                                     return a.widthDistance < b.widthDistance;
-                                 if (a.face.path != b.face.path)
-                                     return a.face.path < b.face.path;
-                                 return a.face.faceIndex < b.face.faceIndex;
-                             });
-            for (RankedFace& face : ranked)
-                result.push_back(std::move(face.face));
-        }
+    const PatternPtr pattern(FcPatternCreate());
+    const ObjectSetPtr objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                                static_cast<char*>(nullptr)));
+    if (!pattern || !objects ||
+        !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)))
+        return result;
+    const FontSetPtr set(FcFontList(config_.get(), pattern.get(), objects.get()));
+    if (!set)
+        return result;
+    std::vector<RankedFace> ranked;
+    for (int i = 0; i < set->nfont; ++i) {
+        RankedFace face;
+        if (faceFromPattern(set->fonts[i], &face))
+            ranked.push_back(std::move(face));
     }
-    if (objects)
-        FcObjectSetDestroy(objects);
-    if (pattern)
-        FcPatternDestroy(pattern);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const RankedFace& a, const RankedFace& b) {
+        if (a.slant != b.slant)
+            return a.slant < b.slant;
+        if (a.widthDistance != b.widthDistance)
+            return a.widthDistance < b.widthDistance;
+        if (a.face.path != b.face.path)
+            return a.face.path < b.face.path;
+        return a.face.faceIndex < b.face.faceIndex;
+    });
+    for (RankedFace& face : ranked)
+        result.push_back(std::move(face.face));
     return result;
 }
 
@@ -201,20 +206,17 @@ bool QVFontconfigCatalog::userInterfaceFace(QVFontFace* out)
 {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     if (!haveInterfaceFace_ && config_) {
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+        const PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
         if (pattern) {
-            FcConfigSubstitute(config_, pattern, FcMatchPattern);
-            FcDefaultSubstitute(pattern);
+            FcConfigSubstitute(config_.get(), pattern.get(), FcMatchPattern);
+            FcDefaultSubstitute(pattern.get());
             FcResult result = FcResultNoMatch;
-            if (FcPattern* match = FcFontMatch(config_, pattern, &result)) {
-                RankedFace face;
-                if (faceFromPattern(match, &face)) {
-                    interfaceFace_ = face.face;
-                    haveInterfaceFace_ = true;
-                }
-                FcPatternDestroy(match);
+            const PatternPtr match(FcFontMatch(config_.get(), pattern.get(), &result));
+            RankedFace face;
+            if (match && faceFromPattern(match.get(), &face)) {
+                interfaceFace_ = face.face;
+                haveInterfaceFace_ = true;
             }
-            FcPatternDestroy(pattern);
         }
     }
     if (haveInterfaceFace_ && out)

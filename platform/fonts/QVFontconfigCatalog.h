@@ -8,6 +8,7 @@
 // Answers for a family and the interface font are kept (up to kFamilyCacheLimit families),
 // fonts installed later are not seen.
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -33,8 +34,11 @@ public:
 private:
     std::vector<QVFontFace> listFamily(const char* family);
 
+    struct ConfigDestroyer {
+        void operator()(_FcConfig* config) const noexcept;
+    };
     // fontconfig's configuration, loaded once; null when it could not be loaded.
-    _FcConfig* config_ = nullptr;
+    std::unique_ptr<_FcConfig, ConfigDestroyer> config_;
     std::mutex cacheMutex_;
     // Keyed by the family name in ASCII lower case.
     std::map<std::string, std::vector<QVFontFace>> families_;

@@ -55,7 +55,7 @@ void QVExcelColumn::updateAllCellsIndex()
 {
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
-        auto* cell = dynamic_cast<QVExcelCell*>(cells->objectAtIndex(i));
+        auto* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         if (cell && cell->stringItem)
             cell->stringItem->columnIndex = columnIndex;
     }

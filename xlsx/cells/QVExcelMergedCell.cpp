@@ -109,7 +109,7 @@ int QVExcelMergedCell::numbOfCrossCells(QVArray* list) const
     int crossing = 0;
     const long count = static_cast<long>(list->count());
     for (long i = 0; i < count; ++i) {
-        auto* other = dynamic_cast<QVExcelMergedCell*>(list->objectAtIndex(i));
+        auto* other = list->objectAtIndexAs<QVExcelMergedCell>(i);
         if (other && other != this && isCross(other))
             ++crossing;
     }
@@ -122,7 +122,7 @@ bool QVExcelMergedCell::isCrossCells(QVArray* list) const
         return false;
     const long count = static_cast<long>(list->count());
     for (long i = 0; i < count; ++i) {
-        auto* other = dynamic_cast<QVExcelMergedCell*>(list->objectAtIndex(i));
+        auto* other = list->objectAtIndexAs<QVExcelMergedCell>(i);
         if (other && other != this && isCross(other))
             return true;
     }

@@ -15,11 +15,6 @@ namespace {
 // room above and below the text.
 constexpr double kRowHeightScale = 1.2;
 
-QVExcelCell* cellAt(QVArray* cells, long index)
-{
-    return dynamic_cast<QVExcelCell*>(cells->objectAtIndex(index));
-}
-
 int columnOf(const void* slot)
 {
     auto* cell = dynamic_cast<QVExcelCell*>(*static_cast<QVObject* const*>(slot));
@@ -75,7 +70,7 @@ void QVExcelRow::updateAllCellsIndex()
 {
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelCell* cell = cellAt(cells, i);
+        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         if (cell && cell->stringItem)
             cell->stringItem->rowIndex = rowIndex;
     }
@@ -100,7 +95,7 @@ void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
     writer->writeAttribute("customHeight", customHeight ? "1" : "0");
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
-        if (QVExcelCell* cell = cellAt(cells, i))
+        if (QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i))
             cell->writeWithXMLWriter(writer);
     }
     writer->writeEndElement();

@@ -23,11 +23,6 @@ long countOf(QVArray* list)
     return list ? static_cast<long>(list->count()) : 0;
 }
 
-template <typename T> T* elementAt(QVArray* list, long i)
-{
-    return dynamic_cast<T*>(list->objectAtIndex(i));
-}
-
 // Numbers past the int range stay at its end: such rows lie beyond the sheet anyway and are
 // left out when the part is written.
 int shifted(int number, int offset)
@@ -53,7 +48,7 @@ float larger(float collected, float page)
 QVExcelColumn* columnNumbered(QVArray* columns, int number)
 {
     for (long i = 0; i < countOf(columns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(columns, i);
+        auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
         if (column != nullptr && column->columnIndex == number)
             return column;
     }
@@ -63,7 +58,7 @@ QVExcelColumn* columnNumbered(QVArray* columns, int number)
 QVExcelRow* rowNumbered(QVArray* rows, int number)
 {
     for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = elementAt<QVExcelRow>(rows, i);
+        auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
         if (row != nullptr && row->rowIndex == number)
             return row;
     }
@@ -76,7 +71,7 @@ template <typename T, typename Number> void insertInOrder(QVArray* list, T* obje
 {
     long at = countOf(list);
     while (at > 0) {
-        auto* before = elementAt<T>(list, at - 1);
+        auto* before = list->objectAtIndexAs<T>(at - 1);
         if (before == nullptr || numberOf(before) <= numberOf(object))
             break;
         --at;
@@ -146,17 +141,17 @@ void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
     int highRow = highestRow_;
     int highColumn = highestColumn_;
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(page->sheetColumns, i);
+        auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
         if (column != nullptr)
             highColumn = std::max(highColumn, column->columnIndex);
     }
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
-        auto* row = elementAt<QVExcelRow>(page->sheetRows, i);
+        auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
         if (row == nullptr)
             continue;
         highRow = std::max(highRow, row->rowIndex);
         for (long j = 0; j < countOf(row->cells); ++j) {
-            auto* cell = elementAt<QVExcelCell>(row->cells, j);
+            auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(j);
             if (cell != nullptr && cell->stringItem != nullptr) {
                 highRow = std::max(highRow, cell->stringItem->rowIndex);
                 highColumn = std::max(highColumn, cell->stringItem->columnIndex);
@@ -164,7 +159,7 @@ void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
         }
     }
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(page->sheetMergeCells, i);
+        auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
         if (merged == nullptr)
             continue;
         const unsigned int lastRow = std::max(merged->start->row, merged->end->row);
@@ -185,7 +180,7 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
 
     const bool firstColumns = countOf(columns) == 0;
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(page->sheetColumns, i);
+        auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
         if (column == nullptr)
             continue;
         if (firstColumns) {
@@ -198,7 +193,7 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
     }
 
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
-        auto* row = elementAt<QVExcelRow>(page->sheetRows, i);
+        auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
         if (row == nullptr)
             continue;
         if (offset > 0)
@@ -207,7 +202,7 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
     }
 
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(page->sheetMergeCells, i);
+        auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
         if (merged == nullptr)
             continue;
         merged->start->row = shifted(merged->start->row, offset);
@@ -224,7 +219,7 @@ void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
     const int offset = highestColumnNumber();
 
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(page->sheetColumns, i);
+        auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
         if (column == nullptr)
             continue;
         if (offset > 0)
@@ -234,7 +229,7 @@ void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
 
     const bool firstRows = countOf(rows) == 0;
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
-        auto* row = elementAt<QVExcelRow>(page->sheetRows, i);
+        auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
         if (row == nullptr)
             continue;
         if (firstRows) {
@@ -242,14 +237,14 @@ void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
         } else if (QVExcelRow* same = rowNumbered(rows, row->rowIndex)) {
             same->height = larger(same->height, row->height);
             for (long j = 0; j < countOf(row->cells); ++j)
-                same->addCell(elementAt<QVExcelCell>(row->cells, j));
+                same->addCell(row->cells->objectAtIndexAs<QVExcelCell>(j));
         } else {
             insertInOrder(rows, row, rowNumberOf);
         }
     }
 
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(page->sheetMergeCells, i);
+        auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
         if (merged == nullptr)
             continue;
         merged->start->column = shifted(merged->start->column, offset);
@@ -263,9 +258,9 @@ QVArray* QVExcelAIOSWriter::createStringItems()
 {
     auto* items = new QVArray();
     for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = elementAt<QVExcelRow>(rows, i);
+        auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
         for (long j = 0; row != nullptr && j < countOf(row->cells); ++j) {
-            auto* cell = elementAt<QVExcelCell>(row->cells, j);
+            auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(j);
             if (cell != nullptr && cell->stringItem != nullptr)
                 items->addObject(cell->stringItem);
         }

@@ -273,7 +273,7 @@ bool writeWorkbook(QVString* folder, QVArray* sheetRIds)
         w->writeStartElement("sheet");
         w->writeAttribute("name", ("Sheet " + std::to_string(i + 1)).c_str());
         w->writeAttribute("sheetId", std::to_string(i + 1).c_str());
-        auto* id = dynamic_cast<QVString*>(sheetRIds->objectAtIndex(i));
+        auto* id = sheetRIds->objectAtIndexAs<QVString>(i);
         w->writeAttributeWithNamespace(r, "id", QVString::CharsOf(id));
         w->writeEndElement();
     }
@@ -307,7 +307,7 @@ bool isEarlierCsvOutput(const std::string& path)
         return false;
     bool earlier = true;
     for (int64_t i = 0; i < names->count() && earlier; ++i) {
-        const char* name = QVString::CharsOf(dynamic_cast<QVString*>(names->objectAtIndex(i)));
+        const char* name = QVString::CharsOf(names->objectAtIndexAs<QVString>(i));
         struct stat entry;
         earlier = isSheetCsvName(name) && lstat((path + "/" + name).c_str(), &entry) == 0 &&
                   S_ISREG(entry.st_mode);
@@ -366,7 +366,7 @@ bool QVExcelDocument::writeWorkbookRelationships()
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     for (int64_t i = 0; i < relationships_->count(); ++i) {
-        auto* relationship = dynamic_cast<QVExcelRelationships*>(relationships_->objectAtIndex(i));
+        auto* relationship = relationships_->objectAtIndexAs<QVExcelRelationships>(i);
         if (relationship == nullptr)
             continue;
         const std::string id = "rId" + std::to_string(i + 1);

@@ -81,7 +81,7 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Text(
 {
     if (item == nullptr || item->runs == nullptr || item->runs->count() == 0)
         return -1;
-    auto* first = static_cast<QVExcelRunText*>(item->runs->objectAtIndex(0));
+    auto* first = item->runs->objectAtIndexAs<QVExcelRunText>(0);
     QVExcelRunTextProperty* property = first ? first->runProperty : nullptr;
     if (property == nullptr)
         return -1;

@@ -42,11 +42,6 @@ long countOf(QVArray* list)
     return list ? static_cast<long>(list->count()) : 0;
 }
 
-template <typename T> T* elementAt(QVArray* list, long i)
-{
-    return dynamic_cast<T*>(list->objectAtIndex(i));
-}
-
 bool cellInLimits(QVExcelCell* cell, bool* limitExceeded)
 {
     if (cell == nullptr || cell->stringItem == nullptr)
@@ -67,7 +62,7 @@ QVExcelRow* rowWithinLimits(QVExcelRow* row, bool* limitExceeded)
     bool allInside = true;
     for (long i = 0; i < count && allInside; ++i) {
         bool cut = false;
-        allInside = cellInLimits(elementAt<QVExcelCell>(row->cells, i), &cut);
+        allInside = cellInLimits(row->cells->objectAtIndexAs<QVExcelCell>(i), &cut);
         *limitExceeded = *limitExceeded || cut;
     }
     if (allInside)
@@ -81,7 +76,7 @@ QVExcelRow* rowWithinLimits(QVExcelRow* row, bool* limitExceeded)
         kept->spans = row->spans->retain();
     }
     for (long i = 0; i < count; ++i) {
-        auto* cell = elementAt<QVExcelCell>(row->cells, i);
+        auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(i);
         if (cellInLimits(cell, limitExceeded))
             kept->addCell(cell);
     }
@@ -101,7 +96,7 @@ void writeColumns(QVXMLFileWriter* writer, QVArray* columns, bool* limitExceeded
 {
     bool started = false;
     for (long i = 0; i < countOf(columns); ++i) {
-        auto* column = elementAt<QVExcelColumn>(columns, i);
+        auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
         if (column == nullptr)
             continue;
         if (!columnInLimits(column->columnIndex)) {
@@ -122,7 +117,7 @@ void writeRows(QVXMLFileWriter* writer, QVArray* rows, bool* limitExceeded)
 {
     writer->writeStartElement("sheetData");
     for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = elementAt<QVExcelRow>(rows, i);
+        auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
         if (row == nullptr)
             continue;
         if (!rowInLimits(row->rowIndex)) {
@@ -140,7 +135,7 @@ void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limit
 {
     bool started = false;
     for (long i = 0; i < countOf(mergedCells); ++i) {
-        auto* merged = elementAt<QVExcelMergedCell>(mergedCells, i);
+        auto* merged = mergedCells->objectAtIndexAs<QVExcelMergedCell>(i);
         if (merged == nullptr)
             continue;
         const long lastRow = std::max(merged->start->row, merged->end->row);
@@ -229,7 +224,7 @@ QVString* QVExcelSheetPartWriter::NewCSVText(QVArray* items, bool* limitExceeded
     // Items by row, keeping item order within a row.
     std::vector<std::pair<int, QVExcelStringItem*>> byRow;
     for (long i = 0; i < countOf(items); ++i) {
-        auto* item = elementAt<QVExcelStringItem>(items, i);
+        auto* item = items->objectAtIndexAs<QVExcelStringItem>(i);
         if (item == nullptr)
             continue;
         if (rowInLimits(item->rowIndex) && columnInLimits(item->columnIndex))
@@ -276,8 +271,8 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteCSV(QVString* path,
     }
     QVFileManagerCreateDirectoryIfNeedS(path->stringByDeletingLastPathComponent());
     outcome.written = text->writeToFileWithEncoding(path, true, true, QVStringEncodingUTF16);
-    if (!outcome.written && QVLogIsEnabled())
-        QVLog("Error: csv writeToFile, %s", QVString::CharsOf(path));
+    if (!outcome.written)
+        QV_LOG("Error: csv writeToFile, %s", QVString::CharsOf(path));
     text->release();
     return outcome;
 }

@@ -206,7 +206,7 @@ QVArray* QVExcelSortUtilities::CreateListWithoutObjects(QVArray* list, QVArray* 
     auto* result = new QVArray(static_cast<long>(count));
     if (removedCount <= kLinearLookupLimit) {
         for (int64_t i = 0; i < count; ++i) {
-            QVObject* object = list->objectAtIndex(static_cast<long>(i));
+            QVObject* object = list->objectAtIndexAs<QVObject>(i);
             if (removedCount == 0 || removed->indexOfObject(object, false) < 0)
                 result->addObject(object);
         }
@@ -215,9 +215,9 @@ QVArray* QVExcelSortUtilities::CreateListWithoutObjects(QVArray* list, QVArray* 
     std::unordered_set<QVObject*> gone;
     gone.reserve(static_cast<size_t>(removedCount));
     for (int64_t i = 0; i < removedCount; ++i)
-        gone.insert(removed->objectAtIndex(static_cast<long>(i)));
+        gone.insert(removed->objectAtIndexAs<QVObject>(i));
     for (int64_t i = 0; i < count; ++i) {
-        QVObject* object = list->objectAtIndex(static_cast<long>(i));
+        QVObject* object = list->objectAtIndexAs<QVObject>(i);
         if (!gone.count(object))
             result->addObject(object);
     }
@@ -244,7 +244,7 @@ int QVExcelSortUtilities::FloorCoordinate(double v)
 
 QVExcelRunText* QVExcelSortUtilities::RunTextAt(QVArray* list, int64_t index)
 {
-    return dynamic_cast<QVExcelRunText*>(list->objectAtIndex(static_cast<long>(index)));
+    return list->objectAtIndexAs<QVExcelRunText>(index);
 }
 
 std::vector<QVExcelRunText*> QVExcelSortUtilities::RunTextsOf(QVArray* list)

@@ -7,14 +7,7 @@
 #include "xlsx/layout/QVExcelTempRow.h"
 #include "xlsx/runs/QVExcelRunText.h"
 
-namespace {
-
-QVExcelTempRow* rowAt(QVArray* rows, int64_t index)
-{
-    return dynamic_cast<QVExcelTempRow*>(rows->objectAtIndex(static_cast<long>(index)));
-}
-
-} // namespace
+namespace { } // namespace
 
 QVExcelTempColumn::QVExcelTempColumn(QVArray* runs)
     : runTexts(runs ? new QVArray(runs) : new QVArray()), rows(new QVArray())
@@ -49,7 +42,7 @@ void QVExcelTempColumn::creatTempRow1()
     creatTempRowsByY();
     const int64_t count = rows->count();
     for (int64_t i = 0; i < count; ++i)
-        if (QVExcelTempRow* row = rowAt(rows, i))
+        if (QVExcelTempRow* row = rows->objectAtIndexAs<QVExcelTempRow>(i))
             row->creatCell();
 }
 
@@ -60,7 +53,7 @@ void QVExcelTempColumn::mergeRunTextsStringByY()
     auto* merged = new QVArray(static_cast<long>(groups->count()));
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* group = dynamic_cast<QVArray*>(groups->objectAtIndex(static_cast<long>(i)));
+        auto* group = groups->objectAtIndexAs<QVArray>(i);
         if (!group || group->count() == 0)
             continue;
         if (group->count() == 1) {
@@ -83,8 +76,7 @@ void QVExcelTempColumn::creatTempRowsByY()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* row =
-            new QVExcelTempRow(dynamic_cast<QVArray*>(groups->objectAtIndex(static_cast<long>(i))));
+        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i));
         rows->addObject(row);
         row->release();
     }
@@ -98,7 +90,7 @@ QVArray* QVExcelTempColumn::getAllRunTexts()
     auto* result = new QVArray(static_cast<long>(runTexts->count()));
     const int64_t count = rows->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelTempRow* row = rowAt(rows, i)) {
+        if (QVExcelTempRow* row = rows->objectAtIndexAs<QVExcelTempRow>(i)) {
             QVArray* runs = row->getAllRunTexts();
             result->addObjectsFromArray(runs);
             runs->release();
@@ -114,7 +106,7 @@ QVArray* QVExcelTempColumn::dataStructureArray()
     auto* result = new QVArray(static_cast<long>(rows->count()));
     const int64_t count = rows->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelTempRow* row = rowAt(rows, i)) {
+        if (QVExcelTempRow* row = rows->objectAtIndexAs<QVExcelTempRow>(i)) {
             QVArray* nested = row->dataStructureArray();
             result->addObject(nested);
             nested->release();

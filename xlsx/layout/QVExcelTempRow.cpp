@@ -8,14 +8,7 @@
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/runs/QVExcelRunText.h"
 
-namespace {
-
-QVExcelTempColumn* columnAt(QVArray* columns, int64_t index)
-{
-    return dynamic_cast<QVExcelTempColumn*>(columns->objectAtIndex(static_cast<long>(index)));
-}
-
-} // namespace
+namespace { } // namespace
 
 QVExcelTempRow::QVExcelTempRow(QVArray* runs)
     : runTexts(runs ? new QVArray(runs) : new QVArray()), columns(new QVArray())
@@ -50,7 +43,7 @@ void QVExcelTempRow::creatTempCell1()
     creatTempCloumnsByX();
     const int64_t count = columns->count();
     for (int64_t i = 0; i < count; ++i)
-        if (QVExcelTempColumn* column = columnAt(columns, i))
+        if (QVExcelTempColumn* column = columns->objectAtIndexAs<QVExcelTempColumn>(i))
             column->creatTempRow1();
 }
 
@@ -62,7 +55,7 @@ void QVExcelTempRow::mergeRunTextsStringByX()
     auto* merged = new QVArray(static_cast<long>(groups->count()));
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* group = dynamic_cast<QVArray*>(groups->objectAtIndex(static_cast<long>(i)));
+        auto* group = groups->objectAtIndexAs<QVArray>(i);
         if (!group || group->count() == 0)
             continue;
         if (group->count() == 1) {
@@ -85,8 +78,7 @@ void QVExcelTempRow::creatTempCloumnsByX()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInWidth, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* column = new QVExcelTempColumn(
-            dynamic_cast<QVArray*>(groups->objectAtIndex(static_cast<long>(i))));
+        auto* column = new QVExcelTempColumn(groups->objectAtIndexAs<QVArray>(i));
         columns->addObject(column);
         column->release();
     }
@@ -106,7 +98,7 @@ QVArray* QVExcelTempRow::getAllRunTexts()
     auto* result = new QVArray(static_cast<long>(runTexts->count()));
     const int64_t count = columns->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelTempColumn* column = columnAt(columns, i)) {
+        if (QVExcelTempColumn* column = columns->objectAtIndexAs<QVExcelTempColumn>(i)) {
             QVArray* runs = column->getAllRunTexts();
             result->addObjectsFromArray(runs);
             runs->release();
@@ -122,7 +114,7 @@ QVArray* QVExcelTempRow::dataStructureArray()
     auto* result = new QVArray(static_cast<long>(columns->count()));
     const int64_t count = columns->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (QVExcelTempColumn* column = columnAt(columns, i)) {
+        if (QVExcelTempColumn* column = columns->objectAtIndexAs<QVExcelTempColumn>(i)) {
             QVArray* nested = column->dataStructureArray();
             result->addObject(nested);
             nested->release();

@@ -131,7 +131,7 @@ int numberStacked(QVArray* list, int row, int maxRow, int depth)
     }
     const int64_t count = list->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* element = dynamic_cast<QVArray*>(list->objectAtIndex(static_cast<long>(i)));
+        auto* element = list->objectAtIndexAs<QVArray>(i);
         if (!element)
             continue;
         maxRow = numberSideBySide(element, row, maxRow, depth + 1);
@@ -148,7 +148,7 @@ int numberSideBySide(QVArray* list, int row, int maxRow, int depth)
     int result = maxRow;
     const int64_t count = list->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* element = dynamic_cast<QVArray*>(list->objectAtIndex(static_cast<long>(i)));
+        auto* element = list->objectAtIndexAs<QVArray>(i);
         if (element)
             result = std::max(result, numberStacked(element, row, maxRow, depth + 1));
     }
@@ -209,8 +209,7 @@ void QVExcelPage::layoutAllRunTexts()
     creatTempRowsByY();
     const int64_t rowCount = allTempRowArray->count();
     for (int64_t i = 0; i < rowCount; ++i)
-        if (auto* row =
-                dynamic_cast<QVExcelTempRow*>(allTempRowArray->objectAtIndex(static_cast<long>(i))))
+        if (auto* row = allTempRowArray->objectAtIndexAs<QVExcelTempRow>(i))
             row->creatTempCell1();
 
     QVArray* merged = getAllRunTextsFromArray(allTempRowArray);
@@ -301,8 +300,7 @@ void QVExcelPage::creatTempRowsByY()
         allRunTextArray, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* row =
-            new QVExcelTempRow(dynamic_cast<QVArray*>(groups->objectAtIndex(static_cast<long>(i))));
+        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i));
         allTempRowArray->addObject(row);
         row->release();
     }
@@ -314,7 +312,7 @@ QVArray* QVExcelPage::getAllRunTextsFromArray(QVArray* groups)
     auto* result = new QVArray();
     const int64_t count = groups ? groups->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
-        QVObject* element = groups->objectAtIndex(static_cast<long>(i));
+        QVObject* element = groups->objectAtIndexAs<QVObject>(i);
         QVArray* runs = nullptr;
         if (auto* row = dynamic_cast<QVExcelTempRow*>(element))
             runs = row->getAllRunTexts();
@@ -333,8 +331,7 @@ void QVExcelPage::calculateRowNumber()
     auto* structure = new QVArray(static_cast<long>(allTempRowArray->count()));
     const int64_t count = allTempRowArray->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (auto* row = dynamic_cast<QVExcelTempRow*>(
-                allTempRowArray->objectAtIndex(static_cast<long>(i)))) {
+        if (auto* row = allTempRowArray->objectAtIndexAs<QVExcelTempRow>(i)) {
             QVArray* nested = row->dataStructureArray();
             structure->addObject(nested);
             nested->release();
@@ -404,8 +401,7 @@ void QVExcelPage::mergeColumnArrayLoop()
         const int64_t count = grouped->count();
         for (int64_t i = 0; i < count; ++i) {
             ColumnGroup group;
-            group.runs = QVExcelSortUtilities::RunTextsOf(
-                dynamic_cast<QVArray*>(grouped->objectAtIndex(static_cast<long>(i))));
+            group.runs = QVExcelSortUtilities::RunTextsOf(grouped->objectAtIndexAs<QVArray>(i));
             if (group.runs.empty())
                 continue;
             updateExtent(&group);
@@ -445,13 +441,13 @@ void QVExcelPage::calculateRunTextMergeLength()
     std::vector<float> colLefts;
     QVArray* rows = creatRowArray();
     for (int64_t i = 0; i < rows->count(); ++i)
-        rowTops.push_back(QVExcelSortUtilities::GetMinxTopInRunTexts(
-            dynamic_cast<QVArray*>(rows->objectAtIndex(static_cast<long>(i)))));
+        rowTops.push_back(
+            QVExcelSortUtilities::GetMinxTopInRunTexts(rows->objectAtIndexAs<QVArray>(i)));
     rows->release();
     QVArray* columns = creatColumnArray();
     for (int64_t i = 0; i < columns->count(); ++i)
-        colLefts.push_back(QVExcelSortUtilities::GetMinxLeftInRunTexts(
-            dynamic_cast<QVArray*>(columns->objectAtIndex(static_cast<long>(i)))));
+        colLefts.push_back(
+            QVExcelSortUtilities::GetMinxLeftInRunTexts(columns->objectAtIndexAs<QVArray>(i)));
     columns->release();
 
     const Runs runs = QVExcelSortUtilities::RunTextsOf(allRunTextArray);

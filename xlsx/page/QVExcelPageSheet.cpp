@@ -12,24 +12,15 @@
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/sheet/QVExcelSheetBuilder.h"
 
-namespace {
-
-QVExcelMergedCell* rangeAt(QVArray* list, long index)
-{
-    return dynamic_cast<QVExcelMergedCell*>(list->objectAtIndex(index));
-}
-
-} // namespace
+namespace { } // namespace
 
 void QVExcelPage::createPageSheet()
 {
     const auto started = std::chrono::steady_clock::now();
-    if (QVLogIsEnabled())
-        QVLog("createPageSheet()==>\n");
+    QV_LOG("createPageSheet()==>\n");
     layoutAllRunTexts();
-    if (QVLogIsEnabled())
-        QVLog("spendTime1: %0.2f seconds",
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    QV_LOG("spendTime1: %0.2f seconds",
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
     QVExcelSheetBuilder::BuildSheet(this, items, started);
     QVReleaseAndClear(items);
@@ -50,7 +41,7 @@ bool QVExcelPage::IsHaveCrossMergedCells(QVArray* merged)
         return false;
     const long count = static_cast<long>(merged->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelMergedCell* range = rangeAt(merged, i);
+        QVExcelMergedCell* range = merged->objectAtIndexAs<QVExcelMergedCell>(i);
         if (range && range->isCrossCells(merged))
             return true;
     }
@@ -65,7 +56,7 @@ QVExcelMergedCell* QVExcelPage::FindTopOneMergedCells(QVArray* merged)
     int topCount = 0;
     const long count = static_cast<long>(merged->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelMergedCell* range = rangeAt(merged, i);
+        QVExcelMergedCell* range = merged->objectAtIndexAs<QVExcelMergedCell>(i);
         const int crossing = range ? range->numbOfCrossCells(merged) : 0;
         if (crossing > topCount) {
             top = range;
@@ -90,7 +81,7 @@ QVArray* QVExcelPage::FixedCrossMergedCells(QVArray* merged)
     std::vector<bool> removed(static_cast<size_t>(count), false);
     for (long i = 0; i < count; ++i) {
         entries[i] = merged->objectAtIndex(i);
-        ranges[i] = rangeAt(merged, i);
+        ranges[i] = merged->objectAtIndexAs<QVExcelMergedCell>(i);
     }
     for (long i = 0; i < count; ++i) {
         if (ranges[i] == nullptr)
@@ -136,7 +127,7 @@ void QVExcelPage::UpdateAllColumnsCellAlignment(QVArray* columns)
         return;
     const long count = static_cast<long>(columns->count());
     for (long i = 0; i < count; ++i) {
-        auto* column = dynamic_cast<QVExcelColumn*>(columns->objectAtIndex(i));
+        auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
         if (column)
             QVExcelUtilities::UpdateColumnCellsAlignment(column->cells);
     }

@@ -57,8 +57,7 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
     writer_ = new QVXMLFileWriter(path, true);
     path->release();
     if (!writer_->isOk()) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelSharedStrings: cannot open the shared strings part");
+        QV_LOG("QVExcelSharedStrings: cannot open the shared strings part");
         QVReleaseAndClear(writer_);
         error_ = true;
         dropPendingLocked();
@@ -140,7 +139,7 @@ bool QVExcelSharedStrings::writePendingLocked()
     if (count == 0 || !writer_)
         return false;
     for (long i = 0; i < count; ++i) {
-        auto* item = dynamic_cast<QVExcelStringItem*>(pending_->objectAtIndex(i));
+        auto* item = pending_->objectAtIndexAs<QVExcelStringItem>(i);
         if (item) {
             item->writeWithXMLWriter(writer_);
         } else {

@@ -21,11 +21,6 @@ constexpr float kBoxInset = 0.2f;
 // Runs further apart than this are separate words and get a blank between them.
 constexpr float kWordGap = 1.0f;
 
-QVExcelRunText* runAt(QVArray* runs, long index)
-{
-    return dynamic_cast<QVExcelRunText*>(runs->objectAtIndex(index));
-}
-
 } // namespace
 
 QVExcelStringItem::QVExcelStringItem() : runs(new QVArray()), info(new QVExcelStringItemInfo())
@@ -71,7 +66,7 @@ QVExcelStringItemInfo* QVExcelStringItem::calculatStringItemInfo()
     float maxY = 0.0f;
     const long count = static_cast<long>(runs->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(runs, i);
+        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
         if (!run)
             continue;
         minX = std::fmin(minX, run->xLeft + kBoxInset);
@@ -92,11 +87,11 @@ bool QVExcelStringItem::isAttributeRunText() const
     const long count = static_cast<long>(runs->count());
     if (count < 2)
         return false;
-    QVExcelRunText* first = runAt(runs, 0);
+    QVExcelRunText* first = runs->objectAtIndexAs<QVExcelRunText>(0);
     if (!first)
         return false;
     for (long i = 1; i < count; ++i) {
-        QVExcelRunText* run = runAt(runs, i);
+        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
         if (run && !run->runProperty->isEqualToRPr(first->runProperty))
             return true;
     }
@@ -105,7 +100,7 @@ bool QVExcelStringItem::isAttributeRunText() const
 
 QVExcelRunTextProperty* QVExcelStringItem::runProperty() const
 {
-    QVExcelRunText* first = runs->count() > 0 ? runAt(runs, 0) : nullptr;
+    QVExcelRunText* first = runs->count() > 0 ? runs->objectAtIndexAs<QVExcelRunText>(0) : nullptr;
     return first ? first->runProperty : nullptr;
 }
 
@@ -114,7 +109,7 @@ QVString* QVExcelStringItem::content() const
     QVString* joined = _QVStringFromChar("");
     const long count = static_cast<long>(runs->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelRunText* run = runAt(runs, i);
+        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
         if (run)
             joined->appendString(run->text);
     }
@@ -128,12 +123,12 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer)
     writer->writeStartElement("si");
     const long count = static_cast<long>(runs->count());
     if (count == 1) {
-        if (QVExcelRunText* run = runAt(runs, 0))
+        if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0))
             run->writeWithXMLWriter(writer, true, true);
     } else {
         QVExcelRunText* previous = nullptr;
         for (long i = 0; i < count; ++i) {
-            QVExcelRunText* run = runAt(runs, i);
+            QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
             // The same run placed twice in one cell is text drawn once.
             if (!run || run == previous)
                 continue;

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 
+#include "foundation/text/QVUTF8.h"
+
 namespace {
 
 const char kReplacement[] = "\xEF\xBF\xBD";
 
-// Characters XML 1.0 accepts; surrogates never get here (they are mended before).
+// Characters XML 1.0 accepts; surrogates never get here (they are not well-formed UTF-8).
 bool isXmlChar(uint32_t c)
 {
     if (c < 0x20)
@@ -14,6 +16,21 @@ bool isXmlChar(uint32_t c)
     if (c == 0xFFFE || c == 0xFFFF)
         return false;
     return c <= 0x10FFFF;
+}
+
+// The bytes a malformed sequence at text covers: a lead byte with the continuation bytes that
+// follow it, up to the count it announces; a byte that starts nothing stands alone.
+size_t malformedLength(const unsigned char* text, size_t length)
+{
+    const unsigned char lead = text[0];
+    const size_t follow = lead >= 0xC0 && lead <= 0xDF   ? 1
+                          : lead >= 0xE0 && lead <= 0xEF ? 2
+                          : lead >= 0xF0 && lead <= 0xF7 ? 3
+                                                         : 0;
+    size_t taken = 0;
+    while (taken < follow && 1 + taken < length && (text[1 + taken] & 0xC0) == 0x80)
+        ++taken;
+    return 1 + taken;
 }
 
 // Walks the text once. Without `out` it only answers whether the text is clean; with it, the
@@ -26,60 +43,27 @@ bool scan(const unsigned char* text, size_t length, std::string* out)
     bool clean = true;
     size_t i = 0;
     while (i < length) {
-        const unsigned char lead = text[i];
-        if (lead < 0x80) {
-            if (isXmlChar(lead)) {
-                if (out)
-                    out->push_back(static_cast<char>(lead));
-            } else {
-                // Control characters are dropped, as the XML writer drops them.
-                clean = false;
-                if (!out)
-                    return false;
-            }
-            ++i;
-            continue;
-        }
-        int follow;
-        uint32_t code;
-        uint32_t minimum;
-        if (lead >= 0xC0 && lead <= 0xDF) {
-            follow = 1;
-            code = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            follow = 2;
-            code = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF7) {
-            follow = 3;
-            code = lead & 0x07;
-            minimum = 0x10000;
+        const char* at = reinterpret_cast<const char*>(text + i);
+        size_t sequenceLength = utf8validlength(at, length - i);
+        bool keep = false;
+        if (sequenceLength > 0) {
+            unicode_t code = 0;
+            codepoint_read(at, sequenceLength, &code);
+            keep = isXmlChar(code);
         } else {
-            // A stray continuation byte or a byte that never starts a sequence.
-            clean = false;
-            if (!out)
-                return false;
-            out->append(kReplacement);
-            ++i;
-            continue;
+            sequenceLength = malformedLength(text + i, length - i);
         }
-        int taken = 0;
-        while (taken < follow && i + 1 + taken < length && (text[i + 1 + taken] & 0xC0) == 0x80) {
-            code = (code << 6) | (text[i + 1 + taken] & 0x3F);
-            ++taken;
-        }
-        const size_t sequenceLength = 1 + static_cast<size_t>(taken);
-        const bool valid = taken == follow && code >= minimum &&
-                           !(code >= 0xD800 && code <= 0xDFFF) && isXmlChar(code);
-        if (valid) {
+        if (keep) {
             if (out)
-                out->append(reinterpret_cast<const char*>(text + i), sequenceLength);
+                out->append(at, sequenceLength);
         } else {
             clean = false;
             if (!out)
                 return false;
-            out->append(kReplacement);
+            // Control characters are dropped, as the XML writer drops them; anything else
+            // shows as one replacement character.
+            if (text[i] >= 0x80)
+                out->append(kReplacement);
         }
         i += sequenceLength;
     }

@@ -173,11 +173,6 @@ QVExcel_Xf_Alignment_Horizontal horizontalOf(char align)
     }
 }
 
-QVExcelCell* cellAt(QVArray* cells, long index)
-{
-    return dynamic_cast<QVExcelCell*>(cells->objectAtIndex(index));
-}
-
 } // namespace
 
 void qv_excel_findMostCommonEndpoint(QVExcelLine* lines, int count, float tolerance,
@@ -199,11 +194,9 @@ void qv_excel_findMostCommonEndpoint(QVExcelLine* lines, int count, float tolera
     mostShared(lines, count, tolerance, heightTolerance, headOf, &headMaxOverlap, &headPos);
     mostShared(lines, count, tolerance, heightTolerance, middleOf, &midMaxOverlap, &midPos);
     mostShared(lines, count, tolerance, heightTolerance, tailOf, &tailMaxOverlap, &tailPos);
-    if (QVLogIsEnabled()) {
-        QVLog("Lines headMaxOverlap = %d", headMaxOverlap);
-        QVLog("Lines midMaxOverlap  = %d", midMaxOverlap);
-        QVLog("Lines tailMaxOverlap = %d", tailMaxOverlap);
-    }
+    QV_LOG("Lines headMaxOverlap = %d", headMaxOverlap);
+    QV_LOG("Lines midMaxOverlap  = %d", midMaxOverlap);
+    QV_LOG("Lines tailMaxOverlap = %d", tailMaxOverlap);
     if (headMaxOverlap >= midMaxOverlap && headMaxOverlap >= tailMaxOverlap) {
         *kind = 'H';
         *position = headPos;
@@ -226,11 +219,9 @@ void qv_excel_alignLines(QVExcelLine* lines, int count, char kind, float positio
         unionLeft = extent.left;
         unionRight = extent.right;
         unionCenter = extent.center;
-        if (QVLogIsEnabled()) {
-            QVLog("Lines unionLeft = %.2f", unionLeft);
-            QVLog("Lines unionRight = %.2f", unionRight);
-            QVLog("Lines unionCenter = %.2f", unionCenter);
-        }
+        QV_LOG("Lines unionLeft = %.2f", unionLeft);
+        QV_LOG("Lines unionRight = %.2f", unionRight);
+        QV_LOG("Lines unionCenter = %.2f", unionCenter);
     }
     for (int i = 0; i < count; ++i) {
         QVExcelLine& line = lines[i];
@@ -256,17 +247,15 @@ void qv_excel_alignLines(QVExcelLine* lines, int count, char kind, float positio
             else
                 line.align = mid > unionCenter ? 'R' : 'L';
         }
-        if (QVLogIsEnabled())
-            QVLog("Line %d: X = %.2f, Width = %.2f, Height = %.2f, Align = %c", i, line.x,
-                  line.width, line.height, line.align);
+        QV_LOG("Line %d: X = %.2f, Width = %.2f, Height = %.2f, Align = %c", i, line.x, line.width,
+               line.height, line.align);
     }
 }
 
 int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
 {
     if (cells == nullptr || cells->count() < 2) {
-        if (QVLogIsEnabled())
-            QVLog("UpdateColumnCellsAlignment, Error, allCellsArray.count < 2");
+        QV_LOG("UpdateColumnCellsAlignment, Error, allCellsArray.count < 2");
         return 0;
     }
     const int64_t cellCount = cells->count();
@@ -276,13 +265,12 @@ int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
                                    std::calloc(static_cast<size_t>(cellCount), sizeof(QVExcelLine)))
                              : nullptr;
     if (lines == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("UpdateColumnCellsAlignment, Error, allLines==NULL");
+        QV_LOG("UpdateColumnCellsAlignment, Error, allLines==NULL");
         return 0;
     }
     int lineCount = 0;
     for (int64_t i = 0; i < cellCount; ++i) {
-        QVExcelCell* cell = cellAt(cells, static_cast<long>(i));
+        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         QVExcelStringItem* item = cell ? cell->stringItem : nullptr;
         // Cells spanning further columns do not show where this column's edges are.
         if (item == nullptr || item->columnSpan >= 1 || item->runs->count() < 1)
@@ -292,8 +280,7 @@ int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
             QVExcelLine{static_cast<int>(i), box.origin.x, box.size.width, box.size.height, 'N'};
     }
     if (lineCount < 2) {
-        if (QVLogIsEnabled())
-            QVLog("UpdateColumnCellsAlignment, Error, lineCount<2");
+        QV_LOG("UpdateColumnCellsAlignment, Error, lineCount<2");
         std::free(lines);
         return 0;
     }
@@ -305,9 +292,10 @@ int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
     qv_excel_alignLines(lines, lineCount, kind, position, kAlignTolerance, extent.left,
                         extent.right, extent.center);
     for (int i = 0; i < lineCount; ++i)
-        cellAt(cells, lines[i].cellIndex)->horizontal = horizontalOf(lines[i].align);
+        cells->objectAtIndexAs<QVExcelCell>(lines[i].cellIndex)->horizontal =
+            horizontalOf(lines[i].align);
     for (int64_t i = 0; i < cellCount; ++i) {
-        QVExcelCell* cell = cellAt(cells, static_cast<long>(i));
+        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         QVExcelStringItem* item = cell ? cell->stringItem : nullptr;
         if (item == nullptr || item->columnSpan <= 0)
             continue;

@@ -38,11 +38,6 @@ double secondsSince(std::chrono::steady_clock::time_point started)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
-QVExcelCell* cellAt(QVArray* cells, long index)
-{
-    return dynamic_cast<QVExcelCell*>(cells->objectAtIndex(index));
-}
-
 // Keys are only read from cells that hold an item: the builder makes no other kind.
 int rowOf(QVExcelCell* cell)
 {
@@ -77,11 +72,12 @@ std::vector<long> orderByKey(QVArray* cells, int (*key)(QVExcelCell*))
     const long count = static_cast<long>(cells->count());
     order.reserve(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) {
-        if (key(cellAt(cells, i)) >= 1)
+        if (key(cells->objectAtIndexAs<QVExcelCell>(i)) >= 1)
             order.push_back(i);
     }
     std::stable_sort(order.begin(), order.end(), [cells, key](long a, long b) {
-        return key(cellAt(cells, a)) < key(cellAt(cells, b));
+        return key(cells->objectAtIndexAs<QVExcelCell>(a)) <
+               key(cells->objectAtIndexAs<QVExcelCell>(b));
     });
     return order;
 }
@@ -93,13 +89,15 @@ void buildRows(QVArray* cells, QVArray* rows)
     const std::vector<long> order = orderByKey(cells, rowOf);
     size_t at = 0;
     while (at < order.size()) {
-        const int number = rowOf(cellAt(cells, order[at]));
+        const int number = rowOf(cells->objectAtIndexAs<QVExcelCell>(order[at]));
         auto* row = new QVExcelRow();
         row->rowIndex = number;
         float top = kRowTopStart;
         float bottom = 0.0f;
-        for (; at < order.size() && rowOf(cellAt(cells, order[at])) == number; ++at) {
-            QVExcelCell* cell = cellAt(cells, order[at]);
+        for (; at < order.size(); ++at) {
+            QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(order[at]);
+            if (rowOf(cell) != number)
+                break;
             row->addCell(cell);
             const QVRect box = cell->stringItem->info->rect;
             top = std::fmin(top, box.origin.y);
@@ -120,13 +118,15 @@ void buildColumns(QVArray* cells, QVArray* columns, int maxColumn)
     const std::vector<long> order = orderByKey(cells, columnOf);
     size_t at = 0;
     while (at < order.size()) {
-        const int number = columnOf(cellAt(cells, order[at]));
+        const int number = columnOf(cells->objectAtIndexAs<QVExcelCell>(order[at]));
         auto* column = new QVExcelColumn();
         column->columnIndex = number;
         float left = kRowTopStart;
         float right = kColumnRightStart;
-        for (; at < order.size() && columnOf(cellAt(cells, order[at])) == number; ++at) {
-            QVExcelCell* cell = cellAt(cells, order[at]);
+        for (; at < order.size(); ++at) {
+            QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(order[at]);
+            if (columnOf(cell) != number)
+                break;
             column->addCell(cell);
             const QVRect box = cell->stringItem->info->rect;
             const float x = std::fmax(box.origin.x, 0.0f);
@@ -135,8 +135,7 @@ void buildColumns(QVArray* cells, QVArray* columns, int maxColumn)
                 right = std::fmax(right, x + box.size.width);
         }
         column->setWidth(std::fmax(right - left, kMinColumnWidth));
-        if (QVLogIsEnabled())
-            QVLog("columnWidth[%d/%d]=%f", number, maxColumn, column->width);
+        QV_LOG("columnWidth[%d/%d]=%f", number, maxColumn, column->width);
         columns->addObject(column);
         column->release();
     }
@@ -158,7 +157,7 @@ bool fillNumberCell(QVExcelDocument* document, QVExcelCell* cell)
     QVExcelStringItem* item = cell->stringItem;
     if (item->runs->count() != 1)
         return false;
-    auto* run = dynamic_cast<QVExcelRunText*>(item->runs->objectAtIndex(0));
+    auto* run = item->runs->objectAtIndexAs<QVExcelRunText>(0);
     if (run == nullptr)
         return false;
     auto* number = new QVExcelNumber(run);
@@ -196,13 +195,12 @@ void fillTextCell(QVExcelDocument* document, QVExcelCell* cell)
 void fillValues(QVExcelDocument* document, QVArray* cells, bool validNumbers)
 {
     if (document == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("createPageSheet, Error, no document: cells keep no values");
+        QV_LOG("createPageSheet, Error, no document: cells keep no values");
         return;
     }
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
-        QVExcelCell* cell = cellAt(cells, i);
+        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         if (validNumbers && fillNumberCell(document, cell))
             continue;
         fillTextCell(document, cell);
@@ -215,7 +213,7 @@ std::vector<int> renumberRows(QVArray* rows)
     std::vector<int> kept;
     const long count = static_cast<long>(rows->count());
     for (long i = 0; i < count; ++i) {
-        auto* row = static_cast<QVExcelRow*>(rows->objectAtIndex(i));
+        auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
         kept.push_back(row->rowIndex);
         row->setAllRowIndex(static_cast<int>(i + 1));
     }
@@ -227,7 +225,7 @@ std::vector<int> renumberColumns(QVArray* columns)
     std::vector<int> kept;
     const long count = static_cast<long>(columns->count());
     for (long i = 0; i < count; ++i) {
-        auto* column = static_cast<QVExcelColumn*>(columns->objectAtIndex(i));
+        auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
         kept.push_back(column->columnIndex);
         column->setAllColumnIndex(static_cast<int>(i + 1));
     }
@@ -270,7 +268,7 @@ QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::ve
     auto* result = new QVArray();
     const long count = static_cast<long>(merged->count());
     for (long i = 0; i < count; ++i) {
-        auto* range = dynamic_cast<QVExcelMergedCell*>(merged->objectAtIndex(i));
+        auto* range = merged->objectAtIndexAs<QVExcelMergedCell>(i);
         if (range == nullptr)
             continue;
         unsigned firstRow = 0;
@@ -303,15 +301,14 @@ void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
     const bool mergeCells = manager->isNeedMergeCells();
     const bool renumber = manager->isNeedDefaultColumnWidth();
     const long itemCount = items ? static_cast<long>(items->count()) : 0;
-    if (QVLogIsEnabled())
-        QVLog("stringItems:%ld", itemCount);
+    QV_LOG("stringItems:%ld", itemCount);
 
     auto* cells = new QVArray();
     auto* spanned = new QVArray();
     int maxRow = 0;
     int maxColumn = 0;
     for (long i = 0; i < itemCount; ++i) {
-        auto* item = dynamic_cast<QVExcelStringItem*>(items->objectAtIndex(i));
+        auto* item = items->objectAtIndexAs<QVExcelStringItem>(i);
         if (item == nullptr)
             continue;
         item->calculatStringItemInfo();
@@ -328,8 +325,7 @@ void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
     }
     QVArray* merged = QVExcelPage::FixedCrossMergedCells(spanned);
     spanned->release();
-    if (QVLogIsEnabled())
-        QVLog("spendTime2: %0.2f seconds", secondsSince(started));
+    QV_LOG("spendTime2: %0.2f seconds", secondsSince(started));
 
     auto* rows = new QVArray();
     auto* columns = new QVArray();
@@ -340,8 +336,7 @@ void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
         buildRows(cells, rows);
         buildColumns(cells, columns, maxColumn);
         QVExcelPage::UpdateAllColumnsCellAlignment(columns);
-        if (QVLogIsEnabled())
-            QVLog("spendTime3: %0.2f seconds", secondsSince(started));
+        QV_LOG("spendTime3: %0.2f seconds", secondsSince(started));
         fillValues(page->document, cells, manager->isNeedValidNumbers());
         if (renumber) {
             // Rows and columns of blanks go away; the ranges move with the cells they merge.
@@ -359,10 +354,8 @@ void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
     columns->release();
     merged->release();
     cells->release();
-    if (QVLogIsEnabled()) {
-        QVLog("spendTime4: %0.2f seconds", secondsSince(started));
-        QVLog("sheetRows:%ld", static_cast<long>(page->sheetRows->count()));
-        QVLog("sheetColumns:%ld", static_cast<long>(page->sheetColumns->count()));
-        QVLog("sheetMergeCells:%ld", static_cast<long>(page->sheetMergeCells->count()));
-    }
+    QV_LOG("spendTime4: %0.2f seconds", secondsSince(started));
+    QV_LOG("sheetRows:%ld", static_cast<long>(page->sheetRows->count()));
+    QV_LOG("sheetColumns:%ld", static_cast<long>(page->sheetColumns->count()));
+    QV_LOG("sheetMergeCells:%ld", static_cast<long>(page->sheetMergeCells->count()));
 }

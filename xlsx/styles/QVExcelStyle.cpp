@@ -77,7 +77,7 @@ const char* QVExcelStyle::className()
 bool QVExcelStyle::existNumberFormat_NoLock(int numFmtId)
 {
     for (int64_t i = 0; i < numFmts->count(); ++i) {
-        if (static_cast<QVExcelStyleNumFmt*>(numFmts->objectAtIndex(i))->numFmtId == numFmtId)
+        if (numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i)->numFmtId == numFmtId)
             return true;
     }
     return false;
@@ -89,7 +89,7 @@ int QVExcelStyle::collectNumberFormat(QVString* code)
         return -1;
     std::lock_guard<std::mutex> lock(numFmtsMutex_);
     for (int64_t i = 0; i < numFmts->count(); ++i) {
-        auto* format = static_cast<QVExcelStyleNumFmt*>(numFmts->objectAtIndex(i));
+        auto* format = numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i);
         if (format->formatCode && format->formatCode->isEqualToString(code))
             return format->numFmtId;
     }
@@ -107,7 +107,7 @@ int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
     std::lock_guard<std::mutex> lock(fontsMutex_);
     const int64_t count = fonts->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (static_cast<QVExcelStyleFont*>(fonts->objectAtIndex(i))->isEqualToFont(font))
+        if (fonts->objectAtIndexAs<QVExcelStyleFont>(i)->isEqualToFont(font))
             return static_cast<int>(i);
     }
     fonts->addObject(font);
@@ -138,7 +138,7 @@ int QVExcelStyle::collectCellXfs(int numFmtId, int fontId, int fillId,
     std::lock_guard<std::mutex> lock(cellXfsMutex_);
     const int64_t count = cellXfs->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* xf = static_cast<QVExcelStyleXf*>(cellXfs->objectAtIndex(i));
+        auto* xf = cellXfs->objectAtIndexAs<QVExcelStyleXf>(i);
         if (xf->numFmtId == numFmtId && xf->fontId == fontId && xf->fillId == fillId &&
             QVExcel_IsEqualAlignment(xf->alignment, alignment))
             return static_cast<int>(i);

@@ -27,7 +27,7 @@ void writeSection(QVXMLFileWriter* writer, const char* name, QVArray* list, Writ
     writer->writeStartElement(name);
     writer->writeAttributeFormat("count", "%d", static_cast<int>(count));
     for (int64_t i = 0; i < count; ++i)
-        write(static_cast<Element*>(list->objectAtIndex(i)));
+        write(list->objectAtIndexAs<Element>(i));
     writer->writeEndElement();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVSafeFileName.h"
 #include "foundation/images/QVPngUtils.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/objects/Array.h"
@@ -19,9 +20,7 @@ namespace {
 bool savePNG(QVString* path, const unsigned char* pixels, int width, int height, int layout)
 {
     bool ok = png_utils_save_buffer_to_png(path->UTF8String(), pixels, width, height, layout) == 1;
-    if (QVLogIsEnabled()) {
-        QVLog(ok ? "Successfully saved PNG image.\n" : "Failed to save PNG image.\n");
-    }
+    QV_LOG(ok ? "Successfully saved PNG image.\n" : "Failed to save PNG image.\n");
     return ok;
 }
 
@@ -29,8 +28,8 @@ bool savePNG(QVString* path, const unsigned char* pixels, int width, int height,
 // the suffix appended.
 void maskName(const char* name, const char* fallback, const char* suffix, char* out)
 {
-    size_t room = kXPDFExportMaskNameSize - 1 - std::strlen(suffix);
-    xpdfExportSafeName(name, fallback, room, out, kXPDFExportMaskNameSize);
+    const size_t room = kXPDFExportMaskNameSize - 1 - std::strlen(suffix);
+    QVMakeSafeFileName(name, fallback, out, room + 1);
     std::strcat(out, suffix);
 }
 
@@ -95,9 +94,7 @@ QVString* _ExportPDFStreamToImage_Mask(Stream* str, int width, int height,
     if (!inlineImg && str->getKind() == strDCT) {
         QVString* path = xpdfExportMakePath(folder, name, "Mask", "_Mask1_", 32, ".JPEG");
         if (xpdfExportCopyJPEG(str, path->UTF8String(), false) != xpdfJpegCopied) {
-            if (QVLogIsEnabled()) {
-                QVLog("Couldn't open image file '{%s}'", path->UTF8String());
-            }
+            QV_LOG("Couldn't open image file '{%s}'", path->UTF8String());
             return nullptr;
         }
         return path;
@@ -125,15 +122,11 @@ QVString* _ExportPDFStreamToImage_AfterMasked(Stream* str, int width, int height
                                               GfxImageColorMap* maskColorMap, int maskInvert,
                                               const char* name, QVString* folder)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("ExportPDFStreamToImageMasked");
-    }
+    QV_LOG("ExportPDFStreamToImageMasked");
     QVString* image =
         _ExportPDFStreamToImage_Source(str, width, height, colorMap, nullptr, 0, name, folder);
     if (!image) {
-        if (QVLogIsEnabled()) {
-            QVLog("解析错误! 因为图片为不存在1");
-        }
+        QV_LOG("解析错误! 因为图片为不存在1");
         return nullptr;
     }
     char maskNameBuf[kXPDFExportMaskNameSize];
@@ -142,15 +135,13 @@ QVString* _ExportPDFStreamToImage_AfterMasked(Stream* str, int width, int height
     QVString* mask = _ExportPDFStreamToImage_Mask(maskStr, maskWidth, maskHeight, maskColorMap,
                                                   maskInvert, 0, white, maskNameBuf, folder);
     if (!mask) {
-        if (QVLogIsEnabled()) {
-            QVLog("解析错误! 因为图片为不存在2");
-        }
+        QV_LOG("解析错误! 因为图片为不存在2");
         return nullptr;
     }
     QVString* merged =
         _CreateImageWithMaskImagePath(image, mask, QVTransformIdentity, name, folder);
-    if (!merged && QVLogIsEnabled()) {
-        QVLog("解析错误! 因为图片为不存在3");
+    if (!merged) {
+        QV_LOG("解析错误! 因为图片为不存在3");
     }
     return merged;
 }
@@ -161,15 +152,11 @@ QVString* _ExportPDFStreamToImage_AfterMaskedSoft(Stream* str, int width, int he
                                                   GfxImageColorMap* maskColorMap, double* /*matte*/,
                                                   const char* name, QVString* folder)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("ExportPDFStreamToImageMaskedSoft");
-    }
+    QV_LOG("ExportPDFStreamToImageMaskedSoft");
     QVString* image =
         _ExportPDFStreamToImage_Source(str, width, height, colorMap, nullptr, 0, name, folder);
     if (!image) {
-        if (QVLogIsEnabled()) {
-            QVLog("解析错误! 因为原图片为不存在1");
-        }
+        QV_LOG("解析错误! 因为原图片为不存在1");
         return nullptr;
     }
     char maskNameBuf[kXPDFExportMaskNameSize];
@@ -177,15 +164,13 @@ QVString* _ExportPDFStreamToImage_AfterMaskedSoft(Stream* str, int width, int he
     QVString* mask = _ExportPDFStreamToImage_Source(maskStr, maskWidth, maskHeight, maskColorMap,
                                                     nullptr, 0, maskNameBuf, folder);
     if (!mask) {
-        if (QVLogIsEnabled()) {
-            QVLog("解析错误! 因为SMask遮罩图片为不存在2");
-        }
+        QV_LOG("解析错误! 因为SMask遮罩图片为不存在2");
         return nullptr;
     }
     QVString* merged =
         _CreateImageWithMaskImagePath(image, mask, QVTransformIdentity, name, folder);
-    if (!merged && QVLogIsEnabled()) {
-        QVLog("解析错误! 因为遮罩合并后的图片为不存在3");
+    if (!merged) {
+        QV_LOG("解析错误! 因为遮罩合并后的图片为不存在3");
     }
     return merged;
 }

@@ -19,16 +19,10 @@ constexpr size_t kXPDFExportMaskNameSize = 128;
 // the JPEG data could otherwise expand a small stream into an unbounded file).
 constexpr uint64_t kXPDFExportMaxCopyBytes = uint64_t(1) << 29;
 
-// Writes into out (outSize bytes, terminated) a file-name-safe form of name of at most maxBytes
-// bytes: ASCII letters, digits, '-', '_' and '.' and complete UTF-8 sequences are kept, every
-// other byte becomes '_'; the cut never splits a UTF-8 sequence; a result of "." or ".." has
-// its dots replaced. An empty or null name gives fallback.
-void xpdfExportSafeName(const char* name, const char* fallback, size_t maxBytes, char* out,
-                        size_t outSize);
-
-// folder + "/IMG_" + safe name + middle + random + extension, with the name cut so the file name
-// stays within kXPDFExportNameMax. randomLen is 16 (upper-case letters and digits) or 32 (letters
-// and digits). Autoreleased; null when folder is null.
+// folder + "/IMG_" + safe name + middle + random + extension, with the name made safe by
+// QVMakeSafeFileName (fallback for an empty name) and cut so the file name stays within
+// kXPDFExportNameMax. randomLen is 16 (upper-case letters and digits) or 32 (letters and
+// digits). Autoreleased; null when folder is null.
 QVString* xpdfExportMakePath(QVString* folder, const char* name, const char* fallback,
                              const char* middle, int randomLen, const char* extension);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVSafeFileName.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/gmem.h"
@@ -20,91 +21,6 @@
 #include "pdf/scan/export/XPDFImageExport.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/Stream.h"
-
-namespace {
-
-bool isSafeAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || c == '.';
-}
-
-// Length of the well-formed UTF-8 sequence at s (2 to 4), or 0 when there is none.
-size_t utf8SequenceLength(const unsigned char* s)
-{
-    unsigned char c = s[0];
-    size_t n;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) {
-            lo = 0xA0; // no overlong forms
-        } else if (c == 0xED) {
-            hi = 0x9F; // no surrogates
-        }
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) {
-            lo = 0x90;
-        } else if (c == 0xF4) {
-            hi = 0x8F; // nothing above U+10FFFF
-        }
-    } else {
-        return 0;
-    }
-    if (s[1] < lo || s[1] > hi) {
-        return 0;
-    }
-    for (size_t i = 2; i < n; ++i) {
-        if (s[i] < 0x80 || s[i] > 0xBF) {
-            return 0;
-        }
-    }
-    return n;
-}
-
-} // namespace
-
-void xpdfExportSafeName(const char* name, const char* fallback, size_t maxBytes, char* out,
-                        size_t outSize)
-{
-    if (!out || outSize == 0) {
-        return;
-    }
-    if (maxBytes > outSize - 1) {
-        maxBytes = outSize - 1;
-    }
-    if (!name || !name[0]) {
-        name = fallback ? fallback : "";
-    }
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
-    size_t n = 0;
-    while (*s) {
-        size_t seq = *s >= 0x80 ? utf8SequenceLength(s) : 0;
-        if (seq > 0) {
-            if (n + seq > maxBytes) {
-                break;
-            }
-            std::memcpy(out + n, s, seq);
-            n += seq;
-            s += seq;
-            continue;
-        }
-        if (n + 1 > maxBytes) {
-            break;
-        }
-        out[n++] = isSafeAscii(*s) ? static_cast<char>(*s) : '_';
-        ++s;
-    }
-    out[n] = '\0';
-    if (std::strcmp(out, ".") == 0 || std::strcmp(out, "..") == 0) {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = '_';
-        }
-    }
-}
 
 QVString* xpdfExportMakePath(QVString* folder, const char* name, const char* fallback,
                              const char* middle, int randomLen, const char* extension)
@@ -125,7 +41,7 @@ QVString* xpdfExportMakePath(QVString* folder, const char* name, const char* fal
     size_t fixed = 4 + std::strlen(middle) + size_t(randomLen) + std::strlen(extension);
     size_t budget = fixed < kXPDFExportNameMax ? kXPDFExportNameMax - fixed : 0;
     char safe[kXPDFExportNameMax + 1];
-    xpdfExportSafeName(name, fallback, budget, safe, sizeof safe);
+    QVMakeSafeFileName(name, fallback, safe, budget + 1);
     return folder->stringByAppendingFormat("/IMG_%s%s%s%s", safe, middle, random, extension);
 }
 
@@ -136,9 +52,7 @@ bool xpdfExportSizeOk(int width, int height)
     }
     uint64_t pixels = uint64_t(width) * uint64_t(height);
     if (pixels > kXPDFExportMaxPixels) {
-        if (QVLogIsEnabled()) {
-            QVLog("Image too large to export: %d x %d", width, height);
-        }
+        QV_LOG("Image too large to export: %d x %d", width, height);
         return false;
     }
     return true;

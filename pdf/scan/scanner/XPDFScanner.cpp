@@ -8,7 +8,7 @@
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
-#include "foundation/text/QVCharString.h"
+#include "foundation/files/QVSafeFileName.h"
 #include "foundation/text/QVScanUnicode.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
@@ -21,39 +21,6 @@ namespace {
 
 // Bytes of UTF-8 one character code may give; a code that needs more is dropped whole.
 constexpr int kTextBytes = 16;
-
-// The length of the complete, well-formed UTF-8 sequence at s (1 to 4), or 0 when the bytes
-// there are not one.
-int utf8SequenceLength(const unsigned char* s)
-{
-    const unsigned char lead = s[0];
-    int size;
-    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        size = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        size = 3;
-        if (lead == 0xE0)
-            low = 0xA0; // overlong
-        else if (lead == 0xED)
-            high = 0x9F; // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        size = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        else if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (s[1] < low || s[1] > high)
-        return 0;
-    for (int i = 2; i < size; ++i) {
-        if (s[i] < 0x80 || s[i] > 0xBF)
-            return 0;
-    }
-    return size;
-}
 
 // Makes the page's scanner field point at the scanner for the run only, so that no page keeps
 // a pointer to a scanner that is gone.
@@ -76,8 +43,7 @@ private:
 int XPDFScanner_Callback_isCancelled(void* data)
 {
     if (!data) {
-        if (QVLogIsEnabled())
-            QVLog("XPDFScanner_Callback_isCancelled->scanner == NULL");
+        QV_LOG("XPDFScanner_Callback_isCancelled->scanner == NULL");
         return 1;
     }
     std::atomic<bool>* flag = static_cast<XPDFScanner*>(data)->getCancelFlag();
@@ -89,29 +55,7 @@ int XPDFScanner_Callback_isCancelled(void* data)
 void XPDFScannerImageKey(const char* itemName, char* key)
 {
     std::memset(key, 0, kXPDFItemNameSize);
-    qv_utf8_last_filename(itemName ? itemName : "", key, kXPDFItemNameSize);
-    // A file name must be text: a byte that does not start a well-formed sequence becomes '_'.
-    bool onlyUnderscores = true;
-    unsigned char* p = reinterpret_cast<unsigned char*>(key);
-    while (*p) {
-        if (*p >= 0x80) {
-            const int size = utf8SequenceLength(p);
-            if (size == 0) {
-                *p++ = '_';
-                continue;
-            }
-            p += size;
-            onlyUnderscores = false;
-            continue;
-        }
-        if (*p != '_')
-            onlyUnderscores = false;
-        ++p;
-    }
-    if (onlyUnderscores || std::strcmp(key, ".") == 0 || std::strcmp(key, "..") == 0) {
-        std::memset(key, 0, kXPDFItemNameSize);
-        std::strcpy(key, "invalid_name");
-    }
+    QVMakeSafeFileName(itemName, "invalid_name", key, kXPDFItemNameSize);
 }
 
 void XPDFScannerCopyItemName(const char* key, char* name, size_t nameSize)
@@ -144,16 +88,14 @@ XPDFScanner::XPDFScanner(XPDFScannerDelegate* delegateA, QVString* workFolderA,
 
 XPDFScanner::~XPDFScanner()
 {
-    if (QVLogIsEnabled())
-        QVLog("~XPDFScanner()");
+    QV_LOG("~XPDFScanner()");
     if (workFolder)
         workFolder->release();
     if (tempMediaFolder)
         tempMediaFolder->release();
     if (imageCache)
         imageCache->release();
-    if (QVLogIsEnabled())
-        QVLog("~XPDFScanner()-end");
+    QV_LOG("~XPDFScanner()-end");
 }
 
 int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
@@ -165,8 +107,7 @@ int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
     imageCache = fresh;
 
     if (!page || !page->isOk()) {
-        if (QVLogIsEnabled())
-            QVLog("错误, scanPageAtIndex, 文档Page加载失败!");
+        QV_LOG("错误, scanPageAtIndex, 文档Page加载失败!");
         return kXPDFScanMissingPage;
     }
     skipGraphics = skipGraphicsA;
@@ -179,12 +120,10 @@ int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
         page->display(72.0, 72.0, 0, 0, 1, 0, XPDFScanner_Callback_isCancelled, this,
                       withAnnotations ? 1 : 0);
     } catch (const GMemException&) {
-        if (QVLogIsEnabled())
-            QVLog("scanPageAtIndex: allocation failure on page %d", pageIndexA);
+        QV_LOG("scanPageAtIndex: allocation failure on page %d", pageIndexA);
         return kXPDFScanFailed;
     } catch (const std::exception& e) {
-        if (QVLogIsEnabled())
-            QVLog("scanPageAtIndex: exception on page %d: %s", pageIndexA, e.what());
+        QV_LOG("scanPageAtIndex: exception on page %d: %s", pageIndexA, e.what());
         return kXPDFScanFailed;
     }
     return kXPDFScanDone;
@@ -193,14 +132,12 @@ int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
 void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unicode, int length,
                                             double dx, double dy)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanText(srcUnicodeCount: %d, dx:%f, dy:%f)", length,
-              dx, dy);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanText(srcUnicodeCount: %d, dx:%f, dy:%f)", length, dx,
+           dy);
     if (!state)
         return;
     if (xpdfBelowOpacity(state->formOpacity)) {
-        if (QVLogIsEnabled())
-            QVLog("透明填充Form层, 忽略该内容");
+        QV_LOG("透明填充Form层, 忽略该内容");
         return;
     }
     if (!unicode)
@@ -208,23 +145,19 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
     if (length > 0)
         FixUnusualUnicodeMap(unicode, &length);
     if (length <= 0) {
-        if (QVLogIsEnabled())
-            QVLog("解析错误! 字符长度为空, srcUnicodeCount = 0");
+        QV_LOG("解析错误! 字符长度为空, srcUnicodeCount = 0");
         return;
     }
     // Vertical writing advances downwards (dx 0, dy < 0): only a code that does not move the
     // pen at all is dropped.
     if (dx <= 0.0 && dy == 0.0) {
-        if (QVLogIsEnabled())
-            QVLog("解析错误! 字符宽度为空, dx <= 0.0 && dy<=0.0");
+        QV_LOG("解析错误! 字符宽度为空, dx <= 0.0 && dy<=0.0");
         return;
     }
     char buffer[kTextBytes + 1] = {};
     if (XPDFUTF162UTF8(unicode, length, buffer, kTextBytes) <= 0) {
-        if (QVLogIsEnabled()) {
-            QVLog("Error: XPDFUTF162UTF8!");
-            QVLog("解密错误!");
-        }
+        QV_LOG("Error: XPDFUTF162UTF8!");
+        QV_LOG("解密错误!");
         return;
     }
     XPDFReplaceAndCleanControlChars_UTF8(buffer);

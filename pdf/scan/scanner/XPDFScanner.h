@@ -38,10 +38,9 @@ constexpr int kXPDFItemNameSize = 1024;
 // set cancel flag, else 0.
 int XPDFScanner_Callback_isCancelled(void* data);
 
-// The image key of an item name: its last path component reduced to a safe file name (letters,
-// digits, '-', '_', '.', complete UTF-8 sequences; never "." or ".."), at most
-// kXPDFItemNameSize - 1 bytes and cut on a character boundary. key holds kXPDFItemNameSize
-// bytes.
+// The image key of an item name: the name made a safe file name by QVMakeSafeFileName
+// ("invalid_name" for a null or empty one), at most kXPDFItemNameSize - 1 bytes and cut on a
+// character boundary. key holds kXPDFItemNameSize bytes.
 void XPDFScannerImageKey(const char* itemName, char* key);
 
 class XPDFScanner {

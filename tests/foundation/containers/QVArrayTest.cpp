@@ -408,6 +408,36 @@ TEST_F(QVArrayTest, NestedAccess)
     EXPECT_EQ(gDestroyed, 3);
 }
 
+// A probe of a derived class, to see that the typed read accepts subclasses.
+class DerivedProbe : public Probe {
+public:
+    explicit DerivedProbe(int id) : Probe(id) { }
+};
+
+TEST_F(QVArrayTest, TypedReadAnswersOnlyElementsOfThatClassInsideTheArray)
+{
+    QVArray* array = new QVArray();
+    Probe* probe = new Probe(1);
+    DerivedProbe* derived = new DerivedProbe(2);
+    QVString* string = new QVString("s");
+    for (QVObject* element : std::vector<QVObject*>{probe, derived, string}) {
+        array->addObject(element);
+        element->release();
+    }
+    const QVArray* view = array;
+    EXPECT_EQ(view->objectAtIndexAs<Probe>(0), probe);
+    EXPECT_EQ(view->objectAtIndexAs<Probe>(1), derived);
+    EXPECT_EQ(view->objectAtIndexAs<DerivedProbe>(1), derived);
+    EXPECT_EQ(view->objectAtIndexAs<DerivedProbe>(0), nullptr);
+    EXPECT_EQ(view->objectAtIndexAs<Probe>(2), nullptr);
+    EXPECT_EQ(view->objectAtIndexAs<QVString>(2), string);
+    EXPECT_EQ(view->objectAtIndexAs<QVObject>(2), string);
+    for (int64_t outside : {int64_t(-1), int64_t(3), INT64_MAX, INT64_MIN})
+        EXPECT_EQ(view->objectAtIndexAs<QVObject>(outside), nullptr) << outside;
+    array->release();
+    EXPECT_EQ(gDestroyed, 2);
+}
+
 namespace {
 
 int descendingNumbers(const void* a, const void* b)

@@ -86,4 +86,31 @@ TEST(QVLog, SystemErrorReadsErrnoLikePerrorAndKeepsIt)
     EXPECT_EQ(errno, EACCES);
 }
 
+// The macro's arguments are only evaluated while logging is on, and it is one statement: the
+// else below belongs to the if before the macro, also while logging is off.
+TEST(QVLog, MacroBuildsTheMessageOnlyWhileLoggingIsOn)
+{
+    int built = 0;
+    const auto part = [&built] {
+        ++built;
+        return "part";
+    };
+    bool elseTaken = false;
+    testing::internal::CaptureStderr();
+    if (built == 0)
+        QV_LOG("off %s", part());
+    else
+        elseTaken = true;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(built, 0);
+    EXPECT_FALSE(elseTaken);
+    {
+        LogCapture capture;
+        QV_LOG("on %s %d", part(), 7);
+        QV_LOG("plain");
+        EXPECT_EQ(capture.finish(), "on part 7\nplain\n");
+    }
+    EXPECT_EQ(built, 1);
+}
+
 } // namespace

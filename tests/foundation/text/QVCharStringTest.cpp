@@ -44,7 +44,9 @@ TEST(QVCharString, LastFilename)
         {"dir/", 5, "inva"},
         {"a:b*c|d<e>f\"g", 64, "a_b_c_d_e_f_g"},
         {"keep-this_name.v2", 64, "keep-this_name.v2"},
-        {"cut\xE5\x9B", 64, "cut\xE5\x9B"},
+        {"cut\xE5\x9B", 64, "cut__"}, // a broken character is no letter
+        {"dir/..", 64, "invalid_name"},
+        {"dir/\xE2\x86\x92x", 64, "___x"},
     };
     for (const Case& c : cases) {
         char out[64];

@@ -219,6 +219,77 @@ TEST(QVUTF8, CodePointWrite)
     EXPECT_EQ(out, small);
 }
 
+struct ValidCase {
+    const char* name;
+    std::string input;
+    size_t firstLength; // utf8validlength of the whole input
+    bool valid;         // utf8isvalid of the whole input
+};
+
+void PrintTo(const ValidCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Utf8Validity : public ::testing::TestWithParam<ValidCase> { };
+
+TEST_P(Utf8Validity, FollowsTheTableOfWellFormedSequences)
+{
+    const ValidCase& c = GetParam();
+    EXPECT_EQ(utf8validlength(c.input.data(), c.input.size()), c.firstLength) << hex(c.input);
+    EXPECT_EQ(utf8isvalid(c.input.data(), c.input.size()), c.valid) << hex(c.input);
+}
+
+// The edges of every row of the table: the first and last allowed second byte and the bytes
+// just outside them.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8Validity,
+    ::testing::Values(
+        ValidCase{"Ascii", "A", 1, true}, ValidCase{"Nul", std::string(1, '\0'), 1, true},
+        ValidCase{"Empty", "", 0, true}, ValidCase{"StrayContinuation", "\x80", 0, false},
+        ValidCase{"OverlongTwoBytes", "\xC1\xBF", 0, false},
+        ValidCase{"LowestTwoBytes", "\xC2\x80", 2, true},
+        ValidCase{"HighestTwoBytes", "\xDF\xBF", 2, true},
+        ValidCase{"OverlongThreeBytes", "\xE0\x9F\xBF", 0, false},
+        ValidCase{"LowestThreeBytes", "\xE0\xA0\x80", 3, true},
+        ValidCase{"BelowSurrogates", "\xED\x9F\xBF", 3, true},
+        ValidCase{"Surrogate", "\xED\xA0\x80", 0, false},
+        ValidCase{"NonCharacterIsWellFormed", "\xEF\xBF\xBF", 3, true},
+        ValidCase{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", 0, false},
+        ValidCase{"LowestFourBytes", "\xF0\x90\x80\x80", 4, true},
+        ValidCase{"HighestCodePoint", "\xF4\x8F\xBF\xBF", 4, true},
+        ValidCase{"PastHighestCodePoint", "\xF4\x90\x80\x80", 0, false},
+        ValidCase{"LeadF5", "\xF5\x80\x80\x80", 0, false}, ValidCase{"LeadFF", "\xFF", 0, false},
+        ValidCase{"CutByTheSize", "\xE2\x82", 0, false},
+        ValidCase{"CutByAnAsciiByte",
+                  "\xE2\x82"
+                  "A",
+                  0, false},
+        ValidCase{"GoodThenBad", "\xC3\xA9\xC3", 2, false},
+        ValidCase{"MixedText", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 1, true}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QVUTF8, ValidityReadsNoFurtherThanTheGivenSize)
+{
+    const char euro[] = "\xE2\x82\xAC";
+    EXPECT_EQ(utf8validlength(euro, 3), 3u);
+    EXPECT_EQ(utf8validlength(euro, 2), 0u);
+    EXPECT_EQ(utf8validlength(euro, 0), 0u);
+    EXPECT_EQ(utf8validlength(nullptr, 3), 0u);
+    EXPECT_FALSE(utf8isvalid(nullptr, 0));
+}
+
+TEST(QVUTF8, CodePointCategory)
+{
+    EXPECT_EQ(codepoint_category('a') & UnicodeCategoryLetter, UnicodeCategoryLetter);
+    EXPECT_EQ(codepoint_category(0x65E5), UnicodeCategoryLetter); // CJK, no case
+    EXPECT_EQ(codepoint_category('7'), UnicodeCategoryNumber);
+    EXPECT_EQ(codepoint_category(0x0301), UnicodeCategoryMark);
+    EXPECT_EQ(codepoint_category(0x2192), UnicodeCategorySymbol);
+    EXPECT_EQ(codepoint_category(0x202E), UnicodeCategoryOther);
+    EXPECT_EQ(codepoint_category(0x110000), 0u);
+}
+
 struct TransformCase {
     const char* name;
     size_t (*function)(const char*, size_t, char*, size_t, int32_t*);

@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "foundation/text/QVUTF8.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/color/GfxImageColorMap.h"
 #include "pdf/scan/export/XPDFImageExport.h"
@@ -321,27 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"SpacesAndControls", "a b\tc:*", "a_b_c__"},
                       NameCase{"Utf8Kept", "Bild_\xc3\xa4\xe6\x97\xa5",
                                "Bild_\xc3\xa4\xe6\x97\xa5"},
+                      NameCase{"Utf8SymbolReplaced", "a\xe2\x86\x92", "a___"},
                       NameCase{"BrokenUtf8Replaced", "x\xff\xc3(\xe2\x82", "x_____"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return info.param.name; });
-
-bool validUtf8(const std::string& s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = s[i];
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > s.size()) {
-            return false;
-        }
-        for (size_t k = 1; k < n; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        i += n;
-    }
-    return true;
-}
 
 // An item name of 1,023 bytes (the scanner's key buffer) must still give a file: the name is
 // cut, on a character boundary, so that every file name fits in a directory entry.
@@ -368,7 +351,7 @@ TEST_F(ExportTest, LongNamesAreCutOnACharacterBoundary)
     EXPECT_EQ(files.size(), 3u);
     for (const std::string& f : files) {
         EXPECT_LE(f.size(), 255u);
-        EXPECT_TRUE(validUtf8(f)) << f;
+        EXPECT_TRUE(utf8isvalid(f.data(), f.size())) << f;
         EXPECT_EQ(f.compare(0, 6, "IMG_a\xc3"), 0) << f;
     }
 }

@@ -160,18 +160,21 @@ TEST_P(ScannerImageKey, IsASafeFileName)
     EXPECT_EQ(std::string(key), GetParam().key);
 }
 
+// Keys follow the one rule for names in file names (QVMakeSafeFileName): letters, digits, '-',
+// '_' and '.' stay, every other byte becomes '_', never "." or "..".
 const KeyCase kKeys[] = {
     {"PlainName", "Im1", "Im1"},
     {"FormPrefix", "Depth2_F_I", "Depth2_F_I"},
-    {"PathSeparatorsLeaveLastPart", "../../etc/passwd", "passwd"},
-    {"BackslashSeparator", "a\\b", "b"},
+    {"PathSeparatorsBecomeUnderscores", "../../etc/passwd", ".._.._etc_passwd"},
+    {"BackslashSeparator", "a\\b", "a_b"},
     {"OddBytesBecomeUnderscores", "a b:c*d", "a_b_c_d"},
-    {"DotNeverStays", ".", "invalid_name"},
-    {"DotDotNeverStays", "..", "invalid_name"},
+    {"DotNeverStays", ".", "_"},
+    {"DotDotNeverStays", "..", "__"},
     {"EmptyName", "", "invalid_name"},
-    {"OnlyUnderscores", "???", "invalid_name"},
-    {"Utf8Kept", "Bild\xC3\xA4", "Bild\xC3\xA4"},
-    {"BrokenUtf8Replaced", "a\xC3(b\xFF", "a_(b_"},
+    {"OnlyOddBytes", "???", "___"},
+    {"Utf8LettersKept", "Bild\xC3\xA4", "Bild\xC3\xA4"},
+    {"Utf8SymbolReplaced", "Im\xE2\x86\x92", "Im___"},
+    {"BrokenUtf8Replaced", "a\xC3(b\xFF", "a__b_"},
     {"OverlongUtf8Replaced", "a\xC0\xAF", "a__"},
 };
 INSTANTIATE_TEST_SUITE_P(Keys, ScannerImageKey, testing::ValuesIn(kKeys),
