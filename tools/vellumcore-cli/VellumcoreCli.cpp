@@ -237,7 +237,9 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
             request.input, request.password, pages, request.format, request.destination, &options,
             true, nullptr,
             [err](long merged, long total, bool ok, const std::string&) {
-                fprintf(err, "%ld/%ld pages%s\n", merged, total, ok ? "" : " (a page failed)");
+                // Pages stopped by an interrupt did not fail.
+                const bool failed = !ok && CancelSignals::caught() == 0;
+                fprintf(err, "%ld/%ld pages%s\n", merged, total, failed ? " (a page failed)" : "");
             },
             nullptr,
             [&outcome, &wrapper](bool ok, const std::string& message) {

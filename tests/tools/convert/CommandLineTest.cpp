@@ -500,6 +500,8 @@ TEST_P(InterruptTest, CancelsAndLeavesNothing)
     EXPECT_TRUE(sawWork) << err;
     EXPECT_EQ(workMode, 0700u);
     EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
+    // Pages stopped by the interrupt are not reported as failed.
+    EXPECT_EQ(err.find("(a page failed)"), std::string::npos) << err;
     EXPECT_TRUE(entriesOf(dir).empty());
 }
 
