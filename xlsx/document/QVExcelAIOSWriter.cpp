@@ -12,7 +12,7 @@
 #include "xlsx/cells/QVExcelColumn.h"
 #include "xlsx/cells/QVExcelMergedCell.h"
 #include "xlsx/cells/QVExcelRow.h"
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 

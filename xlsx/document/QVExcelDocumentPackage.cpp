@@ -21,7 +21,7 @@
 #include "xlsx/cells/QVExcelRelationships.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
 #include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/styles/QVExcelStyle.h"

@@ -3,7 +3,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/page/QVExcelPage.h"
 

@@ -9,7 +9,7 @@
 #include "foundation/text/QVString.h"
 #include "tests/xlsx/document/ExcelDocumentTestSupport.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/page/QVExcelPage.h"
 
 namespace {

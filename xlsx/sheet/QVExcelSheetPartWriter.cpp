@@ -1,4 +1,4 @@
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "tests/xlsx/document/ExcelDocumentTestSupport.h"
-#include "xlsx/document/QVExcelSheetPartWriter.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 namespace {
 
