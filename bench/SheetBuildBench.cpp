@@ -102,7 +102,7 @@ void buildPages(benchmark::State& state, int rows, int columns, int rowSpanEvery
         auto* page = new QVExcelPage(1, document->workFolder());
         page->setDocument(document);
         state.ResumeTiming();
-        QVExcelSheetBuilder::BuildSheet(page, items);
+        page->buildSheet(items);
         benchmark::DoNotOptimize(page->sheetRows->count());
         state.PauseTiming();
         page->release();

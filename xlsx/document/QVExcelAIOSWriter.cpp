@@ -12,9 +12,9 @@
 #include "xlsx/cells/QVExcelColumn.h"
 #include "xlsx/cells/QVExcelMergedCell.h"
 #include "xlsx/cells/QVExcelRow.h"
-#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelStringItem.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
 #include "xlsx/options/QVExcelManager.h"
+#include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/styles/QVExcelStyle.h"
@@ -72,8 +73,9 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
     style_ = new QVExcelStyle();
     if (workFolder_ == nullptr)
         return;
-    QVString* sheetPath =
-        workFolder_->stringByAppendingChars(isXlsx_ ? "/xl/worksheets/sheet1.xml" : "/Sheet 1.csv");
+    const std::string firstSheet =
+        isXlsx_ ? QVExcelPartPaths::Worksheet(1) : QVExcelPartPaths::CsvSheet(1);
+    QVString* sheetPath = workFolder_->stringByAppendingChars(firstSheet.c_str());
     if (isXlsx_ && !sharedStrings_->writeStringItemsBegin())
         fail("The shared strings of the workbook could not be written.");
     if (allInOne_) {

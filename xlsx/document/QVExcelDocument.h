@@ -31,6 +31,7 @@
 #include "converter/QVPDFOutputWriter.h"
 #include "foundation/core/QVObject.h"
 #include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/sheet/QVExcelSheetCatalog.h"
 
 class QVArray;
 class QVDictionary;
@@ -51,7 +52,7 @@ struct QVExcelDocumentMetadata {
     const char* company = "";
 };
 
-class QVExcelDocument : public QVObject, public QVPDFOutputWriter {
+class QVExcelDocument : public QVObject, public QVPDFOutputWriter, public QVExcelSheetCatalog {
 public:
     // outputFormat is not used: the destination's extension "xlsx" (exact) selects XLSX, any
     // other CSV. Creates the work folder fresh beside the destination (a free name when the
@@ -79,7 +80,7 @@ public:
     void pageFailed(int sheetNumber);
     // A page or the all-in-one writer left out cells beyond the sheet limits: packaging still
     // writes the package but answers a failure that names the limit. Any thread.
-    void noteSheetLimitExceeded();
+    void noteSheetLimitExceeded() override;
     int getWritePagesCount();
     int getMergePagesCount();
     void writeDocumentEnd();
@@ -119,6 +120,14 @@ public:
     int collectCellStyleIndexForNumberFormat_Number(QVExcelRunText* run, QVExcelNumber* number,
                                                     int fillId,
                                                     QVExcel_Xf_Alignment_Horizontal horizontal);
+
+    // ---- The catalog a page's sheet draws on (QVExcelDocumentStyles.cpp) ----
+    bool enterSharedString(QVExcelStringItem* item, int* index) override;
+    int fillIdForFrame(QVRect frame) override;
+    int textCellFormat(QVExcelStringItem* item,
+                       QVExcel_Xf_Alignment_Horizontal horizontal) override;
+    int numberCellFormat(QVExcelRunText* run, QVExcelNumber* number, int fillId,
+                         QVExcel_Xf_Alignment_Horizontal horizontal) override;
 
     // Borrowed; never null.
     QVExcelStyle* style() const { return style_; }

@@ -21,9 +21,10 @@
 #include "xlsx/cells/QVExcelRelationships.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
 #include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/options/QVExcelManager.h"
+#include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/styles/QVExcelStyle.h"
 
 const char* const QVExcelDocument::kSheetLimitMessage =
@@ -118,24 +119,27 @@ void textElement(QVXMLFileWriter* writer, const char* uri, const char* name, con
 
 bool writeRootRelationships(QVString* folder)
 {
-    QVXMLFileWriter* w = openPart(folder, "/_rels/.rels");
+    QVXMLFileWriter* w = openPart(folder, QVExcelPartPaths::kRootRelationships);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     const std::string officeDocument = std::string(kOfficeRel) + "officeDocument";
     const std::string extended = std::string(kOfficeRel) + "extended-properties";
+    const std::string workbook = QVExcelPartPaths::PackageTarget(QVExcelPartPaths::kWorkbook);
+    const std::string core = QVExcelPartPaths::PackageTarget(QVExcelPartPaths::kCoreProperties);
+    const std::string app = QVExcelPartPaths::PackageTarget(QVExcelPartPaths::kAppProperties);
     emptyElement(w, "Relationship",
-                 {{"Id", "rId1"}, {"Type", officeDocument.c_str()}, {"Target", "xl/workbook.xml"}});
+                 {{"Id", "rId1"}, {"Type", officeDocument.c_str()}, {"Target", workbook.c_str()}});
     emptyElement(w, "Relationship",
-                 {{"Id", "rId2"}, {"Type", kCorePropertiesRel}, {"Target", "docProps/core.xml"}});
+                 {{"Id", "rId2"}, {"Type", kCorePropertiesRel}, {"Target", core.c_str()}});
     emptyElement(w, "Relationship",
-                 {{"Id", "rId3"}, {"Type", extended.c_str()}, {"Target", "docProps/app.xml"}});
+                 {{"Id", "rId3"}, {"Type", extended.c_str()}, {"Target", app.c_str()}});
     w->writeEndElement();
     return finishPart(w);
 }
 
 bool writeContentTypes(QVString* folder, int sheetCount)
 {
-    QVXMLFileWriter* w = openPart(folder, "/[Content_Types].xml");
+    QVXMLFileWriter* w = openPart(folder, QVExcelPartPaths::kContentTypes);
     w->writeStartElement("Types");
     w->writeAttribute("xmlns", kContentTypesNs);
     const std::pair<const char*, const char*> defaults[] = {
@@ -147,18 +151,19 @@ bool writeContentTypes(QVString* folder, int sheetCount)
         emptyElement(w, "Default", {{"Extension", extension}, {"ContentType", type}});
     const std::string main = kMainContentType;
     const std::pair<const char*, std::string> overrides[] = {
-        {"/xl/sharedStrings.xml", main + "sharedStrings+xml"},
-        {"/xl/styles.xml", main + "styles+xml"},
-        {"/xl/theme/theme1.xml", "application/vnd.openxmlformats-officedocument.theme+xml"},
-        {"/xl/workbook.xml", main + "sheet.main+xml"},
-        {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
-        {"/docProps/app.xml",
+        {QVExcelPartPaths::kSharedStrings, main + "sharedStrings+xml"},
+        {QVExcelPartPaths::kStyles, main + "styles+xml"},
+        {QVExcelPartPaths::kTheme, "application/vnd.openxmlformats-officedocument.theme+xml"},
+        {QVExcelPartPaths::kWorkbook, main + "sheet.main+xml"},
+        {QVExcelPartPaths::kCoreProperties,
+         "application/vnd.openxmlformats-package.core-properties+xml"},
+        {QVExcelPartPaths::kAppProperties,
          "application/vnd.openxmlformats-officedocument.extended-properties+xml"}};
     for (const auto& [part, type] : overrides)
         emptyElement(w, "Override", {{"PartName", part}, {"ContentType", type.c_str()}});
     const std::string worksheet = main + "worksheet+xml";
     for (int sheet = 1; sheet <= sheetCount; ++sheet) {
-        const std::string part = "/xl/worksheets/sheet" + std::to_string(sheet) + ".xml";
+        const std::string part = QVExcelPartPaths::Worksheet(sheet);
         emptyElement(w, "Override",
                      {{"PartName", part.c_str()}, {"ContentType", worksheet.c_str()}});
     }
@@ -169,7 +174,7 @@ bool writeContentTypes(QVString* folder, int sheetCount)
 bool writeAppProperties(QVString* folder, int sheetCount, const std::string& company)
 {
     const char* vt = QVPDFOpenXMLNameSpace::nameSpace_vt();
-    QVXMLFileWriter* w = openPart(folder, "/docProps/app.xml");
+    QVXMLFileWriter* w = openPart(folder, QVExcelPartPaths::kAppProperties);
     w->setPrefix("vt", vt);
     w->writeStartElement("Properties");
     w->writeAttribute("xmlns", kExtendedPropertiesNs);
@@ -226,7 +231,7 @@ bool writeCoreProperties(QVString* folder, const std::string& title, const std::
     const char* dc = QVPDFOpenXMLNameSpace::nameSpace_dc();
     const char* dcterms = QVPDFOpenXMLNameSpace::nameSpace_dcterms();
     const char* xsi = QVPDFOpenXMLNameSpace::nameSpace_xsi();
-    QVXMLFileWriter* w = openPart(folder, "/docProps/core.xml");
+    QVXMLFileWriter* w = openPart(folder, QVExcelPartPaths::kCoreProperties);
     w->setPrefix("cp", cp);
     w->setPrefix("dc", dc);
     w->setPrefix("dcterms", dcterms);
@@ -252,7 +257,7 @@ bool writeCoreProperties(QVString* folder, const std::string& title, const std::
 bool writeWorkbook(QVString* folder, QVArray* sheetRIds)
 {
     const char* r = QVPDFOpenXMLNameSpace::nameSpace_r();
-    QVXMLFileWriter* w = openPart(folder, "/xl/workbook.xml");
+    QVXMLFileWriter* w = openPart(folder, QVExcelPartPaths::kWorkbook);
     w->setPrefix("r", r);
     w->writeStartElement("workbook");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main());
@@ -341,17 +346,20 @@ void QVExcelDocument::setPresentationRelationships()
     relationships_->removeAllObjects();
     const std::string worksheet = QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet();
     for (int sheet = 1; sheet <= sheetCount_; ++sheet) {
-        const std::string target = "worksheets/sheet" + std::to_string(sheet) + ".xml";
+        const std::string target =
+            QVExcelPartPaths::WorkbookTarget(QVExcelPartPaths::Worksheet(sheet));
         auto* relationship = new QVExcelRelationships(worksheet.c_str(), target.c_str());
         relationships_->addObject(relationship);
         relationship->release();
     }
-    const std::pair<const char*, const char*> parts[] = {{"theme", "theme/theme1.xml"},
-                                                         {"styles", "styles.xml"},
-                                                         {"sharedStrings", "sharedStrings.xml"}};
-    for (const auto& [type, target] : parts) {
+    const std::pair<const char*, const char*> parts[] = {
+        {"theme", QVExcelPartPaths::kTheme},
+        {"styles", QVExcelPartPaths::kStyles},
+        {"sharedStrings", QVExcelPartPaths::kSharedStrings}};
+    for (const auto& [type, path] : parts) {
+        const std::string target = QVExcelPartPaths::WorkbookTarget(path);
         auto* relationship =
-            new QVExcelRelationships((std::string(kOfficeRel) + type).c_str(), target);
+            new QVExcelRelationships((std::string(kOfficeRel) + type).c_str(), target.c_str());
         relationships_->addObject(relationship);
         relationship->release();
     }
@@ -362,7 +370,7 @@ bool QVExcelDocument::writeWorkbookRelationships()
     sheetRIds_->removeAllObjects();
     setPresentationRelationships();
     const std::string worksheet = QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet();
-    QVXMLFileWriter* w = openPart(workFolder_, "/xl/_rels/workbook.xml.rels");
+    QVXMLFileWriter* w = openPart(workFolder_, QVExcelPartPaths::kWorkbookRelationships);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     for (int64_t i = 0; i < relationships_->count(); ++i) {
@@ -392,8 +400,8 @@ bool QVExcelDocument::copyTheme()
         fail("The workbook theme is missing: " + from);
         return false;
     }
-    const std::string to = joined(workFolder_, "/xl/theme/theme1.xml");
-    QVFileManagerCreateDirectoryIfNeed(joined(workFolder_, "/xl/theme").c_str());
+    const std::string to = joined(workFolder_, QVExcelPartPaths::kTheme);
+    QVFileManagerCreateDirectoryIfNeed(joined(workFolder_, QVExcelPartPaths::kThemeFolder).c_str());
     if (!QVFileManagerCopyItem(from.c_str(), to.c_str())) {
         failWrite("The workbook theme could not be written");
         return false;
@@ -417,8 +425,7 @@ bool QVExcelDocument::writeEmptySheetsLeft()
         }
     }
     for (int sheet : empty) {
-        const std::string path =
-            joined(workFolder_, "/xl/worksheets/sheet") + std::to_string(sheet) + ".xml";
+        const std::string path = joined(workFolder_, QVExcelPartPaths::Worksheet(sheet).c_str());
         if (!QVExcelSheetPartWriter::WriteWorksheet(autoreleasedPath(path), nullptr, nullptr,
                                                     nullptr)
                  .written) {

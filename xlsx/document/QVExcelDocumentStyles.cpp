@@ -10,6 +10,7 @@
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
+#include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/styles/QVExcelStyle.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
@@ -122,4 +123,31 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Number(
         QVExcel_CreateExcelXFAlignment(QVExcel_Xf_Alignment_HorizontalName(horizontal), "center",
                                        QVExcelManager::SharedInstance()->isNeedWrapText());
     return style_->collectCellXfs(number->numFmtId, fontId, fillId, alignment);
+}
+
+bool QVExcelDocument::enterSharedString(QVExcelStringItem* item, int* index)
+{
+    if (sharedStrings_ == nullptr)
+        return false;
+    QVArray* entry = QVArray::NewArrayWithObjects(item);
+    *index = sharedStrings_->collectStringItemsFromArray(entry);
+    entry->release();
+    return true;
+}
+
+int QVExcelDocument::fillIdForFrame(QVRect frame)
+{
+    return style_->getFillIdWithCellFrame(frame);
+}
+
+int QVExcelDocument::textCellFormat(QVExcelStringItem* item,
+                                    QVExcel_Xf_Alignment_Horizontal horizontal)
+{
+    return collectCellStyleIndexForNumberFormat_Text(item, horizontal);
+}
+
+int QVExcelDocument::numberCellFormat(QVExcelRunText* run, QVExcelNumber* number, int fillId,
+                                      QVExcel_Xf_Alignment_Horizontal horizontal)
+{
+    return collectCellStyleIndexForNumberFormat_Number(run, number, fillId, horizontal);
 }

@@ -7,20 +7,25 @@
 //
 // Geometry: points of the page's display space, origin at the top left, y growing downwards.
 //
-// Concurrency: a page belongs to the worker thread that parses it; only the document's shared
+// The page is a holder: the sheet builder and the sheet part writer (xlsx/sheet/) do the work,
+// and the page's members delegate to them. It knows its workbook only as the narrow catalog of
+// shared strings and cell formats (QVExcelSheetCatalog), never as the document above it.
+//
+// Concurrency: a page belongs to the worker thread that parses it; only the workbook's shared
 // strings and styles (reached through `document`) are shared, each behind its own lock.
 //
 // Ownership: reference-counted. The page owns its arrays and retains the work folder; the
-// document is borrowed. Getters and fields never hand out a reference.
+// catalog is borrowed. Getters and fields never hand out a reference.
 #include "foundation/core/QVObject.h"
 
 class QVArray;
 class QVExcelCell;
-class QVExcelDocument;
 class QVExcelMergedCell;
 class QVExcelRunText;
+class QVExcelSheetCatalog;
 class QVExcelStringItem;
 class QVString;
+struct QVExcelSheetModel;
 
 class QVExcelPage : public QVObject {
 public:
@@ -59,8 +64,14 @@ public:
 
     // ---- Sheet model (QVExcelPageSheet.cpp) ----
     // Lays the runs out and fills sheetRows, sheetColumns and sheetMergeCells, collecting shared
-    // strings and styles through the document.
+    // strings and styles through the catalog.
     void createPageSheet();
+    // Fills sheetRows, sheetColumns and sheetMergeCells from string items whose rows and
+    // columns are already numbered (QVExcelSheetBuilder::BuildSheet); null items: an empty sheet.
+    void buildSheet(QVArray* items);
+    // Replaces the contents of the page's sheet lists with the model's.
+    void holdSheet(const QVExcelSheetModel& sheet);
+    // The members below delegate to QVExcelSheetBuilder.
     // A new cell holding the item, or null for a null item. The caller owns the cell.
     QVExcelCell* createCellWithStringItem(QVExcelStringItem* item);
     // A new list without crossing ranges, or null for null. The caller releases it.
@@ -79,7 +90,8 @@ public:
     // could not be written.
     bool writePageCSV();
 
-    void setDocument(QVExcelDocument* newDocument) { document = newDocument; }
+    // The workbook's catalog (the document), borrowed; null: cells keep no value.
+    void setDocument(QVExcelSheetCatalog* newDocument) { document = newDocument; }
     void setParsing(bool parsing) { isParsing = parsing; }
 
     QVString* workFolder = nullptr;
@@ -95,5 +107,5 @@ public:
     QVArray* allTempRowArray = nullptr;
     bool isParsing = true;
     int sheetNumber = 0;
-    QVExcelDocument* document = nullptr;
+    QVExcelSheetCatalog* document = nullptr;
 };

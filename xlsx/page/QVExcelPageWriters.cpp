@@ -2,16 +2,18 @@
 // written on the page's worker as soon as the page is finished.
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
-#include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/options/QVExcelManager.h"
+#include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/page/QVExcelPage.h"
+#include "xlsx/sheet/QVExcelSheetCatalog.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 bool QVExcelPage::writePageSheet()
 {
     if (workFolder == nullptr)
         return false;
-    QVString* path = workFolder->stringByAppendingFormat("/xl/worksheets/sheet%d.xml", sheetNumber);
+    QVString* path =
+        workFolder->stringByAppendingChars(QVExcelPartPaths::Worksheet(sheetNumber).c_str());
     // With default column widths the sheet's own default applies to every column.
     QVArray* columns =
         QVExcelManager::SharedInstance()->isNeedDefaultColumnWidth() ? nullptr : sheetColumns;
@@ -26,7 +28,8 @@ bool QVExcelPage::writePageCSV()
 {
     if (workFolder == nullptr)
         return false;
-    QVString* path = workFolder->stringByAppendingFormat("/Sheet %d.csv", sheetNumber);
+    QVString* path =
+        workFolder->stringByAppendingChars(QVExcelPartPaths::CsvSheet(sheetNumber).c_str());
     // Numbered as the layout left them: the sheet builder's renumbering is not applied.
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
     const QVExcelSheetPartWriter::Outcome outcome =

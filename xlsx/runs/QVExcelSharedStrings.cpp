@@ -10,6 +10,7 @@
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 
 QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder)
@@ -50,10 +51,10 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
     const std::string base(
         static_cast<const char*>(*workFolder_) ? static_cast<const char*>(*workFolder_) : "",
         static_cast<size_t>(workFolder_->byteLength()));
-    auto* folder = new QVString(-1, (base + "/xl").c_str());
+    auto* folder = new QVString(-1, (base + QVExcelPartPaths::kWorkbookFolder).c_str());
     QVFileManagerCreateDirectoryIfNeedS(folder);
     folder->release();
-    auto* path = new QVString(-1, (base + "/xl/sharedStrings.xml").c_str());
+    auto* path = new QVString(-1, (base + QVExcelPartPaths::kSharedStrings).c_str());
     writer_ = new QVXMLFileWriter(path, true);
     path->release();
     if (!writer_->isOk()) {

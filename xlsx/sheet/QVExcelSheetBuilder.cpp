@@ -12,15 +12,12 @@
 #include "xlsx/cells/QVExcelColumn.h"
 #include "xlsx/cells/QVExcelMergedCell.h"
 #include "xlsx/cells/QVExcelRow.h"
-#include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/numbers/QVExcelNumber.h"
 #include "xlsx/options/QVExcelManager.h"
-#include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelRunText.h"
-#include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/runs/QVExcelStringItemInfo.h"
-#include "xlsx/styles/QVExcelStyle.h"
+#include "xlsx/sheet/QVExcelSheetCatalog.h"
 
 namespace {
 
@@ -152,7 +149,7 @@ void setCellText(QVExcelCell* cell, const char* text, const char* type)
 }
 
 // A number cell when the options recognise numbers and the cell's one run reads as a number.
-bool fillNumberCell(QVExcelDocument* document, QVExcelCell* cell)
+bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
 {
     QVExcelStringItem* item = cell->stringItem;
     if (item->runs->count() != 1)
@@ -163,13 +160,12 @@ bool fillNumberCell(QVExcelDocument* document, QVExcelCell* cell)
     auto* number = new QVExcelNumber(run);
     const bool isNumber = number->isNumber && number->realNumber != nullptr;
     if (isNumber) {
-        const int fillId = document->style()->getFillIdWithCellFrame(item->info->textBoxRect());
+        const int fillId = catalog->fillIdForFrame(item->info->textBoxRect());
         cell->setCellValue(number->realNumber);
         auto* dataType = new QVString(-1, "n");
         cell->setDataType(dataType);
         dataType->release();
-        cell->styleIndex = document->collectCellStyleIndexForNumberFormat_Number(
-            run, number, fillId, cell->horizontal);
+        cell->styleIndex = catalog->numberCellFormat(run, number, fillId, cell->horizontal);
     }
     number->release();
     return isNumber;
@@ -177,33 +173,29 @@ bool fillNumberCell(QVExcelDocument* document, QVExcelCell* cell)
 
 // A text cell: the item enters the shared strings, and the index that same locked step gave
 // it is the cell's value, so pages built at once never see each other's indices.
-void fillTextCell(QVExcelDocument* document, QVExcelCell* cell)
+void fillTextCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
 {
-    QVExcelSharedStrings* sharedStrings = document->sharedStrings();
-    if (sharedStrings != nullptr) {
-        QVArray* entry = QVArray::NewArrayWithObjects(cell->stringItem);
-        const int index = sharedStrings->collectStringItemsFromArray(entry);
-        entry->release();
+    int index = -1;
+    if (catalog->enterSharedString(cell->stringItem, &index)) {
         char text[16];
         std::snprintf(text, sizeof text, "%d", index);
         setCellText(cell, text, "s");
     }
-    cell->styleIndex =
-        document->collectCellStyleIndexForNumberFormat_Text(cell->stringItem, cell->horizontal);
+    cell->styleIndex = catalog->textCellFormat(cell->stringItem, cell->horizontal);
 }
 
-void fillValues(QVExcelDocument* document, QVArray* cells, bool validNumbers)
+void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, bool validNumbers)
 {
-    if (document == nullptr) {
+    if (catalog == nullptr) {
         QV_LOG("createPageSheet, Error, no document: cells keep no values");
         return;
     }
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
         QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-        if (validNumbers && fillNumberCell(document, cell))
+        if (validNumbers && fillNumberCell(catalog, cell))
             continue;
-        fillTextCell(document, cell);
+        fillTextCell(catalog, cell);
     }
 }
 
@@ -248,12 +240,6 @@ bool keptSpan(const std::vector<int>& kept, int64_t first, int64_t last, unsigne
     return true;
 }
 
-void replaceContents(QVArray* target, QVArray* source)
-{
-    target->removeAllObjects();
-    target->addObjectsFromArray(source);
-}
-
 } // namespace
 
 QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::vector<int>& keptRows,
@@ -292,11 +278,29 @@ QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::ve
     return result;
 }
 
-void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
-                                     std::chrono::steady_clock::time_point started)
+QVExcelSheetModel::QVExcelSheetModel()
+    : rows(new QVArray()), columns(new QVArray()), mergedCells(new QVArray())
+{ }
+
+QVExcelSheetModel::QVExcelSheetModel(QVExcelSheetModel&& other) noexcept
+    : rows(other.rows), columns(other.columns), mergedCells(other.mergedCells)
 {
-    if (page == nullptr)
-        return;
+    other.rows = nullptr;
+    other.columns = nullptr;
+    other.mergedCells = nullptr;
+}
+
+QVExcelSheetModel::~QVExcelSheetModel()
+{
+    QVReleaseAndClear(rows);
+    QVReleaseAndClear(columns);
+    QVReleaseAndClear(mergedCells);
+}
+
+QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
+                                                  std::chrono::steady_clock::time_point started)
+{
+    QVExcelSheetModel sheet;
     QVExcelManager* manager = QVExcelManager::SharedInstance();
     const bool mergeCells = manager->isNeedMergeCells();
     const bool renumber = manager->isNeedDefaultColumnWidth();
@@ -319,43 +323,38 @@ void QVExcelSheetBuilder::BuildSheet(QVExcelPage* page, QVArray* items,
             spanned->addObject(range);
             QVReleaseAndClear(range);
         }
-        QVExcelCell* cell = page->createCellWithStringItem(item);
+        QVExcelCell* cell = NewCellWithStringItem(item);
         cells->addObject(cell);
         cell->release();
     }
-    QVArray* merged = QVExcelPage::FixedCrossMergedCells(spanned);
+    QVArray* merged = FixedCrossMergedCells(spanned);
     spanned->release();
     QV_LOG("spendTime2: %0.2f seconds", secondsSince(started));
 
-    auto* rows = new QVArray();
-    auto* columns = new QVArray();
     if (maxRow == 0 && maxColumn == 0) {
         // Nothing but blanks on the page: an empty sheet.
         merged->removeAllObjects();
     } else {
-        buildRows(cells, rows);
-        buildColumns(cells, columns, maxColumn);
-        QVExcelPage::UpdateAllColumnsCellAlignment(columns);
+        buildRows(cells, sheet.rows);
+        buildColumns(cells, sheet.columns, maxColumn);
+        UpdateAllColumnsCellAlignment(sheet.columns);
         QV_LOG("spendTime3: %0.2f seconds", secondsSince(started));
-        fillValues(page->document, cells, manager->isNeedValidNumbers());
+        fillValues(catalog, cells, manager->isNeedValidNumbers());
         if (renumber) {
             // Rows and columns of blanks go away; the ranges move with the cells they merge.
-            const std::vector<int> keptRows = renumberRows(rows);
-            const std::vector<int> keptColumns = renumberColumns(columns);
+            const std::vector<int> keptRows = renumberRows(sheet.rows);
+            const std::vector<int> keptColumns = renumberColumns(sheet.columns);
             QVArray* renumbered = RenumberMergedCells(merged, keptRows, keptColumns);
             merged->release();
             merged = renumbered;
         }
     }
-    replaceContents(page->sheetRows, rows);
-    replaceContents(page->sheetColumns, columns);
-    replaceContents(page->sheetMergeCells, merged);
-    rows->release();
-    columns->release();
+    sheet.mergedCells->addObjectsFromArray(merged);
     merged->release();
     cells->release();
     QV_LOG("spendTime4: %0.2f seconds", secondsSince(started));
-    QV_LOG("sheetRows:%ld", static_cast<long>(page->sheetRows->count()));
-    QV_LOG("sheetColumns:%ld", static_cast<long>(page->sheetColumns->count()));
-    QV_LOG("sheetMergeCells:%ld", static_cast<long>(page->sheetMergeCells->count()));
+    QV_LOG("sheetRows:%ld", static_cast<long>(sheet.rows->count()));
+    QV_LOG("sheetColumns:%ld", static_cast<long>(sheet.columns->count()));
+    QV_LOG("sheetMergeCells:%ld", static_cast<long>(sheet.mergedCells->count()));
+    return sheet;
 }

@@ -1,34 +1,56 @@
 #pragma once
 // The sheet model of one page from its string items: one cell per item, the rows with their
-// heights, the columns with their widths, the merged ranges, every cell's alignment, value
-// and format. QVExcelPage::createPageSheet lays the page out, makes the items and hands them
-// here; tests hand in items whose rows and columns they set themselves.
+// heights, the columns with their widths, the merged ranges without crossings, every cell's
+// alignment, value and format. QVExcelPage::createPageSheet lays the page out, makes the items
+// and hands them here; tests hand in items whose rows and columns they set themselves.
+// Members by topic: QVExcelSheetBuilder.cpp (the build) and QVExcelSheetBuilderRanges.cpp
+// (cells, merged ranges, column alignment).
 //
-// Concurrency: runs on the page's worker thread. Only the document's shared strings and
-// styles are shared; each lookup takes their own lock. The options holder is only read.
+// Concurrency: runs on the page's worker thread. Only the workbook's shared strings and
+// styles, reached through the catalog, are shared; each lookup takes their own lock. The
+// options holder is only read.
 //
-// Ownership: the items stay the caller's; the page retains the rows, columns and ranges it
-// receives. Nothing here keeps state.
+// Ownership: the items stay the caller's; the model owns the new lists it holds.
 #include <chrono>
 #include <vector>
 
 class QVArray;
-class QVExcelPage;
+class QVExcelCell;
+class QVExcelMergedCell;
+class QVExcelSheetCatalog;
+class QVExcelStringItem;
+
+// The sheet of one page. Owns its three lists (never null) and releases them when it goes;
+// a moved-from model holds none.
+struct QVExcelSheetModel {
+    QVExcelSheetModel();
+    QVExcelSheetModel(QVExcelSheetModel&& other) noexcept;
+    QVExcelSheetModel(const QVExcelSheetModel&) = delete;
+    QVExcelSheetModel& operator=(const QVExcelSheetModel&) = delete;
+    QVExcelSheetModel& operator=(QVExcelSheetModel&&) = delete;
+    ~QVExcelSheetModel();
+
+    // QVExcelRow elements, ascending row numbers.
+    QVArray* rows = nullptr;
+    // QVExcelColumn elements, ascending column numbers.
+    QVArray* columns = nullptr;
+    // QVExcelMergedCell elements, no two crossing.
+    QVArray* mergedCells = nullptr;
+};
 
 class QVExcelSheetBuilder {
 public:
     QVExcelSheetBuilder() = delete;
 
-    // Fills the page's sheetRows, sheetColumns and sheetMergeCells from the items
-    // (QVExcelStringItem, rows and columns numbered, 1-based). Text cells enter the document's
-    // shared strings; without a document the cells keep no value and no format. A null page
-    // does nothing; null or empty items leave the page's sheet lists empty. `started` is when
-    // the page's build began, for the timing lines of the log.
-    static void BuildSheet(QVExcelPage* page, QVArray* items,
-                           std::chrono::steady_clock::time_point started);
-    static void BuildSheet(QVExcelPage* page, QVArray* items)
+    // The sheet of the items (QVExcelStringItem, rows and columns numbered, 1-based). Text
+    // cells enter the catalog's shared strings; without a catalog the cells keep no value and
+    // no format. Null or empty items give an empty sheet. `started` is when the page's build
+    // began, for the timing lines of the log.
+    static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
+                                        std::chrono::steady_clock::time_point started);
+    static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog)
     {
-        BuildSheet(page, items, std::chrono::steady_clock::now());
+        return BuildSheet(items, catalog, std::chrono::steady_clock::now());
     }
 
     // A new list of the ranges (QVExcelMergedCell) renumbered for rows and columns that keep
@@ -38,4 +60,15 @@ public:
     // dropped. The caller releases the list; null for a null list.
     static QVArray* RenumberMergedCells(QVArray* merged, const std::vector<int>& keptRows,
                                         const std::vector<int>& keptColumns);
+
+    // ---- Cells and ranges (QVExcelSheetBuilderRanges.cpp) ----
+    // A new cell holding the item, or null for a null item. The caller owns the cell.
+    static QVExcelCell* NewCellWithStringItem(QVExcelStringItem* item);
+    // A new list without crossing ranges, or null for null. The caller releases it.
+    static QVArray* FixedCrossMergedCells(QVArray* merged);
+    static bool IsHaveCrossMergedCells(QVArray* merged);
+    // The range crossing the most others (the first of equal counts); null when none crosses.
+    // Borrowed from the list.
+    static QVExcelMergedCell* FindTopOneMergedCells(QVArray* merged);
+    static void UpdateAllColumnsCellAlignment(QVArray* columns);
 };

@@ -8,6 +8,7 @@
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "xlsx/options/QVExcelManager.h"
+#include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/styles/QVExcelStyle.h"
 #include "xlsx/styles/QVExcelStyleBorder.h"
 #include "xlsx/styles/QVExcelStyleFill.h"
@@ -38,9 +39,9 @@ bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
     if (workFolder == nullptr)
         return false;
     const char* root = QVString::CharsOf(workFolder);
-    const std::string folder = std::string(root ? root : "") + "/xl";
-    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
-    const std::string file = folder + "/styles.xml";
+    const std::string base(root ? root : "");
+    QVFileManagerCreateDirectoryIfNeed((base + QVExcelPartPaths::kWorkbookFolder).c_str());
+    const std::string file = base + QVExcelPartPaths::kStyles;
     auto* path = new QVString(static_cast<long>(file.size()), file.c_str());
     auto* writer = new QVXMLFileWriter(path, true);
     path->release();

@@ -9,8 +9,8 @@
 #include "foundation/text/QVString.h"
 #include "tests/xlsx/document/ExcelDocumentTestSupport.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
-#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 #include "xlsx/page/QVExcelPage.h"
+#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 namespace {
 

@@ -82,7 +82,7 @@ protected:
         return page;
     }
 
-    void build() { QVExcelSheetBuilder::BuildSheet(page_, items_); }
+    void build() { page_->buildSheet(items_); }
 
     std::vector<std::string> rows()
     {
@@ -170,12 +170,19 @@ TEST_F(SheetBuild, BlankOnlyPageLeavesTheSheetEmpty)
     EXPECT_EQ(document_->sharedStrings()->getStringItemCount(), 0);
 }
 
-TEST_F(SheetBuild, NullPageAndNullItems)
+TEST_F(SheetBuild, NullItemsGiveAnEmptySheet)
 {
-    QVExcelSheetBuilder::BuildSheet(nullptr, items_);
-    QVExcelSheetBuilder::BuildSheet(page_, nullptr);
+    addItem(items_, {1, 1}, {72, 100, 30, 9}, "Apples");
+    build();
+    ASSERT_EQ(page_->sheetRows->count(), 1);
+    // A second build replaces the sheet the page holds.
+    page_->buildSheet(nullptr);
     EXPECT_EQ(page_->sheetRows->count(), 0);
     EXPECT_EQ(page_->sheetColumns->count(), 0);
+    const QVExcelSheetModel sheet = QVExcelSheetBuilder::BuildSheet(nullptr, document_);
+    EXPECT_EQ(sheet.rows->count(), 0);
+    EXPECT_EQ(sheet.columns->count(), 0);
+    EXPECT_EQ(sheet.mergedCells->count(), 0);
 }
 
 TEST_F(SheetBuild, LaidOutRunsBecomeCellsAndLogTheBuild)
@@ -360,7 +367,7 @@ TEST_F(SheetBuild, SharedStringIndicesRunAcrossPages)
     QVExcelPage* second = newPage(2);
     auto* secondItems = new QVArray();
     addItem(secondItems, {1, 1}, {72, 100, 30, 9}, "Pears");
-    QVExcelSheetBuilder::BuildSheet(second, secondItems);
+    second->buildSheet(secondItems);
     EXPECT_EQ(cells(), (std::vector<std::string>{"A1=42:n", "B1=0:s"}));
     EXPECT_EQ(cells(second), (std::vector<std::string>{"A1=1:s"}));
     EXPECT_EQ(document_->sharedStrings()->getStringItemCount(), 2);
@@ -398,7 +405,7 @@ TEST_F(SheetBuild, ConcurrentPagesGetTheirOwnIndices)
                 const std::string text = "p" + std::to_string(p) + "-" + std::to_string(i);
                 addItem(items, {i + 1, 1}, {72, 20.0f * i, 40, 9}, text.c_str());
             }
-            QVExcelSheetBuilder::BuildSheet(page, items);
+            page->buildSheet(items);
             items->release();
         });
     }
