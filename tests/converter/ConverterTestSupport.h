@@ -19,6 +19,8 @@
 #include "converter/QVPDFOptions.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/gmem.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace convtest {
 
@@ -28,26 +30,9 @@ inline std::string fixture(const std::string& folder, const std::string& name)
 }
 
 // A private folder removed with everything in it when the object goes.
-class TempDir {
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir()
-    {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-conv-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+    TempDir() : TempFolder("vc-conv") { }
 };
 
 // Writes a valid PDF of pageCount empty letter-size pages; answers path.
@@ -98,18 +83,10 @@ inline std::string writeText(const std::string& path, const std::string& text)
 // The whole file, or "(missing)" when it cannot be opened.
 inline std::string readAll(const std::string& path)
 {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    if (!std::filesystem::exists(path)) {
         return "(missing)";
     }
-    std::string text;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text.append(buffer, n);
-    }
-    fclose(f);
-    return text;
+    return testsupport::readFile(path);
 }
 
 enum class Throw { Nothing, GMem, BadAlloc, Other };

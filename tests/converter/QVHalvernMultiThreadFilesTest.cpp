@@ -4,9 +4,6 @@
 // manifest, and with qpdf where no manifest speaks.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -23,8 +20,7 @@
 #include "pdf/scan/scanner/XPDFScanner.h"
 #include "pdf/scan/scanner/XPDFScannerDelegate.h"
 #include "tests/converter/ConverterTestSupport.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 using namespace convtest;
 
@@ -110,22 +106,11 @@ bool qpdfOpens(const std::string& path, const std::string& password)
         args.push_back("--password=" + password);
     }
     args.push_back(path);
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        waitpid(pid, &status, 0);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = "/dev/null";
+    const int status = testsupport::runProgram(args, io).status;
+    return status == 0 || status == 3;
 }
 
 std::vector<FileCase> cases()
@@ -167,13 +152,16 @@ TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
 {
     const FileCase& c = GetParam();
     if (access(c.path.c_str(), R_OK) != 0) {
-        GTEST_SKIP() << "not installed: " << c.path;
+        // scripts/install-deps installs every file here but libtasn1's manual.
+        if (c.path.rfind("/usr/share/doc/libtasn1-doc/", 0) == 0) {
+            GTEST_SKIP() << "not installed: " << c.path;
+        }
+        FAIL() << "missing: " << c.path << " (scripts/install-deps installs it)";
     }
     bool expectOpen = c.expect == "open";
     if (c.expect == "qpdf") {
-        if (access("/usr/bin/qpdf", X_OK) != 0) {
-            GTEST_SKIP() << "qpdf is not installed";
-        }
+        ASSERT_EQ(access("/usr/bin/qpdf", X_OK), 0)
+            << "qpdf is missing; scripts/install-deps installs it";
         expectOpen = qpdfOpens(c.path, c.password);
     }
     EndCounter listener;

@@ -16,11 +16,13 @@
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/base/GString.h"
 #include "tests/converter/ConverterTestSupport.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 using namespace convtest;
 
 namespace {
+
+using testsupport::LogCapture;
 
 struct Event {
     std::string kind; // start, page, willSave, end

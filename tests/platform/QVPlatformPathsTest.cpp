@@ -12,6 +12,7 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/paths/QVPlatformPaths.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -54,19 +55,11 @@ private:
 
 class QVPlatformPathsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvplatform-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(temp.ok()); }
 
     QVAutoReleasePoolScope pool;
-    std::string dir;
+    testsupport::TempFolder temp{"qvplatform"};
+    std::string dir = temp.path();
 };
 
 TEST_F(QVPlatformPathsTest, LibraryFolderHoldsTheLibraryAndItsResources)
@@ -81,17 +74,17 @@ TEST_F(QVPlatformPathsTest, ResourceLookupWithAndWithoutOverride)
 {
     QVString* sub = _QVStringFromChar("/Resources.bundle/Info.txt");
     {
-        ScopedEnvironment noOverride(kQVResourceRootVariable, nullptr);
+        ScopedEnvironment noOverride("VELLUMCORE_RESOURCE_ROOT", nullptr);
         const std::string found = take(QVSystemResourceForPath(sub, 0));
         EXPECT_EQ(found, qv_platform_library_folder() + "/Resources.bundle/Info.txt");
         EXPECT_TRUE(fs::exists(found));
     }
     {
-        ScopedEnvironment emptyOverride(kQVResourceRootVariable, "");
+        ScopedEnvironment emptyOverride("VELLUMCORE_RESOURCE_ROOT", "");
         EXPECT_EQ(take(QVSystemResourceRootFolder(65001)), qv_platform_library_folder());
     }
     {
-        ScopedEnvironment overridden(kQVResourceRootVariable, dir.c_str());
+        ScopedEnvironment overridden("VELLUMCORE_RESOURCE_ROOT", dir.c_str());
         EXPECT_EQ(take(QVSystemResourceForPath(sub, 65001)), dir + "/Resources.bundle/Info.txt");
         EXPECT_EQ(take(QVSystemResourceRootFolder(0, "Other")), dir);
         EXPECT_EQ(take(QVSystemResourceForPath(nullptr, 0)), dir);
@@ -99,7 +92,7 @@ TEST_F(QVPlatformPathsTest, ResourceLookupWithAndWithoutOverride)
     }
     {
         // No root found: the sub-path alone.
-        ScopedEnvironment missing(kQVResourceRootVariable, (dir + "/absent").c_str());
+        ScopedEnvironment missing("VELLUMCORE_RESOURCE_ROOT", (dir + "/absent").c_str());
         EXPECT_EQ(take(QVSystemResourceRootFolder(0)), "");
         EXPECT_EQ(take(QVSystemResourceForPath(sub, 0)), "/Resources.bundle/Info.txt");
     }

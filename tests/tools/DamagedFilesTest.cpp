@@ -5,11 +5,6 @@
 // kind of damage, both kinds of file and both outcomes.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -17,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -33,37 +28,14 @@ struct RunResult {
 // Runs a program by argument vector with standard error discarded.
 RunResult run(const std::vector<std::string>& args)
 {
+    testsupport::ProgramIo io;
+    io.err = "/dev/null";
+    testsupport::RunningProgram program(args, io);
     RunResult result;
-    int outPipe[2];
-    if (pipe(outPipe) != 0) {
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    if (rc == 0) {
-        result.started = true;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(outPipe[0], buf, sizeof(buf))) > 0) {
-            result.out.append(buf, static_cast<size_t>(n));
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    close(outPipe[0]);
+    result.started = program.started();
+    const testsupport::RunResult finished = program.finish();
+    result.status = finished.status;
+    result.out = finished.out;
     return result;
 }
 

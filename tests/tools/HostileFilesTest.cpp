@@ -13,7 +13,6 @@
 
 #include "converter/QVPDF2AllConverterWrapper.h"
 #include "pdf/document/base/Error.h"
-#include "pdf/scan/interpreter/Gfx.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tests/tools/ToolRun.h"
@@ -159,7 +158,7 @@ std::vector<HostileCase> hostileCases()
          "forms-fan-out.pdf",
          kBound,
          true,
-         limitMessage("forms to draw inside forms drawn again", kGfxMaxRunsInRepeatedForms),
+         limitMessage("forms to draw inside forms drawn again", 1000),
          {"Kept before the forms"},
          {"After the forms"}},
         {"OneLongString", "long-string.pdf", kBound, true, "", {longString()}, {}},
@@ -167,7 +166,7 @@ std::vector<HostileCase> hostileCases()
          "unmatched-q.pdf",
          kBound,
          true,
-         limitMessage("graphics states saved at once", kGfxMaxSavedStates),
+         limitMessage("graphics states saved at once", 10000),
          {"Kept before the saves"},
          {"After the saves"}},
         {"KidsListingTheirOwnNode", "kids-self.pdf", kBound, false, "", {}, {}},

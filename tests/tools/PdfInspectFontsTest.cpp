@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
@@ -180,19 +181,6 @@ std::string makePdf(const std::vector<std::string>& objects)
     return pdf;
 }
 
-std::string writeTemp(const std::string& bytes)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-fonts-XXXXXX";
-    int fd = mkstemp(path.data());
-    if (fd < 0) {
-        return "";
-    }
-    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    return ok ? path : "";
-}
-
 TEST(PdfInspectFonts, SkipsBrokenFontEntriesAndKeepsTheGoodOnes)
 {
     // F1 points nowhere, F2 is a string, F3 a Type0 font with no descendants, F4 a direct
@@ -217,10 +205,10 @@ TEST(PdfInspectFonts, SkipsBrokenFontEntriesAndKeepsTheGoodOnes)
         objects.push_back("<< /Type /XObject /Subtype /Form /BBox [0 0 1 1] /Resources " + res +
                           " /Length 0 >>\nstream\n\nendstream");
     }
-    std::string path = writeTemp(makePdf(objects));
-    ASSERT_FALSE(path.empty());
+    testsupport::TempFolder temp("pdf-inspect-fonts");
+    const std::string path = temp / "fonts.pdf";
+    ASSERT_TRUE(testsupport::writeFile(path, makePdf(objects)));
     RunResult r = run({kTool, "fonts", path, "1"});
-    unlink(path.c_str());
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> out = lines(r.out);
     ASSERT_GE(out.size(), 2u) << r.out;

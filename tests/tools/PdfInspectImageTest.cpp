@@ -5,6 +5,7 @@
 
 #include "tests/pdf/streams/jpx/JPXPeerSupport.h"
 #include "tests/pdf/streams/jpx/JPXTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 #include <fcntl.h>
@@ -25,18 +26,12 @@ namespace {
 // for JPEG 2000), or "".
 std::string pdfimagesFirst(const std::string& pdf, const std::string& ext = "pbm")
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-image-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
+    testsupport::TempFolder dir("pdf-inspect-image");
+    if (!dir.ok()) {
         return "";
     }
-    std::string dir = buf.data();
-    RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"});
-    std::string image = readFile(dir + "/im-000." + ext);
-    unlink((dir + "/im-000." + ext).c_str());
-    rmdir(dir.c_str());
+    RunResult r = run({"pdfimages", "-f", "1", "-l", "1", pdf, dir / "im"});
+    std::string image = readFile(dir / ("im-000." + ext));
     EXPECT_EQ(r.status, 0) << r.err;
     return image;
 }

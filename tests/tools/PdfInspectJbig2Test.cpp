@@ -2,52 +2,25 @@
 // bit against poppler's pdfimages.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testsupport::readFile;
 
 // Runs a program by argument vector (no shell) with stdout into outPath and stderr discarded;
 // the exit status, or -1 when it could not be run or did not exit.
 int runTo(const std::vector<std::string>& args, const std::string& outPath)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return -1;
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    testsupport::ProgramIo io;
+    io.out = outPath;
+    io.err = "/dev/null";
+    return testsupport::runProgram(args, io).status;
 }
 
 struct Jbig2Case {
@@ -69,19 +42,13 @@ TEST_P(PdfInspectJbig2, MatchesPdfimages)
 {
     const Jbig2Case& c = GetParam();
     std::string pdf = std::string(VC_FIXTURES_DIR) + "/jbig2/" + c.file;
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-jbig2-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    std::string dir = buf.data();
+    testsupport::TempFolder tmp("pdf-inspect-jbig2");
+    ASSERT_TRUE(tmp.ok());
+    const std::string dir = tmp.path();
     int oursStatus =
         runTo({std::string(VC_BIN_DIR) + "/pdf-inspect", "image", pdf, "4"}, dir + "/ours.pbm");
     int peerStatus = runTo({"pdfimages", "-f", "1", "-l", "1", pdf, dir + "/im"}, "/dev/null");
     std::string ours = readFile(dir + "/ours.pbm"), theirs = readFile(dir + "/im-000.pbm");
-    unlink((dir + "/ours.pbm").c_str());
-    unlink((dir + "/im-000.pbm").c_str());
-    rmdir(dir.c_str());
     ASSERT_EQ(oursStatus, 0);
     ASSERT_EQ(peerStatus, 0);
     const std::string header = "P4\n" + std::to_string(c.w) + " " + std::to_string(c.h) + "\n";

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
+#include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -29,43 +29,15 @@ bool haveProgram(const char* name)
     return run({name, "--version"}).status >= 0;
 }
 
-// A private folder for files made at test time; removed with everything in it.
-class TempDir {
+// A private folder for files made at test time.
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pdf-inspect-test-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) {
-            path_ = buf.data();
-        }
-    }
-    ~TempDir()
-    {
-        for (const std::string& f : files_) {
-            unlink(f.c_str());
-        }
-        if (!path_.empty()) {
-            rmdir(path_.c_str());
-        }
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
     // Writes a file into the folder and gives its path.
     std::string write(const std::string& name, const std::string& data)
     {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary) << data;
-        files_.push_back(file);
-        return file;
+        testsupport::writeFile(file(name), data);
+        return file(name);
     }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
 };
 
 // A one-page file whose object 4 is a stream with the given dictionary entries and data.
@@ -147,40 +119,18 @@ struct StreamRun {
 StreamRun runCounting(const std::vector<std::string>& args)
 {
     StreamRun result;
-    int outPipe[2];
-    if (pipe(outPipe) != 0) {
-        return result;
+    testsupport::ProgramIo io;
+    io.err = "/dev/null";
+    testsupport::RunningProgram program(args, io);
+    std::string chunk;
+    while (program.readOutChunk(chunk)) {
+        result.bytes += chunk.size();
+        result.allZero = result.allZero && chunk.find_first_not_of('\0') == std::string::npos;
+        chunk.clear();
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    if (rc == 0) {
-        std::vector<char> buf(1 << 16);
-        const std::vector<char> zeros(buf.size(), 0);
-        ssize_t n;
-        while ((n = read(outPipe[0], buf.data(), buf.size())) > 0) {
-            result.bytes += static_cast<uint64_t>(n);
-            result.allZero = result.allZero &&
-                             std::memcmp(buf.data(), zeros.data(), static_cast<size_t>(n)) == 0;
-        }
-        int wstatus = 0;
-        rusage usage = {};
-        wait4(pid, &wstatus, 0, &usage);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.maxRssKb = usage.ru_maxrss;
-    }
-    close(outPipe[0]);
+    rusage usage = {};
+    result.status = program.wait(&usage);
+    result.maxRssKb = usage.ru_maxrss;
     return result;
 }
 

@@ -10,9 +10,11 @@
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 int gDestroyed = 0;
 

@@ -89,7 +89,7 @@ TEST(QVNumberTest, EqualityAndOrderReadTheDoubleValue)
 
 TEST(QVNumberTest, TextIgnoresTheProcessLocale)
 {
-    // A locale with a decimal comma, when one is installed, must not reach the text.
+    // A locale with a decimal comma must not reach the text.
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
     const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"};
@@ -102,8 +102,8 @@ TEST(QVNumberTest, TextIgnoresTheProcessLocale)
     QVNumber n(2.5);
     EXPECT_STREQ(n.cString(), "2.500000");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_TRUE(switched)
+        << "no locale with a decimal comma; scripts/install-deps makes de_DE.UTF-8";
 }
 
 TEST(QVNumberTest, TextBufferBelongsToTheThread)

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "foundation/core/QVLog.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 TEST(QVLog, OffUntilAHandlerIsInstalled)
 {

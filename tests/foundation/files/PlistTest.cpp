@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/files/Plist.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ std::string fixture(const char* name)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 std::string errorOf(const std::string& bytes)
@@ -255,14 +255,13 @@ TEST(PlistTest, UTF16XMLIsDetected)
 
 TEST(PlistTest, NumbersIgnoreTheProcessLocale)
 {
-    // A decimal-comma locale, when installed, must not change how reals are read.
+    // A decimal-comma locale must not change how reals are read.
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-    locale_t previous = comma ? uselocale(comma) : static_cast<locale_t>(0);
+    ASSERT_NE(comma, static_cast<locale_t>(0)) << "scripts/install-deps makes de_DE.UTF-8";
+    locale_t previous = uselocale(comma);
     dictionary_type d = readDict(xmlPlist("<dict><key>r</key><real>2.75</real></dict>"));
-    if (comma) {
-        uselocale(previous);
-        freelocale(comma);
-    }
+    uselocale(previous);
+    freelocale(comma);
     EXPECT_EQ(obj_cast<double>(d.at("r")), 2.75);
 }
 

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "foundation/files/QVBase64.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 std::string encode(const std::string& input, uint64_t lineLength)
 {
@@ -127,14 +130,9 @@ class QVBase64FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvbase64-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string makeFile(const char* name, size_t size)
     {
@@ -145,6 +143,7 @@ protected:
         return path;
     }
 
+    testsupport::TempFolder temp{"qvbase64"};
     std::string dir;
 };
 

@@ -16,11 +16,14 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::LogCapture;
 
 std::string text(QVString* s)
 {
@@ -32,21 +35,11 @@ class QVFileManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvfilemanager-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
         previousCwd = fs::current_path();
     }
-    void TearDown() override
-    {
-        fs::current_path(previousCwd);
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { fs::current_path(previousCwd); }
 
     std::string at(const std::string& name) const { return dir + "/" + name; }
     static void touch(const std::string& path, const std::string& bytes = "x")
@@ -61,6 +54,7 @@ protected:
     }
 
     QVAutoReleasePoolScope pool;
+    testsupport::TempFolder temp{"qvfilemanager"};
     std::string dir;
     fs::path previousCwd;
 };

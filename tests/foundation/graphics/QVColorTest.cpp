@@ -196,6 +196,5 @@ TEST_F(QVColorTest, FloatTextIgnoresTheProcessLocale)
     const std::string text = color.rgbFloatChars();
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(text, "0.50, 0.25, 1.00");
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_TRUE(switched) << "no de_DE.UTF-8 locale; scripts/install-deps makes it";
 }

@@ -1,10 +1,6 @@
 // Image files written by the engine, opened by another reader (Debian's python3-pil).
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,8 +9,7 @@
 #include "foundation/images/QVAggImage.h"
 #include "foundation/images/QVTiffUtils.h"
 #include "tests/foundation/images/ImageTestSupport.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
 
 using namespace imagetest;
 
@@ -33,35 +28,14 @@ const char* kReader = "import sys\n"
 // Runs /usr/bin/python3 with the reader over `paths` (no shell) and answers its output.
 bool readWithPil(const std::vector<std::string>& paths, std::string* output)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> args = {"/usr/bin/python3", "-c", kReader};
     args.insert(args.end(), paths.begin(), paths.end());
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (spawned != 0) {
-        close(fds[0]);
-        return false;
+    const testsupport::RunResult result = testsupport::runProgram(args);
+    *output += result.out;
+    if (result.status != 0) {
+        ADD_FAILURE() << result.err;
     }
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(fds[0], chunk, sizeof chunk)) > 0)
-        output->append(chunk, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result.status == 0;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
+
 namespace imagetest {
 
 inline std::string fixture(const std::string& name)
@@ -50,28 +52,9 @@ inline void writeFile(const std::string& path, const std::vector<unsigned char>&
 }
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it at the end.
-class TempDir {
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-image-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
+    TempDir() : TempFolder("vc-image") { }
 };
 
 // A path whose folder does not exist, so no writer can create the file.

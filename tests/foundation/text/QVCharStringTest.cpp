@@ -10,9 +10,12 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 std::string hex(const void* data, size_t size)
 {
@@ -416,7 +419,9 @@ TEST(QVCharString, FileCallsByUtf8Path)
 {
     char name[32];
     qv_path_get_rand_str(name, 10);
-    const std::string base = std::string(::testing::TempDir()) + "/\xE6\x96\x87" + name;
+    testsupport::TempFolder temp;
+    ASSERT_TRUE(temp.ok());
+    const std::string base = temp.path() + "/\xE6\x96\x87" + name;
     const std::string renamed = base + "-2";
     FILE* f = qv_fopen_utf8(base.c_str(), "wb");
     ASSERT_NE(f, nullptr);

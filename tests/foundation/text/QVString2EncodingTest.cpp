@@ -11,6 +11,8 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString2Encoding.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -21,8 +23,7 @@ std::string fixture(const std::string& name)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 std::string upper(std::string s)
@@ -35,29 +36,10 @@ std::string upper(std::string s)
 
 class QVString2EncodingTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-enc-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir_ = buf.data();
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : created_)
-            remove(f.c_str());
-        rmdir(dir_.c_str());
-    }
-    std::string temp(const std::string& name)
-    {
-        created_.push_back(dir_ + "/" + name);
-        return created_.back();
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.ok()); }
+    std::string temp(const std::string& name) { return folder_.file(name); }
     QVAutoReleasePoolScope pool;
-    std::string dir_;
-    std::vector<std::string> created_;
+    testsupport::TempFolder folder_{"vc-enc"};
 };
 
 struct FileCase {
@@ -108,10 +90,10 @@ TEST_F(QVString2EncodingTest, FailedConversionLeavesOutputUntouched)
     fputs("keep", f);
     fclose(f);
     EXPECT_FALSE(QVStringConvert2UTF8File(empty.c_str(), out.c_str()));
-    EXPECT_FALSE(QVStringConvert2UTF8File((dir_ + "/missing.txt").c_str(), out.c_str()));
+    EXPECT_FALSE(QVStringConvert2UTF8File(folder_.file("missing.txt").c_str(), out.c_str()));
     EXPECT_EQ(readFile(out), "keep");
     EXPECT_EQ(QVStringDetectEncodePath(empty.c_str()), nullptr);
-    EXPECT_EQ(QVStringDetectEncodePath((dir_ + "/missing.txt").c_str()), nullptr);
+    EXPECT_EQ(QVStringDetectEncodePath(folder_.file("missing.txt").c_str()), nullptr);
     EXPECT_EQ(QVString2Encoding::FileEncodingAtPath(empty.c_str()), -1);
 }
 

@@ -12,22 +12,20 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 class QVStringFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvstringfile-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string pathFor(const char* name) const { return dir + "/" + name; }
 
@@ -43,6 +41,7 @@ protected:
     }
 
     QVAutoReleasePoolScope pool;
+    testsupport::TempFolder temp{"qvstringfile"};
     std::string dir;
 };
 

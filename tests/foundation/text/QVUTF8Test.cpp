@@ -6,6 +6,7 @@
 
 #include "foundation/text/QVUTF8.h"
 #include "foundation/text/QVUnicodeTables.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -582,17 +583,12 @@ std::string normalized(const std::string& text, size_t flags)
 // columns must satisfy the invariants of UAX #15.
 TEST(QVUTF8, PassesUnicodeNormalizationConformanceData)
 {
-    const char* command = "/usr/bin/python3 -c \"import bz2,sys; "
-                          "sys.stdout.buffer.write(bz2.open('/usr/share/unicode/"
-                          "NormalizationTest.txt.bz2').read())\"";
-    FILE* pipe = popen(command, "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string data;
-    char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
-        data.append(chunk, n);
-    ASSERT_EQ(pclose(pipe), 0);
+    const testsupport::RunResult python = testsupport::runProgram(
+        {"/usr/bin/python3", "-c",
+         "import bz2,sys; sys.stdout.buffer.write(bz2.open('/usr/share/unicode/"
+         "NormalizationTest.txt.bz2').read())"});
+    ASSERT_EQ(python.status, 0) << python.err;
+    const std::string& data = python.out;
     size_t lines = 0;
     int failures = 0;
     size_t start = 0;

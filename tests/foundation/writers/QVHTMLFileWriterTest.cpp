@@ -12,6 +12,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVHTMLFileWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -21,14 +22,9 @@ class QVHTMLFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvhtmlwriter-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The bytes a fresh writer (no byte order mark) leaves after `body` and closeFile().
     std::string written(const std::function<void(QVHTMLFileWriter&)>& body, int32_t depth = 0)
@@ -48,6 +44,7 @@ protected:
     }
 
     QVAutoReleasePoolScope pool;
+    testsupport::TempFolder temp{"qvhtmlwriter"};
     std::string dir;
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVTextFileWriter.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,14 +21,9 @@ class QVTextFileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvtextwriter-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-        dir = buffer.data();
+        ASSERT_TRUE(temp.ok());
+        dir = temp.path();
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     static std::string read(const std::string& path)
     {
@@ -36,6 +32,7 @@ protected:
     }
 
     QVAutoReleasePoolScope pool;
+    testsupport::TempFolder temp{"qvtextwriter"};
     std::string dir;
 };
 

@@ -8,15 +8,19 @@
 #include <functional>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>";
 const char kBom[] = "\xEF\xBB\xBF";
@@ -30,8 +34,7 @@ const std::string gEmpty;
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 void writeRaw(const std::string& path, const std::string& bytes)
@@ -44,58 +47,18 @@ void writeRaw(const std::string& path, const std::string& bytes)
 // exit status goes to *status.
 std::string runPython(const std::vector<std::string>& args, int* status)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>("/usr/bin/python3"));
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv("/usr/bin/python3", argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char block[4096];
-    ssize_t n;
-    while ((n = read(fds[0], block, sizeof block)) > 0)
-        out.append(block, static_cast<size_t>(n));
-    close(fds[0]);
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    std::vector<std::string> argv = {"/usr/bin/python3"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testsupport::RunResult result = testsupport::runProgram(argv);
+    *status = result.status;
+    return result.out;
 }
 
 class QVXMLFileWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qvxmlwriter-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
+    void SetUp() override { ASSERT_TRUE(folder_.ok()); }
 
-    void TearDown() override
-    {
-        for (const std::string& f : files_)
-            std::remove(f.c_str());
-        rmdir(dir_.c_str());
-    }
-
-    std::string pathFor(const char* name)
-    {
-        std::string p = dir_ + "/" + name;
-        files_.push_back(p);
-        return p;
-    }
+    std::string pathFor(const char* name) { return folder_.file(name); }
 
     // A writer on a new file of the temporary folder, owned by the caller.
     QVXMLFileWriter* newWriter(const std::string& path, bool bom)
@@ -117,8 +80,8 @@ protected:
         return readFile(path);
     }
 
-    std::string dir_;
-    std::vector<std::string> files_;
+    testsupport::TempFolder folder_{"qvxmlwriter"};
+    std::string dir_ = folder_.path();
 };
 
 struct OutputCase {
@@ -718,8 +681,8 @@ TEST_F(QVXMLFileWriterTest, ClassNames)
 // namespaces preset) spliced into its body.
 TEST_F(QVXMLFileWriterTest, ParserReadsAMainPartWithASplicedFragment)
 {
-    if (access("/usr/bin/python3", X_OK) != 0)
-        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    ASSERT_EQ(access("/usr/bin/python3", X_OK), 0)
+        << "/usr/bin/python3 is missing; scripts/install-deps installs it";
     const std::string fragment = pathFor("page-1.xml");
     QVXMLFileWriter* page = newWriter(fragment, false);
     page->setPrefix("w", kNsA);

@@ -13,6 +13,7 @@
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "foundation/zip/QVZip.h"
 #include "tests/foundation/zip/ZipTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -145,8 +146,7 @@ bool writeWorkbookPackage(const std::string& root)
 
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 class OfficePackage : public ::testing::TestWithParam<const char*> { };
@@ -155,9 +155,9 @@ class OfficePackage : public ::testing::TestWithParam<const char*> { };
 
 TEST_P(OfficePackage, OpensInRealReaders)
 {
-    if (!ziptest::programAvailable("/usr/bin/unzip") ||
-        !ziptest::programAvailable("/usr/bin/python3"))
-        GTEST_SKIP() << "unzip or /usr/bin/python3 is missing";
+    ASSERT_TRUE(ziptest::programAvailable("/usr/bin/unzip") &&
+                ziptest::programAvailable("/usr/bin/python3"))
+        << "unzip or /usr/bin/python3 is missing; scripts/install-deps installs them";
 
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << "cannot switch to " << GetParam();

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "foundation/zip/QVZip.h"
-#include "tests/foundation/core/LogCapture.h"
 #include "tests/foundation/zip/ZipTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 using namespace ziptest;
 
 namespace {
+
+using testsupport::LogCapture;
 
 // Reads an archive back with Debian's Python and compares every entry, byte for byte, with the
 // files below a folder (names without the UTF-8 flag are taken as the raw bytes they are).
@@ -110,8 +112,8 @@ TEST(QVZipFolder, PacksNestedFolderThatUnzipAndPythonReadBack)
     for (const ParsedEntry& e : a.entries)
         EXPECT_NE(e.name.back(), '/') << "no folder entries";
 
-    if (!programAvailable("/usr/bin/unzip"))
-        GTEST_SKIP() << "/usr/bin/unzip is not installed";
+    ASSERT_TRUE(programAvailable("/usr/bin/unzip"))
+        << "/usr/bin/unzip is missing; scripts/install-deps installs it";
     const std::string log = dir / "unzip.log";
     EXPECT_EQ(runProgram({"/usr/bin/unzip", "-t", zip}, log), 0) << readFile(log);
     ASSERT_TRUE(programAvailable("/usr/bin/python3"));
@@ -494,7 +496,7 @@ TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
                         nullptr);
         const int result = qv_zip_folder(folder.c_str(), zip.c_str());
         // The child made its own folder and leaves without running destructors.
-        nftw(root.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        testsupport::removeTree(root);
         _exit(result == 0x5000000 ? 3 : 4);
     };
     EXPECT_EXIT(zipUnderLimit(), testing::ExitedWithCode(3), "Error adding file to zip");
@@ -619,8 +621,8 @@ TEST(QVZipHandle, UnseekableOutputUsesDataDescriptors)
 
 TEST(QVZipHandle, PasswordEntriesDecryptWithPython)
 {
-    if (!programAvailable("/usr/bin/python3"))
-        GTEST_SKIP() << "/usr/bin/python3 is missing";
+    ASSERT_TRUE(programAvailable("/usr/bin/python3"))
+        << "/usr/bin/python3 is missing; scripts/install-deps installs it";
     TempDir dir;
     const std::string root = dir / "src";
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);

@@ -22,6 +22,7 @@
 #include "pdf/streams/MemStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -71,33 +72,11 @@ bool makeStream(std::string& text, char* data, unsigned length, Object* out)
     return true;
 }
 
-// A plain buffer: it must outlive the exit handler that removes the folder.
-char folderBuffer[4096];
-
-void removeFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folderBuffer, ignored);
-}
-
 // Made once per process and removed when it ends; empty when it cannot be made.
 const char* folder()
 {
-    static const bool made = [] {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-fuzz-export-XXXXXX";
-        if (pattern.size() >= sizeof folderBuffer) {
-            return false;
-        }
-        std::memcpy(folderBuffer, pattern.c_str(), pattern.size() + 1);
-        if (!mkdtemp(folderBuffer)) {
-            folderBuffer[0] = '\0';
-            return false;
-        }
-        std::atexit(removeFolder);
-        return true;
-    }();
-    return made ? folderBuffer : "";
+    static const testsupport::TempFolder made("vc-fuzz-export");
+    return made.path().c_str();
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -26,10 +28,7 @@ using doctest_support::streamBytes;
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testsupport::readFile(path);
 }
 
 // Opens a file with optional passwords; the caller deletes the document.
@@ -133,10 +132,9 @@ class PDFDocHugeFileTest : public ::testing::TestWithParam<unsigned long long> {
 
 TEST_P(PDFDocHugeFileTest, RefusedAtOpenWithOneMessage)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string dir = std::string(base && *base ? base : "/tmp") + "/vcdocs-huge-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    const std::string path = dir + "/huge.pdf";
+    testsupport::TempFolder dir("vcdocs-huge");
+    ASSERT_TRUE(dir.ok());
+    const std::string path = dir / "huge.pdf";
     {
         std::ofstream out(path, std::ios::binary);
         out << readFile(fixture("docs", "plain.pdf"));
@@ -154,13 +152,10 @@ TEST_P(PDFDocHugeFileTest, RefusedAtOpenWithOneMessage)
     EXPECT_EQ(errors.all()[0].text,
               "Couldn't open file '" + path + "': files of 4 GiB or more are not supported");
     delete doc;
-    unlink(path.c_str());
-    rmdir(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PDFDocHugeFileTest,
-                         ::testing::Values(PDFDoc::kMaxFileSize, PDFDoc::kMaxFileSize + 4096,
-                                           PDFDoc::kMaxFileSize * 2),
+                         ::testing::Values(4294967296ull, 4294967296ull + 4096, 8589934592ull),
                          [](const ::testing::TestParamInfo<unsigned long long>& info) {
                              return "Bytes" + std::to_string(info.param);
                          });
@@ -313,8 +308,14 @@ TEST(PDFDocTest, KeepsPasswordCopies)
 
 TEST(PDFDocTest, NameInOtherCaseOpensThroughLowerCase)
 {
-    std::string dir = "/tmp/vcdocs-case-" + std::to_string(getpid());
+    // The retry lowercases the whole path, so every folder on it must be lowercase: a name of
+    // our own (mkdir refuses one that is taken) rather than a TempFolder's mixed-case one.
+    const std::string dir = "/tmp/vcdocs-case-" + std::to_string(getpid());
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    struct Remove {
+        std::string path;
+        ~Remove() { testsupport::removeTree(path); }
+    } remove{dir};
     std::string lower = dir + "/mixed.pdf";
     {
         std::ofstream out(lower, std::ios::binary);
@@ -323,8 +324,6 @@ TEST(PDFDocTest, NameInOtherCaseOpensThroughLowerCase)
     PDFDoc* doc = openDoc(dir + "/MiXeD.pdf");
     EXPECT_TRUE(doc->isOk());
     delete doc;
-    unlink(lower.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(PDFDocTest, SaveAsWritesFromTheHeaderOn)

@@ -14,11 +14,13 @@
 #include "pdf/document/base/gmem.h"
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
-#include "tests/foundation/core/LogCapture.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
+
+using testsupport::LogCapture;
 
 using doctest_support::fixture;
 

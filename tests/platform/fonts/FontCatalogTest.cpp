@@ -1,9 +1,6 @@
 // The font catalogs: weights, the fixed catalog, and this machine's catalog against fc-list.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -14,39 +11,17 @@
 #include "platform/fonts/QVFixedFontCatalog.h"
 #include "platform/fonts/QVFontCatalog.h"
 #include "platform/fonts/QVFreeTypeAdvances.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
 // Runs a program (no shell) and answers its standard output; empty when it failed.
 std::string RunProgram(const std::vector<std::string>& args)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return {};
-    return out;
+    testsupport::ProgramIo io;
+    io.err = "/dev/null";
+    const testsupport::RunResult result = testsupport::runProgram(args, io);
+    return result.status == 0 ? result.out : std::string();
 }
 
 TEST(FontCatalogWeight, MapsWeightClassesOntoTheUnitScale)
@@ -186,7 +161,8 @@ TEST(FreeTypeAdvances, ThreadsMeasuringMoreFacesThanStayOpenAgree)
     }
     if (files.size() > 20)
         files.resize(20);
-    ASSERT_GT(files.size(), QVFreeTypeAdvances::kOpenFaceLimit);
+    // More faces than the 16 kept open.
+    ASSERT_GT(files.size(), 16u);
     const uint32_t text[] = {'H', 'e', 'l', 'l', 'o'};
     std::vector<int64_t> expected(files.size(), -1);
     for (size_t i = 0; i < files.size(); ++i)

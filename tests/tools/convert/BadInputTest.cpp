@@ -18,9 +18,8 @@ class BadInputTest : public ::testing::TestWithParam<BadInputCase> { };
 TEST_P(BadInputTest, EndsWithOneLineAndTheRightStatus)
 {
     const BadInputCase& c = GetParam();
-    if (!std::filesystem::exists(c.pdf)) {
-        GTEST_SKIP() << c.pdf << " is not installed";
-    }
+    ASSERT_TRUE(std::filesystem::exists(c.pdf))
+        << c.pdf << " is missing; scripts/install-deps installs it";
     const Conversion& conv = convertBadInput(c);
     ASSERT_EQ(conv.run.status, c.status) << conv.run.err;
     if (c.status == 0) {

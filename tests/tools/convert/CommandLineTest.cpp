@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/tools/convert/ConvertTestSupport.h"
 
 using namespace convert;
@@ -36,8 +38,7 @@ const std::string kUserPassword = "user-pw";
 
 std::string readAll(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 void writeAll(const std::string& path, const std::string& bytes)
@@ -57,45 +58,9 @@ std::string freshFolder(const std::string& name)
 // Runs with standard input read from a file (or /dev/null).
 RunResult runWithInput(const std::vector<std::string>& args, const std::string& inputFile)
 {
-    RunResult result;
-    int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
-        return result;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(outPipe[1]);
-    close(errPipe[1]);
-    if (rc == 0) {
-        // Standard error is small; read it after standard output has closed.
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(outPipe[0], buf, sizeof buf)) > 0) {
-            result.out.append(buf, static_cast<size_t>(n));
-        }
-        while ((n = read(errPipe[0], buf, sizeof buf)) > 0) {
-            result.err.append(buf, static_cast<size_t>(n));
-        }
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    }
-    close(outPipe[0]);
-    close(errPipe[0]);
-    return result;
+    testsupport::ProgramIo io;
+    io.in = inputFile;
+    return testsupport::runProgram(args, io);
 }
 
 bool isZipFile(const std::string& path)
@@ -462,41 +427,21 @@ TEST_P(InterruptTest, CancelsAndLeavesNothing)
     const std::string out = dir + "/R.xlsx";
     std::vector<std::string> args = {kCli,    "convert", pdf,         "--format", "xlsx",
                                      "--out", out,       "--workers", "1"};
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    int errPipe[2];
-    ASSERT_EQ(pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(errPipe[1]);
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    testsupport::RunningProgram program(args, io);
+    ASSERT_TRUE(program.started());
     // The first finished page: the work folder exists and the run is under way.
     std::string err;
-    char buf[512];
-    ssize_t n;
-    while (err.find(" pages") == std::string::npos && (n = read(errPipe[0], buf, sizeof buf)) > 0) {
-        err.append(buf, static_cast<size_t>(n));
+    while (err.find(" pages") == std::string::npos && program.readErrChunk(err)) {
     }
     struct stat st;
     const bool sawWork = stat((dir + "/.R.xlsx").c_str(), &st) == 0;
     const mode_t workMode = sawWork ? (st.st_mode & 07777) : 0;
-    kill(pid, signal);
-    while ((n = read(errPipe[0], buf, sizeof buf)) > 0) {
-        err.append(buf, static_cast<size_t>(n));
-    }
-    close(errPipe[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus)) << err;
-    EXPECT_EQ(WEXITSTATUS(wstatus), 128 + signal) << err;
+    program.kill(signal);
+    const RunResult finished = program.finish();
+    err += finished.err;
+    EXPECT_EQ(finished.status, 128 + signal) << err;
     EXPECT_TRUE(sawWork) << err;
     EXPECT_EQ(workMode, 0700u);
     EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
@@ -521,27 +466,15 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
     // One sheet of many pages: its archive takes long enough to be caught while it is written.
     std::vector<std::string> args = {kCli, "convert",      pdf,    "--format", "xlsx", "--out",
                                      out,  "--all-in-one", "rows", "--pages",  "1-60"};
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
     const std::string errFile = dir + "/../interrupt-packaging.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = errFile;
+    testsupport::RunningProgram program(args, io);
+    ASSERT_TRUE(program.started());
     // The archive is written under a hidden temporary name beside the target.
     bool packing = false;
-    int wstatus = 0;
-    for (int i = 0; i < 120000 && !packing; ++i) {
-        if (waitpid(pid, &wstatus, WNOHANG) == pid) {
-            break;
-        }
+    for (int i = 0; i < 120000 && !packing && !program.hasExited(); ++i) {
         for (const std::string& name : entriesOf(dir)) {
             packing = packing || name.rfind(".R.xlsx.part-", 0) == 0;
         }
@@ -550,11 +483,10 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
         }
     }
     ASSERT_TRUE(packing) << "the packaging was never seen: " << readAll(errFile);
-    kill(pid, SIGINT);
-    waitpid(pid, &wstatus, 0);
+    program.kill(SIGINT);
+    const int status = program.wait();
     const std::string err = readAll(errFile);
-    ASSERT_TRUE(WIFEXITED(wstatus)) << err;
-    EXPECT_EQ(WEXITSTATUS(wstatus), 130) << err;
+    EXPECT_EQ(status, 130) << err;
     EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
     EXPECT_EQ(readAll(out), "earlier");
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});

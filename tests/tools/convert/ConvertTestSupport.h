@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 namespace convert {
@@ -21,30 +22,14 @@ inline const std::string kChecker =
     std::string(VC_FIXTURES_DIR) + "/../tools/convert/check_xlsx.py";
 inline const std::string kFixtures = std::string(VC_FIXTURES_DIR) + "/xlsx-e2e/";
 
-// One private folder (mode 0700 by mkdtemp) for the whole test process, removed at exit.
+// One private folder for the whole test process, removed at exit.
 class ProcessFolder {
 public:
     static const std::string& path()
     {
-        static ProcessFolder folder;
-        return folder.path_;
+        static testsupport::TempFolder folder("vc-e2e");
+        return folder.path();
     }
-    ~ProcessFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-private:
-    ProcessFolder()
-    {
-        const char* base = getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-e2e-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    std::string path_;
 };
 
 inline std::vector<std::string> lines(const std::string& text)

@@ -106,9 +106,7 @@ TEST(GStringFormat, DecimalPointDoesNotFollowTheLocale)
     if (!comma) {
         comma = newlocale(LC_NUMERIC_MASK, "fr_FR.UTF-8", static_cast<locale_t>(0));
     }
-    if (!comma) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    ASSERT_TRUE(comma) << "no locale with a decimal comma; scripts/install-deps makes de_DE.UTF-8";
     locale_t old = uselocale(comma);
     std::string got = text(GString::format("{0:.2f}", 1.5));
     uselocale(old);

@@ -13,6 +13,7 @@
 #include "pdf/document/base/GString.h"
 #include "pdf/document/base/gfile.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ TEST(gfile, HomeDirFallsBackToTheUserDatabase)
 
 TEST(gfile, TempFileIsPrivateAndUnderTmpdir)
 {
-    char dirTemplate[] = "/tmp/vc-gfile-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+    testsupport::TempFolder temp("vc-gfile");
+    ASSERT_TRUE(temp.ok());
+    const char* dirTemplate = temp.path().c_str();
     EnvScope tmpdir("TMPDIR", dirTemplate);
     GString* name = nullptr;
     FILE* f = nullptr;
@@ -148,7 +150,6 @@ TEST(gfile, TempFileIsPrivateAndUnderTmpdir)
     EXPECT_FALSE(openTempFile(&name, &f, "wb", nullptr));
     EXPECT_EQ(name, nullptr);
     EXPECT_EQ(f, nullptr);
-    rmdir(dirTemplate);
     EXPECT_FALSE(pathIsFile(nullptr));
     EXPECT_FALSE(pathIsDir(""));
     char nothing[] = "/nonexistent-vc-file";
@@ -201,15 +202,15 @@ TEST(gfile, WcharFromUtf8)
 
 TEST(GDir, ListsEntriesSkippingDotAndMarksFolders)
 {
-    char dirTemplate[] = "/tmp/vc-gdir-XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    std::string base = dirTemplate;
+    testsupport::TempFolder temp("vc-gdir");
+    ASSERT_TRUE(temp.ok());
+    std::string base = temp.path();
     ASSERT_EQ(mkdir((base + "/sub").c_str(), 0700), 0);
     FILE* f = std::fopen((base + "/file").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
 
-    GDir dir(dirTemplate, 1);
+    GDir dir(base.data(), 1);
     std::set<std::string> seen;
     std::set<std::string> folders;
     while (GDirEntry* e = dir.getNextEntry()) {
@@ -229,7 +230,4 @@ TEST(GDir, ListsEntriesSkippingDotAndMarksFolders)
     char missing[] = "/nonexistent-vc-dir";
     GDir none(missing);
     EXPECT_EQ(none.getNextEntry(), nullptr);
-    unlink((base + "/file").c_str());
-    rmdir((base + "/sub").c_str());
-    rmdir(dirTemplate);
 }

@@ -7,38 +7,21 @@
 #include <string>
 
 #include "pdf/document/config/GlobalParams.h"
+#include "tests/support/TempFolder.h"
 
-class TempFolder {
+class TempFolder : public testsupport::TempFolder {
 public:
-    TempFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-config-XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        path_ = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
+    TempFolder() : testsupport::TempFolder("vc-config") { }
 
     // Writes text to path()/rel, creating folders on the way; answers the full path.
     std::string write(const std::string& rel, const std::string& text) const
     {
-        std::string full = path_ + "/" + rel;
+        std::string full = file(rel);
         std::filesystem::create_directories(std::filesystem::path(full).parent_path());
         std::ofstream out(full, std::ios::binary);
         out << text;
         return full;
     }
-
-private:
-    std::string path_;
 };
 
 // Makes params the process-wide configuration while alive; puts the previous one back.

@@ -283,8 +283,9 @@ TEST(FieldAppearanceLimitTest, ListBoxTextStopsAtItsCap)
     ASSERT_TRUE(doc.isOk());
     doc.getAnnots()->generateAppearances();
     size_t length = doc.appearanceText(0).size();
-    EXPECT_GT(length, static_cast<size_t>(Annot::kMaxListBoxText));
-    EXPECT_LT(length, static_cast<size_t>(Annot::kMaxListBoxText) + 2 * da.size());
+    // The list box text stops just past 1 MiB.
+    EXPECT_GT(length, size_t{1024 * 1024});
+    EXPECT_LT(length, size_t{1024 * 1024} + 2 * da.size());
     EXPECT_EQ(errors.count("Too much list box text in a form field appearance"), 1u);
 }
 

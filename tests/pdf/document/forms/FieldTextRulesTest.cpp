@@ -153,8 +153,9 @@ protected:
         spec.objects[24] = "<< /D 4 /Parent 25 0 R >>";
         spec.objects[25] = "<< /E 5 >>";
         spec.objects[26] = "<< /Parent 26 0 R >>";
-        // A chain longer than any real form, with Z only at its far end.
-        int last = 30 + Annot::kMaxParentChain + 2;
+        // A chain longer than any real form (the limit is 100 links), with Z only at its far
+        // end.
+        int last = 30 + 100 + 2;
         for (int i = 30; i < last; ++i) {
             spec.objects[i] = "<< /Parent " + std::to_string(i + 1) + " 0 R >>";
         }

@@ -111,9 +111,7 @@ TEST(Lexer, TokenTable)
 TEST(Lexer, RealsParseTheSameInAnyLocale)
 {
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-    if (!comma) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    ASSERT_TRUE(comma) << "no locale with a decimal comma; scripts/install-deps makes de_DE.UTF-8";
     locale_t old = uselocale(comma);
     Lexer lexer(nullptr, new MemStream(const_cast<char*>("2.75"), 0, 4, nullptr));
     Object obj;

@@ -88,9 +88,7 @@ TEST(Object, PrintOfEveryType)
 TEST(Object, RealPrintsWithAPointInAnyLocale)
 {
     locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(0));
-    if (!comma) {
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    }
+    ASSERT_TRUE(comma) << "no locale with a decimal comma; scripts/install-deps makes de_DE.UTF-8";
     locale_t old = uselocale(comma);
     Object obj;
     obj.initReal(2.25);

@@ -16,6 +16,7 @@
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/DocumentTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ using doctest_support::fixture;
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(path);
 }
 
 //------------------------------------------------------------------------
@@ -374,7 +372,7 @@ TEST_P(XRefReconstructHostileTest, OpensWithoutTheBadStreamsObjects)
     ASSERT_TRUE(doc->isOk());
     EXPECT_TRUE(doc.xref()->wasReconstructed());
     EXPECT_EQ(doc->getNumPages(), 1);
-    EXPECT_LE(doc.xref()->getSize(), XRef::kMinObjectsBound);
+    EXPECT_LE(doc.xref()->getSize(), 65536);
     Object obj;
     EXPECT_TRUE(doc.xref()->fetch(9, 0, &obj)->isNull());
     obj.free();
@@ -506,7 +504,8 @@ public:
 
 TEST(XRefObjStrCacheTest, KeepsSeveralStreamsUpToItsCount)
 {
-    const int n = XRef::kObjStrCacheSize + 4;
+    // The cache keeps 16 decoded object streams.
+    const int n = 16 + 4;
     CacheFile f(n);
     ASSERT_TRUE(f.doc->isOk());
     ASSERT_FALSE(f.doc->getXRef()->wasReconstructed());
@@ -518,7 +517,7 @@ TEST(XRefObjStrCacheTest, KeepsSeveralStreamsUpToItsCount)
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(f.marker(i), std::to_string(i));
     }
-    EXPECT_EQ(f.doc->getXRef()->getCachedObjStrCount(), XRef::kObjStrCacheSize);
+    EXPECT_EQ(f.doc->getXRef()->getCachedObjStrCount(), 16);
     // Going back over every stream, old and evicted, answers the same objects.
     for (int i = n - 1; i >= 0; --i) {
         EXPECT_EQ(f.marker(i), std::to_string(i));
@@ -528,7 +527,8 @@ TEST(XRefObjStrCacheTest, KeepsSeveralStreamsUpToItsCount)
 TEST(XRefObjStrCacheTest, MemoryBoundDropsOlderStreamsButKeepsTheNewest)
 {
     // Each stream claims a second object far into its data, so it counts as large.
-    const int claimed = static_cast<int>(XRef::kObjStrCacheMaxBytes / 3);
+    // A third of the cache's 16 MiB.
+    const int claimed = (16 << 20) / 3;
     CacheFile f(4, claimed);
     ASSERT_TRUE(f.doc->isOk());
     for (int i = 0; i < 4; ++i) {

@@ -17,6 +17,7 @@
 #include "pdf/streams/FileStream.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ std::string fixturePath(const std::string& name)
 
 std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return testsupport::readFile(path);
 }
 
 // The decoded bytes of a stream object; "<not a stream>" for anything else.
@@ -618,7 +616,7 @@ TEST_P(XRefHostileTest, FailsOrOpensCleanly)
         EXPECT_EQ(errors.count(c.message), 1u);
     }
     // A table sized from these files stays within what a small file can hold.
-    EXPECT_LE(file.xref->getSize(), XRef::kMinObjectsBound);
+    EXPECT_LE(file.xref->getSize(), 65536);
     if (file.ok) {
         Object catalog;
         file.xref->fetch(file.xref->getRootNum(), file.xref->getRootGen(), &catalog);

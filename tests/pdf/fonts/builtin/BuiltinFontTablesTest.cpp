@@ -159,9 +159,8 @@ TEST_F(BuiltinFontTablesTest, EveryNameOfThePublishedFilesHasItsWidth)
 {
     for (const BuiltinFont& font : builtinFonts) {
         std::ifstream afm(std::string(kAfmDir) + "/" + font.name + ".afm");
-        if (!afm) {
-            GTEST_SKIP() << "the AFM files of ruby-pdf-reader are not installed";
-        }
+        ASSERT_TRUE(afm) << "the AFM files of ruby-pdf-reader are missing; scripts/install-deps "
+                            "installs them";
         std::string line;
         int seen = 0;
         while (std::getline(afm, line)) {

@@ -116,9 +116,8 @@ TEST(FoFiBase, ParseRealIgnoresADecimalCommaLocale)
 {
     const char* previous = setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    if (!setlocale(LC_NUMERIC, "de_DE.utf8")) {
-        GTEST_SKIP() << "no de_DE.utf8 locale";
-    }
+    ASSERT_TRUE(setlocale(LC_NUMERIC, "de_DE.utf8"))
+        << "no de_DE.utf8 locale; scripts/install-deps makes it";
     double x = FoFiBase::parseReal("0.001");
     setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_DOUBLE_EQ(x, 0.001);

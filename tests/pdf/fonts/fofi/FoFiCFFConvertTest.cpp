@@ -22,6 +22,7 @@
 #include "pdf/fonts/fofi/FoFiType1.h"
 #include "pdf/fonts/fofi/FoFiType1C.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 using namespace fofitest;
@@ -136,16 +137,14 @@ INSTANTIATE_TEST_SUITE_P(FoFiType1C, CFFToType1, testing::ValuesIn(urwOpenTypeFo
 // Runs a PostScript program through Ghostscript; true when it printed "done" without an error.
 void expectGhostscriptRuns(const std::string& program, const std::string& label)
 {
-    char dir[] = "/tmp/vc-cffps-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/font.ps";
+    testsupport::TempFolder dir("vc-cffps");
+    ASSERT_TRUE(dir.ok());
+    std::string path = dir / "font.ps";
     ASSERT_TRUE(writeBytes(path, program + "\nshowpage\n(done) print flush\n"));
     RunResult r = run({"gs", "-q", "-dNODISPLAY", "-dBATCH", "-dNOPAUSE", "-dSAFER", path});
     EXPECT_EQ(r.status, 0) << label << "\n" << r.out << r.err;
     EXPECT_NE(r.out.find("done"), std::string::npos) << label << "\n" << r.out << r.err;
     EXPECT_EQ(r.out.find("Error"), std::string::npos) << label << "\n" << r.out;
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 TEST(FoFiType1CGhostscript, LoadsType1CIDFontType0AndType0)

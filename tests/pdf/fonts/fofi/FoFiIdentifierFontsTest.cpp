@@ -1,7 +1,5 @@
 // Identification of real font programs from Debian's font packages, through all three readers,
 // whole and cut short.
-#include <sys/wait.h>
-
 #include <map>
 #include <ostream>
 #include <string>
@@ -15,6 +13,7 @@
 #include "pdf/fonts/fofi/FoFiType1.h"
 #include "pdf/fonts/fofi/FoFiType1C.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
+#include "tests/support/RunProgram.h"
 
 using namespace fofitest;
 
@@ -33,15 +32,11 @@ std::string pfbPath()
         return path;
     }
     std::string out = tempPath("NimbusRoman-Regular.pfb");
-    pid_t pid = fork();
-    if (pid == 0) {
-        execlp("t1binary", "t1binary", (kUrwType1Dir + "NimbusRoman-Regular.t1").c_str(),
-               out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = "/dev/null";
+    if (testsupport::runProgram({"t1binary", kUrwType1Dir + "NimbusRoman-Regular.t1", out}, io)
+            .status == 0) {
         path = out;
     }
     return path;

@@ -24,6 +24,7 @@
 #include "pdf/fonts/fofi/FoFiTrueType.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
 #include "tests/pdf/fonts/fofi/TrueTypeBuilder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 using namespace fofitest;
@@ -54,12 +55,6 @@ std::vector<std::string> fontFiles()
 void appendTo(void* stream, const char* data, int len)
 {
     static_cast<std::string*>(stream)->append(data, static_cast<size_t>(len));
-}
-
-std::string tempDir()
-{
-    char dir[] = "/tmp/vc-truetype-XXXXXX";
-    return mkdtemp(dir) ? std::string(dir) : std::string();
 }
 
 class TrueTypePeer : public testing::Test {
@@ -356,8 +351,9 @@ TEST_P(TrueTypeWrite, RepairedFontReadsBackAsTheOriginal)
     }
 
     // fontTools reads every table and finds no checksum wrong.
-    std::string dir = tempDir();
-    ASSERT_FALSE(dir.empty());
+    testsupport::TempFolder temp("vc-truetype");
+    ASSERT_TRUE(temp.ok());
+    const std::string dir = temp.path();
     std::string path = dir + "/out.ttf";
     ASSERT_TRUE(writeBytes(path, written));
     RunResult r = run({"/usr/bin/python3", "-c",
@@ -367,8 +363,6 @@ TEST_P(TrueTypeWrite, RepairedFontReadsBackAsTheOriginal)
                        path});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(std::stol(r.out.empty() ? "0" : r.out), want.count);
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(FoFiTrueType, TrueTypeWrite, testing::ValuesIn(kDamages),
@@ -437,8 +431,9 @@ TEST(FoFiTrueTypeGhostscript, LoadsEveryPostScriptForm)
     forms[2].name = "Type0";
     forms[2].show = "/T0Font findfont 12 scalefont setfont 72 72 moveto <002b0048> show\n";
 
-    std::string dir = tempDir();
-    ASSERT_FALSE(dir.empty());
+    testsupport::TempFolder temp("vc-truetype");
+    ASSERT_TRUE(temp.ok());
+    const std::string dir = temp.path();
     for (const Form& f : forms) {
         SCOPED_TRACE(f.name);
         ASSERT_FALSE(f.program.empty());
@@ -450,7 +445,6 @@ TEST(FoFiTrueTypeGhostscript, LoadsEveryPostScriptForm)
         EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
         std::remove(path.c_str());
     }
-    rmdir(dir.c_str());
 }
 
 } // namespace

@@ -184,9 +184,8 @@ TEST(FoFiType1, FontMatrixIsReadInTheCLocale)
     EXPECT_DOUBLE_EQ(m[2], 0.5);
     EXPECT_DOUBLE_EQ(m[4], 10);
     EXPECT_DOUBLE_EQ(m[5], -3);
-    if (!comma) {
-        GTEST_SKIP() << "no de_DE.utf8 locale to try a decimal comma";
-    }
+    EXPECT_TRUE(comma) << "no de_DE.utf8 locale to try a decimal comma; scripts/install-deps "
+                          "makes it";
 }
 
 TEST(FoFiType1, MatrixWithoutBracketsKeepsTheDefault)

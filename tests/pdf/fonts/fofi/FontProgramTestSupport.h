@@ -13,29 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
+
 namespace fofitest {
 
 // A private folder for this test process, removed when it ends: shards of one program run at
 // once, so a fixed name directly under the shared temporary folder would race.
 inline const std::string& processFolder()
 {
-    struct Folder {
-        std::string path;
-        Folder()
-        {
-            const char* base = std::getenv("TMPDIR");
-            std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-fofi-XXXXXX";
-            path = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
-        }
-        ~Folder()
-        {
-            std::error_code ignored;
-            if (!path.empty())
-                std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static Folder folder;
-    return folder.path;
+    static testsupport::TempFolder folder("vc-fofi");
+    static const std::string path = folder.ok() ? folder.path() + "/" : std::string();
+    return path;
 }
 
 inline const std::string kUrwType1Dir = "/usr/share/fonts/type1/urw-base35/";
@@ -45,8 +34,7 @@ inline const std::string kFixtureDir = std::string(VC_FIXTURES_DIR) + "/fonts/";
 
 inline std::string readBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 inline bool writeBytes(const std::string& path, const std::string& bytes)

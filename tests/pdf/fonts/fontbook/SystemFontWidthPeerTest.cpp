@@ -1,9 +1,6 @@
 // Widths on this machine's fonts against fontTools reading the same font file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -12,6 +9,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+#include "tests/support/RunProgram.h"
 
 namespace {
 
@@ -19,33 +17,10 @@ namespace {
 // failed.
 std::string RunProgram(const std::vector<std::string>& args)
 {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return {};
-    return out;
+    testsupport::ProgramIo io;
+    io.err = "/dev/null";
+    const testsupport::RunResult result = testsupport::runProgram(args, io);
+    return result.status == 0 ? result.out : std::string();
 }
 
 TEST(SystemFontWidthPeer, DejaVuSansWidthsEqualFontToolsAdvances)

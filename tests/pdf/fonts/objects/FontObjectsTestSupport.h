@@ -19,13 +19,13 @@
 #include "tests/pdf/document/ObjectTableXRef.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/pdf/document/config/ConfigTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace fonttest {
 
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 // Objects written in PDF syntax, numbered as in a file; "5 0 R" resolves through the table.

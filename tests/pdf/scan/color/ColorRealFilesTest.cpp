@@ -2,9 +2,6 @@
 // space and function object of the PDFs Debian's documentation installs, and flat-colour pages
 // of each family compared with the pixels pdftoppm renders.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +21,8 @@
 #include "pdf/scan/functions/Function.h"
 #include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/scan/color/ColorTestSupport.h"
-
-extern char** environ;
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 using namespace scantest;
 
@@ -119,18 +116,7 @@ void scanObject(Object* obj, Tally& spaces, Tally& functions, int depth = 0)
 
 int run(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runProgram(args).status;
 }
 
 // A one-page PDF whose page is filled with one colour of the space.
@@ -243,8 +229,9 @@ TEST(ColorRealFiles, FlatColourPagesMatchPdftoppm)
         {"DeviceCMYK", "/DeviceCMYK", "0.1 0.7 0.3 0.05", {0.1, 0.7, 0.3, 0.05}, false},
         {"Lab", "[/Lab << /WhitePoint [0.9505 1 1.089] >>]", "60 30 -20", {60, 30, -20}, false},
     };
-    std::string dir = (std::filesystem::temp_directory_path() / "vc-color-flat-XXXXXX").string();
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    testsupport::TempFolder temp("vc-color-flat");
+    ASSERT_TRUE(temp.ok());
+    const std::string dir = temp.path();
     for (const FlatCase& c : cases) {
         std::string space = c.space ? c.space : "[/Separation /Spot /DeviceRGB " + kTint + "]";
         std::string pdfPath = dir + "/" + c.family + ".pdf";
@@ -268,5 +255,4 @@ TEST(ColorRealFiles, FlatColourPagesMatchPdftoppm)
             }
         }
     }
-    std::filesystem::remove_all(dir);
 }

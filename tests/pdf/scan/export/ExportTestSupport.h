@@ -20,6 +20,8 @@
 #include "foundation/text/QVString.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/scan/functions/ScanObjectSupport.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 // The sanitizer runtime's allocation hooks; absent (null) in a build without sanitizers.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -56,44 +58,25 @@ inline bool watchAllocations()
 }
 
 // A private folder removed with everything in it when the object goes.
-class TempDir {
+class TempDir : public testsupport::TempFolder {
 public:
-    TempDir()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-export-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        path_ = mkdtemp(buffer.data()) ? buffer.data() : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
+    TempDir() : TempFolder("vc-export") { }
 
     // The names of the files in the folder, sorted.
     std::vector<std::string> files() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(path())) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
-
-private:
-    std::string path_;
 };
 
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return testsupport::readFile(path);
 }
 
 inline std::string exportFixture(const std::string& name)

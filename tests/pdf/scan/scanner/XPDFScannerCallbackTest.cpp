@@ -13,6 +13,7 @@
 #include "pdf/scan/color/spaces/GfxDeviceGrayColorSpace.h"
 #include "pdf/scan/interpreter/Gfx.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -21,18 +22,8 @@ namespace fs = std::filesystem;
 // A private work folder, removed with everything in it at the end of the test.
 class WorkFolder {
 public:
-    WorkFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vc-scanner-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
-        folder = new QVString(-1, path.c_str());
-    }
-    ~WorkFolder()
-    {
-        folder->release();
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+    WorkFolder() : path(temp.path()) { folder = new QVString(-1, path.c_str()); }
+    ~WorkFolder() { folder->release(); }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
 
@@ -46,6 +37,7 @@ public:
         return n;
     }
 
+    testsupport::TempFolder temp{"vc-scanner"};
     std::string path;
     QVString* folder;
 };

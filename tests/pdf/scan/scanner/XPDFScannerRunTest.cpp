@@ -9,6 +9,7 @@
 #include "foundation/containers/QVDictionary.h"
 #include "pdf/document/base/gmem.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -180,9 +181,9 @@ TEST(ScannerRun, HostileContentNeverEndsTheScan)
 
 TEST(ScannerRun, CreatesTempMediaUnderTheWorkFolder)
 {
-    std::string pattern = (fs::temp_directory_path() / "vc-scanner-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::string work = pattern + "/nested/work";
+    testsupport::TempFolder temp("vc-scanner");
+    ASSERT_TRUE(temp.ok());
+    const std::string work = temp.path() + "/nested/work";
     QVString* folder = new QVString(-1, work.c_str());
     {
         XPDFScanner scanner(nullptr, folder, nullptr);
@@ -191,7 +192,6 @@ TEST(ScannerRun, CreatesTempMediaUnderTheWorkFolder)
     }
     EXPECT_TRUE(fs::is_directory(work + "/tempMedia"));
     folder->release();
-    fs::remove_all(pattern);
 }
 
 } // namespace

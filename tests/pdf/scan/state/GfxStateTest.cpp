@@ -12,6 +12,7 @@
 #include "pdf/scan/patterns/GfxPattern.h"
 #include "pdf/scan/state/GfxState.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -21,18 +22,7 @@ GfxState* pageState(int rotate = 0)
     return new GfxState(300, 300, &box, rotate, 1);
 }
 
-class LogCapture {
-public:
-    LogCapture() { QVLogSetHandler(&LogCapture::record, this); }
-    ~LogCapture() { QVLogSetHandler(nullptr, nullptr); }
-    std::vector<std::string> lines;
-
-private:
-    static void record(void* self, const char* line)
-    {
-        static_cast<LogCapture*>(self)->lines.push_back(line);
-    }
-};
+using testsupport::LogCapture;
 
 void addSquare(GfxState* state, double x, double y)
 {
@@ -149,8 +139,8 @@ TEST(GfxState, RestoreLogsTheClipCount)
     GfxState* top = base->save();
     LogCapture log;
     GfxState* back = top->restore();
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_EQ(log.lines.back(), "clipPathArray->cout()=1");
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_EQ(log.lines().back(), "clipPathArray->cout()=1");
     delete back;
 }
 
@@ -163,7 +153,7 @@ TEST(GfxState, SaveClipPathOfTypeNoneStoresNothing)
     EXPECT_EQ(state->clipPathCount, 0);
     EXPECT_EQ(state->clipPathArray[0], nullptr);
     EXPECT_EQ(state->path->clipType, clipNone);
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"saveClipPath()", "The clip type is clipNone."}));
     delete state;
 }
@@ -181,8 +171,8 @@ TEST(GfxState, SaveClipPathOfEmptyPathReportsAndStoresNothing)
     EXPECT_EQ(errors.all()[0].pos, -1);
     EXPECT_EQ(state->clipPathCount, 0);
     EXPECT_EQ(state->clipPathArray[0], nullptr);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"saveClipPath()", "Error, clip path is empty.",
-                                                   "clipPathArray->cout()=0"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"saveClipPath()", "Error, clip path is empty.",
+                                                     "clipPathArray->cout()=0"}));
     delete state;
 }
 
@@ -201,9 +191,9 @@ TEST(GfxState, SaveClipPathTagsCopyWithTypeAndCTM)
     EXPECT_EQ(saved->getSubpath(0)->clipType, clipEO);
     EXPECT_EQ(saved->getSubpath(0)->clipCTM[3], 3);
     EXPECT_EQ(saved->clipCTM[5], 20);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"saveClipPath()",
-                                                   "clipPath->getLastPoint=(2.000000, 3.000000)",
-                                                   "clipPathArray->cout()=1"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"saveClipPath()",
+                                                     "clipPath->getLastPoint=(2.000000, 3.000000)",
+                                                     "clipPathArray->cout()=1"}));
     delete state;
 }
 

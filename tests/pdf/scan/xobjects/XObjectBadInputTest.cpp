@@ -9,6 +9,8 @@
 
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -16,19 +18,16 @@ namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return testsupport::readFile(path.string());
 }
 
 TEST(XObjectBadInput, DamagedAndEncryptedFixturesScanEveryPage)
 {
     GlobalParams params(bundleCMapFile().c_str());
     ScopedGlobalParams scope(&params);
-    std::string pattern = (fs::temp_directory_path() / "vc-xobj-bad-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    QVString* work = new QVString(-1, pattern.c_str());
+    testsupport::TempFolder temp("vc-xobj-bad");
+    ASSERT_TRUE(temp.ok());
+    QVString* work = new QVString(-1, temp.path().c_str());
 
     int files = 0;
     int pagesDone = 0;
@@ -55,8 +54,6 @@ TEST(XObjectBadInput, DamagedAndEncryptedFixturesScanEveryPage)
         }
     }
     work->release();
-    std::error_code ec;
-    fs::remove_all(pattern, ec);
     EXPECT_GT(files, 40);
     EXPECT_GT(pagesDone, 20);
 }

@@ -12,6 +12,7 @@
 #include "tests/pdf/document/config/ConfigTestSupport.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/pdf/scan/xobjects/XObjectTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -47,16 +48,10 @@ class XObjectScanTest : public BundleConfigTest {
 protected:
     XObjectScanTest()
     {
-        std::string pattern = (fs::temp_directory_path() / "vc-xobj-XXXXXX").string();
-        work = mkdtemp(pattern.data()) ? pattern : std::string();
+        work = temp.path();
         folder = new QVString(-1, work.c_str());
     }
-    ~XObjectScanTest() override
-    {
-        folder->release();
-        std::error_code ec;
-        fs::remove_all(work, ec);
-    }
+    ~XObjectScanTest() override { folder->release(); }
 
     // Scans page 1 of the PDF; answers the event lines, the number of files exported and of
     // distinct image paths among the events.
@@ -87,6 +82,7 @@ protected:
             ++n;
         return n;
     }
+    testsupport::TempFolder temp{"vc-xobj"};
     std::string work;
     QVString* folder = nullptr;
     int distinctPaths = 0;

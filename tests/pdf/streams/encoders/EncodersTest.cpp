@@ -16,6 +16,7 @@
 #include "pdf/streams/encoders/FixedLengthEncoder.h"
 #include "pdf/streams/encoders/RunLengthEncoder.h"
 #include "tests/pdf/streams/StreamTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 namespace {
@@ -227,9 +228,9 @@ TEST(Encoders, OtherReadersDecodeOurOutput)
     pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 
-    char dir[] = "/tmp/vc-encoders-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string path = std::string(dir) + "/encoded.pdf";
+    testsupport::TempFolder dir("vc-encoders");
+    ASSERT_TRUE(dir.ok());
+    std::string path = dir / "encoded.pdf";
     {
         std::ofstream out(path, std::ios::binary);
         out << pdf;
@@ -244,8 +245,6 @@ TEST(Encoders, OtherReadersDecodeOurOutput)
         EXPECT_EQ(m.status, 0) << m.err;
         EXPECT_TRUE(m.out == data) << "mutool gave " << m.out.size() << " bytes";
     }
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 } // namespace

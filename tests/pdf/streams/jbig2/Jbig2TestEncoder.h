@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "tests/pdf/streams/jbig2/MQTestEncoder.h"
+#include "tests/support/TempFolder.h"
 
 namespace jbig2test {
 
@@ -302,12 +303,12 @@ inline std::string genericRegionData(const Bits& b, uint32_t x, uint32_t y, int 
 // T.6 (G4) coding of b by libtiff, as MMR data (no EOFB).
 inline std::string g4(const Bits& b)
 {
-    char path[] = "/tmp/jbig2g4XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0) {
+    testsupport::TempFolder folder("jbig2g4");
+    if (!folder.ok()) {
         return {};
     }
-    close(fd);
+    const std::string file = folder / "g4.tif";
+    const char* path = file.c_str();
     TIFFSetWarningHandler(nullptr);
     TIFF* tif = TIFFOpen(path, "w");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(b.w));
@@ -338,7 +339,6 @@ inline std::string g4(const Bits& b)
         TIFFReadRawStrip(tif, 0, out.data(), static_cast<tmsize_t>(out.size()));
         TIFFClose(tif);
     }
-    unlink(path);
     return out;
 }
 

@@ -1,18 +1,19 @@
 #pragma once
 // Decoding test streams with JBIG2Stream and with jbig2dec (the peer), for comparison.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "pdf/streams/MemStream.h"
 #include "pdf/streams/jbig2/JBIG2Stream.h"
 #include "tests/pdf/streams/StreamTestSupport.h"
 #include "tests/pdf/streams/jbig2/Jbig2TestEncoder.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempFolder.h"
 
 namespace jbig2test {
 
@@ -40,31 +41,23 @@ struct Pbm {
 inline Pbm decodePeer(const std::string& page, const std::string& globals = "")
 {
     Pbm pbm;
-    char dir[] = "/tmp/jbig2peerXXXXXX";
-    if (!mkdtemp(dir)) {
+    testsupport::TempFolder dir("jbig2peer");
+    if (!dir.ok()) {
         return pbm;
     }
-    std::string d(dir), pagePath = d + "/page.jb2", globalsPath = d + "/globals.jb2",
-                        outPath = d + "/out.pbm";
+    const std::string pagePath = dir / "page.jb2", globalsPath = dir / "globals.jb2",
+                      outPath = dir / "out.pbm";
     std::ofstream(pagePath, std::ios::binary) << page;
+    std::vector<std::string> args = {"jbig2dec", "-q", "-e", "-t", "pbm", "-o", outPath};
     if (!globals.empty()) {
         std::ofstream(globalsPath, std::ios::binary) << globals;
+        args.push_back(globalsPath);
     }
-    pid_t pid = fork();
-    if (pid == 0) {
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "w", stdout);
-        if (globals.empty()) {
-            execlp("jbig2dec", "jbig2dec", "-q", "-e", "-t", "pbm", "-o", outPath.c_str(),
-                   pagePath.c_str(), static_cast<char*>(nullptr));
-        } else {
-            execlp("jbig2dec", "jbig2dec", "-q", "-e", "-t", "pbm", "-o", outPath.c_str(),
-                   globalsPath.c_str(), pagePath.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    args.push_back(pagePath);
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = "/dev/null";
+    testsupport::runProgram(args, io);
     std::ifstream f(outPath, std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     // "P4\n<w> <h>\n" then the rows.
@@ -94,10 +87,6 @@ inline Pbm decodePeer(const std::string& page, const std::string& globals = "")
         ++p;
         pbm.rows = all.substr(p);
     }
-    unlink(pagePath.c_str());
-    unlink(globalsPath.c_str());
-    unlink(outPath.c_str());
-    rmdir(dir);
     return pbm;
 }
 

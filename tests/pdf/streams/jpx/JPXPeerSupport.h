@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
 // One encoding of the test picture.
@@ -101,21 +102,7 @@ inline std::string jpxTestPdf(const std::string& encoded, int w, int h, int bits
 // A private folder (0700 under $TMPDIR) holding one case's files; removed with everything in it.
 class JPXPeerFiles {
 public:
-    explicit JPXPeerFiles(const JPXPeerCase& c) : testCase(c)
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-jpx-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            dir = pattern;
-        }
-    }
-    ~JPXPeerFiles()
-    {
-        std::error_code ec;
-        if (!dir.empty()) {
-            std::filesystem::remove_all(dir, ec);
-        }
-    }
+    explicit JPXPeerFiles(const JPXPeerCase& c) : testCase(c), dir(folder.path()) { }
     JPXPeerFiles(const JPXPeerFiles&) = delete;
     JPXPeerFiles& operator=(const JPXPeerFiles&) = delete;
 
@@ -179,6 +166,7 @@ public:
     }
 
     const JPXPeerCase& testCase;
+    testsupport::TempFolder folder{"vc-jpx"};
     std::string dir;
     std::string picture; // the source PPM
     std::string encoded; // the .jp2 or .j2k
