@@ -308,20 +308,19 @@ TEST(PDFDocTest, KeepsPasswordCopies)
 
 TEST(PDFDocTest, NameInOtherCaseOpensThroughLowerCase)
 {
-    // The retry lowercases the whole path, so every folder on it must be lowercase: a name of
-    // our own (mkdir refuses one that is taken) rather than a TempFolder's mixed-case one.
-    const std::string dir = "/tmp/vcdocs-case-" + std::to_string(getpid());
-    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
-    struct Remove {
-        std::string path;
-        ~Remove() { testsupport::removeTree(path); }
-    } remove{dir};
-    std::string lower = dir + "/mixed.pdf";
+    // The retry lowercases the whole path, and a fresh folder's name has capitals: the file is
+    // named relative to the folder, which is made the working folder for the open.
+    testsupport::TempFolder dir("vcdocs-case");
+    ASSERT_TRUE(dir.ok());
     {
-        std::ofstream out(lower, std::ios::binary);
+        std::ofstream out(dir.file("mixed.pdf"), std::ios::binary);
         out << readFile(fixture("docs", "plain.pdf"));
     }
-    PDFDoc* doc = openDoc(dir + "/MiXeD.pdf");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    PDFDoc* doc = openDoc("MiXeD.pdf");
+    EXPECT_EQ(chdir(previous), 0);
     EXPECT_TRUE(doc->isOk());
     delete doc;
 }
