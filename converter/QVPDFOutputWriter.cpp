@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
 
@@ -50,11 +51,10 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
         return false;
     }
     const std::string target = zipPath->UTF8String();
-    const size_t slash = target.find_last_of('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".part-XXXXXX";
+    std::string temporary = QVFileManagerHiddenSiblingPath(target, ".part-XXXXXX");
+    if (temporary.empty()) {
+        return false;
+    }
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
         setReason(reason, errno);

@@ -15,6 +15,7 @@
 // temporary folders) and QVSystemPaths.cpp (resource root and system folders).
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 class QVArray;
 class QVString;
@@ -99,6 +100,11 @@ int64_t QVFileManagerFileSizeS(QVString* path);
 // are "path.ext2", "name (2).ext.ext2", ... Null for a null or empty path.
 QVString* QVFileManagerNewPathWithPathS(QVString* path);
 QVString* QVFileManagerNewPathWithSubPathS(QVString* path, const char* ext2);
+// The hidden name beside path, in the same folder: "DIR/.NAME" followed by suffix ("./.NAME"
+// for a bare name). Work folders and outputs under construction live there, so that renaming
+// them into place never crosses a file system. Empty when path names no file (empty, or
+// ending with '/').
+std::string QVFileManagerHiddenSiblingPath(const std::string& path, const std::string& suffix = "");
 // Autoreleased: the folder for temporary files ($TMPDIR, else /tmp); null when it is not a
 // folder.
 QVString* QVFileManagerTempDirectory();

@@ -57,6 +57,16 @@ QVString* firstFreePath(QVString* path, const char* ext2)
 
 } // namespace
 
+std::string QVFileManagerHiddenSiblingPath(const std::string& path, const std::string& suffix)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty())
+        return std::string();
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    return folder + "/." + name + suffix;
+}
+
 QVString* QVFileManagerNewPathWithPathS(QVString* path)
 {
     return firstFreePath(path, nullptr);

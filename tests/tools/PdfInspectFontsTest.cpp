@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PdfBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
@@ -160,27 +161,6 @@ TEST(PdfInspectFonts, ListsFormFontsOnceAndStopsAtAFormThatDrawsItself)
     EXPECT_EQ(out[2].substr(0, out[2].find("\tno")), "F3\t3 0\tType 1\tCourier");
 }
 
-// A small PDF with the given objects (1-based, in order); object 1 is the catalog.
-std::string makePdf(const std::vector<std::string>& objects)
-{
-    std::string pdf = "%PDF-1.7\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char buf[32];
-        std::snprintf(buf, sizeof(buf), "%010zu 00000 n \n", off);
-        pdf += buf;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 TEST(PdfInspectFonts, SkipsBrokenFontEntriesAndKeepsTheGoodOnes)
 {
     // F1 points nowhere, F2 is a string, F3 a Type0 font with no descendants, F4 a direct
@@ -207,7 +187,7 @@ TEST(PdfInspectFonts, SkipsBrokenFontEntriesAndKeepsTheGoodOnes)
     }
     testsupport::TempFolder temp("pdf-inspect-fonts");
     const std::string path = temp / "fonts.pdf";
-    ASSERT_TRUE(testsupport::writeFile(path, makePdf(objects)));
+    ASSERT_TRUE(testsupport::writeFile(path, testsupport::pdfFromObjects(objects)));
     RunResult r = run({kTool, "fonts", path, "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> out = lines(r.out);

@@ -28,23 +28,6 @@ std::string pageKey(int sheetNumber)
     return "Page_" + std::to_string(sheetNumber);
 }
 
-// The destination's folder: "." for a bare file name, "/" for a file in the root.
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount)
@@ -117,12 +100,11 @@ bool QVExcelDocument::makeWorkFolder()
 {
     const char* chars = QVString::CharsOf(destinationPath_);
     const std::string destination = chars != nullptr ? chars : "";
-    const std::string name = fileNameOf(destination);
-    if (name.empty()) {
+    const std::string base = QVFileManagerHiddenSiblingPath(destination);
+    if (base.empty()) {
         fail("The destination has no file name.");
         return false;
     }
-    const std::string base = folderOf(destination) + "/." + name;
     // mkdir fails on anything already there, a dangling symbolic link included, so the folder
     // that comes out is always this run's own.
     int reason = 0;

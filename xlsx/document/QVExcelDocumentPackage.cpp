@@ -507,12 +507,9 @@ bool QVExcelDocument::moveCsvFolderIntoPlace()
         }
         // The earlier output steps aside (renamed onto an empty folder of our own) and is
         // deleted only once the new one stands in its place.
-        const size_t slash = destination.find_last_of('/');
-        const std::string parent = slash == std::string::npos ? "." : destination.substr(0, slash);
-        const std::string name =
-            slash == std::string::npos ? destination : destination.substr(slash + 1);
-        aside = (slash == 0 ? std::string() : parent) + "/." + name + ".old-XXXXXX";
-        if (mkdtemp(aside.data()) == nullptr || rename(destination.c_str(), aside.c_str()) != 0) {
+        aside = QVFileManagerHiddenSiblingPath(destination, ".old-XXXXXX");
+        if (aside.empty() || mkdtemp(aside.data()) == nullptr ||
+            rename(destination.c_str(), aside.c_str()) != 0) {
             const int error = errno;
             if (!aside.empty())
                 rmdir(aside.c_str());

@@ -74,6 +74,26 @@ TEST_F(QVFileManagerTest, Dirname)
     }
 }
 
+TEST(QVFileManagerHiddenSibling, StaysInTheFolderOfThePath)
+{
+    const struct {
+        const char* path;
+        const char* suffix;
+        const char* expected;
+    } cases[] = {
+        {"/out/book.xlsx", "", "/out/.book.xlsx"},
+        {"/out/book.xlsx", ".part-XXXXXX", "/out/.book.xlsx.part-XXXXXX"},
+        {"book.csv", "", "./.book.csv"},
+        {"/book.xlsx", "", "/.book.xlsx"},
+        {"a.b/c", ".old", "a.b/.c.old"},
+        {"/out/", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QVFileManagerHiddenSiblingPath(c.path, c.suffix), c.expected) << c.path;
+    }
+}
+
 TEST_F(QVFileManagerTest, CreateDirectoryWithParents)
 {
     fs::current_path(dir);

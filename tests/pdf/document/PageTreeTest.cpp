@@ -12,31 +12,9 @@
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/PdfBuilder.h"
 
 namespace {
-
-// A PDF whose object 1 is the catalog; bodies by object number.
-std::string buildPdf(const std::map<int, std::string>& objects)
-{
-    std::string out = "%PDF-1.7\n";
-    int size = objects.rbegin()->first + 1;
-    std::vector<size_t> offsets(static_cast<size_t>(size), 0);
-    for (const auto& [num, body] : objects) {
-        offsets[static_cast<size_t>(num)] = out.size();
-        out += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
-    }
-    size_t xrefPos = out.size();
-    out += "xref\n0 " + std::to_string(size) + "\n";
-    for (int num = 0; num < size; ++num) {
-        char line[24];
-        size_t off = offsets[static_cast<size_t>(num)];
-        std::snprintf(line, sizeof(line), off ? "%010zu 00000 n \n" : "0000000000 65535 f \n", off);
-        out += line;
-    }
-    out += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xrefPos) + "\n%%EOF\n";
-    return out;
-}
 
 // " R R R ..." : ref repeated n times.
 std::string repeated(const std::string& ref, int n)
@@ -74,7 +52,8 @@ public:
 // The file's bytes, its table and catalog.
 class TreeDoc {
 public:
-    explicit TreeDoc(const std::map<int, std::string>& objects) : bytes(buildPdf(objects))
+    explicit TreeDoc(const std::map<int, std::string>& objects)
+        : bytes(testsupport::pdfFromNumberedObjects(objects))
     {
         Object dict;
         dict.initNull();

@@ -21,6 +21,7 @@
 #include "pdf/scan/functions/Function.h"
 #include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/scan/color/ColorTestSupport.h"
+#include "tests/support/PdfBuilder.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
@@ -130,22 +131,7 @@ std::string flatPage(const std::string& space, const std::string& operands)
             space + " >> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
     };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objs.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", off);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return testsupport::pdfFromObjects(objs, "1.4");
 }
 
 // The centre pixel of a binary PPM (P6, maxval 255).

@@ -12,17 +12,9 @@
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 
 using gfxtest::GfxHarness;
+using gfxtest::join;
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        out += (out.empty() ? "" : " | ") + p;
-    }
-    return out;
-}
 
 enum class Sent { Image, Masked, SoftMasked, Mask, PathPattern, Shading };
 

@@ -7,18 +7,10 @@
 #include "tests/pdf/scan/interpreter/GfxTestSupport.h"
 
 using gfxtest::GfxHarness;
+using gfxtest::join;
 using gfxtest::num;
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        out += (out.empty() ? "" : " | ") + p;
-    }
-    return out;
-}
 
 #define GFX_FN "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>"
 

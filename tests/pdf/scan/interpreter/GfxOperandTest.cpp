@@ -8,6 +8,7 @@
 #include "tests/pdf/scan/interpreter/GfxTestSupport.h"
 
 using gfxtest::GfxHarness;
+using gfxtest::join;
 
 namespace {
 
@@ -24,15 +25,6 @@ struct OperandCase {
 void PrintTo(const OperandCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        out += (out.empty() ? "" : " | ") + p;
-    }
-    return out;
 }
 
 class GfxOperandTable : public ::testing::TestWithParam<OperandCase> { };

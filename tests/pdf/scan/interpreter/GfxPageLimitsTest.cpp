@@ -11,17 +11,9 @@
 #include "tests/pdf/scan/interpreter/GfxTestSupport.h"
 
 using gfxtest::GfxHarness;
+using gfxtest::join;
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts)
-{
-    std::string out;
-    for (const std::string& p : parts) {
-        out += (out.empty() ? "" : " | ") + p;
-    }
-    return out;
-}
 
 std::string path(int x)
 {

@@ -17,6 +17,16 @@
 
 namespace gfxtest {
 
+// Report lines joined with " | ", for one comparison with an expected sequence.
+inline std::string join(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (const std::string& p : parts) {
+        out += (out.empty() ? "" : " | ") + p;
+    }
+    return out;
+}
+
 inline std::string num(double v)
 {
     char buf[32];

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PdfBuilder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
@@ -81,22 +82,7 @@ inline std::string jpxTestPdf(const std::string& encoded, int w, int h, int bits
             std::to_string(bits) + " /Filter /JPXDecode /Length " + std::to_string(encoded.size()) +
             " >>\nstream\n" + encoded + "\nendstream",
     };
-    std::string pdf = "%PDF-1.5\n";
-    std::vector<size_t> offsets;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (size_t off : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof(line), "%010zu 00000 n \n", off);
-        pdf += line;
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return testsupport::pdfFromObjects(objects, "1.5");
 }
 
 // A private folder (0700 under $TMPDIR) holding one case's files; removed with everything in it.
