@@ -40,11 +40,11 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVHalvernMultiThread.h"
-#include "converter/QVHalvernMultiThreadDelegate.h"
-#include "converter/QVPDF2AllConverterWrapper.h"
-#include "converter/QVPDFExporter.h"
-#include "converter/QVPDFOptions.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

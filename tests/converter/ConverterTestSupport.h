@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVPDFExporter.h"
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/gmem.h"
 #include "tests/support/ReadFile.h"

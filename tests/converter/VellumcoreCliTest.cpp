@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tools/vellumcore-cli/VellumcoreCli.h"

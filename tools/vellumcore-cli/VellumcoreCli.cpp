@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVPDF2AllConverter.h"
-#include "converter/QVPDF2AllConverterWrapper.h"
-#include "converter/QVPDFDocument.h"
-#include "converter/QVPDFOptions.h"
+#include "converter/api/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVPDFDocument.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"

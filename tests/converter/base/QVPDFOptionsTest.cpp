@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 
 namespace {
 

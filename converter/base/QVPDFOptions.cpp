@@ -1,4 +1,4 @@
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 
 QVPDFOptions::QVPDFOptions()
     : wordOptions(new QVPDF2WordOptions()), powerPointOptions(new QVPDF2PowerPointOptions()),

@@ -1,6 +1,6 @@
 // The engine's own exporters, registered for the codes that tests or embedders have not
 // claimed first.
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
 namespace {

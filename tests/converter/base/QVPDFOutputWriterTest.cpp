@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVHalvernUtilities.h"
-#include "converter/QVPDFExporter.h"
-#include "converter/QVPDFOutputWriter.h"
+#include "converter/base/QVHalvernUtilities.h"
+#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVPDFOutputWriter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "tests/converter/ConverterTestSupport.h"

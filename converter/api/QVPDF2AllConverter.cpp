@@ -1,9 +1,9 @@
-#include "converter/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverter.h"
 
 #include <cstdio>
 
-#include "converter/QVHalvernMultiThread.h"
-#include "converter/QVPDF2AllConverterImpl.h"
+#include "converter/api/QVPDF2AllConverterImpl.h"
+#include "converter/base/QVHalvernMultiThread.h"
 
 const char* const Vellumcore_ReleaseDate = __DATE__ " " __TIME__;
 const char* const Vellumcore_Version = "3.1.2.0";

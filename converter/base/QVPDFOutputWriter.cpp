@@ -1,4 +1,4 @@
-#include "converter/QVPDFOutputWriter.h"
+#include "converter/base/QVPDFOutputWriter.h"
 
 #include <stdlib.h>
 #include <unistd.h>

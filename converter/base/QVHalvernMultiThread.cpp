@@ -1,4 +1,4 @@
-#include "converter/QVHalvernMultiThread.h"
+#include "converter/base/QVHalvernMultiThread.h"
 
 #include <chrono>
 #include <cstdio>
@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVHalvernMultiThreadDelegate.h"
-#include "converter/QVPDFExporter.h"
-#include "converter/QVPDFOpenFailure.h"
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVPDFOpenFailure.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

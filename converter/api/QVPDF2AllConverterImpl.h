@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "converter/QVHalvernMultiThreadDelegate.h"
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 
 class QVHalvernMultiThread;
 class QVPDF2AllConverter;

@@ -1,4 +1,4 @@
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 
 #include <cstring>
 #include <map>

@@ -1,6 +1,6 @@
-#include "converter/QVPDF2AllConverterWrapper.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
 
-#include "converter/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "platform/mainqueue/QVMainQueue.h"

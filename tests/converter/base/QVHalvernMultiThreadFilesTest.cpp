@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVHalvernMultiThread.h"
-#include "converter/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"

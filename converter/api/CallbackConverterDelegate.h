@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "converter/QVPDF2AllConverterDelegate.h"
+#include "converter/api/QVPDF2AllConverterDelegate.h"
 
 class QVMainQueue;
 

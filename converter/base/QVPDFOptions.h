@@ -2,7 +2,7 @@
 // Everything a PDF conversion is told beyond its paths and pages. A record owns its six
 // sub-records and deletes them with itself; a copy shares nothing with its source. Whoever
 // creates a record deletes it.
-#include "converter/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFFormatOptions.h"
 
 class QVPDFOptions {
 public:

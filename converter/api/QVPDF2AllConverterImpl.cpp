@@ -1,11 +1,11 @@
-#include "converter/QVPDF2AllConverterImpl.h"
+#include "converter/api/QVPDF2AllConverterImpl.h"
 
 #include <mutex>
 
-#include "converter/QVHalvernMultiThread.h"
-#include "converter/QVPDF2AllConverterDelegate.h"
-#include "converter/QVPDFExporter.h"
-#include "converter/QVPDFOptions.h"
+#include "converter/api/QVPDF2AllConverterDelegate.h"
+#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

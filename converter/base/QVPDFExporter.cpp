@@ -1,4 +1,4 @@
-#include "converter/QVPDFExporter.h"
+#include "converter/base/QVPDFExporter.h"
 
 #include "foundation/text/QVString.h"
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVPDF2AllConverterWrapper.h"
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 

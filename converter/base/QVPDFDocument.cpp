@@ -1,4 +1,4 @@
-#include "converter/QVPDFDocument.h"
+#include "converter/base/QVPDFDocument.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "converter/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFFormatOptions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "converter/QVHalvernUtilities.h"
+#include "converter/base/QVHalvernUtilities.h"
 
 float QVHalvernUtilities::PecentAreaOfIntersectRect(QVRect a, QVRect b)
 {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "converter/QVHalvernMultiThread.h"
-#include "converter/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

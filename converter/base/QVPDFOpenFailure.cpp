@@ -1,4 +1,4 @@
-#include "converter/QVPDFOpenFailure.h"
+#include "converter/base/QVPDFOpenFailure.h"
 
 #include <fcntl.h>
 #include <unistd.h>

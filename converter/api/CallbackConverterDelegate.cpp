@@ -1,4 +1,4 @@
-#include "converter/CallbackConverterDelegate.h"
+#include "converter/api/CallbackConverterDelegate.h"
 
 #include "platform/mainqueue/QVMainQueue.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/CallbackConverterDelegate.h"
+#include "converter/api/CallbackConverterDelegate.h"
 
 class QVMainQueue;
 class QVPDF2AllConverter;

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDF2AllConverter.h"
-#include "converter/QVPDF2AllConverterDelegate.h"
-#include "converter/QVPDF2AllConverterImpl.h"
-#include "converter/QVPDFDocument.h"
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/api/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverterDelegate.h"
+#include "converter/api/QVPDF2AllConverterImpl.h"
+#include "converter/base/QVPDFDocument.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 #include "foundation/files/QVFileManager.h"
 #include "tests/converter/ConverterTestSupport.h"
 
