@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDF2AllConverterWrapper.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "pdf/document/base/Error.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"

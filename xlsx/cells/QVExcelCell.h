@@ -5,7 +5,7 @@
 // Ownership: reference-counted; the cell retains its item and its two texts. Getters never
 // retain.
 #include "foundation/core/QVObject.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class QVExcelStringItem;
 class QVString;

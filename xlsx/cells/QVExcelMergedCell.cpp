@@ -6,7 +6,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 namespace {
 

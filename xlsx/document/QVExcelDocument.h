@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDFOutputWriter.h"
+#include "converter/base/QVPDFOutputWriter.h"
 #include "foundation/core/QVObject.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
 
 class QVArray;

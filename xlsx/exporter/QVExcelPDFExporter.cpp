@@ -1,6 +1,6 @@
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
 #include "xlsx/document/QVExcelDocument.h"

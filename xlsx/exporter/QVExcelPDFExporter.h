@@ -14,7 +14,7 @@
 #include <atomic>
 #include <string>
 
-#include "converter/QVPDFExporter.h"
+#include "converter/base/QVPDFExporter.h"
 
 class QVExcelDocument;
 

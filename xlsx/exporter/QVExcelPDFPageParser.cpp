@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"

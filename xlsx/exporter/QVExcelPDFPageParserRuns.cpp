@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
@@ -18,8 +18,8 @@
 #include "pdf/scan/state/GfxState.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
-#include "xlsx/options/QVExcelUtilities.h"
 #include "xlsx/page/QVExcelPage.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 #include "xlsx/styles/QVExcelStyle.h"

@@ -8,7 +8,7 @@
 //
 // Ownership: the holder belongs to the process (DestoryInstance() frees it). The options
 // record is borrowed and never freed here; it must outlive the conversion.
-#include "converter/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFFormatOptions.h"
 
 class QVString;
 

@@ -12,10 +12,10 @@
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "foundation/writers/QVXMLSafeText.h"
 #include "xlsx/options/QVExcelManager.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
-#include "xlsx/runs/QVExcelXMLText.h"
 
 namespace {
 
@@ -231,11 +231,11 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     std::string content;
     const char* written;
     if (!blank && begin == 0 && end == rawLength) {
-        written = QVExcelXMLText::safeText(raw ? raw : "", rawLength, content);
+        written = QVXMLSafeText::safeText(raw ? raw : "", rawLength, content);
     } else {
         if (blank)
             content.push_back(' ');
-        QVExcelXMLText::appendMended(raw + begin, end - begin, content);
+        QVXMLSafeText::appendMended(raw + begin, end - begin, content);
         written = content.c_str();
     }
 
@@ -252,9 +252,9 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     const char* fontName = QVExcelUtilities::defaultFontNameChars();
     if (!manager->isNeedDefaultFontName() && property->fontName &&
         property->fontName->byteLength() > 0) {
-        fontName = QVExcelXMLText::safeText(static_cast<const char*>(*property->fontName),
-                                            static_cast<size_t>(property->fontName->byteLength()),
-                                            fontStorage);
+        fontName = QVXMLSafeText::safeText(static_cast<const char*>(*property->fontName),
+                                           static_cast<size_t>(property->fontName->byteLength()),
+                                           fontStorage);
     }
 
     writer->writeStartElement("r");

@@ -9,7 +9,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "xlsx/cells/QVExcelCell.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/runs/QVExcelStringItemInfo.h"
 

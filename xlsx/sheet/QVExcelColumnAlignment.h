@@ -2,7 +2,7 @@
 // Horizontal alignment detection of one sheet column: the text boxes of the column's cells
 // are measured as lines, the edge most of them share (heads, middles or tails) is found, and
 // every cell gets left, center or right from it. QVExcelUtilities::UpdateColumnCellsAlignment
-// (declared in xlsx/options/QVExcelUtilities.h) is the entry point the sheet builder calls;
+// (declared in xlsx/records/QVExcelUtilities.h) is the entry point the sheet builder calls;
 // it is defined with this family.
 //
 // Geometry: points of the page's display space, origin at the top left.

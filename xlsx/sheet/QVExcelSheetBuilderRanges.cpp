@@ -6,7 +6,7 @@
 #include "xlsx/cells/QVExcelCell.h"
 #include "xlsx/cells/QVExcelColumn.h"
 #include "xlsx/cells/QVExcelMergedCell.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/sheet/QVExcelSheetBuilder.h"
 
 QVExcelCell* QVExcelSheetBuilder::NewCellWithStringItem(QVExcelStringItem* item)

@@ -8,7 +8,7 @@
 //
 // Ownership: arguments are borrowed; nothing returned is owned.
 #include "foundation/graphics/QVGeometry.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class QVExcelNumber;
 class QVExcelRunText;

@@ -15,7 +15,7 @@
 
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class QVArray;
 class QVExcelStyleFont;

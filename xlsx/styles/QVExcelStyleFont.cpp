@@ -8,7 +8,7 @@
 
 #include "foundation/graphics/QVColor.h"
 #include "foundation/writers/QVXMLFileWriter.h"
-#include "xlsx/runs/QVExcelXMLText.h"
+#include "foundation/writers/QVXMLSafeText.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void QVExcelStyleFont::writeWithXMLWriter(QVXMLFileWriter* writer)
     QVExcelStyleColorARGB(color, argb);
     std::string storage;
     const char* name = font.name[0]
-                           ? QVExcelXMLText::safeText(font.name, std::strlen(font.name), storage)
+                           ? QVXMLSafeText::safeText(font.name, std::strlen(font.name), storage)
                            : QVExcelUtilities::defaultFontNameChars();
     writer->writeStartElement("font");
     writer->writeStartElement("sz");

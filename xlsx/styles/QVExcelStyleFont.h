@@ -3,7 +3,7 @@
 //
 // Ownership: reference-counted; the font retains its colour. Getters never retain.
 #include "foundation/core/QVObject.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class QVColor;
 class QVXMLFileWriter;

@@ -5,7 +5,7 @@
 
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
-#include "xlsx/runs/QVExcelXMLText.h"
+#include "foundation/writers/QVXMLSafeText.h"
 
 QVExcelStyleNumFmt::QVExcelStyleNumFmt(int id, QVString* code) : numFmtId(id)
 {
@@ -43,6 +43,6 @@ void QVExcelStyleNumFmt::writeWithXMLWriter(QVXMLFileWriter* writer)
     const size_t length = formatCode ? static_cast<size_t>(formatCode->byteLength()) : 0;
     writer->writeStartElement("numFmt");
     writer->writeAttributeFormat("numFmtId", "%d", numFmtId);
-    writer->writeAttribute("formatCode", QVExcelXMLText::safeText(code, length, storage));
+    writer->writeAttribute("formatCode", QVXMLSafeText::safeText(code, length, storage));
     writer->writeEndElement();
 }

@@ -5,7 +5,7 @@
 //
 // Ownership: reference-counted plain record.
 #include "foundation/core/QVObject.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class QVXMLFileWriter;
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/writers/QVXMLSafeText.h"
 #include "tests/fuzz/FuzzTarget.h"
-#include "xlsx/runs/QVExcelXMLText.h"
 
 namespace {
 
@@ -65,15 +65,15 @@ VC_FUZZ_TARGET(xlsxtext)(const uint8_t* data, size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
     std::string storage;
-    const char* safe = QVExcelXMLText::safeText(input.c_str(), input.size(), storage);
+    const char* safe = QVXMLSafeText::safeText(input.c_str(), input.size(), storage);
     const std::string mended(safe);
     if (!isXmlUtf8(mended))
         std::abort();
-    const bool clean = QVExcelXMLText::isClean(input.c_str(), input.size());
+    const bool clean = QVXMLSafeText::isClean(input.c_str(), input.size());
     if (clean != isXmlUtf8(input) || (clean && safe != input.c_str()))
         std::abort();
     std::string again;
-    if (QVExcelXMLText::safeText(mended.c_str(), mended.size(), again) != mended.c_str())
+    if (QVXMLSafeText::safeText(mended.c_str(), mended.size(), again) != mended.c_str())
         std::abort();
     return 0;
 }

@@ -8,8 +8,8 @@
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/cells/QVExcelCell.h"
 #include "xlsx/cells/QVExcelColumn.h"
-#include "xlsx/cells/QVExcelRelationships.h"
 #include "xlsx/cells/QVExcelRow.h"
+#include "xlsx/package/QVExcelRelationships.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDFOptions.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"

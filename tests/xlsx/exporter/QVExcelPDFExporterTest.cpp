@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/QVPDF2AllConverter.h"
-#include "converter/QVPDF2AllConverterDelegate.h"
-#include "converter/QVPDF2AllConverterWrapper.h"
-#include "converter/QVPDFExporterRegistry.h"
+#include "converter/api/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverterDelegate.h"
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVPDFExporterRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/tools/ToolRun.h"
 #include "tests/xlsx/exporter/ExporterTestSupport.h"

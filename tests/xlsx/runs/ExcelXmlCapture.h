@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "converter/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFFormatOptions.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"

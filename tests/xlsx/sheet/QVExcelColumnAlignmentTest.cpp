@@ -14,7 +14,7 @@
 #include "tests/foundation/core/LogCapture.h"
 #include "tests/xlsx/sheet/SheetTestSupport.h"
 #include "xlsx/cells/QVExcelCell.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/sheet/QVExcelColumnAlignment.h"
 
 namespace {

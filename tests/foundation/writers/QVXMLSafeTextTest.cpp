@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "xlsx/runs/QVExcelXMLText.h"
+#include "foundation/writers/QVXMLSafeText.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ TEST_P(XmlTextMending, GivesValidUtf8OfXmlCharacters)
 {
     const MendCase& c = GetParam();
     std::string storage;
-    const char* safe = QVExcelXMLText::safeText(c.input.c_str(), c.input.size(), storage);
+    const char* safe = QVXMLSafeText::safeText(c.input.c_str(), c.input.size(), storage);
     EXPECT_EQ(std::string(safe), c.expected);
     const bool clean = c.input == c.expected;
-    EXPECT_EQ(QVExcelXMLText::isClean(c.input.c_str(), c.input.size()), clean);
+    EXPECT_EQ(QVXMLSafeText::isClean(c.input.c_str(), c.input.size()), clean);
     // A clean text is written as it stands, without a copy.
     if (clean) {
         EXPECT_EQ(safe, c.input.c_str());
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(XmlText, NullIsEmpty)
 {
     std::string storage;
-    EXPECT_STREQ(QVExcelXMLText::safeText(nullptr, 0, storage), "");
-    EXPECT_TRUE(QVExcelXMLText::isClean(nullptr, 0));
+    EXPECT_STREQ(QVXMLSafeText::safeText(nullptr, 0, storage), "");
+    EXPECT_TRUE(QVXMLSafeText::isClean(nullptr, 0));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "xlsx/runs/QVExcelXMLText.h"
+#include "foundation/writers/QVXMLSafeText.h"
 
 #include <cstdint>
 
@@ -72,14 +72,14 @@ bool scan(const unsigned char* text, size_t length, std::string* out)
 
 } // namespace
 
-bool QVExcelXMLText::isClean(const char* text, size_t length)
+bool QVXMLSafeText::isClean(const char* text, size_t length)
 {
     if (!text)
         return true;
     return scan(reinterpret_cast<const unsigned char*>(text), length, nullptr);
 }
 
-const char* QVExcelXMLText::safeText(const char* text, size_t length, std::string& storage)
+const char* QVXMLSafeText::safeText(const char* text, size_t length, std::string& storage)
 {
     if (!text)
         return "";
@@ -90,7 +90,7 @@ const char* QVExcelXMLText::safeText(const char* text, size_t length, std::strin
     return storage.c_str();
 }
 
-void QVExcelXMLText::appendMended(const char* text, size_t length, std::string& out)
+void QVXMLSafeText::appendMended(const char* text, size_t length, std::string& out)
 {
     if (!text)
         return;

@@ -1,4 +1,4 @@
-#include "xlsx/cells/QVExcelRelationships.h"
+#include "xlsx/package/QVExcelRelationships.h"
 
 #include <typeinfo>
 

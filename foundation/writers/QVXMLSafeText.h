@@ -1,5 +1,5 @@
 #pragma once
-// Text made safe for the spreadsheet's XML parts: valid UTF-8 of characters that XML 1.0
+// Text made safe for the XML parts of every office file: valid UTF-8 of characters that XML 1.0
 // allows. Texts reach the parts from PDF fonts and OCR, so they may hold stray bytes, cut
 // sequences, overlong forms and surrogates encoded as three bytes. Each such sequence, and
 // U+FFFE / U+FFFF, becomes one U+FFFD; control characters other than tab, line feed and
@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string>
 
-class QVExcelXMLText {
+class QVXMLSafeText {
 public:
-    QVExcelXMLText() = delete;
+    QVXMLSafeText() = delete;
 
     // True when `text` (length bytes) needs no change.
     static bool isClean(const char* text, size_t length);

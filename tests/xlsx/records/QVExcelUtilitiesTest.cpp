@@ -7,7 +7,7 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "xlsx/options/QVExcelUtilities.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 #include <cmath>
 #include <cstdio>
