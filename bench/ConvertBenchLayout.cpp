@@ -18,7 +18,7 @@
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
@@ -56,16 +56,6 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     std::string path;
-};
-
-struct OptionsScope {
-    OptionsScope()
-    {
-        QVExcelManager::DestoryInstance();
-        QVExcelManager::SharedInstance()->setOptions(&options);
-    }
-    ~OptionsScope() { QVExcelManager::DestoryInstance(); }
-    QVPDF2ExcelOptions options;
 };
 
 enum PageShape { kTable = 0, kProse = 1 };
@@ -123,7 +113,7 @@ void runPage(benchmark::State& state, bool wholeSheet)
 {
     const int count = static_cast<int>(state.range(0));
     const PageShape shape = static_cast<PageShape>(state.range(1));
-    OptionsScope options;
+    const QVExcelOptionValues options{QVPDF2ExcelOptions()};
     TempFolder temp;
     QVAutoReleasePoolScope pool;
     const std::string dest = temp.path + "/page.xlsx";
@@ -132,7 +122,7 @@ void runPage(benchmark::State& state, bool wholeSheet)
     long long rows = 0, columns = 0, kept = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* document = new QVExcelDocument(format, destination, 1);
+        auto* document = new QVExcelDocument(format, destination, 1, options);
         QVExcelPage* page = makePage(count, shape, document->workFolder(), document);
         state.ResumeTiming();
         if (wholeSheet)

@@ -14,7 +14,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
@@ -72,15 +72,14 @@ void BM_SharedStringsPart(benchmark::State& state)
     const int cells = static_cast<int>(state.range(0));
     const int pages = cells / kCellsPerPage;
     QVAutoReleasePoolScope pool;
-    QVPDF2ExcelOptions options;
-    QVExcelManager::SharedInstance()->setOptions(&options);
+    const QVExcelOptionValues options{QVPDF2ExcelOptions()};
     const std::string folder = benchFolder();
     auto* folderText = new QVString(-1, folder.c_str());
     auto* name = new QVString(-1, "Calibri");
     auto* black = new QVColor(0.0f, 0.0f, 0.0f, 1.0f);
     auto* red = new QVColor(1.0f, 0.0f, 0.0f, 1.0f);
     for (auto _ : state) {
-        auto* strings = new QVExcelSharedStrings(folderText);
+        auto* strings = new QVExcelSharedStrings(folderText, options);
         strings->writeStringItemsBegin();
         for (int page = 0; page < pages; ++page) {
             state.PauseTiming();
@@ -103,7 +102,6 @@ void BM_SharedStringsPart(benchmark::State& state)
     black->release();
     name->release();
     folderText->release();
-    QVExcelManager::DestoryInstance();
 }
 
 BENCHMARK(BM_SharedStringsPart)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelDocument.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
@@ -90,11 +90,9 @@ void buildPages(benchmark::State& state, int rows, int columns, int rowSpanEvery
 {
     QVAutoReleasePoolScope pool;
     TempFolder folder;
-    QVPDF2ExcelOptions options;
-    QVExcelManager::DestoryInstance();
-    QVExcelManager::SharedInstance()->setOptions(&options);
+    const QVExcelOptionValues options{QVPDF2ExcelOptions()};
     auto* destination = new QVString(-1, (folder.path + "/out.xlsx").c_str());
-    auto* document = new QVExcelDocument(nullptr, destination, 1);
+    auto* document = new QVExcelDocument(nullptr, destination, 1, options);
     destination->release();
     for (auto _ : state) {
         state.PauseTiming();
@@ -114,7 +112,6 @@ void buildPages(benchmark::State& state, int rows, int columns, int rowSpanEvery
     state.counters["cells"] = rows * columns;
     document->removeWorkFolder();
     document->release();
-    QVExcelManager::DestoryInstance();
 }
 
 void BM_SheetTable(benchmark::State& state)

@@ -17,7 +17,7 @@
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/numbers/QVExcelNumber.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
@@ -36,16 +36,13 @@ const char* const kColumn[] = {
 };
 constexpr int kColumnSize = static_cast<int>(std::size(kColumn));
 
-struct OptionsScope {
-    explicit OptionsScope(int separator)
-    {
-        options.thousandSeparator = separator;
-        QVExcelManager::DestoryInstance();
-        QVExcelManager::SharedInstance()->setOptions(&options);
-    }
-    ~OptionsScope() { QVExcelManager::DestoryInstance(); }
+// The option values of a default record with this thousands-separator setting.
+QVExcelOptionValues optionsWithSeparator(int separator)
+{
     QVPDF2ExcelOptions options;
-};
+    options.thousandSeparator = separator;
+    return QVExcelOptionValues(options);
+}
 
 std::vector<QVExcelRunText*> makeRuns()
 {
@@ -66,12 +63,12 @@ std::vector<QVExcelRunText*> makeRuns()
 // Separator setting 1 is ",", 0 detects the separators of every text.
 void BM_NumberRecognition(benchmark::State& state)
 {
-    OptionsScope options(static_cast<int>(state.range(0)));
+    const QVExcelOptionValues options = optionsWithSeparator(static_cast<int>(state.range(0)));
     std::vector<QVExcelRunText*> runs = makeRuns();
     int64_t numbers = 0;
     for (auto _ : state) {
         for (QVExcelRunText* run : runs) {
-            auto* number = new QVExcelNumber(run);
+            auto* number = new QVExcelNumber(run, options);
             numbers += number->isNumber;
             number->release();
         }
@@ -112,7 +109,7 @@ void BM_SharedStringsAndStyles(benchmark::State& state)
 {
     constexpr int kCells = 1000000;
     constexpr int kPage = 1000;
-    OptionsScope options(1);
+    const QVExcelOptionValues options = optionsWithSeparator(1);
     const std::string folder = benchFolder();
     std::filesystem::create_directories(folder);
     auto* folderText = new QVString(-1, folder.c_str());
@@ -121,9 +118,9 @@ void BM_SharedStringsAndStyles(benchmark::State& state)
     for (auto _ : state) {
         QVAutoReleasePoolScope pool;
         auto* destination = new QVString("%s/book.xlsx", folder.c_str());
-        auto* document = new QVExcelDocument(nullptr, destination, 1);
+        auto* document = new QVExcelDocument(nullptr, destination, 1, options);
         destination->release();
-        auto* strings = new QVExcelSharedStrings(folderText);
+        auto* strings = new QVExcelSharedStrings(folderText, options);
         strings->writeStringItemsBegin();
         for (int page = 0; page < kCells / kPage; ++page) {
             QVAutoReleasePoolScope pagePool;
@@ -141,7 +138,7 @@ void BM_SharedStringsAndStyles(benchmark::State& state)
                 item->rowIndex = i / 10 + 1;
                 item->columnIndex = i % 10 + 1;
                 item->addRunText(run);
-                auto* number = new QVExcelNumber(run);
+                auto* number = new QVExcelNumber(run, options);
                 if (number->isNumber) {
                     document->collectCellStyleIndexForNumberFormat_Number(run, number, 0, 2);
                 } else {

@@ -9,6 +9,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
+#include "foundation/writers/QVXMLSafeText.h"
 
 // The two namespaces that Namespaces in XML reserves; registered by every writer and never
 // declared in the output.
@@ -43,16 +44,16 @@ void formatInto(char* buffer, size_t size, const char* format, va_list args)
         buffer[0] = '\0';
 }
 
-// What Algorithm 7 does with each byte: 0 copies it, 1 drops it, 2..5 replace it.
-enum : unsigned char { kKeep = 0, kDrop = 1, kQuot = 2, kAmp = 3, kLt = 4, kGt = 5 };
+// What escaping does with each byte of a mended text: 0 copies it, 1..4 replace it. Bytes
+// that XML cannot carry are gone before (QVXMLSafeText).
+enum : unsigned char { kKeep = 0, kQuot = 1, kAmp = 2, kLt = 3, kGt = 4 };
 
 struct EscapeTable {
     unsigned char action[256];
     EscapeTable()
     {
         for (int c = 0; c < 256; ++c) {
-            const bool control = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-            action[c] = (control || c == 0xFE || c == 0xFF) ? kDrop : kKeep;
+            action[c] = kKeep;
         }
         action[static_cast<unsigned char>('"')] = kQuot;
         action[static_cast<unsigned char>('&')] = kAmp;
@@ -69,7 +70,7 @@ struct Replacement {
 };
 
 const Replacement kReplacements[] = {
-    {"", 0}, {"", 0}, {"&quot;", 6}, {"&amp;", 5}, {"&lt;", 4}, {"&gt;", 4},
+    {"", 0}, {"&quot;", 6}, {"&amp;", 5}, {"&lt;", 4}, {"&gt;", 4},
 };
 
 const char* stringText(QVString* s)
@@ -284,17 +285,26 @@ void QVXMLFileWriter::closeOpenStartTag()
 
 void QVXMLFileWriter::writeEscapeCharacters(const char* text, unsigned long length)
 {
-    if (!text || !stream_ || !stream_->file)
+    if (!text || !stream_ || !stream_->file) {
         return;
+    }
+    // A part is read by a strict XML parser: stray bytes, cut sequences and control characters
+    // from a PDF would make the whole part unreadable, so every text is mended first.
+    std::string mended;
+    if (!QVXMLSafeText::isClean(text, length)) {
+        QVXMLSafeText::appendMended(text, length, mended);
+        text = mended.data();
+        length = mended.size();
+    }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t runStart = 0;
     for (size_t i = 0; i < length; ++i) {
         const unsigned char action = kEscape.action[bytes[i]];
-        if (action == kKeep)
+        if (action == kKeep) {
             continue;
+        }
         put(text + runStart, i - runStart);
-        if (action != kDrop)
-            put(kReplacements[action].text, kReplacements[action].length);
+        put(kReplacements[action].text, kReplacements[action].length);
         runStart = i + 1;
     }
     put(text + runStart, length - runStart);

@@ -12,6 +12,11 @@
 // Numbers formatted by the *Format operations always use '.' as the decimal point, whatever
 // the process locale.
 //
+// Escaped text (character data, attribute values, namespace URIs) is first mended by
+// QVXMLSafeText, so a part is always well-formed: a malformed UTF-8 sequence becomes U+FFFD and
+// a control character other than tab, line feed and carriage return vanishes. Valid UTF-8
+// passes unchanged. Names, comments, CDATA and raw writes are written as given.
+//
 // A writer and its copies share one stream: the first closeFile() closes it for all of them,
 // and the last one destroyed closes it when nobody did. One thread uses a writer at a time.
 #include <cstdarg>

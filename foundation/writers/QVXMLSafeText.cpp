@@ -11,10 +11,12 @@ const char kReplacement[] = "\xEF\xBF\xBD";
 // Characters XML 1.0 accepts; surrogates never get here (they are not well-formed UTF-8).
 bool isXmlChar(uint32_t c)
 {
-    if (c < 0x20)
+    if (c < 0x20) {
         return c == 0x09 || c == 0x0A || c == 0x0D;
-    if (c == 0xFFFE || c == 0xFFFF)
+    }
+    if (c == 0xFFFE || c == 0xFFFF) {
         return false;
+    }
     return c <= 0x10FFFF;
 }
 
@@ -28,8 +30,9 @@ size_t malformedLength(const unsigned char* text, size_t length)
                           : lead >= 0xF0 && lead <= 0xF7 ? 3
                                                          : 0;
     size_t taken = 0;
-    while (taken < follow && 1 + taken < length && (text[1 + taken] & 0xC0) == 0x80)
+    while (taken < follow && 1 + taken < length && (text[1 + taken] & 0xC0) == 0x80) {
         ++taken;
+    }
     return 1 + taken;
 }
 
@@ -43,6 +46,17 @@ bool scan(const unsigned char* text, size_t length, std::string* out)
     bool clean = true;
     size_t i = 0;
     while (i < length) {
+        // Most text is printable ASCII: a run of it is taken whole, without decoding.
+        const size_t runStart = i;
+        while (i < length && text[i] >= 0x20 && text[i] < 0x80) {
+            ++i;
+        }
+        if (out && i > runStart) {
+            out->append(reinterpret_cast<const char*>(text + runStart), i - runStart);
+        }
+        if (i == length) {
+            break;
+        }
         const char* at = reinterpret_cast<const char*>(text + i);
         size_t sequenceLength = utf8validlength(at, length - i);
         bool keep = false;
@@ -54,16 +68,18 @@ bool scan(const unsigned char* text, size_t length, std::string* out)
             sequenceLength = malformedLength(text + i, length - i);
         }
         if (keep) {
-            if (out)
+            if (out) {
                 out->append(at, sequenceLength);
+            }
         } else {
             clean = false;
-            if (!out)
+            if (!out) {
                 return false;
-            // Control characters are dropped, as the XML writer drops them; anything else
-            // shows as one replacement character.
-            if (text[i] >= 0x80)
+            }
+            // Control characters are dropped; anything else shows as one replacement character.
+            if (text[i] >= 0x80) {
                 out->append(kReplacement);
+            }
         }
         i += sequenceLength;
     }
@@ -74,17 +90,20 @@ bool scan(const unsigned char* text, size_t length, std::string* out)
 
 bool QVXMLSafeText::isClean(const char* text, size_t length)
 {
-    if (!text)
+    if (!text) {
         return true;
+    }
     return scan(reinterpret_cast<const unsigned char*>(text), length, nullptr);
 }
 
 const char* QVXMLSafeText::safeText(const char* text, size_t length, std::string& storage)
 {
-    if (!text)
+    if (!text) {
         return "";
-    if (isClean(text, length) && text[length] == '\0')
+    }
+    if (isClean(text, length) && text[length] == '\0') {
         return text;
+    }
     storage.clear();
     appendMended(text, length, storage);
     return storage.c_str();
@@ -92,7 +111,8 @@ const char* QVXMLSafeText::safeText(const char* text, size_t length, std::string
 
 void QVXMLSafeText::appendMended(const char* text, size_t length, std::string& out)
 {
-    if (!text)
+    if (!text) {
         return;
+    }
     scan(reinterpret_cast<const unsigned char*>(text), length, &out);
 }

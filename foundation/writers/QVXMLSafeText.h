@@ -3,7 +3,8 @@
 // allows. Texts reach the parts from PDF fonts and OCR, so they may hold stray bytes, cut
 // sequences, overlong forms and surrogates encoded as three bytes. Each such sequence, and
 // U+FFFE / U+FFFF, becomes one U+FFFD; control characters other than tab, line feed and
-// carriage return are dropped, as the XML writer drops them.
+// carriage return are dropped. This is the one rule: the XML writer (and through it the HTML
+// writer) mends every text and attribute value it escapes with it.
 #include <cstddef>
 #include <string>
 

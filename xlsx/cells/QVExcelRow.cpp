@@ -6,7 +6,7 @@
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "xlsx/cells/QVExcelCell.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 
 namespace {
@@ -32,6 +32,11 @@ int compareColumns(const void* a, const void* b)
 
 QVExcelRow::QVExcelRow() : cells(new QVArray()), spans(new QVString(3, "1:1"))
 { }
+
+QVExcelRow::QVExcelRow(const QVExcelOptionValues& options) : QVExcelRow()
+{
+    defaultHeight = options.needDefaultRowHeight;
+}
 
 QVExcelRow::~QVExcelRow()
 {
@@ -88,10 +93,11 @@ void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
     writer->writeStartElement("row");
     writer->writeAttributeFormat("r", "%d", rowIndex);
     writer->writeAttribute("spans", static_cast<const char*>(*spans));
-    if (QVExcelManager::SharedInstance()->isNeedDefaultRowHeight())
+    if (defaultHeight) {
         writer->writeAttribute("ht", "13.5");
-    else
+    } else {
         writer->writeAttributeFormat("ht", "%0.2f", static_cast<double>(height) * kRowHeightScale);
+    }
     writer->writeAttribute("customHeight", customHeight ? "1" : "0");
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {

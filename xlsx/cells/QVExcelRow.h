@@ -8,11 +8,14 @@ class QVArray;
 class QVExcelCell;
 class QVString;
 class QVXMLFileWriter;
+struct QVExcelOptionValues;
 
 class QVExcelRow : public QVObject {
 public:
-    // No cells, row 1, spans "1:1", height 0, custom height.
+    // No cells, row 1, spans "1:1", height 0, custom height, its own height written.
     QVExcelRow();
+    // The same, with the default height when the options ask for default row heights.
+    explicit QVExcelRow(const QVExcelOptionValues& options);
     ~QVExcelRow() override;
 
     QVExcelRow* retain() override;
@@ -29,7 +32,7 @@ public:
     // Cells by the columnIndex of their items, ascending (cells without an item first).
     void sortCellsByColumnIndex();
     // One `row` element with r, spans, ht and customHeight, holding the cells' `c` elements.
-    // ht is 13.5 with default row heights, else height × 1.2 ("%0.2f").
+    // ht is 13.5 with defaultHeight, else height × 1.2 ("%0.2f").
     void writeWithXMLWriter(QVXMLFileWriter* writer);
 
     // QVExcelCell elements. Never null.
@@ -40,4 +43,6 @@ public:
     // Points before scaling.
     float height = 0.0f;
     bool customHeight = true;
+    // The row is written with the sheet's default height instead of its own.
+    bool defaultHeight = false;
 };

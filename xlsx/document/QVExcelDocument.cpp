@@ -1,27 +1,19 @@
 #include "xlsx/document/QVExcelDocument.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <typeinfo>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/core/QVLog.h"
-#include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
-#include "xlsx/options/QVExcelManager.h"
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/styles/QVExcelStyle.h"
 
 namespace {
-
-// How many names ".name-2" ... are tried before the work folder is given up.
-constexpr int kMaxWorkFolderTries = 1000;
 
 std::string pageKey(int sheetNumber)
 {
@@ -31,15 +23,19 @@ std::string pageKey(int sheetNumber)
 } // namespace
 
 QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount)
+    : QVExcelDocument(outputFormat, destinationPath, pageCount, QVExcelOptionValues())
+{ }
+
+QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount,
+                                 const QVExcelOptionValues& options)
     : destinationPath_(destinationPath ? new QVString(destinationPath) : new QVString()),
       pages_(new QVDictionary()), relationships_(new QVArray()), media_(new QVArray()),
-      sheetRIds_(new QVArray())
+      sheetRIds_(new QVArray()), options_(options)
 {
-    QVExcelManager* manager = QVExcelManager::SharedInstance();
     pageCount_ = pageCount > 0 ? pageCount : 0;
     sheetCount_ = pageCount_;
-    allInOne_ = manager->isAllInOneSheetEnabled();
-    addToRow_ = manager->isAllInOneSheetAddToRow();
+    allInOne_ = options_.allInOneSheet;
+    addToRow_ = options_.allInOneSheetAddToRow;
     // The requested format decides: a destination named "R.XLSX" or "R" still gets the kind
     // that was asked for. Without a code the extension decides, exactly ("XLSX" is CSV).
     const char* code = QVString::CharsOf(outputFormat);
@@ -51,14 +47,14 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
     }
     sheetStates_.assign(static_cast<size_t>(pageCount_) + 1, SheetState::None);
 
-    makeWorkFolder();
-    sharedStrings_ = new QVExcelSharedStrings(workFolder_);
-    style_ = new QVExcelStyle();
-    if (workFolder_ == nullptr)
+    makeWorkFolder(destinationPath_);
+    sharedStrings_ = new QVExcelSharedStrings(workFolder(), options_);
+    style_ = new QVExcelStyle(options_);
+    if (workFolder() == nullptr)
         return;
     const std::string firstSheet =
         isXlsx_ ? QVExcelPartPaths::Worksheet(1) : QVExcelPartPaths::CsvSheet(1);
-    QVString* sheetPath = workFolder_->stringByAppendingChars(firstSheet.c_str());
+    QVString* sheetPath = workFolder()->stringByAppendingChars(firstSheet.c_str());
     if (isXlsx_ && !sharedStrings_->writeStringItemsBegin())
         fail("The shared strings of the workbook could not be written.");
     if (allInOne_) {
@@ -76,7 +72,6 @@ QVExcelDocument::~QVExcelDocument()
     QVReleaseAndClear(sheetRIds_);
     QVReleaseAndClear(sharedStrings_);
     QVReleaseAndClear(style_);
-    QVReleaseAndClear(workFolder_);
     QVReleaseAndClear(destinationPath_);
 }
 
@@ -96,62 +91,6 @@ const char* QVExcelDocument::className()
     return "QVExcelDocument";
 }
 
-bool QVExcelDocument::makeWorkFolder()
-{
-    const char* chars = QVString::CharsOf(destinationPath_);
-    const std::string destination = chars != nullptr ? chars : "";
-    const std::string base = QVFileManagerHiddenSiblingPath(destination);
-    if (base.empty()) {
-        fail("The destination has no file name.");
-        return false;
-    }
-    // mkdir fails on anything already there, a dangling symbolic link included, so the folder
-    // that comes out is always this run's own.
-    int reason = 0;
-    for (int attempt = 1; attempt <= kMaxWorkFolderTries; ++attempt) {
-        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        // Private: for an encrypted PDF it holds the decrypted text.
-        if (mkdir(candidate.c_str(), 0700) == 0) {
-            workFolder_ = new QVString(static_cast<long>(candidate.size()), candidate.c_str());
-            madeWorkFolder_ = true;
-            return true;
-        }
-        reason = errno;
-        if (reason != EEXIST)
-            break;
-    }
-    fail("The work folder beside " + destination +
-         " could not be created: " + std::strerror(reason) + ".");
-    return false;
-}
-
-void QVExcelDocument::removeWorkFolder()
-{
-    if (!madeWorkFolder_ || workFolder_ == nullptr)
-        return;
-    QVFileManagerDeleteItemS(workFolder_);
-    madeWorkFolder_ = false;
-}
-
-void QVExcelDocument::fail(const std::string& message)
-{
-    if (!error_)
-        failureMessage_ = message;
-    error_ = true;
-    if (QVLogIsEnabled())
-        QVLog("QVExcelDocument: %s", message.c_str());
-}
-
-const char* QVExcelDocument::endFailureMessage() const
-{
-    return failureMessage_.empty() ? nullptr : failureMessage_.c_str();
-}
-
-bool QVExcelDocument::hasError() const
-{
-    return error_;
-}
-
 bool QVExcelDocument::writeDocumentBegin()
 {
     QVReleaseAndClear(media_);
@@ -159,7 +98,7 @@ bool QVExcelDocument::writeDocumentBegin()
     setPresentationRelationships();
     std::lock_guard<std::mutex> lock(mutex_);
     writtenPages_ = 0;
-    return workFolder_ != nullptr && !error_;
+    return workFolder() != nullptr && !hasError();
 }
 
 void QVExcelDocument::writeDocumentPage(QVExcelPage* page)

@@ -28,8 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFOutputWriter.h"
+#include "converter/base/QVPDFPackageWriter.h"
 #include "foundation/core/QVObject.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
 
@@ -45,19 +46,19 @@ class QVExcelStyle;
 class QVString;
 struct QVPDFInfo;
 
-// The document-property settings shared by the document writers; empty values are valid.
-struct QVExcelDocumentMetadata {
-    const char* creator = "";
-    const char* lastModifiedBy = "";
-    const char* company = "";
-};
+// The document-property settings, shared by every office document writer.
+using QVExcelDocumentMetadata = QVPDFDocumentMetadata;
 
-class QVExcelDocument : public QVObject, public QVPDFOutputWriter, public QVExcelSheetCatalog {
+class QVExcelDocument : public QVObject, public QVPDFPackageWriter, public QVExcelSheetCatalog {
 public:
     // outputFormat is not used: the destination's extension "xlsx" (exact) selects XLSX, any
     // other CSV. Creates the work folder fresh beside the destination (a free name when the
-    // name is taken); hasError() tells whether that failed.
+    // name is taken); hasError() tells whether that failed. The document keeps its own copy of
+    // the options and hands them to its styles, shared strings and pages; the first form takes
+    // the default options.
     QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount);
+    QVExcelDocument(QVString* outputFormat, QVString* destinationPath, int pageCount,
+                    const QVExcelOptionValues& options);
     // Releases what the document owns; never touches the disk.
     ~QVExcelDocument() override;
 
@@ -90,15 +91,9 @@ public:
     // zip or the move failed, the work folder is kept; with cells beyond the sheet limits the
     // output is still complete in every other respect.
     int packetZipFileIfNeed(QVPDFInfo* info);
-    // Removes the work folder this document created (a cancelled conversion); nothing else.
-    void removeWorkFolder();
-    // The message of the first failure, or null. Borrowed, valid while the document lives.
-    const char* endFailureMessage() const;
-    bool hasError() const;
-
-    // Process-wide document-property settings (empty by default), copied. Set before
-    // converting: a running packaging step reads them once.
-    static void SetMetadata(const QVExcelDocumentMetadata& metadata);
+    // The work folder (workFolder(), removeWorkFolder()), the first failure
+    // (endFailureMessage(), hasError()) and the document-property settings (SetMetadata) are
+    // the package writer's.
 
     // The message of a conversion whose sheet lost cells beyond the limits.
     static const char* const kSheetLimitMessage;
@@ -122,6 +117,7 @@ public:
                                                     QVExcel_Xf_Alignment_Horizontal horizontal);
 
     // ---- The catalog a page's sheet draws on (QVExcelDocumentStyles.cpp) ----
+    const QVExcelOptionValues& optionValues() const override { return options_; }
     bool enterSharedString(QVExcelStringItem* item, int* index) override;
     int fillIdForFrame(QVRect frame) override;
     int textCellFormat(QVExcelStringItem* item,
@@ -133,8 +129,6 @@ public:
     QVExcelStyle* style() const { return style_; }
     // Borrowed; never null.
     QVExcelSharedStrings* sharedStrings() const { return sharedStrings_; }
-    // Borrowed; null when the work folder could not be made.
-    QVString* workFolder() const { return workFolder_; }
     QVString* destinationPath() const { return destinationPath_; }
     bool isXlsx() const { return isXlsx_; }
     int sheetCount() const { return sheetCount_; }
@@ -150,18 +144,11 @@ private:
     bool writeEmptySheetsLeft();
     bool copyTheme();
     bool moveCsvFolderIntoPlace();
-    // fail() for a write in the work folder that just failed: the folder and the system's
-    // reason (errno) follow what.
-    void failWrite(const std::string& what);
-    // Records the first failure message.
-    void fail(const std::string& message);
     // All-in-one, under mutex_: merges stored pages in order, stepping over failed numbers;
     // with `all`, also past numbers that never arrived.
     void mergeStoredPagesLocked(bool all);
-    bool makeWorkFolder();
 
     QVString* destinationPath_ = nullptr;
-    QVString* workFolder_ = nullptr;
     QVExcelSharedStrings* sharedStrings_ = nullptr;
     QVExcelStyle* style_ = nullptr;
     // QVExcelPage by "Page_%d", waiting for the all-in-one writer.
@@ -178,13 +165,11 @@ private:
     int mergedPages_ = 0;
     // Next sheet number the all-in-one merge waits for.
     int nextMergeSheet_ = 1;
+    // Fixed for the document's life: read from any thread without a lock.
+    const QVExcelOptionValues options_;
     bool isXlsx_ = false;
     bool allInOne_ = false;
     bool addToRow_ = true;
-    // The work folder is this run's own (only then is it ever deleted).
-    bool madeWorkFolder_ = false;
-    bool error_ = false;
-    std::string failureMessage_;
     // By sheet number (index 0 unused), under mutex_.
     std::vector<SheetState> sheetStates_;
     std::atomic<bool> limitExceeded_{false};

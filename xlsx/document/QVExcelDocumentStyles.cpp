@@ -7,7 +7,7 @@
 #include "foundation/text/QVString.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/numbers/QVExcelNumber.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
@@ -23,10 +23,11 @@ constexpr double kMinFontSize = 6.0;
 // white cells, unless the workbook paints cell fills.
 constexpr float kDarkenFraction = 0.3f;
 
-double fontSizeFor(const QVExcelRunTextProperty* property, const QVExcelManager* manager)
+double fontSizeFor(const QVExcelRunTextProperty* property, const QVExcelOptionValues& options)
 {
-    if (manager->isNeedDefaultFontSize())
+    if (options.needDefaultFontSize) {
         return QVExcelUtilities::defaultFontSize();
+    }
     // Also catches a NaN size.
     return property->fontSize >= kMinFontSize ? property->fontSize : kMinFontSize;
 }
@@ -34,12 +35,13 @@ double fontSizeFor(const QVExcelRunTextProperty* property, const QVExcelManager*
 // The font record of a property: the default record with the name (the default name when the
 // options ask for it or the property has none), the size and the flags.
 QVExcel_Font fontRecordFor(const QVExcelRunTextProperty* property, double size,
-                           const QVExcelManager* manager)
+                           const QVExcelOptionValues& options)
 {
     const char* name = QVString::CharsOf(property->fontName);
-    if (manager->isNeedDefaultFontName() || name == nullptr || name[0] == '\0')
+    if (options.needDefaultFontName || name == nullptr || name[0] == '\0') {
         name = QVExcelUtilities::defaultFontNameChars();
-    const bool plain = manager->isSpecialVersion();
+    }
+    const bool plain = options.specialVersion;
     return QVExcelUtilities::makeExcelFont(size, name, !plain && property->bold,
                                            !plain && property->italic);
 }
@@ -58,21 +60,21 @@ int QVExcelDocument::collectFontsWithRun(QVExcelRunText* run, int)
 {
     if (run == nullptr || run->runProperty == nullptr)
         return -1;
-    QVExcelManager* manager = QVExcelManager::SharedInstance();
     QVExcelRunTextProperty* property = run->runProperty;
-    if (manager->isNeedDefaultFontName()) {
+    if (options_.needDefaultFontName) {
         auto* name = new QVString(-1, QVExcelUtilities::defaultFontNameChars());
         property->setFontName(name);
         name->release();
     }
-    const double size = fontSizeFor(property, manager);
+    const double size = fontSizeFor(property, options_);
     property->fontSize = size;
     // QVColor(null) is opaque black: a run without colour gets a black font.
     auto* color = new QVColor(property->color);
-    if (!manager->isNeedCollectFills())
+    if (!options_.needCollectFills) {
         QVDarkenColorByPercentageIfNeed(color, kDarkenFraction);
+    }
     property->setColor(color);
-    const int id = collectFont(style_, fontRecordFor(property, size, manager), color);
+    const int id = collectFont(style_, fontRecordFor(property, size, options_), color);
     color->release();
     return id;
 }
@@ -89,14 +91,14 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Text(
     int fontId = 0;
     // Rich text carries its fonts in its runs; the cell keeps the default font.
     if (!item->isAttributeRunText()) {
-        QVExcelManager* manager = QVExcelManager::SharedInstance();
-        const double size = fontSizeFor(property, manager);
+        const double size = fontSizeFor(property, options_);
         // The run's own colour is darkened in place, so that the shared string shows the
         // same colour as the cell font; the font keeps a copy of its own.
-        if (property->color && !manager->isNeedCollectFills())
+        if (property->color && !options_.needCollectFills) {
             QVDarkenColorByPercentageIfNeed(property->color, kDarkenFraction);
+        }
         auto* color = new QVColor(property->color);
-        fontId = collectFont(style_, fontRecordFor(property, size, manager), color);
+        fontId = collectFont(style_, fontRecordFor(property, size, options_), color);
         color->release();
         if (fontId < 0)
             fontId = 0;
@@ -119,9 +121,8 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Number(
     int fontId = collectFontsWithRun(run);
     if (fontId < 0)
         fontId = 0;
-    const QVExcel_Xf_Alignment alignment =
-        QVExcel_CreateExcelXFAlignment(QVExcel_Xf_Alignment_HorizontalName(horizontal), "center",
-                                       QVExcelManager::SharedInstance()->isNeedWrapText());
+    const QVExcel_Xf_Alignment alignment = QVExcel_CreateExcelXFAlignment(
+        QVExcel_Xf_Alignment_HorizontalName(horizontal), "center", options_.needWrapText);
     return style_->collectCellXfs(number->numFmtId, fontId, fillId, alignment);
 }
 

@@ -33,11 +33,22 @@ QVExcelPDFExporter::~QVExcelPDFExporter()
     QVReleaseAndClear(document);
 }
 
+QVExcelPDFExporter::PageParserMaker QVExcelPDFExporter::PageParserForOptions(
+    const QVPDFOptions* requestOptions)
+{
+    // The recognising page parser is not part of this engine yet: an OCR request has none, so
+    // it is refused at start rather than answered with empty sheets.
+    if (requestOptions != nullptr && requestOptions->ocrEnabled) {
+        return nullptr;
+    }
+    return [](QVExcelDocument* target, std::atomic<bool>* flag) -> QVPDFPageParserBase* {
+        return new QVExcelPDFPageParser(target, flag);
+    };
+}
+
 bool QVExcelPDFExporter::AcceptsOptions(const QVPDFOptions* requestOptions)
 {
-    // The recognising page parser is not part of this engine yet: an OCR request is refused
-    // at start rather than answered with empty sheets.
-    return requestOptions == nullptr || !requestOptions->ocrEnabled;
+    return PageParserForOptions(requestOptions) != nullptr;
 }
 
 void QVExcelPDFExporter::PrepareOptionsHolder(QVPDFOptions* requestOptions)
@@ -83,7 +94,9 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
     // A document left by a cancelled run has already lost its work folder.
     QVReleaseAndClear(document);
     endMessage_.clear();
-    document = new QVExcelDocument(format, destination, pageCount);
+    // The one read of the options holder: from here on the run's options travel as values.
+    document = new QVExcelDocument(format, destination, pageCount,
+                                   QVExcelManager::SharedInstance()->values());
     begun_ = document->writeDocumentBegin();
     if (!begun_) {
         const char* message = document->endFailureMessage();
@@ -105,18 +118,21 @@ bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCo
         return false;
 
     bool written = false;
-    QVExcelPDFPageParser* parser = nullptr;
-    // An OCR request is refused at start (AcceptsOptions); an exporter driven without that
-    // check fails the page instead of writing an empty sheet.
-    if (page != nullptr && page->isOk() && (options == nullptr || !options->ocrEnabled)) {
+    QVPDFPageParserBase* parser = nullptr;
+    // A request no parser serves is refused at start (AcceptsOptions); an exporter driven
+    // without that check fails the page instead of writing an empty sheet.
+    const PageParserMaker makeParser = PageParserForOptions(options);
+    if (page != nullptr && page->isOk() && makeParser != nullptr) {
         completes(ordinal, [&] {
-            parser = new QVExcelPDFPageParser(target, cancelFlag.load());
+            parser = makeParser(target, cancelFlag.load());
             parser->options = options;
             const bool built =
                 parser->convertPDFPage(page, ordinal, ordinal < 2, ordinal >= pageCount, true);
+            // A parser that reads no page geometry reports a zero size, which changes nothing.
             target->updateDocumentPageSize(parser->pageSize());
-            if (built && !isCancelled() && parser->excelPage() != nullptr) {
-                target->writeDocumentPage(parser->excelPage());
+            QVExcelPage* sheet = dynamic_cast<QVExcelPage*>(parser->pageModel());
+            if (built && !isCancelled() && sheet != nullptr) {
+                target->writeDocumentPage(sheet);
                 written = true;
             }
         });

@@ -17,6 +17,7 @@
 #include "converter/base/QVPDFExporter.h"
 
 class QVExcelDocument;
+class QVPDFPageParserBase;
 
 class QVExcelPDFExporter : public QVPDFExporter {
 public:
@@ -33,8 +34,16 @@ public:
     int convertPDFAllPages() override;
     const char* endFailureMessage() override;
 
+    // Makes a page parser for one page: a new parser owned by the caller, who deletes it
+    // through the base; document and cancelFlag are borrowed by it.
+    using PageParserMaker = QVPDFPageParserBase* (*)(QVExcelDocument* document,
+                                                     std::atomic<bool>* cancelFlag);
+    // The maker of the parser that serves a request with these options (the text parser), or
+    // null when no parser does (OCR). Every page of the request is parsed by what it makes.
+    static PageParserMaker PageParserForOptions(const QVPDFOptions* options);
+
     // The converter's hooks for the sheet codes: whether a request's options can be served
-    // (OCR is not), and the preparation of the process-wide spreadsheet options holder.
+    // (some parser serves them), and the preparation of the process-wide options holder.
     static bool AcceptsOptions(const QVPDFOptions* options);
     static void PrepareOptionsHolder(QVPDFOptions* options);
 

@@ -7,11 +7,8 @@
 #include "converter/base/QVPDFOptions.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/Page.h"
-#include "pdf/document/QVPDFUtilities.h"
 #include "pdf/document/base/gmem.h"
 #include "pdf/fonts/objects/GfxFont.h"
-#include "pdf/scan/scanner/XPDFScanner.h"
 #include "pdf/scan/state/GfxState.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/page/QVExcelPage.h"
@@ -27,7 +24,7 @@ constexpr float kMaxRunRotation = 5.0f;
 
 QVExcelPDFPageParser::QVExcelPDFPageParser(QVExcelDocument* documentA,
                                            std::atomic<bool>* cancelFlagA)
-    : cancelFlag(cancelFlagA), document(documentA)
+    : QVPDFPageParserBase(cancelFlagA), document(documentA)
 { }
 
 QVExcelPDFPageParser::~QVExcelPDFPageParser()
@@ -37,9 +34,9 @@ QVExcelPDFPageParser::~QVExcelPDFPageParser()
     QVReleaseAndClear(fontNames_.second);
 }
 
-bool QVExcelPDFPageParser::isCancelled() const
+QVObject* QVExcelPDFPageParser::pageModel() const
 {
-    return cancelFlag != nullptr && cancelFlag->load();
+    return page;
 }
 
 int QVExcelPDFPageParser::formatStyle() const
@@ -54,43 +51,33 @@ bool QVExcelPDFPageParser::convertPDFPage(Page* pdfPage, int sheetNumber, bool, 
 {
     // A page that cannot be parsed fails alone; the conversion goes on with the others.
     try {
-        if (!scanPDFPage(pdfPage, sheetNumber, skipGraphics) || isCancelled())
+        if (!scanPDFPage(pdfPage, sheetNumber, skipGraphics) || isCancelled()) {
             return false;
+        }
         page->createPageSheet();
         return true;
     } catch (const GMemException&) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
+        QV_LOG("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
     } catch (const std::bad_alloc&) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
+        QV_LOG("QVExcelPDFPageParser: out of memory on sheet %d", sheetNumber);
     } catch (...) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFPageParser: page of sheet %d failed", sheetNumber);
+        QV_LOG("QVExcelPDFPageParser: page of sheet %d failed", sheetNumber);
     }
-    if (page != nullptr)
+    if (page != nullptr) {
         page->setParsing(false);
+    }
     return false;
 }
 
 bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skipGraphics)
 {
     if (document == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("Error: documentHandle ==> NULL");
+        QV_LOG("Error: documentHandle ==> NULL");
         return false;
     }
-    if (pdfPage == nullptr || !pdfPage->isOk()) {
-        if (QVLogIsEnabled())
-            QVLog("Error: pageA ==> NULL");
+    if (!setUpPageGeometry(pdfPage)) {
         return false;
     }
-    int turn = pdfPage->getRotate() % 360;
-    if (turn < 0)
-        turn += 360;
-    rotation = turn;
-    pageRect = QVPDFUtilities::MediaBoxOfPDFPageRotated(pdfPage);
-    pageTransform = FTransfromFromSizeRotated(pageRect.size, rotation);
 
     nextRunTextIndex = 0;
     beforeFirstText = true;
@@ -101,73 +88,51 @@ bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skip
     page->setDocument(document);
     page->setParsing(true);
 
-    const bool drawAnnotations = options == nullptr || options->annotationsEnabled > 0;
-    // Without graphics the scanner exports no image, so it gets no folder to make its media
-    // folder in: an empty one would only end up in the package.
-    XPDFScanner* pageScanner =
-        new XPDFScanner(this, skipGraphics ? nullptr : document->workFolder(), cancelFlag);
-    scanner = pageScanner;
-    const int scanned =
-        pageScanner->scanPageAtIndex(pdfPage, sheetNumber, skipGraphics, drawAnnotations);
+    const bool scanned = scanPage(pdfPage, sheetNumber, document->workFolder(), skipGraphics);
     page->setParsing(false);
     flushPendingGlue();
-    scanner = nullptr;
     state = nullptr;
-    delete pageScanner;
-
-    if (isCancelled())
-        return false;
-    // A scan cut short by an exception left a partial page; it is not passed off as converted.
-    return scanned == kXPDFScanDone;
+    return scanned;
 }
 
 void QVExcelPDFPageParser::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* stateA,
                                                            QVString* text, QVSize advance)
 {
-    if (isCancelled())
+    if (isCancelled()) {
         return;
+    }
     state = stateA;
-    if (page != nullptr && page->isParsing)
+    if (page != nullptr && page->isParsing) {
         collectRunText(text, advance);
+    }
 }
 
 void QVExcelPDFPageParser::fontMetrics(float* ascent, float* descent) const
 {
     *ascent = 0.0f;
     *descent = 0.0f;
-    if (state == nullptr || state->font == nullptr)
+    if (state == nullptr || state->font == nullptr) {
         return;
+    }
     *ascent = static_cast<float>(state->font->getAscent());
     *descent = static_cast<float>(state->font->getDescent());
 }
 
 QVTransform QVExcelPDFPageParser::currentDisplayTextTransform()
 {
-    if (state == nullptr)
-        return pageTransform;
-    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
-                                               static_cast<float>(state->lineY));
-    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
-    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
-    return QVTransformConcat(t, pageTransform);
+    return displayTextTransform(state);
 }
 
 QVTransform QVExcelPDFPageParser::nextDisplayTextTransform(QVSize advance)
 {
-    if (state == nullptr)
-        return pageTransform;
-    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
-                                               static_cast<float>(state->lineY));
-    t = QVTransformTranslate(t, advance.width, advance.height);
-    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
-    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
-    return QVTransformConcat(t, pageTransform);
+    return displayTextTransform(state, advance);
 }
 
 float QVExcelPDFPageParser::convertToDisplaySpaceWidth(float width)
 {
-    if (state == nullptr)
+    if (state == nullptr) {
         return 0.0f;
+    }
     float ascent = 0.0f, descent = 0.0f;
     fontMetrics(&ascent, &descent);
     const QVTransform t = currentDisplayTextTransform();
@@ -179,12 +144,14 @@ float QVExcelPDFPageParser::convertToDisplaySpaceWidth(float width)
 
 void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
 {
-    if (state == nullptr || state->font == nullptr || text == nullptr || page == nullptr)
+    if (state == nullptr || state->font == nullptr || text == nullptr || page == nullptr) {
         return;
+    }
     if (beforeFirstText && text->byteLength() == 1) {
         const char* bytes = text->UTF8String();
-        if (bytes != nullptr && static_cast<unsigned char>(bytes[0]) <= 0x20)
+        if (bytes != nullptr && static_cast<unsigned char>(bytes[0]) <= 0x20) {
             return;
+        }
     }
     float ascent = 0.0f, descent = 0.0f;
     fontMetrics(&ascent, &descent);
@@ -192,15 +159,17 @@ void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
     const QVPDFCTMInfo here =
         QVPDFTransformGetFontCTMInfo(currentDisplayTextTransform(), fontSize, ascent, descent);
     // Turned, vertical and backwards text, and a matrix giving no angle at all, make no run.
-    if (!(here.rotation < kMaxRunRotation))
+    if (!(here.rotation < kMaxRunRotation)) {
         return;
+    }
     beforeFirstText = false;
     const QVPDFCTMInfo next =
         QVPDFTransformGetFontCTMInfo(nextDisplayTextTransform(advance), fontSize, ascent, descent);
 
     const int scanIndex = nextRunTextIndex;
-    if (nextRunTextIndex < INT_MAX)
+    if (nextRunTextIndex < INT_MAX) {
         ++nextRunTextIndex;
+    }
     QVExcelRunTextProperty* property = currentRProperty();
     const float xRight = next.topLeft.x;
     const RunDraft draft = {text,       property, here.yBase,

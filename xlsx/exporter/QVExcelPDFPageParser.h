@@ -9,15 +9,17 @@
 // collects the glued runs without building the sheet, so that the runs can be looked at before
 // the layout; convertPDFPage is the scan followed by the sheet.
 //
+// The page geometry, the scan itself and the cancel check come from QVPDFPageParserBase.
+//
 // Ownership: the parser owns one reference to `page` (released when the next page starts and
 // by the destructor). The document, the options, the cancel flag and the graphics state are
 // borrowed. currentRProperty answers a new property owned by the caller.
 #include <atomic>
 #include <string>
 
+#include "converter/base/QVPDFPageParserBase.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
-#include "pdf/scan/scanner/XPDFScannerDelegate.h"
 
 class GfxState;
 class Page;
@@ -25,25 +27,23 @@ class QVExcelDocument;
 class QVExcelPage;
 class QVExcelRunText;
 class QVExcelRunTextProperty;
-class QVPDFOptions;
 class QVString;
 class XPDFScanner;
 
-class QVExcelPDFPageParser final : public XPDFScannerDelegate {
+class QVExcelPDFPageParser final : public QVPDFPageParserBase {
 public:
     // Both borrowed; every other field empty.
     QVExcelPDFPageParser(QVExcelDocument* document, std::atomic<bool>* cancelFlag);
-    ~QVExcelPDFPageParser();
-
-    QVExcelPDFPageParser(const QVExcelPDFPageParser&) = delete;
-    QVExcelPDFPageParser& operator=(const QVExcelPDFPageParser&) = delete;
+    ~QVExcelPDFPageParser() override;
 
     // Scans the page and builds its sheet. True when the sheet was built; false without a
     // document, for a null or unusable page, after a cancel, or when the page could not be
     // parsed (the reader ran out of memory). isFirstPage and isLastPage are not used. Never
     // throws.
     bool convertPDFPage(Page* page, int sheetNumber, bool isFirstPage, bool isLastPage,
-                        bool skipGraphics);
+                        bool skipGraphics) override;
+    // The sheet's page (borrowed), as excelPage.
+    QVObject* pageModel() const override;
     // The scan alone: a new `page` whose run list holds the page's glued runs. False in the
     // cases above (the page then keeps whatever the scan made before it stopped).
     bool scanPDFPage(Page* page, int sheetNumber, bool skipGraphics);
@@ -68,19 +68,11 @@ public:
     // the run list is complete when it returns.
     void addToAllRunTextArray(QVExcelRunText* run, float wordSpace);
 
-    // The page box after the page's rotation, in points.
-    QVSize pageSize() const { return pageRect.size; }
     // Borrowed; null before the first page.
     QVExcelPage* excelPage() const { return page; }
 
     QVExcelPage* page = nullptr;
     GfxState* state = nullptr;
-    XPDFScanner* scanner = nullptr;
-    QVRect pageRect = QVRect{};
-    QVPDFOptions* options = nullptr;
-    std::atomic<bool>* cancelFlag = nullptr;
-    int rotation = 0;
-    QVTransform pageTransform = QVTransformIdentity;
     int nextRunTextIndex = 0;
     bool beforeFirstText = true;
     QVExcelDocument* document = nullptr;
@@ -116,7 +108,6 @@ private:
         std::string bytes;
     };
 
-    bool isCancelled() const;
     // What the gluing rules read of a scanned text before it is a run of its own.
     struct RunDraft {
         QVString* text;                   // borrowed

@@ -9,8 +9,8 @@
 
 namespace { } // namespace
 
-QVExcelTempColumn::QVExcelTempColumn(QVArray* runs)
-    : runTexts(runs ? new QVArray(runs) : new QVArray()), rows(new QVArray())
+QVExcelTempColumn::QVExcelTempColumn(QVArray* runs, int overlap)
+    : runTexts(runs ? new QVArray(runs) : new QVArray()), rows(new QVArray()), overlapText(overlap)
 { }
 
 QVExcelTempColumn::~QVExcelTempColumn()
@@ -76,7 +76,7 @@ void QVExcelTempColumn::creatTempRowsByY()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i));
+        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i), overlapText);
         rows->addObject(row);
         row->release();
     }

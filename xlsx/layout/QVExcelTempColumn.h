@@ -12,8 +12,9 @@ class QVArray;
 
 class QVExcelTempColumn : public QVObject {
 public:
-    // runTexts becomes a shallow copy of runs (empty for null); no rows yet.
-    explicit QVExcelTempColumn(QVArray* runs);
+    // runTexts becomes a shallow copy of runs (empty for null); no rows yet. overlapText is the
+    // options' overlap setting, handed to the row groups (0 by default).
+    explicit QVExcelTempColumn(QVArray* runs, int overlapText = 0);
     ~QVExcelTempColumn() override;
 
     QVExcelTempColumn* retain() override;
@@ -38,4 +39,6 @@ public:
     QVArray* runTexts = nullptr;
     // QVExcelTempRow elements. Never null.
     QVArray* rows = nullptr;
+    // The overlap setting of the options, for the row groups.
+    int overlapText = 0;
 };

@@ -5,13 +5,13 @@
 #include "foundation/containers/QVArray.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/layout/QVExcelTempColumn.h"
-#include "xlsx/options/QVExcelManager.h"
 #include "xlsx/runs/QVExcelRunText.h"
 
 namespace { } // namespace
 
-QVExcelTempRow::QVExcelTempRow(QVArray* runs)
-    : runTexts(runs ? new QVArray(runs) : new QVArray()), columns(new QVArray())
+QVExcelTempRow::QVExcelTempRow(QVArray* runs, int overlap)
+    : runTexts(runs ? new QVArray(runs) : new QVArray()), columns(new QVArray()),
+      overlapText(overlap)
 { }
 
 QVExcelTempRow::~QVExcelTempRow()
@@ -49,9 +49,8 @@ void QVExcelTempRow::creatTempCell1()
 
 void QVExcelTempRow::mergeRunTextsStringByX()
 {
-    const int option = QVExcelManager::SharedInstance()->overlapTextOption();
     QVArray* groups = QVExcelSortUtilities::CreateGroupsOfRunTexts(
-        runTexts, QVExcelSortUtilities::GroupKind::MergedInWidth, option);
+        runTexts, QVExcelSortUtilities::GroupKind::MergedInWidth, overlapText);
     auto* merged = new QVArray(static_cast<long>(groups->count()));
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
@@ -78,7 +77,7 @@ void QVExcelTempRow::creatTempCloumnsByX()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInWidth, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* column = new QVExcelTempColumn(groups->objectAtIndexAs<QVArray>(i));
+        auto* column = new QVExcelTempColumn(groups->objectAtIndexAs<QVArray>(i), overlapText);
         columns->addObject(column);
         column->release();
     }

@@ -12,8 +12,9 @@ class QVArray;
 
 class QVExcelTempRow : public QVObject {
 public:
-    // runTexts becomes a shallow copy of runs (empty for null); no columns yet.
-    explicit QVExcelTempRow(QVArray* runs);
+    // runTexts becomes a shallow copy of runs (empty for null); no columns yet. overlapText is
+    // the options' overlap setting that gluing along the line follows (0 by default).
+    explicit QVExcelTempRow(QVArray* runs, int overlapText = 0);
     ~QVExcelTempRow() override;
 
     QVExcelTempRow* retain() override;
@@ -24,7 +25,7 @@ public:
     // groups and lays out each of those.
     void creatTempCell1();
     // Replaces runTexts by the runs after gluing neighbours on one baseline
-    // (FindRunTextsMergedInWidth under the overlap option).
+    // (FindRunTextsMergedInWidth under overlapText).
     void mergeRunTextsStringByX();
     // Rebuilds columns from the horizontally overlapping groups of runTexts.
     void creatTempCloumnsByX();
@@ -41,4 +42,6 @@ public:
     QVArray* runTexts = nullptr;
     // QVExcelTempColumn elements. Never null.
     QVArray* columns = nullptr;
+    // The overlap setting of the options; the column groups hand it to their rows.
+    int overlapText = 0;
 };

@@ -9,7 +9,7 @@
 #include "foundation/text/QVString.h"
 #include "xlsx/numbers/QVNumberTextInternal.h"
 #include "xlsx/numbers/QVRegex.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -102,10 +102,15 @@ bool isBracketed(std::string_view s)
 
 } // namespace
 
-QVExcelNumber::QVExcelNumber(QVExcelRunText* run)
+QVExcelNumber::QVExcelNumber(QVExcelRunText* run) : QVExcelNumber(run, QVExcelOptionValues())
+{ }
+
+QVExcelNumber::QVExcelNumber(QVExcelRunText* run, const QVExcelOptionValues& options)
+    : thousandSeparator_(options.thousandSeparator)
 {
-    if (run == nullptr)
+    if (run == nullptr) {
         return;
+    }
     if (run->runProperty)
         color = run->runProperty->color;
     valideNumbers(run->text);
@@ -135,14 +140,12 @@ const char* QVExcelNumber::className()
 
 void QVExcelNumber::valideNumbers(QVString* text)
 {
-    QVString* setting = QVExcelManager::SharedInstance()->thousandSeparatorText;
     if (text == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("valideNumbers, Error, text length=%d > 48", 0);
+        QV_LOG("valideNumbers, Error, text length=%d > 48", 0);
         isNumber = false;
         return;
     }
-    recognise(viewOf(text), viewOf(setting));
+    recognise(viewOf(text), thousandSeparator_);
 }
 
 void QVExcelNumber::setResult(const std::string& value, const std::string& code, int formatId)

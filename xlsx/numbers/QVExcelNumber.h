@@ -5,7 +5,8 @@
 // was shown: minus, brackets, red).
 //
 // Pure text processing on one text: no lock, no file. The thousands separator comes from the
-// spreadsheet options (QVExcelManager); an empty setting detects the separators per text.
+// spreadsheet options the number is made with; an empty setting detects the separators per
+// text.
 //
 // Ownership: reference-counted. The number owns formatCode and realNumber; color is borrowed
 // from the run's property and must not be used after the run is gone. The static operations
@@ -18,6 +19,7 @@
 class QVColor;
 class QVExcelRunText;
 class QVString;
+struct QVExcelOptionValues;
 
 // How a text was classified.
 typedef int QVExcelNumberCategory;
@@ -37,8 +39,10 @@ typedef int QVExcelNumberNegativePosition;
 
 class QVExcelNumber : public QVObject {
 public:
-    // The colour is taken from the run's property, then the run's text is recognised. A null
-    // run gives a number that is no number.
+    // The colour is taken from the run's property, then the run's text is recognised with the
+    // thousands separator of the options. A null run gives a number that is no number.
+    QVExcelNumber(QVExcelRunText* run, const QVExcelOptionValues& options);
+    // The same under the default options (the separators detected per text).
     explicit QVExcelNumber(QVExcelRunText* run);
     ~QVExcelNumber() override;
 
@@ -46,7 +50,8 @@ public:
     const char* idClassName() override;
     const char* className() override;
 
-    // Recognises the text and sets the fields; a text that is no number leaves isNumber false.
+    // Recognises the text with the number's thousands separator and sets the fields; a text
+    // that is no number leaves isNumber false.
     void valideNumbers(QVString* text);
 
     // General, number, percentage, currency or text, first match in that order.
@@ -98,7 +103,7 @@ public:
                                                std::string_view thousands);
 
     // Recognition with an explicit thousands setting ("" detects the separators per text);
-    // valideNumbers passes the options' setting.
+    // valideNumbers passes the one the number was made with.
     void recognise(std::string_view text, std::string_view thousandsSetting);
 
     bool isNumber = false;
@@ -118,4 +123,7 @@ public:
 
 private:
     void setResult(const std::string& value, const std::string& code, int formatId);
+
+    // The options' thousands separator; empty: detected per text.
+    std::string thousandSeparator_;
 };

@@ -7,7 +7,6 @@
 
 namespace {
 
-// Page workers read the pointer on every predicate call, so the common path is one atomic load.
 // Creation and destruction happen between conversions on the converter's thread; the lock
 // only keeps a stray first use from another thread from creating a second holder.
 std::atomic<QVExcelManager*> gSharedManager{nullptr};
@@ -17,22 +16,6 @@ const QVPDF2ExcelOptions& defaultOptions()
 {
     static const QVPDF2ExcelOptions defaults;
     return defaults;
-}
-
-const char* separatorFor(int thousandSeparator)
-{
-    switch (thousandSeparator) {
-    case 0:
-        return "";
-    case 2:
-        return ".";
-    case 3:
-        return " ";
-    case 4:
-        return "'";
-    default:
-        return ",";
-    }
 }
 
 } // namespace
@@ -49,8 +32,9 @@ QVExcelManager::~QVExcelManager()
 QVExcelManager* QVExcelManager::SharedInstance()
 {
     QVExcelManager* manager = gSharedManager.load(std::memory_order_acquire);
-    if (manager)
+    if (manager) {
         return manager;
+    }
     std::lock_guard<std::mutex> lock(gSharedManagerMutex);
     manager = gSharedManager.load(std::memory_order_relaxed);
     if (!manager) {
@@ -71,7 +55,7 @@ void QVExcelManager::setOptions(QVPDF2ExcelOptions* options)
     excelOptions = options;
     QVReleaseAndClear(thousandSeparatorText);
     const int separator = options ? options->thousandSeparator : defaultOptions().thousandSeparator;
-    thousandSeparatorText = new QVString(-1, separatorFor(separator));
+    thousandSeparatorText = new QVString(-1, QVExcelOptionValues::ThousandSeparatorFor(separator));
 }
 
 const QVPDF2ExcelOptions& QVExcelManager::current() const
@@ -81,6 +65,15 @@ const QVPDF2ExcelOptions& QVExcelManager::current() const
     return excelOptions ? *excelOptions : defaultOptions();
 }
 
+QVExcelOptionValues QVExcelManager::values() const
+{
+    QVExcelOptionValues values(current());
+    // The separator the holder was given with its options, as the number recognition used it.
+    const char* separator = QVString::CharsOf(thousandSeparatorText);
+    values.thousandSeparator = separator != nullptr ? separator : "";
+    return values;
+}
+
 int QVExcelManager::overlapTextOption() const
 {
     return current().overlapText;
@@ -88,47 +81,47 @@ int QVExcelManager::overlapTextOption() const
 
 bool QVExcelManager::isNeedValidNumbers() const
 {
-    return current().formatStyle == 2 ? false : current().validNumbers;
+    return values().needValidNumbers;
 }
 
 bool QVExcelManager::isNeedDefaultFontName() const
 {
-    return current().formatStyle == 2;
+    return values().needDefaultFontName;
 }
 
 bool QVExcelManager::isNeedDefaultFontSize() const
 {
-    return current().formatStyle != 0;
+    return values().needDefaultFontSize;
 }
 
 bool QVExcelManager::isNeedDefaultColumnWidth() const
 {
-    return current().formatStyle != 0;
+    return values().needDefaultColumnWidth;
 }
 
 bool QVExcelManager::isNeedDefaultRowHeight() const
 {
-    return current().formatStyle != 0;
+    return values().needDefaultRowHeight;
 }
 
 bool QVExcelManager::isNeedWrapText() const
 {
-    return current().formatStyle == 0;
+    return values().needWrapText;
 }
 
 bool QVExcelManager::isNeedMergeCells() const
 {
-    return true;
+    return values().needMergeCells;
 }
 
 bool QVExcelManager::isSpecialVersion() const
 {
-    return current().formatStyle == 2;
+    return values().specialVersion;
 }
 
 bool QVExcelManager::isNeedCollectFills() const
 {
-    return current().collectCGPaths ? current().collectFills : false;
+    return values().needCollectFills;
 }
 
 bool QVExcelManager::isAllInOneSheetEnabled() const

@@ -1,14 +1,17 @@
 #pragma once
-// The process-wide holder of the running conversion's spreadsheet options. Every stage of the
-// spreadsheet pipeline asks its predicates which behaviour the options select.
+// The process-wide holder of the running conversion's spreadsheet options. The exporter reads
+// it once, as values() when the conversion begins, and hands those values down the spreadsheet
+// pipeline; no stage below reads the holder. Its predicates answer the same for callers
+// outside the pipeline.
 //
 // Life cycle: the converter destroys and re-creates the holder and calls setOptions() before
 // every spreadsheet conversion, while no conversion runs; during a conversion the holder is
-// only read, from any thread, so it has no lock of its own.
+// only read, so it has no lock of its own.
 //
 // Ownership: the holder belongs to the process (DestoryInstance() frees it). The options
 // record is borrowed and never freed here; it must outlive the conversion.
 #include "converter/base/QVPDFFormatOptions.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 
 class QVString;
 
@@ -33,6 +36,9 @@ public:
     // Borrowed; null until setOptions(). Without a record the predicates answer as for a
     // default-constructed one.
     QVPDF2ExcelOptions* excelOptions;
+
+    // What the stored record selects, with the separator text above, as values to hand on.
+    QVExcelOptionValues values() const;
 
     int overlapTextOption() const;
     bool isNeedValidNumbers() const;

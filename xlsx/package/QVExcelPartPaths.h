@@ -1,17 +1,14 @@
 #pragma once
-// The one table of the workbook's part paths, from the package root (the work folder), and of
-// the CSV files of a CSV conversion. Every writer and the packager take their paths from here;
-// a relationship's target is the same path relative to its source part.
+// The one table of the workbook's own part paths, from the package root (the work folder), and
+// of the CSV files of a CSV conversion (the parts every package has are named by the package
+// base). Every writer and the packager take their paths from here; a relationship's target is
+// the same path relative to its source part.
 //
 // Ownership: constant text; the functions return values.
 #include <string>
 
 namespace QVExcelPartPaths {
 
-inline constexpr const char* kContentTypes = "/[Content_Types].xml";
-inline constexpr const char* kRootRelationships = "/_rels/.rels";
-inline constexpr const char* kCoreProperties = "/docProps/core.xml";
-inline constexpr const char* kAppProperties = "/docProps/app.xml";
 // The folder of the workbook's own parts.
 inline constexpr const char* kWorkbookFolder = "/xl";
 inline constexpr const char* kWorkbook = "/xl/workbook.xml";

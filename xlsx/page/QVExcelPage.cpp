@@ -4,6 +4,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
+#include "xlsx/sheet/QVExcelSheetCatalog.h"
 
 QVExcelPage::QVExcelPage(int number, QVString* folder)
     : sheetColumns(new QVArray()), sheetRows(new QVArray()), sheetMergeCells(new QVArray()),
@@ -40,4 +41,12 @@ const char* QVExcelPage::idClassName()
 const char* QVExcelPage::className()
 {
     return "QVExcelPage";
+}
+
+void QVExcelPage::setDocument(QVExcelSheetCatalog* newDocument)
+{
+    document = newDocument;
+    if (newDocument != nullptr) {
+        options = newDocument->optionValues();
+    }
 }

@@ -9,7 +9,9 @@
 //
 // The page is a holder: the sheet builder and the sheet part writer (xlsx/sheet/) do the work,
 // and the page's members delegate to them. It knows its workbook only as the narrow catalog of
-// shared strings and cell formats (QVExcelSheetCatalog), never as the document above it.
+// options, shared strings and cell formats (QVExcelSheetCatalog), never as the document above
+// it. The layout, the sheet and the writers follow the page's `options`, which it takes from
+// the catalog it is given.
 //
 // Concurrency: a page belongs to the worker thread that parses it; only the workbook's shared
 // strings and styles (reached through `document`) are shared, each behind its own lock.
@@ -17,6 +19,7 @@
 // Ownership: reference-counted. The page owns its arrays and retains the work folder; the
 // catalog is borrowed. Getters and fields never hand out a reference.
 #include "foundation/core/QVObject.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 
 class QVArray;
 class QVExcelCell;
@@ -90,8 +93,9 @@ public:
     // could not be written.
     bool writePageCSV();
 
-    // The workbook's catalog (the document), borrowed; null: cells keep no value.
-    void setDocument(QVExcelSheetCatalog* newDocument) { document = newDocument; }
+    // The workbook's catalog (the document), borrowed; null: cells keep no value. A catalog
+    // also gives the page its options; null leaves them as they are.
+    void setDocument(QVExcelSheetCatalog* newDocument);
     void setParsing(bool parsing) { isParsing = parsing; }
 
     QVString* workFolder = nullptr;
@@ -108,4 +112,7 @@ public:
     bool isParsing = true;
     int sheetNumber = 0;
     QVExcelSheetCatalog* document = nullptr;
+    // The options the page is laid out, built and written under; the defaults until a catalog
+    // is set.
+    QVExcelOptionValues options;
 };

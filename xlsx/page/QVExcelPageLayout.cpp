@@ -300,7 +300,7 @@ void QVExcelPage::creatTempRowsByY()
         allRunTextArray, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i));
+        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i), options.overlapText);
         allTempRowArray->addObject(row);
         row->release();
     }

@@ -24,13 +24,13 @@ void QVExcelPage::createPageSheet()
     QV_LOG("spendTime1: %0.2f seconds",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
-    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, started));
+    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started));
     QVReleaseAndClear(items);
 }
 
 void QVExcelPage::buildSheet(QVArray* items)
 {
-    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document));
+    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options));
 }
 
 void QVExcelPage::holdSheet(const QVExcelSheetModel& sheet)

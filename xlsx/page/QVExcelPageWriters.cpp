@@ -2,7 +2,6 @@
 // written on the page's worker as soon as the page is finished.
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
-#include "xlsx/options/QVExcelManager.h"
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
@@ -15,8 +14,7 @@ bool QVExcelPage::writePageSheet()
     QVString* path =
         workFolder->stringByAppendingChars(QVExcelPartPaths::Worksheet(sheetNumber).c_str());
     // With default column widths the sheet's own default applies to every column.
-    QVArray* columns =
-        QVExcelManager::SharedInstance()->isNeedDefaultColumnWidth() ? nullptr : sheetColumns;
+    QVArray* columns = options.needDefaultColumnWidth ? nullptr : sheetColumns;
     const QVExcelSheetPartWriter::Outcome outcome =
         QVExcelSheetPartWriter::WriteWorksheet(path, columns, sheetRows, sheetMergeCells);
     if (outcome.limitExceeded && document != nullptr)

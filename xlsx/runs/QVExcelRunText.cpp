@@ -13,7 +13,7 @@
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "foundation/writers/QVXMLSafeText.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -205,11 +205,11 @@ bool QVExcelRunText::isDuplicateRunText(QVExcelRunText* other)
 
 void QVExcelRunText::writeWithXMLWriter(QVXMLFileWriter* writer, bool trimLeft, bool trimRight)
 {
-    writeRichRun(writer, trimLeft, trimRight, false);
+    writeRichRun(writer, trimLeft, trimRight, false, QVExcelOptionValues());
 }
 
 void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight,
-                                  bool leadingBlank)
+                                  bool leadingBlank, const QVExcelOptionValues& options)
 {
     if (!writer)
         return;
@@ -239,10 +239,9 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
         written = content.c_str();
     }
 
-    QVExcelManager* manager = QVExcelManager::SharedInstance();
     const QVExcelRunTextProperty* property = runProperty;
     double size =
-        manager->isNeedDefaultFontSize() ? QVExcelUtilities::defaultFontSize() : property->fontSize;
+        options.needDefaultFontSize ? QVExcelUtilities::defaultFontSize() : property->fontSize;
     if (!(size >= kMinimumFontSize))
         size = kMinimumFontSize; // also catches a NaN size
     int rgb[3];
@@ -250,7 +249,7 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
 
     std::string fontStorage;
     const char* fontName = QVExcelUtilities::defaultFontNameChars();
-    if (!manager->isNeedDefaultFontName() && property->fontName &&
+    if (!options.needDefaultFontName && property->fontName &&
         property->fontName->byteLength() > 0) {
         fontName = QVXMLSafeText::safeText(static_cast<const char*>(*property->fontName),
                                            static_cast<size_t>(property->fontName->byteLength()),

@@ -10,6 +10,7 @@
 
 class QVExcelRunTextProperty;
 class QVString;
+struct QVExcelOptionValues;
 
 class QVExcelRunText : public QVExcelRun {
 public:
@@ -42,11 +43,14 @@ public:
     // One rich-text run `r` with its `rPr` and `t`, the text trimmed of white space and line
     // ends at the start (trimLeft) and/or the end (trimRight). Nothing when the text to write
     // is empty. The text and font name are written as valid UTF-8 of characters XML allows.
+    // The font size and name follow the default options (writeRichRun takes others).
     void writeWithXMLWriter(QVXMLFileWriter* writer, bool trimLeft, bool trimRight) override;
-    // As writeWithXMLWriter, with a blank written in front of the text when leadingBlank is
-    // set (a shared-string item separates runs that stand apart this way); the run's own text
-    // is left unchanged. The blank is dropped when the text trims to nothing at its end.
-    void writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight, bool leadingBlank);
+    // As writeWithXMLWriter under the given options (default font size, default font name),
+    // with a blank written in front of the text when leadingBlank is set (a shared-string item
+    // separates runs that stand apart this way); the run's own text is left unchanged. The
+    // blank is dropped when the text trims to nothing at its end.
+    void writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight, bool leadingBlank,
+                      const QVExcelOptionValues& options);
 
     // Never null.
     QVString* text = nullptr;

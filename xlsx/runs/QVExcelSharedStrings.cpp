@@ -14,7 +14,12 @@
 #include "xlsx/runs/QVExcelStringItem.h"
 
 QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder)
-    : workFolder_(workFolder ? workFolder->retain() : new QVString()), pending_(new QVArray())
+    : QVExcelSharedStrings(workFolder, QVExcelOptionValues())
+{ }
+
+QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder, const QVExcelOptionValues& options)
+    : workFolder_(workFolder ? workFolder->retain() : new QVString()), options_(options),
+      pending_(new QVArray())
 { }
 
 QVExcelSharedStrings::~QVExcelSharedStrings()
@@ -142,7 +147,7 @@ bool QVExcelSharedStrings::writePendingLocked()
     for (long i = 0; i < count; ++i) {
         auto* item = pending_->objectAtIndexAs<QVExcelStringItem>(i);
         if (item) {
-            item->writeWithXMLWriter(writer_);
+            item->writeWithXMLWriter(writer_, options_);
         } else {
             // Keeps the numbering: every collected entry is one `si`.
             writer_->writeStartElement("si");

@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "foundation/core/QVObject.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 
 class QVArray;
 class QVString;
@@ -23,8 +24,10 @@ class QVXMLFileWriter;
 
 class QVExcelSharedStrings : public QVObject {
 public:
-    // Retains the folder; nothing pending, count 0, no writer.
+    // Retains the folder; nothing pending, count 0, no writer. The entries are written under
+    // the options (default font size and name); the first form takes the default options.
     explicit QVExcelSharedStrings(QVString* workFolder);
+    QVExcelSharedStrings(QVString* workFolder, const QVExcelOptionValues& options);
     ~QVExcelSharedStrings() override;
 
     QVExcelSharedStrings* retain() override;
@@ -62,6 +65,7 @@ private:
     void dropPendingLocked();
 
     QVString* workFolder_ = nullptr;
+    const QVExcelOptionValues options_;
     QVArray* pending_ = nullptr;
     QVXMLFileWriter* writer_ = nullptr;
     int total_ = 0;

@@ -116,7 +116,8 @@ QVString* QVExcelStringItem::content() const
     return joined;
 }
 
-void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer)
+void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer,
+                                           const QVExcelOptionValues& options)
 {
     if (!writer)
         return;
@@ -124,7 +125,7 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer)
     const long count = static_cast<long>(runs->count());
     if (count == 1) {
         if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0))
-            run->writeWithXMLWriter(writer, true, true);
+            run->writeRichRun(writer, true, true, false, options);
     } else {
         QVExcelRunText* previous = nullptr;
         for (long i = 0; i < count; ++i) {
@@ -133,11 +134,11 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer)
             if (!run || run == previous)
                 continue;
             if (!previous) {
-                run->writeWithXMLWriter(writer, true, false);
+                run->writeRichRun(writer, true, false, false, options);
             } else {
                 const bool last = i == count - 1;
                 const bool apart = std::fabs(run->xLeft - previous->xRight) >= kWordGap;
-                run->writeRichRun(writer, false, last, apart);
+                run->writeRichRun(writer, false, last, apart, options);
             }
             previous = run;
         }

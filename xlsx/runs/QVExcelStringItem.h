@@ -13,6 +13,7 @@ class QVExcelRunTextProperty;
 class QVExcelStringItemInfo;
 class QVString;
 class QVXMLFileWriter;
+struct QVExcelOptionValues;
 
 class QVExcelStringItem : public QVObject {
 public:
@@ -37,9 +38,9 @@ public:
     QVExcelRunTextProperty* runProperty() const;
     // The texts of all runs joined in order; autoreleased.
     QVString* content() const;
-    // One `si` element holding the runs as rich-text runs (see the source for the trimming and
-    // the blank between runs).
-    void writeWithXMLWriter(QVXMLFileWriter* writer);
+    // One `si` element holding the runs as rich-text runs under the options (see the source
+    // for the trimming and the blank between runs).
+    void writeWithXMLWriter(QVXMLFileWriter* writer, const QVExcelOptionValues& options);
 
     int rowIndex = 0;
     int columnIndex = 0;

@@ -13,7 +13,7 @@
 #include "xlsx/cells/QVExcelMergedCell.h"
 #include "xlsx/cells/QVExcelRow.h"
 #include "xlsx/numbers/QVExcelNumber.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/runs/QVExcelStringItemInfo.h"
@@ -81,13 +81,13 @@ std::vector<long> orderByKey(QVArray* cells, int (*key)(QVExcelCell*))
 
 // One row per row number that holds cells, ascending. A row's height is measured from the
 // cells that stay within it; a cell spanning further rows only lifts its top.
-void buildRows(QVArray* cells, QVArray* rows)
+void buildRows(QVArray* cells, QVArray* rows, const QVExcelOptionValues& options)
 {
     const std::vector<long> order = orderByKey(cells, rowOf);
     size_t at = 0;
     while (at < order.size()) {
         const int number = rowOf(cells->objectAtIndexAs<QVExcelCell>(order[at]));
-        auto* row = new QVExcelRow();
+        auto* row = new QVExcelRow(options);
         row->rowIndex = number;
         float top = kRowTopStart;
         float bottom = 0.0f;
@@ -148,8 +148,9 @@ void setCellText(QVExcelCell* cell, const char* text, const char* type)
     dataType->release();
 }
 
-// A number cell when the options recognise numbers and the cell's one run reads as a number.
-bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
+// A number cell when the cell's one run reads as a number under the options' separators.
+bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell,
+                    const QVExcelOptionValues& options)
 {
     QVExcelStringItem* item = cell->stringItem;
     if (item->runs->count() != 1)
@@ -157,7 +158,7 @@ bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
     auto* run = item->runs->objectAtIndexAs<QVExcelRunText>(0);
     if (run == nullptr)
         return false;
-    auto* number = new QVExcelNumber(run);
+    auto* number = new QVExcelNumber(run, options);
     const bool isNumber = number->isNumber && number->realNumber != nullptr;
     if (isNumber) {
         const int fillId = catalog->fillIdForFrame(item->info->textBoxRect());
@@ -184,7 +185,7 @@ void fillTextCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
     cell->styleIndex = catalog->textCellFormat(cell->stringItem, cell->horizontal);
 }
 
-void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, bool validNumbers)
+void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptionValues& options)
 {
     if (catalog == nullptr) {
         QV_LOG("createPageSheet, Error, no document: cells keep no values");
@@ -193,8 +194,9 @@ void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, bool validNumbers)
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
         QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-        if (validNumbers && fillNumberCell(catalog, cell))
+        if (options.needValidNumbers && fillNumberCell(catalog, cell, options)) {
             continue;
+        }
         fillTextCell(catalog, cell);
     }
 }
@@ -298,12 +300,12 @@ QVExcelSheetModel::~QVExcelSheetModel()
 }
 
 QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
+                                                  const QVExcelOptionValues& options,
                                                   std::chrono::steady_clock::time_point started)
 {
     QVExcelSheetModel sheet;
-    QVExcelManager* manager = QVExcelManager::SharedInstance();
-    const bool mergeCells = manager->isNeedMergeCells();
-    const bool renumber = manager->isNeedDefaultColumnWidth();
+    const bool mergeCells = options.needMergeCells;
+    const bool renumber = options.needDefaultColumnWidth;
     const long itemCount = items ? static_cast<long>(items->count()) : 0;
     QV_LOG("stringItems:%ld", itemCount);
 
@@ -335,11 +337,11 @@ QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCa
         // Nothing but blanks on the page: an empty sheet.
         merged->removeAllObjects();
     } else {
-        buildRows(cells, sheet.rows);
+        buildRows(cells, sheet.rows, options);
         buildColumns(cells, sheet.columns, maxColumn);
         UpdateAllColumnsCellAlignment(sheet.columns);
         QV_LOG("spendTime3: %0.2f seconds", secondsSince(started));
-        fillValues(catalog, cells, manager->isNeedValidNumbers());
+        fillValues(catalog, cells, options);
         if (renumber) {
             // Rows and columns of blanks go away; the ranges move with the cells they merge.
             const std::vector<int> keptRows = renumberRows(sheet.rows);

@@ -8,7 +8,7 @@
 //
 // Concurrency: runs on the page's worker thread. Only the workbook's shared strings and
 // styles, reached through the catalog, are shared; each lookup takes their own lock. The
-// options holder is only read.
+// options are the caller's values, only read.
 //
 // Ownership: the items stay the caller's; the model owns the new lists it holds.
 #include <chrono>
@@ -19,6 +19,7 @@ class QVExcelCell;
 class QVExcelMergedCell;
 class QVExcelSheetCatalog;
 class QVExcelStringItem;
+struct QVExcelOptionValues;
 
 // The sheet of one page. Owns its three lists (never null) and releases them when it goes;
 // a moved-from model holds none.
@@ -42,15 +43,18 @@ class QVExcelSheetBuilder {
 public:
     QVExcelSheetBuilder() = delete;
 
-    // The sheet of the items (QVExcelStringItem, rows and columns numbered, 1-based). Text
-    // cells enter the catalog's shared strings; without a catalog the cells keep no value and
-    // no format. Null or empty items give an empty sheet. `started` is when the page's build
-    // began, for the timing lines of the log.
+    // The sheet of the items (QVExcelStringItem, rows and columns numbered, 1-based) under
+    // the options (merged ranges, renumbering with default column widths, number recognition
+    // and its separators, default row heights). Text cells enter the catalog's shared strings;
+    // without a catalog the cells keep no value and no format. Null or empty items give an
+    // empty sheet. `started` is when the page's build began, for the timing lines of the log.
     static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
+                                        const QVExcelOptionValues& options,
                                         std::chrono::steady_clock::time_point started);
-    static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog)
+    static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
+                                        const QVExcelOptionValues& options)
     {
-        return BuildSheet(items, catalog, std::chrono::steady_clock::now());
+        return BuildSheet(items, catalog, options, std::chrono::steady_clock::now());
     }
 
     // A new list of the ranges (QVExcelMergedCell) renumbered for rows and columns that keep

@@ -1,6 +1,7 @@
 #pragma once
-// What a sheet draws on from its workbook: the shared strings a text cell enters, the cell
-// formats of the workbook's styles, and the note that a sheet lost cells beyond the limits.
+// What a sheet draws on from its workbook: the options the workbook is converted under, the
+// shared strings a text cell enters, the cell formats of the workbook's styles, and the note
+// that a sheet lost cells beyond the limits.
 // The document implements it; the sheet builder and the page see only this, so the data of a
 // page never has to reach up to the document that holds it.
 //
@@ -8,6 +9,7 @@
 //
 // Ownership: arguments are borrowed; nothing returned is owned.
 #include "foundation/graphics/QVGeometry.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
 
 class QVExcelNumber;
@@ -16,6 +18,8 @@ class QVExcelStringItem;
 
 class QVExcelSheetCatalog {
 public:
+    // The workbook's options; they do not change while the workbook lives.
+    virtual const QVExcelOptionValues& optionValues() const = 0;
     // Appends the item to the shared strings and sets *index to the index that same locked
     // step gave it (-1 when the table is full). False when the workbook keeps no shared strings.
     virtual bool enterSharedString(QVExcelStringItem* item, int* index) = 0;

@@ -71,6 +71,7 @@ QVExcelRow* rowWithinLimits(QVExcelRow* row, bool* limitExceeded)
     kept->rowIndex = row->rowIndex;
     kept->height = row->height;
     kept->customHeight = row->customHeight;
+    kept->defaultHeight = row->defaultHeight;
     if (row->spans != nullptr) {
         kept->spans->release();
         kept->spans = row->spans->retain();

@@ -6,6 +6,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/styles/QVExcelStyleBorder.h"
 #include "xlsx/styles/QVExcelStyleFill.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
@@ -30,10 +31,14 @@ QVExcelStyleXf* defaultAlignedXf()
 
 } // namespace
 
-QVExcelStyle::QVExcelStyle()
-    : numFmts(new QVArray()), fonts(new QVArray()), fills(new QVArray()), borders(new QVArray()),
-      cellStyleXfs(new QVArray()), cellXfs(new QVArray()), cellStyles(new QVArray()),
-      dxfs(new QVArray()), tableStyles(new QVArray())
+QVExcelStyle::QVExcelStyle() : QVExcelStyle(QVExcelOptionValues())
+{ }
+
+QVExcelStyle::QVExcelStyle(const QVExcelOptionValues& options)
+    : wrapText(options.needWrapText), numFmts(new QVArray()), fonts(new QVArray()),
+      fills(new QVArray()), borders(new QVArray()), cellStyleXfs(new QVArray()),
+      cellXfs(new QVArray()), cellStyles(new QVArray()), dxfs(new QVArray()),
+      tableStyles(new QVArray())
 {
     auto* black = new QVColor(0, 0, 0, 255);
     addOwned(fonts, new QVExcelStyleFont(QVExcelUtilities::defaultExcelFont(), black));

@@ -20,6 +20,7 @@
 class QVArray;
 class QVExcelStyleFont;
 class QVString;
+struct QVExcelOptionValues;
 
 class QVExcelStyle : public QVObject {
 public:
@@ -28,7 +29,10 @@ public:
     // The built-in text format of text cells.
     static constexpr int kTextNumFmtId = 49;
 
+    // The styles under the default options.
     QVExcelStyle();
+    // The styles of a workbook converted under the options (whether cell formats wrap text).
+    explicit QVExcelStyle(const QVExcelOptionValues& options);
     ~QVExcelStyle() override;
 
     QVExcelStyle* retain() override;
@@ -53,7 +57,8 @@ public:
     int collectCellXfs(int fontId, const char* horizontal, const char* vertical);
 
     // Writes "/xl/styles.xml" below the work folder (the folder "/xl" is created when
-    // missing). False when the part could not be created or not every byte reached it.
+    // missing); the cell formats wrap text when wrapText is set. False when the part could not
+    // be created or not every byte reached it.
     bool writeAllStylesToFolder(QVString* workFolder);
 
     // Counts, read under the list's lock.
@@ -61,6 +66,9 @@ public:
     long fontCount();
     long fillCount();
     long cellXfCount();
+
+    // The options' wrap-text setting, fixed at construction.
+    const bool wrapText;
 
     QVArray* numFmts = nullptr;
     QVArray* fonts = nullptr;

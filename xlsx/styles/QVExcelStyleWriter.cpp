@@ -7,7 +7,6 @@
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
-#include "xlsx/options/QVExcelManager.h"
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/styles/QVExcelStyle.h"
 #include "xlsx/styles/QVExcelStyleBorder.h"
@@ -45,7 +44,6 @@ bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
     auto* path = new QVString(static_cast<long>(file.size()), file.c_str());
     auto* writer = new QVXMLFileWriter(path, true);
     path->release();
-    const bool wrapText = QVExcelManager::SharedInstance()->isNeedWrapText();
 
     writer->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
     writer->writeStartElement("styleSheet");

@@ -177,6 +177,7 @@ TEST_F(QVHTMLFileWriterTest, EscapingIsTheXMLWritersByteForByte)
          "fez\x7F"},
         {"\xFF\xFE"
          "ok",
+         "\xEF\xBF\xBD\xEF\xBF\xBD"
          "ok"},
         {"\xC3\xA9\xE4\xB8\xAD", "\xC3\xA9\xE4\xB8\xAD"},
         {"1 > 0", "1 &gt; 0"},

@@ -369,10 +369,13 @@ TEST_F(QVXMLFileWriterTest, FragmentWithoutByteOrderMarkStartsWithMarkup)
 
 TEST_F(QVXMLFileWriterTest, EscapingOfCharacterDataAndAttributes)
 {
+    // Control characters vanish; bytes that are no UTF-8 (FF, FE, a lone FD) each become one
+    // U+FFFD, so the part stays readable by a strict parser.
+    const std::string fffd = "\xEF\xBF\xBD";
     const std::string text = std::string("<&\"\"''\t\n\r") + '\x0C' + "\xFF" + "\xFE" + '\x01' +
                              '\x7F' + "\xC3\xA9\xE4\xB8\xAD" + "\xFD" + "\x0B" + ">";
-    const std::string expected = std::string("&lt;&amp;&quot;&quot;''\t\n\r") + '\x7F' +
-                                 "\xC3\xA9\xE4\xB8\xAD" + "\xFD" + "&gt;";
+    const std::string expected = std::string("&lt;&amp;&quot;&quot;''\t\n\r") + fffd + fffd +
+                                 '\x7F' + "\xC3\xA9\xE4\xB8\xAD" + fffd + "&gt;";
     EXPECT_EQ(produce([&](QVXMLFileWriter* w) {
                   w->writeStartElement("t");
                   w->writeCharacters(text.c_str());
@@ -396,6 +399,55 @@ TEST_F(QVXMLFileWriterTest, EveryDroppedControlByteVanishes)
     for (int c = 1; c < 0x20; ++c)
         in += static_cast<char>(c);
     EXPECT_EQ(produce([&](QVXMLFileWriter* w) { w->writeEscape(in.c_str()); }), "\t\n\r");
+}
+
+// Text from a PDF font or OCR is not always UTF-8; a part holding such bytes would be refused
+// whole by the office program.
+TEST_F(QVXMLFileWriterTest, MalformedTextIsMendedSoThePartStaysReadable)
+{
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"stray continuation", "a\x80z", "a" + fffd + "z"},
+        {"cut at the end", "ab\xE2\x82", "ab" + fffd},
+        {"cut before markup", "\xE2\x82<", fffd + "&lt;"},
+        {"surrogate as three bytes", "\xED\xA0\x80", fffd},
+        {"overlong slash", "\xC0\xAF", fffd},
+        {"noncharacter", "\xEF\xBF\xBF", fffd},
+        {"valid text untouched", "caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+    };
+    std::string all;
+    for (const Case& c : cases) {
+        all += c.in;
+        EXPECT_EQ(produce([&](QVXMLFileWriter* w) {
+                      w->writeStartElement("t");
+                      w->writeAttribute("v", c.in.c_str());
+                      w->writeCharacters(c.in.c_str());
+                      w->writeEndElement();
+                  }),
+                  "<t v=\"" + c.out + "\">" + c.out + "</t>")
+            << c.name;
+    }
+
+    // A real parser reads a part written from all of them at once.
+    const std::string path = pathFor("mended.xml");
+    QVXMLFileWriter* w = newWriter(path, true);
+    w->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    w->writeStartElement("t");
+    w->writeAttribute("v", all.c_str());
+    w->writeCharacters(all.c_str());
+    EXPECT_TRUE(w->writeEndDocument());
+    w->release();
+    const char* script = "import sys, xml.etree.ElementTree as ET\n"
+                         "root = ET.parse(sys.argv[1]).getroot()\n"
+                         "ok = root.get('v') == root.text and root.text.count('\\ufffd') == 6\n"
+                         "sys.stdout.write('ok' if ok else 'differs')\n";
+    int status = -1;
+    EXPECT_EQ(runPython({"-c", script, path}, &status), "ok");
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(QVXMLFileWriterTest, FormattedValuesAreCutToTheirBuffers)

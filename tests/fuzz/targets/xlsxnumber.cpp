@@ -12,7 +12,7 @@
 #include "tests/fuzz/FuzzTarget.h"
 #include "xlsx/numbers/QVExcelNumber.h"
 #include "xlsx/numbers/QVRegex.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -52,9 +52,9 @@ VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    static QVPDF2ExcelOptions options;
-    options.thousandSeparator = data[0] & 7;
-    QVExcelManager::SharedInstance()->setOptions(&options);
+    QVPDF2ExcelOptions record;
+    record.thousandSeparator = data[0] & 7;
+    const QVExcelOptionValues options(record);
 
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     auto* run = new QVExcelRunText();
@@ -65,8 +65,8 @@ VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
     run->runProperty->setColor(color);
     color->release();
 
-    auto* first = new QVExcelNumber(run);
-    auto* second = new QVExcelNumber(run);
+    auto* first = new QVExcelNumber(run, options);
+    auto* second = new QVExcelNumber(run, options);
     if (first->isNumber != second->isNumber)
         std::abort();
     if (first->isNumber) {
@@ -84,6 +84,5 @@ VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
     const int kind = QVDetectedKind(QVRegex::QVDetectNumberFormat(input.c_str(), symbols, count));
     if (kind < 0 || kind > 2)
         std::abort();
-    QVExcelManager::DestoryInstance();
     return 0;
 }

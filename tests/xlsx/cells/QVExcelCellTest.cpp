@@ -15,7 +15,7 @@
 namespace {
 
 using xlsxtest::captureXml;
-using xlsxtest::ExcelOptionsScope;
+using xlsxtest::optionValues;
 
 // A new cell (owned by the caller) at the row and column, on an item of its own.
 QVExcelCell* newCell(int row, int column)
@@ -103,8 +103,7 @@ class ExcelRowElement : public ::testing::TestWithParam<RowCase> { };
 TEST_P(ExcelRowElement, WritesExactRow)
 {
     const RowCase& c = GetParam();
-    ExcelOptionsScope scope(c.formatStyle);
-    auto* row = new QVExcelRow();
+    auto* row = new QVExcelRow(optionValues(c.formatStyle));
     row->setHeight(c.height);
     row->customHeight = c.custom;
     EXPECT_EQ(captureXml([&](QVXMLFileWriter* w) { row->writeWithXMLWriter(w); }), c.expected);
@@ -125,8 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelRow, RenumberedAndSortedRowWritesItsCells)
 {
-    ExcelOptionsScope scope(0);
-    auto* row = new QVExcelRow();
+    auto* row = new QVExcelRow(optionValues(0));
     row->setHeight(15.0f);
     QVExcelCell* third = newCell(1, 3);
     QVExcelCell* first = newCell(1, 1);

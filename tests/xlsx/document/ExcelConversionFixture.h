@@ -95,11 +95,12 @@ protected:
             document->release();
     }
 
-    // A document for tmp + relative with pageCount pages.
+    // A document for tmp + relative with pageCount pages, under the options as scope holds
+    // them now.
     QVExcelDocument* begin(const std::string& relative, int pageCount)
     {
         destination = tmp.path() + relative;
-        document = new QVExcelDocument(nullptr, pathString(destination), pageCount);
+        document = new QVExcelDocument(nullptr, pathString(destination), pageCount, scope.values());
         document->writeDocumentBegin();
         return document;
     }

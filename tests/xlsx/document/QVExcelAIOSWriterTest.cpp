@@ -10,7 +10,6 @@
 #include "tests/xlsx/document/ExcelDocumentTestSupport.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
 #include "xlsx/page/QVExcelPage.h"
-#include "xlsx/sheet/QVExcelSheetPartWriter.h"
 
 namespace {
 
@@ -196,8 +195,7 @@ TEST_F(ExcelAllInOne, CsvOfEmptyPagesWritesNoFile)
 TEST_F(ExcelAllInOne, RowsPastTheLastAreLeftOutAndReported)
 {
     QVExcelAIOSWriter* writer = newWriter("/xl/worksheets/sheet1.xml");
-    QVExcelPage* first =
-        xlsxtest::newPage(1, nullptr, {{QVExcelSheetPartWriter::kMaxRows, 1, "last"}});
+    QVExcelPage* first = xlsxtest::newPage(1, nullptr, {{1048576, 1, "last"}});
     QVExcelPage* second = xlsxtest::newPage(2, nullptr, {{1, 1, "beyond"}});
     writer->collectPageXMLToRow(first);
     writer->collectPageXMLToRow(second);

@@ -344,7 +344,9 @@ TEST_P(ExcelPackageLimits, OutputWrittenAndLimitReported)
     QVExcelPage* page = newDocumentPage(1, {{1, 1, "kept"}, {c.row, c.column, "beyond"}});
     deliver(page);
     EXPECT_NE(document->packetZipFileIfNeed(nullptr), 0);
-    EXPECT_STREQ(document->endFailureMessage(), QVExcelDocument::kSheetLimitMessage);
+    EXPECT_STREQ(document->endFailureMessage(),
+                 "The sheet is incomplete: a worksheet holds at most 1,048,576 rows and 16,384 "
+                 "columns, and the cells beyond were left out.");
     if (document->isXlsx()) {
         const std::string sheet = zipPart(destination, "xl/worksheets/sheet1.xml");
         EXPECT_NE(sheet.find("<c r=\"A1\""), std::string::npos);

@@ -71,6 +71,7 @@ TEST_P(ExcelPageColumnsByFormatStyle, ColsOnlyWithOwnWidths)
     xlsxtest::TempFolder tmp;
     QVExcelPage* page =
         xlsxtest::newPage(1, xlsxtest::pathString(tmp.path()), {{1, 1, "a"}, {1, 2, "b"}});
+    page->options = scope.values();
     EXPECT_TRUE(page->writePageSheet());
     const std::string xml = xlsxtest::readFile(tmp.path() + "/xl/worksheets/sheet1.xml");
     EXPECT_EQ(xml.find("<cols>") != std::string::npos, GetParam() == 0);

@@ -307,6 +307,40 @@ TEST_F(ExporterByHand, AnOcrRequestPastTheStartFailsItsPageAndKeepsThePageSize)
     exporter.convertPDFEnd(nullptr);
 }
 
+TEST_F(ExporterByHand, TheTextParserServesATextRequestAndNoParserAnOcrRequest)
+{
+    ScanDocument doc(numberedPdf(1));
+    QVExcelPDFExporter exporter;
+    begin(exporter, "csv", folder.path() + "/out.csv", 1);
+    ASSERT_NE(exporter.document, nullptr);
+    for (const QVPDFOptions* text :
+         {static_cast<const QVPDFOptions*>(nullptr), static_cast<const QVPDFOptions*>(&request)}) {
+        const QVExcelPDFExporter::PageParserMaker make =
+            QVExcelPDFExporter::PageParserForOptions(text);
+        ASSERT_NE(make, nullptr);
+        EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(text));
+        QVPDFPageParserBase* parser = make(exporter.document, &cancel);
+        auto* textParser = dynamic_cast<QVExcelPDFPageParser*>(parser);
+        ASSERT_NE(textParser, nullptr);
+        EXPECT_EQ(textParser->document, exporter.document);
+        EXPECT_EQ(parser->cancelFlag, &cancel);
+        // What it makes parses through the base alone into a sheet of the page's text.
+        EXPECT_TRUE(parser->convertPDFPage(doc.page(1), 1, true, true, true));
+        auto* sheet = dynamic_cast<QVExcelPage*>(parser->pageModel());
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->allRunTextArray->count(), 1);
+        EXPECT_EQ(bytes(sheet->allRunTextArray->objectAtIndexAs<QVExcelRunText>(0)->text),
+                  "Page 1");
+        EXPECT_FLOAT_EQ(parser->pageSize().height, 792.0f);
+        delete parser;
+    }
+    request.ocrEnabled = true;
+    EXPECT_EQ(QVExcelPDFExporter::PageParserForOptions(&request), nullptr);
+    EXPECT_FALSE(QVExcelPDFExporter::AcceptsOptions(&request));
+    exporter.convertPDFCancel();
+    exporter.convertPDFEnd(nullptr);
+}
+
 TEST_F(ExporterByHand, WithoutABeginNothingIsConvertedOrWritten)
 {
     ScanDocument doc(numberedPdf(1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
+#include "tests/support/PdfBuilder.h"
 #include "tests/xlsx/exporter/ExporterTestSupport.h"
 #include "xlsx/styles/QVExcelStyle.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
@@ -413,6 +414,54 @@ TEST_F(Parser, SkippingGraphicsKeepsTheTextAndWritesNoMediaIntoTheWorkFolder)
         EXPECT_FLOAT_EQ(skipped[i].xLeft, drawn[i].xLeft);
         EXPECT_FLOAT_EQ(skipped[i].xRight, drawn[i].xRight);
         EXPECT_FLOAT_EQ(skipped[i].yBase, drawn[i].yBase);
+    }
+}
+
+TEST_F(Parser, AMediaBoxAwayFromTheOriginPlacesRunsFromItsOwnCorner)
+{
+    // The same page twice: with its box at the origin, and moved 500 points up and right with
+    // its content. The runs, and so the rows and columns made of them, must not move.
+    // On the turned page the text is drawn upwards, so that it reads left to right.
+    auto runsOf = [&](int shift, bool turned) {
+        const std::string at = std::to_string(shift);
+        const char* rotate = turned ? "/Rotate 90" : "";
+        const std::string matrix =
+            turned ? "0 1 -1 0 " + std::to_string(300 + shift) + " " + std::to_string(100 + shift)
+                   : "1 0 0 1 " + std::to_string(72 + shift) + " " + std::to_string(700 + shift);
+        const std::string content = "BT /F1 12 Tf " + matrix + " Tm (AB) Tj 0 -20 Td (CD) Tj ET";
+        std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                            "<< /Type /Pages /Kids [6 0 R] /Count 1 >>"};
+        for (const std::string& font : fontObjects()) {
+            objects.push_back(font);
+        }
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [" + at + " " + at + " " +
+                          std::to_string(612 + shift) + " " + std::to_string(792 + shift) + "] " +
+                          rotate + " /Resources " + fontResources() + " /Contents 7 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+                          content + "\nendstream");
+        ScanDocument pdf(testsupport::pdfFromObjects(objects));
+        QVExcelPDFPageParser parser(document, &cancel);
+        std::vector<RunView> runs;
+        EXPECT_TRUE(parser.scanPDFPage(pdf.page(1), 1, true));
+        QVArray* list = parser.excelPage()->allRunTextArray;
+        for (int64_t i = 0; i < list->count(); ++i) {
+            runs.push_back(viewOf(list->objectAtIndexAs<QVExcelRunText>(i)));
+        }
+        return runs;
+    };
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        const auto home = runsOf(0, turned);
+        const auto moved = runsOf(500, turned);
+        ASSERT_EQ(textsOf(home), (std::vector<std::string>{"AB", "CD"}));
+        ASSERT_EQ(textsOf(moved), textsOf(home));
+        for (size_t i = 0; i < home.size(); ++i) {
+            EXPECT_NEAR(moved[i].xLeft, home[i].xLeft, 1e-3);
+            EXPECT_NEAR(moved[i].xRight, home[i].xRight, 1e-3);
+            EXPECT_NEAR(moved[i].yTop, home[i].yTop, 1e-3);
+            EXPECT_NEAR(moved[i].yBase, home[i].yBase, 1e-3);
+            EXPECT_NEAR(moved[i].yBottom, home[i].yBottom, 1e-3);
+        }
     }
 }
 

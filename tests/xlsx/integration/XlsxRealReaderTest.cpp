@@ -273,15 +273,16 @@ protected:
         auto* folder = new QVString(-1, root.c_str());
         // The document's work folder goes beside the parts; only its styles are used.
         auto* destination = new QVString(-1, (root + "/../book-styles.xlsx").c_str());
-        auto* document = new QVExcelDocument(nullptr, destination, 1);
+        const QVExcelOptionValues options = xlsxtest::optionValues(0);
+        auto* document = new QVExcelDocument(nullptr, destination, 1, options);
         destination->release();
-        auto* strings = new QVExcelSharedStrings(folder);
+        auto* strings = new QVExcelSharedStrings(folder, options);
         ASSERT_TRUE(strings->writeStringItemsBegin());
         auto* rows = new QVArray();
         std::vector<QVObject*> keep;
 
         for (int r = 1; r <= kRows; ++r) {
-            auto* row = new QVExcelRow();
+            auto* row = new QVExcelRow(options);
             row->setHeight(15.0f);
             const std::string rowText = std::to_string(r);
             const int horizontal = r % 3;
@@ -323,7 +324,7 @@ protected:
             QVExcelRunText* numberRun = newRun(n.text, 10, n.red ? 255 : 0, 0, 0, false, false);
             QVExcelStringItem* b = newItem(r, 2);
             b->addRunText(numberRun);
-            auto* number = new QVExcelNumber(numberRun);
+            auto* number = new QVExcelNumber(numberRun, options);
             EXPECT_TRUE(number->isNumber) << n.text;
             auto* cellB = new QVExcelCell();
             cellB->setStringItem(b);
@@ -346,7 +347,7 @@ protected:
             // Column C: texts that look like numbers stay text.
             const char* plain = kTexts[(r - 1) % std::size(kTexts)];
             QVExcelRunText* textRun = newRun(plain, 10, 0, 0, 0, false, false);
-            auto* probe = new QVExcelNumber(textRun);
+            auto* probe = new QVExcelNumber(textRun, options);
             EXPECT_FALSE(probe->isNumber) << plain;
             probe->release();
             QVExcelStringItem* c = newItem(r, 3);
@@ -392,7 +393,6 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
 {
     for (const char* program : {"/usr/bin/unzip", "/usr/bin/xmllint", "/usr/bin/python3"})
         ASSERT_EQ(access(program, X_OK), 0) << program << " is missing";
-    xlsxtest::ExcelOptionsScope scope(0);
     xlsxtest::TempFolder tmp;
     ASSERT_FALSE(tmp.path().empty());
     const std::string parts = tmp.path() + "/parts";

@@ -193,7 +193,6 @@ TEST(ExcelPageColumns, FarCoordinatesNumberWithoutScanningTheGap)
     // A run a billion points to the right would mean a billion scan steps; the numbering
     // visits only coordinates next to a left edge that occurs. Edges beyond a billion points
     // are clamped there, so the last two share a column.
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, {{"near", 0, 100, 10},
                                                 {"far", 1e9f, 100, 10},
@@ -230,7 +229,6 @@ TEST(ExcelPageColumns, SingleZeroWidthRunAtAWholeCoordinate)
 
 TEST(ExcelPageColumns, NonFiniteCoordinatesStayInRange)
 {
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, {{"nan", std::nanf(""), std::nanf(""), 10},
                                                 {"a", 50, 100, 10},
@@ -266,9 +264,8 @@ TEST(ExcelPageColumns, HostileCoordinatesKeepCellsInsideThePage)
                             -INFINITY, std::nanf(""), 7e-45f, 100.25f};
     Generator random{7};
     for (int round = 0; round < 12; ++round) {
-        xlsxtest::ExcelOptionsScope scope;
-        scope.options.overlapText = round % 3;
         auto* page = new QVExcelPage(1, nullptr);
+        page->options.overlapText = round % 3;
         const int count = 1 + int(random.next(25));
         for (int i = 0; i < count; ++i) {
             auto pick = [&]() { return values[random.next(16)] + float(random.next(3)) * 10.0f; };

@@ -34,9 +34,8 @@ class ExcelPageLayout : public ::testing::TestWithParam<PageCase> { };
 
 TEST_P(ExcelPageLayout, RunsEndInTheirCells)
 {
-    xlsxtest::ExcelOptionsScope scope;
-    scope.options.overlapText = GetParam().overlapOption;
     auto* page = new QVExcelPage(1, nullptr);
+    page->options.overlapText = GetParam().overlapOption;
     layouttest::addRuns(page->allRunTextArray, GetParam().runs);
     page->layoutAllRunTexts();
     EXPECT_EQ(cells(page->allRunTextArray), GetParam().expected);
@@ -162,7 +161,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelPageLayout, FakeBoldKeepsTheRunMadeLast)
 {
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, {{"Total", 100, 200, 30},
                                                 {"Other", 300, 200, 30},
@@ -235,7 +233,6 @@ TEST(ExcelPageLayout, DuplicateSearchMatchesItsDefinition)
 
 TEST(ExcelPageLayout, EmptyPageLeavesEveryListEmpty)
 {
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(3, nullptr);
     EXPECT_EQ(page->sheetNumber, 0); // no folder, no number
     EXPECT_TRUE(page->isParsing);
@@ -266,7 +263,6 @@ TEST(ExcelPageLayout, NestedTableRowNumbers)
 {
     // A tall label beside two stacked lines, then a line under both: the label's column and
     // the stacked lines start on one row, the line under them continues after the lower.
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, {{"Label", 50, 100, 30, 25, 28},
                                                 {"one", 150, 100, 20},
@@ -284,7 +280,6 @@ TEST(ExcelPageLayout, LeafOnTwoBaselinesTakesARowPerRun)
 {
     // A small superscript over the end of a word crosses it in both directions without joining:
     // the leaf's last run (by left edge) takes the first row.
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, {{"x", 50, 100, 10}, {"2", 55, 97, 3, 7, 9, 6}});
     page->layoutAllRunTexts();
@@ -294,7 +289,6 @@ TEST(ExcelPageLayout, LeafOnTwoBaselinesTakesARowPerRun)
 
 TEST(ExcelPageLayout, RunOrderIsColumnsThenTops)
 {
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, kGrid);
     page->layoutAllRunTexts();
@@ -311,7 +305,6 @@ TEST(ExcelPageLayout, RunOrderIsColumnsThenTops)
 
 TEST(ExcelPageLayout, SecondLayoutBuildsTheSameGroups)
 {
-    xlsxtest::ExcelOptionsScope scope;
     auto* page = new QVExcelPage(1, nullptr);
     layouttest::addRuns(page->allRunTextArray, kGrid);
     page->layoutAllRunTexts();

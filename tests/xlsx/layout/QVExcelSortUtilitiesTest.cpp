@@ -304,7 +304,8 @@ TEST_P(ExcelCoordinates, RoundedIntoTheIntRange)
     EXPECT_EQ(QVExcelSortUtilities::FloorCoordinate(GetParam().value), GetParam().floor);
 }
 
-constexpr int kLimit = QVExcelSortUtilities::kCoordinateLimit;
+// Coordinates are clamped to a billion points either way.
+constexpr int kLimit = 1000000000;
 
 INSTANTIATE_TEST_SUITE_P(Values, ExcelCoordinates,
                          ::testing::Values(CoordinateCase{"fraction", 49.2, 50, 49},

@@ -27,7 +27,6 @@ std::string nesting(QVObject* object)
 
 TEST(ExcelTempRow, CellLayoutNestsFourLevels)
 {
-    xlsxtest::ExcelOptionsScope scope;
     // Two columns: a label left of two stacked lines, and a line at 150 holding two words
     // 1 point apart, which glue into one run.
     QVArray* runs = newRunList({{"Label", 50, 100, 30, 25, 28},
@@ -49,10 +48,8 @@ TEST(ExcelTempRow, CellLayoutNestsFourLevels)
 TEST(ExcelTempRow, GluingFollowsTheOverlapOption)
 {
     for (int option : {1, 2}) {
-        xlsxtest::ExcelOptionsScope scope;
-        scope.options.overlapText = option;
         QVArray* runs = newRunList({{"Hello", 50, 100, 30}, {"World", 77.5f, 100, 30}});
-        auto* row = new QVExcelTempRow(runs);
+        auto* row = new QVExcelTempRow(runs, option);
         runs->release();
         row->mergeRunTextsStringByX();
         EXPECT_EQ(texts(row->runTexts), option == 1 ? "HelloWorld" : "Hello|World") << option;

@@ -10,7 +10,7 @@
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/numbers/QVExcelNumber.h"
 #include "xlsx/numbers/QVRegex.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -120,7 +120,6 @@ TEST_P(NumberRecognition, RecognisesCellText)
     const NumberCase& c = GetParam();
     xlsxtest::ExcelOptionsScope scope;
     scope.options.thousandSeparator = c.separator;
-    QVExcelManager::SharedInstance()->setOptions(&scope.options);
     QVAutoReleasePoolScope pool;
 
     auto* run = new QVExcelRunText();
@@ -135,7 +134,7 @@ TEST_P(NumberRecognition, RecognisesCellText)
         run->runProperty->setColor(nullptr);
     }
 
-    auto* number = new QVExcelNumber(run);
+    auto* number = new QVExcelNumber(run, scope.values());
     EXPECT_EQ(number->isNumber, c.isNumber);
     if (c.isNumber) {
         ASSERT_NE(number->realNumber, nullptr);

@@ -3,11 +3,28 @@
 #include <ostream>
 #include <string>
 
+#include "converter/base/QVPDFFormatOptions.h"
 #include "foundation/text/QVString.h"
-#include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 
 namespace {
+
+// The holder given a record of the test's own for one scope, destroyed afterwards.
+class HolderScope {
+public:
+    explicit HolderScope(int formatStyle = 0)
+    {
+        options.formatStyle = formatStyle;
+        QVExcelManager::DestoryInstance();
+        QVExcelManager::SharedInstance()->setOptions(&options);
+    }
+    ~HolderScope() { QVExcelManager::DestoryInstance(); }
+    HolderScope(const HolderScope&) = delete;
+    HolderScope& operator=(const HolderScope&) = delete;
+
+    QVPDF2ExcelOptions options;
+};
 
 struct SeparatorCase {
     int setting;
@@ -23,7 +40,7 @@ class ExcelManagerSeparator : public ::testing::TestWithParam<SeparatorCase> { }
 
 TEST_P(ExcelManagerSeparator, SettingGivesSeparatorText)
 {
-    xlsxtest::ExcelOptionsScope scope;
+    HolderScope scope;
     scope.options.thousandSeparator = GetParam().setting;
     QVExcelManager* manager = QVExcelManager::SharedInstance();
     manager->setOptions(&scope.options);
@@ -33,6 +50,10 @@ TEST_P(ExcelManagerSeparator, SettingGivesSeparatorText)
     EXPECT_EQ(std::string(separator ? separator : ""), GetParam().expected);
     EXPECT_EQ(manager->thousandSeparatorText->byteLength(),
               static_cast<int64_t>(std::string(GetParam().expected).size()));
+    // The values handed down the pipeline carry the same text, and so do values made straight
+    // from the record.
+    EXPECT_EQ(manager->values().thousandSeparator, GetParam().expected);
+    EXPECT_EQ(QVExcelOptionValues(scope.options).thousandSeparator, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ExcelManagerSeparator,
@@ -56,6 +77,9 @@ TEST(ExcelManager, NewHolderUsesCommaUntilOptionsArrive)
     EXPECT_TRUE(manager->isNeedValidNumbers());
     EXPECT_FALSE(manager->isNeedDefaultFontSize());
     EXPECT_TRUE(manager->isAllInOneSheetAddToRow());
+    // Its values answer the same, with the separator it holds.
+    EXPECT_EQ(manager->values().thousandSeparator, ",");
+    EXPECT_TRUE(manager->values().needWrapText);
     QVExcelManager::DestoryInstance();
     QVExcelManager::DestoryInstance(); // a second destroy finds nothing and does nothing
 }
@@ -75,7 +99,7 @@ class ExcelManagerFormatStyle : public ::testing::TestWithParam<StyleCase> { };
 TEST_P(ExcelManagerFormatStyle, PredicatesFollowFormatStyle)
 {
     const StyleCase& c = GetParam();
-    xlsxtest::ExcelOptionsScope scope(c.formatStyle);
+    HolderScope scope(c.formatStyle);
     scope.options.validNumbers = true;
     const QVExcelManager* m = QVExcelManager::SharedInstance();
     EXPECT_EQ(m->isNeedValidNumbers(), c.validNumbers);
@@ -86,6 +110,16 @@ TEST_P(ExcelManagerFormatStyle, PredicatesFollowFormatStyle)
     EXPECT_EQ(m->isNeedWrapText(), c.wrapText);
     EXPECT_EQ(m->isSpecialVersion(), c.special);
     EXPECT_TRUE(m->isNeedMergeCells());
+    // The values made from the same record answer what the predicates answer.
+    const QVExcelOptionValues v(scope.options);
+    EXPECT_EQ(v.needValidNumbers, c.validNumbers);
+    EXPECT_EQ(v.needDefaultFontName, c.fontName);
+    EXPECT_EQ(v.needDefaultFontSize, c.fontSize);
+    EXPECT_EQ(v.needDefaultColumnWidth, c.columnWidth);
+    EXPECT_EQ(v.needDefaultRowHeight, c.rowHeight);
+    EXPECT_EQ(v.needWrapText, c.wrapText);
+    EXPECT_EQ(v.specialVersion, c.special);
+    EXPECT_TRUE(v.needMergeCells);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,34 +133,76 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelManager, ValidNumbersOffIsHonouredOutsideStyleTwo)
 {
-    xlsxtest::ExcelOptionsScope scope(1);
+    HolderScope scope(1);
     scope.options.validNumbers = false;
     EXPECT_FALSE(QVExcelManager::SharedInstance()->isNeedValidNumbers());
+    EXPECT_FALSE(QVExcelManager::SharedInstance()->values().needValidNumbers);
 }
 
 TEST(ExcelManager, FillsAreCollectedOnlyWithPaths)
 {
-    xlsxtest::ExcelOptionsScope scope;
+    HolderScope scope;
     const QVExcelManager* m = QVExcelManager::SharedInstance();
     scope.options.collectFills = true;
     scope.options.collectCGPaths = false;
     EXPECT_FALSE(m->isNeedCollectFills());
+    EXPECT_FALSE(m->values().needCollectFills);
     scope.options.collectCGPaths = true;
     EXPECT_TRUE(m->isNeedCollectFills());
+    EXPECT_TRUE(m->values().needCollectFills);
     scope.options.collectFills = false;
     EXPECT_FALSE(m->isNeedCollectFills());
+    EXPECT_FALSE(m->values().needCollectFills);
 }
 
 TEST(ExcelManager, SheetAndOverlapSettingsPassThrough)
 {
-    xlsxtest::ExcelOptionsScope scope;
+    HolderScope scope;
     const QVExcelManager* m = QVExcelManager::SharedInstance();
     scope.options.allInOneSheet = true;
     scope.options.allInOneSheetAddToRow = false;
     scope.options.overlapText = 2;
+    scope.options.zipCSV = 1;
     EXPECT_TRUE(m->isAllInOneSheetEnabled());
     EXPECT_FALSE(m->isAllInOneSheetAddToRow());
     EXPECT_EQ(m->overlapTextOption(), 2);
+    const QVExcelOptionValues v = m->values();
+    EXPECT_TRUE(v.allInOneSheet);
+    EXPECT_FALSE(v.allInOneSheetAddToRow);
+    EXPECT_EQ(v.overlapText, 2);
+    EXPECT_TRUE(v.zipCSV);
+}
+
+// A value is a copy: changing the record or the holder afterwards leaves it as it was made.
+TEST(ExcelManager, ValuesAreASnapshotOfTheRecord)
+{
+    HolderScope scope(0);
+    scope.options.thousandSeparator = 2;
+    QVExcelManager::SharedInstance()->setOptions(&scope.options);
+    const QVExcelOptionValues before = QVExcelManager::SharedInstance()->values();
+    scope.options.formatStyle = 2;
+    scope.options.thousandSeparator = 4;
+    QVExcelManager::SharedInstance()->setOptions(&scope.options);
+    EXPECT_TRUE(before.needWrapText);
+    EXPECT_FALSE(before.specialVersion);
+    EXPECT_EQ(before.thousandSeparator, ".");
+    EXPECT_FALSE(QVExcelManager::SharedInstance()->values().needWrapText);
+    EXPECT_EQ(QVExcelManager::SharedInstance()->values().thousandSeparator, "'");
+}
+
+// Without a record the values are those of a default record: the separators are detected.
+TEST(ExcelOptionValues, DefaultsAreThoseOfADefaultRecord)
+{
+    const QVExcelOptionValues v;
+    EXPECT_EQ(v.thousandSeparator, "");
+    EXPECT_EQ(v.overlapText, 0);
+    EXPECT_TRUE(v.needWrapText);
+    EXPECT_TRUE(v.needValidNumbers);
+    EXPECT_FALSE(v.needDefaultRowHeight);
+    EXPECT_FALSE(v.allInOneSheet);
+    EXPECT_TRUE(v.allInOneSheetAddToRow);
+    EXPECT_FALSE(v.zipCSV);
+    EXPECT_FALSE(v.needCollectFills);
 }
 
 } // namespace

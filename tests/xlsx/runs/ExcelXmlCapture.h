@@ -2,8 +2,6 @@
 // writer produces, and the spreadsheet options a test runs under.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -11,37 +9,16 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "tests/support/TempFolder.h"
 #include "tests/xlsx/XlsxTestSupport.h"
-#include "xlsx/options/QVExcelManager.h"
+#include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
 namespace xlsxtest {
 
 // A fresh private folder under $TMPDIR, removed with everything in it at the end.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/vc-xlsx-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TempFolder = testsupport::TempFolder;
 
 // The bytes an element writer produces on a writer of its own (no byte order mark).
 inline std::string captureXml(const std::function<void(QVXMLFileWriter*)>& write)
@@ -58,21 +35,27 @@ inline std::string captureXml(const std::function<void(QVXMLFileWriter*)>& write
     return readFile(path);
 }
 
-// The spreadsheet options of one test; the holder goes back to its defaults afterwards.
+// The spreadsheet options of one test: the record a request would carry (edit it freely) and
+// the values the pipeline is handed from it. The process-wide holder is left alone.
 class ExcelOptionsScope {
 public:
-    explicit ExcelOptionsScope(int formatStyle = 0)
-    {
-        options.formatStyle = formatStyle;
-        QVExcelManager::DestoryInstance();
-        QVExcelManager::SharedInstance()->setOptions(&options);
-    }
-    ~ExcelOptionsScope() { QVExcelManager::DestoryInstance(); }
+    explicit ExcelOptionsScope(int formatStyle = 0) { options.formatStyle = formatStyle; }
     ExcelOptionsScope(const ExcelOptionsScope&) = delete;
     ExcelOptionsScope& operator=(const ExcelOptionsScope&) = delete;
 
+    // The values of the record as it stands now.
+    QVExcelOptionValues values() const { return QVExcelOptionValues(options); }
+
     QVPDF2ExcelOptions options;
 };
+
+// The values of a default options record with this format style.
+inline QVExcelOptionValues optionValues(int formatStyle)
+{
+    QVPDF2ExcelOptions options;
+    options.formatStyle = formatStyle;
+    return QVExcelOptionValues(options);
+}
 
 // A new run owned by the caller: the text, its left and right ends, and a 12-point property
 // named "Calibri" (font and family) without colour.

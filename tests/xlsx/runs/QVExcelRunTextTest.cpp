@@ -7,20 +7,29 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
 namespace {
 
+using testsupport::LogCapture;
 using xlsxtest::captureXml;
-using xlsxtest::ExcelOptionsScope;
 using xlsxtest::newRun;
+using xlsxtest::optionValues;
 
 std::string runXml(QVExcelRunText* run, bool trimLeft, bool trimRight)
 {
     return captureXml([&](QVXMLFileWriter* w) { run->writeWithXMLWriter(w, trimLeft, trimRight); });
+}
+
+// The run written as a shared-string entry writes it, under the options of a format style.
+std::string richRunXml(QVExcelRunText* run, int formatStyle)
+{
+    return captureXml([&](QVXMLFileWriter* w) {
+        run->writeRichRun(w, false, false, false, optionValues(formatStyle));
+    });
 }
 
 void setColor(QVExcelRunTextProperty* property, float r, float g, float b)
@@ -32,7 +41,6 @@ void setColor(QVExcelRunTextProperty* property, float r, float g, float b)
 
 TEST(ExcelRunText, RichRunWithEveryProperty)
 {
-    ExcelOptionsScope scope(0);
     QVExcelRunText* run = newRun("Sales");
     setColor(run->runProperty, 0.5f, 0.0f, 1.0f);
     run->runProperty->bold = true;
@@ -59,10 +67,9 @@ class ExcelRunTextSize : public ::testing::TestWithParam<SizeCase> { };
 
 TEST_P(ExcelRunTextSize, SizeWrittenAsWholePoints)
 {
-    ExcelOptionsScope scope(GetParam().formatStyle);
     QVExcelRunText* run = newRun("x");
     run->runProperty->fontSize = GetParam().size;
-    const std::string xml = runXml(run, false, false);
+    const std::string xml = richRunXml(run, GetParam().formatStyle);
     EXPECT_NE(xml.find(GetParam().expected), std::string::npos) << xml;
     run->release();
 }
@@ -82,7 +89,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelRunText, PlainRunWithoutColourIsBlackWithoutBoldOrItalic)
 {
-    ExcelOptionsScope scope(0);
     QVExcelRunText* run = newRun("a<b");
     EXPECT_EQ(runXml(run, false, false),
               "<r><rPr><sz val=\"12\"/><color rgb=\"FF000000\"/><rFont val=\"Calibri\"/></rPr>"
@@ -92,7 +98,6 @@ TEST(ExcelRunText, PlainRunWithoutColourIsBlackWithoutBoldOrItalic)
 
 TEST(ExcelRunText, OutOfRangeColourComponentsStayTwoHexDigits)
 {
-    ExcelOptionsScope scope(0);
     QVExcelRunText* run = newRun("x");
     auto* color = new QVColor(300, 128, -5, 255); // integers are not clamped by the colour
     run->runProperty->setColor(color);
@@ -104,16 +109,16 @@ TEST(ExcelRunText, OutOfRangeColourComponentsStayTwoHexDigits)
 
 TEST(ExcelRunText, StyleTwoWritesDefaultFontName)
 {
-    ExcelOptionsScope scope(2);
     QVExcelRunText* run = newRun("x");
-    const std::string xml = runXml(run, false, false);
+    const std::string xml = richRunXml(run, 2);
     EXPECT_NE(xml.find("<rFont val=\"Arial\"/>"), std::string::npos) << xml;
+    // The run's own writer follows the default options: the run's own name.
+    EXPECT_NE(runXml(run, false, false).find("<rFont val=\"Calibri\"/>"), std::string::npos);
     run->release();
 }
 
 TEST(ExcelRunText, MissingFontNameFallsBackToDefault)
 {
-    ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     auto* run = new QVExcelRunText();
     run->setText(_QVStringFromChar("x"));
@@ -124,7 +129,6 @@ TEST(ExcelRunText, MissingFontNameFallsBackToDefault)
 
 TEST(ExcelRunText, BlanksTrimToNothingButAreKeptUntrimmed)
 {
-    ExcelOptionsScope scope(0);
     QVExcelRunText* run = newRun("   ");
     EXPECT_EQ(runXml(run, true, true), "");
     EXPECT_EQ(runXml(run, true, false), "");
@@ -149,7 +153,6 @@ class ExcelRunTextTrim : public ::testing::TestWithParam<TrimCase> { };
 
 TEST_P(ExcelRunTextTrim, TrimsOnlyTheAskedEnds)
 {
-    ExcelOptionsScope scope(0);
     const TrimCase& c = GetParam();
     QVExcelRunText* run = newRun(c.text);
     const std::string xml = runXml(run, c.left, c.right);
@@ -171,7 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelRunText, InvalidBytesInTextAndFontNameBecomeReplacementCharacters)
 {
-    ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     QVExcelRunText* run = newRun("a\xED\xB0\x80z\x92");
     run->runProperty->setFontName(_QVStringFromChar("F\xFFont"));

@@ -19,8 +19,8 @@
 
 namespace {
 
-using xlsxtest::ExcelOptionsScope;
 using xlsxtest::newRun;
+using xlsxtest::optionValues;
 using xlsxtest::readFile;
 using xlsxtest::TempFolder;
 
@@ -58,11 +58,11 @@ int collect(QVExcelSharedStrings* strings, const std::vector<std::string>& texts
     return index;
 }
 
-QVExcelSharedStrings* newTable(const std::string& folder)
+QVExcelSharedStrings* newTable(const std::string& folder, int formatStyle = 0)
 {
     QVAutoReleasePoolScope pool;
     auto* path = new QVString(-1, folder.c_str());
-    auto* strings = new QVExcelSharedStrings(path);
+    auto* strings = new QVExcelSharedStrings(path, optionValues(formatStyle));
     path->release();
     return strings;
 }
@@ -83,7 +83,6 @@ TEST(ExcelSharedStrings, IndexIsTheCountBeforeTheAppend)
 
 TEST(ExcelSharedStrings, StreamsEntriesInCollectionOrder)
 {
-    ExcelOptionsScope scope(0);
     TempFolder folder;
     QVExcelSharedStrings* strings = newTable(folder.path());
     EXPECT_FALSE(strings->writeInOrderIfReady()); // no part yet
@@ -147,7 +146,6 @@ TEST(ExcelSharedStrings, FailedWriteIsReportedAtTheEnd)
 {
     if (!std::filesystem::is_character_file("/dev/full"))
         GTEST_SKIP() << "no /dev/full to make writes fail";
-    ExcelOptionsScope scope(0);
     TempFolder folder;
     // The part opens, but every byte written to it fails for lack of space.
     std::filesystem::create_directory(folder.path() + "/xl");
@@ -159,6 +157,26 @@ TEST(ExcelSharedStrings, FailedWriteIsReportedAtTheEnd)
     EXPECT_FALSE(strings->writeStringItemsEnd());
     EXPECT_TRUE(strings->hasError());
     strings->release();
+}
+
+// Two tables of one process, made with different options, each write their entries their way.
+TEST(ExcelSharedStrings, EntriesFollowTheTableOptions)
+{
+    TempFolder kept;
+    TempFolder plain;
+    QVExcelSharedStrings* keptLook = newTable(kept.path(), 0);
+    QVExcelSharedStrings* plainLook = newTable(plain.path(), 2);
+    for (QVExcelSharedStrings* strings : {keptLook, plainLook}) {
+        ASSERT_TRUE(strings->writeStringItemsBegin());
+        collect(strings, {"Total"});
+        ASSERT_TRUE(strings->writeStringItemsEnd());
+        strings->release();
+    }
+    EXPECT_EQ(readFile(kept.path() + "/xl/sharedStrings.xml"),
+              kHead + ">" + entry("Total") + "</sst>");
+    EXPECT_EQ(readFile(plain.path() + "/xl/sharedStrings.xml"),
+              kHead + "><si><r><rPr><sz val=\"10\"/><color rgb=\"FF000000\"/><rFont val=\"Arial\"/>"
+                      "</rPr><t xml:space=\"preserve\">Total</t></r></si></sst>");
 }
 
 TEST(ExcelSharedStrings, EndingAPartNeverBegunFails)
@@ -173,7 +191,6 @@ TEST(ExcelSharedStrings, EndingAPartNeverBegunFails)
 
 TEST(ExcelSharedStrings, InvalidTextStillGivesAWellFormedPart)
 {
-    ExcelOptionsScope scope(0);
     TempFolder folder;
     QVExcelSharedStrings* strings = newTable(folder.path());
     ASSERT_TRUE(strings->writeStringItemsBegin());
@@ -208,7 +225,6 @@ std::vector<std::string> entryTexts(const std::string& part)
 
 TEST(ExcelSharedStrings, ConcurrentCollectorsGetTheirOwnIndices)
 {
-    ExcelOptionsScope scope(0);
     TempFolder folder;
     QVExcelSharedStrings* strings = newTable(folder.path());
     ASSERT_TRUE(strings->writeStringItemsBegin());

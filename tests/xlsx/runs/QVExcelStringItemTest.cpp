@@ -14,8 +14,8 @@
 namespace {
 
 using xlsxtest::captureXml;
-using xlsxtest::ExcelOptionsScope;
 using xlsxtest::newRun;
+using xlsxtest::optionValues;
 
 const std::string kRPr =
     "<rPr><sz val=\"12\"/><color rgb=\"FF000000\"/><rFont val=\"Calibri\"/></rPr>";
@@ -42,9 +42,10 @@ QVExcelStringItem* newItem(const std::vector<RunDraft>& drafts)
     return item;
 }
 
-std::string itemXml(QVExcelStringItem* item)
+std::string itemXml(QVExcelStringItem* item, int formatStyle = 0)
 {
-    return captureXml([&](QVXMLFileWriter* w) { item->writeWithXMLWriter(w); });
+    return captureXml(
+        [&](QVXMLFileWriter* w) { item->writeWithXMLWriter(w, optionValues(formatStyle)); });
 }
 
 struct EntryCase {
@@ -62,7 +63,6 @@ class ExcelStringItemEntry : public ::testing::TestWithParam<EntryCase> { };
 
 TEST_P(ExcelStringItemEntry, WritesExactSi)
 {
-    ExcelOptionsScope scope(0);
     QVExcelStringItem* item = newItem(GetParam().runs);
     EXPECT_EQ(itemXml(item), GetParam().expected);
     item->release();
@@ -93,7 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExcelStringItem, SameRunPlacedTwiceIsWrittenOnce)
 {
-    ExcelOptionsScope scope(0);
     auto* item = new QVExcelStringItem();
     QVExcelRunText* a = newRun("A", 0, 10);
     QVExcelRunText* b = newRun("B", 10, 20);
@@ -103,6 +102,20 @@ TEST(ExcelStringItem, SameRunPlacedTwiceIsWrittenOnce)
     EXPECT_EQ(itemXml(item), "<si>" + richRun("A") + richRun("B") + "</si>");
     a->release();
     b->release();
+    item->release();
+}
+
+// The first run, the runs between and the last are each written under the item's options.
+TEST(ExcelStringItem, EveryRunFollowsTheOptions)
+{
+    QVExcelStringItem* item = newItem({{"A", 0, 10}, {"B", 10, 20}, {"C", 20, 30}});
+    const std::string plain =
+        "<rPr><sz val=\"10\"/><color rgb=\"FF000000\"/><rFont val=\"Arial\"/></rPr>";
+    std::string expected = "<si>";
+    for (const char* text : {"A", "B", "C"}) {
+        expected += "<r>" + plain + "<t xml:space=\"preserve\">" + text + "</t></r>";
+    }
+    EXPECT_EQ(itemXml(item, 2), expected + "</si>");
     item->release();
 }
 

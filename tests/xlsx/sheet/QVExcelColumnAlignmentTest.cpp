@@ -11,7 +11,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/xlsx/sheet/SheetTestSupport.h"
 #include "xlsx/cells/QVExcelCell.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -20,6 +20,7 @@
 namespace {
 
 using sheettest::Box;
+using testsupport::LogCapture;
 
 constexpr int L = QVExcel_Xf_Alignment_Horizontal_Left;
 constexpr int C = QVExcel_Xf_Alignment_Horizontal_Center;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -12,24 +11,27 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "tests/foundation/core/LogCapture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/xlsx/sheet/SheetTestSupport.h"
 #include "xlsx/cells/QVExcelCell.h"
 #include "xlsx/cells/QVExcelColumn.h"
 #include "xlsx/cells/QVExcelMergedCell.h"
 #include "xlsx/cells/QVExcelRow.h"
 #include "xlsx/document/QVExcelDocument.h"
+#include "xlsx/options/QVExcelManager.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/sheet/QVExcelSheetBuilder.h"
+#include "xlsx/styles/QVExcelStyle.h"
 
 namespace {
 
 using sheettest::addItem;
 using sheettest::Box;
 using sheettest::Place;
+using testsupport::LogCapture;
 
 std::string charsOf(QVString* text)
 {
@@ -56,7 +58,6 @@ protected:
         if (document_)
             document_->removeWorkFolder();
         QVReleaseAndClear(document_);
-        options_.reset();
     }
 
     void useFormatStyle(int formatStyle)
@@ -66,10 +67,9 @@ protected:
         if (document_)
             document_->removeWorkFolder();
         QVReleaseAndClear(document_);
-        options_.reset();
-        options_ = std::make_unique<xlsxtest::ExcelOptionsScope>(formatStyle);
         auto* destination = new QVString(-1, (folder_.path() + "/out.xlsx").c_str());
-        document_ = new QVExcelDocument(nullptr, destination, 2);
+        document_ =
+            new QVExcelDocument(nullptr, destination, 2, xlsxtest::optionValues(formatStyle));
         destination->release();
         page_ = newPage(1);
         items_ = new QVArray();
@@ -146,7 +146,6 @@ protected:
 
     QVAutoReleasePoolScope pool_;
     xlsxtest::TempFolder folder_;
-    std::unique_ptr<xlsxtest::ExcelOptionsScope> options_;
     QVExcelDocument* document_ = nullptr;
     QVExcelPage* page_ = nullptr;
     QVArray* items_ = nullptr;
@@ -179,7 +178,8 @@ TEST_F(SheetBuild, NullItemsGiveAnEmptySheet)
     page_->buildSheet(nullptr);
     EXPECT_EQ(page_->sheetRows->count(), 0);
     EXPECT_EQ(page_->sheetColumns->count(), 0);
-    const QVExcelSheetModel sheet = QVExcelSheetBuilder::BuildSheet(nullptr, document_);
+    const QVExcelSheetModel sheet =
+        QVExcelSheetBuilder::BuildSheet(nullptr, document_, document_->optionValues());
     EXPECT_EQ(sheet.rows->count(), 0);
     EXPECT_EQ(sheet.columns->count(), 0);
     EXPECT_EQ(sheet.mergedCells->count(), 0);
@@ -215,9 +215,7 @@ TEST_F(SheetBuild, LaidOutRunsBecomeCellsAndLogTheBuild)
     for (const char* line : {"createPageSheet()==>\n", "stringItems:4\n", "sheetRows:2\n",
                              "sheetColumns:2\n", "sheetMergeCells:0\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
-    for (const char* line :
-         {"spendTime1: ", "spendTime2: ", "spendTime3: ", "spendTime4: ", "columnWidth[2/2]="})
-        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_NE(log.find("columnWidth[2/2]="), std::string::npos) << log;
 }
 
 struct RowCase {
@@ -523,6 +521,111 @@ TEST(SheetRenumberRanges, KeepsTheSameKeptCells)
     renumbered->release();
     list->release();
     EXPECT_EQ(QVExcelSheetBuilder::RenumberMergedCells(nullptr, {}, {}), nullptr);
+}
+
+// What one workbook of the two-workbook test wrote: its cells and three of its parts.
+struct WrittenWorkbook {
+    std::vector<std::string> cells;
+    std::string sheet;
+    std::string styles;
+    std::string strings;
+};
+
+// A workbook under the given options with one page of a number written each way and a word,
+// built and written as a conversion's page worker and packaging would.
+WrittenWorkbook buildWorkbook(const std::string& folder, const QVPDF2ExcelOptions& record)
+{
+    QVAutoReleasePoolScope pool;
+    auto* destination = new QVString(-1, (folder + "/book.xlsx").c_str());
+    auto* document = new QVExcelDocument(nullptr, destination, 1, QVExcelOptionValues(record));
+    destination->release();
+    auto* page = new QVExcelPage(1, document->workFolder());
+    page->setDocument(document);
+    auto* items = new QVArray();
+    addItem(items, {1, 1}, {72, 100, 60, 20}, "1,234.50");
+    addItem(items, {1, 2}, {200, 100, 60, 20}, "1.234,50");
+    addItem(items, {2, 1}, {72, 130, 60, 9}, "Total");
+    page->buildSheet(items);
+    items->release();
+    WrittenWorkbook written;
+    QVArray* rows = page->sheetRows;
+    for (long i = 0; i < static_cast<long>(rows->count()); ++i) {
+        auto* row = static_cast<QVExcelRow*>(rows->objectAtIndex(i));
+        for (long j = 0; j < static_cast<long>(row->cells->count()); ++j) {
+            written.cells.push_back(
+                describeCell(static_cast<QVExcelCell*>(row->cells->objectAtIndex(j))));
+        }
+    }
+    const std::string work = charsOf(document->workFolder());
+    EXPECT_TRUE(page->writePageSheet());
+    EXPECT_TRUE(document->sharedStrings()->writeStringItemsEnd());
+    EXPECT_TRUE(document->style()->writeAllStylesToFolder(document->workFolder()));
+    written.sheet = xlsxtest::readFile(work + "/xl/worksheets/sheet1.xml");
+    written.styles = xlsxtest::readFile(work + "/xl/styles.xml");
+    written.strings = xlsxtest::readFile(work + "/xl/sharedStrings.xml");
+    page->release();
+    document->removeWorkFolder();
+    document->release();
+    return written;
+}
+
+// Two conversions of one process at once, each with its own options: the cells, rows, columns,
+// shared strings and styles of each follow its own options, while the process-wide holder,
+// never touched by either, says something else again.
+TEST(SheetTwoWorkbooks, EachFollowsItsOwnOptions)
+{
+    QVPDF2ExcelOptions held;
+    held.formatStyle = 2;
+    held.thousandSeparator = 4;
+    QVExcelManager::DestoryInstance();
+    QVExcelManager::SharedInstance()->setOptions(&held);
+
+    // The look of the PDF with "," grouping, and default sizes with "." grouping.
+    QVPDF2ExcelOptions kept;
+    kept.formatStyle = 0;
+    kept.thousandSeparator = 1;
+    QVPDF2ExcelOptions plain;
+    plain.formatStyle = 1;
+    plain.thousandSeparator = 2;
+    xlsxtest::TempFolder keptFolder;
+    xlsxtest::TempFolder plainFolder;
+    WrittenWorkbook keptBook;
+    WrittenWorkbook plainBook;
+    std::thread keptWorker([&] { keptBook = buildWorkbook(keptFolder.path(), kept); });
+    std::thread plainWorker([&] { plainBook = buildWorkbook(plainFolder.path(), plain); });
+    keptWorker.join();
+    plainWorker.join();
+    QVExcelManager::DestoryInstance();
+
+    // Each reads its own way of grouping; the other spelling stays text.
+    EXPECT_EQ(keptBook.cells, (std::vector<std::string>{"A1=1234.50:n", "B1=0:s", "A2=1:s"}));
+    EXPECT_EQ(plainBook.cells, (std::vector<std::string>{"A1=0:s", "B1=1234.50:n", "A2=1:s"}));
+    // Own row heights and column widths, or the sheet's defaults.
+    EXPECT_NE(keptBook.sheet.find("<row r=\"1\" spans=\"1:1\" ht=\"24.00\""), std::string::npos)
+        << keptBook.sheet;
+    EXPECT_NE(keptBook.sheet.find("<cols>"), std::string::npos);
+    EXPECT_NE(plainBook.sheet.find("<row r=\"1\" spans=\"1:1\" ht=\"13.5\""), std::string::npos)
+        << plainBook.sheet;
+    EXPECT_EQ(plainBook.sheet.find("<cols>"), std::string::npos);
+    // The run's own font and size, or the default size.
+    EXPECT_NE(
+        keptBook.strings.find("<sz val=\"12\"/><color rgb=\"FF000000\"/><rFont val=\"Calibri\"/>"),
+        std::string::npos)
+        << keptBook.strings;
+    EXPECT_NE(
+        plainBook.strings.find("<sz val=\"10\"/><color rgb=\"FF000000\"/><rFont val=\"Calibri\"/>"),
+        std::string::npos)
+        << plainBook.strings;
+    // Wrapped cell formats only where the look of the PDF is kept.
+    EXPECT_NE(keptBook.styles.find("wrapText=\"1\""), std::string::npos) << keptBook.styles;
+    EXPECT_EQ(plainBook.styles.find("wrapText"), std::string::npos) << plainBook.styles;
+    const std::string keptFont = "<sz val=\"12\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/>";
+    const std::string plainFont =
+        "<sz val=\"10\"/><color rgb=\"FF000000\"/><name val=\"Calibri\"/>";
+    EXPECT_NE(keptBook.styles.find(keptFont), std::string::npos) << keptBook.styles;
+    EXPECT_EQ(keptBook.styles.find(plainFont), std::string::npos) << keptBook.styles;
+    EXPECT_NE(plainBook.styles.find(plainFont), std::string::npos) << plainBook.styles;
+    EXPECT_EQ(plainBook.styles.find(keptFont), std::string::npos) << plainBook.styles;
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace {
 
 using xlsxtest::CellText;
 
-constexpr int kMaxRows = QVExcelSheetPartWriter::kMaxRows;
-constexpr int kMaxColumns = QVExcelSheetPartWriter::kMaxColumns;
+// The sheet limits of the file format, written out: a change of the writer's constants must
+// show here.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxColumns = 16384;
 
 const char* const kHead =
     "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
@@ -85,7 +87,6 @@ TEST(ExcelSheetPart, EmptySheetHasViewsFormatEmptyDataAndMarginsOnly)
 
 TEST(ExcelSheetPart, ColumnsRowsAndMergedRangesInOrder)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     QVExcelPage* page = xlsxtest::newPage(1, nullptr, {{1, 1, "a"}, {2, 2, "b"}, {2, 3, "c"}});
     xlsxtest::addMerged(page, 2, 2, 2, 3);
@@ -107,10 +108,34 @@ TEST(ExcelSheetPart, ColumnsRowsAndMergedRangesInOrder)
 
 TEST(ExcelSheetPart, NoColumnsListWritesNoCols)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     QVExcelPage* page = xlsxtest::newPage(1, nullptr, {{1, 1, "a"}});
     EXPECT_EQ(writeSheet(page, false).xml.find("<cols"), std::string::npos);
+    page->release();
+}
+
+// A row cut down to the cells within the limits is still written with the height its options
+// gave it.
+TEST(ExcelSheetPart, RowCutAtTheLimitKeepsItsDefaultHeight)
+{
+    QVAutoReleasePoolScope pool;
+    QVExcelPage* page = xlsxtest::newPage(1, nullptr, {{1, 1, "kept"}});
+    auto* row = new QVExcelRow(xlsxtest::optionValues(1));
+    row->setHeight(40.0f);
+    for (const int column : {1, kMaxColumns + 1}) {
+        QVExcelCell* cell = xlsxtest::newCell(2, column, "x");
+        row->addCell(cell);
+        cell->release();
+    }
+    row->setAllRowIndex(2);
+    page->sheetRows->addObject(row);
+    row->release();
+    const Written written = writeSheet(page, false);
+    EXPECT_TRUE(written.outcome.limitExceeded);
+    EXPECT_NE(written.xml.find("<row r=\"2\" spans=\"1:1\" ht=\"13.5\" customHeight=\"1\">"
+                               "<c r=\"A2\" t=\"s\"><v>0</v></c></row>"),
+              std::string::npos)
+        << written.xml;
     page->release();
 }
 
@@ -145,7 +170,6 @@ class ExcelSheetLimits : public ::testing::TestWithParam<LimitCase> { };
 TEST_P(ExcelSheetLimits, WorksheetLeavesOutWhatLiesBeyond)
 {
     const LimitCase& c = GetParam();
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     QVExcelPage* page = xlsxtest::newPage(1, nullptr, {{1, 1, "kept"}, {c.row, c.column, "far"}});
     xlsxtest::addMerged(page, c.row, c.column, c.row, c.column + 1u);

@@ -39,11 +39,12 @@ QVColor* autoreleasedColor(int r, int g, int b)
     return color;
 }
 
-// A document whose work folder lies in the given temporary folder; only its styles are used.
-QVExcelDocument* newDocument(const xlsxtest::TempFolder& folder)
+// A document under the options whose work folder lies in the given temporary folder; only its
+// styles are used.
+QVExcelDocument* newDocument(const xlsxtest::TempFolder& folder, const QVExcelOptionValues& options)
 {
     auto* destination = new QVString(-1, (folder.path() + "/book.xlsx").c_str());
-    auto* document = new QVExcelDocument(nullptr, destination, 1);
+    auto* document = new QVExcelDocument(nullptr, destination, 1, options);
     destination->release();
     return document;
 }
@@ -116,7 +117,7 @@ TEST_P(ExcelFontRules, RunFontFollowsTheOptions)
     scope.options.collectFills = c.collectFills;
     QVAutoReleasePoolScope pool;
     xlsxtest::TempFolder documentFolder;
-    auto* document = newDocument(documentFolder);
+    auto* document = newDocument(documentFolder, scope.values());
     QVExcelRunText* run = newRun("12", c.size, autoreleasedColor(c.grey, c.grey, c.grey), c.bold);
     EXPECT_EQ(document->collectFontsWithRun(run), 1);
     EXPECT_EQ(fontElement(stylesOf(document), 1), c.font);
@@ -132,10 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Options, ExcelFontRules, ::testing::ValuesIn(kFontRules
 
 TEST(ExcelDocumentStyles, RunWithoutColourGetsBlackFont)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     xlsxtest::TempFolder documentFolder;
-    auto* document = newDocument(documentFolder);
+    auto* document = newDocument(documentFolder, xlsxtest::optionValues(0));
     QVExcelRunText* run = newRun("x", 12.0, nullptr, false, "Arial");
     // The default font: 12 point black Arial.
     EXPECT_EQ(document->collectFontsWithRun(run), 0);
@@ -146,10 +146,9 @@ TEST(ExcelDocumentStyles, RunWithoutColourGetsBlackFont)
 
 TEST(ExcelDocumentStyles, TextCellsUseTheTextFormatAndNoNumberFormats)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     xlsxtest::TempFolder documentFolder;
-    auto* document = newDocument(documentFolder);
+    auto* document = newDocument(documentFolder, xlsxtest::optionValues(0));
     auto* item = new QVExcelStringItem();
     QVExcelRunText* run = newRun("Name", 11.0, autoreleasedColor(255, 255, 255));
     item->addRunText(run);
@@ -185,10 +184,9 @@ TEST(ExcelDocumentStyles, TextCellsUseTheTextFormatAndNoNumberFormats)
 
 TEST(ExcelDocumentStyles, RichTextCellKeepsTheDefaultFont)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     xlsxtest::TempFolder documentFolder;
-    auto* document = newDocument(documentFolder);
+    auto* document = newDocument(documentFolder, xlsxtest::optionValues(0));
     auto* item = new QVExcelStringItem();
     QVExcelRunText* red = newRun("Total", 11.0, autoreleasedColor(255, 0, 0));
     QVExcelRunText* blue = newRun("Sales", 11.0, autoreleasedColor(0, 0, 255));
@@ -206,16 +204,15 @@ TEST(ExcelDocumentStyles, RichTextCellKeepsTheDefaultFont)
 
 TEST(ExcelDocumentStyles, NumberCellsRegisterTheirFormatOnce)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     QVAutoReleasePoolScope pool;
     xlsxtest::TempFolder documentFolder;
-    auto* document = newDocument(documentFolder);
+    auto* document = newDocument(documentFolder, xlsxtest::optionValues(0));
     QVExcelRunText* amount = newRun("1,234.50", 10.0, autoreleasedColor(0, 0, 0));
     QVExcelRunText* other = newRun("9,999.99", 10.0, autoreleasedColor(0, 0, 0));
     QVExcelRunText* plain = newRun("42", 10.0, autoreleasedColor(0, 0, 0));
-    auto* n1 = new QVExcelNumber(amount);
-    auto* n2 = new QVExcelNumber(other);
-    auto* n3 = new QVExcelNumber(plain);
+    auto* n1 = new QVExcelNumber(amount, document->optionValues());
+    auto* n2 = new QVExcelNumber(other, document->optionValues());
+    auto* n3 = new QVExcelNumber(plain, document->optionValues());
 
     const int first = document->collectCellStyleIndexForNumberFormat_Number(amount, n1, 0, 2);
     EXPECT_EQ(n1->numFmtId, 176);
@@ -240,7 +237,7 @@ TEST(ExcelDocumentStyles, NumberCellsRegisterTheirFormatOnce)
     EXPECT_EQ(document->collectCellStyleIndexForNumberFormat_Number(amount, nullptr, 0, 0), -1);
     // A text that is no number has no code to register.
     QVExcelRunText* word = newRun("Total", 10.0, nullptr);
-    auto* notNumber = new QVExcelNumber(word);
+    auto* notNumber = new QVExcelNumber(word, document->optionValues());
     EXPECT_EQ(document->collectCellStyleIndexForNumberFormat_Number(word, notNumber, 0, 0), -1);
     notNumber->release();
     word->release();

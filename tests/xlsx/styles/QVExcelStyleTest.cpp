@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <map>
 #include <set>
@@ -199,7 +200,7 @@ TEST(ExcelStyle, CellFormatsAreFoundOrAppended)
     EXPECT_EQ(style->collectCellXfs(0, 0, 0, right), 1);
     EXPECT_EQ(style->collectCellXfs(0, "right", "center"), 2);
     EXPECT_EQ(style->collectCellXfs(0, 0, 0, right), 1);
-    EXPECT_EQ(style->collectCellXfs(QVExcelStyle::kTextNumFmtId, 0, 0, right), 2);
+    EXPECT_EQ(style->collectCellXfs(49, 0, 0, right), 2);
     EXPECT_EQ(style->cellXfCount(), 3);
     style->release();
 }
@@ -217,9 +218,8 @@ TEST(ExcelStyle, CellFormatNeverPointsAtAMissingEntry)
 
 TEST(ExcelStyle, EmptyWorkbookMatchesGoldenPart)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     xlsxtest::TempFolder folder;
-    auto* style = new QVExcelStyle();
+    auto* style = new QVExcelStyle(xlsxtest::optionValues(0));
     const std::string written = writeStyles(style, folder.path());
     style->release();
     EXPECT_EQ(written,
@@ -229,9 +229,8 @@ TEST(ExcelStyle, EmptyWorkbookMatchesGoldenPart)
 TEST(ExcelStyle, PartListsCollectedEntriesInSectionOrder)
 {
     // FormatStyle 1: no wrapped text.
-    xlsxtest::ExcelOptionsScope scope(1);
     xlsxtest::TempFolder folder;
-    auto* style = new QVExcelStyle();
+    auto* style = new QVExcelStyle(xlsxtest::optionValues(1));
     collectCode(style, "0.00_ ");
     collectCode(style, "0%");
     const int font = collectFont(style, 9, "Courier", 0, false);
@@ -255,7 +254,6 @@ TEST(ExcelStyle, PartListsCollectedEntriesInSectionOrder)
 
 TEST(ExcelStyle, PartThatCannotBeWrittenIsReported)
 {
-    xlsxtest::ExcelOptionsScope scope(0);
     xlsxtest::TempFolder folder;
     auto* style = new QVExcelStyle();
     // The part's place is taken by a folder.
@@ -341,8 +339,8 @@ TEST(ExcelStyle, SixteenThreadsCollectWithoutHandingAnIdOutTwice)
     EXPECT_EQ(style->numberFormatCount(), static_cast<long>(codes.size()));
     EXPECT_EQ(style->cellXfCount(), static_cast<long>(xfs.size()) + 1);
     for (const auto& entry : codes) {
-        EXPECT_GE(entry.second, QVExcelStyle::kFirstCustomNumFmtId);
-        EXPECT_LT(entry.second, QVExcelStyle::kFirstCustomNumFmtId + kCodes);
+        EXPECT_GE(entry.second, 176);
+        EXPECT_LT(entry.second, 176 + kCodes);
     }
     style->release();
 }
