@@ -1,0 +1,1 @@
+vc_add_benchmark(bench_imaging_canvas ImagingCanvasBench.cpp)

@@ -1,0 +1,435 @@
+// Canvas state: buffers and attaching, transforms, stroke settings, the current path and the
+// path paints. Clipping lives in Agg2DClip.cpp, the paint templates in Agg2DRenderer.h.
+#include "imaging/canvas/Agg2D.h"
+
+#include "imaging/canvas/Agg2DRenderer.h"
+
+#include <agg2/agg_bounding_rect.h>
+#include <agg2/agg_path_length.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// User coordinates beyond this are treated as corrupt: squares and products of such values
+// overflow inside agg's curve subdivision and stroker, where a NaN never lets it stop.
+constexpr double kMaxUserCoordinate = 1e30;
+
+// A device coordinate kept inside what the rasteriser's fixed point and the base renderers'
+// integers can hold, whatever a caller passes.
+double boundedDeviceCoordinate(double v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double limit = double(Agg2D::kMaxBufferSide) + 1;
+    return std::clamp(v, -limit, limit);
+}
+
+int truncatedDeviceCoordinate(double v)
+{
+    return int(boundedDeviceCoordinate(v));
+}
+
+} // namespace
+
+Agg2D::Agg2D()
+    : rbuf(), m_pixFormat(rbuf), m_pixFormatPre(rbuf), m_renBase(m_pixFormat),
+      m_renBasePre(m_pixFormatPre), m_renSolid(m_renBase), m_fillColor(255, 255, 255, 255),
+      m_lineColor(0, 0, 0, 255), m_convCurve(m_path), m_pathTransform(m_convCurve, m_transform),
+      m_convStroke(m_convCurve), m_strokeTransform(m_convStroke, m_transform),
+      m_convDash(m_convCurve), m_convDashStroke(m_convDash),
+      m_dashStrokeTransform(m_convDashStroke, m_transform)
+{
+    for (Color& c : m_fillGradient) {
+        c = Color(0, 0, 0, 0);
+    }
+    m_convStroke.line_cap(agg::line_cap_e(m_lineCap));
+    m_convStroke.line_join(agg::line_join_e(m_lineJoin));
+    m_convDashStroke.line_cap(agg::line_cap_e(m_lineCap));
+    m_convDashStroke.line_join(agg::line_join_e(m_lineJoin));
+    m_imageFilterLut.calculate(agg::image_filter_bilinear(), true);
+    m_rasterizer.clip_box(0, 0, 0, 0);
+    m_clipRasterizer.clip_box(0, 0, 0, 0);
+}
+
+Agg2D::~Agg2D() = default;
+
+uint64_t Agg2D::bufferByteCount(double width, double height)
+{
+    // The comparisons are written so that NaN fails them.
+    if (!(width >= 1 && height >= 1 && width <= kMaxBufferSide && height <= kMaxBufferSide)) {
+        return 0;
+    }
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+    return bytes <= kMaxBufferBytes ? bytes : 0;
+}
+
+unsigned char* Agg2D::allocateBuffer(unsigned width, unsigned height, unsigned char fill)
+{
+    const uint64_t bytes = bufferByteCount(width, height);
+    if (bytes == 0) {
+        return nullptr;
+    }
+    auto* buf = static_cast<unsigned char*>(std::malloc(size_t(bytes)));
+    if (buf) {
+        std::memset(buf, fill, size_t(bytes));
+    }
+    return buf;
+}
+
+bool Agg2D::attachBuffer(unsigned char* buf, unsigned width, unsigned height, int stride)
+{
+    return attach(buf, width, height, stride);
+}
+
+bool Agg2D::attach(unsigned char* buf, unsigned width, unsigned height, int stride)
+{
+    const int64_t rowBytes = stride < 0 ? -int64_t(stride) : int64_t(stride);
+    const bool usable = buf && bufferByteCount(width, height) != 0 &&
+                        rowBytes >= int64_t(width) * 4 &&
+                        uint64_t(rowBytes) * height <= kMaxBufferBytes;
+    if (usable) {
+        rbuf.attach(buf, width, height, stride);
+    } else {
+        rbuf.attach(nullptr, 0, 0, 0);
+    }
+    m_renBase.reset_clipping(true);
+    m_renBasePre.reset_clipping(true);
+
+    resetTransformCTM();
+    setLineWidth(1.0);
+    m_fillColor = Color(255, 255, 255, 255);
+    m_lineColor = Color(0, 0, 0, 255);
+    m_fillPaint = PaintSolid;
+    m_linePaint = PaintSolid;
+    setClipBox(0, 0, rbuf.width(), rbuf.height());
+    setLineCap(CapRound);
+    setLineJoin(JoinRound);
+    m_imageFilterLut.calculate(agg::image_filter_bilinear(), true);
+    m_imageResample = NoResample;
+    m_rasterizer.gamma(agg::gamma_none());
+    m_clipRasterizer.gamma(agg::gamma_none());
+    // Clip coverage only matters where paints can land; limiting its rasteriser to the buffer
+    // keeps a clip path far outside from building cells for millions of rows.
+    m_clipRasterizer.clip_box(0, 0, rbuf.width(), rbuf.height());
+    m_clipBox = agg::rect_base<double>(0, 0, rbuf.width(), rbuf.height());
+    return usable;
+}
+
+void Agg2D::clearAll(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    const unsigned char pixel[4] = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                    static_cast<unsigned char>(b), static_cast<unsigned char>(a)};
+    for (unsigned y = 0; y < rbuf.height(); ++y) {
+        unsigned char* p = rbuf.row_ptr(int(y));
+        for (unsigned x = 0; x < rbuf.width(); ++x, p += 4) {
+            std::memcpy(p, pixel, 4);
+        }
+    }
+}
+
+void Agg2D::resetTransformCTM()
+{
+    m_transform.reset();
+    updateApproximationScale();
+}
+
+void Agg2D::concatTransformCTM(const agg::trans_affine& m)
+{
+    m_transform.premultiply(m);
+    updateApproximationScale();
+}
+
+void Agg2D::setTransformCTM(const agg::trans_affine& m)
+{
+    m_transform = m;
+    updateApproximationScale();
+}
+
+void Agg2D::updateApproximationScale()
+{
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 1;
+    double y2 = 1;
+    m_transform.transform(&x1, &y1);
+    m_transform.transform(&x2, &y2);
+    const double s = 2 * 0.7071068 * std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
+    // A degenerate or broken CTM paints nothing anyway; flattening must still terminate.
+    m_approximationScale = (std::isfinite(s) && s > 0) ? s : 1.0;
+}
+
+void Agg2D::setFillColor(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    m_fillColor = Color(r & 0xFF, g & 0xFF, b & 0xFF, a & 0xFF);
+    m_fillPaint = PaintSolid;
+}
+
+void Agg2D::setStrokeColor(unsigned r, unsigned g, unsigned b, unsigned a)
+{
+    m_lineColor = Color(r & 0xFF, g & 0xFF, b & 0xFF, a & 0xFF);
+    m_linePaint = PaintSolid;
+}
+
+void Agg2D::setLineWidth(double w)
+{
+    m_lineWidth = w;
+    m_convStroke.width(w);
+    m_convDashStroke.width(w);
+}
+
+void Agg2D::setLineCap(LineCap cap)
+{
+    m_lineCap = cap;
+    m_convStroke.line_cap(agg::line_cap_e(cap));
+    m_convDashStroke.line_cap(agg::line_cap_e(cap));
+}
+
+void Agg2D::setLineJoin(LineJoin join)
+{
+    m_lineJoin = join;
+    m_convStroke.line_join(agg::line_join_e(join));
+    m_convDashStroke.line_join(agg::line_join_e(join));
+}
+
+void Agg2D::setLineDash(double dash, double gap)
+{
+    removeAllLineDashes();
+    addLineDash(dash, gap);
+}
+
+void Agg2D::addLineDash(double dash, double gap)
+{
+    // agg's dash generator keeps 16 pairs; the copy here mirrors it for the checks at paint time.
+    if (m_dashCount >= kMaxDashPairs) {
+        return;
+    }
+    m_dashes[2 * m_dashCount] = dash;
+    m_dashes[2 * m_dashCount + 1] = gap;
+    ++m_dashCount;
+    m_convDash.add_dash(dash, gap);
+}
+
+void Agg2D::removeAllLineDashes()
+{
+    m_dashCount = 0;
+    m_convDash.remove_all_dashes();
+}
+
+void Agg2D::resetPath()
+{
+    m_path.remove_all();
+}
+
+void Agg2D::addPath(agg::path_storage& p)
+{
+    m_path.concat_path(p);
+}
+
+void Agg2D::closePolygon()
+{
+    double x;
+    double y;
+    if (agg::is_vertex(m_path.last_vertex(&x, &y))) {
+        m_path.close_polygon();
+    }
+}
+
+bool Agg2D::prepareFlattening(bool stroking)
+{
+    double x;
+    double y;
+    double minX = 0;
+    double minY = 0;
+    double maxX = 0;
+    double maxY = 0;
+    bool first = true;
+    for (unsigned i = 0; i < m_path.total_vertices(); ++i) {
+        if (!agg::is_vertex(m_path.vertex(i, &x, &y))) {
+            continue;
+        }
+        if (!(std::fabs(x) <= kMaxUserCoordinate && std::fabs(y) <= kMaxUserCoordinate)) {
+            return false;
+        }
+        if (first) {
+            minX = maxX = x;
+            minY = maxY = y;
+            first = false;
+        } else {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (stroking && !(std::fabs(m_lineWidth) <= kMaxUserCoordinate)) {
+        return false;
+    }
+    double s = m_approximationScale;
+    const double extent = std::max(maxX - minX, maxY - minY);
+    if (extent * s > kMaxFlatteningExtent) {
+        s = kMaxFlatteningExtent / extent;
+    }
+    if (stroking && m_lineWidth * s > kMaxFlatteningExtent) {
+        s = kMaxFlatteningExtent / m_lineWidth;
+    }
+    m_convCurve.approximation_scale(s);
+    m_convStroke.approximation_scale(s);
+    m_convDashStroke.approximation_scale(s);
+    return true;
+}
+
+bool Agg2D::dashesUsable()
+{
+    if (m_dashCount == 0) {
+        return false;
+    }
+    double period = 0;
+    for (unsigned i = 0; i < 2 * m_dashCount; ++i) {
+        if (!(m_dashes[i] >= 0 && std::isfinite(m_dashes[i]))) {
+            return false;
+        }
+        period += m_dashes[i];
+    }
+    if (!(period > 0)) {
+        return false;
+    }
+    // Each pair gives at most one dash per period of path length.
+    const double length = agg::path_length(m_convCurve);
+    return length / period * m_dashCount <= kMaxDashCount;
+}
+
+void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)
+{
+    const bool fill = flag == FillOnly || flag == FillAndStroke;
+    const bool stroke = flag == StrokeOnly || flag == FillAndStroke;
+    if (fill && m_fillColor.a != 0 && rasterizeCurrentPath(evenOdd)) {
+        renderPath(true);
+    }
+    // Pattern strokes paint nothing, so their outline is not even built.
+    if (stroke && m_lineColor.a != 0 && m_lineWidth > 0 && m_linePaint != PaintPattern &&
+        prepareFlattening(true)) {
+        m_rasterizer.reset();
+        m_rasterizer.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+        const bool added = dashesUsable() ? addChecked(m_rasterizer, m_dashStrokeTransform)
+                                          : addChecked(m_rasterizer, m_strokeTransform);
+        if (added) {
+            renderPath(false);
+        }
+    }
+    m_path.remove_all();
+}
+
+bool Agg2D::rasterizeCurrentPath(bool evenOdd)
+{
+    m_rasterizer.reset();
+    m_rasterizer.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+    return prepareFlattening(false) && addChecked(m_rasterizer, m_pathTransform);
+}
+
+void Agg2D::setFillColorLinearGradient(double x1, double y1, double x2, double y2, Color c1,
+                                       Color c2, double profile)
+{
+    const double p = std::isnan(profile) ? 1.0 : std::clamp(profile, 0.0, 1.0);
+    const int e = int(p * 127);
+    const int start = 128 - e;
+    const int end = e > 0 ? 128 + e : 129 - e;
+    for (int i = 0; i < 256; ++i) {
+        if (i < start) {
+            m_fillGradient[i] = c1;
+        } else if (i < end) {
+            const int w = int(double(i - start) / double(end - start) * 255 + 0.5);
+            m_fillGradient[i] = c1.gradient(c2, w / 255.0);
+        } else {
+            m_fillGradient[i] = c2;
+        }
+    }
+
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    agg::trans_affine m = agg::trans_affine_rotation(std::atan2(dy, dx));
+    m *= agg::trans_affine_translation(x1, y1);
+    m *= m_transform;
+    m_fillGradientD1 = 0;
+    m_fillGradientD2 = std::sqrt(dx * dx + dy * dy);
+    m_fillGradientUsable = Agg2DRenderer::invertedForSpans(m) && std::isfinite(m_fillGradientD2) &&
+                           m_fillGradientD2 <= kMaxUserCoordinate;
+    m_fillGradientMatrix = m;
+    m_fillPaint = PaintLinearGradient;
+    m_fillColor = Color(0, 0, 0, 255);
+}
+
+void Agg2D::setFillColorPattern(const Pattern& pattern)
+{
+    m_fillPattern = pattern;
+    m_fillPaint = PaintPattern;
+}
+
+void Agg2D::setStrokeColorPattern(const Pattern& pattern)
+{
+    m_strokePattern = pattern;
+    m_linePaint = PaintPattern;
+}
+
+void Agg2D::setImageResample(ImageResample mode)
+{
+    m_imageResample = mode;
+}
+
+void Agg2D::drawImage(const Image& img, agg::rect_base<double> r)
+{
+    drawImage(img, r.x1, r.y1, r.x2, r.y2);
+}
+
+void Agg2D::drawImage(const Image& img, double x1, double y1, double x2, double y2)
+{
+    m_path.remove_all();
+    m_path.move_to(x1, y1);
+    m_path.line_to(x2, y1);
+    m_path.line_to(x2, y2);
+    m_path.line_to(x1, y2);
+    m_path.close_polygon();
+
+    const agg::rendering_buffer& src = img.renBuf;
+    if (!src.buf() || src.width() == 0 || src.height() == 0) {
+        return;
+    }
+    const double parallelogram[6] = {x1, y1, x2, y1, x2, y2};
+    agg::trans_affine imageMatrix(0, 0, src.width(), src.height(), parallelogram);
+    imageMatrix *= m_transform;
+    if (!Agg2DRenderer::invertedForSpans(imageMatrix)) {
+        return;
+    }
+    // The rasteriser keeps the filling rule of the last drawPath.
+    m_rasterizer.reset();
+    if (prepareFlattening(false) && addChecked(m_rasterizer, m_pathTransform)) {
+        renderImage(img, imageMatrix);
+    }
+}
+
+void Agg2D::setClipBox(double x1, double y1, double x2, double y2)
+{
+    m_clipBoxX1 = boundedDeviceCoordinate(x1);
+    m_clipBoxY1 = boundedDeviceCoordinate(y1);
+    m_clipBoxX2 = boundedDeviceCoordinate(x2);
+    m_clipBoxY2 = boundedDeviceCoordinate(y2);
+    m_renBase.clip_box(truncatedDeviceCoordinate(x1), truncatedDeviceCoordinate(y1),
+                       truncatedDeviceCoordinate(x2), truncatedDeviceCoordinate(y2));
+    m_renBasePre.clip_box(truncatedDeviceCoordinate(x1), truncatedDeviceCoordinate(y1),
+                          truncatedDeviceCoordinate(x2), truncatedDeviceCoordinate(y2));
+    m_rasterizer.clip_box(m_clipBoxX1, m_clipBoxY1, m_clipBoxX2, m_clipBoxY2);
+}
+
+void Agg2D::renderPath(bool fillColor)
+{
+    Agg2DRenderer::renderPath(*this, fillColor);
+}
+
+void Agg2D::renderImage(const Image& img, agg::trans_affine& imageMatrix)
+{
+    Agg2DRenderer::renderImage(*this, img, imageMatrix);
+}

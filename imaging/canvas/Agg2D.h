@@ -1,0 +1,380 @@
+#pragma once
+// The image kit's 2D canvas over agg: anti-aliased paths (fill, stroke, dashes), a linear
+// gradient, tiled patterns and affinely transformed images, painted under a current
+// transformation matrix (CTM) and a clip into 8-bit RGBA pixels (bytes R, G, B, A) that the
+// caller owns. One canvas per picture, used on one thread, never copied.
+//
+// Order of use: construct, attachBuffer, clearAll, concatTransformCTM, clip (any number of
+// times), set paints, resetPath/addPath, drawPath or drawImage, read clipBoundingBox, then take
+// the pixels over through `rbuf`. The canvas never allocates or frees the attached pixels.
+//
+// Units: user units are path coordinates before the CTM; device units are pixels of the
+// attached buffer, y counted along the rendering buffer's rows (with a negative stride, row 0 is
+// the last row in memory). The CTM concatenates like PDF's "cm": a matrix concatenated later is
+// applied to coordinates first.
+//
+// Compositing is always source-over: solid colours, gradients and patterns are blended as
+// straight (unpremultiplied) colours, images as premultiplied samples.
+//
+// Clipping keeps anti-aliased coverage in device pixels; clips intersect. Once a clip has been
+// applied, an intersection that covers no pixel is an empty clip: every later paint changes
+// nothing (it never falls back to "no clip").
+//
+// Hostile geometry: paths with a non-finite coordinate paint nothing (as a clip they empty the
+// clip); curves and round joins are flattened no finer than kMaxFlatteningExtent device pixels
+// allow; a dash pattern that would cut a path into more than kMaxDashCount dashes, or that has
+// no positive length, strokes continuously. No operation throws except agg's own
+// std::bad_alloc when storage cannot be had.
+#include <agg2/agg_basics.h>
+#include <agg2/agg_color_rgba.h>
+#include <agg2/agg_conv_curve.h>
+#include <agg2/agg_conv_dash.h>
+#include <agg2/agg_conv_stroke.h>
+#include <agg2/agg_conv_transform.h>
+#include <agg2/agg_image_filters.h>
+#include <agg2/agg_path_storage.h>
+#include <agg2/agg_pixfmt_rgba.h>
+#include <agg2/agg_rasterizer_scanline_aa.h>
+#include <agg2/agg_renderer_base.h>
+#include <agg2/agg_renderer_scanline.h>
+#include <agg2/agg_rendering_buffer.h>
+// agg's span union (or, xor, subtraction) reads a span pointer that GCC cannot prove is set
+// before use; agg sets it on every path that reads it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <agg2/agg_scanline_boolean_algebra.h>
+#pragma GCC diagnostic pop
+#include <agg2/agg_scanline_p.h>
+#include <agg2/agg_scanline_storage_aa.h>
+#include <agg2/agg_scanline_u.h>
+#include <agg2/agg_span_allocator.h>
+#include <agg2/agg_trans_affine.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "imaging/canvas/ScanlineCoverage.h"
+
+class Agg2D {
+public:
+    typedef agg::rgba8T<agg::linear> Color;
+    typedef agg::order_rgba ComponentOrder;
+    typedef agg::pixfmt_alpha_blend_rgba<agg::blender_rgba<Color, ComponentOrder>,
+                                         agg::rendering_buffer>
+        PixFormat;
+    typedef agg::pixfmt_alpha_blend_rgba<agg::blender_rgba_pre<Color, ComponentOrder>,
+                                         agg::rendering_buffer>
+        PixFormatPre;
+    typedef agg::renderer_base<PixFormat> RendererBase;
+    typedef agg::renderer_base<PixFormatPre> RendererBasePre;
+    typedef agg::renderer_scanline_aa_solid<RendererBase> RendererSolid;
+    // Coordinates are clipped in double precision before agg's 24.8 fixed point, so a vertex far
+    // outside the canvas can never overflow it.
+    typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
+    typedef agg::scanline_storage_aa<unsigned char> ScanlineStorage;
+    typedef agg::span_allocator<Color> SpanAllocator;
+
+    // Limits of an attached buffer. agg's scanlines keep x in 16 bits, so a side stays well below
+    // 32,768 pixels (32,000 is 106 inches at 300 dpi); 1 GiB holds an A0 page at 300 dpi
+    // (558 MB) while a hostile page size (a 200-inch page is 14 GB at 300 dpi) is refused
+    // before anything is allocated.
+    static constexpr unsigned kMaxBufferSide = 32000;
+    static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
+    // Device pixels a curve's control box or a stroke width may span at full flattening
+    // precision; beyond it the flattening coarsens, since agg's subdivision and round joins
+    // would otherwise grow without bound.
+    static constexpr double kMaxFlatteningExtent = 1048576.0;
+    // Dashes one stroke may produce; a finer pattern strokes continuously.
+    static constexpr double kMaxDashCount = 1000000.0;
+
+    enum DrawPathFlag { FillOnly = 0, StrokeOnly = 1, FillAndStroke = 2 };
+    // agg's numbering of caps and joins.
+    enum LineCap {
+        CapButt = agg::butt_cap,
+        CapSquare = agg::square_cap,
+        CapRound = agg::round_cap
+    };
+    enum LineJoin {
+        JoinMiter = agg::miter_join,
+        JoinMiterRevert = agg::miter_join_revert,
+        JoinRound = agg::round_join,
+        JoinBevel = agg::bevel_join,
+        JoinMiterRound = agg::miter_join_round
+    };
+    // When images are resampled: never, when shrunk by more than 1.125 on an axis, always.
+    enum ImageResample { NoResample = 0, ResampleOnZoomOut = 1, ResampleAlways = 2 };
+    enum FillRule { FillNonZero = 0, FillEvenOdd = 1 };
+    // agg's numbering of scanline boolean operations; the canvas uses SBoolAnd (intersection).
+    enum SBoolType {
+        SBoolOr = agg::sbool_or,
+        SBoolAnd = agg::sbool_and,
+        SBoolXor = agg::sbool_xor,
+        SBoolXorSaddle = agg::sbool_xor_saddle,
+        SBoolXorAbsDiff = agg::sbool_xor_abs_diff,
+        SBoolAMinusB = agg::sbool_a_minus_b,
+        SBoolBMinusA = agg::sbool_b_minus_a
+    };
+    // How a painter's colours are blended: as straight colours or as premultiplied samples.
+    enum SpanBlend { BlendStraight = 0, BlendPremultiplied = 1 };
+
+    // A source image: RGBA pixels (bytes R, G, B, A; a negative stride puts the first row last
+    // in memory). The canvas reads it and never frees it; an image without pixels or with a
+    // side of 0 draws nothing.
+    struct Image {
+        agg::rendering_buffer renBuf;
+        Image() = default;
+        Image(unsigned char* buf, unsigned width, unsigned height, int stride)
+            : renBuf(buf, width, height, stride)
+        { }
+    };
+
+    // A tiled paint, copied whole by the canvas: the tile image (RGBA, at least one pixel wide
+    // and high, else the pattern paints nothing) and the transform from tile pixels to user
+    // space. The tile's pixels stay the caller's and must outlive the paints that use them.
+    struct Pattern {
+        agg::trans_affine tileTransform;
+        agg::rendering_buffer tile;
+    };
+
+    Agg2D();
+    ~Agg2D();
+    Agg2D(const Agg2D&) = delete;
+    Agg2D& operator=(const Agg2D&) = delete;
+
+    // Bytes of a buffer of width × height RGBA pixels, computed in 64 bits. Sizes are whole
+    // numbers (the callers ceil them); 0 when a size is not finite, below 1, above
+    // kMaxBufferSide, or the total above kMaxBufferBytes.
+    static uint64_t bufferByteCount(double width, double height);
+    // A buffer of width × height RGBA pixels (stride 4 × width) with every byte set to fill.
+    // Ownership: NEW memory owned by the caller, released with free(); null when
+    // bufferByteCount refuses the size or the memory cannot be had.
+    static unsigned char* allocateBuffer(unsigned width, unsigned height, unsigned char fill);
+
+    // Attaches caller-owned pixels: height rows of |stride| ≥ 4 × width bytes; a negative
+    // stride makes device row 0 the last row in memory. Resets the CTM, line width (1), caps and
+    // joins (round), colours (fill opaque white, stroke opaque black, both solid), the paint
+    // clip box and the clip bounding box (0, 0, width, height), image filter and resample mode.
+    // The current path, dashes, patterns and clip coverage stay. False (and nothing attached:
+    // every paint then changes nothing) for a null buffer, a side of 0, a stride too small or a
+    // size that bufferByteCount refuses.
+    bool attachBuffer(unsigned char* buf, unsigned width, unsigned height, int stride);
+    bool attach(unsigned char* buf, unsigned width, unsigned height, int stride);
+
+    // Writes the colour into every pixel, without blending, ignoring the clips.
+    void clearAll(unsigned r, unsigned g, unsigned b, unsigned a);
+
+    // CTM := identity.
+    void resetTransformCTM();
+    // CTM := m followed by the old CTM (m applies to a point first).
+    void concatTransformCTM(const agg::trans_affine& m);
+    // The CTM itself; setTransformCTM(saved) restores one read earlier.
+    const agg::trans_affine& transformCTM() const { return m_transform; }
+    void setTransformCTM(const agg::trans_affine& m);
+
+    // Colours: only the low 8 bits of each component count. Setting a colour makes that side's
+    // paint solid. Alpha 0 paints nothing, whatever the paint.
+    void setFillColor(unsigned r, unsigned g, unsigned b, unsigned a);
+    void setStrokeColor(unsigned r, unsigned g, unsigned b, unsigned a);
+    Color fillColor() const { return m_fillColor; }
+    Color strokeColor() const { return m_lineColor; }
+
+    // Stroke geometry in user units; a width of 0 or less (or not a number) strokes nothing.
+    void setLineWidth(double w);
+    double lineWidth() const { return m_lineWidth; }
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
+    // Dashes in user units: setLineDash replaces the pattern by one pair, addLineDash appends
+    // one; the first 16 pairs count and later ones are ignored. Each subpath starts at the
+    // beginning of the pattern.
+    void setLineDash(double dash, double gap);
+    void addLineDash(double dash, double gap);
+    void removeAllLineDashes();
+    unsigned lineDashCount() const { return m_dashCount; }
+
+    // The current path, in user units.
+    void resetPath();
+    // Appends every vertex of p with its command (a move-to stays a move-to).
+    void addPath(agg::path_storage& p);
+    // Closes the last subpath when the path ends with a vertex.
+    void closePolygon();
+    // The path itself, for painters that build their geometry in place.
+    agg::path_storage& path() { return m_path; }
+
+    // Paints the current path and empties it, also when nothing was painted. Fill when the fill
+    // colour's alpha is not 0; stroke when the stroke colour's alpha is not 0 and the width is
+    // above 0. Strokes are built in user space and transformed, so width and dashes scale with
+    // the CTM. A stroke whose paint is a pattern paints nothing.
+    void drawPath(DrawPathFlag flag, bool evenOdd = false);
+
+    // The fill becomes a linear gradient along the user-space axis (x1, y1)–(x2, y2) under the
+    // CTM current at this call, c1 before the axis, c2 beyond it; profile (0..1) is the part of
+    // the axis the ramp takes. Also sets the fill colour to opaque black so that fills happen.
+    // A CTM without inverse makes the gradient paint nothing.
+    void setFillColorLinearGradient(double x1, double y1, double x2, double y2, Color c1, Color c2,
+                                    double profile);
+    // The paint becomes the pattern (copied). Fill patterns paint opaquely (only the tile's red,
+    // green and blue are read); stroke patterns are kept but paint nothing.
+    void setFillColorPattern(const Pattern& pattern);
+    void setStrokeColorPattern(const Pattern& pattern);
+
+    void setImageResample(ImageResample mode);
+    // Paints the whole image into the user-space rectangle: image (0, 0) at (x1, y1),
+    // (width, 0) at (x2, y1), (width, height) at (x2, y2). The rectangle stays the current
+    // path. A rectangle that maps to no area draws nothing.
+    void drawImage(const Image& img, double x1, double y1, double x2, double y2);
+    void drawImage(const Image& img, agg::rect_base<double> r);
+
+    // Device-unit box that bounds everything painted; attach sets it to the buffer.
+    void setClipBox(double x1, double y1, double x2, double y2);
+
+    // Intersects the clip with the current path under the CTM, filled by rule, and empties the
+    // path. The clip bounding box shrinks to the path's device box.
+    void clip(FillRule rule);
+    // Intersection of the buffer and the device boxes of every clip path (x1, y1, x2, y2); a box
+    // with x2 ≤ x1 or y2 ≤ y1 has no area. Not affected by paints.
+    agg::rect_base<double> clipBoundingBox() const { return m_clipBox; }
+    // True once the clips applied leave no pixel paintable.
+    bool clipIsEmpty() const { return m_clipApplied && m_clipCoverage.empty(); }
+
+    // Sweeps the rasteriser's coverage into out (emptied first when there is any coverage):
+    // kind 0 packed scanlines, kind 1 unpacked ones, another kind leaves out untouched.
+    static void BooleanScanlineStroage(Rasterizer& rasterizer, ScanlineStorage& out, int kind);
+    // Combines a (first operand) with the rasteriser's coverage into out by op; a and the
+    // rasteriser are left unchanged. Kinds as above.
+    static void BooleanCombineScanlineStroage(ScanlineStorage& a, Rasterizer& rasterizer,
+                                              ScanlineStorage& out, SBoolType op, int kind);
+
+    // The seam for painters outside the canvas (masked images, other shadings): paints the
+    // current path (under the CTM, filled by rule) through the clip with the colours of
+    // `spans`, an agg span generator (prepare(); generate(Color* span, int x, int y,
+    // unsigned len)) working in device pixels, then empties the path like drawPath.
+    template <class SpanGenerator>
+    void drawPathWithSpans(SpanGenerator& spans, SpanBlend blend, FillRule rule = FillNonZero)
+    {
+        if (rasterizeCurrentPath(rule == FillEvenOdd)) {
+            if (blend == BlendPremultiplied) {
+                agg::renderer_scanline_aa<RendererBasePre, SpanAllocator, SpanGenerator> ren(
+                    m_renBasePre, m_allocator, spans);
+                renderClipped(ren);
+            } else {
+                agg::renderer_scanline_aa<RendererBase, SpanAllocator, SpanGenerator> ren(
+                    m_renBase, m_allocator, spans);
+                renderClipped(ren);
+            }
+        }
+        m_path.remove_all();
+    }
+
+    // The attached pixels; public so that the owner can take them over after painting (the
+    // canvas neither allocates nor frees them).
+    agg::rendering_buffer rbuf;
+
+private:
+    friend struct Agg2DRenderer;
+
+    enum PaintKind { PaintSolid, PaintLinearGradient, PaintPattern };
+    typedef agg::conv_curve<agg::path_storage> ConvCurve;
+    typedef agg::conv_stroke<ConvCurve> ConvStroke;
+    typedef agg::conv_dash<ConvCurve> ConvDash;
+    typedef agg::conv_stroke<ConvDash> ConvDashStroke;
+
+    static constexpr unsigned kMaxDashPairs = 16; // what agg's dash generator keeps
+
+    void updateApproximationScale();
+    // Sets the flattening scale for the current path: the CTM's scale, lowered so that neither
+    // the path's control box nor (when stroking) the line width spans more than
+    // kMaxFlatteningExtent device pixels. False when a coordinate or the width is corrupt (not
+    // finite or beyond any page): the path is then not painted.
+    bool prepareFlattening(bool stroking);
+    // True when the dashes make a pattern of positive length that cuts the current path into
+    // at most kMaxDashCount dashes.
+    bool dashesUsable();
+    // Adds a vertex source to a rasteriser; false (rasteriser reset) when a vertex is not finite.
+    template <class VertexSource> static bool addChecked(Rasterizer& ras, VertexSource& vs)
+    {
+        double x;
+        double y;
+        unsigned cmd;
+        vs.rewind(0);
+        while (!agg::is_stop(cmd = vs.vertex(&x, &y))) {
+            if (agg::is_vertex(cmd) && !(std::isfinite(x) && std::isfinite(y))) {
+                ras.reset();
+                return false;
+            }
+            ras.add_vertex(x, y, cmd);
+        }
+        return true;
+    }
+    // Resets the main rasteriser and adds the current path under the CTM. False when the path
+    // is corrupt or not finite (nothing is then to be painted).
+    bool rasterizeCurrentPath(bool evenOdd);
+    // The clip step of every paint: renders the main rasteriser's coverage intersected with
+    // the clip through ren (an agg scanline renderer), straight from the sweep, so that no
+    // storage of the shape is made. Under an empty clip nothing is rendered.
+    template <class Renderer> void renderClipped(Renderer& ren)
+    {
+        if (!m_clipApplied) {
+            agg::render_scanlines(m_rasterizer, m_scanline, ren);
+            return;
+        }
+        if (m_clipCoverage.empty()) {
+            return;
+        }
+        agg::scanline_p8 clipLine;
+        agg::scanline_p8 shapeLine;
+        agg::sbool_combine_shapes_aa(agg::sbool_and, m_clipCoverage, m_rasterizer, clipLine,
+                                     shapeLine, m_scanline, ren);
+    }
+    void renderPath(bool fillColor);
+    void renderImage(const Image& img, agg::trans_affine& imageMatrix);
+
+    PixFormat m_pixFormat;
+    PixFormatPre m_pixFormatPre;
+    RendererBase m_renBase;
+    RendererBasePre m_renBasePre;
+    RendererSolid m_renSolid;
+    SpanAllocator m_allocator;
+    double m_clipBoxX1 = 0;
+    double m_clipBoxY1 = 0;
+    double m_clipBoxX2 = 0;
+    double m_clipBoxY2 = 0;
+    agg::scanline_u8 m_scanline;
+    Rasterizer m_rasterizer;
+
+    Color m_fillColor;
+    Color m_lineColor;
+    Color m_fillGradient[256];
+    LineCap m_lineCap = CapRound;
+    LineJoin m_lineJoin = JoinRound;
+    PaintKind m_fillPaint = PaintSolid;
+    PaintKind m_linePaint = PaintSolid;
+    agg::trans_affine m_fillGradientMatrix;
+    bool m_fillGradientUsable = false;
+    double m_fillGradientD1 = 0;
+    double m_fillGradientD2 = 0;
+    agg::image_filter_lut m_imageFilterLut;
+    ImageResample m_imageResample = NoResample;
+    double m_lineWidth = 1.0;
+    double m_approximationScale = 1.0;
+
+    agg::path_storage m_path;
+    agg::trans_affine m_transform;
+    ConvCurve m_convCurve;
+    agg::conv_transform<ConvCurve> m_pathTransform;
+    ConvStroke m_convStroke;
+    agg::conv_transform<ConvStroke> m_strokeTransform;
+    ConvDash m_convDash;
+    ConvDashStroke m_convDashStroke;
+    agg::conv_transform<ConvDashStroke> m_dashStrokeTransform;
+    double m_dashes[2 * kMaxDashPairs] = {};
+    unsigned m_dashCount = 0;
+
+    // Clip state.
+    Rasterizer m_clipRasterizer;
+    ScanlineCoverage m_clipCoverage; // empty with m_clipApplied: nothing is paintable
+    bool m_clipApplied = false;
+    agg::rect_base<double> m_clipBox{0, 0, 0, 0};
+
+    Pattern m_strokePattern;
+    Pattern m_fillPattern;
+};

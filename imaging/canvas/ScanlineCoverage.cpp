@@ -1,0 +1,29 @@
+#include "imaging/canvas/ScanlineCoverage.h"
+
+#include <algorithm>
+
+void ScanlineCoverage::prepare()
+{
+    m_rows.clear();
+    m_spans.clear();
+    m_covers.clear();
+    m_minX = 0;
+    m_minY = 0;
+    m_maxX = -1;
+    m_maxY = -1;
+    m_cursor = 0;
+}
+
+void ScanlineCoverage::widen(int x1, int x2, int y)
+{
+    if (m_rows.empty() && m_spans.size() == 1) {
+        m_minX = x1;
+        m_maxX = x2;
+        m_minY = m_maxY = y;
+        return;
+    }
+    m_minX = std::min(m_minX, x1);
+    m_maxX = std::max(m_maxX, x2);
+    m_minY = std::min(m_minY, y);
+    m_maxY = std::max(m_maxY, y);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// Anti-aliased coverage of a shape in device pixels, row by row, as agg's scanline storage
+// holds it, but with one cover byte per solid span where agg's storage keeps one per pixel (a
+// page-sized rectangle at 300 dpi costs agg 13 MB, this a few hundred kilobytes). The canvas
+// keeps its clip in one.
+//
+// It is an agg scanline renderer (prepare, render) that records every scanline swept into it,
+// and an agg scanline generator (rewind_scanlines, sweep_scanline, min_x ... max_y) that the
+// boolean algebra and the scanline renderers read back. Scanlines are recorded in the order
+// they arrive, which is increasing y for every agg sweep.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ScanlineCoverage {
+public:
+    // Empties the coverage.
+    void prepare();
+
+    template <class Scanline> void render(const Scanline& sl)
+    {
+        const unsigned count = sl.num_spans();
+        if (count == 0) {
+            return;
+        }
+        Row row{sl.y(), uint32_t(m_spans.size()), count};
+        typename Scanline::const_iterator span = sl.begin();
+        for (unsigned i = 0; i < count; ++i, ++span) {
+            const int len = span->len;
+            // A negative length is a solid span: one cover for all its pixels.
+            const int pixels = len < 0 ? -len : len;
+            m_spans.push_back(Span{int32_t(span->x), int32_t(len), uint32_t(m_covers.size())});
+            m_covers.insert(m_covers.end(), span->covers, span->covers + (len < 0 ? 1 : len));
+            widen(span->x, span->x + pixels - 1, sl.y());
+        }
+        m_rows.push_back(row);
+    }
+
+    // True when there is a scanline to sweep; the next sweep starts at the first.
+    bool rewind_scanlines()
+    {
+        m_cursor = 0;
+        return !m_rows.empty();
+    }
+
+    template <class Scanline> bool sweep_scanline(Scanline& sl)
+    {
+        sl.reset_spans();
+        if (m_cursor >= m_rows.size()) {
+            return false;
+        }
+        const Row& row = m_rows[m_cursor++];
+        for (uint32_t i = 0; i < row.spanCount; ++i) {
+            const Span& span = m_spans[row.firstSpan + i];
+            const unsigned char* covers = m_covers.data() + span.cover;
+            if (span.len < 0) {
+                sl.add_span(span.x, unsigned(-span.len), *covers);
+            } else {
+                sl.add_cells(span.x, unsigned(span.len), covers);
+            }
+        }
+        sl.finalize(row.y);
+        return true;
+    }
+
+    bool empty() const { return m_rows.empty(); }
+    int min_x() const { return m_minX; }
+    int min_y() const { return m_minY; }
+    int max_x() const { return m_maxX; }
+    int max_y() const { return m_maxY; }
+    // Bytes held, for measurements.
+    size_t byteSize() const
+    {
+        return m_rows.size() * sizeof(Row) + m_spans.size() * sizeof(Span) + m_covers.size();
+    }
+
+private:
+    struct Span {
+        int32_t x;
+        int32_t len;    // pixels; negative for a solid span
+        uint32_t cover; // index of its first cover
+    };
+    struct Row {
+        int32_t y;
+        uint32_t firstSpan;
+        uint32_t spanCount;
+    };
+
+    void widen(int x1, int x2, int y);
+
+    std::vector<Row> m_rows;
+    std::vector<Span> m_spans;
+    std::vector<unsigned char> m_covers;
+    int m_minX = 0;
+    int m_minY = 0;
+    int m_maxX = -1;
+    int m_maxY = -1;
+    size_t m_cursor = 0;
+};
