@@ -66,11 +66,9 @@ QVPDF2AllConverterImpl::QVPDF2AllConverterImpl(QVPDF2AllConverterDelegate* liste
     char logPath[1024] = {};
     if (QVSystemGetLogPath(logPath, sizeof logPath) != nullptr) {
         QVLogSetPath(logPath);
-        if (QVLogIsEnabled()) {
-            QVLog("The log path: %s", logPath);
-        }
-    } else if (QVLogIsEnabled()) {
-        QVLog("ERROR: Failed to determine log path!");
+        QV_LOG("The log path: %s", logPath);
+    } else {
+        QV_LOG("ERROR: Failed to determine log path!");
     }
     driver = new QVHalvernMultiThread(this);
 }
@@ -94,21 +92,15 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
     const QVPDFOutputFormat* format = QVFindPDFOutputFormat(code);
     QVPDFExporterRegistration registration = QVFindPDFExporter(code);
     if (format == nullptr || !registration.found) {
-        if (QVLogIsEnabled()) {
-            QVLog("Error, Unsupported file output format:%s", code ? code : "(null)");
-        }
+        QV_LOG("Error, Unsupported file output format:%s", code ? code : "(null)");
         return false;
     }
     if (registration.accepts && !registration.accepts(options)) {
-        if (QVLogIsEnabled()) {
-            QVLog("Error, the options of this request cannot be served by %s", code);
-        }
+        QV_LOG("Error, the options of this request cannot be served by %s", code);
         return false;
     }
     if (!acquireHolder(format->holder)) {
-        if (QVLogIsEnabled()) {
-            QVLog("Error, the options of %s are in use by another conversion", code);
-        }
+        QV_LOG("Error, the options of %s are in use by another conversion", code);
         return false;
     }
     QVPDFExporter* made = nullptr;

@@ -159,9 +159,7 @@ bool QVHalvernMultiThread::beginRequest(QVPDFExporter* exporter, QVString* path,
         return false;
     }
     if (converting.load()) {
-        if (QVLogIsEnabled()) {
-            QVLog("Already converting, ignore new request.");
-        }
+        QV_LOG("Already converting, ignore new request.");
         return false;
     }
     replaceRetained(pdfPath, path);
@@ -235,9 +233,7 @@ void QVHalvernMultiThread::runConversion(QVPDFExporter* exporter)
         QVAutoReleasePoolScope pool;
         result = convertDocument(exporter);
     }
-    if (QVLogIsEnabled()) {
-        QVLog("conversionSpendTime: %0.2f seconds", nowSeconds() - start);
-    }
+    QV_LOG("conversionSpendTime: %0.2f seconds", nowSeconds() - start);
     reportEnd(result);
 }
 
@@ -294,9 +290,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     EndResult result;
     if (pageIndexes == nullptr || exporter == nullptr || document == nullptr ||
         pageIndexes->count() <= 0) {
-        if (QVLogIsEnabled()) {
-            QVLog("No valid pages to convert.");
-        }
+        QV_LOG("No valid pages to convert.");
         return result;
     }
     const int pageCount = document->pageCount();
@@ -327,9 +321,9 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
                                   : 0;
         if (pageIndex >= 1 && pageIndex <= pageCount) {
             queue.tasks.push_back({pageIndex, static_cast<int>(queue.tasks.size()), total});
-        } else if (QVLogIsEnabled()) {
-            QVLog("Invalid page index: %d",
-                  value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0);
+        } else {
+            QV_LOG("Invalid page index: %d",
+                   value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0);
         }
     }
     const size_t taskCount = queue.tasks.size();
@@ -455,16 +449,12 @@ bool QVHalvernMultiThread::convertPage(QVPDFExporter* exporter, Page* page, int 
                                        int ordinal, int total)
 {
     if (page == nullptr) {
-        if (QVLogIsEnabled()) {
-            QVLog("Cannot read page: %d", pageIndex);
-        }
+        QV_LOG("Cannot read page: %d", pageIndex);
         return false;
     }
     if (!page->isOk() ||
         !exporter->convertPDFPage(page, pageIndex, ordinal, total, &cancelRequested, false)) {
-        if (QVLogIsEnabled()) {
-            QVLog("Failed to convert page: %d", pageIndex);
-        }
+        QV_LOG("Failed to convert page: %d", pageIndex);
         return false;
     }
     exporter->mergeDocumentPageTempFileInOrderIfReady();
@@ -481,9 +471,7 @@ std::string QVHalvernMultiThread::endFailureOf(QVPDFExporter* exporter)
 
 bool QVHalvernMultiThread::stopConversionIfNeed()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("QVHalvernMultiThread::stopConversionIfNeed");
-    }
+    QV_LOG("QVHalvernMultiThread::stopConversionIfNeed");
     cancelRequested.store(true);
     {
         std::lock_guard<std::mutex> lock(activeQueueMutex);

@@ -415,8 +415,7 @@ void QVArray::reverseOrder()
 QVObject*& QVArray::operator[](long i) const
 {
     if (i < 0 || i >= count_) {
-        if (QVLogIsEnabled())
-            QVLog("QVArray: Outof range\n");
+        QV_LOG("QVArray: Outof range\n");
         static thread_local QVObject* scratch;
         scratch = nullptr;
         return scratch;

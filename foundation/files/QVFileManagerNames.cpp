@@ -85,8 +85,7 @@ QVString* QVFileManagerTempDirectory()
     struct stat info;
     if (qv_stat_utf8(base, &info) != 0 || !S_ISDIR(info.st_mode))
         return nullptr;
-    if (QVLogIsEnabled())
-        QVLog("temp directpry name:%s\n", base);
+    QV_LOG("temp directpry name:%s\n", base);
     return _QVString(base);
 }
 
@@ -103,7 +102,6 @@ QVString* QVFileManagerCreateTempDirectory()
     // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
     if (!mkdtemp(static_cast<char*>(*pattern)))
         return nullptr;
-    if (QVLogIsEnabled())
-        QVLog("temp directpry name:%s\n", QVString::CharsOf(pattern));
+    QV_LOG("temp directpry name:%s\n", QVString::CharsOf(pattern));
     return pattern;
 }

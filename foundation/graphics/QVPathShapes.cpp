@@ -154,8 +154,7 @@ bool QVPath::isContainTriangle(float)
         bool added = false;
         switch (element.type) {
         case kQVPathElementTypeMoveToPoint:
-            if (QVLogIsEnabled())
-                QVLog("%s", "isContainTriangle: 从头开始");
+            QV_LOG("%s", "isContainTriangle: 从头开始");
             points.clear();
             points.push_back(element.points[0]);
             added = true;

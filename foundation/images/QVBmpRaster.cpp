@@ -414,13 +414,11 @@ void BmpRotate(CBmp& image, TagPoint centre, double angle, TagPoint origin, uint
 void BmpDrawPoint(CBmp& image, TagPoint point, TagRGB colour)
 {
     if (point.x >= image.Width()) {
-        if (QVLogIsEnabled())
-            QVLog("Width is over!");
+        QV_LOG("Width is over!");
         return;
     }
     if (point.y >= image.Height()) {
-        if (QVLogIsEnabled())
-            QVLog("Height is over!");
+        QV_LOG("Height is over!");
         return;
     }
     if (image.Pixels())

@@ -442,9 +442,8 @@ bool QVCharacterSet::initFromSeparatorChars(char* dest, size_t size, ...)
     va_end(args);
     dest[used] = '\0';
     if (total > size - 1) {
-        if (QVLogIsEnabled())
-            QVLog("Warning: Combined string too long (%zu > %zu), will be truncated.", total,
-                  size - 1);
+        QV_LOG("Warning: Combined string too long (%zu > %zu), will be truncated.", total,
+               size - 1);
         return false;
     }
     return true;

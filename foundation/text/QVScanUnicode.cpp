@@ -91,8 +91,7 @@ void FixUnusualUnicodeMap(unsigned* units, int* count)
 {
     if (units == nullptr || count == nullptr)
         return;
-    if (QVLogIsEnabled())
-        QVLog("FixUnusualUnicodeMap: %d", *count);
+    QV_LOG("FixUnusualUnicodeMap: %d", *count);
     if (sameUnits(units, *count, kHyphenMap, 3)) {
         units[0] = 0x2010;
         *count = 1;

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <typeinfo>
 
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVUTF8.h"
 
@@ -315,9 +316,8 @@ bool QVString::_replaceBytes(int64_t location, int64_t removed, const char* byte
     char* block = blockSize > 0 ? static_cast<char*>(std::calloc(static_cast<size_t>(blockSize), 1))
                                 : nullptr;
     if (!block) {
-        if (QVLogIsEnabled())
-            QVLog("%s", buffer_ ? "QVString: Memory allocation failed during resize"
-                                : "QVString: Memory allocation failed");
+        QV_LOG("%s", buffer_ ? "QVString: Memory allocation failed during resize"
+                             : "QVString: Memory allocation failed");
         return false;
     }
     if (location > 0)
@@ -581,8 +581,7 @@ const char* QVString::UTF8String()
 
 const char* QVString::gbk2utf8string()
 {
-    if (QVLogIsEnabled())
-        QVLog("%s", "QVString::gbk2utf8string: 非 Windows 平台未实现 GBK→UTF-8 转换");
+    QV_LOG("%s", "QVString::gbk2utf8string: 非 Windows 平台未实现 GBK→UTF-8 转换");
     return buffer_;
 }
 

@@ -144,8 +144,7 @@ void QVString::ReadFileWithLineHandler(const char* path, void* context,
         return;
     FILE* file = qv_fopen_utf8(path, "r");
     if (!file) {
-        if (QVLogIsEnabled())
-            QVLog("无法打开文件: %s\n", path);
+        QV_LOG("无法打开文件: %s\n", path);
         return;
     }
     char line[kLineBuffer];

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "foundation/core/QVCLocale.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
@@ -27,8 +28,7 @@ void QVString::appendFormatV(const char* fmt, va_list args)
     const int needed = std::vsnprintf(stackBuffer, sizeof stackBuffer, fmt, pass);
     va_end(pass);
     if (needed < 0) {
-        if (QVLogIsEnabled())
-            QVLog("%s", "QVString::appendFormatV: 格式化失败");
+        QV_LOG("%s", "QVString::appendFormatV: 格式化失败");
         return;
     }
     if (static_cast<size_t>(needed) < sizeof stackBuffer) {
@@ -37,8 +37,7 @@ void QVString::appendFormatV(const char* fmt, va_list args)
     }
     char* whole = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1));
     if (!whole) {
-        if (QVLogIsEnabled())
-            QVLog("%s", "QVString::appendFormatV: malloc 失败，使用截断内容");
+        QV_LOG("%s", "QVString::appendFormatV: malloc 失败，使用截断内容");
         _appendBytes(stackBuffer, sizeof stackBuffer - 1);
         return;
     }

@@ -266,9 +266,8 @@ char* QVString::subcharsWithRangeChars(_QVRange r)
 QVString* QVString::subString(int pos, int n)
 {
     if (pos < 0 || pos >= byteLength_) {
-        if (QVLogIsEnabled())
-            QVLog("QVString::subString: pos %d 超出范围 [0, %d)", pos,
-                  byteLength_ > INT_MAX ? INT_MAX : static_cast<int>(byteLength_));
+        QV_LOG("QVString::subString: pos %d 超出范围 [0, %d)", pos,
+               byteLength_ > INT_MAX ? INT_MAX : static_cast<int>(byteLength_));
         return _autoreleasedBytes(nullptr, 0);
     }
     if (n == 0)
@@ -278,8 +277,7 @@ QVString* QVString::subString(int pos, int n)
     if (n < 0) {
         count = rest;
     } else if (count > rest) {
-        if (QVLogIsEnabled())
-            QVLog("QVString::subString: 请求长度 %d 导致越界，已截断", n);
+        QV_LOG("QVString::subString: 请求长度 %d 导致越界，已截断", n);
         count = rest;
     }
     return _autoreleasedBytes(buffer_ + pos, count);

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "foundation/core/QVCLocale.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
@@ -54,12 +55,10 @@ QVHTMLFileWriter::QVHTMLFileWriter(const QVHTMLFileWriter* other)
 
 QVHTMLFileWriter::~QVHTMLFileWriter()
 {
-    if (QVLogIsEnabled())
-        QVLog("~QVHTMLFileWriter()");
+    QV_LOG("~QVHTMLFileWriter()");
     QVReleaseAndClear(sink_);
     QVReleaseAndClear(path_);
-    if (QVLogIsEnabled())
-        QVLog("~QVHTMLFileWriter()-end");
+    QV_LOG("~QVHTMLFileWriter()-end");
 }
 
 QVHTMLFileWriter* QVHTMLFileWriter::copy()
@@ -115,8 +114,7 @@ bool QVHTMLFileWriter::isOk()
 {
     if (sink_->isOk())
         return true;
-    if (QVLogIsEnabled())
-        QVLog("QVHTMLFileWriter: fileHandle == NULL");
+    QV_LOG("QVHTMLFileWriter: fileHandle == NULL");
     return false;
 }
 
@@ -243,8 +241,7 @@ void QVHTMLFileWriter::writeAttributeWithName(const char* name, const char* valu
     if (!name || !*name || !value || !*value)
         return;
     if (!startTagOpen_) {
-        if (QVLogIsEnabled())
-            QVLog("Error, QVHTMLFileWriter: No open start element");
+        QV_LOG("Error, QVHTMLFileWriter: No open start element");
         return;
     }
     sink_->write(" ");

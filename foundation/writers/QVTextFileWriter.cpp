@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "foundation/core/QVCLocale.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
@@ -31,8 +32,7 @@ QVTextFileWriter::QVTextFileWriter() : sink_(new QVXMLFileWriter())
 
 QVTextFileWriter::QVTextFileWriter(const QVTextFileWriter* other)
 {
-    if (QVLogIsEnabled())
-        QVLog("QVTextFileWriter QVTextFileWriter()");
+    QV_LOG("QVTextFileWriter QVTextFileWriter()");
     path_ = other && other->path_ ? other->path_->copy() : nullptr;
     sink_ = other && other->sink_ ? other->sink_->copy() : new QVXMLFileWriter();
     depth_ = other ? other->depth_ : 0;
@@ -40,8 +40,7 @@ QVTextFileWriter::QVTextFileWriter(const QVTextFileWriter* other)
 
 QVTextFileWriter::~QVTextFileWriter()
 {
-    if (QVLogIsEnabled())
-        QVLog("QVTextFileWriter ~QVTextFileWriter()");
+    QV_LOG("QVTextFileWriter ~QVTextFileWriter()");
     QVReleaseAndClear(sink_);
     QVReleaseAndClear(path_);
 }
@@ -76,8 +75,7 @@ bool QVTextFileWriter::isOk()
 {
     if (sink_->isOk())
         return true;
-    if (QVLogIsEnabled())
-        QVLog("QVTextFileWriter: fileHandle == NULL");
+    QV_LOG("QVTextFileWriter: fileHandle == NULL");
     return false;
 }
 

@@ -120,12 +120,10 @@ QVXMLFileWriter::QVXMLFileWriter(const QVXMLFileWriter* other)
 
 QVXMLFileWriter::~QVXMLFileWriter()
 {
-    if (QVLogIsEnabled())
-        QVLog("~QVXMLFileWriter()");
+    QV_LOG("~QVXMLFileWriter()");
     releaseStream();
     QVReleaseAndClear(path_);
-    if (QVLogIsEnabled())
-        QVLog("~QVXMLFileWriter()-end");
+    QV_LOG("~QVXMLFileWriter()-end");
 }
 
 QVXMLFileWriter* QVXMLFileWriter::copy()
@@ -190,8 +188,7 @@ void QVXMLFileWriter::openPath(bool bom)
     FILE* file = path ? qv_fopen_utf8(path, "wb") : nullptr;
     if (!file) {
         openFailed_ = true;
-        if (QVLogIsEnabled())
-            QVLog("QVXMLFileWriter: Couldn't open file '%s'", path ? path : "(null)");
+        QV_LOG("QVXMLFileWriter: Couldn't open file '%s'", path ? path : "(null)");
         return;
     }
     stream_ = new Stream();
@@ -216,8 +213,7 @@ bool QVXMLFileWriter::isOk()
 {
     if (stream_ && stream_->file)
         return true;
-    if (QVLogIsEnabled())
-        QVLog("QVXMLFileWriter: fileHandle == NULL");
+    QV_LOG("QVXMLFileWriter: fileHandle == NULL");
     return false;
 }
 
@@ -525,8 +521,7 @@ void QVXMLFileWriter::writeStartElementWithNamespace(const char* uri, const char
     if (uri && !entryForUri(uri)) {
         // A programming error of the caller (every namespace is registered before use). The
         // part is marked failed rather than ending a process that may be converting other files.
-        if (QVLogIsEnabled())
-            QVLog("Unknown namespace URI\n");
+        QV_LOG("Unknown namespace URI\n");
         if (stream_)
             stream_->failed = true;
         else

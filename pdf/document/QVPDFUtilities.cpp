@@ -47,8 +47,7 @@ PDFRectangle* pageBox(Page* page, QVPDFMediaBoxType type)
 
 void logRect(const char* format, QVRect rect)
 {
-    if (QVLogIsEnabled())
-        QVLog(format, QVString::CharsOf(QVStringFromQVRect(rect)));
+    QV_LOG(format, QVString::CharsOf(QVStringFromQVRect(rect)));
 }
 
 } // namespace
@@ -63,8 +62,7 @@ QVRect QVPDFUtilities::GetPDFPageRectRotated(Page* page, QVPDFMediaBoxType type,
     if (QVRectIsInfinite(rect) || QVRectIsNull(rect) || QVRectIsEmpty(rect))
         rect = QVRectMake(0, 0, 595, 842);
     logRect("boxRect2=%s", rect);
-    if (QVLogIsEnabled())
-        QVLog("rotationAngle=%d", angle);
+    QV_LOG("rotationAngle=%d", angle);
     if (angle == 90 || angle == 270) {
         std::swap(rect.origin.x, rect.origin.y);
         std::swap(rect.size.width, rect.size.height);

@@ -53,9 +53,7 @@ XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* owner
     configFilePath = configPath ? static_cast<QVString*>(configPath->retain()) : nullptr;
     ownerPW = ownerPassword ? static_cast<QVString*>(ownerPassword->retain()) : nullptr;
     userPW = userPassword ? static_cast<QVString*>(userPassword->retain()) : nullptr;
-    if (QVLogIsEnabled()) {
-        QVLog("打开PDF文件:%s", pdfPath->UTF8String());
-    }
+    QV_LOG("打开PDF文件:%s", pdfPath->UTF8String());
 
     GString* owner = nullptr;
     GString* user = nullptr;
@@ -79,9 +77,7 @@ XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* owner
 
 XPDFDocument::~XPDFDocument()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("~XPDFDocument()");
-    }
+    QV_LOG("~XPDFDocument()");
     xref = nullptr;
     delete doc;
     doc = nullptr;
@@ -93,9 +89,7 @@ XPDFDocument::~XPDFDocument()
         }
     }
     pdfPath = configFilePath = ownerPW = userPW = nullptr;
-    if (QVLogIsEnabled()) {
-        QVLog("~XPDFDocument()-end");
-    }
+    QV_LOG("~XPDFDocument()-end");
 }
 
 XPDFDocument* XPDFDocument::copy()
@@ -151,8 +145,6 @@ QVString* QVStringFromGString(GString* s)
     if (QVStringIsUTF8Chars(s->getCString())) {
         return _QVStringFromChar(s->getCString());
     }
-    if (QVLogIsEnabled()) {
-        QVLog("QVStringFromGString: 错误, 不是UTF8字符串, %s", s->getCString());
-    }
+    QV_LOG("QVStringFromGString: 错误, 不是UTF8字符串, %s", s->getCString());
     return _QVStringFromChar("");
 }

@@ -104,15 +104,13 @@ bool QVExcelDocument::writeDocumentBegin()
 void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
 {
     if (page == nullptr) {
-        if (QVLogIsEnabled())
-            QVLog("Error: writeDocumentPage - currentPageA is null");
+        QV_LOG("Error: writeDocumentPage - currentPageA is null");
         return;
     }
     const int number = page->sheetNumber;
     if (number < 1 || number > pageCount_) {
         // Its part would not be named by the package.
-        if (QVLogIsEnabled())
-            QVLog("Error: writeDocumentPage - sheet number %d out of range", number);
+        QV_LOG("Error: writeDocumentPage - sheet number %d out of range", number);
         return;
     }
     bool written = true;

@@ -18,8 +18,7 @@ template <typename Fn> bool completes(int ordinal, Fn&& fn)
         fn();
         return true;
     } catch (...) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFExporter: sheet %d threw", ordinal);
+        QV_LOG("QVExcelPDFExporter: sheet %d threw", ordinal);
         return false;
     }
 }
@@ -101,8 +100,7 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
     if (!begun_) {
         const char* message = document->endFailureMessage();
         endMessage_ = message != nullptr ? message : "The output could not be started.";
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFExporter: the document could not begin its output");
+        QV_LOG("QVExcelPDFExporter: the document could not begin its output");
     }
 }
 
@@ -141,8 +139,7 @@ bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCo
     // A page whose work threw is noted too, so that the ordered merge goes past its sheet.
     // After a cancel nothing is merged or kept any more: no note is needed.
     if (!written && !isCancelled()) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelPDFExporter: sheet %d failed", ordinal);
+        QV_LOG("QVExcelPDFExporter: sheet %d failed", ordinal);
         completes(ordinal, [&] { target->pageFailed(ordinal); });
     }
     return written;

@@ -166,8 +166,7 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
     spaceBetweenSymbol = false;
     const size_t characters = characterCount(text);
     if (characters < 1 || characters > kMaxNumberCharacters) {
-        if (QVLogIsEnabled())
-            QVLog("valideNumbers, Error, text length=%d > 48", static_cast<int>(characters));
+        QV_LOG("valideNumbers, Error, text length=%d > 48", static_cast<int>(characters));
         return;
     }
     if (!hasDigit(text))

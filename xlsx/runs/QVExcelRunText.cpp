@@ -223,8 +223,7 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     // trims to nothing at the end of its cell stays nothing.
     const bool blank = leadingBlank && !(trimRight && begin == end);
     if (begin == end && !blank) {
-        if (QVLogIsEnabled())
-            QVLog("QVExcelRunText: nothing to write for [%s]", raw ? raw : "");
+        QV_LOG("QVExcelRunText: nothing to write for [%s]", raw ? raw : "");
         return;
     }
 

@@ -91,15 +91,11 @@ void GlobalParams::_XPDFInitializeGlobalParams(const char* path)
 {
     if (!path) {
         std::fputs("error, strMapFile == NULL.\n", stderr);
-        if (QVLogIsEnabled()) {
-            QVLog("错误XPDFDocument: strMapFile == NULL");
-        }
+        QV_LOG("错误XPDFDocument: strMapFile == NULL");
         assert(!"Error, Initialize Global Params failed, CMap file is null.");
         std::abort();
     }
-    if (QVLogIsEnabled()) {
-        QVLog("_XPDFInitializeGlobalParams, 执行初始化");
-    }
+    QV_LOG("_XPDFInitializeGlobalParams, 执行初始化");
     GlobalParams* params = new GlobalParams(path);
     globalParams = params;
     setErrorQuiet(params->getErrQuiet());
@@ -244,9 +240,7 @@ GlobalParams::GlobalParams(const char* cfgFileName)
 
 GlobalParams::~GlobalParams()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("~GlobalParams()");
-    }
+    QV_LOG("~GlobalParams()");
     freeBuiltinFontTables();
 
     delete macRomanReverseMap;
@@ -309,9 +303,7 @@ GlobalParams::~GlobalParams()
     delete unicodeMapCache;
     delete cMapCache;
 
-    if (QVLogIsEnabled()) {
-        QVLog("~GlobalParams()-end");
-    }
+    QV_LOG("~GlobalParams()-end");
 }
 
 //------------------------------------------------------------------------ look-ups
@@ -375,15 +367,11 @@ FILE* GlobalParams::openInFolders(GList* folders, GString* name)
         appendToPath(path, name->getCString());
         FILE* f = openFile(path->getCString(), "r");
         if (f) {
-            if (QVLogIsEnabled()) {
-                QVLog("findCMapFile: %s", path->getCString());
-            }
+            QV_LOG("findCMapFile: %s", path->getCString());
             delete path;
             return f;
         }
-        if (QVLogIsEnabled()) {
-            QVLog("Error, findCMapFile, Can't open file: %s", path->getCString());
-        }
+        QV_LOG("Error, findCMapFile, Can't open file: %s", path->getCString());
         delete path;
     }
     return nullptr;

@@ -223,9 +223,7 @@ void FoFiTrueType::readNameTable()
         if (language != 1033 || (nameID != 1 && nameID != 4 && nameID != 6)) {
             continue;
         }
-        if (QVLogIsEnabled()) {
-            QVLog("FoFiTrueType::nameRecord.uNameID:%d", nameID);
-        }
+        QV_LOG("FoFiTrueType::nameRecord.uNameID:%d", nameID);
         int start = pos + stringOffset + off;
         int size = std::max(len, 1);
         bool unicode = (platform == 3 && (encoding == 0 || encoding == 1 || encoding == 10)) ||
@@ -243,9 +241,7 @@ void FoFiTrueType::readNameTable()
             }
             std::vector<char> utf8(static_cast<size_t>(3 * nUnits + 1));
             UTF16::toUTF8(units.data(), nUnits, utf8.data());
-            if (QVLogIsEnabled()) {
-                QVLog("FoFiTrueType::name.utf8:%s", utf8.data());
-            }
+            QV_LOG("FoFiTrueType::name.utf8:%s", utf8.data());
             value = new GString(utf8.data());
         } else {
             // Bytes in another encoding are taken as they stand; a record pointing outside the

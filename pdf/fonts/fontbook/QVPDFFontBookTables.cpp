@@ -34,8 +34,7 @@ Plist::dictionary_type QVPDFFontBookTables::Parse(const char* bytes, long long s
         if (const auto* dict = root.get<Plist::dictionary_type>())
             return *dict;
     } catch (const std::exception& e) {
-        if (QVLogIsEnabled())
-            QVLog("Error, font table: %s", e.what());
+        QV_LOG("Error, font table: %s", e.what());
     }
     return {};
 }
@@ -44,8 +43,7 @@ const Plist::dictionary_type& QVPDFFontBookTables::FontBook()
 {
     // Function-local statics are built once even when threads race for them.
     static const Plist::dictionary_type* book = [] {
-        if (QVLogIsEnabled())
-            QVLog("Init static _qv_fontBook_");
+        QV_LOG("Init static _qv_fontBook_");
         return new Plist::dictionary_type(
             Parse(QVResourceFontBookPlist, static_cast<long long>(QVResourceFontBookPlistSize)));
     }();
@@ -55,8 +53,7 @@ const Plist::dictionary_type& QVPDFFontBookTables::FontBook()
 const Plist::dictionary_type& QVPDFFontBookTables::Replacement()
 {
     static const Plist::dictionary_type* table = [] {
-        if (QVLogIsEnabled())
-            QVLog("Init static _qv_fontBook_replace");
+        QV_LOG("Init static _qv_fontBook_replace");
         return new Plist::dictionary_type(
             Parse(QVResourceFontBookReplacePlist,
                   static_cast<long long>(QVResourceFontBookReplacePlistSize)));
@@ -92,8 +89,7 @@ bool QVPDFFontBookTables::FindStandardName(const Plist::dictionary_type& book, c
             }
             if (!how)
                 continue;
-            if (QVLogIsEnabled())
-                QVLog(how, name, full->c_str());
+            QV_LOG(how, name, full->c_str());
             if (fullName)
                 *fullName = *full;
             return true;
@@ -149,8 +145,7 @@ bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const ch
                                  book.find(lower) != std::string::npos;
             if (!matched)
                 continue;
-            if (QVLogIsEnabled())
-                QVLog("bookFontNameA[%s]", listed.first.c_str());
+            QV_LOG("bookFontNameA[%s]", listed.first.c_str());
             if (family)
                 *family = entry.family;
             return true;

@@ -138,8 +138,7 @@ void TrimFontNameStyle(char* buffer)
     }
     qv_remove_substrings(buffer, m_trimTyle,
                          static_cast<int>(sizeof m_trimTyle / sizeof m_trimTyle[0]), true);
-    if (QVLogIsEnabled())
-        QVLog("TrimFontNameStyle:%s", buffer);
+    QV_LOG("TrimFontNameStyle:%s", buffer);
 }
 
 bool QVPDFFontUtilities::isSymbolFontName(QVString* name)

@@ -42,31 +42,25 @@ QVString* QVPDFFontUtilities::FontBook_FindStandardNameByFontName(QVString* name
 {
     const char* chars = QVString::CharsOf(name);
     if (!_qv_font_name_has_characters(chars, 2)) {
-        if (QVLogIsEnabled())
-            QVLog("FontBook_FindStandardNameByFontName, Error, srcFontNameA is null");
+        QV_LOG("FontBook_FindStandardNameByFontName, Error, srcFontNameA is null");
         return nullptr;
     }
-    if (QVLogIsEnabled())
-        QVLog("FontBook_FindStandardNameByFontName:%s", chars);
+    QV_LOG("FontBook_FindStandardNameByFontName:%s", chars);
     if (looksNull(chars)) {
-        if (QVLogIsEnabled())
-            QVLog("Error, srcFontNameA is null");
+        QV_LOG("Error, srcFontNameA is null");
         return nullptr;
     }
     const QVPDFFontBookTables::StandardNameIndex& book = QVPDFFontBookTables::FontBookIndex();
     if (book.empty()) {
-        if (QVLogIsEnabled())
-            QVLog("Error, FontBook.plist is empty!");
+        QV_LOG("Error, FontBook.plist is empty!");
         return nullptr;
     }
     std::string fullName;
     if (!QVPDFFontBookTables::FindStandardName(book, chars, &fullName)) {
-        if (QVLogIsEnabled())
-            QVLog("FontBook没有找到标准名称: %s", chars);
+        QV_LOG("FontBook没有找到标准名称: %s", chars);
         return nullptr;
     }
-    if (QVLogIsEnabled())
-        QVLog("FontBook找到标准名称： %s => %s", chars, fullName.c_str());
+    QV_LOG("FontBook找到标准名称： %s => %s", chars, fullName.c_str());
     return new QVString(static_cast<long>(fullName.size()), fullName.c_str());
 }
 
@@ -74,31 +68,25 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFontName(QVString
 {
     const char* chars = QVString::CharsOf(name);
     if (!_qv_font_name_has_characters(chars, 2)) {
-        if (QVLogIsEnabled())
-            QVLog("FontBookReplace_FindReplaceNameByFontName, Error, srcFontNameA is null");
+        QV_LOG("FontBookReplace_FindReplaceNameByFontName, Error, srcFontNameA is null");
         return nullptr;
     }
-    if (QVLogIsEnabled())
-        QVLog("FontBookReplace_FindReplaceNameByFontName:%s", chars);
+    QV_LOG("FontBookReplace_FindReplaceNameByFontName:%s", chars);
     if (looksNull(chars)) {
-        if (QVLogIsEnabled())
-            QVLog("Error, srcFontNameA is null");
+        QV_LOG("Error, srcFontNameA is null");
         return nullptr;
     }
     const QVPDFFontBookTables::ReplacementList& table = QVPDFFontBookTables::ReplacementFamilies();
     if (table.empty()) {
-        if (QVLogIsEnabled())
-            QVLog("Error, FontBook_Replace.plist is empty!");
+        QV_LOG("Error, FontBook_Replace.plist is empty!");
         return nullptr;
     }
     std::string family;
     if (!QVPDFFontBookTables::FindReplaceName(table, chars, &family)) {
-        if (QVLogIsEnabled())
-            QVLog("没有找到可替换字体: %s", chars);
+        QV_LOG("没有找到可替换字体: %s", chars);
         return nullptr;
     }
-    if (QVLogIsEnabled())
-        QVLog("找到可替换字体: %s", family.c_str());
+    QV_LOG("找到可替换字体: %s", family.c_str());
     return new QVString(static_cast<long>(family.size()), family.c_str());
 }
 
@@ -111,9 +99,8 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFontNames(QVStrin
         found = FontBookReplace_FindReplaceNameByFontName(name2);
     if (!found)
         found = FontBookReplace_FindReplaceNameByFontName(name3);
-    if (QVLogIsEnabled())
-        QVLog("FontBookReplace_FindReplaceNameByFontNames:%s ==> %s", charsOrNull(name1),
-              charsOrNull(found));
+    QV_LOG("FontBookReplace_FindReplaceNameByFontNames:%s ==> %s", charsOrNull(name1),
+           charsOrNull(found));
     return found;
 }
 
@@ -128,24 +115,20 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
     isFixedWidth = isFixedWidth ? isFixedWidth : &ownFixed;
     isSerif = isSerif ? isSerif : &ownSerif;
     isAllCap = isAllCap ? isAllCap : &ownAllCap;
-    if (QVLogIsEnabled())
-        QVLog("FontBookReplace_FindReplaceNameByFont ==> fontNameA:%s, fontFamilyNameA:%s",
-              charsOrNull(fontName), charsOrNull(familyName));
+    QV_LOG("FontBookReplace_FindReplaceNameByFont ==> fontNameA:%s, fontFamilyNameA:%s",
+           charsOrNull(fontName), charsOrNull(familyName));
 
     QVString* result = nullptr;
     if (QVString* installed = SystemFont_FindFullNameForFontName(fontName, false)) {
-        if (QVLogIsEnabled())
-            QVLog("客户系统存在PDF内字体, fontName，可直接使用");
+        QV_LOG("客户系统存在PDF内字体, fontName，可直接使用");
         // The caller releases the answer once; the pool keeps its own reference.
         result = installed->retain();
     } else if (QVString* family = SystemFont_FindFullNameForFontName(familyName, false)) {
-        if (QVLogIsEnabled())
-            QVLog("客户系统存在PDF内字体, fontFamilyName，直接使用可能造成换行");
+        QV_LOG("客户系统存在PDF内字体, fontFamilyName，直接使用可能造成换行");
         applyNameFlags(baseFontName, isBold, isItalic, isAllCap);
         result = family->retain();
     } else {
-        if (QVLogIsEnabled())
-            QVLog("客户系统内不存在PDF内字体");
+        QV_LOG("客户系统内不存在PDF内字体");
         result =
             FontBookReplace_FindReplaceNameByFontNames(fontName, baseFontName, embeddedFontName);
         if (result && result->byteLength() == 0) {
@@ -163,11 +146,9 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
             if (!*isFixedWidth && isFixedWidthFontName(baseFontName))
                 *isFixedWidth = true;
             if (isSymbolFontName(baseFontName) || isMathFontName(baseFontName)) {
-                if (QVLogIsEnabled())
-                    QVLog("特殊字体, 不适合替换字体");
+                QV_LOG("特殊字体, 不适合替换字体");
             } else {
-                if (QVLogIsEnabled())
-                    QVLog("============= 根据字体Style使用替换规则 ================");
+                QV_LOG("============= 根据字体Style使用替换规则 ================");
                 if (usedStyleRule)
                     *usedStyleRule = true;
                 const char* rule = "Arial";
@@ -186,8 +167,7 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
                     narrow->release(true);
                 }
                 result = new QVString(-1, rule);
-                if (QVLogIsEnabled())
-                    QVLog("============= 根据字体Style使用替换规则 - End ================");
+                QV_LOG("============= 根据字体Style使用替换规则 - End ================");
             }
         }
     }

@@ -73,8 +73,7 @@ std::string withoutBlanks(const std::string& s)
 
 InstalledFonts* buildInstalledFonts()
 {
-    if (QVLogIsEnabled())
-        QVLog("Init Static m_mSystemFonts using Core Text...");
+    QV_LOG("Init Static m_mSystemFonts using Core Text...");
     auto* installed = new InstalledFonts();
     std::vector<QVFontCatalogFace> faces = _QVPDFFontUtilities_Catalog()->installedFaces();
     if (faces.empty() && QVLogIsEnabled())
@@ -104,15 +103,13 @@ InstalledFonts* buildInstalledFonts()
             names.postScript = normalizedName(record.postScriptName);
         installed->fonts.push_back(record);
         installed->normalized.push_back(std::move(names));
-        if (QVLogIsEnabled())
-            QVLog("font_fullNameA[%d]: %s (font_familyA: %s, font_styleA: %s, font_face_index: %d, "
-                  "cPostScriptName: %s)",
-                  static_cast<int>(installed->fonts.size()), record.fullName, record.family,
-                  record.style, record.faceIndex, record.postScriptName);
+        QV_LOG("font_fullNameA[%d]: %s (font_familyA: %s, font_styleA: %s, font_face_index: %d, "
+               "cPostScriptName: %s)",
+               static_cast<int>(installed->fonts.size()), record.fullName, record.family,
+               record.style, record.faceIndex, record.postScriptName);
     }
-    if (QVLogIsEnabled())
-        QVLog("Total system fonts loaded via Core Text: %d",
-              static_cast<int>(installed->fonts.size()));
+    QV_LOG("Total system fonts loaded via Core Text: %d",
+           static_cast<int>(installed->fonts.size()));
     return installed;
 }
 
@@ -158,10 +155,7 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
     // A name that trims to nothing would be contained in every name; it denotes no font.
     const bool haveNoStyle = noStyle[0] != '\0';
     const std::string nameRegular = std::string(nameStyle) + " Regular";
-    const auto log = [](const char* pass) {
-        if (QVLogIsEnabled())
-            QVLog("%s", pass);
-    };
+    const auto log = [](const char* pass) { QV_LOG("%s", pass); };
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
         if (n.cand.empty())
@@ -322,9 +316,8 @@ void QVPDFFontUtilities::SystemFont_SetCatalog(QVFontCatalog* catalog)
 bool findFontMatchName(const char* name, const char* style, bool fullMatch, char* family,
                        char* fullName, char* path, int* faceIndex)
 {
-    if (QVLogIsEnabled())
-        QVLog("QVPDFFontUtilities->findFontMatchName: %s, %s, %d", name ? name : "(null)",
-              style ? style : "(null)", fullMatch);
+    QV_LOG("QVPDFFontUtilities->findFontMatchName: %s, %s, %d", name ? name : "(null)",
+           style ? style : "(null)", fullMatch);
     if (!name || std::strlen(name) <= 1)
         return false;
 
@@ -354,12 +347,10 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
             if (entry.fullMatch != fullMatch || std::strcmp(entry.nameStyle, nameStyle) != 0)
                 continue;
             if (!entry.found) {
-                if (QVLogIsEnabled())
-                    QVLog("字体缓存中找到: %s, 但是不存在该字体!", nameStyle);
+                QV_LOG("字体缓存中找到: %s, 但是不存在该字体!", nameStyle);
                 return false;
             }
-            if (QVLogIsEnabled())
-                QVLog("字体缓存中找到: %s, 存在该字体!", nameStyle);
+            QV_LOG("字体缓存中找到: %s, 存在该字体!", nameStyle);
             copyOut(family, entry.family);
             copyOut(fullName, entry.fullName);
             copyOut(path, entry.path);
@@ -372,8 +363,7 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
     // Trimmed only now: the cache is keyed by nameStyle, and trimming costs more than a hit.
     _qv_font_copy_cut(noStyle, sizeof noStyle, name);
     TrimFontNameStyle(noStyle);
-    if (QVLogIsEnabled())
-        QVLog("SystemFont_FindFullNameForFontName3(srcFontName_NoStyle = %s)", noStyle);
+    QV_LOG("SystemFont_FindFullNameForFontName3(srcFontName_NoStyle = %s)", noStyle);
 
     const InstalledFonts& installed = installedFonts();
     const int matched = matchRecord(installed, nameStyle, noStyle, fullMatch);
@@ -438,25 +428,21 @@ QVString* QVPDFFontUtilities::SystemFont_FindFullNameForFontName(QVString* name,
     int faceIndex = 0;
     const bool found =
         findFontMatchName(chars, nullptr, fullMatch, family, fullName, path, &faceIndex);
-    if (QVLogIsEnabled())
-        QVLog("查找系统字体[%s], 反馈结果: result=%d, match=[%s][%s]", chars, found, family,
-              fullName);
+    QV_LOG("查找系统字体[%s], 反馈结果: result=%d, match=[%s][%s]", chars, found, family, fullName);
     if (!found)
         return nullptr;
     char result[kQVFontMatchBufferSize];
     copyFontNameWithoutStyle(result, sizeof result, fullName, family);
     if (!result[0])
         return nullptr;
-    if (QVLogIsEnabled())
-        QVLog("反馈结果: resultFullName=[%s]\n", result);
+    QV_LOG("反馈结果: resultFullName=[%s]\n", result);
     return _QVStringFromChar(result);
 }
 
 bool QVPDFFontUtilities::SystemFont_IsFontNameExist(QVString* name, bool fullMatch)
 {
-    if (QVLogIsEnabled())
-        QVLog("SystemFont_IsFontNameExist:%s",
-              name && QVString::CharsOf(name) ? QVString::CharsOf(name) : "(null)");
+    QV_LOG("SystemFont_IsFontNameExist:%s",
+           name && QVString::CharsOf(name) ? QVString::CharsOf(name) : "(null)");
     // The same test as SystemFont_FindFullNameForFontName without making the name, which
     // would only be dropped: page parsers ask this for every text run.
     const char* chars = QVString::CharsOf(name);

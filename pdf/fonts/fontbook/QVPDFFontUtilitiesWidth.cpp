@@ -72,9 +72,7 @@ float QVPDFFontUtilities::SystemFont_GetFontWidthForString(QVString* fontName, f
 {
     const char* name = QVString::CharsOf(fontName);
     const char* chars = QVString::CharsOf(text);
-    if (QVLogIsEnabled())
-        QVLog("SystemFont_GetFontWidthForString(fontSizeA=%f): %s", fontSize,
-              name ? name : "(null)");
+    QV_LOG("SystemFont_GetFontWidthForString(fontSizeA=%f): %s", fontSize, name ? name : "(null)");
     if (!_qv_font_name_has_characters(name, 2) || !_qv_font_name_has_characters(chars, 1))
         return 0.0f;
     if (!std::isfinite(fontSize))

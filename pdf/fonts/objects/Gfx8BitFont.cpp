@@ -159,9 +159,7 @@ double Gfx8BitFont::getBlankSpaceWidth()
 int Gfx8BitFont::getNextChar(const char* s, int len, CharCode* code, Unicode* u, int uSize,
                              int* uLen, double* dx, double* dy, double* ox, double* oy)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("Gfx8BitFont[%s]::getNextChar()", nameForLog());
-    }
+    QV_LOG("Gfx8BitFont[%s]::getNextChar()", nameForLog());
     *dy = *ox = *oy = 0;
     if (len < 1) {
         // Nothing to read: no character, nothing consumed.

@@ -37,13 +37,9 @@ GfxCIDFont::GfxCIDFont(XRef* xref, const char* tagA, Ref idA, GString* nameA, Gf
         error(errSyntaxError, -1, "Bad descendant font in Type 0 font");
     } else {
         Dict* desFontDict = desFont.getDict();
-        if (QVLogIsEnabled()) {
-            QVLog("[GfxCIDFont] Get info from font descriptor: %s", nameForLog());
-        }
+        QV_LOG("[GfxCIDFont] Get info from font descriptor: %s", nameForLog());
         readFontDescriptor(xref, desFontDict);
-        if (QVLogIsEnabled()) {
-            QVLog("[GfxCIDFont] Get info from font descriptor-End: %s", nameForLog());
-        }
+        QV_LOG("[GfxCIDFont] Get info from font descriptor-End: %s", nameForLog());
         if (readCIDSystemInfo(desFontDict)) {
             readToUnicode(fontDict);
             applyUnicodeToUnicode();
@@ -100,9 +96,7 @@ bool GfxCIDFont::readCIDSystemInfo(Dict* desFontDict)
 
 void GfxCIDFont::readToUnicode(Dict* fontDict)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("[GfxCIDFont] Look for a ToUnicode CMap: %s", nameForLog());
-    }
+    QV_LOG("[GfxCIDFont] Look for a ToUnicode CMap: %s", nameForLog());
     ctu = readToUnicodeCMap(fontDict, 16, nullptr);
     if (ctu) {
         return;
@@ -122,9 +116,7 @@ void GfxCIDFont::readToUnicode(Dict* fontDict)
 
 void GfxCIDFont::applyUnicodeToUnicode()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("[GfxCIDFont] Look for a Unicode-to-Unicode mapping: %s", nameForLog());
-    }
+    QV_LOG("[GfxCIDFont] Look for a Unicode-to-Unicode mapping: %s", nameForLog());
     if (!name || !globalParams) {
         return;
     }
@@ -143,9 +135,7 @@ void GfxCIDFont::applyUnicodeToUnicode()
         ctu = own;
         ctuShared = false;
     }
-    if (QVLogIsEnabled()) {
-        QVLog("[GfxCIDFont] ctu1: %s", nameForLog());
-    }
+    QV_LOG("[GfxCIDFont] ctu1: %s", nameForLog());
     CharCode n = ctu->getLength();
     for (CharCode i = 0; i < n; ++i) {
         Unicode u[8];
@@ -158,9 +148,7 @@ void GfxCIDFont::applyUnicodeToUnicode()
             ctu->setMapping(i, u2, n2);
         }
     }
-    if (QVLogIsEnabled()) {
-        QVLog("[GfxCIDFont] ctu2: %s", nameForLog());
-    }
+    QV_LOG("[GfxCIDFont] ctu2: %s", nameForLog());
     utu->decRefCnt();
 }
 
@@ -168,10 +156,8 @@ bool GfxCIDFont::readCMap(Dict* fontDict)
 {
     Object encObj;
     if (fontDict->lookup("Encoding", &encObj)->isNull()) {
-        if (QVLogIsEnabled()) {
-            QVLog("[GfxCIDFont] 错误, Missing Encoding entry in Type 0 font: %s",
-                  collection->getCString());
-        }
+        QV_LOG("[GfxCIDFont] 错误, Missing Encoding entry in Type 0 font: %s",
+               collection->getCString());
         error(errSyntaxError, -1, "Missing Encoding entry in Type 0 font");
         encObj.free();
         return false;
@@ -180,15 +166,11 @@ bool GfxCIDFont::readCMap(Dict* fontDict)
     cMap = CMap_pdf::parse(nullptr, collection, &encObj);
     encObj.free();
     if (!cMap) {
-        if (QVLogIsEnabled()) {
-            QVLog("[GfxCIDFont] 错误, 未找到cMap for Encoding/Collection: %s",
-                  collection->getCString());
-        }
+        QV_LOG("[GfxCIDFont] 错误, 未找到cMap for Encoding/Collection: %s",
+               collection->getCString());
         return false;
     }
-    if (QVLogIsEnabled()) {
-        QVLog("[GfxCIDFont] 找到cMap for Encoding/Collection: %s", collection->getCString());
-    }
+    QV_LOG("[GfxCIDFont] 找到cMap for Encoding/Collection: %s", collection->getCString());
     return true;
 }
 
@@ -225,9 +207,7 @@ int GfxCIDFont::getWMode()
 int GfxCIDFont::getNextChar(const char* s, int len, CharCode* code, Unicode* u, int uSize,
                             int* uLen, double* dx, double* dy, double* ox, double* oy)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxCIDFont[%s]::getNextChar()", nameForLog());
-    }
+    QV_LOG("GfxCIDFont[%s]::getNextChar()", nameForLog());
     *code = 0;
     *uLen = 0;
     *dx = *dy = *ox = *oy = 0;
@@ -251,10 +231,8 @@ int GfxCIDFont::getNextChar(const char* s, int len, CharCode* code, Unicode* u, 
         *uLen = ctu->mapToUnicode(ctuUsesCharCode ? c : cid, u, uSize);
     }
     if (*uLen < 1 && uSize >= 1 && globalParams && globalParams->getMapUnknownCharNames()) {
-        if (QVLogIsEnabled()) {
-            QVLog("GfxCIDFont[%s]::getNextChar()=>*uLen < 1, 警告, 无编码, 或者编码错误",
-                  nameForLog());
-        }
+        QV_LOG("GfxCIDFont[%s]::getNextChar()=>*uLen < 1, 警告, 无编码, 或者编码错误",
+               nameForLog());
         u[0] = cid;
         *uLen = 1;
     }

@@ -188,9 +188,7 @@ CharCodeToUnicode* GfxFont::readToUnicodeCMap(Dict* fontDict, int nBits, CharCod
     }
     obj.streamClose();
     obj.free();
-    if (QVLogIsEnabled()) {
-        QVLog("%s自带ToUnicode", nameForLog());
-    }
+    QV_LOG("%s自带ToUnicode", nameForLog());
     CharCodeToUnicode* result;
     if (ctuA) {
         ctuA->mergeCMap(buf, nBits);

@@ -349,20 +349,14 @@ struct LanguageVote {
 
 int GfxFont::getFontLanguage()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::getFontLanguage()");
-    }
+    QV_LOG("GfxFont::getFontLanguage()");
     if (fontLanguage != 0) {
-        if (QVLogIsEnabled()) {
-            QVLog("GfxFont::已经识别了, 提前返回");
-        }
+        QV_LOG("GfxFont::已经识别了, 提前返回");
         return fontLanguage;
     }
     if (!ctu) {
         fontLanguage = kLanguageNoUnicode;
-        if (QVLogIsEnabled()) {
-            QVLog("GfxFont::没有ctu, 提前返回");
-        }
+        QV_LOG("GfxFont::没有ctu, 提前返回");
         return fontLanguage;
     }
     if (ctu->getLength() == 0) {
@@ -402,16 +396,11 @@ struct LanguageSearch {
             return true;
         }
         if (!search->useExclude || !inRanges(lists.exclude, lists.nExclude, u[0])) {
-            if (QVLogIsEnabled()) {
-                QVLog("%s%s找到目标语言，返回 true", logClass ? logClass : "",
-                      logClass ? "::" : "");
-            }
+            QV_LOG("%s%s找到目标语言，返回 true", logClass ? logClass : "", logClass ? "::" : "");
             search->found = true;
             return false;
         }
-        if (QVLogIsEnabled()) {
-            QVLog("%s%s被排除了，跳过当前字符", logClass ? logClass : "", logClass ? "::" : "");
-        }
+        QV_LOG("%s%s被排除了，跳过当前字符", logClass ? logClass : "", logClass ? "::" : "");
         return true;
     }
 };
@@ -430,41 +419,31 @@ bool GfxFont::ctuHasLanguageChar(LanguageTest lang, bool exclude, const char* lo
 
 bool GfxFont::isHaveChar_FullWidth()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::isHaveChar_FullWidth()");
-    }
+    QV_LOG("GfxFont::isHaveChar_FullWidth()");
     return false;
 }
 
 bool GfxFont::isHaveChar_ChineseSimplified(bool)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::isHaveChar_ChineseSimplified()");
-    }
+    QV_LOG("GfxFont::isHaveChar_ChineseSimplified()");
     return false;
 }
 
 bool GfxFont::isHaveChar_ChineseTraditional(bool)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::isHaveChar_ChineseTraditional()");
-    }
+    QV_LOG("GfxFont::isHaveChar_ChineseTraditional()");
     return false;
 }
 
 bool GfxFont::isHaveChar_Korean(bool)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::isHaveChar_Korean()");
-    }
+    QV_LOG("GfxFont::isHaveChar_Korean()");
     return false;
 }
 
 bool GfxFont::isHaveChar_Japanese(bool)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("GfxFont::isHaveChar_Japanese()");
-    }
+    QV_LOG("GfxFont::isHaveChar_Japanese()");
     return false;
 }
 
@@ -474,16 +453,12 @@ namespace {
 
 bool simpleFontTest(GfxFont* font, CharCodeToUnicode* ctu, const char* testName)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("Gfx8BitFont::%s()", testName);
-    }
+    QV_LOG("Gfx8BitFont::%s()", testName);
     if (!ctu) {
         return false;
     }
-    if (QVLogIsEnabled()) {
-        QVLog("Gfx8BitFont::字体编码需要判断: Font[%s]: %s", font->getTag()->getCString(),
-              font->getName() ? font->getName()->getCString() : "");
-    }
+    QV_LOG("Gfx8BitFont::字体编码需要判断: Font[%s]: %s", font->getTag()->getCString(),
+           font->getName() ? font->getName()->getCString() : "");
     return ctu->getLength() != 0;
 }
 
@@ -491,9 +466,7 @@ bool simpleFontTest(GfxFont* font, CharCodeToUnicode* ctu, const char* testName)
 
 bool Gfx8BitFont::isHaveChar_FullWidth()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("Gfx8BitFont::isHaveChar_FullWidth()");
-    }
+    QV_LOG("Gfx8BitFont::isHaveChar_FullWidth()");
     return false;
 }
 
@@ -537,10 +510,8 @@ bool GfxCIDFont::haveLanguageChar(LanguageTest lang, bool exclude)
     if (!coll || !coll->strstr("Identity")) {
         return false;
     }
-    if (QVLogIsEnabled()) {
-        QVLog("GfxCIDFont::字体编码需要判断: Font[%s]: %s, Collection: %s", tag->getCString(),
-              nameForLog(), coll->getCString());
-    }
+    QV_LOG("GfxCIDFont::字体编码需要判断: Font[%s]: %s, Collection: %s", tag->getCString(),
+           nameForLog(), coll->getCString());
     // A map of at most 256 entries is no composite font's real map.
     if (!ctu || ctu->getLength() <= 256) {
         return false;

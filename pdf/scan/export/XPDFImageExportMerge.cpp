@@ -91,9 +91,7 @@ QVString* _CreateImageWithMaskImagePath(QVString* imagePath, QVString* maskPath,
     }
     QVString* path = xpdfExportMakePath(folder, name, "Masked", "_Masked_", 32, ".PNG");
     if (!mergeFiles(imagePath->UTF8String(), maskPath->UTF8String(), path->UTF8String())) {
-        if (QVLogIsEnabled()) {
-            QVLog("Failed to save PNG image.\n");
-        }
+        QV_LOG("Failed to save PNG image.\n");
         return nullptr;
     }
     return path;

@@ -42,9 +42,7 @@ bool lookupInt(Dict* dict, const char* key, const char* abbrev, int* value)
 
 void badParameters()
 {
-    if (QVLogIsEnabled()) {
-        QVLog("Bad image parameters");
-    }
+    QV_LOG("Bad image parameters");
 }
 
 // Whether the array's first element is the number 1 (a Decode of [1 0] inverts a mask).
@@ -265,9 +263,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
 
     QVString* path = nullptr;
     if (!failed) {
-        if (QVLogIsEnabled()) {
-            QVLog("maskBits(%d), maxPixel(%d)", bits, bits > 0 && bits < 31 ? (1 << bits) - 1 : 0);
-        }
+        QV_LOG("maskBits(%d), maxPixel(%d)", bits, bits > 0 && bits < 31 ? (1 << bits) - 1 : 0);
         if (soft) {
             path = _ExportPDFStreamToImage_AfterMaskedSoft(
                 str, width, height, colorMap, smaskObj.getStream(), maskWidth, maskHeight, maskMap,

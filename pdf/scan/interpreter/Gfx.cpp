@@ -289,9 +289,7 @@ void Gfx::execOp(Object* cmd, Object args[], int numArgs)
             return;
         }
     }
-    if (QVLogIsEnabled()) {
-        QVLog("execOp(): %s", name);
-    }
+    QV_LOG("execOp(): %s", name);
     (this->*op->func)(argPtr, numArgs);
 }
 

@@ -75,9 +75,7 @@ void Gfx::sendCallback_didScanText(GfxState* s, unsigned int* unicode, int lengt
         return;
     }
     if (!s->font) {
-        if (QVLogIsEnabled()) {
-            QVLog("sendCallback_didScanText()===>Error, no Font, End\n");
-        }
+        QV_LOG("sendCallback_didScanText()===>Error, no Font, End\n");
         return;
     }
     s->textObjectNumber = textObjectCount;

@@ -16,9 +16,7 @@ namespace {
 
 void logOp(const char* name)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("%s()", name);
-    }
+    QV_LOG("%s()", name);
 }
 
 // Operands into a colour: names count as 0, components past the operands are 0.

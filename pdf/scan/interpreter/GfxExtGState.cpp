@@ -38,9 +38,7 @@ bool isIdentityTransfer(Object* obj)
 void Gfx::opSetExtGState(Object args[], int)
 {
     const char* name = args[0].getName();
-    if (QVLogIsEnabled()) {
-        QVLog("opSetExtGState(%s)", name);
-    }
+    QV_LOG("opSetExtGState(%s)", name);
     ScopedObj gs;
     if (!resourceStack->lookupGState(name, &gs.obj)) {
         return;

@@ -201,9 +201,7 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
 void Gfx::drawAnnot(Object* str, AnnotBorderStyle* borderStyle, double xMin, double yMin,
                     double xMax, double yMax, char* name)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("drawAnnot(%s)", name ? name : "");
-    }
+    QV_LOG("drawAnnot(%s)", name ? name : "");
     if (xMin == xMax || yMin == yMax) {
         return;
     }

@@ -30,9 +30,7 @@ void printTag(const char* label, Object args[], int numArgs)
 
 void Gfx::opBeginMarkedContent(Object args[], int numArgs)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opBeginMarkedContent(%s)", args[0].getName());
-    }
+    QV_LOG("opBeginMarkedContent(%s)", args[0].getName());
     if (printCommands) {
         printTag("marked content", args, numArgs);
     }
@@ -74,9 +72,7 @@ void Gfx::opBeginMarkedContent(Object args[], int numArgs)
 
 void Gfx::opEndMarkedContent(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opEndMarkedContent()");
-    }
+    QV_LOG("opEndMarkedContent()");
     const int n = markedContentStack->getLength();
     if (n == 0) {
         error(errSyntaxWarning, getPos(), "Mismatched EMC operator");
@@ -93,9 +89,7 @@ void Gfx::opEndMarkedContent(Object[], int)
 
 void Gfx::opMarkPoint(Object args[], int numArgs)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opMarkPoint(%s)", args[0].getName());
-    }
+    QV_LOG("opMarkPoint(%s)", args[0].getName());
     if (printCommands) {
         printTag("mark point", args, numArgs);
     }

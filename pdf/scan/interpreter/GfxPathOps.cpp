@@ -10,9 +10,7 @@ namespace {
 
 void logOp(const char* name)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("%s()", name);
-    }
+    QV_LOG("%s()", name);
 }
 
 } // namespace

@@ -37,9 +37,7 @@ void clipToShadingBox(GfxState* state, GfxShading* shading)
 
 void Gfx::opShFill(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opShFill(%s)", args[0].getName());
-    }
+    QV_LOG("opShFill(%s)", args[0].getName());
     if (!contentVisible) {
         return;
     }

@@ -31,9 +31,7 @@ int truncToInt(double x)
 
 void Gfx::opSave(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSave()");
-    }
+    QV_LOG("opSave()");
     if (state->saveDepth >= pageLimits.savedStates) {
         endPageOverLimit("Page {0:d}: more than {1:lld} graphics states saved at once; the "
                          "rest of the page is skipped",
@@ -45,58 +43,44 @@ void Gfx::opSave(Object[], int)
 
 void Gfx::opRestore(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opRestore()");
-    }
+    QV_LOG("opRestore()");
     restoreState();
 }
 
 void Gfx::opConcat(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opConcat()");
-    }
+    QV_LOG("opConcat()");
     state->concatCTM(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
                      args[4].getNum(), args[5].getNum());
 }
 
 void Gfx::opSetLineWidth(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetLineWidth(%f)", args[0].getNum());
-    }
+    QV_LOG("opSetLineWidth(%f)", args[0].getNum());
     state->lineWidth = args[0].getNum();
 }
 
 void Gfx::opSetLineCap(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetLineCap(%d)", args[0].getInt());
-    }
+    QV_LOG("opSetLineCap(%d)", args[0].getInt());
     state->lineCap = args[0].getInt();
 }
 
 void Gfx::opSetLineJoin(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetLineJoin(%d)", args[0].getInt());
-    }
+    QV_LOG("opSetLineJoin(%d)", args[0].getInt());
     state->lineJoin = args[0].getInt();
 }
 
 void Gfx::opSetMiterLimit(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetMiterLimit(%f)", args[0].getNum());
-    }
+    QV_LOG("opSetMiterLimit(%f)", args[0].getNum());
     state->miterLimit = args[0].getNum();
 }
 
 void Gfx::opSetDash(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetDash()");
-    }
+    QV_LOG("opSetDash()");
     setDash(args[0].getArray(), args[1].getNum());
 }
 
@@ -125,9 +109,7 @@ void Gfx::setDash(Array* dashArray, double phase)
 void Gfx::opSetFlat(Object args[], int)
 {
     int flat = truncToInt(args[0].getNum());
-    if (QVLogIsEnabled()) {
-        QVLog("opSetFlat(%d)", flat);
-    }
+    QV_LOG("opSetFlat(%d)", flat);
     state->flatness = flat;
 }
 
@@ -147,9 +129,7 @@ int Gfx::parseRenderingIntent(const char* name)
 
 void Gfx::opSetRenderingIntent(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetRenderingIntent(%s)", args[0].getName());
-    }
+    QV_LOG("opSetRenderingIntent(%s)", args[0].getName());
     if (state->ignoreColorOps) {
         error(errSyntaxWarning, getPos(),
               "Ignoring rendering intent setting in uncolored Type 3 char or tiling pattern");
@@ -160,16 +140,12 @@ void Gfx::opSetRenderingIntent(Object args[], int)
 
 void Gfx::opSetCharWidth(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetCharWidth()");
-    }
+    QV_LOG("opSetCharWidth()");
 }
 
 void Gfx::opSetCacheDevice(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetCacheDevice()");
-    }
+    QV_LOG("opSetCacheDevice()");
     // An uncoloured glyph takes its colour from the text that shows it.
     state->ignoreColorOps = 1;
 }

@@ -15,9 +15,7 @@ namespace {
 
 void logOp(const char* name)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("%s()", name);
-    }
+    QV_LOG("%s()", name);
 }
 
 // The font callback carries the size in single precision; a hostile size past its range is
@@ -95,9 +93,7 @@ void Gfx::opSetTextRender(Object args[], int)
 
 void Gfx::opSetFont(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetFont(%s)", args[0].getName());
-    }
+    QV_LOG("opSetFont(%s)", args[0].getName());
     GfxFont* font = resourceStack->lookupFont(args[0].getName());
     if (!font) {
         return;
@@ -115,10 +111,8 @@ void Gfx::opSetFont(Object args[], int)
 
 void Gfx::opSetTextMatrix(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opSetTextMatrix(%f, %f, %f, %f, %f, %f)", args[0].getNum(), args[1].getNum(),
-              args[2].getNum(), args[3].getNum(), args[4].getNum(), args[5].getNum());
-    }
+    QV_LOG("opSetTextMatrix(%f, %f, %f, %f, %f, %f)", args[0].getNum(), args[1].getNum(),
+           args[2].getNum(), args[3].getNum(), args[4].getNum(), args[5].getNum());
     state->setTextMat(args[0].getNum(), args[1].getNum(), args[2].getNum(), args[3].getNum(),
                       args[4].getNum(), args[5].getNum());
     startLine(state);

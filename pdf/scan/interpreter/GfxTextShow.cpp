@@ -49,9 +49,7 @@ void Gfx::countShowText()
 
 void Gfx::opShowText(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opShowText()");
-    }
+    QV_LOG("opShowText()");
     countShowText();
     if (!state->font) {
         error(errSyntaxError, getPos(), "No font in show");
@@ -64,9 +62,7 @@ void Gfx::opShowText(Object args[], int)
 
 void Gfx::opMoveShowText(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opMoveShowText()");
-    }
+    QV_LOG("opMoveShowText()");
     countShowText();
     if (!state->font) {
         error(errSyntaxError, getPos(), "No font in move/show");
@@ -80,9 +76,7 @@ void Gfx::opMoveShowText(Object args[], int)
 
 void Gfx::opMoveSetShowText(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opMoveSetShowText()");
-    }
+    QV_LOG("opMoveSetShowText()");
     countShowText();
     if (!state->font) {
         error(errSyntaxError, getPos(), "No font in move/set/show");
@@ -98,9 +92,7 @@ void Gfx::opMoveSetShowText(Object args[], int)
 
 void Gfx::opShowSpaceText(Object args[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opShowSpaceText()");
-    }
+    QV_LOG("opShowSpaceText()");
     countShowText();
     if (!state->font) {
         error(errSyntaxError, getPos(), "No font in show/space");

@@ -24,9 +24,7 @@ constexpr size_t kMaxXObjectName = 127;
 void Gfx::opXObject(Object args[], int)
 {
     const char* resName = args[0].getName();
-    if (QVLogIsEnabled()) {
-        QVLog("opXObject(%s)-开始", resName);
-    }
+    QV_LOG("opXObject(%s)-开始", resName);
     ScopedObject obj;
     if (!resourceStack->lookupXObject(resName, obj.get())) {
         return;
@@ -56,9 +54,7 @@ void Gfx::opXObject(Object args[], int)
     } else {
         error(errSyntaxError, getPos(), "Unknown XObject subtype '{0:s}'", subtype->getName());
     }
-    if (QVLogIsEnabled()) {
-        QVLog("opXObject(%s)-结束", resName);
-    }
+    QV_LOG("opXObject(%s)-结束", resName);
 }
 
 Stream* Gfx::buildImageStream()
@@ -110,9 +106,7 @@ Stream* Gfx::buildImageStream()
 
 void Gfx::opBeginImage(Object[], int)
 {
-    if (QVLogIsEnabled()) {
-        QVLog("opBeginImage()");
-    }
+    QV_LOG("opBeginImage()");
     Stream* str = buildImageStream();
     if (!str) {
         return;

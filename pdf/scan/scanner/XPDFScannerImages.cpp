@@ -64,8 +64,7 @@ void XPDFScanner::reportImage(GfxState* state, const char* key, Object* ref, int
     if (!path || !QVFileManagerIsExistItemS(path, nullptr)) {
         if (path)
             path->release();
-        if (QVLogIsEnabled())
-            QVLog("解析错误! 因为图片为不存在");
+        QV_LOG("解析错误! 因为图片为不存在");
         return;
     }
     XPDFXObjectImage* item = new XPDFXObjectImage();
@@ -87,13 +86,11 @@ void XPDFScanner::xpdf_callBack_didScanImage(GfxState* state, Object* ref, Strea
                                              int height, GfxImageColorMap* colorMap,
                                              int* maskColors, int inlineImg, char* itemName)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanImage(width:%d, height:%d)", width, height);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanImage(width:%d, height:%d)", width, height);
     if (skipGraphics || !state)
         return;
     if (xpdfBelowOpacity(state->formOpacity)) {
-        if (QVLogIsEnabled())
-            QVLog("透明填充Form层, 忽略该内容");
+        QV_LOG("透明填充Form层, 忽略该内容");
         return;
     }
     char key[kXPDFItemNameSize];
@@ -111,8 +108,7 @@ void XPDFScanner::xpdf_callBack_didScanImageMasked(GfxState* state, Object* ref,
                                                    GfxImageColorMap* maskColorMap, int maskInvert,
                                                    char* itemName)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanImageMasked(width:%d, height:%d)", width, height);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMasked(width:%d, height:%d)", width, height);
     if (skipGraphics || !state)
         return;
     char key[kXPDFItemNameSize];
@@ -131,9 +127,7 @@ void XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(GfxState* state, Object* 
                                                        GfxImageColorMap* maskColorMap,
                                                        double* matte, char* itemName)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(width:%d, height:%d)", width,
-              height);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(width:%d, height:%d)", width, height);
     if (skipGraphics || !state)
         return;
     char key[kXPDFItemNameSize];
@@ -150,15 +144,13 @@ void XPDFScanner::xpdf_callBack_didScanImageMask(GfxState* state, Object* ref, S
                                                  int invert, int inlineImg, GfxRGB fillColor,
                                                  char* itemName)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanImageMask(width:%d, height:%d)", width, height);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMask(width:%d, height:%d)", width, height);
     if (skipGraphics || !state)
         return;
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     if (state->fillColorSpace && state->fillColorSpace->isNonMarking()) {
-        if (QVLogIsEnabled())
-            QVLog("isNonMarking");
+        QV_LOG("isNonMarking");
         return;
     }
     reportImage(state, key, ref, inlineImg, [&]() {

@@ -45,9 +45,8 @@ bool paintIsTransparent(GfxState* state, bool stroke, bool fill, const char** wh
 
 void XPDFScanner::xpdf_callBack_didScanPath(GfxState* state, bool stroke, bool fill, bool eoFill)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanPath(stroke:%d, fill:%d, eoFill:%d)", stroke, fill,
-              eoFill);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanPath(stroke:%d, fill:%d, eoFill:%d)", stroke, fill,
+           eoFill);
     if (!state)
         return;
     // Each painting looks at its own colour space: a /None fill must not hide a visible
@@ -68,24 +67,20 @@ void XPDFScanner::xpdf_callBack_didScanPath(GfxState* state, bool stroke, bool f
         dropped = fillNone;
     }
     if (dropped) {
-        if (QVLogIsEnabled())
-            QVLog("空白颜色NonMarking，忽略图形");
+        QV_LOG("空白颜色NonMarking，忽略图形");
         return;
     }
     if (xpdfBelowOpacity(state->formOpacity)) {
-        if (QVLogIsEnabled())
-            QVLog("透明填充Form层，忽略图形");
+        QV_LOG("透明填充Form层，忽略图形");
         return;
     }
     const char* why = "";
     if (paintIsTransparent(state, stroke, fill, &why)) {
-        if (QVLogIsEnabled())
-            QVLog("%s", why);
+        QV_LOG("%s", why);
         return;
     }
     if (!state->path || !state->isPath()) {
-        if (QVLogIsEnabled())
-            QVLog("解析错误! 为空, isPath = 0，忽略图形");
+        QV_LOG("解析错误! 为空, isPath = 0，忽略图形");
         return;
     }
     reportPath(state, stroke, fill, eoFill);
@@ -95,8 +90,7 @@ void XPDFScanner::reportPath(GfxState* state, bool stroke, bool fill, bool eoFil
 {
     QVPath* path = QVPathFromGfxPath(state->path, 1);
     if (!path) {
-        if (QVLogIsEnabled())
-            QVLog("解密后的图形为空!");
+        QV_LOG("解密后的图形为空!");
         return;
     }
     XPDFScopedRelease releasePath(path);
@@ -130,20 +124,17 @@ void XPDFScanner::xpdf_callBack_didScanPathPattern(GfxState* state, bool stroke,
                                                    bool eoFill, char* itemName)
 {
     (void)itemName; // the receivers take the pattern from the state
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanPathPattern(stroke:%d, fill:%d, eoFill:%d)",
-              stroke, fill, eoFill);
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanPathPattern(stroke:%d, fill:%d, eoFill:%d)", stroke,
+           fill, eoFill);
     if (skipGraphics || !state)
         return;
     const char* why = "";
     if (paintIsTransparent(state, stroke, fill, &why)) {
-        if (QVLogIsEnabled())
-            QVLog("透明颜色，忽略纹理图形");
+        QV_LOG("透明颜色，忽略纹理图形");
         return;
     }
     if (!state->path || !state->isPath()) {
-        if (QVLogIsEnabled())
-            QVLog("解析错误! 为空, isPath = 0");
+        QV_LOG("解析错误! 为空, isPath = 0");
         return;
     }
     QVPath* path = QVPathFromGfxPath(state->path, 1);
@@ -157,14 +148,11 @@ void XPDFScanner::xpdf_callBack_didScanPathPattern(GfxState* state, bool stroke,
 void XPDFScanner::xpdf_callBack_didScanShadingFill(GfxState* state, GfxShading* shading,
                                                    char* itemName)
 {
-    if (QVLogIsEnabled())
-        QVLog("XPDFScanner::xpdf_callBack_didScanShadingFill(nameKey:%s)",
-              itemName ? itemName : "");
+    QV_LOG("XPDFScanner::xpdf_callBack_didScanShadingFill(nameKey:%s)", itemName ? itemName : "");
     if (skipGraphics || !state)
         return;
     if (xpdfBelowOpacity(state->fillOpacity)) {
-        if (QVLogIsEnabled())
-            QVLog("透明颜色，忽略过渡色");
+        QV_LOG("透明颜色，忽略过渡色");
         return;
     }
     if ((!state->path || !state->isPath()) && QVLogIsEnabled())

@@ -274,9 +274,7 @@ GfxState* GfxState::restore()
     path = nullptr;
     saved = nullptr;
     delete this;
-    if (QVLogIsEnabled()) {
-        QVLog("clipPathArray->cout()=%d", oldState->clipPathCount);
-    }
+    QV_LOG("clipPathArray->cout()=%d", oldState->clipPathCount);
     return oldState;
 }
 
