@@ -65,8 +65,9 @@ std::string defaultManual()
     for (const char* p :
          {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
         struct stat st;
-        if (stat(p, &st) == 0 && S_ISREG(st.st_mode))
+        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
             return p;
+        }
     }
     return "";
 }
@@ -86,8 +87,9 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()))
+        if (mkdtemp(buf.data())) {
             path = buf.data();
+        }
     }
     ~TempFolder()
     {
@@ -151,8 +153,9 @@ public:
     }
     void didEndPageIndex(QVHalvernMultiThread*, int, int, bool isOk, char*) override
     {
-        if (!isOk)
+        if (!isOk) {
             failed.fetch_add(1);
+        }
         const double t = now();
         double none = 0;
         firstPage.compare_exchange_strong(none, t);
@@ -235,8 +238,9 @@ ChildResult runSheetRoad(const std::string& file, int workers, int pages, const 
     TempFolder work("vc-bench-convert");
     const std::string dest = work.path + "/refman." + format;
     std::vector<int> indexes;
-    for (int p = 1; p <= pages; ++p)
+    for (int p = 1; p <= pages; ++p) {
         indexes.push_back(p);
+    }
     QVPDFOptions options;
     options.threadCount = workers;
     options.excelOptions->allInOneSheet = allInOne;
@@ -252,11 +256,13 @@ ChildResult runSheetRoad(const std::string& file, int workers, int pages, const 
         wrapper.convertPDFAtPath(
             file, std::nullopt, indexes, format, dest, &options, true, nullptr,
             [&](long, long, bool ok, const std::string&) {
-                if (!ok)
+                if (!ok) {
                     ++failed;
+                }
                 lastPage = now();
-                if (firstPage == 0)
+                if (firstPage == 0) {
                     firstPage = lastPage;
+                }
             },
             [&willSave] { willSave = now(); },
             [&](bool ok, const std::string& message) {
@@ -281,8 +287,9 @@ ChildResult runSheetRoad(const std::string& file, int workers, int pages, const 
         r.outputBytes = static_cast<long long>(std::filesystem::file_size(dest, ec));
     } else if (std::filesystem::is_directory(dest, ec)) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dest, ec)) {
-            if (entry.is_regular_file(ec))
+            if (entry.is_regular_file(ec)) {
                 r.outputBytes += static_cast<long long>(entry.file_size(ec));
+            }
         }
     }
     if (r.ok && r.outputBytes == 0) {
@@ -306,12 +313,13 @@ int childMain(const std::string& road, const std::string& file, int workers, int
               bool skipGraphics)
 {
     ChildResult r;
-    if (road == "scan")
+    if (road == "scan") {
         r = runScanRoad(file, workers, pages, skipGraphics);
-    else if (road == "xlsx-one")
+    } else if (road == "xlsx-one") {
         r = runSheetRoad(file, workers, pages, "xlsx", true);
-    else
+    } else {
         r = runSheetRoad(file, workers, pages, road.c_str(), false);
+    }
     // The message may hold blanks: it goes last on the line.
     printf("\n%s ok=%d pages=%d failed=%d texts=%lld bytes=%lld seconds=%.3f save=%.3f "
            "head=%.3f tail=%.3f message=%s\n",
@@ -339,8 +347,9 @@ Measure spawnMeasured(std::vector<std::string> args, std::string& out)
 {
     Measure m;
     std::vector<char*> argv;
-    for (std::string& a : args)
+    for (std::string& a : args) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     int pipefd[2];
     if (pipe(pipefd) != 0) {
@@ -368,8 +377,9 @@ Measure spawnMeasured(std::vector<std::string> args, std::string& out)
         const ssize_t n = read(pipefd[0], buf, sizeof buf);
         if (n > 0) {
             // Peers write their text to /dev/null; only our own children talk here, briefly.
-            if (out.size() < (1u << 20))
+            if (out.size() < (1u << 20)) {
                 out.append(buf, static_cast<size_t>(n));
+            }
         } else if (n == 0 || errno != EINTR) {
             break;
         }
@@ -385,9 +395,10 @@ Measure spawnMeasured(std::vector<std::string> args, std::string& out)
             usage.ru_stime.tv_usec / 1e6;
     m.maxRssKB = usage.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!m.ok)
+    if (!m.ok) {
         m.note = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                    : "killed by signal " + std::to_string(WTERMSIG(status));
+    }
     return m;
 }
 
@@ -395,8 +406,9 @@ void parseChild(const std::string& out, Measure& m)
 {
     const size_t at = out.rfind(std::string("\n") + kResultTag + " ");
     if (at == std::string::npos) {
-        if (m.note.empty())
+        if (m.note.empty()) {
             m.note = "no result line";
+        }
         m.ok = false;
         return;
     }
@@ -404,13 +416,15 @@ void parseChild(const std::string& out, Measure& m)
     auto field = [&](const char* name) -> std::string {
         const std::string key = std::string(" ") + name + "=";
         const size_t p = line.find(key);
-        if (p == std::string::npos)
+        if (p == std::string::npos) {
             return "";
+        }
         const size_t s = p + key.size();
         if (std::strcmp(name, "message") == 0) {
             std::string rest = line.substr(s);
-            while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r'))
+            while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) {
                 rest.pop_back();
+            }
             return rest;
         }
         return line.substr(s, line.find(' ', s) - s);
@@ -434,15 +448,18 @@ void parseChild(const std::string& out, Measure& m)
 std::string loadAverage()
 {
     FILE* f = fopen("/proc/loadavg", "r");
-    if (!f)
+    if (!f) {
         return "?";
+    }
     char buf[128] = {};
-    if (!fgets(buf, sizeof buf, f))
+    if (!fgets(buf, sizeof buf, f)) {
         buf[0] = '\0';
+    }
     fclose(f);
     std::string s = buf;
-    while (!s.empty() && s.back() == '\n')
+    while (!s.empty() && s.back() == '\n') {
         s.pop_back();
+    }
     return s;
 }
 
@@ -452,11 +469,13 @@ std::vector<int> parseList(const std::string& text)
     size_t start = 0;
     while (start < text.size()) {
         size_t comma = text.find(',', start);
-        if (comma == std::string::npos)
+        if (comma == std::string::npos) {
             comma = text.size();
+        }
         const int v = std::atoi(text.substr(start, comma - start).c_str());
-        if (v >= 1 && v <= 16)
+        if (v >= 1 && v <= 16) {
             values.push_back(v);
+        }
         start = comma + 1;
     }
     return values;
@@ -487,14 +506,17 @@ void printRow(const Row& row, const std::map<std::pair<std::string, int>, double
     }
     const double rssMB = m.maxRssKB / 1024.0;
     char perWorker[32] = "-";
-    if (row.workers > 0)
+    if (row.workers > 0) {
         snprintf(perWorker, sizeof perWorker, "%.1f", rssMB / row.workers);
+    }
     char inside[32] = "-";
     char save[32] = "-";
-    if (row.workers > 0)
+    if (row.workers > 0) {
         snprintf(inside, sizeof inside, "%.2f", m.child.seconds);
-    if (m.child.saveSeconds > 0)
+    }
+    if (m.child.saveSeconds > 0) {
         snprintf(save, sizeof save, "%.2f", m.child.saveSeconds);
+    }
     printf("%-10s %7d %7s %8.2f %8s %7s %9.1f %8s %8.2f %5.1f %9.1f %10s %6d %9lld %8lld\n",
            row.road.c_str(), row.pages, row.workers ? std::to_string(row.workers).c_str() : "-",
            m.wall, inside, save, rate, speedup.c_str(), m.cpu, m.wall > 0 ? m.cpu / m.wall : 0.0,
@@ -511,8 +533,9 @@ int parentMain(const std::string& self, const std::string& file, int small,
         return 1;
     }
     std::vector<int> pageCounts;
-    if (small > 0 && small < total)
+    if (small > 0 && small < total) {
         pageCounts.push_back(small);
+    }
     pageCounts.push_back(total);
     auto wanted = [&](const char* road) {
         return std::find(roads.begin(), roads.end(), road) != roads.end();
@@ -531,8 +554,9 @@ int parentMain(const std::string& self, const std::string& file, int small,
         for (int i = 0; i < repeat; ++i) {
             std::string out;
             Measure m = spawnMeasured(args, out);
-            if (isChild && m.ran)
+            if (isChild && m.ran) {
                 parseChild(out, m);
+            }
             if (i == 0 || (m.ok && (!row.m.ok || m.wall < row.m.wall))) {
                 const long rss = std::max(row.m.maxRssKB, m.maxRssKB);
                 row.m = m;
@@ -556,14 +580,16 @@ int parentMain(const std::string& self, const std::string& file, int small,
                     false);
         }
         for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
-            if (!wanted(road))
+            if (!wanted(road)) {
                 continue;
+            }
             for (int w : workerCounts) {
                 std::vector<std::string> args = {
                     self,        "--child",         road,      "--file", file,
                     "--workers", std::to_string(w), "--pages", last};
-                if (skipGraphics)
+                if (skipGraphics) {
                     args.push_back("--skip-graphics");
+                }
                 measure({road, w, pages, {}}, args, true);
             }
         }
@@ -571,14 +597,16 @@ int parentMain(const std::string& self, const std::string& file, int small,
 
     std::map<std::pair<std::string, int>, double> oneWorkerRate;
     for (const Row& r : rows) {
-        if (r.workers == 1 && r.m.ok && r.m.wall > 0)
+        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
             oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
+        }
     }
     printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
            "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
            "MB/worker", "failed", "texts", "out_KB");
-    for (const Row& r : rows)
+    for (const Row& r : rows) {
         printRow(r, oneWorkerRate);
+    }
     printf("load after: %s\n", loadAverage().c_str());
 
     // Where the conversion call's time went: the head and tail run on fewer threads than the
@@ -589,8 +617,9 @@ int parentMain(const std::string& self, const std::string& file, int small,
            "pages_s", "tail_s");
     for (const Row& r : rows) {
         const ChildResult& c = r.m.child;
-        if (r.workers == 0 || !r.m.ok)
+        if (r.workers == 0 || !r.m.ok) {
             continue;
+        }
         printf("%-10s %7d %7d %8.2f %8.2f %8.2f %8.2f\n", r.road.c_str(), r.pages, r.workers,
                c.seconds, c.headSeconds, c.seconds - c.headSeconds - c.tailSeconds, c.tailSeconds);
     }
@@ -598,37 +627,43 @@ int parentMain(const std::string& self, const std::string& file, int small,
     // The goals of the spreadsheet road.
     auto find = [&](const std::string& road, int workers, int pages) -> const Row* {
         for (const Row& r : rows) {
-            if (r.road == road && r.workers == workers && r.pages == pages && r.m.ok)
+            if (r.road == road && r.workers == workers && r.pages == pages && r.m.ok) {
                 return &r;
+            }
         }
         return nullptr;
     };
     printf("\ngoals (all %d pages unless said):\n", total);
     for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
-        if (!wanted(road))
+        if (!wanted(road)) {
             continue;
+        }
         const Row* one = find(road, 1, total);
         const Row* eight = find(road, 8, total);
         const Row* peer = find("pdftotext", 0, total);
-        if (one && peer)
+        if (one && peer) {
             printf("  %-4s 1 worker / pdftotext -layout time: %.2f (goal <= 1.5) %s\n", road,
                    one->m.wall / peer->m.wall,
                    one->m.wall <= 1.5 * peer->m.wall ? "met" : "MISSED");
-        if (one && eight)
+        }
+        if (one && eight) {
             printf("  %-4s 8 workers / 1 worker rate: %.2fx (goal >= 6) %s\n", road,
                    one->m.wall / eight->m.wall,
                    one->m.wall >= 6 * eight->m.wall ? "met" : "MISSED");
+        }
         for (int w : workerCounts) {
             const Row* all = find(road, w, total);
             const Row* part = small > 0 ? find(road, w, small) : nullptr;
-            if (!all)
+            if (!all) {
                 continue;
+            }
             const double perWorker = all->m.maxRssKB / 1024.0 / w;
             printf("  %-4s %d workers: peak %.1f MB (%.1f MB/worker, goal <= 150) %s", road, w,
                    all->m.maxRssKB / 1024.0, perWorker, perWorker <= 150 ? "met" : "MISSED");
-            if (part)
+            if (part) {
                 printf("; %d pages %.1f MB, all/%d = %.2f", small, part->m.maxRssKB / 1024.0, small,
                        static_cast<double>(all->m.maxRssKB) / part->m.maxRssKB);
+            }
             printf("\n");
         }
     }
@@ -650,23 +685,23 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--file" && more)
+        if (a == "--file" && more) {
             file = argv[++i];
-        else if (a == "--child" && more)
+        } else if (a == "--child" && more) {
             child = argv[++i];
-        else if (a == "--workers" && more)
+        } else if (a == "--workers" && more) {
             workersText = argv[++i];
-        else if (a == "--pages" && more)
+        } else if (a == "--pages" && more) {
             pages = std::atoi(argv[++i]);
-        else if (a == "--small" && more)
+        } else if (a == "--small" && more) {
             small = std::atoi(argv[++i]);
-        else if (a == "--roads" && more)
+        } else if (a == "--roads" && more) {
             roadsText = argv[++i];
-        else if (a == "--repeat" && more)
+        } else if (a == "--repeat" && more) {
             repeat = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--skip-graphics")
+        } else if (a == "--skip-graphics") {
             skipGraphics = true;
-        else {
+        } else {
             fprintf(stderr,
                     "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
                     "                     [--roads peers,scan,xlsx,xlsx-one,csv] [--repeat R] "
@@ -680,25 +715,29 @@ int main(int argc, char** argv)
     }
     if (!child.empty()) {
         const std::vector<int> w = parseList(workersText);
-        if (w.size() != 1 || pages <= 0)
+        if (w.size() != 1 || pages <= 0) {
             return 2;
+        }
         return childMain(child, file, w[0], pages, skipGraphics);
     }
     std::vector<std::string> roads;
     size_t start = 0;
     while (start < roadsText.size()) {
         size_t comma = roadsText.find(',', start);
-        if (comma == std::string::npos)
+        if (comma == std::string::npos) {
             comma = roadsText.size();
+        }
         roads.push_back(roadsText.substr(start, comma - start));
         start = comma + 1;
     }
     const std::vector<int> workerCounts = parseList(workersText);
-    if (workerCounts.empty())
+    if (workerCounts.empty()) {
         return 2;
+    }
     char self[PATH_MAX] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0)
+    if (n <= 0) {
         return 1;
+    }
     return parentMain(self, file, small, workerCounts, roads, repeat, skipGraphics);
 }

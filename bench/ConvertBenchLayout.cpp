@@ -42,8 +42,9 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-bench-page-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()))
+        if (mkdtemp(buf.data())) {
             path = buf.data();
+        }
     }
     ~TempFolder()
     {
@@ -125,10 +126,11 @@ void runPage(benchmark::State& state, bool wholeSheet)
         auto* document = new QVExcelDocument(format, destination, 1, options);
         QVExcelPage* page = makePage(count, shape, document->workFolder(), document);
         state.ResumeTiming();
-        if (wholeSheet)
+        if (wholeSheet) {
             page->createPageSheet();
-        else
+        } else {
             page->layoutAllRunTexts();
+        }
         state.PauseTiming();
         rows = page->sheetRows->count();
         columns = page->sheetColumns->count();

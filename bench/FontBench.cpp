@@ -61,8 +61,9 @@ void BM_FcList(benchmark::State& state)
         ssize_t n;
         lines = 0;
         while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-            for (ssize_t i = 0; i < n; ++i)
+            for (ssize_t i = 0; i < n; ++i) {
                 lines += buffer[i] == '\n';
+            }
         }
         close(fds[0]);
         int status = 0;
@@ -78,11 +79,13 @@ void BM_WidthPerCall(benchmark::State& state)
     QVString* font = new QVString(-1, "DejaVu Sans");
     QVString* text = new QVString(-1, kSample);
     float width = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(
             width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, 12.0f, false, text));
-    if (width <= 0)
+    }
+    if (width <= 0) {
         state.SkipWithError("DejaVu Sans did not measure");
+    }
     font->release(true);
     text->release(true);
 }
@@ -120,9 +123,10 @@ void BM_IsFontNameExist(benchmark::State& state)
     QVString* names[2] = {new QVString(-1, "DejaVuSans-Bold"),
                           new QVString(-1, "NoSuchFont-Italic")};
     size_t i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(
             QVPDFFontUtilities::SystemFont_IsFontNameExist(names[i++ & 1], false));
+    }
     names[0]->release(true);
     names[1]->release(true);
 }
@@ -133,14 +137,17 @@ void BM_IsFontNameExistUncached(benchmark::State& state)
 {
     QVAutoReleasePoolScope pool;
     std::vector<QVString*> names;
-    for (int i = 0; i < 64; ++i)
+    for (int i = 0; i < 64; ++i) {
         names.push_back(new QVString("Unlisted%d-BoldItalic", i));
+    }
     size_t i = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(
             QVPDFFontUtilities::SystemFont_IsFontNameExist(names[i++ % names.size()], false));
-    for (QVString* name : names)
+    }
+    for (QVString* name : names) {
         name->release(true);
+    }
 }
 BENCHMARK(BM_IsFontNameExistUncached);
 
@@ -152,8 +159,9 @@ void BM_FindReplaceNameByFont(benchmark::State& state)
         bool bold = false, italic = false, fixed = false, serif = false, caps = false, used = false;
         QVString* answer = QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
             name, name, &bold, &italic, &fixed, &serif, &caps, name, nullptr, &used);
-        if (answer)
+        if (answer) {
             answer->release(true);
+        }
     }
     name->release(true);
 }

@@ -30,8 +30,9 @@ std::string refmanPath()
          {"/usr/share/R/doc/manual/fullrefman.pdf", "/usr/share/R/doc/manual/refman.pdf",
           "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
         struct stat st;
-        if (stat(p, &st) == 0 && S_ISREG(st.st_mode))
+        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
             return p;
+        }
     }
     return "";
 }
@@ -76,13 +77,15 @@ public:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-bench-scan-XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
         buf.push_back('\0');
-        if (mkdtemp(buf.data()))
+        if (mkdtemp(buf.data())) {
             path = buf.data();
+        }
     }
     ~WorkFolder()
     {
-        if (path.empty())
+        if (path.empty()) {
             return;
+        }
         const std::string media = path + "/tempMedia";
         // The manual has no images; anything else left would be a fault worth seeing.
         rmdir(media.c_str());
@@ -113,8 +116,9 @@ void BM_ScanRefmanEveryPage(benchmark::State& state)
         for (int n = 1; n <= count; ++n) {
             // One scanner per page, as the page parsers use it.
             XPDFScanner scanner(&delegate, folder, nullptr);
-            if (scanner.scanPageAtIndex(doc.getPage(n), n - 1, false, true) != kXPDFScanDone)
+            if (scanner.scanPageAtIndex(doc.getPage(n), n - 1, false, true) != kXPDFScanDone) {
                 ++failed;
+            }
             doc.doneWithPage(n);
         }
         pages += count;
@@ -138,12 +142,14 @@ void runPeer(benchmark::State& state, std::vector<std::string> args)
         return;
     }
     for (std::string& a : args) {
-        if (a == "FILE")
+        if (a == "FILE") {
             a = file;
+        }
     }
     std::vector<char*> argv;
-    for (std::string& a : args)
+    for (std::string& a : args) {
         argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

@@ -89,8 +89,9 @@ void BM_SharedStringsPart(benchmark::State& state)
             items->release();
             strings->writeInOrderIfReady();
         }
-        if (!strings->writeStringItemsEnd())
+        if (!strings->writeStringItemsEnd()) {
             state.SkipWithError("the shared strings part could not be written");
+        }
         strings->release();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pages) * kCellsPerPage);

@@ -34,14 +34,16 @@ public:
     {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vc-bench-sheet-XXXXXX";
-        if (mkdtemp(pattern.data()))
+        if (mkdtemp(pattern.data())) {
             path = pattern;
+        }
     }
     ~TempFolder()
     {
         std::error_code ignored;
-        if (!path.empty())
+        if (!path.empty()) {
             std::filesystem::remove_all(path, ignored);
+        }
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

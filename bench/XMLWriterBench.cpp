@@ -52,8 +52,9 @@ void BM_WorksheetPart(benchmark::State& state)
             }
             w->writeEndElement();
         }
-        if (!w->writeEndDocument())
+        if (!w->writeEndDocument()) {
             state.SkipWithError("the part could not be written");
+        }
         w->release();
     }
     pathString->release();

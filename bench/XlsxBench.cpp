@@ -74,8 +74,9 @@ void BM_NumberRecognition(benchmark::State& state)
         }
     }
     benchmark::DoNotOptimize(numbers);
-    for (QVExcelRunText* run : runs)
+    for (QVExcelRunText* run : runs) {
         run->release();
+    }
     state.counters["cells/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kColumnSize, benchmark::Counter::kIsRate);
 }
@@ -86,8 +87,9 @@ void BM_StrtodPeer(benchmark::State& state)
 {
     double sum = 0;
     for (auto _ : state) {
-        for (const char* text : kColumn)
+        for (const char* text : kColumn) {
             sum += std::strtod(text, nullptr);
+        }
     }
     benchmark::DoNotOptimize(sum);
     state.counters["cells/s"] = benchmark::Counter(
@@ -154,13 +156,15 @@ void BM_SharedStringsAndStyles(benchmark::State& state)
             strings->writeInOrderIfReady();
         }
         if (!strings->writeStringItemsEnd() ||
-            !document->style()->writeAllStylesToFolder(folderText))
+            !document->style()->writeAllStylesToFolder(folderText)) {
             state.SkipWithError("a part could not be written");
+        }
         strings->release();
         document->release();
     }
-    for (QVColor* color : palette)
+    for (QVColor* color : palette) {
         color->release();
+    }
     folderText->release();
     std::filesystem::remove_all(folder);
     state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCells,

@@ -39,14 +39,15 @@ std::string makePart(int part, uint32_t& seed)
             seed = seed * 1664525u + 1013904223u;
             const std::string ref =
                 std::string(1, static_cast<char>('A' + col)) + std::to_string(row);
-            if (col % 3 == 0)
+            if (col % 3 == 0) {
                 s += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(seed % 5000) + "</v></c>";
-            else if (col % 3 == 1)
+            } else if (col % 3 == 1) {
                 s += "<c r=\"" + ref + "\" s=\"2\"><v>" + std::to_string(seed % 1000000) + "." +
                      std::to_string(seed % 97) + "</v></c>";
-            else
+            } else {
                 s += "<c r=\"" + ref + "\"><f>SUM(B" + std::to_string(row) + ":C" +
                      std::to_string(row) + ")</f><v>" + std::to_string(seed % 100000) + "</v></c>";
+            }
         }
         s += "</row>";
     }
@@ -60,23 +61,27 @@ bool makeFolder()
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vczipbench-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data()))
+    if (!mkdtemp(buf.data())) {
         return false;
+    }
     gWorkDir = buf.data();
     gFolder = gWorkDir + "/parts";
     if (mkdir(gFolder.c_str(), 0700) != 0 || mkdir((gFolder + "/xl").c_str(), 0700) != 0 ||
-        mkdir((gFolder + "/xl/worksheets").c_str(), 0700) != 0)
+        mkdir((gFolder + "/xl/worksheets").c_str(), 0700) != 0) {
         return false;
+    }
     uint32_t seed = 12345;
     for (int part = 1; gTotalBytes < 20 * 1000 * 1000; part++) {
         const std::string data = makePart(part, seed);
         const std::string path = gFolder + "/xl/worksheets/sheet" + std::to_string(part) + ".xml";
         FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f)
+        if (!f) {
             return false;
+        }
         const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        if (std::fclose(f) != 0 || !ok)
+        if (std::fclose(f) != 0 || !ok) {
             return false;
+        }
         gTotalBytes += static_cast<int64_t>(data.size());
     }
     return true;
@@ -92,8 +97,9 @@ void BM_QvZipFolder(benchmark::State& state)
         }
     }
     struct stat st;
-    if (stat(zip.c_str(), &st) == 0)
+    if (stat(zip.c_str(), &st) == 0) {
         state.counters["archive_MB"] = static_cast<double>(st.st_size) / 1e6;
+    }
     state.counters["input_MB"] = static_cast<double>(gTotalBytes) / 1e6;
     state.SetBytesProcessed(state.iterations() * gTotalBytes);
 }
@@ -111,8 +117,9 @@ void BM_DebianZip(benchmark::State& state)
         ::unlink(zip.c_str()); // zip -r would otherwise update the old archive
         const pid_t pid = fork();
         if (pid == 0) {
-            if (chdir(gFolder.c_str()) != 0)
+            if (chdir(gFolder.c_str()) != 0) {
                 _exit(127);
+            }
             char* const argv[] = {const_cast<char*>("/usr/bin/zip"),
                                   const_cast<char*>("-r"),
                                   const_cast<char*>("-8"),
@@ -131,8 +138,9 @@ void BM_DebianZip(benchmark::State& state)
         }
     }
     struct stat st;
-    if (stat(zip.c_str(), &st) == 0)
+    if (stat(zip.c_str(), &st) == 0) {
         state.counters["archive_MB"] = static_cast<double>(st.st_size) / 1e6;
+    }
     state.counters["input_MB"] = static_cast<double>(gTotalBytes) / 1e6;
     state.SetBytesProcessed(state.iterations() * gTotalBytes);
 }
@@ -151,8 +159,9 @@ int main(int argc, char** argv)
     } else {
         benchmark::RunSpecifiedBenchmarks();
     }
-    if (!gWorkDir.empty())
+    if (!gWorkDir.empty()) {
         nftw(gWorkDir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
     benchmark::Shutdown();
     return status;
 }

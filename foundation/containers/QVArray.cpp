@@ -42,16 +42,19 @@ QVArray::QVArray(const QVArray* other)
     }
     capacity_ = other->capacity_;
     items_ = newBuffer(capacity_);
-    for (int64_t i = 0; i < other->count_; ++i)
+    for (int64_t i = 0; i < other->count_; ++i) {
         items_[i] = other->items_[i]->retain();
+    }
     count_ = other->count_;
 }
 
 QVArray::~QVArray()
 {
-    for (int64_t i = 0; i < count_; ++i)
-        if (!IsDestroy(items_[i]))
+    for (int64_t i = 0; i < count_; ++i) {
+        if (!IsDestroy(items_[i])) {
             items_[i]->release(true);
+        }
+    }
     qvfree(items_);
     std::free(description_);
 }
@@ -90,8 +93,9 @@ const char* QVArray::className()
 
 const char* QVArray::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     char* indent = _newTabSpace(level);
     char* inner = _newTabSpace(level + 1);
     const char* ind = indent ? indent : "";
@@ -101,8 +105,9 @@ const char* QVArray::descriptionN(int level)
                   static_cast<int>(count_));
     std::string text = std::string(ind) + head + ind1 + "(\n";
     for (int64_t i = 0; i < count_; ++i) {
-        if (i > 0)
+        if (i > 0) {
             text += ",\n";
+        }
         text += "    ";
         const char* element =
             IsDestroy(items_[i]) ? "(Error::IsDestroy)" : items_[i]->descriptionN(level + 1);
@@ -115,16 +120,18 @@ const char* QVArray::descriptionN(int level)
     std::free(inner);
     std::free(description_);
     description_ = static_cast<char*>(std::malloc(text.size() + 1));
-    if (description_)
+    if (description_) {
         std::memcpy(description_, text.c_str(), text.size() + 1);
+    }
     return description_;
 }
 
 void QVArray::_expand()
 {
     int64_t grown = growStep_ > 0 ? capacity_ + growStep_ : capacity_ * 2;
-    if (grown <= capacity_)
+    if (grown <= capacity_) {
         grown = capacity_ + kDefaultCapacity;
+    }
     items_ =
         static_cast<QVObject**>(qvreallocn(items_, grown, static_cast<int>(sizeof(QVObject*))));
     capacity_ = grown;
@@ -139,8 +146,9 @@ void QVArray::_shrink()
 {
     const int64_t shrunk = capacity_ - shrinkStep();
     // Never below one slot, nor below the elements held.
-    if (shrunk < 1 || shrunk < count_ || shrunk == capacity_)
+    if (shrunk < 1 || shrunk < count_ || shrunk == capacity_) {
         return;
+    }
     items_ =
         static_cast<QVObject**>(qvreallocn(items_, shrunk, static_cast<int>(sizeof(QVObject*))));
     capacity_ = shrunk;
@@ -148,21 +156,24 @@ void QVArray::_shrink()
 
 void QVArray::reserveFor(int64_t total)
 {
-    while (capacity_ < total)
+    while (capacity_ < total) {
         _expand();
+    }
 }
 
 void QVArray::append(QVObject* object)
 {
-    if (count_ >= capacity_)
+    if (count_ >= capacity_) {
         _expand();
+    }
     items_[count_++] = object;
 }
 
 void QVArray::addObject(QVObject* object)
 {
-    if (!object)
+    if (!object) {
         return;
+    }
     append(object->retain());
 }
 
@@ -173,8 +184,9 @@ void QVArray::addObject(const char* text)
 
 void QVArray::addObject(const char* text, long n)
 {
-    if (!text || !*text)
+    if (!text || !*text) {
         return;
+    }
     append(new QVString(n, text));
 }
 
@@ -205,35 +217,41 @@ void QVArray::addObject(double v)
 
 void QVArray::addObjectsFromArray(QVArray* other)
 {
-    if (!other || other->count_ == 0)
+    if (!other || other->count_ == 0) {
         return;
+    }
     const int64_t n = other->count_;
     reserveFor(count_ + n);
     // Indexes, not pointers: when other is this array the buffer is the one being filled.
-    for (int64_t i = 0; i < n; ++i)
+    for (int64_t i = 0; i < n; ++i) {
         items_[count_++] = other->items_[i]->retain();
+    }
 }
 
 void QVArray::addUniqueObjectsFromArray(QVArray* other)
 {
-    if (!other || other->count_ == 0)
+    if (!other || other->count_ == 0) {
         return;
+    }
     const int64_t n = other->count_;
     reserveFor(count_ + n);
     for (int64_t i = 0; i < n; ++i) {
         QVObject* object = other->items_[i];
-        if (indexOfObject(object, false) < 0)
+        if (indexOfObject(object, false) < 0) {
             items_[count_++] = object->retain();
+        }
     }
 }
 
 void QVArray::insertObjectAtIndex(long index, QVObject* object)
 {
-    if (!object)
+    if (!object) {
         return;
+    }
     int64_t at = index < 0 ? 0 : (index > count_ ? count_ : index);
-    if (count_ >= capacity_)
+    if (count_ >= capacity_) {
         _expand();
+    }
     std::memmove(items_ + at + 1, items_ + at,
                  static_cast<size_t>(count_ - at) * sizeof(QVObject*));
     items_[at] = object->retain();
@@ -242,16 +260,18 @@ void QVArray::insertObjectAtIndex(long index, QVObject* object)
 
 QVObject* QVArray::objectAtIndex(long index)
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= count_) {
         return nullptr;
+    }
     return items_[index];
 }
 
 QVObject* QVArray::objectAtIndex(long i, long j)
 {
     QVObject* inner = objectAtIndex(i);
-    if (!isExactly(inner, typeid(QVArray)))
+    if (!isExactly(inner, typeid(QVArray))) {
         return nullptr;
+    }
     return static_cast<QVArray*>(inner)->objectAtIndex(j);
 }
 
@@ -278,8 +298,9 @@ QVArray* QVArray::subarrayWithRange(_QVRange range)
     }
     if (length > 0 && first < count_) {
         const int64_t end = length >= count_ - first ? count_ : first + length;
-        for (int64_t i = first; i < end; ++i)
+        for (int64_t i = first; i < end; ++i) {
             array->addObject(items_[i]);
+        }
     }
     array->autorelease();
     return array;
@@ -287,26 +308,34 @@ QVArray* QVArray::subarrayWithRange(_QVRange range)
 
 long QVArray::indexOfObject(QVObject* object, bool byValue)
 {
-    if (!object)
+    if (!object) {
         return -1;
-    for (int64_t i = 0; i < count_; ++i)
-        if (items_[i] == object)
+    }
+    for (int64_t i = 0; i < count_; ++i) {
+        if (items_[i] == object) {
             return i;
-    if (!byValue)
+        }
+    }
+    if (!byValue) {
         return -1;
+    }
     if (isExactly(object, typeid(QVString))) {
         QVString* text = static_cast<QVString*>(object);
-        for (int64_t i = 0; i < count_; ++i)
+        for (int64_t i = 0; i < count_; ++i) {
             if (isExactly(items_[i], typeid(QVString)) &&
-                text->isEqualToString(static_cast<QVString*>(items_[i])))
+                text->isEqualToString(static_cast<QVString*>(items_[i]))) {
                 return i;
+            }
+        }
     }
     if (isExactly(object, typeid(QVNumber))) {
         QVNumber* number = static_cast<QVNumber*>(object);
-        for (int64_t i = 0; i < count_; ++i)
+        for (int64_t i = 0; i < count_; ++i) {
             if (isExactly(items_[i], typeid(QVNumber)) &&
-                number->isEqualToNumber(static_cast<QVNumber*>(items_[i])))
+                number->isEqualToNumber(static_cast<QVNumber*>(items_[i]))) {
                 return i;
+            }
+        }
     }
     return -1;
 }
@@ -318,41 +347,49 @@ bool QVArray::containsObject(QVObject* object, bool byValue)
 
 bool QVArray::containsObjects(QVArray* other, bool byValue)
 {
-    if (!other)
+    if (!other) {
         return true;
-    for (int64_t i = 0; i < other->count_; ++i)
-        if (!containsObject(other->items_[i], byValue))
+    }
+    for (int64_t i = 0; i < other->count_; ++i) {
+        if (!containsObject(other->items_[i], byValue)) {
             return false;
+        }
+    }
     return true;
 }
 
 bool QVArray::removeObject(QVObject* object, bool byValue, bool shrink)
 {
-    if (!object)
+    if (!object) {
         return false;
+    }
     // The array may hold the last reference; the object is searched for again after each
     // removal, so it must outlive the loop.
     object->retain();
     for (long index = indexOfObject(object, byValue); index >= 0;
-         index = indexOfObject(object, byValue))
+         index = indexOfObject(object, byValue)) {
         removeObjectAtIndex(index, shrink);
+    }
     object->release(true);
     return false;
 }
 
 bool QVArray::removeObjectAtIndex(long index, bool shrink)
 {
-    if (count_ == 0 || index < 0 || index >= count_)
+    if (count_ == 0 || index < 0 || index >= count_) {
         return false;
+    }
     QVObject* object = items_[index];
     std::memmove(items_ + index, items_ + index + 1,
                  static_cast<size_t>(count_ - index - 1) * sizeof(QVObject*));
     --count_;
     // Released after the slot is closed, so a destructor that looks at the array sees it whole.
-    if (!IsDestroy(object))
+    if (!IsDestroy(object)) {
         object->release(true);
-    if (shrink && capacity_ - count_ >= shrinkStep())
+    }
+    if (shrink && capacity_ - count_ >= shrinkStep()) {
         _shrink();
+    }
     return true;
 }
 
@@ -364,42 +401,49 @@ bool QVArray::removeLastObject()
 
 bool QVArray::removeObjectsInArray(QVArray* other)
 {
-    if (count_ == 0 || !other || other->count_ == 0)
+    if (count_ == 0 || !other || other->count_ == 0) {
         return false;
+    }
     bool removed = false;
     for (int64_t i = count_ - 1; i >= 0; --i) {
-        if (i >= count_)
+        if (i >= count_) {
             continue;
+        }
         if (other->indexOfObject(items_[i], false) >= 0) {
             removeObjectAtIndex(i, false);
             removed = true;
         }
     }
-    if (removed && capacity_ - count_ >= shrinkStep())
+    if (removed && capacity_ - count_ >= shrinkStep()) {
         _shrink();
+    }
     return removed;
 }
 
 bool QVArray::removeAllObjects()
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
+    }
     QVObject** old = items_;
     const int64_t n = count_;
     items_ = newBuffer(kDefaultCapacity);
     capacity_ = kDefaultCapacity;
     count_ = 0;
-    for (int64_t i = 0; i < n; ++i)
-        if (!IsDestroy(old[i]))
+    for (int64_t i = 0; i < n; ++i) {
+        if (!IsDestroy(old[i])) {
             old[i]->release(true);
+        }
+    }
     qvfree(old);
     return true;
 }
 
 void QVArray::sortUsingComparator(Comparator cmp)
 {
-    if (!cmp || count_ < 2)
+    if (!cmp || count_ < 2) {
         return;
+    }
     std::qsort(items_, static_cast<size_t>(count_), sizeof(QVObject*), cmp);
 }
 

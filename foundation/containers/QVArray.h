@@ -67,8 +67,9 @@ public:
     // the array holds it.
     template <typename T> T* objectAtIndexAs(int64_t index) const
     {
-        if (index < 0 || index >= count_)
+        if (index < 0 || index >= count_) {
             return nullptr;
+        }
         return dynamic_cast<T*>(items_[index]);
     }
     // When the element at i is exactly a QVArray, its element at j (not retained); else null.

@@ -38,8 +38,9 @@ QVDictionary::QVDictionary() = default;
 QVDictionary::QVDictionary(QVDictionary* other)
 {
     if (!other || other->count_ == 0 || !other->entries_) {
-        if (other)
+        if (other) {
             sorted_ = other->sorted_;
+        }
         return;
     }
     capacity_ = other->count_;
@@ -87,8 +88,9 @@ const char* QVDictionary::className()
 
 const char* QVDictionary::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     char* indent = _newTabSpace(level);
     char* inner = _newTabSpace(level + 1);
     const char* ind = indent ? indent : "";
@@ -115,15 +117,17 @@ const char* QVDictionary::descriptionN(int level)
     std::free(inner);
     std::free(description_);
     description_ = static_cast<char*>(std::malloc(text.size() + 1));
-    if (description_)
+    if (description_) {
         std::memcpy(description_, text.c_str(), text.size() + 1);
+    }
     return description_;
 }
 
 void QVDictionary::setObjectForKey(QVObject* object, QVString* key)
 {
-    if (!key)
+    if (!key) {
         return;
+    }
     if (!object) {
         removeObjectForKey(key);
         return;
@@ -144,8 +148,9 @@ void QVDictionary::setObjectForKey(QVObject* object, QVString* key)
 
 void QVDictionary::setObjectForKey(QVObject* object, const char* key)
 {
-    if (!key)
+    if (!key) {
         return;
+    }
     QVString* k = newKey(key);
     setObjectForKey(object, k);
     k->release(true);
@@ -153,8 +158,9 @@ void QVDictionary::setObjectForKey(QVObject* object, const char* key)
 
 void QVDictionary::setObjectForKey(const char* value, const char* key)
 {
-    if (!key)
+    if (!key) {
         return;
+    }
     QVString* v = new QVString(-1L, value ? value : "");
     setObjectForKey(v, key);
     v->release(true);
@@ -168,8 +174,9 @@ QVObject* QVDictionary::objectForKey(QVString* key)
 
 QVObject* QVDictionary::objectForKey(const char* key)
 {
-    if (!key)
+    if (!key) {
         return nullptr;
+    }
     QVString* k = newKey(key);
     QVObject* value = objectForKey(k);
     k->release(true);
@@ -183,8 +190,9 @@ bool QVDictionary::hasKey(QVString* key)
 
 bool QVDictionary::hasKey(const char* key)
 {
-    if (!key)
+    if (!key) {
         return false;
+    }
     QVString* k = newKey(key);
     const bool found = hasKey(k);
     k->release(true);
@@ -193,23 +201,26 @@ bool QVDictionary::hasKey(const char* key)
 
 QVString* QVDictionary::key(int i)
 {
-    if (!entries_ || i < 0 || i >= count_)
+    if (!entries_ || i < 0 || i >= count_) {
         return nullptr;
+    }
     return entries_[i].key;
 }
 
 QVObject* QVDictionary::value(int i)
 {
-    if (!entries_ || i < 0 || i >= count_)
+    if (!entries_ || i < 0 || i >= count_) {
         return nullptr;
+    }
     return entries_[i].value;
 }
 
 QVArray* QVDictionary::allKeys()
 {
     QVArray* array = new QVArray(static_cast<long>(count_));
-    for (int32_t i = 0; i < count_; ++i)
+    for (int32_t i = 0; i < count_; ++i) {
         array->addObject(entries_[i].key);
+    }
     array->autorelease();
     return array;
 }
@@ -217,16 +228,18 @@ QVArray* QVDictionary::allKeys()
 QVArray* QVDictionary::allValues()
 {
     QVArray* array = new QVArray(static_cast<long>(count_));
-    for (int32_t i = 0; i < count_; ++i)
+    for (int32_t i = 0; i < count_; ++i) {
         array->addObject(entries_[i].value);
+    }
     array->autorelease();
     return array;
 }
 
 void QVDictionary::add(const char* key, QVObject* value)
 {
-    if (!key || !value)
+    if (!key || !value) {
         return;
+    }
     QVString* k = newKey(key);
     _add(k, value);
     k->release(true);
@@ -234,8 +247,9 @@ void QVDictionary::add(const char* key, QVObject* value)
 
 void QVDictionary::add(QVString* key, QVObject* value)
 {
-    if (!key || !value)
+    if (!key || !value) {
         return;
+    }
     _add(key, value);
 }
 
@@ -272,25 +286,29 @@ void QVDictionary::removeEntryAt(int32_t index)
 
 void QVDictionary::removeObjectForKey(QVString* key)
 {
-    if (!entries_ || !key)
-        return;
-    if (sorted_) {
-        const int index = _BinarySearch(key, entries_, count_);
-        if (index >= 0)
-            removeEntryAt(index);
+    if (!entries_ || !key) {
         return;
     }
-    for (int32_t i = 0; i < count_; ++i)
+    if (sorted_) {
+        const int index = _BinarySearch(key, entries_, count_);
+        if (index >= 0) {
+            removeEntryAt(index);
+        }
+        return;
+    }
+    for (int32_t i = 0; i < count_; ++i) {
         if (keysMatch(entries_[i].key, key)) {
             removeEntryAt(i);
             return;
         }
+    }
 }
 
 void QVDictionary::removeObjectForKey(const char* key)
 {
-    if (!key)
+    if (!key) {
         return;
+    }
     QVString* k = newKey(key);
     removeObjectForKey(k);
     k->release(true);
@@ -298,61 +316,72 @@ void QVDictionary::removeObjectForKey(const char* key)
 
 void QVDictionary::enumerateKeysAndObjectsUsingBlock(Block fn)
 {
-    if (!fn)
+    if (!fn) {
         return;
+    }
     bool stop = false;
     for (int32_t i = 0; i < count_ && !stop; ++i) {
         QVDictionaryEntry entry = entries_[i];
-        if (entry.key && entry.value)
+        if (entry.key && entry.value) {
             fn(entry.key, entry.value, &stop);
+        }
     }
 }
 
 void QVDictionary::enumerateWithFunction(const BlockFunction& fn)
 {
-    if (!fn)
+    if (!fn) {
         return;
+    }
     bool stop = false;
     for (int32_t i = 0; i < count_ && !stop; ++i) {
         QVDictionaryEntry entry = entries_[i];
-        if (entry.key && entry.value)
+        if (entry.key && entry.value) {
             fn(entry.key, entry.value, &stop);
+        }
     }
 }
 
 QVDictionaryEntry* QVDictionary::_findEntry(QVString* key)
 {
-    if (!key || !entries_)
+    if (!key || !entries_) {
         return nullptr;
-    for (int32_t i = count_ - 1; i >= 0; --i)
-        if (keysMatch(entries_[i].key, key))
+    }
+    for (int32_t i = count_ - 1; i >= 0; --i) {
+        if (keysMatch(entries_[i].key, key)) {
             return &entries_[i];
+        }
+    }
     return nullptr;
 }
 
 void QVDictionary::_sort()
 {
-    if (sorted_ || count_ < 32)
+    if (sorted_ || count_ < 32) {
         return;
+    }
     std::qsort(entries_, static_cast<size_t>(count_), sizeof(QVDictionaryEntry), compareEntries);
     sorted_ = true;
 }
 
 int QVDictionary::_BinarySearch(QVString* key, QVDictionaryEntry* entries, int count)
 {
-    if (!key || !entries || count <= 0)
+    if (!key || !entries || count <= 0) {
         return -1;
+    }
     int low = 0;
     int high = count - 1;
     while (low <= high) {
         const int mid = low + (high - low) / 2;
         const int c = entries[mid].key->compareString(key);
-        if (c == 0 || entries[mid].key == key)
+        if (c == 0 || entries[mid].key == key) {
             return mid;
-        if (c < 0)
+        }
+        if (c < 0) {
             low = mid + 1;
-        else
+        } else {
             high = mid - 1;
+        }
     }
     return -1;
 }

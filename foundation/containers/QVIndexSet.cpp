@@ -8,8 +8,9 @@ QVIndexSet::QVIndexSet() = default;
 
 QVIndexSet::QVIndexSet(const QVIndexSet* other)
 {
-    if (other && other != this)
+    if (other && other != this) {
         indexes_ = other->indexes_;
+    }
 }
 
 QVIndexSet::QVIndexSet(const QVIndexSet& other) : QVObject(), indexes_(other.indexes_)
@@ -17,8 +18,9 @@ QVIndexSet::QVIndexSet(const QVIndexSet& other) : QVObject(), indexes_(other.ind
 
 QVIndexSet& QVIndexSet::operator=(const QVIndexSet& other)
 {
-    if (&other != this)
+    if (&other != this) {
         indexes_ = other.indexes_;
+    }
     return *this;
 }
 
@@ -70,14 +72,16 @@ const char* QVIndexSet::descriptionN(int level)
     size_t used = written > 0 ? static_cast<size_t>(written) : 0;
     bool first = true;
     for (unsigned index : indexes_) {
-        if (used >= size)
+        if (used >= size) {
             break;
+        }
         written = std::snprintf(description_ + used, size - used, first ? " %u" : ", %u", index);
         used += written > 0 ? static_cast<size_t>(written) : 0;
         first = false;
     }
-    if (used < size)
+    if (used < size) {
         std::snprintf(description_ + used, size - used, " }\n");
+    }
     return description_;
 }
 
@@ -88,14 +92,16 @@ void QVIndexSet::addIndex(unsigned index)
 
 void QVIndexSet::addIndexesInRange(unsigned first, unsigned last)
 {
-    if (last < first)
+    if (last < first) {
         return;
+    }
     // Counting up to last inclusive; the test before the increment keeps a range that ends at
     // the largest index from wrapping around.
     for (unsigned index = first;; ++index) {
         indexes_.insert(indexes_.end(), index);
-        if (index == last)
+        if (index == last) {
             break;
+        }
     }
 }
 
@@ -136,10 +142,12 @@ unsigned QVIndexSet::lastIndex() const
 
 void QVIndexSet::enumerateIndexes(void (*fn)(unsigned)) const
 {
-    if (!fn)
+    if (!fn) {
         return;
-    for (unsigned index : indexes_)
+    }
+    for (unsigned index : indexes_) {
         fn(index);
+    }
 }
 
 bool QVIndexSet::isEqual(const QVIndexSet& other)

@@ -85,12 +85,14 @@ const char* QVNumber::className()
 
 const char* QVNumber::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     std::free(description_);
     description_ = static_cast<char*>(std::malloc(64));
-    if (!description_)
+    if (!description_) {
         return nullptr;
+    }
     char* indent = _newTabSpace(level);
     {
         QVCLocaleScope cLocale;
@@ -108,12 +110,15 @@ bool QVNumber::isEqualToNumber(QVNumber* other)
 
 int QVNumber::compareWithNumber(QVNumber* other)
 {
-    if (!other)
+    if (!other) {
         return 0;
-    if (value > other->value)
+    }
+    if (value > other->value) {
         return -1;
-    if (value < other->value)
+    }
+    if (value < other->value) {
         return 1;
+    }
     return 0;
 }
 
@@ -141,8 +146,9 @@ const char* QVNumber::cString()
 
 int qv_abs_int(int v)
 {
-    if (v == INT_MIN)
+    if (v == INT_MIN) {
         return INT_MAX;
+    }
     return v < 0 ? -v : v;
 }
 

@@ -35,8 +35,9 @@ void QVAutoReleasePool::releaseObjects()
         std::vector<QVObject*> batch;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (objects_.empty())
+            if (objects_.empty()) {
                 return;
+            }
             batch.assign(objects_.begin(), objects_.end());
             objects_.clear();
             // The object no longer points at this pool, so a later release to zero elsewhere
@@ -46,7 +47,8 @@ void QVAutoReleasePool::releaseObjects()
                 object->pool_.compare_exchange_strong(self, nullptr);
             }
         }
-        for (QVObject* object : batch)
+        for (QVObject* object : batch) {
             object->release(false);
+        }
     }
 }

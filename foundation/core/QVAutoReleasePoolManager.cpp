@@ -7,8 +7,9 @@ struct QVThreadPoolStackHandle {
     QVAutoReleasePoolManager::PoolStack* stack = nullptr;
     ~QVThreadPoolStackHandle()
     {
-        if (stack)
+        if (stack) {
             QVAutoReleasePoolManager::SharedInstance()->drainAndForgetCurrentThread(stack);
+        }
         stack = nullptr;
     }
 };
@@ -43,8 +44,9 @@ void QVAutoReleasePoolManager::beginPool()
 void QVAutoReleasePoolManager::endPool()
 {
     PoolStack& stack = getPoolStackForCurrentThread();
-    if (stack.empty())
+    if (stack.empty()) {
         return;
+    }
     QVAutoReleasePool* pool = stack.back();
     // Drain while the pool is still current: objects autoreleased by destructors land in it.
     pool->releaseObjects();
@@ -66,8 +68,9 @@ size_t QVAutoReleasePoolManager::threadCount()
 
 void QVAutoReleasePoolManager::drainAndForgetCurrentThread(PoolStack* stack)
 {
-    while (!stack->empty())
+    while (!stack->empty()) {
         endPool();
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stacks_.erase(std::this_thread::get_id());

@@ -6,8 +6,9 @@ locale_t qv_c_locale()
     // formatting of non-ASCII text working.
     static const locale_t locale = [] {
         locale_t made = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        if (!made)
+        if (!made) {
             made = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        }
         return made;
     }();
     return locale;
@@ -23,6 +24,7 @@ QVCLocaleScope::~QVCLocaleScope()
 {
     // uselocale answers LC_GLOBAL_LOCALE when the thread had none of its own, and giving that
     // back restores the global locale.
-    if (previous_)
+    if (previous_) {
         uselocale(previous_);
+    }
 }

@@ -27,8 +27,9 @@ bool format(std::string* line, const char* format, va_list args)
     va_copy(pass, args);
     const int needed = std::vsnprintf(small, sizeof small, format, pass);
     va_end(pass);
-    if (needed < 0)
+    if (needed < 0) {
         return false;
+    }
     if (static_cast<size_t>(needed) < sizeof small) {
         line->assign(small, static_cast<size_t>(needed));
         return true;
@@ -41,22 +42,26 @@ bool format(std::string* line, const char* format, va_list args)
 
 void emit(const char* text, va_list args)
 {
-    if (!text || !gEnabled.load(std::memory_order_acquire))
+    if (!text || !gEnabled.load(std::memory_order_acquire)) {
         return;
+    }
     // A handler that logs itself would wait on its own lock: such lines are dropped.
     thread_local bool inHandler = false;
-    if (inHandler)
+    if (inHandler) {
         return;
+    }
     std::string line;
     try {
-        if (!format(&line, text, args))
+        if (!format(&line, text, args)) {
             return;
+        }
     } catch (const std::bad_alloc&) {
         return; // logging never ends the caller's work
     }
     // A message may end with a line end of its own; ending lines is the log's business.
-    if (!line.empty() && line.back() == '\n')
+    if (!line.empty() && line.back() == '\n') {
         line.pop_back();
+    }
     std::lock_guard<std::mutex> lock(gHandlerMutex);
     if (gHandler) {
         inHandler = true;
@@ -106,10 +111,11 @@ void QVLogSystemError(const char* prefix)
         char text[256];
         // The GNU strerror_r may answer a static string instead of filling the buffer.
         const char* message = strerror_r(err, text, sizeof text);
-        if (prefix && *prefix)
+        if (prefix && *prefix) {
             QVLog("%s: %s", prefix, message);
-        else
+        } else {
             QVLog("%s", message);
+        }
     }
     errno = err;
 }

@@ -22,37 +22,44 @@ bool qvBogusCount(int64_t count, int objSize)
 
 void* qvmalloc(int64_t size)
 {
-    if (size < 0)
+    if (size < 0) {
         qvAllocFailure("Invalid memory allocation size");
-    if (size == 0)
+    }
+    if (size == 0) {
         return nullptr;
+    }
     void* p = std::malloc(static_cast<size_t>(size));
-    if (!p)
+    if (!p) {
         qvAllocFailure("Out of memory");
+    }
     return p;
 }
 
 void* qvrealloc(void* p, int64_t size)
 {
-    if (size < 0)
+    if (size < 0) {
         qvAllocFailure("Invalid memory allocation size");
+    }
     if (size == 0) {
         std::free(p);
         return nullptr;
     }
     void* q =
         p ? std::realloc(p, static_cast<size_t>(size)) : std::malloc(static_cast<size_t>(size));
-    if (!q)
+    if (!q) {
         qvAllocFailure("Out of memory");
+    }
     return q;
 }
 
 void* qvmallocn(int64_t count, int objSize)
 {
-    if (count == 0)
+    if (count == 0) {
         return nullptr;
-    if (qvBogusCount(count, objSize))
+    }
+    if (qvBogusCount(count, objSize)) {
         qvAllocFailure("Bogus memory allocation size");
+    }
     return qvmalloc(count * objSize);
 }
 
@@ -62,8 +69,9 @@ void* qvreallocn(void* p, int64_t count, int objSize)
         std::free(p);
         return nullptr;
     }
-    if (qvBogusCount(count, objSize))
+    if (qvBogusCount(count, objSize)) {
         qvAllocFailure("Bogus memory allocation size");
+    }
     return qvrealloc(p, count * objSize);
 }
 

@@ -13,8 +13,9 @@ QVObject::QVObject() = default;
 
 QVObject::QVObject(QVObject* other)
 {
-    if (other)
+    if (other) {
         tag = other->tag;
+    }
 }
 
 QVObject::~QVObject()
@@ -46,8 +47,9 @@ bool QVObject::autorelease()
     QVAutoReleasePoolManager* manager = QVAutoReleasePoolManager::SharedInstance();
     QVAutoReleasePool* pool = manager->currentPool();
     if (!pool) {
-        if (QVLogIsEnabled())
+        if (QVLogIsEnabled()) {
             _QVLog("autoreleasepool: no active pool, creating default pool");
+        }
         manager->beginPool();
         pool = manager->currentPool();
     }
@@ -62,12 +64,14 @@ bool QVObject::autorelease()
 
 void QVObject::release(bool leavePool)
 {
-    if (refCount_.fetch_sub(1) > 1)
+    if (refCount_.fetch_sub(1) > 1) {
         return;
+    }
     if (leavePool && inPool_.load()) {
         QVAutoReleasePool* pool = pool_.exchange(nullptr);
-        if (pool)
+        if (pool) {
             pool->removeObject(this);
+        }
     }
     delete this;
 }
@@ -109,12 +113,14 @@ const char* QVObject::descriptionN(int level)
 
 const char* QVObject::_descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     std::free(descriptionBuffer_);
     descriptionBuffer_ = static_cast<char*>(std::malloc(64));
-    if (!descriptionBuffer_)
+    if (!descriptionBuffer_) {
         return nullptr;
+    }
     char* indent = _newTabSpace(level);
     std::snprintf(descriptionBuffer_, 64, "%s<%s 0x%p>", indent, idClassName(),
                   static_cast<void*>(this));
@@ -146,8 +152,9 @@ char* QVObject::_newTabSpace(int level)
 {
     const size_t blanks = level > 0 ? static_cast<size_t>(level) * 4 : 0;
     char* text = static_cast<char*>(std::malloc(blanks + 1));
-    if (!text)
+    if (!text) {
         return nullptr;
+    }
     std::memset(text, ' ', blanks);
     text[blanks] = '\0';
     return text;

@@ -51,8 +51,9 @@ void Date::set(int month, int day, int year, int hour, int minute, int second, b
         fields.tm_isdst = current.tm_isdst;
         result = mktime(&fields);
     }
-    if (result < -1)
+    if (result < -1) {
         throw Error("Plist::Date::set() date invalid");
+    }
     time_ = result;
 }
 
@@ -68,18 +69,21 @@ long long Date::secondsSinceDate(const Date& other) const
 
 int Date::compare(const Date& a, const Date& b)
 {
-    if (a.time_ > b.time_)
+    if (a.time_ > b.time_) {
         return 1;
-    if (a.time_ < b.time_)
+    }
+    if (a.time_ < b.time_) {
         return -1;
+    }
     return 0;
 }
 
 std::string Date::timeAsXMLConvention() const
 {
     struct tm fields;
-    if (gmtime_r(&time_, &fields) == nullptr)
+    if (gmtime_r(&time_, &fields) == nullptr) {
         return std::string();
+    }
     char text[64];
     size_t n = strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &fields);
     return std::string(text, n);
@@ -89,8 +93,9 @@ void Date::setTimeFromXMLConvention(const std::string& text)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     if (sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &year, &month, &day, &hour, &minute,
-               &second) != 6)
+               &second) != 6) {
         throw Error("Plist::Date::set() date invalid");
+    }
     set(month, day, year, hour, minute, second, true);
 }
 
@@ -102,8 +107,9 @@ double Date::timeAsAppleEpoch() const
 void Date::setTimeFromAppleEpoch(double seconds)
 {
     // Beyond about 2^62 seconds the sum would not fit a time_t; such a date is not a date.
-    if (!std::isfinite(seconds) || std::fabs(seconds) > 4.0e18)
+    if (!std::isfinite(seconds) || std::fabs(seconds) > 4.0e18) {
         throw Error("Plist: date out of range");
+    }
     time_ = static_cast<time_t>(std::trunc(seconds)) + static_cast<time_t>(kAppleEpochOffset);
 }
 
@@ -115,16 +121,21 @@ const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01
 
 int base64Value(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z')
+    if (c >= 'A' && c <= 'Z') {
         return c - 'A';
-    if (c >= 'a' && c <= 'z')
+    }
+    if (c >= 'a' && c <= 'z') {
         return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
+    }
+    if (c >= '0' && c <= '9') {
         return c - '0' + 52;
-    if (c == '+')
+    }
+    if (c == '+') {
         return 62;
-    if (c == '/')
+    }
+    if (c == '/') {
         return 63;
+    }
     return -1;
 }
 
@@ -144,24 +155,27 @@ void Base64Helper::base64Encode(std::string& out, std::vector<char> data)
         out += kAlphabet[(triple >> 12) & 0x3F];
         out += remaining > 1 ? kAlphabet[(triple >> 6) & 0x3F] : '=';
         out += remaining > 2 ? kAlphabet[triple & 0x3F] : '=';
-        if (remaining >= 3 && ++groups % 18 == 0)
+        if (remaining >= 3 && ++groups % 18 == 0) {
             out += '\n';
+        }
     }
 }
 
 std::vector<char> Base64Helper::base64Decode(const char* text)
 {
     std::vector<char> result;
-    if (text == nullptr)
+    if (text == nullptr) {
         return result;
+    }
     int group[4];
     int filled = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; p++) {
         int value;
-        if (*p == '=')
+        if (*p == '=') {
             value = -2;
-        else if ((value = base64Value(*p)) < 0)
+        } else if ((value = base64Value(*p)) < 0) {
             continue;
+        }
         group[filled++] = value;
         if (value == -2) {
             // Padding ends the data: what the group holds before it is all that is left.
@@ -189,13 +203,15 @@ std::vector<char> Base64Helper::base64Decode(const char* text)
 
 void PlistReader::readPlist(const char* data, long long size, Plist::Object& out)
 {
-    if (data == nullptr || size <= 0)
+    if (data == nullptr || size <= 0) {
         throw Plist::Error("Plist: Empty plist data");
+    }
     Plist::Object root;
-    if (size >= 8 && memcmp(data, "bplist00", 8) == 0)
+    if (size >= 8 && memcmp(data, "bplist00", 8) == 0) {
         PlistBinaryReader::readPlist(data, size, root);
-    else
+    } else {
         PlistXMLReader::readPlist(data, size, root);
+    }
     out = std::move(root);
 }
 
@@ -204,25 +220,29 @@ void PlistReader::readPlist(std::istream& stream, Plist::Object& out)
     std::streampos entry = stream.tellg();
     stream.seekg(0, std::ios::end);
     std::streampos end = stream.tellg();
-    if (entry < 0 || end < 0 || end <= entry)
+    if (entry < 0 || end < 0 || end <= entry) {
         throw Plist::Error("Can't read zero length data");
+    }
     long long length = static_cast<long long>(end - entry);
     stream.seekg(0, std::ios::beg);
     std::vector<char> buffer(static_cast<size_t>(length));
     stream.read(buffer.data(), length);
     // A stream that delivers less than it announced gives what it delivered.
     long long got = static_cast<long long>(stream.gcount());
-    if (got <= 0)
+    if (got <= 0) {
         throw Plist::Error("Can't read zero length data");
+    }
     readPlist(buffer.data(), got, out);
 }
 
 void PlistReader::readPlistFile(const char* path, Plist::Object& out)
 {
     std::ifstream stream;
-    if (path != nullptr)
+    if (path != nullptr) {
         stream.open(path, std::ios::in | std::ios::binary);
-    if (!stream.is_open())
+    }
+    if (!stream.is_open()) {
         throw Plist::Error("Can't open file.");
+    }
     readPlist(stream, out);
 }

@@ -140,8 +140,9 @@ public:
     // The held T, or null when the object holds something else (borrowed).
     template <class T> const T* get() const
     {
-        if (content_ == nullptr || content_->getType() != typeid(T))
+        if (content_ == nullptr || content_->getType() != typeid(T)) {
             return nullptr;
+        }
         return &static_cast<const holder<T>*>(content_)->held;
     }
 
@@ -153,8 +154,9 @@ private:
 template <class T> T obj_cast(const Object& object)
 {
     const T* value = object.template get<T>();
-    if (value == nullptr)
+    if (value == nullptr) {
         throw bad_obj_cast();
+    }
     return *value;
 }
 

@@ -24,8 +24,9 @@ std::vector<unsigned char> PlistBinaryHelper::getRange(const unsigned char* data
                                                        long long size)
 {
     if (data == nullptr || dataSize < 0 || index < 0 || size < 0 || index > dataSize ||
-        size > dataSize - index)
+        size > dataSize - index) {
         throw Error("Out of bounds getRange");
+    }
     return std::vector<unsigned char>(data + index, data + index + size);
 }
 
@@ -33,8 +34,9 @@ std::vector<unsigned char> PlistBinaryHelper::getRange(const std::vector<unsigne
                                                        long long index, long long size)
 {
     long long dataSize = static_cast<long long>(data.size());
-    if (index < 0 || size < 0 || index > dataSize || size > dataSize - index)
+    if (index < 0 || size < 0 || index > dataSize || size > dataSize - index) {
         throw Error("Out of bounds getRange");
+    }
     return std::vector<unsigned char>(data.begin() + index, data.begin() + index + size);
 }
 
@@ -42,20 +44,24 @@ std::vector<unsigned char> PlistBinaryHelper::regulateNullBytes(
     const std::vector<unsigned char>& bytes, unsigned int minBytes)
 {
     std::vector<unsigned char> result(bytes);
-    while (result.size() > minBytes && result.back() == 0)
+    while (result.size() > minBytes && result.back() == 0) {
         result.pop_back();
-    while (result.size() < minBytes)
+    }
+    while (result.size() < minBytes) {
         result.push_back(0);
+    }
     return result;
 }
 
 double PlistBinaryHelper::bytesToDouble(const std::vector<unsigned char>& bytes, bool littleEndian)
 {
-    if (bytes.size() != 8)
+    if (bytes.size() != 8) {
         throw Error("Plist: real size not supported");
+    }
     std::vector<unsigned char> ordered(bytes);
-    if (!littleEndian)
+    if (!littleEndian) {
         std::reverse(ordered.begin(), ordered.end());
+    }
     double value;
     memcpy(&value, ordered.data(), sizeof value);
     return value;
@@ -65,8 +71,9 @@ std::vector<unsigned char> PlistBinaryHelper::doubleToBytes(double value, bool l
 {
     std::vector<unsigned char> bytes(8);
     memcpy(bytes.data(), &value, 8);
-    if (!littleEndian)
+    if (!littleEndian) {
         std::reverse(bytes.begin(), bytes.end());
+    }
     return bytes;
 }
 
@@ -81,8 +88,9 @@ namespace {
 unsigned long long bigEndian(const std::vector<unsigned char>& bytes)
 {
     unsigned long long value = 0;
-    for (unsigned char b : bytes)
+    for (unsigned char b : bytes) {
         value = (value << 8) | b;
+    }
     return value;
 }
 
@@ -91,11 +99,13 @@ unsigned long long bigEndian(const std::vector<unsigned char>& bytes)
 unsigned int readRef(const std::vector<unsigned char>& table, long long position, int size)
 {
     long long tableSize = static_cast<long long>(table.size());
-    if (position < 0 || size < 0 || position > tableSize || size > tableSize - position)
+    if (position < 0 || size < 0 || position > tableSize || size > tableSize - position) {
         throw Error("Out of bounds getRange");
+    }
     uint32_t value = 0;
-    for (int i = 0; i < size; i++)
+    for (int i = 0; i < size; i++) {
         value = (value << 8) | table[static_cast<size_t>(position + i)];
+    }
     return value;
 }
 
@@ -103,17 +113,21 @@ unsigned int readRef(const std::vector<unsigned char>& table, long long position
 long long readInteger(const std::vector<unsigned char>& objects, long long position, int* byteCount)
 {
     unsigned char marker = PlistBinaryHelper::getRange(objects, position, 1)[0];
-    if ((marker & 0xF0) != 0x10)
+    if ((marker & 0xF0) != 0x10) {
         throw Error("Plist: integer expected");
+    }
     int exponent = marker & 0x0F;
-    if (exponent > 4)
+    if (exponent > 4) {
         throw Error("Plist: integer size not supported");
+    }
     int size = 1 << exponent;
     std::vector<unsigned char> bytes = PlistBinaryHelper::getRange(objects, position + 1, size);
-    if (byteCount)
+    if (byteCount) {
         *byteCount = size;
-    if (size <= 4)
+    }
+    if (size <= 4) {
         return static_cast<long long>(bigEndian(bytes));
+    }
     // 8 bytes are the signed value, 16 bytes their low 64 bits.
     std::vector<unsigned char> low(bytes.end() - 8, bytes.end());
     return static_cast<long long>(bigEndian(low));
@@ -153,8 +167,9 @@ std::string utf16ToUTF8(const std::vector<unsigned char>& bytes)
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF)
+        if (u >= 0xD800 && u <= 0xDFFF) {
             u = 0xFFFD;
+        }
         appendUTF8(out, u);
     }
     return out;
@@ -167,17 +182,22 @@ public:
 
     Plist::Object parseObject(unsigned int ref, int depth)
     {
-        if (ref >= d_._offsetTable.size())
+        if (ref >= d_._offsetTable.size()) {
             throw Error("Plist: object reference out of range");
-        if (depth > kMaxDepth)
+        }
+        if (depth > kMaxDepth) {
             throw Error("Plist: nesting too deep");
-        if (onPath_[ref])
+        }
+        if (onPath_[ref]) {
             throw Error("Plist: object reference cycle");
-        if (++values_ > kMaxValues)
+        }
+        if (++values_ > kMaxValues) {
             throw Error("Plist: too many values");
+        }
         long long offset = d_._offsetTable[ref];
-        if (offset >= static_cast<long long>(d_._objectTable.size()))
+        if (offset >= static_cast<long long>(d_._objectTable.size())) {
             throw Error("Plist: object offset out of range");
+        }
         onPath_[ref] = true;
         Plist::Object result = parseAt(offset, depth);
         onPath_[ref] = false;
@@ -191,14 +211,18 @@ private:
         unsigned char marker = objects[static_cast<size_t>(offset)];
         switch (marker & 0xF0) {
         case 0x00:
-            if (marker == 0x08)
+            if (marker == 0x08) {
                 return Plist::Object(false);
-            if (marker == 0x09)
+            }
+            if (marker == 0x09) {
                 return Plist::Object(true);
-            if (marker == 0x00)
+            }
+            if (marker == 0x00) {
                 throw Error("Plist: null byte encountered, unsure how to parse");
-            if (marker == 0x0F)
+            }
+            if (marker == 0x0F) {
                 throw Error("Plist: fill byte encountered, unsure how to parse");
+            }
             throw Error(std::string("Plist: unknown header ") + static_cast<char>(marker));
         case 0x10:
             return Plist::Object(readInteger(objects, offset, nullptr));
@@ -258,8 +282,9 @@ private:
                     readRef(objects, values + i * d_._objRefSize, d_._objRefSize);
                 Plist::Object key = parseObject(keyRef, depth + 1);
                 const std::string* name = key.get<std::string>();
-                if (name == nullptr)
+                if (name == nullptr) {
                     throw Error("Error parsing dictionary.  Key can't be parsed as a string");
+                }
                 dict[*name] = parseObject(valueRef, depth + 1);
             }
             return Plist::Object(std::move(dict));
@@ -272,9 +297,10 @@ private:
     double parseReal(long long offset, unsigned char marker)
     {
         int exponent = marker & 0x0F;
-        if (exponent == 3)
+        if (exponent == 3) {
             return PlistBinaryHelper::bytesToDouble(
                 PlistBinaryHelper::getRange(d_._objectTable, offset + 1, 8), false);
+        }
         if (exponent == 2) {
             // A 4-byte real is a single-precision float.
             unsigned long long bits =
@@ -291,8 +317,9 @@ private:
     // (the exact range is checked by getRange).
     long long checkedCount(long long count, long long elementSize) const
     {
-        if (count > static_cast<long long>(d_._objectTable.size()) / elementSize)
+        if (count > static_cast<long long>(d_._objectTable.size()) / elementSize) {
             throw Error("Out of bounds getRange");
+        }
         return count;
     }
 
@@ -308,23 +335,27 @@ long long PlistBinaryReader::getCount(const PlistHelperData& d, long long positi
 {
     int nibble = marker & 0x0F;
     if (nibble != 0x0F) {
-        if (headerLength)
+        if (headerLength) {
             *headerLength = 1;
+        }
         return nibble;
     }
     int byteCount = 0;
     long long count = readInteger(d._objectTable, position + 1, &byteCount);
-    if (count < 0)
+    if (count < 0) {
         throw Error("Out of bounds getRange");
-    if (headerLength)
+    }
+    if (headerLength) {
         *headerLength = 2 + byteCount;
+    }
     return count;
 }
 
 void PlistBinaryReader::readPlist(const char* data, long long size, Plist::Object& out)
 {
-    if (data == nullptr || size < kHeaderSize + kTrailerSize)
+    if (data == nullptr || size < kHeaderSize + kTrailerSize) {
         throw Error("Plist: binary data too short");
+    }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     std::vector<unsigned char> trailer =
         PlistBinaryHelper::getRange(bytes, size, size - kTrailerSize, kTrailerSize);
@@ -336,10 +367,12 @@ void PlistBinaryReader::readPlist(const char* data, long long size, Plist::Objec
         bigEndian(std::vector<unsigned char>(trailer.begin() + 12, trailer.begin() + 16)));
     unsigned long long tablePosition =
         bigEndian(std::vector<unsigned char>(trailer.begin() + 24, trailer.end()));
-    if (d._offsetByteSize == 0 || d._objRefSize == 0)
+    if (d._offsetByteSize == 0 || d._objRefSize == 0) {
         throw Error("Plist: bad binary trailer");
-    if (tablePosition > static_cast<unsigned long long>(size - kTrailerSize))
+    }
+    if (tablePosition > static_cast<unsigned long long>(size - kTrailerSize)) {
         throw Error("Plist: bad binary trailer");
+    }
     d._offsetTableOffset = static_cast<long long>(tablePosition);
 
     d._objectTable = PlistBinaryHelper::getRange(bytes, size, 0, d._offsetTableOffset);
@@ -347,8 +380,9 @@ void PlistBinaryReader::readPlist(const char* data, long long size, Plist::Objec
         bytes, size, d._offsetTableOffset, size - kTrailerSize - d._offsetTableOffset);
     long long entries = static_cast<long long>(table.size()) / d._offsetByteSize;
     d._offsetTable.reserve(static_cast<size_t>(entries));
-    for (long long i = 0; i < entries; i++)
+    for (long long i = 0; i < entries; i++) {
         d._offsetTable.push_back(readRef(table, i * d._offsetByteSize, d._offsetByteSize));
+    }
 
     BinaryParser parser(d);
     out = parser.parseObject(0, 0);

@@ -22,23 +22,27 @@ std::string firstChildText(const pugi::xml_node& node)
 
 Plist::Object parseNode(const pugi::xml_node& node, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth) {
         throw Plist::Error("Plist: nesting too deep");
+    }
     const char* name = node.name();
     if (strcmp(name, "dict") == 0) {
         Plist::dictionary_type dict;
         pugi::xml_node child = node.first_child();
         while (child) {
-            if (strcmp(child.name(), "key") != 0)
+            if (strcmp(child.name(), "key") != 0) {
                 throw Plist::Error("Plist: XML dictionary key expected but not found");
+            }
             std::string key = firstChildText(child);
             pugi::xml_node value = child.next_sibling();
-            if (!value)
+            if (!value) {
                 throw Plist::Error("Plist: XML dictionary value expected for key " + key +
                                    "but not found");
-            if (strcmp(value.name(), "key") == 0)
+            }
+            if (strcmp(value.name(), "key") == 0) {
                 throw Plist::Error("Plist: XML dictionary value expected for key " + key +
                                    "but found another key node");
+            }
             dict[key] = parseNode(value, depth + 1);
             child = value.next_sibling();
         }
@@ -46,12 +50,14 @@ Plist::Object parseNode(const pugi::xml_node& node, int depth)
     }
     if (strcmp(name, "array") == 0) {
         Plist::array_type array;
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             array.push_back(parseNode(child, depth + 1));
+        }
         return Plist::Object(std::move(array));
     }
-    if (strcmp(name, "string") == 0)
+    if (strcmp(name, "string") == 0) {
         return Plist::Object(firstChildText(node));
+    }
     if (strcmp(name, "integer") == 0) {
         // strtoll is atoll without its undefined behaviour on overflow (it saturates).
         std::string text = firstChildText(node);
@@ -63,10 +69,12 @@ Plist::Object parseNode(const pugi::xml_node& node, int depth)
         double value = strtod_l(text.c_str(), nullptr, qv_c_locale());
         return Plist::Object(value);
     }
-    if (strcmp(name, "true") == 0)
+    if (strcmp(name, "true") == 0) {
         return Plist::Object(true);
-    if (strcmp(name, "false") == 0)
+    }
+    if (strcmp(name, "false") == 0) {
         return Plist::Object(false);
+    }
     if (strcmp(name, "data") == 0) {
         std::string text = firstChildText(node);
         return Plist::Object(Plist::Base64Helper::base64Decode(text.c_str()));
@@ -86,8 +94,9 @@ void PlistXMLReader::readPlist(const char* data, long long size, Plist::Object& 
     pugi::xml_document doc;
     pugi::xml_parse_result result =
         doc.load_buffer(data, static_cast<size_t>(size), pugi::parse_default, pugi::encoding_auto);
-    if (!result)
+    if (!result) {
         throw Plist::Error(std::string("Plist: XML parsed with error ") + result.description());
+    }
     pugi::xml_node root = doc.child("plist").first_child();
     out = parseNode(root, 0);
 }

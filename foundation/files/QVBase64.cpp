@@ -32,8 +32,9 @@ size_t putCharacter(char c, char* out, Base64EncoderState* state)
 // The size of the open file by seeking to its end, rewound afterwards; -1 when unknown.
 long seekSize(FILE* file)
 {
-    if (std::fseek(file, 0, SEEK_END) != 0)
+    if (std::fseek(file, 0, SEEK_END) != 0) {
         return -1;
+    }
     const long size = std::ftell(file);
     std::rewind(file);
     return size;
@@ -43,14 +44,17 @@ long seekSize(FILE* file)
 // releases with delete[]; null on any failure. *size receives its length.
 unsigned char* readSmallFile(const char* path, bool force, size_t* size)
 {
-    if (!path)
+    if (!path) {
         return nullptr;
+    }
     QVUniqueFile file(qv_fopen_utf8(path, "rb"));
-    if (!file)
+    if (!file) {
         return nullptr;
+    }
     if (!force &&
-        !QVBase64Converter::IsFileSizeAcceptable(file.get(), QVBase64Converter::kSizeLimit))
+        !QVBase64Converter::IsFileSizeAcceptable(file.get(), QVBase64Converter::kSizeLimit)) {
         return nullptr;
+    }
     const long length = seekSize(file.get());
     unsigned char* bytes =
         length >= 0 ? new (std::nothrow) unsigned char[static_cast<size_t>(length) + 1] : nullptr;
@@ -89,13 +93,15 @@ void base64_init_encodestate(Base64EncoderState* state)
 size_t base64_encode_length(size_t inputLength, const Base64EncoderState* state)
 {
     const size_t groups = inputLength / 3 + (inputLength % 3 != 0 ? 1 : 0);
-    if (groups > SIZE_MAX / 4)
+    if (groups > SIZE_MAX / 4) {
         return 0;
+    }
     size_t size = groups * 4;
     if (state && state->lineLength != 0 && size > 0) {
         const uint64_t lines = (size - 1) / state->lineLength + 1;
-        if (lines > SIZE_MAX - size)
+        if (lines > SIZE_MAX - size) {
             return 0;
+        }
         size += static_cast<size_t>(lines);
     }
     return size;
@@ -148,8 +154,9 @@ size_t base64_encode_blockend(char* out, Base64EncoderState* state)
         written += putCharacter(base64_encode_value(static_cast<char>(state->pending)),
                                 out + written, state);
         written += putCharacter('=', out + written, state);
-        if (state->step == 1)
+        if (state->step == 1) {
             written += putCharacter('=', out + written, state);
+        }
     }
     // The closing line end only after something was written, so that an empty input stays
     // within base64_encode_length's 0.
@@ -167,15 +174,17 @@ char* QVBase64Converter::ReadFileToBase64EncodedDataURL(const char* path, size_t
 {
     size_t size = 0;
     unsigned char* bytes = readSmallFile(path, force, &size);
-    if (!bytes)
+    if (!bytes) {
         return nullptr;
+    }
     const char* mime = GetMIMEType(path);
     const size_t headerLength =
         std::strlen(kDataURLFormat) - 2 + std::strlen(mime ? mime : kDefaultMIMEType);
     const size_t encodedLength = base64_encode_length(size, nullptr);
     char* url = nullptr;
-    if ((encodedLength > 0 || size == 0) && encodedLength < SIZE_MAX - headerLength - 1)
+    if ((encodedLength > 0 || size == 0) && encodedLength < SIZE_MAX - headerLength - 1) {
         url = new (std::nothrow) char[headerLength + encodedLength + 1];
+    }
     if (url) {
         std::snprintf(url, headerLength + 1, kDataURLFormat, mime ? mime : kDefaultMIMEType);
         outLength = encodeWhole(bytes, size, url + headerLength);
@@ -189,30 +198,36 @@ char* QVBase64Converter::ReadFileToBase64EncodedBuffer(const char* path, size_t&
 {
     size_t size = 0;
     unsigned char* bytes = readSmallFile(path, force, &size);
-    if (!bytes)
+    if (!bytes) {
         return nullptr;
+    }
     const size_t encodedLength = base64_encode_length(size, nullptr);
     char* text = nullptr;
-    if ((encodedLength > 0 || size == 0) && encodedLength < SIZE_MAX)
+    if ((encodedLength > 0 || size == 0) && encodedLength < SIZE_MAX) {
         text = new (std::nothrow) char[encodedLength + 1];
-    if (text)
+    }
+    if (text) {
         outLength = encodeWhole(bytes, size, text);
+    }
     delete[] bytes;
     return text;
 }
 
 const char* QVBase64Converter::GetMIMEType(const char* path)
 {
-    if (!path)
+    if (!path) {
         return nullptr;
+    }
     const char* dot = std::strrchr(path, '.');
     const char* slash = std::strrchr(path, '/');
-    if (!dot || (slash && slash > dot))
+    if (!dot || (slash && slash > dot)) {
         return nullptr;
+    }
     const char* extension = dot + 1;
     const size_t length = std::strlen(extension);
-    if (length > kMaxExtension)
+    if (length > kMaxExtension) {
         return nullptr;
+    }
     char lower[kMaxExtension + 1];
     for (size_t i = 0; i <= length; ++i) {
         const char c = extension[i];
@@ -225,21 +240,25 @@ const char* QVBase64Converter::GetMIMEType(const char* path)
                   {"gif", "image/gif"}, {"svg", "image/svg+xml"}, {"webp", "image/webp"},
                   {"bmp", "image/bmp"}, {"ico", "image/x-icon"}};
     for (const auto& type : kTypes) {
-        if (std::strcmp(lower, type.extension) == 0)
+        if (std::strcmp(lower, type.extension) == 0) {
             return type.mime;
+        }
     }
     return nullptr;
 }
 
 bool QVBase64Converter::IsFileSizeAcceptable(FILE* file, unsigned long limit)
 {
-    if (!file)
+    if (!file) {
         return false;
+    }
     const long size = seekSize(file);
-    if (size < 0)
+    if (size < 0) {
         return false;
-    if (static_cast<unsigned long>(size) <= limit)
+    }
+    if (static_cast<unsigned long>(size) <= limit) {
         return true;
+    }
     QV_LOG("文件大小超过限制（最大支持32KB）\n");
     return false;
 }

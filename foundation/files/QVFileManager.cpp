@@ -40,10 +40,12 @@ bool isFolderPath(const char* path)
 // Accepts the prefix as a folder: already one, made now, or the name is taken.
 bool ensureFolder(const char* path, unsigned mode)
 {
-    if (isFolderPath(path))
+    if (isFolderPath(path)) {
         return true;
-    if (mkdir(path, static_cast<mode_t>(mode & 0xFFFF)) == 0)
+    }
+    if (mkdir(path, static_cast<mode_t>(mode & 0xFFFF)) == 0) {
         return true;
+    }
     return errno == EEXIST;
 }
 
@@ -52,19 +54,22 @@ bool ensureFolder(const char* path, unsigned mode)
 // removed relative to it.
 int removeFolderAt(int parentFd, const char* name, const char* shownPath, int depth)
 {
-    if (depth > kMaxRemovalDepth)
+    if (depth > kMaxRemovalDepth) {
         return -1;
+    }
     const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     QVUniqueFolder dir(fd >= 0 ? fdopendir(fd) : nullptr);
     if (!dir) {
-        if (fd >= 0)
+        if (fd >= 0) {
             close(fd);
+        }
         QV_LOG("Error opening directory %s\n", shownPath);
         return -1;
     }
     while (const dirent* entry = readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
             continue;
+        }
         bool folder = entry->d_type == DT_DIR;
         if (entry->d_type == DT_UNKNOWN) {
             struct stat info;
@@ -89,8 +94,9 @@ int removeFolderAt(int parentFd, const char* name, const char* shownPath, int de
 std::string withoutTrailingSlashes(const char* path)
 {
     std::string own(path);
-    while (own.size() > 1 && own.back() == '/')
+    while (own.size() > 1 && own.back() == '/') {
         own.pop_back();
+    }
     return own;
 }
 
@@ -98,14 +104,16 @@ std::string withoutTrailingSlashes(const char* path)
 
 bool QVFileManagerIsExistItem(const char* path, bool* isFolder)
 {
-    if (!path || !*path || qv_access_utf8(path, F_OK) != 0)
+    if (!path || !*path || qv_access_utf8(path, F_OK) != 0) {
         return false;
+    }
     struct stat info;
     if (isFolder && qv_stat_utf8(path, &info) == 0) {
-        if (info.st_mode & kFolderBit)
+        if (info.st_mode & kFolderBit) {
             *isFolder = true;
-        else if (info.st_mode & kRegularFileBit)
+        } else if (info.st_mode & kRegularFileBit) {
             *isFolder = false;
+        }
     }
     return true;
 }
@@ -113,26 +121,31 @@ bool QVFileManagerIsExistItem(const char* path, bool* isFolder)
 bool QVFileManagerIsPathValid(const char* path)
 {
     struct stat info;
-    if (!path || qv_stat_utf8(path, &info) != 0)
+    if (!path || qv_stat_utf8(path, &info) != 0) {
         return false;
+    }
     const unsigned type = info.st_mode & kTypeMask;
     return type == 0x4000 || type == kCharacterDevice;
 }
 
 bool QVFileManagerCreateDirectory(const char* path, unsigned mode)
 {
-    if (!path || !*path)
+    if (!path || !*path) {
         return false;
+    }
     char* copy = strdup(path);
-    if (!copy)
+    if (!copy) {
         return false;
+    }
     size_t length = std::strlen(copy);
-    while (length > 0 && (copy[length - 1] == '/' || copy[length - 1] == '\\'))
+    while (length > 0 && (copy[length - 1] == '/' || copy[length - 1] == '\\')) {
         copy[--length] = '\0';
+    }
     size_t start = length >= 2 && copy[1] == ':' ? 2 : 0;
     for (size_t i = start; i < length; ++i) {
-        if (copy[i] != '/' && copy[i] != '\\')
+        if (copy[i] != '/' && copy[i] != '\\') {
             continue;
+        }
         copy[i] = '\0';
         const bool skip = copy[0] == '\0' || std::strcmp(copy, "/") == 0;
         if (!skip && !ensureFolder(copy, mode)) {
@@ -149,8 +162,9 @@ bool QVFileManagerCreateDirectory(const char* path, unsigned mode)
 bool QVFileManagerCreateDirectoryIfNeed(const char* path)
 {
     bool folder = false;
-    if (QVFileManagerIsExistItem(path, &folder) && folder)
+    if (QVFileManagerIsExistItem(path, &folder) && folder) {
         return true;
+    }
     return QVFileManagerCreateDirectory(path, kDefaultFolderMode);
 }
 
@@ -166,8 +180,9 @@ bool QVMakeSureFolderPathExists(const QVString& path)
 
 bool qv_copy_dynamic(const char* from, const char* to)
 {
-    if (!from || !to)
+    if (!from || !to) {
         return false;
+    }
     QVUniqueFile source(qv_fopen_utf8(from, "rb"));
     if (!source) {
         QV_LOG("qv_copy_dynamic, fopen, str1 Error:%s, %s", std::strerror(errno), from);
@@ -176,8 +191,9 @@ bool qv_copy_dynamic(const char* from, const char* to)
     // Opening the source itself for writing would truncate it before a byte is read.
     struct stat sourceInfo, targetInfo;
     if (fstat(fileno(source.get()), &sourceInfo) == 0 && qv_stat_utf8(to, &targetInfo) == 0 &&
-        sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino)
+        sourceInfo.st_dev == targetInfo.st_dev && sourceInfo.st_ino == targetInfo.st_ino) {
         return false;
+    }
     QVUniqueFile target(qv_fopen_utf8(to, "wb+"));
     if (!target) {
         QV_LOG("qv_copy_dynamic, fopen, str2 Error:%s, %s", std::strerror(errno), to);
@@ -191,16 +207,18 @@ bool qv_copy_dynamic(const char* from, const char* to)
             ok = false;
             break;
         }
-        if (got < sizeof block)
+        if (got < sizeof block) {
             break;
+        }
     }
     if (std::ferror(source.get())) {
         QV_LOG("%s", "读取源文件时发生错误");
         ok = false;
     }
     source.reset();
-    if (!QVCloseFile(target))
+    if (!QVCloseFile(target)) {
         ok = false;
+    }
     return ok;
 }
 
@@ -211,35 +229,41 @@ bool QVFileManagerCopyItem(const char* from, const char* to)
 
 bool QVFileManagerMoveItem(const char* from, const char* to)
 {
-    if (!from || !to)
+    if (!from || !to) {
         return false;
-    if (qv_rename_utf8(from, to) == 0)
+    }
+    if (qv_rename_utf8(from, to) == 0) {
         return true;
+    }
     QV_LOG("QVFileManagerMoveItem Error:%s", std::strerror(errno));
     return false;
 }
 
 int qv_removeDir(const char* path)
 {
-    if (!path)
+    if (!path) {
         return -1;
+    }
     const std::string own = withoutTrailingSlashes(path);
     return removeFolderAt(AT_FDCWD, own.c_str(), path, 0);
 }
 
 bool QVFileManagerDeleteItem(const char* givenPath)
 {
-    if (!givenPath)
+    if (!givenPath) {
         return false;
+    }
     const std::string own = withoutTrailingSlashes(givenPath);
     const char* path = own.c_str();
     struct stat info;
-    if (lstat(path, &info) != 0)
+    if (lstat(path, &info) != 0) {
         return errno == ENOENT || errno == ENOTDIR;
+    }
     const int result = (info.st_mode & kFolderBit) && S_ISDIR(info.st_mode) ? qv_removeDir(path)
                                                                             : std::remove(path);
-    if (result == 0)
+    if (result == 0) {
         return true;
+    }
     QV_LOG("QVFileManagerDeleteItem Error:%s", std::strerror(errno));
     return false;
 }
@@ -253,8 +277,9 @@ QVArray* QVFileManagerContentsOfDirectory(const char* path)
     }
     QVArray* names = new QVArray();
     while (const dirent* entry = readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) {
             continue;
+        }
         char name[kNameBuffer];
         std::snprintf(name, sizeof name, "%s", entry->d_name);
         QVString* item = new QVString(-1L, name);
@@ -267,8 +292,9 @@ QVArray* QVFileManagerContentsOfDirectory(const char* path)
 int64_t QVFileManagerFileSize(const char* path)
 {
     struct stat info;
-    if (!path || qv_stat_utf8(path, &info) != 0)
+    if (!path || qv_stat_utf8(path, &info) != 0) {
         return 0;
+    }
     return static_cast<int64_t>(info.st_size);
 }
 

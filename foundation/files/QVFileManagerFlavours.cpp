@@ -15,12 +15,14 @@ namespace {
 // for a unit that is not a code point. The conversion does not look at the process locale.
 char* utf8Path(const wchar_t* path)
 {
-    if (!path)
+    if (!path) {
         return nullptr;
+    }
     const size_t units = std::wcslen(path);
     char* converted = qv_utf8_from_wchar_POSIX(path, units * 4 + 1);
-    if (!converted && QVLogIsEnabled())
+    if (!converted && QVLogIsEnabled()) {
         QVLog("wcstombs failed");
+    }
     return converted;
 }
 
@@ -28,8 +30,9 @@ char* utf8Path(const wchar_t* path)
 template <typename Result, typename F> Result withPath(const wchar_t* path, Result failure, F f)
 {
     char* converted = utf8Path(path);
-    if (!converted)
+    if (!converted) {
         return failure;
+    }
     Result result = f(converted);
     std::free(converted);
     return result;
@@ -39,8 +42,9 @@ template <typename Result, typename F>
 Result withPaths(const wchar_t* from, const wchar_t* to, Result failure, F f)
 {
     char* first = utf8Path(from);
-    if (!first)
+    if (!first) {
         return failure;
+    }
     char* second = utf8Path(to);
     if (!second) {
         std::free(first);
@@ -72,11 +76,13 @@ bool QVFileManagerIsPathValidW(const wchar_t* path)
 
 bool QVFileManagerIsPathValidS(QVString* path)
 {
-    if (!path)
+    if (!path) {
         return false;
+    }
     wchar_t* wide = path->wideString();
-    if (!wide)
+    if (!wide) {
         return false;
+    }
     const bool valid = QVFileManagerIsPathValidW(wide);
     std::free(wide);
     return valid;

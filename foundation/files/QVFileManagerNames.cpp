@@ -36,21 +36,24 @@ void splitExtension(const std::string& path, std::string* stem, std::string* ext
 QVString* firstFreePath(QVString* path, const char* ext2)
 {
     const char* chars = QVString::CharsOf(path);
-    if (!chars || !*chars)
+    if (!chars || !*chars) {
         return nullptr;
+    }
     const std::string whole(chars, static_cast<size_t>(path->byteLength()));
     std::string stem, extension;
     splitExtension(whole, &stem, &extension);
     QVString* candidate = ext2 ? _QVString("%s.%s", whole.c_str(), ext2) : _QVString(whole.c_str());
     for (int n = 2; n <= kLastNumber; ++n) {
-        if (!QVFileManagerIsExistItem(QVString::CharsOf(candidate), nullptr))
+        if (!QVFileManagerIsExistItem(QVString::CharsOf(candidate), nullptr)) {
             return candidate;
-        if (!extension.empty())
+        }
+        if (!extension.empty()) {
             candidate = ext2 ? _QVString("%s (%d).%s.%s", stem.c_str(), n, extension.c_str(), ext2)
                              : _QVString("%s (%d).%s", stem.c_str(), n, extension.c_str());
-        else
+        } else {
             candidate = ext2 ? _QVString("%s%d.%s", stem.c_str(), n, ext2)
                              : _QVString("%s%d", stem.c_str(), n);
+        }
     }
     return candidate;
 }
@@ -61,8 +64,9 @@ std::string QVFileManagerHiddenSiblingPath(const std::string& path, const std::s
 {
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty())
+    if (name.empty()) {
         return std::string();
+    }
     const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
     return folder + "/." + name + suffix;
 }
@@ -80,11 +84,13 @@ QVString* QVFileManagerNewPathWithSubPathS(QVString* path, const char* ext2)
 QVString* QVFileManagerTempDirectory()
 {
     const char* base = std::getenv("TMPDIR");
-    if (!base || !*base)
+    if (!base || !*base) {
         base = "/tmp";
+    }
     struct stat info;
-    if (qv_stat_utf8(base, &info) != 0 || !S_ISDIR(info.st_mode))
+    if (qv_stat_utf8(base, &info) != 0 || !S_ISDIR(info.st_mode)) {
         return nullptr;
+    }
     QV_LOG("temp directpry name:%s\n", base);
     return _QVString(base);
 }
@@ -92,16 +98,18 @@ QVString* QVFileManagerTempDirectory()
 QVString* QVFileManagerCreateTempDirectory()
 {
     QVString* base = QVFileManagerTempDirectory();
-    if (!base)
+    if (!base) {
         return nullptr;
+    }
     char random[kOwnRandomCharacters + 1];
     qv_get_rand_str(random, kOwnRandomCharacters);
     const char* baseChars = QVString::CharsOf(base);
     const bool endsWithSlash = base->byteLength() > 0 && baseChars[base->byteLength() - 1] == '/';
     QVString* pattern = _QVString("%s%s%sXXXXXX", baseChars, endsWithSlash ? "" : "/", random);
     // mkdtemp makes the folder with mode 0700 and never reuses an existing name.
-    if (!mkdtemp(static_cast<char*>(*pattern)))
+    if (!mkdtemp(static_cast<char*>(*pattern))) {
         return nullptr;
+    }
     QV_LOG("temp directpry name:%s\n", QVString::CharsOf(pattern));
     return pattern;
 }

@@ -18,8 +18,9 @@ bool isKeptAscii(unsigned char c)
 size_t keptCharacterLength(const char* s, size_t size)
 {
     const size_t length = utf8validlength(s, size);
-    if (length < 2)
+    if (length < 2) {
         return 0;
+    }
     unicode_t cp = 0;
     codepoint_read(s, length, &cp);
     const uint8_t kept = UnicodeCategoryLetter | UnicodeCategoryMark | UnicodeCategoryNumber;
@@ -30,10 +31,12 @@ size_t keptCharacterLength(const char* s, size_t size)
 
 size_t QVMakeSafeFileName(const char* name, const char* fallback, char* out, size_t outSize)
 {
-    if (!out || outSize == 0)
+    if (!out || outSize == 0) {
         return 0;
-    if (!name || !name[0])
+    }
+    if (!name || !name[0]) {
         name = fallback ? fallback : "";
+    }
     const size_t room = outSize - 1;
     const size_t size = std::strlen(name);
     size_t in = 0;
@@ -42,20 +45,23 @@ size_t QVMakeSafeFileName(const char* name, const char* fallback, char* out, siz
         const unsigned char c = static_cast<unsigned char>(name[in]);
         const size_t kept = c >= 0x80 ? keptCharacterLength(name + in, size - in) : 0;
         if (kept > 0) {
-            if (written + kept > room)
+            if (written + kept > room) {
                 break;
+            }
             std::memcpy(out + written, name + in, kept);
             written += kept;
             in += kept;
             continue;
         }
-        if (written + 1 > room)
+        if (written + 1 > room) {
             break;
+        }
         out[written++] = isKeptAscii(c) ? static_cast<char>(c) : '_';
         ++in;
     }
     out[written] = '\0';
-    if (std::strcmp(out, ".") == 0 || std::strcmp(out, "..") == 0)
+    if (std::strcmp(out, ".") == 0 || std::strcmp(out, "..") == 0) {
         std::memset(out, '_', written);
+    }
     return written;
 }

@@ -20,8 +20,9 @@ std::string executableFolder()
 {
     const std::string executable = qv_platform_executable_path();
     const size_t slash = executable.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return std::string();
+    }
     return slash == 0 ? std::string("/") : executable.substr(0, slash);
 }
 
@@ -35,8 +36,9 @@ QVString* QVSystemResourceRootFolder(unsigned encoding)
 QVString* QVSystemResourceRootFolder(unsigned, const char*)
 {
     const std::string root = qv_platform_resource_root();
-    if (root.empty() || !qv_platform_path_exists(root.c_str()))
+    if (root.empty() || !qv_platform_path_exists(root.c_str())) {
         return new QVString();
+    }
     return new QVString(static_cast<long>(root.size()), root.c_str());
 }
 
@@ -62,23 +64,26 @@ char* QVSystemGetHomePath()
 
 char* QVSystemGetAppExePath(char* buf, int size)
 {
-    if (!buf || size <= 0)
+    if (!buf || size <= 0) {
         return nullptr;
+    }
     const std::string folder = executableFolder();
     if (folder.empty()) {
         buf[0] = '\0';
         return nullptr;
     }
-    if (folder.size() >= static_cast<size_t>(size))
+    if (folder.size() >= static_cast<size_t>(size)) {
         return nullptr;
+    }
     std::memcpy(buf, folder.c_str(), folder.size() + 1);
     return buf;
 }
 
 char* QVSystemGetLogPath(char* buf, int size)
 {
-    if (!buf || size <= 0)
+    if (!buf || size <= 0) {
         return nullptr;
+    }
     const std::string documents = qv_platform_documents_folder();
     if (documents.empty()) {
         buf[0] = '\0';
@@ -99,8 +104,9 @@ const char* QVSystemGetDefaultAppName()
     static std::once_flag once;
     std::call_once(once, [] {
         name = qv_platform_application_name();
-        if (name.empty())
+        if (name.empty()) {
             name = kDefaultAppName;
+        }
     });
     return name.c_str();
 }
@@ -121,12 +127,15 @@ QVString* QVSystemAppDataRootFolder(unsigned, const char* name)
 
 char* qv_get_dirname(const char* path)
 {
-    if (!path || !*path)
+    if (!path || !*path) {
         return strdup(".");
+    }
     const size_t last = std::string(path).find_last_of("/\\");
-    if (last == std::string::npos)
+    if (last == std::string::npos) {
         return strdup(".");
-    if (last == 0)
+    }
+    if (last == 0) {
         return strdup("/");
+    }
     return strndup(path, last);
 }

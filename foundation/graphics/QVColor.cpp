@@ -17,12 +17,15 @@ constexpr float kEqualTolerance = 0.01f;
 // undefined, so they saturate.
 int truncated(float scaled)
 {
-    if (std::isnan(scaled))
+    if (std::isnan(scaled)) {
         return 0;
-    if (scaled >= 2147483520.0f)
+    }
+    if (scaled >= 2147483520.0f) {
         return 2147483520;
-    if (scaled <= -2147483648.0f)
+    }
+    if (scaled <= -2147483648.0f) {
         return -2147483647 - 1;
+    }
     return static_cast<int>(scaled);
 }
 
@@ -34,11 +37,14 @@ int byteValue(float component)
 
 bool componentsWithin(const QVColor& a, const QVColor& b, float tolerance)
 {
-    if (a.kind != b.kind)
+    if (a.kind != b.kind) {
         return false;
-    for (int i = 0; i < 8; ++i)
-        if (!(std::fabs(a.components[i] - b.components[i]) <= tolerance))
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (!(std::fabs(a.components[i] - b.components[i]) <= tolerance)) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -135,12 +141,14 @@ const char* QVColor::className()
 
 const char* QVColor::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     std::free(description_);
     description_ = static_cast<char*>(std::malloc(64));
-    if (!description_)
+    if (!description_) {
         return nullptr;
+    }
     char* indent = _newTabSpace(level);
     std::snprintf(description_, 64, "%s<%s 0x%p>%02X%02X%02X\n", indent ? indent : "",
                   idClassName(), static_cast<void*>(this),
@@ -163,8 +171,9 @@ bool QVColor::isEqual(const QVColor& other)
 
 bool QVColor::isAlmostEqual(QVColor* other, float tolerance)
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return componentsWithin(*this, *other, std::clamp(tolerance, 0.001f, 0.6f));
 }
 
@@ -224,13 +233,15 @@ float QVDarkenColorCalculateLuminance(int r, int g, int b)
 
 void QVDarkenColorByPercentageIfNeed(QVColor* color, float percentage)
 {
-    if (!color)
+    if (!color) {
         return;
+    }
     const int r = byteValue(color->components[0]);
     const int g = byteValue(color->components[1]);
     const int b = byteValue(color->components[2]);
-    if (!(QVDarkenColorCalculateLuminance(r, g, b) > 200.0f))
+    if (!(QVDarkenColorCalculateLuminance(r, g, b) > 200.0f)) {
         return;
+    }
     const float f = 1.0f - percentage;
     const int values[3] = {r, g, b};
     for (int i = 0; i < 3; ++i) {

@@ -166,8 +166,9 @@ bool QVRectContainsRect(QVRect a, QVRect b)
 
 bool QVRectIntersectsRect(QVRect a, QVRect b)
 {
-    if (QVRectContainsPoint(a, b.origin) || QVRectContainsPoint(b, a.origin))
+    if (QVRectContainsPoint(a, b.origin) || QVRectContainsPoint(b, a.origin)) {
         return true;
+    }
     const QVRect r = QVRectIntersection(a, b);
     return r.size.width > 0.0f && r.size.height > 0.0f;
 }
@@ -193,30 +194,35 @@ bool QVIsTriangle(QVPoint p0, QVPoint p1, QVPoint p2, float tol)
     const float b = sideLength(p1, p2);
     const float c = sideLength(p2, p0);
     if (tol > 0.0f) {
-        if (a < tol)
+        if (a < tol) {
             return false;
-        if (b < tol && c < tol)
+        }
+        if (b < tol && c < tol) {
             return false;
+        }
     }
     return c <= a + b && b <= a + c && a <= b + c;
 }
 
 bool QVIsContainTriangle(const QVPoint* points, long count, float tol, bool closed)
 {
-    if (!points)
+    if (!points) {
         return false;
+    }
     if (closed) {
         for (long i = 0; count >= 4 && i <= count - 4; ++i) {
             const bool returns = std::fabs(points[i + 3].x - points[i].x) <= 0.01f &&
                                  std::fabs(points[i + 3].y - points[i].y) <= 0.01f;
-            if (returns && QVIsTriangle(points[i], points[i + 1], points[i + 2], tol))
+            if (returns && QVIsTriangle(points[i], points[i + 1], points[i + 2], tol)) {
                 return true;
+            }
         }
         return false;
     }
     for (long i = 0; count >= 3 && i <= count - 3; ++i) {
-        if (QVIsTriangle(points[i], points[i + 1], points[i + 2], tol))
+        if (QVIsTriangle(points[i], points[i + 1], points[i + 2], tol)) {
             return true;
+        }
     }
     return false;
 }
@@ -301,8 +307,9 @@ double QVPixel2UnitType(double v, QVUnitType unit)
 
 void QVPixel2UnitString(double v, QVUnitType unit, char* buffer, size_t size)
 {
-    if (!buffer || size == 0)
+    if (!buffer || size == 0) {
         return;
+    }
     QVCLocaleScope cLocale;
     switch (unit) {
     case kQVUnitTypePixel:
@@ -322,8 +329,9 @@ void QVPixel2UnitString(double v, QVUnitType unit, char* buffer, size_t size)
 
 void QVPixel2RemString(double v, char* buffer, size_t size)
 {
-    if (!buffer || size == 0)
+    if (!buffer || size == 0) {
         return;
+    }
     QVCLocaleScope cLocale;
     std::snprintf(buffer, size, "%0.2frem", v / 10.0);
 }

@@ -26,8 +26,9 @@ QVPath::QVPath() = default;
 
 QVPath::QVPath(QVPath* other)
 {
-    if (!other)
+    if (!other) {
         return;
+    }
     if (other->count_ > 0 && reserveFor(other->count_)) {
         std::memcpy(elements_, other->elements_,
                     sizeof(QVPathElement) * static_cast<size_t>(other->count_));
@@ -69,13 +70,15 @@ const char* QVPath::className()
 
 const char* QVPath::descriptionN(int)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     const char* text = pathDescription();
     const size_t length = std::strlen(text);
     char* description = static_cast<char*>(std::malloc(length + 3));
-    if (!description)
+    if (!description) {
         return idClassName();
+    }
     std::memcpy(description, "(\n", 2);
     std::memcpy(description + 2, text, length + 1);
     std::free(description_);
@@ -105,14 +108,17 @@ bool QVPath::reserveFor(int32_t n)
 {
     shapeKind_ = kShapeUnknown;
     orientation_ = 0;
-    if (n < 0 || count_ > kMaxElements - n)
+    if (n < 0 || count_ > kMaxElements - n) {
         return false;
+    }
     const int32_t needed = count_ + n;
-    if (needed <= capacity_)
+    if (needed <= capacity_) {
         return true;
+    }
     int32_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_;
-    while (capacity < needed)
+    while (capacity < needed) {
         capacity = capacity > kMaxElements / 2 ? kMaxElements : capacity * 2;
+    }
     elements_ = static_cast<QVPathElement*>(
         qvreallocn(elements_, capacity, static_cast<int>(sizeof(QVPathElement))));
     // Unused point slots read as zero rather than as leftover memory.
@@ -124,8 +130,9 @@ bool QVPath::reserveFor(int32_t n)
 
 bool QVPath::appendElement(QVPathElementType type, QVPoint p0, QVPoint p1, QVPoint p2)
 {
-    if (!reserveFor(1))
+    if (!reserveFor(1)) {
         return false;
+    }
     QVPathElement& element = elements_[count_++];
     element.type = type;
     element.points[0] = p0;
@@ -137,11 +144,13 @@ bool QVPath::appendElement(QVPathElementType type, QVPoint p0, QVPoint p1, QVPoi
 bool QVPath::moveTo(float x, float y)
 {
     if (count_ > 0 && count_ - 1 == subpathStart_ &&
-        elements_[count_ - 1].type == kQVPathElementTypeMoveToPoint)
+        elements_[count_ - 1].type == kQVPathElementTypeMoveToPoint) {
         return false;
+    }
     const int32_t index = count_;
-    if (!appendElement(kQVPathElementTypeMoveToPoint, QVPoint{x, y}, QVPointZero, QVPointZero))
+    if (!appendElement(kQVPathElementTypeMoveToPoint, QVPoint{x, y}, QVPointZero, QVPointZero)) {
         return false;
+    }
     subpathStart_ = index;
     return true;
 }
@@ -153,8 +162,9 @@ bool QVPath::moveTo(QVPoint p)
 
 bool QVPath::lineTo(float x, float y)
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
+    }
     return appendElement(kQVPathElementTypeAddLineToPoint, QVPoint{x, y}, QVPointZero, QVPointZero);
 }
 
@@ -165,8 +175,9 @@ bool QVPath::lineTo(QVPoint p)
 
 bool QVPath::quadCurveTo(float cx, float cy, float x, float y)
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
+    }
     return appendElement(kQVPathElementTypeAddQuadCurveToPoint, QVPoint{cx, cy}, QVPoint{x, y},
                          QVPointZero);
 }
@@ -178,8 +189,9 @@ bool QVPath::quadCurveTo(QVPoint control, QVPoint end)
 
 bool QVPath::curveTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
+    }
     return appendElement(kQVPathElementTypeAddCurveToPoint, QVPoint{c1x, c1y}, QVPoint{c2x, c2y},
                          QVPoint{x, y});
 }
@@ -191,10 +203,12 @@ bool QVPath::curveTo(QVPoint c1, QVPoint c2, QVPoint end)
 
 bool QVPath::close(bool)
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
-    if (elements_[count_ - 1].type == kQVPathElementTypeCloseSubpath)
+    }
+    if (elements_[count_ - 1].type == kQVPathElementTypeCloseSubpath) {
         return true;
+    }
     const QVPathElement previous = elements_[count_ - 1];
     appendElement(kQVPathElementTypeCloseSubpath, previous.points[0], previous.points[1],
                   previous.points[2]);
@@ -212,8 +226,9 @@ void QVPath::addRect(QVRect r)
 
 void QVPath::append(QVPath* other)
 {
-    if (!other || other->count_ == 0 || !reserveFor(other->count_))
+    if (!other || other->count_ == 0 || !reserveFor(other->count_)) {
         return;
+    }
     const int32_t oldCount = count_;
     std::memmove(elements_ + count_, other->elements_,
                  sizeof(QVPathElement) * static_cast<size_t>(other->count_));
@@ -239,12 +254,14 @@ void QVPath::applyTransform(QVTransform t)
         QVPathElement& element = elements_[i];
         if (element.type == kQVPathElementTypeCloseSubpath) {
             // A close mirrors the element before it, which is already mapped.
-            if (i > 0)
+            if (i > 0) {
                 std::memcpy(element.points, elements_[i - 1].points, sizeof element.points);
+            }
             continue;
         }
-        for (QVPoint& p : element.points)
+        for (QVPoint& p : element.points) {
             p = mapped(p, t);
+        }
     }
 }
 
@@ -262,8 +279,9 @@ const QVPathElement* QVPath::elementAtIndex(int32_t index) const
 
 QVRect QVPath::boundingBox()
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return QVRectZero;
+    }
     float minX = elements_[0].points[0].x, maxX = minX;
     float minY = elements_[0].points[0].y, maxY = minY;
     auto add = [&](QVPoint p) {
@@ -297,12 +315,15 @@ QVRect QVPath::boundingBox()
 
 bool QVPath::getCurrentPoint(float* x, float* y)
 {
-    if (count_ == 0)
+    if (count_ == 0) {
         return false;
-    if (x)
+    }
+    if (x) {
         *x = elements_[count_ - 1].points[0].x;
-    if (y)
+    }
+    if (y) {
         *y = elements_[count_ - 1].points[0].y;
+    }
     return true;
 }
 
@@ -310,8 +331,9 @@ bool QVPath::isHasCurve()
 {
     for (int32_t i = 0; i < count_; ++i) {
         if (elements_[i].type == kQVPathElementTypeAddQuadCurveToPoint ||
-            elements_[i].type == kQVPathElementTypeAddCurveToPoint)
+            elements_[i].type == kQVPathElementTypeAddCurveToPoint) {
             return true;
+        }
     }
     return false;
 }
@@ -331,8 +353,9 @@ QVArray* QVPath::getSubPaths()
             current->release();
             continue;
         }
-        if (!current)
+        if (!current) {
             continue;
+        }
         switch (element.type) {
         case kQVPathElementTypeAddLineToPoint:
             current->lineTo(element.points[0]);
@@ -361,8 +384,9 @@ QVArray* QVPath::getSubPathsByRightAngle(bool closeEach)
         const QVPathElement& element = elements_[i];
         switch (element.type) {
         case kQVPathElementTypeMoveToPoint:
-            if (closeEach && current)
+            if (closeEach && current) {
                 current->close();
+            }
             current = new QVPath();
             current->fillMode = fillMode;
             current->transform = transform;
@@ -371,8 +395,9 @@ QVArray* QVPath::getSubPathsByRightAngle(bool closeEach)
             current->release();
             break;
         case kQVPathElementTypeCloseSubpath:
-            if (current)
+            if (current) {
                 current->close();
+            }
             break;
         case kQVPathElementTypeAddLineToPoint: {
             float lastX = 0.0f, lastY = 0.0f;

@@ -45,35 +45,43 @@ bool axisAligned(const QVPoint* c, float tol)
 
 bool QVPath::isRectangle(float tol)
 {
-    if (shapeKind_ != kShapeUnknown)
+    if (shapeKind_ != kShapeUnknown) {
         return shapeKind_ == kShapeRectangle;
-    if (count_ < 4 || count_ > 8)
+    }
+    if (count_ < 4 || count_ > 8) {
         return false;
+    }
     std::vector<QVPoint> corners;
     for (int32_t i = 0; i < count_; ++i) {
         const QVPathElement& element = elements_[i];
-        if (isCurve(element.type))
+        if (isCurve(element.type)) {
             return false;
+        }
         if (element.type == kQVPathElementTypeCloseSubpath) {
-            if (!corners.empty())
+            if (!corners.empty()) {
                 corners.push_back(corners.front());
+            }
             continue;
         }
-        if (corners.empty() || differs(element.points[0], corners.back(), tol))
+        if (corners.empty() || differs(element.points[0], corners.back(), tol)) {
             corners.push_back(element.points[0]);
+        }
     }
-    if (corners.size() < 4 || !axisAligned(corners.data(), tol))
+    if (corners.size() < 4 || !axisAligned(corners.data(), tol)) {
         return false;
+    }
     shapeKind_ = kShapeRectangle;
     return true;
 }
 
 bool QVPath::isTriangle(float minSide, float tol)
 {
-    if (shapeKind_ != kShapeUnknown)
+    if (shapeKind_ != kShapeUnknown) {
         return shapeKind_ == kShapeTriangle;
-    if (count_ < 3 || count_ > 6)
+    }
+    if (count_ < 3 || count_ > 6) {
         return false;
+    }
     const QVPoint first = elements_[0].points[0];
     QVPoint last = first;
     float sides[3] = {0.0f, 0.0f, 0.0f};
@@ -82,45 +90,53 @@ bool QVPath::isTriangle(float minSide, float tol)
         const float side = distance(last, to);
         last = to;
         if (side > minSide) {
-            if (sideCount == 3)
+            if (sideCount == 3) {
                 return false;
+            }
             sides[sideCount++] = side;
         }
         return true;
     };
     for (int32_t i = 1; i < count_; ++i) {
         const QVPathElement& element = elements_[i];
-        if (isCurve(element.type))
+        if (isCurve(element.type)) {
             return false;
+        }
         switch (element.type) {
         case kQVPathElementTypeMoveToPoint:
-            if (differs(element.points[0], last, tol))
+            if (differs(element.points[0], last, tol)) {
                 last = element.points[0];
+            }
             break;
         case kQVPathElementTypeAddLineToPoint:
-            if (differs(element.points[0], last, tol) && !measure(element.points[0]))
+            if (differs(element.points[0], last, tol) && !measure(element.points[0])) {
                 return false;
+            }
             break;
         default:
             // The closing side runs from the last point back to the first.
-            if (differs(first, last, tol) && !measure(first))
+            if (differs(first, last, tol) && !measure(first)) {
                 return false;
+            }
             break;
         }
     }
-    if (sideCount != 3)
+    if (sideCount != 3) {
         return false;
+    }
     const bool triangle = sides[1] + sides[2] > sides[0] && sides[0] + sides[1] > sides[2] &&
                           sides[0] + sides[2] > sides[1];
-    if (triangle)
+    if (triangle) {
         shapeKind_ = kShapeTriangle;
+    }
     return triangle;
 }
 
 bool QVPath::isHasRoundCorner(float tol)
 {
-    if (count_ < 3)
+    if (count_ < 3) {
         return false;
+    }
     std::vector<QVPoint> points;
     QVPoint start = QVPointZero;
     for (int32_t i = 0; i < count_; ++i) {
@@ -146,8 +162,9 @@ bool QVPath::isHasRoundCorner(float tol)
 
 bool QVPath::isContainTriangle(float)
 {
-    if (count_ < 3 || count_ > 6)
+    if (count_ < 3 || count_ > 6) {
         return false;
+    }
     std::vector<QVPoint> points;
     for (int32_t i = 0; i < count_; ++i) {
         const QVPathElement& element = elements_[i];
@@ -177,23 +194,26 @@ bool QVPath::isContainTriangle(float)
         }
         if (added && points.size() >= 4 &&
             QVIsContainTriangle(points.data(), static_cast<long>(points.size()),
-                                kContainTriangleSide, true))
+                                kContainTriangleSide, true)) {
             return true;
+        }
     }
     return false;
 }
 
 int32_t QVPath::getPathDirection()
 {
-    if (orientation_ != 0)
+    if (orientation_ != 0) {
         return orientation_;
+    }
     int32_t answer = kDirectionCounterClockwise;
     bool first = true;
     std::vector<QVPoint> points;
     QVPoint start = QVPointZero;
     auto finish = [&]() {
-        if (points.empty())
+        if (points.empty()) {
             return;
+        }
         const int32_t direction =
             getSubPathDirection(points.data(), static_cast<long>(points.size()));
         if (first) {
@@ -220,8 +240,9 @@ int32_t QVPath::getPathDirection()
             break;
         }
     }
-    if (answer != kDirectionMixed)
+    if (answer != kDirectionMixed) {
         finish();
+    }
     orientation_ = answer;
     return answer;
 }
@@ -247,8 +268,9 @@ float GetCurveLenght(QVPoint p0, QVPoint p1, QVPoint p2)
     // The length is the antiderivative's growth from 0 to 1.
     const float closed =
         CalculateCalculusValue(1.0f, p0, p1, p2) - CalculateCalculusValue(0.0f, p0, p1, p2);
-    if (std::isfinite(closed) && closed >= 0.0f)
+    if (std::isfinite(closed) && closed >= 0.0f) {
         return closed;
+    }
     // Straight or doubling-back curves defeat the closed form: sum chords instead.
     double length = 0.0;
     QVPoint previous = p0;
@@ -262,29 +284,33 @@ float GetCurveLenght(QVPoint p0, QVPoint p1, QVPoint p2)
 
 float _calculateSlope(QVPoint p, QVPoint q)
 {
-    if (std::fabs(q.x - p.x) < 0.1f || std::fabs(q.y - p.y) < 0.1f)
+    if (std::fabs(q.x - p.x) < 0.1f || std::fabs(q.y - p.y) < 0.1f) {
         return 0.0f;
+    }
     return (q.y - p.y) / (q.x - p.x);
 }
 
 bool _hasNonPerpendicularAngle(const QVPoint* points, long count, float tol)
 {
-    if (!points || count < 3)
+    if (!points || count < 3) {
         return false;
+    }
     QVPoint reference = points[0];
     for (long i = 1; i <= count - 2; ++i) {
         const QVPoint p = points[i];
         const float dx = p.x - reference.x;
         const float dy = p.y - reference.y;
         if (std::fabs(dx) <= tol && std::fabs(dy) <= tol) {
-            if (std::fabs(dx) < 0.01f || std::fabs(dy) < 0.01f)
+            if (std::fabs(dx) < 0.01f || std::fabs(dy) < 0.01f) {
                 reference = p;
+            }
             continue;
         }
         const float s1 = _calculateSlope(points[i - 1], reference);
         const float s2 = std::fabs(dx) < 0.1f || std::fabs(dy) < 0.1f ? 0.0f : dy / dx;
-        if (std::fabs(s1 - s2) > 0.1f)
+        if (std::fabs(s1 - s2) > 0.1f) {
             return true;
+        }
         reference = p;
     }
     return false;
@@ -292,8 +318,9 @@ bool _hasNonPerpendicularAngle(const QVPoint* points, long count, float tol)
 
 int32_t getSubPathDirection(const QVPoint* points, long count)
 {
-    if (!points || count <= 0)
+    if (!points || count <= 0) {
         return QVPath::kDirectionCounterClockwise;
+    }
     double sum = 0.0;
     for (long i = 0; i < count; ++i) {
         const QVPoint p = points[i];

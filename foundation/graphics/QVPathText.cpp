@@ -32,14 +32,16 @@ void quadraticAsCubic(QVPoint from, QVPoint control, QVPoint end, QVPoint* c1, Q
 void appendTo(char* buffer, size_t* length, const char* format, ...) QV_PRINTF_FORMAT(3, 4);
 void appendTo(char* buffer, size_t* length, const char* format, ...)
 {
-    if (*length + 1 >= kDescriptionBytes)
+    if (*length + 1 >= kDescriptionBytes) {
         return;
+    }
     va_list args;
     va_start(args, format);
     const int written = std::vsnprintf(buffer + *length, kDescriptionBytes - *length, format, args);
     va_end(args);
-    if (written > 0)
+    if (written > 0) {
         *length = std::min(kDescriptionBytes - 1, *length + static_cast<size_t>(written));
+    }
 }
 
 } // namespace
@@ -52,8 +54,9 @@ QVString* QVPath::textString(float scale)
     QVPoint current = QVPointZero;
     QVPoint subpathStart = QVPointZero;
     auto writeMove = [&]() {
-        if (movePending)
+        if (movePending) {
             text->appendFormat("m%0.0f,%0.0f", scaled(move.x, scale), scaled(move.y, scale));
+        }
         movePending = false;
     };
     for (int32_t i = 0; i < count_; ++i) {
@@ -104,9 +107,10 @@ QVString* QVPath::svgString(float scale)
     bool movePending = false;
     QVPoint move = QVPointZero;
     auto writeMove = [&](bool trailingSpace) {
-        if (movePending)
+        if (movePending) {
             text->appendFormat(trailingSpace ? "M %0.4f %0.4f " : "M %0.4f %0.4f",
                                scaled(move.x, scale), scaled(move.y, scale));
+        }
         movePending = false;
     };
     for (int32_t i = 0; i < count_; ++i) {
@@ -171,8 +175,9 @@ const char* QVPath::pathDescription()
             break;
         }
     }
-    if (length == 0)
+    if (length == 0) {
         appendTo(buffer, &length, "(null path)");
+    }
     appendTo(buffer, &length, fillMode == 1 ? " fillMode(EO)" : " fillMode(Normal)");
     const QVRect box = boundingBox();
     appendTo(buffer, &length, " boundingBox(%f, %f, %f, %f)", static_cast<double>(box.origin.x),

@@ -35,15 +35,19 @@ double degreesOf(float radians)
 
 float intoFullCircle(float degrees)
 {
-    if (!std::isfinite(degrees))
+    if (!std::isfinite(degrees)) {
         return degrees;
+    }
     // Far-off values are reduced exactly first, so that the steps below stay few.
-    if (std::fabs(degrees) >= 720.0f)
+    if (std::fabs(degrees) >= 720.0f) {
         degrees = std::fmod(degrees, 360.0f);
-    while (degrees < 0.0f)
+    }
+    while (degrees < 0.0f) {
         degrees += 360.0f;
-    while (degrees >= 360.0f)
+    }
+    while (degrees >= 360.0f) {
         degrees -= 360.0f;
+    }
     return degrees;
 }
 
@@ -63,8 +67,9 @@ void normalisedMetrics(float ascent, float descent, float* outAscent, float* out
 
 float atLeastMinimum(float side)
 {
-    if (std::isnan(side) || side < kMinimumEmSide)
+    if (std::isnan(side) || side < kMinimumEmSide) {
         return kMinimumEmSide;
+    }
     return side;
 }
 
@@ -187,15 +192,17 @@ QVTransform QVTransformFromRect(QVRect from, QVRect to)
 
 QVTransform QVTransformFromCTM(const float* m)
 {
-    if (!m)
+    if (!m) {
         return QVTransformIdentity;
+    }
     return QVTransform{m[0], m[1], m[2], m[3], m[4], m[5]};
 }
 
 QVTransform QVTransformFromCTM(const double* m)
 {
-    if (!m)
+    if (!m) {
         return QVTransformIdentity;
+    }
     return QVTransform{static_cast<float>(m[0]), static_cast<float>(m[1]),
                        static_cast<float>(m[2]), static_cast<float>(m[3]),
                        static_cast<float>(m[4]), static_cast<float>(m[5])};
@@ -216,8 +223,9 @@ QVTransform QVTransformFromQVString(QVString*)
 QVTransform QVPDFTransformGetTransfromForRotatedPage(QVSize size, int rotation)
 {
     int turn = rotation % 360;
-    if (turn < 0)
+    if (turn < 0) {
         turn += 360;
+    }
     const float w = size.width;
     const float h = size.height;
     QVTransform t =
@@ -294,11 +302,13 @@ float QVPDFTransformGetRotation(QVTransform M, float, float, float)
     const QVPoint end = apply(M, 1.0f, 0.0f);
     const float vx = end.x - origin.x;
     const float vy = end.y - origin.y;
-    if (std::fabs(vx) < kAngleEpsilon && std::fabs(vy) < kAngleEpsilon)
+    if (std::fabs(vx) < kAngleEpsilon && std::fabs(vy) < kAngleEpsilon) {
         return 0.0f;
+    }
     float angle = std::fmod(std::atan2(vy, vx), kTwoPi);
-    if (std::fabs(angle) < kAngleEpsilon)
+    if (std::fabs(angle) < kAngleEpsilon) {
         angle = 0.0f;
+    }
     return intoFullCircle(static_cast<float>(degreesOf(angle)));
 }
 
@@ -369,7 +379,8 @@ float QVPDFTwoPointDirectionAngle(QVPoint p, QVPoint q)
 
 int RectPointIndex(QVPoint p, QVPoint q)
 {
-    if (q.x >= p.x)
+    if (q.x >= p.x) {
         return q.y >= p.y ? 0 : 1;
+    }
     return q.y < p.y ? 2 : 3;
 }

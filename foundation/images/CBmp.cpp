@@ -34,8 +34,9 @@ void writeLE16(unsigned char* p, uint16_t v)
 
 void writeLE32(unsigned char* p, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         p[i] = uint8_t(v >> (8 * i));
+    }
 }
 
 int bytesPerSourcePixel(BMPColorSpace colorSpace)
@@ -126,28 +127,33 @@ uint32_t CBmp::RowStride(uint32_t width)
 bool CBmp::ParseHeaders(const unsigned char* h, size_t available, uint64_t fileSize,
                         Layout* layout) const
 {
-    if (available < kHeaderSize || readLE16(h) != kBmpSignature)
+    if (available < kHeaderSize || readLE16(h) != kBmpSignature) {
         return false;
+    }
     const unsigned char* info = h + kFileHeaderSize;
     const uint32_t infoSize = readLE32(info);
     const int32_t width = int32_t(readLE32(info + 4));
     const int32_t height = int32_t(readLE32(info + 8));
     if (infoSize < kInfoHeaderSize || readLE16(info + 14) != kBitsPerPixel ||
-        readLE32(info + 16) != kCompressionNone)
+        readLE32(info + 16) != kCompressionNone) {
         return false;
+    }
     // A negative height means rows stored top-down; INT32_MIN has no positive counterpart.
-    if (width <= 0 || height == 0 || height == INT32_MIN)
+    if (width <= 0 || height == 0 || height == INT32_MIN) {
         return false;
+    }
     const uint32_t rows = height < 0 ? uint32_t(-height) : uint32_t(height);
     size_t bytes;
-    if (!qvImageBufferSize(uint64_t(width) * 3 + 3, rows, 1, &bytes))
+    if (!qvImageBufferSize(uint64_t(width) * 3 + 3, rows, 1, &bytes)) {
         return false;
+    }
     const uint32_t stride = RowStride(uint32_t(width));
     bytes = size_t(stride) * rows;
     const uint64_t offset = readLE32(h + 10);
     if (offset < kFileHeaderSize + uint64_t(infoSize) || offset > fileSize ||
-        fileSize - offset < bytes)
+        fileSize - offset < bytes) {
         return false;
+    }
     *layout = Layout{uint32_t(width),
                      rows,
                      height < 0,
@@ -185,8 +191,9 @@ void CBmp::Adopt(const Layout& layout, unsigned char* pixels)
         for (uint32_t top = 0, bottom = layout.height - 1; top < bottom; ++top, --bottom) {
             unsigned char* a = pixels + size_t(top) * layout.stride;
             unsigned char* b = pixels + size_t(bottom) * layout.stride;
-            for (uint32_t i = 0; i < layout.stride; ++i)
+            for (uint32_t i = 0; i < layout.stride; ++i) {
                 std::swap(a[i], b[i]);
+            }
         }
     }
     std::free(m_pixels);
@@ -199,15 +206,17 @@ void CBmp::Adopt(const Layout& layout, unsigned char* pixels)
 bool CBmp::Load(const char* path)
 {
     QVUniqueFile file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file) {
         return false;
+    }
     struct stat st;
     unsigned char headers[kHeaderSize];
     Layout layout;
     if (fstat(fileno(file.get()), &st) != 0 || st.st_size < 0 ||
         std::fread(headers, 1, kHeaderSize, file.get()) != kHeaderSize ||
-        !ParseHeaders(headers, kHeaderSize, uint64_t(st.st_size), &layout))
+        !ParseHeaders(headers, kHeaderSize, uint64_t(st.st_size), &layout)) {
         return false;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(layout.bytes));
     const bool read = pixels && std::fseek(file.get(), long(layout.offset), SEEK_SET) == 0 &&
                       std::fread(pixels, 1, layout.bytes, file.get()) == layout.bytes;
@@ -223,11 +232,13 @@ bool CBmp::Load(const char* path)
 bool CBmp::LoadFileData(const unsigned char* data, size_t count)
 {
     Layout layout;
-    if (!data || !ParseHeaders(data, count, count, &layout))
+    if (!data || !ParseHeaders(data, count, count, &layout)) {
         return false;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(layout.bytes));
-    if (!pixels)
+    if (!pixels) {
         return false;
+    }
     std::memcpy(pixels, data + layout.offset, layout.bytes);
     Adopt(layout, pixels);
     return true;
@@ -240,12 +251,14 @@ bool CBmp::LoadBuffer(const unsigned char* source, int width, int height, int /*
     size_t sourceBytes;
     size_t bytes;
     if (!source || step == 0 || !qvImageBufferSize(width, height, step, &sourceBytes) ||
-        !qvImageBufferSize(uint64_t(width) * 3 + 3, height, 1, &bytes))
+        !qvImageBufferSize(uint64_t(width) * 3 + 3, height, 1, &bytes)) {
         return false;
+    }
     const uint32_t stride = RowStride(uint32_t(width));
     auto* pixels = static_cast<unsigned char*>(std::calloc(size_t(stride) * height, 1));
-    if (!pixels)
+    if (!pixels) {
         return false;
+    }
     const size_t sourceStride = size_t(width) * step;
     for (int i = 0; i < height; ++i) {
         const int stored = flip ? height - 1 - i : i;
@@ -264,8 +277,9 @@ void CBmp::ConvertToBGR(const unsigned char* source, int width, int height,
     const int step = bytesPerSourcePixel(colorSpace);
     size_t sourceBytes;
     if (!source || !destination || step == 0 ||
-        !qvImageBufferSize(width, height, step, &sourceBytes))
+        !qvImageBufferSize(width, height, step, &sourceBytes)) {
         return;
+    }
     const size_t sourceStride = size_t(width) * step;
     const size_t destinationStride = size_t(width) * 3;
     for (int i = 0; i < height; ++i) {
@@ -277,8 +291,9 @@ void CBmp::ConvertToBGR(const unsigned char* source, int width, int height,
 
 bool CBmp::Save(const char* path) const
 {
-    if (!m_pixels)
+    if (!m_pixels) {
         return false;
+    }
     unsigned char h[kHeaderSize];
     writeLE16(h, m_fileHeader.bfType);
     writeLE32(h + 2, m_fileHeader.bfSize);
@@ -299,8 +314,9 @@ bool CBmp::Save(const char* path) const
     writeLE32(info + 36, m_infoHeader.biClrImportant);
 
     FILE* fp = std::fopen(path, "wb");
-    if (!fp)
+    if (!fp) {
         return false;
+    }
     const size_t bytes = size_t(m_stride) * Height();
     bool ok = std::fwrite(h, 1, kHeaderSize, fp) == kHeaderSize &&
               std::fwrite(m_pixels, 1, bytes, fp) == bytes;
@@ -367,6 +383,7 @@ void CBmp::CMYKToRGBApprox(unsigned char c, unsigned char m, unsigned char y, un
 
 void CBmp::bmp_reverse_memcpy(unsigned char* destination, const unsigned char* source, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         destination[count - 1 - i] = source[i];
+    }
 }

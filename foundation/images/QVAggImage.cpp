@@ -55,12 +55,14 @@ const Extension kExtensions[] = {
 int packedLayout(const agg::rendering_buffer& buffer)
 {
     const unsigned width = buffer.width();
-    if (!buffer.buf() || width == 0 || buffer.height() == 0 || buffer.stride() <= 0)
+    if (!buffer.buf() || width == 0 || buffer.height() == 0 || buffer.stride() <= 0) {
         return -1;
+    }
     const unsigned perPixel = unsigned(buffer.stride()) / width;
     const unsigned bytes = perPixel > 3 ? 4 : 3;
-    if (uint64_t(width) * bytes != uint64_t(buffer.stride()))
+    if (uint64_t(width) * bytes != uint64_t(buffer.stride())) {
         return -1;
+    }
     return bytes == 4 ? 3 : 2;
 }
 
@@ -75,39 +77,46 @@ void freeBuffer(agg::rendering_buffer& buffer)
 int agg_detectFileType(const char* path)
 {
     FILE* fp = path ? std::fopen(path, "rb") : nullptr;
-    if (!fp)
+    if (!fp) {
         return AGG_FILE_TYPE_UNKNOWN;
+    }
     unsigned char head[16];
     const size_t got = std::fread(head, 1, sizeof head, fp);
     std::fclose(fp);
-    for (const Signature& s : _aggg_signatures)
-        if (got >= s.count && std::memcmp(head, s.bytes, s.count) == 0)
+    for (const Signature& s : _aggg_signatures) {
+        if (got >= s.count && std::memcmp(head, s.bytes, s.count) == 0) {
             return s.type;
+        }
+    }
     return AGG_FILE_TYPE_UNKNOWN;
 }
 
 int agg_getFileType(const char* path)
 {
     const char* dot = path ? std::strrchr(path, '.') : nullptr;
-    if (!dot)
+    if (!dot) {
         return AGG_FILE_TYPE_UNKNOWN;
+    }
     // The extension, ASCII-lower-cased and cut to four characters.
     char extension[5] = {};
     for (size_t i = 0; i < 4 && dot[1 + i]; ++i) {
         const char c = dot[1 + i];
         extension[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
     }
-    for (const Extension& e : kExtensions)
-        if (std::strcmp(extension, e.name) == 0)
+    for (const Extension& e : kExtensions) {
+        if (std::strcmp(extension, e.name) == 0) {
             return e.type;
+        }
+    }
     return AGG_FILE_TYPE_UNKNOWN;
 }
 
 int agg_save_png(const char* path, const agg::rendering_buffer& buffer)
 {
     const int layout = packedLayout(buffer);
-    if (layout < 0)
+    if (layout < 0) {
         return 0;
+    }
     return png_utils_save_buffer_to_png(path, buffer.buf(), int(buffer.width()),
                                         int(buffer.height()), layout);
 }
@@ -115,8 +124,9 @@ int agg_save_png(const char* path, const agg::rendering_buffer& buffer)
 int agg_save_jpeg(const char* path, const agg::rendering_buffer& buffer, int quality)
 {
     const int layout = packedLayout(buffer);
-    if (layout < 0)
+    if (layout < 0) {
         return 0;
+    }
     return jpeg_utils_save_buffer_to_jpeg(path, buffer.buf(), int(buffer.width()),
                                           int(buffer.height()), quality, layout);
 }
@@ -124,8 +134,9 @@ int agg_save_jpeg(const char* path, const agg::rendering_buffer& buffer, int qua
 int agg_save_tiff(const char* path, const agg::rendering_buffer& buffer)
 {
     const int layout = packedLayout(buffer);
-    if (layout < 0)
+    if (layout < 0) {
         return 0;
+    }
     return tiff_utils_save_buffer_to_tiff(path, buffer.buf(), int(buffer.width()),
                                           int(buffer.height()), layout);
 }
@@ -133,13 +144,15 @@ int agg_save_tiff(const char* path, const agg::rendering_buffer& buffer)
 int agg_save_bmp(const char* path, const agg::rendering_buffer& buffer)
 {
     const int layout = packedLayout(buffer);
-    if (layout < 0)
+    if (layout < 0) {
         return 0;
+    }
     // Flipped so that the picture's top row is stored last, as BMP keeps it.
     CBmp bmp;
     if (!bmp.LoadBuffer(buffer.buf(), int(buffer.width()), int(buffer.height()), buffer.stride(),
-                        BMPColorSpace(layout), true))
+                        BMPColorSpace(layout), true)) {
         return 0;
+    }
     return bmp.Save(path) ? 1 : 0;
 }
 
@@ -150,13 +163,16 @@ int agg_apply_image_mask_buffer_rgba32(const agg::rendering_buffer& image,
     for (unsigned y = 0; y < image.height(); ++y) {
         for (unsigned x = 0; x < image.width(); ++x) {
             unsigned char pixel[4] = {0, 0, 0, 0};
-            if (image.buf())
+            if (image.buf()) {
                 std::memcpy(pixel, image.row_ptr(int(y)) + size_t(x) * 4, 4);
+            }
             unsigned char maskPixel[4] = {0, 0, 0, 0};
-            if (mask.buf() && x < mask.width() && y < mask.height())
+            if (mask.buf() && x < mask.width() && y < mask.height()) {
                 std::memcpy(maskPixel, mask.row_ptr(int(y)) + size_t(x) * 4, 4);
-            if (!output.buf() || x >= output.width() || y >= output.height())
+            }
+            if (!output.buf() || x >= output.width() || y >= output.height()) {
                 continue;
+            }
             const unsigned char gray = agg_rgbToGray(maskPixel[0], maskPixel[1], maskPixel[2]);
             unsigned char* out = output.row_ptr(int(y)) + size_t(x) * 4;
             out[0] = pixel[0];
@@ -172,11 +188,14 @@ int agg_apply_image_mask(const char* imagePath, const char* maskPath, const char
                          int quality)
 {
     const int target = agg_getFileType(outputPath);
-    if (target != AGG_FILE_TYPE_PNG && target != AGG_FILE_TYPE_JPEG && target != AGG_FILE_TYPE_BMP)
+    if (target != AGG_FILE_TYPE_PNG && target != AGG_FILE_TYPE_JPEG &&
+        target != AGG_FILE_TYPE_BMP) {
         return 0;
+    }
     agg::rendering_buffer image;
-    if (!agg_load_image_rgba32(imagePath, image, 0))
+    if (!agg_load_image_rgba32(imagePath, image, 0)) {
         return 0;
+    }
     agg::rendering_buffer mask;
     if (!agg_load_image_rgba32(maskPath, mask, 0)) {
         freeBuffer(image);
@@ -191,12 +210,13 @@ int agg_apply_image_mask(const char* imagePath, const char* maskPath, const char
         agg_apply_image_mask_buffer_rgba32(image, mask, output);
         const int width = int(image.width());
         const int height = int(image.height());
-        if (target == AGG_FILE_TYPE_BMP)
+        if (target == AGG_FILE_TYPE_BMP) {
             result = agg_save_bmp(outputPath, output);
-        else if (target == AGG_FILE_TYPE_JPEG)
+        } else if (target == AGG_FILE_TYPE_JPEG) {
             result = jpeg_utils_save_buffer_to_jpeg(outputPath, pixels, width, height, quality, 3);
-        else
+        } else {
             result = png_utils_save_buffer_to_png(outputPath, pixels, width, height, 3);
+        }
         std::free(pixels);
     }
     freeBuffer(image);
@@ -214,16 +234,19 @@ agg::rendering_buffer agg_copy_rendering_buffer_rect(const agg::rendering_buffer
     const int64_t top = std::max<int64_t>(std::min(rect.y1, rect.y2), 0);
     const int64_t right = std::min<int64_t>(std::max(rect.x1, rect.x2), sourceWidth);
     const int64_t bottom = std::min<int64_t>(std::max(rect.y1, rect.y2), sourceHeight);
-    if (right <= left || bottom <= top)
+    if (right <= left || bottom <= top) {
         return result;
+    }
     const size_t width = size_t(right - left);
     const size_t height = size_t(bottom - top);
     size_t bytes;
-    if (!qvImageBufferSize(int64_t(width), int64_t(height), 4, &bytes))
+    if (!qvImageBufferSize(int64_t(width), int64_t(height), 4, &bytes)) {
         return result;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!pixels)
+    if (!pixels) {
         return result;
+    }
     std::memset(pixels, 255, bytes);
     result.attach(pixels, unsigned(width), unsigned(height), int(width * 4));
     if (source.buf()) {

@@ -42,8 +42,9 @@ int attachDecoded(Decoded image, int outBytes, int bottomUp, agg::rendering_buff
     }
     size_t bytes;
     unsigned char* out = nullptr;
-    if (qvImageBufferSize(image.width, image.height, outBytes, &bytes))
+    if (qvImageBufferSize(image.width, image.height, outBytes, &bytes)) {
         out = static_cast<unsigned char*>(std::malloc(bytes));
+    }
     if (!out) {
         std::free(image.pixels);
         return 0;
@@ -60,8 +61,9 @@ int attachDecoded(Decoded image, int outBytes, int bottomUp, agg::rendering_buff
                 d[0] = s[0];
                 d[1] = s[1];
                 d[2] = s[2];
-                if (image.channels == 4 && outBytes == 4)
+                if (image.channels == 4 && outBytes == 4) {
                     d[3] = s[3];
+                }
             }
         }
     }
@@ -75,11 +77,13 @@ int attachDecoded(Decoded image, int outBytes, int bottomUp, agg::rendering_buff
 int pngDecode(const char* path, Decoded* result)
 {
     const QVUniqueFile file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file) {
         return 0;
+    }
     const QVPngStructs structs(QVPngStructs::Direction::Read);
-    if (!structs.ok())
+    if (!structs.ok()) {
         return 0;
+    }
     png_structp png = structs.png();
     png_infop info = structs.info();
     unsigned char* volatile pixels = nullptr;
@@ -91,12 +95,15 @@ int pngDecode(const char* path, Decoded* result)
     png_read_info(png, info);
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
-    if (depth == 16)
+    if (depth == 16) {
         png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE)
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8)
+    }
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) {
         png_set_expand_gray_1_2_4_to_8(png);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -106,15 +113,19 @@ int pngDecode(const char* path, Decoded* result)
     size_t bytes;
     if (png_get_bit_depth(png, info) != 8 || channels < 1 || channels > 4 ||
         !qvImageBufferSize(width, height, channels, &bytes) ||
-        png_get_rowbytes(png, info) != size_t(width) * channels)
+        png_get_rowbytes(png, info) != size_t(width) * channels) {
         png_longjmp(png, 1);
+    }
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!pixels)
+    if (!pixels) {
         png_longjmp(png, 1);
+    }
     const size_t stride = size_t(width) * channels;
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, pixels + size_t(y) * stride, nullptr);
+        }
+    }
     *result = Decoded{pixels, width, height, channels};
     return 1;
 }
@@ -124,8 +135,9 @@ int pngDecode(const char* path, Decoded* result)
 int jpegDecode(const char* path, Decoded* result)
 {
     const QVUniqueFile file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file) {
         return 0;
+    }
     jpeg_decompress_struct cinfo{};
     QVJpegErrorManager errors;
     cinfo.err = qvJpegErrorManagerInit(&errors, agg_jpeg_error_exit);
@@ -146,41 +158,48 @@ int jpegDecode(const char* path, Decoded* result)
     size_t work;
     // Bounded before libjpeg sizes its own buffers from the header.
     if ((space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK) ||
-        !qvImageBufferSize(cinfo.image_width, cinfo.image_height, 4, &work))
+        !qvImageBufferSize(cinfo.image_width, cinfo.image_height, 4, &work)) {
         std::longjmp(errors.jump, 1);
+    }
     jpeg_start_decompress(&cinfo);
     const int components = cinfo.output_components;
     if (components != (space == JCS_GRAYSCALE ? 1
                        : space == JCS_RGB     ? 3
                                               : 4) ||
-        !qvImageBufferSize(cinfo.output_width, cinfo.output_height, channels, &bytes))
+        !qvImageBufferSize(cinfo.output_width, cinfo.output_height, channels, &bytes)) {
         std::longjmp(errors.jump, 1);
+    }
     pixels = static_cast<unsigned char*>(std::malloc(bytes));
     line = static_cast<unsigned char*>(std::malloc(size_t(cinfo.output_width) * components));
-    if (!pixels || !line)
+    if (!pixels || !line) {
         std::longjmp(errors.jump, 1);
+    }
     const bool inverted = space == JCS_CMYK && cinfo.saw_Adobe_marker;
     const size_t stride = size_t(cinfo.output_width) * channels;
     while (cinfo.output_scanline < cinfo.output_height) {
         unsigned char* row = pixels + size_t(cinfo.output_scanline) * stride;
         JSAMPROW target = space == JCS_CMYK ? line : row;
-        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1)
+        if (jpeg_read_scanlines(&cinfo, &target, 1) != 1) {
             std::longjmp(errors.jump, 1);
-        if (space != JCS_CMYK)
+        }
+        if (space != JCS_CMYK) {
             continue;
+        }
         for (JDIMENSION x = 0; x < cinfo.output_width; ++x) {
             const unsigned char* s = line + size_t(x) * 4;
             unsigned char ink[4];
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
                 ink[i] = inverted ? 255 - s[i] : s[i];
+            }
             agg_cmyk_to_rgb(ink[0], ink[1], ink[2], ink[3], &row[x * 3], &row[x * 3 + 1],
                             &row[x * 3 + 2]);
         }
     }
     jpeg_finish_decompress(&cinfo);
     // libjpeg pads a cut-off file with gray and only warns; such a picture is not the file's.
-    if (errors.truncated)
+    if (errors.truncated) {
         std::longjmp(errors.jump, 1);
+    }
     *result = Decoded{pixels, cinfo.output_width, cinfo.output_height, channels};
     std::free(line);
     return 1;
@@ -211,8 +230,9 @@ unsigned tiffSample(const unsigned char* line, uint64_t index, int bits)
 int tiffDecode(const char* path, Decoded* result)
 {
     const QVUniqueTiff owner(qvTiffOpenQuiet(path, "r"));
-    if (!owner)
+    if (!owner) {
         return 0;
+    }
     TIFF* tif = owner.get();
     uint32_t width = 0;
     uint32_t height = 0;
@@ -238,8 +258,9 @@ int tiffDecode(const char* path, Decoded* result)
         (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) ||
         planar != PLANARCONFIG_CONTIG || format != SAMPLEFORMAT_UINT || TIFFIsTiled(tif) ||
         !qvImageBufferSize(width, height, channels, &bytes) || lineSize <= 0 ||
-        uint64_t(lineSize) < (rowBits + 7) / 8 || uint64_t(lineSize) > kQVImageMaxBufferBytes)
+        uint64_t(lineSize) < (rowBits + 7) / 8 || uint64_t(lineSize) > kQVImageMaxBufferBytes) {
         return 0;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
     auto* line = static_cast<unsigned char*>(std::malloc(size_t(lineSize)));
     bool ok = pixels && line;
@@ -269,16 +290,19 @@ int tiffDecode(const char* path, Decoded* result)
 int loadBmp(const char* path, agg::rendering_buffer& buffer, int bottomUp, int outBytes)
 {
     CBmp bmp;
-    if (!bmp.Load(path))
+    if (!bmp.Load(path)) {
         return 0;
+    }
     const uint32_t width = bmp.Width();
     const uint32_t height = bmp.Height();
     size_t bytes;
     unsigned char* out = nullptr;
-    if (qvImageBufferSize(width, height, outBytes, &bytes))
+    if (qvImageBufferSize(width, height, outBytes, &bytes)) {
         out = static_cast<unsigned char*>(std::malloc(bytes));
-    if (!out)
+    }
+    if (!out) {
         return 0;
+    }
     std::memset(out, 255, bytes);
     const size_t outStride = size_t(width) * outBytes;
     for (uint32_t i = 0; i < height; ++i) {

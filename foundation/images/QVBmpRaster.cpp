@@ -18,11 +18,14 @@ bool inside(const CBmp& image, uint64_t x, uint64_t y)
 // Every pixel of the image, in stored order.
 template <typename Fn> void forEachPixel(CBmp& image, Fn fn)
 {
-    if (!image.Pixels())
+    if (!image.Pixels()) {
         return;
-    for (uint32_t y = 0; y < image.Height(); ++y)
-        for (uint32_t x = 0; x < image.Width(); ++x)
+    }
+    for (uint32_t y = 0; y < image.Height(); ++y) {
+        for (uint32_t x = 0; x < image.Width(); ++x) {
             fn(image.PixelAt(x, y));
+        }
+    }
 }
 
 void setPixel(unsigned char* pixel, TagRGB colour)
@@ -35,10 +38,12 @@ void setPixel(unsigned char* pixel, TagRGB colour)
 // Halves away from zero, as std::round does.
 unsigned char clampRound(double v)
 {
-    if (v < 0.0)
+    if (v < 0.0) {
         return 0;
-    if (v > 255.0)
+    }
+    if (v > 255.0) {
         return 255;
+    }
     return static_cast<unsigned char>(std::round(v));
 }
 
@@ -46,15 +51,17 @@ unsigned char clampRound(double v)
 int64_t roundedCoordinate(double v)
 {
     const double r = std::round(v);
-    if (!(r >= 0.0) || r > 4294967295.0)
+    if (!(r >= 0.0) || r > 4294967295.0) {
         return -1;
+    }
     return int64_t(r);
 }
 
 void addLine(std::set<TagPoint>& points, TagPoint a, TagPoint b)
 {
-    for (const TagPoint& p : BmpGetLinePoint(a, b))
+    for (const TagPoint& p : BmpGetLinePoint(a, b)) {
         points.insert(p);
+    }
 }
 
 } // namespace
@@ -79,46 +86,54 @@ void BmpTransBlackWhite(CBmp& image, double factor)
 void BmpReverseColor(CBmp& image)
 {
     forEachPixel(image, [](unsigned char* p) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             p[i] = static_cast<unsigned char>(255 - p[i]);
+        }
     });
 }
 
 void BmpAdjustBr(CBmp& image, double gain, double offset)
 {
     forEachPixel(image, [gain, offset](unsigned char* p) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             p[i] = clampRound(p[i] * gain + offset);
+        }
     });
 }
 
 void BmpHorFlip(CBmp& image)
 {
-    if (!image.Pixels())
+    if (!image.Pixels()) {
         return;
+    }
     const uint32_t width = image.Width();
-    for (uint32_t y = 0; y < image.Height(); ++y)
-        for (uint32_t x = 0; x < width / 2; ++x)
+    for (uint32_t y = 0; y < image.Height(); ++y) {
+        for (uint32_t x = 0; x < width / 2; ++x) {
             std::swap_ranges(image.PixelAt(x, y), image.PixelAt(x, y) + 3,
                              image.PixelAt(width - 1 - x, y));
+        }
+    }
 }
 
 void BmpVerFlip(CBmp& image)
 {
-    if (!image.Pixels())
+    if (!image.Pixels()) {
         return;
+    }
     const uint32_t height = image.Height();
     const size_t rowBytes = size_t(image.Width()) * 3;
-    for (uint32_t y = 0; y < height / 2; ++y)
+    for (uint32_t y = 0; y < height / 2; ++y) {
         std::swap_ranges(image.PixelAt(0, y), image.PixelAt(0, y) + rowBytes,
                          image.PixelAt(0, height - 1 - y));
+    }
 }
 
 void BmpResize(CBmp& image, uint32_t width, uint32_t height)
 {
     CBmp resized;
-    if (!resized.Init(width, height))
+    if (!resized.Init(width, height)) {
         return;
+    }
     const uint32_t oldWidth = image.Width();
     const uint32_t oldHeight = image.Height();
     if (image.Pixels() && resized.Pixels()) {
@@ -139,58 +154,72 @@ void BmpResize(CBmp& image, uint32_t width, uint32_t height)
 CBmp BmpCopy(const CBmp& image, TagPoint origin, uint32_t width, uint32_t height)
 {
     CBmp copy;
-    if (!copy.Init(width, height) || !copy.Pixels())
+    if (!copy.Init(width, height) || !copy.Pixels()) {
         return copy;
-    for (uint32_t j = 0; j < height; ++j)
+    }
+    for (uint32_t j = 0; j < height; ++j) {
         for (uint32_t i = 0; i < width; ++i) {
             const uint64_t x = uint64_t(origin.x) + i;
             const uint64_t y = uint64_t(origin.y) + j;
-            if (inside(image, x, y))
+            if (inside(image, x, y)) {
                 std::memcpy(copy.PixelAt(i, j), image.PixelAt(uint32_t(x), uint32_t(y)), 3);
+            }
         }
+    }
     return copy;
 }
 
 CBmp BmpCut(CBmp& image, TagPoint origin, uint32_t width, uint32_t height, TagRGB colour)
 {
     CBmp copy = BmpCopy(image, origin, width, height);
-    for (uint64_t y = origin.y; y < uint64_t(origin.y) + height && y < image.Height(); ++y)
-        for (uint64_t x = origin.x; x < uint64_t(origin.x) + width && x < image.Width(); ++x)
-            if (image.Pixels())
+    for (uint64_t y = origin.y; y < uint64_t(origin.y) + height && y < image.Height(); ++y) {
+        for (uint64_t x = origin.x; x < uint64_t(origin.x) + width && x < image.Width(); ++x) {
+            if (image.Pixels()) {
                 setPixel(image.PixelAt(uint32_t(x), uint32_t(y)), colour);
+            }
+        }
+    }
     return copy;
 }
 
 void BmpPaste(CBmp& target, const CBmp& source, TagPoint origin)
 {
-    if (!source.Pixels())
+    if (!source.Pixels()) {
         return;
-    for (uint32_t j = 0; j < source.Height(); ++j)
+    }
+    for (uint32_t j = 0; j < source.Height(); ++j) {
         for (uint32_t i = 0; i < source.Width(); ++i) {
             const uint64_t x = uint64_t(origin.x) + i;
             const uint64_t y = uint64_t(origin.y) + j;
-            if (inside(target, x, y))
+            if (inside(target, x, y)) {
                 std::memcpy(target.PixelAt(uint32_t(x), uint32_t(y)), source.PixelAt(i, j), 3);
+            }
         }
+    }
 }
 
 bool BmpTransparent(CBmp& target, const CBmp& source, double alpha, TagPoint origin)
 {
-    if (!(alpha >= 0.0 && alpha <= 1.0))
+    if (!(alpha >= 0.0 && alpha <= 1.0)) {
         return false;
-    if (!source.Pixels())
+    }
+    if (!source.Pixels()) {
         return true;
-    for (uint32_t j = 0; j < source.Height(); ++j)
+    }
+    for (uint32_t j = 0; j < source.Height(); ++j) {
         for (uint32_t i = 0; i < source.Width(); ++i) {
             const uint64_t x = uint64_t(origin.x) + i;
             const uint64_t y = uint64_t(origin.y) + j;
-            if (!inside(target, x, y))
+            if (!inside(target, x, y)) {
                 continue;
+            }
             unsigned char* t = target.PixelAt(uint32_t(x), uint32_t(y));
             const unsigned char* s = source.PixelAt(i, j);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 t[k] = clampRound(t[k] * alpha + s[k] * (1.0 - alpha));
+            }
         }
+    }
     return true;
 }
 
@@ -198,13 +227,15 @@ uint32_t BmpCalcAvgColor(const CBmp& image)
 {
     const uint32_t width = image.Width();
     const uint32_t height = image.Height();
-    if (!image.Pixels() || width == 0 || height == 0)
+    if (!image.Pixels() || width == 0 || height == 0) {
         return 0;
+    }
     uint64_t sum = 0;
     for (uint32_t y = 0; y < height; ++y) {
         const unsigned char* row = image.PixelAt(0, y);
-        for (size_t i = 0; i < size_t(width) * 3; ++i)
+        for (size_t i = 0; i < size_t(width) * 3; ++i) {
             sum += row[i];
+        }
     }
     return uint32_t(sum / width / height / 3);
 }
@@ -222,8 +253,9 @@ bool BmpRotatePoint(TagPoint centre, double angle, TagPoint point, TagPoint& out
     const double dy = double(point.y) - double(centre.y);
     const int64_t x = roundedCoordinate(dx * std::cos(angle) + dy * std::sin(angle) + centre.x);
     const int64_t y = roundedCoordinate(dy * std::cos(angle) - dx * std::sin(angle) + centre.y);
-    if (x < 0 || y < 0)
+    if (x < 0 || y < 0) {
         return false;
+    }
     out = TagPoint{uint32_t(x), uint32_t(y)};
     return true;
 }
@@ -238,8 +270,9 @@ TagPointList BmpGetLinePoint(TagPoint a, TagPoint b)
         const int64_t step = left.y <= right.y ? 1 : -1;
         for (int64_t y = left.y;; y += step) {
             points.push_back(TagPoint{left.x, uint32_t(y)});
-            if (y == int64_t(right.y))
+            if (y == int64_t(right.y)) {
                 break;
+            }
         }
         return points;
     }
@@ -253,16 +286,20 @@ TagPointList BmpGetLinePoint(TagPoint a, TagPoint b)
             const int64_t y = int64_t(std::round(ly + d * (ry - ly) / span));
             const int64_t next = int64_t(std::round(ly + (d + 1) * (ry - ly) / span));
             points.push_back(TagPoint{column.x, uint32_t(y)});
-            for (int64_t r = y + 1; r <= next - 1; ++r)
-                if (r >= int64_t(left.y) && r <= int64_t(right.y))
+            for (int64_t r = y + 1; r <= next - 1; ++r) {
+                if (r >= int64_t(left.y) && r <= int64_t(right.y)) {
                     points.push_back(TagPoint{column.x, uint32_t(r)});
+                }
+            }
         } else {
             const int64_t y = int64_t(std::round(ly - d * (ly - ry) / span));
             const int64_t last = int64_t(std::round(ly - (d + 1) * (ly - ry) / span)) + 1;
             points.push_back(TagPoint{column.x, uint32_t(y)});
-            for (int64_t r = y - 1; r >= last; --r)
-                if (r >= int64_t(right.y) && r <= int64_t(left.y))
+            for (int64_t r = y - 1; r >= last; --r) {
+                if (r >= int64_t(right.y) && r <= int64_t(left.y)) {
                     points.push_back(TagPoint{column.x, uint32_t(r)});
+                }
+            }
         }
     }
     return points;
@@ -270,11 +307,13 @@ TagPointList BmpGetLinePoint(TagPoint a, TagPoint b)
 
 TagPointList BmpGetPolygonPoint(const TagPointList& corners)
 {
-    if (corners.empty())
+    if (corners.empty()) {
         return {};
+    }
     std::set<TagPoint> points;
-    for (size_t i = 0; i + 1 < corners.size(); ++i)
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
         addLine(points, corners[i], corners[i + 1]);
+    }
     addLine(points, corners.front(), corners.back());
     return TagPointList(points.begin(), points.end());
 }
@@ -282,8 +321,9 @@ TagPointList BmpGetPolygonPoint(const TagPointList& corners)
 TagPointList BmpGetRectPoint(TagPoint origin, uint32_t width, uint32_t height)
 {
     // An empty rectangle has no outline (its far corner would wrap around).
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0) {
         return {};
+    }
     const uint32_t right = origin.x + (width - 1);
     const uint32_t top = origin.y + (height - 1);
     return BmpGetPolygonPoint(
@@ -293,15 +333,17 @@ TagPointList BmpGetRectPoint(TagPoint origin, uint32_t width, uint32_t height)
 TagPointList BmpGetCirclePoint(TagPoint centre, uint32_t radius)
 {
     TagPointList points;
-    if (radius == 0)
+    if (radius == 0) {
         return points;
+    }
     const double r = radius;
     // First quadrant around (0, 0).
     for (uint32_t x = 0; x <= radius; ++x) {
         const int64_t y = int64_t(std::round(std::sqrt(r * r - double(x) * x)));
         points.push_back(TagPoint{x, uint32_t(y)});
-        if (x == radius)
+        if (x == radius) {
             break;
+        }
         const double next = double(x) + 1;
         const int64_t y2 = int64_t(std::round(std::sqrt(std::max(0.0, r * r - next * next))));
         // Fill a steep gap down the column, moving to the next column once it lies closer.
@@ -324,14 +366,16 @@ TagPointList BmpGetCirclePoint(TagPoint centre, uint32_t radius)
     const size_t quadrant = points.size();
     for (size_t i = 0; i < quadrant; ++i) {
         const int64_t mirror = 2 * cx - int64_t(points[i].x);
-        if (int64_t(points[i].x) != cx && mirror >= 0)
+        if (int64_t(points[i].x) != cx && mirror >= 0) {
             points.push_back(TagPoint{uint32_t(mirror), points[i].y});
+        }
     }
     const size_t half = points.size();
     for (size_t i = 0; i < half; ++i) {
         const int64_t mirror = 2 * cy - int64_t(points[i].y);
-        if (int64_t(points[i].y) != cy && mirror >= 0)
+        if (int64_t(points[i].y) != cy && mirror >= 0) {
             points.push_back(TagPoint{points[i].x, uint32_t(mirror)});
+        }
     }
     return points;
 }
@@ -346,19 +390,24 @@ TagPointList BmpGetAreaPoint(const TagPointList& boundary, TagPoint seed, uint32
         const TagPoint p = *frontier.begin();
         TagPoint candidates[4];
         int count = 0;
-        if (uint64_t(p.y) + 1 < limitY)
+        if (uint64_t(p.y) + 1 < limitY) {
             candidates[count++] = TagPoint{p.x, p.y + 1};
-        if (p.y != 0)
+        }
+        if (p.y != 0) {
             candidates[count++] = TagPoint{p.x, p.y - 1};
-        if (p.x != 0)
+        }
+        if (p.x != 0) {
             candidates[count++] = TagPoint{p.x - 1, p.y};
-        if (uint64_t(p.x) + 1 < limitX)
+        }
+        if (uint64_t(p.x) + 1 < limitX) {
             candidates[count++] = TagPoint{p.x + 1, p.y};
-        for (int i = 0; i < count; ++i)
+        }
+        for (int i = 0; i < count; ++i) {
             if (!visited.count(candidates[i]) && !walls.count(candidates[i])) {
                 visited.insert(candidates[i]);
                 frontier.insert(candidates[i]);
             }
+        }
         frontier.erase(p);
     }
     return TagPointList(visited.begin(), visited.end());
@@ -367,11 +416,13 @@ TagPointList BmpGetAreaPoint(const TagPointList& boundary, TagPoint seed, uint32
 void BmpRotate(CBmp& image, TagPoint centre, double angle, TagPoint origin, uint32_t width,
                uint32_t height, TagRGB colour)
 {
-    if (!image.Pixels())
+    if (!image.Pixels()) {
         return;
+    }
     CBmp kept;
-    if (!kept.Init(image.Width(), image.Height()))
+    if (!kept.Init(image.Width(), image.Height())) {
         return;
+    }
     std::memcpy(kept.Pixels(), image.Pixels(), size_t(image.Stride()) * image.Height());
     BmpCut(image, origin, width, height, colour);
 
@@ -379,35 +430,40 @@ void BmpRotate(CBmp& image, TagPoint centre, double angle, TagPoint origin, uint
                                  TagPoint{origin.x + width, origin.y + height},
                                  TagPoint{origin.x, origin.y + height}};
     double farthest = 0.0;
-    for (const TagPoint& c : corners)
+    for (const TagPoint& c : corners) {
         farthest = std::max(farthest, PointCalcDist(centre, c));
+    }
     // Shifting everything by g keeps the rotated points non-negative while they are computed.
     const uint32_t g = uint32_t(std::round(farthest)) + 10;
     const TagPoint shiftedCentre{centre.x + g, centre.y + g};
     TagPointList outline;
     for (const TagPoint& c : corners) {
         TagPoint rotated;
-        if (!BmpRotatePoint(shiftedCentre, angle, TagPoint{c.x + g, c.y + g}, rotated))
+        if (!BmpRotatePoint(shiftedCentre, angle, TagPoint{c.x + g, c.y + g}, rotated)) {
             return;
+        }
         outline.push_back(rotated);
     }
     outline = BmpGetPolygonPoint(outline);
     TagPoint seed;
-    if (!BmpRotatePoint(shiftedCentre, angle, TagPoint{origin.x + g + 1, origin.y + g + 1}, seed))
+    if (!BmpRotatePoint(shiftedCentre, angle, TagPoint{origin.x + g + 1, origin.y + g + 1}, seed)) {
         return;
+    }
     TagPointList area = BmpGetAreaPoint(outline, seed, centre.x + 2 * g, centre.y + 2 * g);
     area.insert(area.end(), outline.begin(), outline.end());
 
     // Each destination pixel takes the nearest source pixel under the inverse rotation.
     for (const TagPoint& p : area) {
-        if (p.x < g || p.y < g)
+        if (p.x < g || p.y < g) {
             continue;
+        }
         const TagPoint destination{p.x - g, p.y - g};
         TagPoint source;
         if (BmpRotatePoint(centre, -angle, destination, source) &&
-            inside(image, destination.x, destination.y) && inside(kept, source.x, source.y))
+            inside(image, destination.x, destination.y) && inside(kept, source.x, source.y)) {
             std::memcpy(image.PixelAt(destination.x, destination.y),
                         kept.PixelAt(source.x, source.y), 3);
+        }
     }
 }
 
@@ -421,14 +477,16 @@ void BmpDrawPoint(CBmp& image, TagPoint point, TagRGB colour)
         QV_LOG("Height is over!");
         return;
     }
-    if (image.Pixels())
+    if (image.Pixels()) {
         setPixel(image.PixelAt(point.x, point.y), colour);
+    }
 }
 
 void BmpDrawPoints(CBmp& image, const TagPointList& points, TagRGB colour)
 {
-    for (const TagPoint& p : points)
+    for (const TagPoint& p : points) {
         BmpDrawPoint(image, p, colour);
+    }
 }
 
 void BmpDrawLine(CBmp& image, TagPoint a, TagPoint b, TagRGB colour)

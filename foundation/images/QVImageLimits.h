@@ -15,14 +15,17 @@ constexpr uint64_t kQVImageMaxBufferBytes = uint64_t(1) << 29;
 // not positive or the product exceeds kQVImageMaxBufferBytes.
 inline bool qvImageBufferSize(int64_t width, int64_t height, int64_t components, size_t* bytes)
 {
-    if (width <= 0 || height <= 0 || components <= 0)
+    if (width <= 0 || height <= 0 || components <= 0) {
         return false;
+    }
     const uint64_t limit = kQVImageMaxBufferBytes;
-    if (uint64_t(width) > limit || uint64_t(height) > limit || uint64_t(components) > 16)
+    if (uint64_t(width) > limit || uint64_t(height) > limit || uint64_t(components) > 16) {
         return false;
+    }
     const uint64_t row = uint64_t(width) * uint64_t(components);
-    if (row > limit || uint64_t(height) > limit / row)
+    if (row > limit || uint64_t(height) > limit / row) {
         return false;
+    }
     *bytes = size_t(row * uint64_t(height));
     return true;
 }

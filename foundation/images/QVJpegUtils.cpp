@@ -24,8 +24,9 @@ void jpegRecordMessage(j_common_ptr cinfo, int level)
     // end of the data, after which the rest of the picture is invented.
     if (level < 0) {
         cinfo->err->num_warnings++;
-        if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
             reinterpret_cast<QVJpegErrorManager*>(cinfo->err)->truncated = true;
+        }
     }
 }
 
@@ -58,8 +59,9 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
              int layout)
 {
     QVUniqueFile file(std::fopen(path, "wb"));
-    if (!file)
+    if (!file) {
         return 0;
+    }
     int sourceBytes;
     switch (layout) {
     case kGray:
@@ -78,8 +80,9 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
     }
     const int components = layout == kGray ? 1 : 3;
     size_t total;
-    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total))
+    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total)) {
         return 0;
+    }
     const size_t sourceStride = size_t(width) * sourceBytes;
     const size_t rowBytes = size_t(width) * components;
     const bool converts = layout != kGray && layout != kRGB;
@@ -87,8 +90,9 @@ int jpegSave(const char* path, const unsigned char* pixels, int width, int heigh
     unsigned char* batch = nullptr;
     if (converts) {
         batch = static_cast<unsigned char*>(std::malloc(rowBytes * batchRows));
-        if (!batch)
+        if (!batch) {
             return 0;
+        }
     }
 
     // Owners are made before setjmp and left alone after it, so that a longjmp skips no

@@ -25,8 +25,9 @@ QVPngStructs::QVPngStructs(Direction direction) : direction_(direction)
 QVPngStructs::~QVPngStructs()
 {
     png_infop* info = info_ ? &info_ : nullptr;
-    if (direction_ == Direction::Read)
+    if (direction_ == Direction::Read) {
         png_destroy_read_struct(&png_, info, nullptr);
-    else
+    } else {
         png_destroy_write_struct(&png_, info);
+    }
 }

@@ -31,18 +31,21 @@ int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int he
                  size_t rowBytes)
 {
     const QVPngStructs structs(QVPngStructs::Direction::Write);
-    if (!structs.ok())
+    if (!structs.ok()) {
         return 0;
+    }
     png_structp png = structs.png();
     png_infop info = structs.info();
-    if (setjmp(png_jmpbuf(png)))
+    if (setjmp(png_jmpbuf(png))) {
         return 0;
+    }
     png_init_io(png, file.get());
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int r = 0; r < height; ++r)
+    for (int r = 0; r < height; ++r) {
         png_write_row(png, rows + size_t(r) * rowBytes);
+    }
     png_write_end(png, info);
     // A full disk often shows only when the buffered tail is flushed.
     return QVCloseFile(file) ? 1 : 0;
@@ -51,8 +54,9 @@ int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int he
 int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
 {
     QVUniqueFile file(std::fopen(path, "wb"));
-    if (!file)
+    if (!file) {
         return 0;
+    }
     int colorType;
     int bytesPerPixel;
     switch (layout) {
@@ -80,16 +84,19 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
         return 0;
     }
     size_t sourceBytes;
-    if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes))
+    if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes)) {
         return 0;
-    if (layout != kBGR && layout != kCMYK)
+    }
+    if (layout != kBGR && layout != kCMYK) {
         return pngWriteRows(std::move(file), pixels, width, height, colorType,
                             size_t(width) * bytesPerPixel);
+    }
 
     const size_t pixelCount = size_t(width) * size_t(height);
     auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
-    if (!rgb)
+    if (!rgb) {
         return 0;
+    }
     for (size_t i = 0; i < pixelCount; ++i) {
         const unsigned char* s = pixels + i * bytesPerPixel;
         unsigned char* d = rgb + i * 3;
@@ -120,14 +127,17 @@ struct AlphaImage {
 int pngReadWithAlpha(const char* path, AlphaImage* image)
 {
     const QVUniqueFile file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file) {
         return 0;
+    }
     unsigned char signature[8];
-    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         return 0;
+    }
     const QVPngStructs structs(QVPngStructs::Direction::Read);
-    if (!structs.ok())
+    if (!structs.ok()) {
         return 0;
+    }
     png_structp png = structs.png();
     png_infop info = structs.info();
     unsigned char* volatile rows = nullptr;
@@ -140,14 +150,18 @@ int pngReadWithAlpha(const char* path, AlphaImage* image)
     png_read_info(png, info);
     const int sourceType = png_get_color_type(png, info);
     const int sourceDepth = png_get_bit_depth(png, info);
-    if (sourceDepth == 16)
+    if (sourceDepth == 16) {
         png_set_strip_16(png);
-    if (sourceType == PNG_COLOR_TYPE_PALETTE)
+    }
+    if (sourceType == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
-    if (sourceType == PNG_COLOR_TYPE_GRAY && sourceDepth < 8)
+    }
+    if (sourceType == PNG_COLOR_TYPE_GRAY && sourceDepth < 8) {
         png_set_expand_gray_1_2_4_to_8(png);
-    if (!(sourceType & PNG_COLOR_MASK_ALPHA))
+    }
+    if (!(sourceType & PNG_COLOR_MASK_ALPHA)) {
         png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -159,14 +173,19 @@ int pngReadWithAlpha(const char* path, AlphaImage* image)
     const int channels = colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 4;
     if (png_get_bit_depth(png, info) != 8 ||
         (colorType != PNG_COLOR_TYPE_GRAY_ALPHA && colorType != PNG_COLOR_TYPE_RGBA) ||
-        !qvImageBufferSize(width, height, channels, &total) || rowBytes != size_t(width) * channels)
+        !qvImageBufferSize(width, height, channels, &total) ||
+        rowBytes != size_t(width) * channels) {
         png_longjmp(png, 1);
+    }
     rows = static_cast<unsigned char*>(std::malloc(total));
-    if (!rows)
+    if (!rows) {
         png_longjmp(png, 1);
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y)
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(png, rows + size_t(y) * rowBytes, nullptr);
+        }
+    }
     png_read_end(png, nullptr);
     *image = AlphaImage{rows, rowBytes, width, height, colorType};
     return 1;
@@ -206,11 +225,13 @@ int png_utils_save_buffer_rgba_to_png(const char* path, const unsigned char* pix
 
 int png_utils_modify_png_alpha(const char* path, float opacity)
 {
-    if (!(opacity >= 0.0f && opacity <= 1.0f))
+    if (!(opacity >= 0.0f && opacity <= 1.0f)) {
         return 0;
+    }
     AlphaImage image;
-    if (!pngReadWithAlpha(path, &image))
+    if (!pngReadWithAlpha(path, &image)) {
         return 0;
+    }
 
     const unsigned factor = static_cast<unsigned>(opacity * 255.0f + 0.5f) & 0xFF;
     const int channels = image.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 4;
@@ -229,8 +250,9 @@ int png_utils_modify_png_alpha(const char* path, float opacity)
         return 0;
     }
     struct stat original;
-    if (stat(path, &original) == 0)
+    if (stat(path, &original) == 0) {
         (void)fchmod(fd, original.st_mode & 07777);
+    }
     QVUniqueFile file(fdopen(fd, "wb"));
     int result = 0;
     if (!file) {
@@ -240,17 +262,20 @@ int png_utils_modify_png_alpha(const char* path, float opacity)
                               image.colorType, image.rowBytes);
     }
     std::free(image.rows);
-    if (result && std::rename(temporary.c_str(), path) != 0)
+    if (result && std::rename(temporary.c_str(), path) != 0) {
         result = 0;
-    if (!result)
+    }
+    if (!result) {
         unlink(temporary.c_str());
+    }
     return result;
 }
 
 int png_utils_modify_png_alpha_main(int argc, const char* const* argv)
 {
-    if (argc != 3 || !argv || !argv[1] || !argv[2])
+    if (argc != 3 || !argv || !argv[1] || !argv[2]) {
         return 0;
+    }
     // The opacity is read as a C-locale number whatever the process locale.
     double opacity;
     {

@@ -20,8 +20,9 @@ int tiffDiscardMessage(TIFF*, void*, const char*, const char*, va_list)
 int tiffSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
 {
     const QVUniqueTiff owner(qvTiffOpenQuiet(path, "w"));
-    if (!owner)
+    if (!owner) {
         return 0;
+    }
     TIFF* tif = owner.get();
     int sourceBytes;
     int samples;
@@ -47,8 +48,9 @@ int tiffSave(const char* path, const unsigned char* pixels, int width, int heigh
         return 0;
     }
     size_t total;
-    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total))
+    if (!pixels || !qvImageBufferSize(width, height, sourceBytes, &total)) {
         return 0;
+    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(height));
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -86,8 +88,9 @@ int tiffSave(const char* path, const unsigned char* pixels, int width, int heigh
     }
     std::free(row);
     // TIFFClose reports nothing, so the last strip and the directory are flushed here first.
-    if (ok)
+    if (ok) {
         ok = TIFFFlush(tif) == 1;
+    }
     return ok ? 1 : 0;
 }
 
@@ -101,8 +104,9 @@ void QVTiffCloser::operator()(tiff* file) const noexcept
 tiff* qvTiffOpenQuiet(const char* path, const char* mode)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options)
+    if (!options) {
         return nullptr;
+    }
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiffDiscardMessage, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiffDiscardMessage, nullptr);
     TIFF* tif = TIFFOpenExt(path, mode, options);

@@ -45,8 +45,9 @@ std::mt19937& threadGenerator()
         }
         if (!seeded) {
             std::random_device fallback;
-            for (uint32_t& word : words)
+            for (uint32_t& word : words) {
                 word = fallback();
+            }
         }
         std::seed_seq sequence(std::begin(words), std::end(words));
         return std::mt19937(sequence);
@@ -61,8 +62,9 @@ const char kAlphabet36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 int qv_enc_unicode_to_utf8_one(unsigned long cp, unsigned char* out, int outSize)
 {
-    if (!out || outSize < 6)
+    if (!out || outSize < 6) {
         return 0;
+    }
     int length;
     unsigned char leadBits;
     if (cp < 0x80) {
@@ -96,38 +98,47 @@ int qv_enc_unicode_to_utf8_one(unsigned long cp, unsigned char* out, int outSize
 
 int qv_enc_get_utf8_size(unsigned char lead)
 {
-    if (lead < 0x80)
+    if (lead < 0x80) {
         return 0;
-    if (lead < 0xC0)
+    }
+    if (lead < 0xC0) {
         return -1;
-    if (lead < 0xE0)
+    }
+    if (lead < 0xE0) {
         return 2;
-    if (lead < 0xF0)
+    }
+    if (lead < 0xF0) {
         return 3;
-    if (lead < 0xF8)
+    }
+    if (lead < 0xF8) {
         return 4;
-    if (lead < 0xFC)
+    }
+    if (lead < 0xFC) {
         return 5;
+    }
     return 6;
 }
 
 int qv_enc_utf8_to_unicode_one(const unsigned char* in, unsigned long* cp)
 {
-    if (!in || !cp)
+    if (!in || !cp) {
         return 0;
+    }
     *cp = 0;
     const int size = qv_enc_get_utf8_size(in[0]);
     if (size == 0) {
         *cp = in[0];
         return 1;
     }
-    if (size < 0)
+    if (size < 0) {
         return 0;
+    }
     static const unsigned char leadMask[7] = {0, 0, 0x1F, 0x0F, 0x07, 0x03, 0x01};
     unsigned long value = in[0] & leadMask[size];
     for (int i = 1; i < size; ++i) {
-        if ((in[i] & 0xC0) != 0x80)
+        if ((in[i] & 0xC0) != 0x80) {
             return 0;
+        }
         value = (value << 6) | (in[i] & 0x3F);
     }
     *cp = value;
@@ -136,29 +147,32 @@ int qv_enc_utf8_to_unicode_one(const unsigned char* in, unsigned long* cp)
 
 bool QVStringIsUTF8Chars(const char* s)
 {
-    if (!s)
+    if (!s) {
         return false;
+    }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     while (*p) {
         const unsigned char lead = *p++;
         int following;
-        if (lead < 0x80)
+        if (lead < 0x80) {
             following = 0;
-        else if (lead < 0xC0)
+        } else if (lead < 0xC0) {
             return false;
-        else if (lead < 0xE0)
+        } else if (lead < 0xE0) {
             following = 1;
-        else if (lead < 0xF0)
+        } else if (lead < 0xF0) {
             following = 2;
-        else if (lead < 0xF8)
+        } else if (lead < 0xF8) {
             following = 3;
-        else if (lead == 0xFC || lead == 0xFD)
+        } else if (lead == 0xFC || lead == 0xFD) {
             following = 5;
-        else
+        } else {
             following = 4; // 0xF8-0xFB, 0xFE, 0xFF
+        }
         for (int i = 0; i < following; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80)
+            if ((*p & 0xC0) != 0x80) {
                 return false; // the NUL included: a cut sequence
+            }
         }
     }
     return true;
@@ -167,37 +181,44 @@ bool QVStringIsUTF8Chars(const char* s)
 void qv_chars_replace_backslashes_with_slashes(char* s)
 {
     for (; s && *s; ++s) {
-        if (*s == '\\')
+        if (*s == '\\') {
             *s = '/';
+        }
     }
 }
 
 void qv_chars_to_lower(char* s)
 {
-    for (; s && *s; ++s)
+    for (; s && *s; ++s) {
         *s = asciiLower(*s);
+    }
 }
 
 char* qv_trim_right(char* s)
 {
-    if (!s)
+    if (!s) {
         return s;
+    }
     size_t length = std::strlen(s);
-    while (length > 0 && isAsciiSpace(s[length - 1]))
+    while (length > 0 && isAsciiSpace(s[length - 1])) {
         --length;
+    }
     s[length] = '\0';
     return s;
 }
 
 char* qv_trim_left(char* s)
 {
-    if (!s)
+    if (!s) {
         return s;
+    }
     size_t start = 0;
-    while (isAsciiSpace(s[start]))
+    while (isAsciiSpace(s[start])) {
         ++start;
-    if (start > 0)
+    }
+    if (start > 0) {
         std::memmove(s, s + start, std::strlen(s + start) + 1);
+    }
     return s;
 }
 
@@ -208,12 +229,14 @@ char* qv_trim(char* s)
 
 char* qv_trim_all(char* s)
 {
-    if (!s)
+    if (!s) {
         return s;
+    }
     char* out = s;
     for (const char* in = s; *in; ++in) {
-        if (!isAsciiSpace(*in))
+        if (!isAsciiSpace(*in)) {
             *out++ = *in;
+        }
     }
     *out = '\0';
     return s;
@@ -221,26 +244,32 @@ char* qv_trim_all(char* s)
 
 const char* qv_strcasestr(const char* hay, const char* needle)
 {
-    if (!hay || !needle)
+    if (!hay || !needle) {
         return nullptr;
-    if (!*needle)
+    }
+    if (!*needle) {
         return hay;
+    }
     for (; *hay; ++hay) {
         size_t i = 0;
-        while (needle[i] && hay[i] && asciiLower(hay[i]) == asciiLower(needle[i]))
+        while (needle[i] && hay[i] && asciiLower(hay[i]) == asciiLower(needle[i])) {
             ++i;
-        if (!needle[i])
+        }
+        if (!needle[i]) {
             return hay;
+        }
     }
     return nullptr;
 }
 
 bool qv_replace_substring(char* s, const char* pattern, const char* with, bool ignoreCase)
 {
-    if (!s || !pattern || !*s || !*pattern)
+    if (!s || !pattern || !*s || !*pattern) {
         return false;
-    if (!with)
+    }
+    if (!with) {
         with = "";
+    }
     const size_t patternLength = std::strlen(pattern);
     const size_t withLength = std::strlen(with);
     bool changed = false;
@@ -259,8 +288,9 @@ bool qv_replace_substring(char* s, const char* pattern, const char* with, bool i
 
 bool qv_remove_substring(char* s, const char* part, bool ignoreCase)
 {
-    if (!s || !part || !*s || !*part)
+    if (!s || !part || !*s || !*part) {
         return false;
+    }
     const size_t partLength = std::strlen(part);
     bool changed = false;
     char* position = s;
@@ -268,8 +298,9 @@ bool qv_remove_substring(char* s, const char* part, bool ignoreCase)
         char* tail = found + partLength;
         std::memmove(found, tail, std::strlen(tail) + 1);
         changed = true;
-        if (!*found)
+        if (!*found) {
             break;
+        }
         position = found + 1;
     }
     return changed;
@@ -277,20 +308,23 @@ bool qv_remove_substring(char* s, const char* part, bool ignoreCase)
 
 bool qv_remove_substrings(char* s, const char** parts, int count, bool ignoreCase)
 {
-    if (!s || !parts || !*s || count <= 0)
+    if (!s || !parts || !*s || count <= 0) {
         return false;
+    }
     bool changed = false;
     for (int i = 0; i < count; ++i) {
-        if (parts[i] && *parts[i] && qv_remove_substring(s, parts[i], ignoreCase))
+        if (parts[i] && *parts[i] && qv_remove_substring(s, parts[i], ignoreCase)) {
             changed = true;
+        }
     }
     return changed;
 }
 
 unsigned long qv_utf8_strtolower(const char* s, char* out, unsigned long outSize)
 {
-    if (!out || outSize == 0)
+    if (!out || outSize == 0) {
         return 0;
+    }
     if (!s) {
         out[0] = '\0';
         return 0;
@@ -300,20 +334,23 @@ unsigned long qv_utf8_strtolower(const char* s, char* out, unsigned long outSize
     while (*p) {
         const unsigned char lead = *p;
         size_t size = 1;
-        if (lead >= 0xC0 && lead <= 0xDF)
+        if (lead >= 0xC0 && lead <= 0xDF) {
             size = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF)
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
             size = 3;
-        else if (lead >= 0xF0 && lead <= 0xF7)
+        } else if (lead >= 0xF0 && lead <= 0xF7) {
             size = 4;
+        }
         size = strnlen(reinterpret_cast<const char*>(p), size); // a sequence cut by the NUL
         // Stop cleanly before a character that does not fit with the NUL.
-        if (size > outSize - 1 - written)
+        if (size > outSize - 1 - written) {
             break;
-        if (size == 1)
+        }
+        if (size == 1) {
             out[written] = asciiLower(static_cast<char>(lead));
-        else
+        } else {
             std::memcpy(out + written, p, size);
+        }
         written += size;
         p += size;
     }
@@ -323,16 +360,18 @@ unsigned long qv_utf8_strtolower(const char* s, char* out, unsigned long outSize
 
 unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long outSize)
 {
-    if (!out || outSize == 0)
+    if (!out || outSize == 0) {
         return 0;
+    }
     if (!path) {
         out[0] = '\0';
         return 0;
     }
     const char* name = path;
     for (const char* p = path; *p; ++p) {
-        if (*p == '/' || *p == '\\')
+        if (*p == '/' || *p == '\\') {
             name = p + 1;
+        }
     }
     static const char kInvalid[] = "invalid_name";
     if (!*name) {
@@ -350,8 +389,9 @@ unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long o
 
 void qv_generate_random_string(char* out, int len, const char* alphabet)
 {
-    if (!out || len <= 0)
+    if (!out || len <= 0) {
         return;
+    }
     const size_t size = alphabet ? std::strlen(alphabet) : 0;
     if (size == 0) {
         out[0] = '\0';
@@ -359,8 +399,9 @@ void qv_generate_random_string(char* out, int len, const char* alphabet)
     }
     std::uniform_int_distribution<size_t> pick(0, size - 1);
     std::mt19937& generator = threadGenerator();
-    for (int i = 0; i < len; ++i)
+    for (int i = 0; i < len; ++i) {
         out[i] = alphabet[pick(generator)];
+    }
     out[len] = '\0';
 }
 
@@ -376,8 +417,9 @@ void qv_path_get_rand_str(char* out, int len)
 
 void qv_genRandomString(char* out, int len)
 {
-    if (!out || len <= 0)
+    if (!out || len <= 0) {
         return;
+    }
     for (int i = 0; i < len - 1; ++i) {
         switch (std::rand() % 3) {
         case 2:

@@ -22,8 +22,9 @@ bool convertWithIconv(const char* to, const char* from, const char* input, size_
 {
     iconv_t converter = iconv_open(to, from);
     if (converter == reinterpret_cast<iconv_t>(-1)) {
-        if (report)
+        if (report) {
             QVLogSystemError("iconv_open 失败");
+        }
         return false;
     }
     char* in = const_cast<char*>(input);
@@ -32,8 +33,9 @@ bool convertWithIconv(const char* to, const char* from, const char* input, size_
     size_t outLeft = outputSize;
     const size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
     const bool ok = result != static_cast<size_t>(-1) && inLeft == 0;
-    if (!ok && report)
+    if (!ok && report) {
         QVLogSystemError("iconv 转换失败");
+    }
     iconv_close(converter);
     *produced = outputSize - outLeft;
     return ok;
@@ -55,12 +57,14 @@ size_t utf8SizeOf(unsigned long cp)
 
 char* qv_utf8_from_wchar_ICONV(const wchar_t* s, unsigned long count)
 {
-    if (!s || count == 0 || count > (ULONG_MAX - 1) / 4)
+    if (!s || count == 0 || count > (ULONG_MAX - 1) / 4) {
         return nullptr;
+    }
     const size_t size = static_cast<size_t>(count) * 4 + 1;
     char* block = static_cast<char*>(std::malloc(size));
-    if (!block)
+    if (!block) {
         return nullptr;
+    }
     size_t produced = 0;
     if (!convertWithIconv("UTF-8", "UTF-32LE", reinterpret_cast<const char*>(s),
                           static_cast<size_t>(count) * 4, block, size - 1, &produced, true)) {
@@ -73,17 +77,21 @@ char* qv_utf8_from_wchar_ICONV(const wchar_t* s, unsigned long count)
 
 wchar_t* qv_wchar_from_utf8_ICONV(const char* s)
 {
-    if (!s)
+    if (!s) {
         return nullptr;
+    }
     const size_t length = std::strlen(s);
-    if (length > (SIZE_MAX - 4) / 4)
+    if (length > (SIZE_MAX - 4) / 4) {
         return nullptr;
+    }
     const size_t size = length * 4 + 4;
     wchar_t* block = static_cast<wchar_t*>(std::calloc(size, 1));
-    if (!block)
+    if (!block) {
         return nullptr;
-    if (length == 0)
+    }
+    if (length == 0) {
         return block;
+    }
     size_t produced = 0;
     if (!convertWithIconv("UTF-32LE", "UTF-8", s, length, reinterpret_cast<char*>(block), size - 4,
                           &produced, false)) {
@@ -97,40 +105,48 @@ wchar_t* qv_wchar_from_utf8_ICONV(const char* s)
 int qv_utf8_from_wchar_ex(const wchar_t* s, unsigned long count, char* out, unsigned long outSize,
                           int, unsigned long* written)
 {
-    if (written)
+    if (written) {
         *written = 0;
-    if (!s || count == 0)
+    }
+    if (!s || count == 0) {
         return -1;
+    }
     unsigned long used = 0;
     for (unsigned long i = 0; i < count; ++i) {
         const unsigned long cp = static_cast<uint32_t>(s[i]);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             return -1;
+        }
         const size_t size = utf8SizeOf(cp);
         if (out) {
-            if (size > outSize - used)
+            if (size > outSize - used) {
                 return -2;
+            }
             char* target = out + used;
             size_t room = size;
             codepoint_write(static_cast<unicode_t>(cp), &target, &room);
         }
         used += size;
-        if (written)
+        if (written) {
             *written = used;
+        }
     }
-    if (out && used < outSize)
+    if (out && used < outSize) {
         out[used] = '\0';
+    }
     return 0;
 }
 
 char* qv_utf8_from_wchar(const wchar_t* s, unsigned long count)
 {
-    if (!s || count == 0 || count > (ULONG_MAX - 1) / 4)
+    if (!s || count == 0 || count > (ULONG_MAX - 1) / 4) {
         return nullptr;
+    }
     const unsigned long size = count * 4 + 1;
     char* block = static_cast<char*>(std::malloc(size));
-    if (!block)
+    if (!block) {
         return nullptr;
+    }
     unsigned long written = 0;
     if (qv_utf8_from_wchar_ex(s, count, block, size, 0, &written) != 0) {
         std::free(block);
@@ -142,13 +158,15 @@ char* qv_utf8_from_wchar(const wchar_t* s, unsigned long count)
 
 wchar_t* qv_wchar_from_utf8(const char* s)
 {
-    if (!s)
+    if (!s) {
         return nullptr;
+    }
     const size_t length = std::strlen(s);
     // At most one unit per byte, plus the 0 unit.
     wchar_t* block = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
-    if (!block)
+    if (!block) {
         return nullptr;
+    }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     size_t units = 0;
     while (*p) {
@@ -188,15 +206,18 @@ wchar_t* qv_wchar_from_utf8(const char* s)
 
 char* qv_utf8_from_wchar_POSIX(const wchar_t* s, unsigned long max)
 {
-    if (!s)
+    if (!s) {
         return nullptr;
+    }
     const size_t count = std::wcslen(s);
     const unsigned long limit = max < count * 4 ? max : count * 4;
     char* block = static_cast<char*>(std::calloc(limit + 1, 1));
-    if (!block)
+    if (!block) {
         return nullptr;
-    if (limit == 0)
+    }
+    if (limit == 0) {
         return block;
+    }
     unsigned long written = 0;
     const int result = qv_utf8_from_wchar_ex(s, count, block, limit, 0, &written);
     if (result == -1) {
@@ -209,12 +230,14 @@ char* qv_utf8_from_wchar_POSIX(const wchar_t* s, unsigned long max)
 
 wchar_t* qv_wchar_from_utf8_POSIX(const char* s)
 {
-    if (!s)
+    if (!s) {
         return nullptr;
+    }
     const size_t length = std::strlen(s);
     wchar_t* block = static_cast<wchar_t*>(std::calloc(length + 1, sizeof(wchar_t)));
-    if (!block)
+    if (!block) {
         return nullptr;
+    }
     size_t units = 0;
     size_t position = 0;
     while (position < length) {

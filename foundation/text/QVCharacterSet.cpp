@@ -47,16 +47,18 @@ int64_t codePointOf(const char* bytes, size_t length)
     }
     char form[4];
     const int n = QVCharacterSet::_encodeUTF8(cp, form);
-    if (static_cast<size_t>(n) != length || std::memcmp(form, bytes, length) != 0)
+    if (static_cast<size_t>(n) != length || std::memcmp(form, bytes, length) != 0) {
         return -1;
+    }
     return cp;
 }
 
 // The end of a code-point range, saturated instead of overflowing.
 int64_t rangeEnd(const _QVRange& range)
 {
-    if (range.length > INT64_MAX - range.location)
+    if (range.length > INT64_MAX - range.location) {
         return INT64_MAX;
+    }
     return range.location + range.length;
 }
 
@@ -68,8 +70,9 @@ void appendCodePoint(std::string& text, unsigned cp)
 
 void appendRun(std::string& text, unsigned first, unsigned last)
 {
-    for (unsigned cp = first; cp <= last; ++cp)
+    for (unsigned cp = first; cp <= last; ++cp) {
         appendCodePoint(text, cp);
+    }
 }
 
 // A run of consecutive code points with one blank after every member but the last.
@@ -77,15 +80,17 @@ void appendSpacedRun(std::string& text, unsigned first, unsigned last)
 {
     for (unsigned cp = first; cp <= last; ++cp) {
         appendCodePoint(text, cp);
-        if (cp != last)
+        if (cp != last) {
             text += ' ';
+        }
     }
 }
 
 void appendList(std::string& text, std::initializer_list<unsigned> cps)
 {
-    for (unsigned cp : cps)
+    for (unsigned cp : cps) {
         appendCodePoint(text, cp);
+    }
 }
 
 // A new set owned by the caller.
@@ -141,8 +146,9 @@ const char* QVCharacterSet::className()
 
 const char* QVCharacterSet::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     char* indent = _newTabSpace(level);
     const char* ind = indent ? indent : "";
     const char* format = "%s<%s 0x%p>[separatorChars=%s]";
@@ -165,8 +171,9 @@ const char* QVCharacterSet::descriptionN(int level)
     std::free(indent);
     std::free(description_);
     description_ = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
-    if (!description_)
+    if (!description_) {
         return "Error: Memory allocation failed.";
+    }
     std::memcpy(description_, buffer.data(), static_cast<size_t>(n) + 1);
     return description_;
 }
@@ -187,8 +194,9 @@ void QVCharacterSet::invert()
 void QVCharacterSet::initFromChars(const char* chars)
 {
     std::memset(members_, 0, sizeof members_);
-    if (!chars)
+    if (!chars) {
         return;
+    }
     // Plain bytes, as the member text always was; a cut inside a character leaves a stray
     // lead byte that only ever matches itself.
     std::strncpy(members_, chars, kMaxMembers);
@@ -224,11 +232,13 @@ bool QVCharacterSet::containsChars(const char* bytes, size_t length) const
 
 bool QVCharacterSet::appendIfAbsent(const char* bytes, size_t length)
 {
-    if (containsChars(bytes, length))
+    if (containsChars(bytes, length)) {
         return true;
+    }
     const size_t used = membersLength();
-    if (used + length > kMaxMembers)
+    if (used + length > kMaxMembers) {
         return false;
+    }
     std::memcpy(members_ + used, bytes, length);
     members_[used + length] = '\0';
     return true;
@@ -236,41 +246,47 @@ bool QVCharacterSet::appendIfAbsent(const char* bytes, size_t length)
 
 void QVCharacterSet::addCharactersInChars(const char* chars)
 {
-    if (!chars)
+    if (!chars) {
         return;
+    }
     const size_t end = std::strlen(chars);
     for (size_t pos = 0; pos < end;) {
         const size_t n = charLengthAt(chars, pos, end);
-        if (!appendIfAbsent(chars + pos, n))
+        if (!appendIfAbsent(chars + pos, n)) {
             return;
+        }
         pos += n;
     }
 }
 
 void QVCharacterSet::addCharactersInString(QVString* string)
 {
-    if (string)
+    if (string) {
         addCharactersInChars(static_cast<const char*>(*string));
+    }
 }
 
 void QVCharacterSet::addCharactersInRange(_QVRange range)
 {
-    if (range.length <= 0)
+    if (range.length <= 0) {
         return;
+    }
     const int64_t end = rangeEnd(range);
     char form[4];
     const int replacementLength = _encodeUTF8(kReplacementCharacter, form);
     // Values below 0 come first in ascending order and stand for U+FFFD.
-    if (range.location < 0 && !appendIfAbsent(form, static_cast<size_t>(replacementLength)))
+    if (range.location < 0 && !appendIfAbsent(form, static_cast<size_t>(replacementLength))) {
         return;
+    }
     const int64_t first = range.location < 0 ? 0 : range.location;
     const int64_t last = end < kCodePointEnd ? end : kCodePointEnd;
     // Each step adds a character or meets one already present, and the member text holds at
     // most 2,047 characters, so a long range ends at the first character that does not fit.
     for (int64_t cp = first; cp < last; ++cp) {
         const int n = _encodeUTF8(static_cast<unsigned>(cp), form);
-        if (!appendIfAbsent(form, static_cast<size_t>(n)))
+        if (!appendIfAbsent(form, static_cast<size_t>(n))) {
             return;
+        }
     }
     if (end > kCodePointEnd) {
         const int n = _encodeUTF8(kReplacementCharacter, form);
@@ -280,8 +296,9 @@ void QVCharacterSet::addCharactersInRange(_QVRange range)
 
 void QVCharacterSet::removeCharactersInChars(const char* chars)
 {
-    if (!chars || !*chars)
+    if (!chars || !*chars) {
         return;
+    }
     char kept[kMembersSize] = {};
     size_t used = 0;
     const size_t end = membersLength();
@@ -298,14 +315,16 @@ void QVCharacterSet::removeCharactersInChars(const char* chars)
 
 void QVCharacterSet::removeCharactersInString(QVString* string)
 {
-    if (string)
+    if (string) {
         removeCharactersInChars(static_cast<const char*>(*string));
+    }
 }
 
 void QVCharacterSet::removeCharactersInRange(_QVRange range)
 {
-    if (range.length <= 0)
+    if (range.length <= 0) {
         return;
+    }
     const int64_t end = rangeEnd(range);
     const bool coversReplacement = range.location < 0 || end > kCodePointEnd;
     // Walking the members instead of the range keeps a huge range cheap.
@@ -316,8 +335,9 @@ void QVCharacterSet::removeCharactersInRange(_QVRange range)
         const size_t n = charLengthAt(members_, pos, length);
         const int64_t cp = codePointOf(members_ + pos, n);
         bool inRange = cp >= 0 && cp >= range.location && cp < end;
-        if (cp == kReplacementCharacter && coversReplacement)
+        if (cp == kReplacementCharacter && coversReplacement) {
             inRange = true;
+        }
         if (!inRange) {
             std::memcpy(kept + used, members_ + pos, n);
             used += n;
@@ -345,8 +365,9 @@ void QVCharacterSet::trimDuplicates()
 
 void QVCharacterSet::formUnionWithCharacterSet(QVCharacterSet* other)
 {
-    if (!other || other == this)
+    if (!other || other == this) {
         return;
+    }
     addCharactersInChars(other->members_);
 }
 
@@ -372,8 +393,9 @@ void QVCharacterSet::formIntersectionWithCharacterSet(QVCharacterSet* other)
 
 int QVCharacterSet::_encodeUTF8(unsigned codePoint, char* out)
 {
-    if (codePoint > 0x10FFFF)
+    if (codePoint > 0x10FFFF) {
         codePoint = kReplacementCharacter;
+    }
     if (codePoint < 0x80) {
         out[0] = static_cast<char>(codePoint);
         return 1;
@@ -398,26 +420,32 @@ int QVCharacterSet::_encodeUTF8(unsigned codePoint, char* out)
 
 int QVCharacterSet::_getUtf8CharLength(unsigned char lead)
 {
-    if (lead < 0x80)
+    if (lead < 0x80) {
         return 1;
-    if (lead >= 0xC0 && lead <= 0xDF)
+    }
+    if (lead >= 0xC0 && lead <= 0xDF) {
         return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
         return 3;
-    if (lead >= 0xF0 && lead <= 0xF7)
+    }
+    if (lead >= 0xF0 && lead <= 0xF7) {
         return 4;
+    }
     return 1;
 }
 
 bool QVCharacterSet::_findUtf8CharInString(const char* text, const char* bytes, size_t length)
 {
-    if (!text || !bytes || length == 0)
+    if (!text || !bytes || length == 0) {
         return false;
+    }
     const size_t end = std::strlen(text);
     for (size_t pos = 0; pos < end;) {
         const size_t n = charLengthAt(text, pos, end);
-        if (n == length && std::memcmp(text + pos, bytes, length) == 0)
+        if (n == length && std::memcmp(text + pos, bytes, length) == 0) {
             return true;
+        }
         pos += n;
     }
     return false;
@@ -425,8 +453,9 @@ bool QVCharacterSet::_findUtf8CharInString(const char* text, const char* bytes, 
 
 bool QVCharacterSet::initFromSeparatorChars(char* dest, size_t size, ...)
 {
-    if (!dest || size == 0)
+    if (!dest || size == 0) {
         return false;
+    }
     va_list args;
     va_start(args, size);
     size_t total = 0;
@@ -464,15 +493,17 @@ QVCharacterSet* QVCharacterSet::controlCharacterSet()
 QVCharacterSet* QVCharacterSet::whitespaceCharacterSet(bool includeNewlines, bool includeUTF8)
 {
     std::string text;
-    if (includeNewlines)
+    if (includeNewlines) {
         appendList(text, {0x20, 0x09, 0x0A, 0x0D, 0x0B, 0x0C});
-    else
+    } else {
         appendList(text, {0x20, 0x09, 0x0B, 0x0C});
+    }
     if (includeUTF8) {
         appendCodePoint(text, 0xA0);
         appendRun(text, 0x2000, 0x200D);
-        if (includeNewlines)
+        if (includeNewlines) {
             appendList(text, {0x2028, 0x2029});
+        }
         appendList(text, {0x205F, 0x3000});
     }
     return setWithText(text);

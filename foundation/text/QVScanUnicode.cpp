@@ -13,11 +13,14 @@ const unsigned kSpaceMap[4] = {0x0009, 0x000D, 0x0020, 0x00A0};
 
 bool sameUnits(const unsigned* units, int count, const unsigned* expected, int expectedCount)
 {
-    if (units == nullptr || count != expectedCount)
+    if (units == nullptr || count != expectedCount) {
         return false;
-    for (int i = 0; i < count; i++)
-        if (units[i] != expected[i])
+    }
+    for (int i = 0; i < count; i++) {
+        if (units[i] != expected[i]) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -68,19 +71,22 @@ int encodeLong(unsigned long long cp, unsigned char out[6])
 int writeCodePoint(unsigned long long cp, char* out, int outSize, unsigned long long maxCp,
                    bool doublePercent)
 {
-    if (out == nullptr || outSize <= 0 || cp > maxCp)
+    if (out == nullptr || outSize <= 0 || cp > maxCp) {
         return 0;
+    }
     if (doublePercent && cp == '%') {
-        if (outSize < 2)
+        if (outSize < 2) {
             return 0;
+        }
         out[0] = '%';
         out[1] = '%';
         return 2;
     }
     unsigned char bytes[6];
     int n = encodeLong(cp, bytes);
-    if (n == 0 || n > outSize)
+    if (n == 0 || n > outSize) {
         return 0;
+    }
     memcpy(out, bytes, static_cast<size_t>(n));
     return n;
 }
@@ -89,8 +95,9 @@ int writeCodePoint(unsigned long long cp, char* out, int outSize, unsigned long 
 
 void FixUnusualUnicodeMap(unsigned* units, int* count)
 {
-    if (units == nullptr || count == nullptr)
+    if (units == nullptr || count == nullptr) {
         return;
+    }
     QV_LOG("FixUnusualUnicodeMap: %d", *count);
     if (sameUnits(units, *count, kHyphenMap, 3)) {
         units[0] = 0x2010;
@@ -108,33 +115,40 @@ bool IsUnusualUnicodeMap(unsigned* units, int count)
 
 int XPDFUTF162UTF8(unsigned* units, int count, char* out, int outSize)
 {
-    if (units == nullptr || out == nullptr || count <= 0 || outSize <= 0)
+    if (units == nullptr || out == nullptr || count <= 0 || outSize <= 0) {
         return 0;
+    }
     int written = 0;
     int i = 0;
-    if (units[0] == 0xFEFF)
+    if (units[0] == 0xFEFF) {
         i = 1;
+    }
     for (; i < count; i++) {
         unsigned u = units[i];
-        if (count != 1 && isDroppedCJKForm(u))
+        if (count != 1 && isDroppedCJKForm(u)) {
             continue;
+        }
         unsigned long long cp = u;
         if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF)
+            if (i + 1 >= count || units[i + 1] < 0xDC00 || units[i + 1] > 0xDFFF) {
                 return 0;
+            }
             cp = (((u & 0x3FFULL) << 10) | (units[i + 1] & 0x3FFULL)) + 0x10000;
             i++;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             return 0;
         }
-        if (cp > 0x10FFFF)
+        if (cp > 0x10FFFF) {
             return 0;
-        if (cp >= 0xFFF0 && cp <= 0xFFFF)
+        }
+        if (cp >= 0xFFF0 && cp <= 0xFFFF) {
             continue;
+        }
         unsigned char bytes[6];
         int n = encodeLong(cp, bytes);
-        if (n > outSize - written)
+        if (n > outSize - written) {
             return 0;
+        }
         memcpy(out + written, bytes, static_cast<size_t>(n));
         written += n;
     }
@@ -143,26 +157,29 @@ int XPDFUTF162UTF8(unsigned* units, int count, char* out, int outSize)
 
 void XPDFReplaceAndCleanControlChars_UTF8(char* s)
 {
-    if (s == nullptr)
+    if (s == nullptr) {
         return;
+    }
     unsigned char* p = reinterpret_cast<unsigned char*>(s);
     size_t r = 0;
     size_t w = 0;
     while (p[r] != 0) {
         unsigned char c = p[r];
         if (c < 0x20) {
-            if (c == '\t' || c == '\n' || c == '\r')
+            if (c == '\t' || c == '\n' || c == '\r') {
                 p[w++] = ' ';
+            }
             r++;
             continue;
         }
         int follow = 0;
-        if (c >= 0xC0 && c <= 0xDF)
+        if (c >= 0xC0 && c <= 0xDF) {
             follow = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
+        } else if (c >= 0xE0 && c <= 0xEF) {
             follow = 2;
-        else if (c >= 0xF0 && c <= 0xF7)
+        } else if (c >= 0xF0 && c <= 0xF7) {
             follow = 3;
+        }
         if (follow == 0) {
             p[w++] = c;
             r++;
@@ -180,8 +197,9 @@ void XPDFReplaceAndCleanControlChars_UTF8(char* s)
             r++;
             continue;
         }
-        for (int k = 0; k <= follow; k++)
+        for (int k = 0; k <= follow; k++) {
             p[w++] = p[r + k];
+        }
         r += static_cast<size_t>(follow) + 1;
     }
     p[w] = 0;
@@ -241,15 +259,17 @@ int XPDFUnicode2UTF8Full(unsigned long long cp, char* out, int outSize)
 int XPDFUnicode2UTF82(unsigned long long cp, char* out, int outSize)
 {
     assert(out != nullptr && outSize >= 6);
-    if (out == nullptr || outSize < 6)
+    if (out == nullptr || outSize < 6) {
         return 0;
+    }
     return writeCodePoint(cp, out, outSize, 0x7FFFFFFF, false);
 }
 
 int XPDFUnicode2UCS2(unsigned u, char* out, int outSize)
 {
-    if (out == nullptr || outSize < 2 || u > 0xFFFF)
+    if (out == nullptr || outSize < 2 || u > 0xFFFF) {
         return 0;
+    }
     out[0] = static_cast<char>((u >> 8) & 0xFF);
     out[1] = static_cast<char>(u & 0xFF);
     return 2;

@@ -286,10 +286,12 @@ constexpr int64_t kMaxTextBytes = int64_t{1} << 48;
 
 int64_t boundedLength(const char* s, long n)
 {
-    if (!s || n == 0)
+    if (!s || n == 0) {
         return 0;
-    if (n < 0)
+    }
+    if (n < 0) {
         return static_cast<int64_t>(std::strlen(s));
+    }
     return static_cast<int64_t>(strnlen(s, static_cast<size_t>(n)));
 }
 
@@ -297,20 +299,23 @@ int64_t boundedLength(const char* s, long n)
 
 int64_t QVString::BlockSizeForLength(int64_t n)
 {
-    if (n < 0 || n > kMaxTextBytes)
+    if (n < 0 || n > kMaxTextBytes) {
         return 0;
+    }
     const int64_t limit = n < kMebibyte ? n : kMebibyte;
     int64_t granule = 8;
-    while (granule < limit)
+    while (granule < limit) {
         granule *= 2;
+    }
     return (n + granule) / granule * granule;
 }
 
 bool QVString::_replaceBytes(int64_t location, int64_t removed, const char* bytes, int64_t n)
 {
     if (location < 0 || location > byteLength_ || removed < 0 || removed > byteLength_ - location ||
-        n < 0 || n > kMaxTextBytes || (n > 0 && !bytes))
+        n < 0 || n > kMaxTextBytes || (n > 0 && !bytes)) {
         return false;
+    }
     const int64_t newLength = byteLength_ - removed + n;
     const int64_t blockSize = BlockSizeForLength(newLength);
     char* block = blockSize > 0 ? static_cast<char*>(std::calloc(static_cast<size_t>(blockSize), 1))
@@ -320,13 +325,16 @@ bool QVString::_replaceBytes(int64_t location, int64_t removed, const char* byte
                              : "QVString: Memory allocation failed");
         return false;
     }
-    if (location > 0)
+    if (location > 0) {
         std::memcpy(block, buffer_, static_cast<size_t>(location));
-    if (n > 0)
+    }
+    if (n > 0) {
         std::memcpy(block + location, bytes, static_cast<size_t>(n));
+    }
     const int64_t tail = byteLength_ - location - removed;
-    if (tail > 0)
+    if (tail > 0) {
         std::memcpy(block + location + n, buffer_ + location + removed, static_cast<size_t>(tail));
+    }
     block[newLength] = '\0';
     // Freed only now: `bytes` may have pointed into it.
     std::free(buffer_);
@@ -353,20 +361,23 @@ QVString::QVString(long n, const char* s)
 
 QVString::QVString(QVString* s)
 {
-    if (s && s->byteLength_ > 0)
+    if (s && s->byteLength_ > 0) {
         _appendBytes(s->buffer_, s->byteLength_);
+    }
 }
 
 QVString::QVString(const QVString& s) : QVObject()
 {
-    if (s.byteLength_ > 0)
+    if (s.byteLength_ > 0) {
         _appendBytes(s.buffer_, s.byteLength_);
+    }
 }
 
 QVString::QVString(QVString* s, int pos, long n)
 {
-    if (!s || s->byteLength_ <= 0 || n <= 0)
+    if (!s || s->byteLength_ <= 0 || n <= 0) {
         return;
+    }
     // The range is clamped to s: a position or count from outside never reads past it.
     const int64_t start = pos < 0 ? 0 : (pos > s->byteLength_ ? s->byteLength_ : pos);
     const int64_t count = n < s->byteLength_ - start ? n : s->byteLength_ - start;
@@ -375,16 +386,19 @@ QVString::QVString(QVString* s, int pos, long n)
 
 QVString::QVString(QVString* a, QVString* b)
 {
-    if (a && a->byteLength_ > 0)
+    if (a && a->byteLength_ > 0) {
         _appendBytes(a->buffer_, a->byteLength_);
-    if (b && b->byteLength_ > 0)
+    }
+    if (b && b->byteLength_ > 0) {
         _appendBytes(b->buffer_, b->byteLength_);
+    }
 }
 
 QVString::QVString(long n, const wchar_t* s)
 {
-    if (!s || n == 0)
+    if (!s || n == 0) {
         return;
+    }
     const size_t units = n < 0 ? std::wcslen(s) : wcsnlen(s, static_cast<size_t>(n));
     char* text = qv_utf8_from_wchar_ICONV(s, units);
     if (text) {
@@ -422,12 +436,14 @@ const char* QVString::className()
 
 const char* QVString::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return idClassName();
+    }
     const size_t size = byteLength_ + 256 > 512 ? static_cast<size_t>(byteLength_) + 256 : 512;
     char* text = static_cast<char*>(std::malloc(size));
-    if (!text)
+    if (!text) {
         return idClassName();
+    }
     char* indent = _newTabSpace(level);
     const char* blanks = indent ? indent : "";
     int written;
@@ -444,8 +460,9 @@ const char* QVString::descriptionN(int level)
                                 idClassName(), static_cast<void*>(this), buffer_,
                                 static_cast<size_t>(byteLength_));
     }
-    if (written < 0 || static_cast<size_t>(written) >= size)
+    if (written < 0 || static_cast<size_t>(written) >= size) {
         std::snprintf(text, size, "<%s 0x%p>", idClassName(), static_cast<void*>(this));
+    }
     std::free(indent);
     std::free(description_);
     description_ = text;
@@ -469,8 +486,9 @@ void QVString::appendChar(char c)
 
 void QVString::appendString(QVString* s)
 {
-    if (s && s->byteLength_ > 0)
+    if (s && s->byteLength_ > 0) {
         _appendBytes(s->buffer_, s->byteLength_);
+    }
 }
 
 QVString& QVString::operator+=(const QVString& s)
@@ -493,10 +511,11 @@ QVString& QVString::operator=(const QVString& s)
 QVString& QVString::operator=(const char* s)
 {
     const int64_t n = boundedLength(s, -1);
-    if (length() > 0)
+    if (length() > 0) {
         _setBytes(s, n); // as clearing then appending, but s may lie inside the old text
-    else
+    } else {
         _appendBytes(s, n);
+    }
     return *this;
 }
 
@@ -536,10 +555,12 @@ QVString* QVString::stringByAppendingChar(char c)
 
 int64_t QVString::length()
 {
-    if (characterCount_ >= 0)
+    if (characterCount_ >= 0) {
         return characterCount_;
-    if (!buffer_)
+    }
+    if (!buffer_) {
         return 0;
+    }
     const int64_t counted = UTF8RewindTextLength(buffer_);
     characterCount_ = counted < byteLength_ ? counted : byteLength_;
     return characterCount_;
@@ -547,21 +568,26 @@ int64_t QVString::length()
 
 char* QVString::charsAtIndex(long i)
 {
-    if (!buffer_ || byteLength_ == 0 || i < 0)
+    if (!buffer_ || byteLength_ == 0 || i < 0) {
         return nullptr;
+    }
     int64_t position = 0;
-    for (long index = 0; index < i && position < byteLength_; ++index)
+    for (long index = 0; index < i && position < byteLength_; ++index) {
         position += utf8_look_for_table[static_cast<unsigned char>(buffer_[position])];
-    if (position >= byteLength_)
+    }
+    if (position >= byteLength_) {
         return nullptr;
+    }
     const int64_t step = utf8_look_for_table[static_cast<unsigned char>(buffer_[position])];
-    if (step > 4)
+    if (step > 4) {
         return nullptr;
+    }
     // A sequence cut by the end of the text gives only the bytes that are there.
     const int64_t count = step < byteLength_ - position ? step : byteLength_ - position;
     char* result = static_cast<char*>(std::malloc(static_cast<size_t>(count) + 1));
-    if (!result)
+    if (!result) {
         return nullptr;
+    }
     std::memcpy(result, buffer_ + position, static_cast<size_t>(count));
     result[count] = '\0';
     return result;
@@ -569,8 +595,9 @@ char* QVString::charsAtIndex(long i)
 
 wchar_t* QVString::wideString()
 {
-    if (!buffer_ || byteLength_ == 0)
+    if (!buffer_ || byteLength_ == 0) {
         return nullptr;
+    }
     return qv_wchar_from_utf8_ICONV(buffer_);
 }
 

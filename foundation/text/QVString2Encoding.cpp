@@ -105,24 +105,31 @@ bool equalIgnoringASCIICase(const char* a, const char* b)
     for (;; a++, b++) {
         unsigned char x = static_cast<unsigned char>(*a);
         unsigned char y = static_cast<unsigned char>(*b);
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y)
+        }
+        if (x != y) {
             return false;
-        if (x == 0)
+        }
+        if (x == 0) {
             return true;
+        }
     }
 }
 
 int lookUpName(const char* name)
 {
-    if (name == nullptr)
+    if (name == nullptr) {
         return -1;
-    for (const QVCharSetEncodingName& row : UchardetQVCStringEncodingArray)
-        if (equalIgnoringASCIICase(row.name, name))
+    }
+    for (const QVCharSetEncodingName& row : UchardetQVCStringEncodingArray) {
+        if (equalIgnoringASCIICase(row.name, name)) {
             return static_cast<int>(row.encoding);
+        }
+    }
     return -1;
 }
 
@@ -130,8 +137,9 @@ int lookUpName(const char* name)
 uchardet_t runDetector(const char* data, size_t len)
 {
     uchardet_t detector = uchardet_new();
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return nullptr;
+    }
     if (uchardet_handle_data(detector, data, len) != 0) {
         uchardet_delete(detector);
         return nullptr;
@@ -143,11 +151,13 @@ uchardet_t runDetector(const char* data, size_t len)
 // The interned name of the character set of len bytes, or null.
 const char* detectBytes(const char* data, size_t len)
 {
-    if (data == nullptr || len == 0)
+    if (data == nullptr || len == 0) {
         return nullptr;
+    }
     uchardet_t detector = runDetector(data, len);
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return nullptr;
+    }
     const char* name = uchardet_get_charset(detector);
     const char* result = (name != nullptr && name[0] != 0) ? internName(name) : nullptr;
     uchardet_delete(detector);
@@ -159,12 +169,14 @@ const char* detectBytes(const char* data, size_t len)
 // detection window.
 std::vector<char> detectionWindowOf(const char* text, size_t len)
 {
-    if (len >= kShortTextWindow)
+    if (len >= kShortTextWindow) {
         return std::vector<char>(text, text + std::min(len, kDetectionWindow));
+    }
     std::vector<char> window;
     window.reserve(kShortTextWindow);
-    while (window.size() < kShortTextWindow - len)
+    while (window.size() < kShortTextWindow - len) {
         window.insert(window.end(), text, text + len);
+    }
     return window;
 }
 
@@ -189,8 +201,9 @@ char* convertBlock(const char* from, const char* to, const char* data, size_t le
         return nullptr;
     }
     char* block = static_cast<char*>(calloc(room + spare, 1));
-    if (block == nullptr)
+    if (block == nullptr) {
         return nullptr;
+    }
     iconv_t cd = converter.get();
     char* in = const_cast<char*>(data);
     size_t inLeft = len;
@@ -204,8 +217,9 @@ char* convertBlock(const char* from, const char* to, const char* data, size_t le
         free(block);
         return nullptr;
     }
-    if (outLen)
+    if (outLen) {
         *outLen = room - outLeft;
+    }
     return block;
 }
 
@@ -213,23 +227,27 @@ char* convertBlock(const char* from, const char* to, const char* data, size_t le
 
 int matchEncode(uchardet_t detector)
 {
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return -1;
+    }
     int encoding = lookUpName(uchardet_get_charset(detector));
-    if (encoding != -1)
+    if (encoding != -1) {
         uchardet_delete(detector);
+    }
     return encoding;
 }
 
 const char* QVStringDetectEncodeFile(FILE* f)
 {
     assert(f != nullptr);
-    if (f == nullptr)
+    if (f == nullptr) {
         return nullptr;
+    }
     std::vector<char> head = readHead(f);
     if (head.empty()) {
-        if (ferror(f))
+        if (ferror(f)) {
             QV_LOG("Error, %s\n", strerror(errno));
+        }
         return nullptr;
     }
     return detectBytes(head.data(), head.size());
@@ -238,11 +256,13 @@ const char* QVStringDetectEncodeFile(FILE* f)
 const char* QVStringDetectEncodePath(char const* path)
 {
     assert(path != nullptr);
-    if (path == nullptr)
+    if (path == nullptr) {
         return nullptr;
+    }
     FILE* f = fopen(path, "rt");
-    if (f == nullptr)
+    if (f == nullptr) {
         return nullptr;
+    }
     const char* name = QVStringDetectEncodeFile(f);
     fclose(f);
     return name;
@@ -251,43 +271,52 @@ const char* QVStringDetectEncodePath(char const* path)
 const char* QVStringDetectEncodeData(char* text)
 {
     assert(text != nullptr);
-    if (text == nullptr || text[0] == 0)
+    if (text == nullptr || text[0] == 0) {
         return nullptr;
+    }
     std::vector<char> window = detectionWindowOf(text, strlen(text));
     return detectBytes(window.data(), window.size());
 }
 
 int QVString2Encoding::FileEncodingAtPath(char const* path)
 {
-    if (path == nullptr)
+    if (path == nullptr) {
         return -1;
+    }
     FILE* f = fopen(path, "r");
-    if (f == nullptr)
+    if (f == nullptr) {
         return -1;
+    }
     std::vector<char> head = readHead(f);
     fclose(f);
-    if (head.empty())
+    if (head.empty()) {
         return -1;
+    }
     uchardet_t detector = runDetector(head.data(), head.size());
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return -1;
+    }
     int encoding = matchEncode(detector);
-    if (encoding == -1)
+    if (encoding == -1) {
         uchardet_delete(detector);
+    }
     return encoding;
 }
 
 int QVString2Encoding::FileEncodingOfChar(char const* text)
 {
-    if (text == nullptr || text[0] == 0)
+    if (text == nullptr || text[0] == 0) {
         return -1;
+    }
     std::vector<char> window = detectionWindowOf(text, strlen(text));
     uchardet_t detector = runDetector(window.data(), window.size());
-    if (detector == nullptr)
+    if (detector == nullptr) {
         return -1;
+    }
     int encoding = matchEncode(detector);
-    if (encoding == -1)
+    if (encoding == -1) {
         uchardet_delete(detector);
+    }
     return encoding;
 }
 
@@ -301,8 +330,9 @@ int QVString2Encoding::ContentTextCharSet(QVString* path)
     }
     std::vector<char> head = readHead(f);
     fclose(f);
-    if (detectBytes(head.data(), head.size()) == nullptr)
+    if (detectBytes(head.data(), head.size()) == nullptr) {
         QV_LOG("Failed to decode infile:%s\n", name);
+    }
     return 0;
 }
 
@@ -319,12 +349,14 @@ int CFStringConvertEncodingToQVString2Encoding(QVCStringEncoding)
 
 int code_convert(char const* from, char const* to, char* in, size_t inLen, char* out, size_t outLen)
 {
-    if (from == nullptr || to == nullptr || out == nullptr || (in == nullptr && inLen != 0))
+    if (from == nullptr || to == nullptr || out == nullptr || (in == nullptr && inLen != 0)) {
         return -1;
+    }
     memset(out, 0, outLen);
     const IconvOwner converter = openConverter(to, from);
-    if (!converter)
+    if (!converter) {
         return -1;
+    }
     iconv_t cd = converter.get();
     char* inCursor = in;
     size_t inLeft = inLen;
@@ -350,28 +382,32 @@ std::string GBKToUTF8(std::string const& s)
     std::vector<char> in(s.begin(), s.end());
     std::vector<char> out(2 * s.size() + 1);
     // The last byte stays a NUL.
-    if (g2u(in.data(), in.size(), out.data(), out.size() - 1) != 0)
+    if (g2u(in.data(), in.size(), out.data(), out.size() - 1) != 0) {
         return std::string();
+    }
     return std::string(out.data());
 }
 
 std::string UTFtoGBK(char const* s)
 {
-    if (s == nullptr)
+    if (s == nullptr) {
         return std::string();
+    }
     size_t len = strlen(s);
     std::vector<char> in(s, s + len);
     std::vector<char> out(len + 1);
-    if (u2g(in.data(), len, out.data(), len) != 0)
+    if (u2g(in.data(), len, out.data(), len) != 0) {
         return std::string();
+    }
     return std::string(out.data());
 }
 
 char* _convertData2UTF8(char* data, size_t len, size_t* outLen, char const* from)
 {
     assert(data != nullptr);
-    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4)
+    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4) {
         return nullptr;
+    }
     // One NUL beyond the 4 x len bytes of room, so the text is always ended.
     return convertBlock(from, "UTF-8", data, len, 4 * len, 1, outLen);
 }
@@ -379,16 +415,18 @@ char* _convertData2UTF8(char* data, size_t len, size_t* outLen, char const* from
 unsigned* _convertData2Echar(char* data, size_t len, size_t* outLen, char const* from)
 {
     assert(data != nullptr);
-    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4)
+    if (data == nullptr || from == nullptr || len > (SIZE_MAX - 8) / 4) {
         return nullptr;
+    }
     return reinterpret_cast<unsigned*>(
         convertBlock(from, kWideEncoding, data, len, 4 * len, 4, outLen));
 }
 
 char* _convertEchar2Code(unsigned* wide, size_t* outLen, char const* to)
 {
-    if (wide == nullptr || to == nullptr)
+    if (wide == nullptr || to == nullptr) {
         return nullptr;
+    }
     size_t bytes = estrlen(wide) * 4;
     // Room for a byte order mark that some targets write, and the NUL.
     return convertBlock(kWideEncoding, to, reinterpret_cast<const char*>(wide), bytes, bytes + 4, 4,
@@ -407,11 +445,13 @@ unsigned* utf8conv2echar(char* data, size_t len, size_t* outLen)
 
 long getFileSize(FILE* f)
 {
-    if (f == nullptr)
+    if (f == nullptr) {
         return -1;
+    }
     long position = ftell(f);
-    if (position < 0 || fseek(f, 0, SEEK_END) != 0)
+    if (position < 0 || fseek(f, 0, SEEK_END) != 0) {
         return -1;
+    }
     long size = ftell(f);
     fseek(f, position, SEEK_SET);
     return size;
@@ -419,42 +459,50 @@ long getFileSize(FILE* f)
 
 char* charReadFile(FILE* f, size_t* outLen)
 {
-    if (f == nullptr)
+    if (f == nullptr) {
         return nullptr;
+    }
     rewind(f);
     long size = getFileSize(f);
-    if (size < 0)
+    if (size < 0) {
         return nullptr;
+    }
     char* block = static_cast<char*>(malloc(static_cast<size_t>(size) + 1));
-    if (block == nullptr)
+    if (block == nullptr) {
         return nullptr;
+    }
     size_t total = 0;
     // The size bounds the reads even when the file grows meanwhile.
     while (total < static_cast<size_t>(size)) {
         size_t want = std::min<size_t>(1024, static_cast<size_t>(size) - total);
         size_t got = fread(block + total, 1, want, f);
         total += got;
-        if (got < want)
+        if (got < want) {
             break;
+        }
     }
     block[total] = 0;
     rewind(f);
-    if (outLen)
+    if (outLen) {
         *outLen = total;
+    }
     return block;
 }
 
 unsigned* echarReadFile(FILE* f, size_t* outLen)
 {
-    if (f == nullptr)
+    if (f == nullptr) {
         return nullptr;
+    }
     const char* name = QVStringDetectEncodeFile(f);
-    if (name == nullptr)
+    if (name == nullptr) {
         return nullptr;
+    }
     size_t len = 0;
     char* data = charReadFile(f, &len);
-    if (data == nullptr)
+    if (data == nullptr) {
         return nullptr;
+    }
     unsigned* wide = _convertData2Echar(data, len, outLen, name);
     free(data);
     return wide;
@@ -462,41 +510,48 @@ unsigned* echarReadFile(FILE* f, size_t* outLen)
 
 unsigned* echarReadChar(char* text, size_t len, size_t* outLen)
 {
-    if (text == nullptr || len == 0)
+    if (text == nullptr || len == 0) {
         return nullptr;
+    }
     std::vector<char> window = detectionWindowOf(text, len);
     const char* name = detectBytes(window.data(), window.size());
-    if (name == nullptr)
+    if (name == nullptr) {
         return nullptr;
+    }
     return _convertData2Echar(text, len, outLen, name);
 }
 
 size_t estrlen(unsigned const* wide)
 {
     assert(wide != nullptr);
-    if (wide == nullptr)
+    if (wide == nullptr) {
         return 0;
+    }
     size_t n = 0;
-    while (wide[n] != 0)
+    while (wide[n] != 0) {
         n++;
+    }
     return n;
 }
 
 void free_str(void** p)
 {
-    if (p == nullptr)
+    if (p == nullptr) {
         return;
+    }
     free(*p);
     *p = nullptr;
 }
 
 bool QVStringConvert2UTF8File(char const* inPath, char const* outPath)
 {
-    if (inPath == nullptr || outPath == nullptr)
+    if (inPath == nullptr || outPath == nullptr) {
         return false;
+    }
     FILE* in = fopen(inPath, "rb");
-    if (in == nullptr)
+    if (in == nullptr) {
         return false;
+    }
     size_t len = 0;
     char* data = charReadFile(in, &len);
     const char* name = QVStringDetectEncodeFile(in);
@@ -522,8 +577,9 @@ bool QVStringConvert2UTF8File(char const* inPath, char const* outPath)
             written = (fclose(out) == 0) && written;
             ok = written;
         }
-        if (!ok)
+        if (!ok) {
             QV_LOG("Error writing to file");
+        }
     }
     free(converted);
     free(data);

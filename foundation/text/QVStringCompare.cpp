@@ -18,10 +18,12 @@ int signedDifference(char a, char b)
 
 int clampToInt(int64_t value)
 {
-    if (value > INT_MAX)
+    if (value > INT_MAX) {
         return INT_MAX;
-    if (value < -INT_MAX)
+    }
+    if (value < -INT_MAX) {
         return -INT_MAX;
+    }
     return static_cast<int>(value);
 }
 
@@ -29,15 +31,19 @@ int clampToInt(int64_t value)
 // no limit).
 int compareWithChars(const char* text, int64_t length, const char* s, int64_t limit)
 {
-    if (!s)
+    if (!s) {
         s = "";
+    }
     for (int64_t i = 0; limit < 0 || i < limit; ++i) {
-        if (i == length)
+        if (i == length) {
             return s[i] ? -1 : 0;
-        if (s[i] == '\0')
+        }
+        if (s[i] == '\0') {
             return 1;
-        if (text[i] != s[i])
+        }
+        if (text[i] != s[i]) {
             return signedDifference(text[i], s[i]);
+        }
     }
     return 0;
 }
@@ -49,8 +55,9 @@ int QVString::compareString(QVString* other)
     const int64_t otherLength = other ? other->byteLength_ : 0;
     const int64_t common = byteLength_ < otherLength ? byteLength_ : otherLength;
     for (int64_t i = 0; i < common; ++i) {
-        if (buffer_[i] != other->buffer_[i])
+        if (buffer_[i] != other->buffer_[i]) {
             return signedDifference(buffer_[i], other->buffer_[i]);
+        }
     }
     return clampToInt(byteLength_ - otherLength);
 }
@@ -58,17 +65,21 @@ int QVString::compareString(QVString* other)
 int QVString::compareStringN(QVString* other, long n)
 {
     const int64_t otherLength = other ? other->byteLength_ : 0;
-    if (n <= 0)
+    if (n <= 0) {
         return n == 0 ? 0 : clampToInt(byteLength_ - otherLength);
-    int64_t common = byteLength_ < otherLength ? byteLength_ : otherLength;
-    if (n < common)
-        common = n;
-    for (int64_t i = 0; i < common; ++i) {
-        if (buffer_[i] != other->buffer_[i])
-            return signedDifference(buffer_[i], other->buffer_[i]);
     }
-    if (common == n)
+    int64_t common = byteLength_ < otherLength ? byteLength_ : otherLength;
+    if (n < common) {
+        common = n;
+    }
+    for (int64_t i = 0; i < common; ++i) {
+        if (buffer_[i] != other->buffer_[i]) {
+            return signedDifference(buffer_[i], other->buffer_[i]);
+        }
+    }
+    if (common == n) {
         return 0;
+    }
     return clampToInt(byteLength_ - otherLength);
 }
 
@@ -79,15 +90,17 @@ int QVString::compareChars(const char* s)
 
 int QVString::compareCharsN(const char* s, long n)
 {
-    if (n <= 0)
+    if (n <= 0) {
         return 0;
+    }
     return compareWithChars(buffer_ ? buffer_ : "", byteLength_, s, n);
 }
 
 bool QVString::isEqualToString(QVString* other)
 {
-    if (!other || other->byteLength_ != byteLength_)
+    if (!other || other->byteLength_ != byteLength_) {
         return false;
+    }
     return byteLength_ == 0 ||
            std::memcmp(buffer_, other->buffer_, static_cast<size_t>(byteLength_)) == 0;
 }
@@ -114,8 +127,9 @@ bool QVString::operator==(QVString& other)
 
 bool QVString::boolValue()
 {
-    if (byteLength_ == 0)
+    if (byteLength_ == 0) {
         return false;
+    }
     return !(std::strcmp(buffer_, "0") == 0 || std::strcmp(buffer_, "false") == 0);
 }
 
@@ -127,8 +141,9 @@ int QVString::intValue()
 
 long QVString::longValue()
 {
-    if (byteLength_ == 0)
+    if (byteLength_ == 0) {
         return 0;
+    }
     // strtol saturates where atol's overflow is undefined; the accepted text is the same.
     return std::strtol(buffer_, nullptr, 10);
 }
@@ -140,25 +155,29 @@ float QVString::floatValue()
 
 double QVString::doubleValue()
 {
-    if (byteLength_ == 0)
+    if (byteLength_ == 0) {
         return 0.0;
+    }
     return strtod_l(buffer_, nullptr, qv_c_locale());
 }
 
 long long QVString::longLongValue()
 {
-    if (byteLength_ == 0)
+    if (byteLength_ == 0) {
         return 0;
+    }
     return atoll(buffer_);
 }
 
 long long QVString::atoll(const char* s)
 {
-    if (!s)
+    if (!s) {
         return 0;
+    }
     const bool negative = *s == '-';
-    if (negative)
+    if (negative) {
         ++s;
+    }
     const unsigned long long limit =
         negative ? static_cast<unsigned long long>(LLONG_MAX) + 1 : LLONG_MAX;
     unsigned long long value = 0;
@@ -170,9 +189,10 @@ long long QVString::atoll(const char* s)
         }
         value = value * 10 + digit;
     }
-    if (negative)
+    if (negative) {
         return value == static_cast<unsigned long long>(LLONG_MAX) + 1
                    ? LLONG_MIN
                    : -static_cast<long long>(value);
+    }
     return static_cast<long long>(value);
 }

@@ -31,17 +31,20 @@ bool replaceOccurrences(const char* text, int64_t length, const char* target, in
     while (done < limit && p <= length - targetLength) {
         const void* hit = memmem(text + p, static_cast<size_t>(length - p), target,
                                  static_cast<size_t>(targetLength));
-        if (!hit)
+        if (!hit) {
             break;
+        }
         const int64_t at = static_cast<const char*>(hit) - text;
         out->append(text + p, static_cast<size_t>(at - p));
-        if (withLength > 0)
+        if (withLength > 0) {
             out->append(with, static_cast<size_t>(withLength));
+        }
         p = at + targetLength;
         ++done;
     }
-    if (done == 0)
+    if (done == 0) {
         return false;
+    }
     out->append(text + p, static_cast<size_t>(length - p));
     return true;
 }
@@ -53,8 +56,9 @@ bool replaceOccurrences(const char* text, int64_t length, const char* target, in
 
 QVString* QVString::insertCharsAtIndex(const char* s, int at, long n)
 {
-    if (!s || at < 0 || n < 0)
+    if (!s || at < 0 || n < 0) {
         return this;
+    }
     const int64_t count = static_cast<int64_t>(strnlen(s, static_cast<size_t>(n)));
     const int64_t where = at < byteLength_ ? at : byteLength_;
     _replaceBytes(where, 0, s, count);
@@ -63,15 +67,17 @@ QVString* QVString::insertCharsAtIndex(const char* s, int at, long n)
 
 QVString* QVString::insertCharsAtIndex(const char* s, int at)
 {
-    if (!s)
+    if (!s) {
         return this;
+    }
     return insertCharsAtIndex(s, at, static_cast<long>(std::strlen(s)));
 }
 
 QVString* QVString::insertCharAtIndex(char c, int at)
 {
-    if (at < 0)
+    if (at < 0) {
         return this;
+    }
     const int64_t where = at < byteLength_ ? at : byteLength_;
     _replaceBytes(where, 0, &c, 1);
     return this;
@@ -79,8 +85,9 @@ QVString* QVString::insertCharAtIndex(char c, int at)
 
 QVString* QVString::insertStringAtIndex(QVString* s, int at)
 {
-    if (!s || s->byteLength_ <= 0 || at < 0)
+    if (!s || s->byteLength_ <= 0 || at < 0) {
         return this;
+    }
     const int64_t where = at < byteLength_ ? at : byteLength_;
     _replaceBytes(where, 0, s->buffer_, s->byteLength_);
     return this;
@@ -88,8 +95,9 @@ QVString* QVString::insertStringAtIndex(QVString* s, int at)
 
 QVString* QVString::deleteCharactersInRange(_QVRange r)
 {
-    if (r.length <= 0 || r.location < 0 || r.location >= byteLength_)
+    if (r.length <= 0 || r.location < 0 || r.location >= byteLength_) {
         return this;
+    }
     const int64_t rest = byteLength_ - r.location;
     _replaceBytes(r.location, r.length < rest ? r.length : rest, nullptr, 0);
     return this;
@@ -101,11 +109,13 @@ QVString* QVString::deleteCharactersInRange(_QVRange r)
 void QVString::replacingCharactersInRange(_QVRange r, QVString* with)
 {
     const int64_t location = r.location < 0 ? 0 : r.location;
-    if (r.length <= 0 || !buffer_)
+    if (r.length <= 0 || !buffer_) {
         return;
+    }
     const int64_t count = length();
-    if (location >= count)
+    if (location >= count) {
         return;
+    }
     const int64_t start = walkCharacters(buffer_, byteLength_, 0, location);
     const int64_t end = r.length >= count - location
                             ? byteLength_
@@ -124,22 +134,26 @@ QVString* QVString::stringByReplacingCharactersInRange(_QVRange r, QVString* wit
 
 void QVString::replacingOccurrencesOfChars(const char* target, const char* with)
 {
-    if (!target || !*target || !buffer_)
+    if (!target || !*target || !buffer_) {
         return;
-    if (with && std::strcmp(with, target) == 0)
+    }
+    if (with && std::strcmp(with, target) == 0) {
         return;
+    }
     std::string out;
     const int64_t targetLength = static_cast<int64_t>(std::strlen(target));
     const int64_t withLength = with ? static_cast<int64_t>(std::strlen(with)) : 0;
     if (replaceOccurrences(buffer_, byteLength_, target, targetLength, with, withLength, INT64_MAX,
-                           &out))
+                           &out)) {
         _setBytes(out.data(), static_cast<int64_t>(out.size()));
+    }
 }
 
 void QVString::replacingOccurrencesOfString(QVString* target, QVString* with)
 {
-    if (!target || target->length() == 0)
+    if (!target || target->length() == 0) {
         return;
+    }
     replacingOccurrencesOfChars(target->buffer_,
                                 with && with->length() > 0 ? with->buffer_ : nullptr);
 }
@@ -160,15 +174,17 @@ QVString* QVString::stringByReplacingOccurrencesOfString(QVString* target, QVStr
 
 QVString* QVString::replace(QVString* target, QVString* with, long maxCount)
 {
-    if (!buffer_ || !target || target->byteLength_ <= 0)
+    if (!buffer_ || !target || target->byteLength_ <= 0) {
         return _autoreleasedBytes(buffer_, byteLength_);
+    }
     const int64_t limit = maxCount == -1 ? INT64_MAX : (maxCount < 1 ? 1 : maxCount);
     std::string out;
     const bool hasWith = with && with->byteLength_ > 0;
     if (!replaceOccurrences(buffer_, byteLength_, target->buffer_, target->byteLength_,
                             hasWith ? with->buffer_ : nullptr, hasWith ? with->byteLength_ : 0,
-                            limit, &out))
+                            limit, &out)) {
         return _autoreleasedBytes(buffer_, byteLength_);
+    }
     return _autoreleasedBytes(out.data(), static_cast<int64_t>(out.size()));
 }
 
@@ -193,8 +209,9 @@ QVArray* QVString::componentsSeparatedByChars(const char* sep)
     while (buffer_ && p <= byteLength_ - sepLength) {
         const void* hit = memmem(buffer_ + p, static_cast<size_t>(byteLength_ - p), sep,
                                  static_cast<size_t>(sepLength));
-        if (!hit)
+        if (!hit) {
             break;
+        }
         const int64_t at = static_cast<const char*>(hit) - buffer_;
         pieces->addObject(_autoreleasedBytes(buffer_ + p, at - p));
         p = at + sepLength;
@@ -212,20 +229,23 @@ QVArray* QVString::componentsSeparatedByCharactersInSet(QVCharacterSet* set)
 {
     QVArray* pieces = new QVArray();
     pieces->autorelease();
-    if (!set || !buffer_ || byteLength_ == 0)
+    if (!set || !buffer_ || byteLength_ == 0) {
         return pieces;
+    }
     int64_t pieceStart = 0;
     int64_t p = 0;
     while (p < byteLength_) {
         const int64_t n = qvLeadByteLength(buffer_ + p, byteLength_ - p);
         if (set->containsChars(buffer_ + p, static_cast<size_t>(n))) {
-            if (p > pieceStart)
+            if (p > pieceStart) {
                 pieces->addObject(_autoreleasedBytes(buffer_ + pieceStart, p - pieceStart));
+            }
             pieceStart = p + n;
         }
         p += n;
     }
-    if (byteLength_ > pieceStart)
+    if (byteLength_ > pieceStart) {
         pieces->addObject(_autoreleasedBytes(buffer_ + pieceStart, byteLength_ - pieceStart));
+    }
     return pieces;
 }

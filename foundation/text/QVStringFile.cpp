@@ -55,11 +55,13 @@ bool readRest(FILE* file, char** outBytes, size_t* outLength)
 // Size of the file by seeking to its end (rewound afterwards); -1 when seeking fails.
 long fileSizeBySeeking(FILE* file)
 {
-    if (std::fseek(file, 0, SEEK_END) != 0)
+    if (std::fseek(file, 0, SEEK_END) != 0) {
         return -1;
+    }
     const long size = std::ftell(file);
-    if (std::fseek(file, 0, SEEK_SET) != 0)
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
         return -1;
+    }
     return size;
 }
 
@@ -81,11 +83,13 @@ bool closeChecked(FILE* file, bool ok)
 QVString* QVString::InitWithFile(QVString* path, const char* mode)
 {
     const char* pathChars = CharsOf(path);
-    if (!pathChars)
+    if (!pathChars) {
         return nullptr;
+    }
     FILE* file = qv_fopen_utf8(pathChars, mode && *mode ? mode : "r");
-    if (!file)
+    if (!file) {
         return nullptr;
+    }
 
     char* bytes = nullptr;
     size_t length = 0;
@@ -117,8 +121,9 @@ QVString* QVString::InitWithFile(QVString* path, const char* mode)
     }
     if (!bytes) {
         // No size (a pipe, a device, an empty file) or no block for it: pieces to the end.
-        if (size > 0)
+        if (size > 0) {
             std::rewind(file);
+        }
         ok = readRest(file, &bytes, &length);
     }
     std::fclose(file);
@@ -140,8 +145,9 @@ QVString* QVString::InitWithFile(QVString* path, const char* mode)
 void QVString::ReadFileWithLineHandler(const char* path, void* context,
                                        void (*handler)(void*, const char*))
 {
-    if (!path)
+    if (!path) {
         return;
+    }
     FILE* file = qv_fopen_utf8(path, "r");
     if (!file) {
         QV_LOG("无法打开文件: %s\n", path);
@@ -151,14 +157,17 @@ void QVString::ReadFileWithLineHandler(const char* path, void* context,
     bool first = true;
     while (std::fgets(line, sizeof line, file)) {
         size_t length = std::strlen(line);
-        if (length > 0 && line[length - 1] == '\n')
+        if (length > 0 && line[length - 1] == '\n') {
             line[--length] = '\0';
+        }
         const char* start = line;
-        if (first && length >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0)
+        if (first && length >= 3 && std::memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
             start += 3;
+        }
         first = false;
-        if (handler)
+        if (handler) {
             handler(context, start);
+        }
     }
     std::fclose(file);
 }
@@ -166,11 +175,13 @@ void QVString::ReadFileWithLineHandler(const char* path, void* context,
 bool QVString::writeToFile(QVString* path, bool /*atomically*/, bool textMode)
 {
     const char* pathChars = CharsOf(path);
-    if (!pathChars)
+    if (!pathChars) {
         return false;
+    }
     FILE* file = qv_fopen_utf8(pathChars, textMode ? "w+" : "wb+");
-    if (!file)
+    if (!file) {
         return false;
+    }
     const size_t length = static_cast<size_t>(byteLength_);
     bool ok = length > 0 && std::fwrite(buffer_, 1, length, file) == length;
     return closeChecked(file, ok);
@@ -180,19 +191,24 @@ bool QVString::writeToFileWithEncoding(QVString* path, bool deleteFirst, bool te
                                        QVStringEncoding encoding)
 {
     const char* pathChars = CharsOf(path);
-    if (!pathChars)
+    if (!pathChars) {
         return false;
-    if (deleteFirst)
+    }
+    if (deleteFirst) {
         qv_delete_utf8(pathChars);
+    }
     FILE* file = qv_fopen_utf8(pathChars, textMode ? "w" : "wb");
-    if (!file)
+    if (!file) {
         return false;
+    }
     const size_t length = static_cast<size_t>(byteLength_);
-    if (length == 0)
+    if (length == 0) {
         return closeChecked(file, false);
+    }
 
-    if (!isUTF16(encoding))
+    if (!isUTF16(encoding)) {
         return closeChecked(file, std::fwrite(buffer_, 1, length, file) == length);
+    }
 
     // Every UTF-8 byte yields at most one UTF-16 unit (a 4-byte form gives a surrogate pair).
     utf16_t* units = static_cast<utf16_t*>(std::malloc(length * sizeof(utf16_t)));

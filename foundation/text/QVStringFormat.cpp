@@ -19,8 +19,9 @@ constexpr size_t kMaxWideCapacity = 65536;
 
 void QVString::appendFormatV(const char* fmt, va_list args)
 {
-    if (!fmt || !*fmt)
+    if (!fmt || !*fmt) {
         return;
+    }
     QVCLocaleScope cLocale;
     char stackBuffer[kStackFormatBytes];
     va_list pass;
@@ -44,8 +45,9 @@ void QVString::appendFormatV(const char* fmt, va_list args)
     va_copy(pass, args);
     const int written = std::vsnprintf(whole, static_cast<size_t>(needed) + 1, fmt, pass);
     va_end(pass);
-    if (written >= 0)
+    if (written >= 0) {
         _appendBytes(whole, written < needed ? written : needed);
+    }
     std::free(whole);
 }
 
@@ -101,23 +103,26 @@ QVString* QVString::stringByAppendingFormatV(const char* fmt, va_list args)
 
 void QVString::_appendWideFormatV(const wchar_t* fmt, va_list args)
 {
-    if (!fmt || !*fmt)
+    if (!fmt || !*fmt) {
         return;
+    }
     QVCLocaleScope cLocale;
     size_t capacity = kFirstWideCapacity;
     wchar_t* text = nullptr;
     int written = -1;
     while (capacity <= kMaxWideCapacity) {
         wchar_t* bigger = static_cast<wchar_t*>(std::realloc(text, capacity * sizeof(wchar_t)));
-        if (!bigger)
+        if (!bigger) {
             break;
+        }
         text = bigger;
         va_list pass;
         va_copy(pass, args);
         written = std::vswprintf(text, capacity, fmt, pass);
         va_end(pass);
-        if (written >= 0 && static_cast<size_t>(written) < capacity)
+        if (written >= 0 && static_cast<size_t>(written) < capacity) {
             break;
+        }
         written = -1;
         capacity *= 2;
     }
@@ -143,8 +148,9 @@ QVString::QVString(const wchar_t* fmt, ...)
 
 QVString* _QVString(const wchar_t* fmt, ...)
 {
-    if (fmt && QVLogIsEnabled())
+    if (fmt && QVLogIsEnabled()) {
         QVLog("Formatting wide string: %.100ls", fmt);
+    }
     QVString* result = new QVString();
     va_list args;
     va_start(args, fmt);
@@ -176,12 +182,15 @@ QVString* _QVString(double value)
 void QVString::_formatInt(long value, char* buf, int bufSize, bool zeroPad, int width, int base,
                           char** outStart, long* outLength)
 {
-    if (outStart)
+    if (outStart) {
         *outStart = buf;
-    if (outLength)
+    }
+    if (outLength) {
         *outLength = 0;
-    if (!buf || bufSize <= 0 || base < 2 || base > 16)
+    }
+    if (!buf || bufSize <= 0 || base < 2 || base > 16) {
         return;
+    }
     static const char digits[] = "0123456789abcdef";
     const bool negative = value < 0;
     // The magnitude in unsigned arithmetic, so that the most negative value has one too.
@@ -195,13 +204,17 @@ void QVString::_formatInt(long value, char* buf, int bufSize, bool zeroPad, int 
     } while (magnitude != 0 && p > buf);
     if (zeroPad) {
         const long room = negative ? width - 1 : width;
-        while (end - p < room && p > buf)
+        while (end - p < room && p > buf) {
             *--p = '0';
+        }
     }
-    if (negative && p > buf)
+    if (negative && p > buf) {
         *--p = '-';
-    if (outStart)
+    }
+    if (outStart) {
         *outStart = p;
-    if (outLength)
+    }
+    if (outLength) {
         *outLength = end - p;
+    }
 }

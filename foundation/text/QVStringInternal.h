@@ -8,11 +8,12 @@ inline int64_t qvLeadByteLength(const char* p, int64_t remaining)
 {
     const unsigned char c = static_cast<unsigned char>(*p);
     int64_t n = 1;
-    if (c >= 0xC0 && c <= 0xDF)
+    if (c >= 0xC0 && c <= 0xDF) {
         n = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
+    } else if (c >= 0xE0 && c <= 0xEF) {
         n = 3;
-    else if (c >= 0xF0 && c <= 0xF7)
+    } else if (c >= 0xF0 && c <= 0xF7) {
         n = 4;
+    }
     return n < remaining ? n : remaining;
 }

@@ -14,9 +14,9 @@ namespace {
 const char* const kCurrencySymbols[54] = {
     "USD", "EUR", "JPY", "GBP", "AUD", "CAD", "CHF", "CNY", "SEK", "NZD",  "SGD",
     "HKD", "TWD", "DKK", "NOK", "MXN", "INR", "BRL", "ZAR", "KRW", "Bs.S", "zł",
-    "HK$", "NT$", "S$",  "C$",  "$",   "€",   "£",   "¥",   "₹",   "₽",  "₺",
+    "HK$", "NT$", "S$",  "C$",  "$",   "€",   "£",   "¥",   "₹",   "₽",    "₺",
     "₩",   "₪",   "₴",   "₫",   "₱",   "₦",   "₲",   "₵",   "₡",   "₮",    "₸",
-    "₾", "₿", "฿",   "៛",   "﷼",   "₼", "₭",   "￥",  "￡",  "＄",
+    "₾",   "₿",   "฿",   "៛",   "﷼",   "₼",   "₭",   "￥",  "￡",  "＄",
 };
 
 // White space and digits of the "C" locale, whatever the process locale is.
@@ -36,12 +36,14 @@ const unsigned char* bytesOf(const QVString* s)
 
 bool anyCodePoint(const char* text, bool (*inSet)(uint32_t))
 {
-    if (text == nullptr)
+    if (text == nullptr) {
         return false;
+    }
     const char* cursor = text;
     while (*cursor != 0) {
-        if (inSet(qv_decode_utf8(&cursor)))
+        if (inSet(qv_decode_utf8(&cursor))) {
             return true;
+        }
     }
     return false;
 }
@@ -120,8 +122,9 @@ std::once_flag QVString::_initFlag_gCurrencySymbolsArray;
 
 const char* const* QVString::AllCurrencySymbols(int* count)
 {
-    if (count)
+    if (count) {
         *count = 54;
+    }
     return kCurrencySymbols;
 }
 
@@ -130,8 +133,9 @@ QVArray* QVString::AllCurrencySymbolsArray()
     // Built once and kept for the life of the process.
     std::call_once(_initFlag_gCurrencySymbolsArray, [] {
         QVArray* array = new QVArray(54L);
-        for (const char* symbol : kCurrencySymbols)
+        for (const char* symbol : kCurrencySymbols) {
             array->addObject(symbol);
+        }
         _gCurrencySymbolsArray = array;
     });
     return _gCurrencySymbolsArray;
@@ -139,26 +143,30 @@ QVArray* QVString::AllCurrencySymbolsArray()
 
 QVString* QVString::hasPrefixCurrencySymbol()
 {
-    if (byteLength_ < 2)
+    if (byteLength_ < 2) {
         return nullptr;
+    }
     QVArray* symbols = AllCurrencySymbolsArray();
     for (int64_t i = 0; i < symbols->count(); i++) {
         QVString* symbol = static_cast<QVString*>(symbols->objectAtIndex(static_cast<long>(i)));
-        if (hasPrefix(symbol))
+        if (hasPrefix(symbol)) {
             return symbol;
+        }
     }
     return nullptr;
 }
 
 QVString* QVString::hasSuffixCurrencySymbol()
 {
-    if (byteLength_ < 5)
+    if (byteLength_ < 5) {
         return nullptr;
+    }
     QVArray* symbols = AllCurrencySymbolsArray();
     for (int64_t i = 0; i < symbols->count(); i++) {
         QVString* symbol = static_cast<QVString*>(symbols->objectAtIndex(static_cast<long>(i)));
-        if (hasSuffix(symbol))
+        if (hasSuffix(symbol)) {
             return symbol;
+        }
     }
     return nullptr;
 }
@@ -166,8 +174,9 @@ QVString* QVString::hasSuffixCurrencySymbol()
 QVString* QVString::stringByRemovingPrefixCurrency()
 {
     QVString* symbol = hasPrefixCurrencySymbol();
-    if (symbol == nullptr)
+    if (symbol == nullptr) {
         return _QVString(this);
+    }
     return substringWithRange({symbol->length(), -1});
 }
 
@@ -178,8 +187,9 @@ QVString* QVString::stringByRemovingSuffixCurrency()
 
 QVString* QVString::stringByRemovingPrefixNegative()
 {
-    if (byteLength_ < 2 || buffer_[0] != '-')
+    if (byteLength_ < 2 || buffer_[0] != '-') {
         return _QVString(this);
+    }
     QVString* rest = _QVString(byteLength_ - 1, buffer_ + 1);
     return rest->stringByTrimmingCharactersInSet(
         QVCharacterSet::whitespaceAndNewlineCharacterSet(false), true, true);
@@ -187,8 +197,9 @@ QVString* QVString::stringByRemovingPrefixNegative()
 
 QVString* QVString::stringByRemovingPrefixBrackets()
 {
-    if (byteLength_ < 3 || buffer_[0] != '(' || buffer_[byteLength_ - 1] != ')')
+    if (byteLength_ < 3 || buffer_[0] != '(' || buffer_[byteLength_ - 1] != ')') {
         return _QVString(this);
+    }
     QVString* inner = _QVString(byteLength_ - 2, buffer_ + 1);
     return inner->stringByTrimmingCharactersInSet(
         QVCharacterSet::whitespaceAndNewlineCharacterSet(false), true, true);
@@ -198,27 +209,32 @@ QVString* QVString::stringByRemovingPrefixBrackets()
 
 bool QVString::isOnlyNumber()
 {
-    if (buffer_ == nullptr || byteLength_ == 0)
+    if (buffer_ == nullptr || byteLength_ == 0) {
         return false;
+    }
     return isDigit_ASCII();
 }
 
 bool QVString::isDigit_ASCII()
 {
     const unsigned char* p = bytesOf(this);
-    if (p == nullptr)
+    if (p == nullptr) {
         return false;
-    for (int64_t i = 0; i < byteLength_; i++)
-        if (!isDigitC(p[i]))
+    }
+    for (int64_t i = 0; i < byteLength_; i++) {
+        if (!isDigitC(p[i])) {
             return false;
+        }
+    }
     return true;
 }
 
 bool QVString::isDigit_UTF8()
 {
     const unsigned char* p = bytesOf(this);
-    if (p == nullptr)
+    if (p == nullptr) {
         return false;
+    }
     int64_t i = 0;
     while (i < byteLength_) {
         unsigned char lead = p[i];
@@ -239,16 +255,19 @@ bool QVString::isDigit_UTF8()
         } else {
             return false;
         }
-        if (follow > byteLength_ - i - 1)
+        if (follow > byteLength_ - i - 1) {
             return false;
+        }
         for (int k = 1; k <= follow; k++) {
             unsigned char c = p[i + k];
-            if (c < 0x80 || c > 0xBF)
+            if (c < 0x80 || c > 0xBF) {
                 return false;
+            }
             cp = (cp << 6) | (c & 0x3F);
         }
-        if (cp < '0' || cp > '9')
+        if (cp < '0' || cp > '9') {
             return false;
+        }
         i += follow + 1;
     }
     return true;
@@ -256,22 +275,28 @@ bool QVString::isDigit_UTF8()
 
 bool QVString::isAllThisChar(char c)
 {
-    if (buffer_ == nullptr || byteLength_ == 0)
+    if (buffer_ == nullptr || byteLength_ == 0) {
         return false;
-    for (int64_t i = 0; i < byteLength_; i++)
-        if (buffer_[i] != c)
+    }
+    for (int64_t i = 0; i < byteLength_; i++) {
+        if (buffer_[i] != c) {
             return false;
+        }
+    }
     return true;
 }
 
 bool QVString::isOnlyWhitespace()
 {
     const unsigned char* p = bytesOf(this);
-    if (p == nullptr || byteLength_ == 0)
+    if (p == nullptr || byteLength_ == 0) {
         return false;
-    for (int64_t i = 0; i < byteLength_; i++)
-        if (!isSpaceC(p[i]))
+    }
+    for (int64_t i = 0; i < byteLength_; i++) {
+        if (!isSpaceC(p[i])) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -310,26 +335,31 @@ bool QVString::isEndsWithNumberAndWhitespace()
 bool QVString::isEndsWithWhitespaceMin(int n)
 {
     const unsigned char* p = bytesOf(this);
-    if (p == nullptr || n < 1 || n > byteLength_)
+    if (p == nullptr || n < 1 || n > byteLength_) {
         return false;
-    for (int64_t i = byteLength_ - n; i < byteLength_; i++)
-        if (!isSpaceC(p[i]))
+    }
+    for (int64_t i = byteLength_ - n; i < byteLength_; i++) {
+        if (!isSpaceC(p[i])) {
             return false;
+        }
+    }
     return true;
 }
 
 bool QVString::isHaveChar_FullWidth()
 {
-    if (buffer_ == nullptr || byteLength_ == 0)
+    if (buffer_ == nullptr || byteLength_ == 0) {
         return false;
+    }
     int64_t characters = length();
     return characters > 0 && characters != byteLength_;
 }
 
 bool QVString::isHaveChar_FullWidthMore()
 {
-    if (buffer_ == nullptr)
+    if (buffer_ == nullptr) {
         return false;
+    }
     int64_t characters = length();
     return characters < byteLength_ && byteLength_ - characters > byteLength_ / 3;
 }
@@ -337,13 +367,16 @@ bool QVString::isHaveChar_FullWidthMore()
 bool QVString::isStartsWithListNumber()
 {
     const unsigned char* p = bytesOf(this);
-    if (p == nullptr)
+    if (p == nullptr) {
         return false;
+    }
     int64_t digits = 0;
-    while (digits < byteLength_ && isDigitC(p[digits]))
+    while (digits < byteLength_ && isDigitC(p[digits])) {
         digits++;
-    if (digits < 1 || digits > 3 || digits >= byteLength_)
+    }
+    if (digits < 1 || digits > 3 || digits >= byteLength_) {
         return false;
+    }
     return p[digits] == '(' || p[digits] == ')';
 }
 
@@ -382,8 +415,9 @@ bool QVString::isHaveChar_Italian()
 
 QVString* QVString::getFirstWord()
 {
-    if (buffer_ == nullptr)
+    if (buffer_ == nullptr) {
         return nullptr;
+    }
     const unsigned char* p = bytesOf(this);
     // The word is the bytes [0, end); it grows in the string itself, so no length can overflow.
     int64_t end = 0;
@@ -392,26 +426,31 @@ QVString* QVString::getFirstWord()
     while (offset < byteLength_) {
         int charLength = utf8_look_for_table[p[offset]];
         // A sequence cut by the end of the text counts only the bytes that are there.
-        if (charLength > byteLength_ - offset)
+        if (charLength > byteLength_ - offset) {
             charLength = static_cast<int>(byteLength_ - offset);
+        }
         bool first = offset == 0;
-        if (first)
+        if (first) {
             firstLength = charLength;
-        if (abs(charLength - firstLength) > 1)
+        }
+        if (abs(charLength - firstLength) > 1) {
             break;
+        }
         bool wide = p[offset] >= 0xE0 && p[offset] <= 0xFD;
         bool separator = memmem(kWordSeparators, sizeof kWordSeparators - 1, p + offset,
                                 static_cast<size_t>(charLength)) != nullptr;
         if (wide || separator) {
-            if (first)
+            if (first) {
                 end = charLength;
+            }
             break;
         }
         offset += charLength;
         end = offset;
     }
-    if (end == 0)
+    if (end == 0) {
         return nullptr;
+    }
     return _QVString(static_cast<long>(end), buffer_);
 }
 
@@ -419,12 +458,14 @@ QVString* QVString::getFirstWord()
 
 uint32_t qv_decode_utf8(char const** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr)
+    if (cursor == nullptr || *cursor == nullptr) {
         return 0;
+    }
     const unsigned char* p = reinterpret_cast<const unsigned char*>(*cursor);
     unsigned char lead = p[0];
-    if (lead == 0)
+    if (lead == 0) {
         return 0;
+    }
     int follow;
     uint32_t cp;
     if (lead < 0x80) {
@@ -456,8 +497,9 @@ uint32_t qv_decode_utf8(char const** cursor)
 
 bool _qv_starts_with(char const* s, char const* prefix)
 {
-    if (s == nullptr || prefix == nullptr)
+    if (s == nullptr || prefix == nullptr) {
         return false;
+    }
     return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
@@ -466,14 +508,18 @@ bool isUTF8StringStartWithPresetChineseNumber(char const* s)
     static const char* const kPrefixes[18] = {"一", "二", "三", "四", "五", "六", "七", "八", "九",
                                               "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9"};
     static const char* const kSeparators[2] = {"、", ")"};
-    if (s == nullptr)
+    if (s == nullptr) {
         return false;
+    }
     for (const char* prefix : kPrefixes) {
-        if (!_qv_starts_with(s, prefix))
+        if (!_qv_starts_with(s, prefix)) {
             continue;
-        for (const char* separator : kSeparators)
-            if (_qv_starts_with(s + strlen(prefix), separator))
+        }
+        for (const char* separator : kSeparators) {
+            if (_qv_starts_with(s + strlen(prefix), separator)) {
                 return true;
+            }
+        }
     }
     return false;
 }
@@ -530,8 +576,9 @@ const char* const kNumeralFamilies[6][10] = {
 // Copies text into out, cut to size - 1 bytes and NUL-terminated.
 void copyCut(const std::string& text, char* out, int size)
 {
-    if (out == nullptr || size <= 0)
+    if (out == nullptr || size <= 0) {
         return;
+    }
     size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
     memcpy(out, text.data(), n);
     out[n] = 0;
@@ -542,19 +589,23 @@ void copyCut(const std::string& text, char* out, int size)
 bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, char* numberOut,
                              int numberSize)
 {
-    if (s == nullptr)
+    if (s == nullptr) {
         return false;
+    }
     // Matching the three texts in turn is the same as matching their concatenation, without a
     // buffer to build it in.
     for (const Framing& framing : kFramings) {
-        if (!_qv_starts_with(s, framing.open))
+        if (!_qv_starts_with(s, framing.open)) {
             continue;
+        }
         const char* afterOpen = s + strlen(framing.open);
         for (const char* numeral : kNumerals) {
-            if (!_qv_starts_with(afterOpen, numeral))
+            if (!_qv_starts_with(afterOpen, numeral)) {
                 continue;
-            if (!_qv_starts_with(afterOpen + strlen(numeral), framing.close))
+            }
+            if (!_qv_starts_with(afterOpen + strlen(numeral), framing.close)) {
                 continue;
+            }
             copyCut(std::string(framing.open) + numeral + framing.close, prefixOut, prefixSize);
             copyCut(numeral, numberOut, numberSize);
             return true;
@@ -565,28 +616,35 @@ bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, cha
 
 int _qv_convert_number(char const* numeral)
 {
-    if (numeral == nullptr || numeral[0] == 0)
+    if (numeral == nullptr || numeral[0] == 0) {
         return -1;
+    }
     if (isDigitC(static_cast<unsigned char>(numeral[0]))) {
         // atoi without its overflow: digits beyond any list number saturate.
         long value = 0;
         for (const char* p = numeral; isDigitC(static_cast<unsigned char>(*p)); p++) {
             value = value * 10 + (*p - '0');
-            if (value > 2147483647L)
+            if (value > 2147483647L) {
                 return 2147483647;
+            }
         }
         return static_cast<int>(value);
     }
-    for (const auto& family : kNumeralFamilies)
-        for (int i = 0; i < 10; i++)
-            if (strcmp(numeral, family[i]) == 0)
+    for (const auto& family : kNumeralFamilies) {
+        for (int i = 0; i < 10; i++) {
+            if (strcmp(numeral, family[i]) == 0) {
                 return i + 1;
+            }
+        }
+    }
     if (numeral[1] == 0) {
         char c = numeral[0];
-        if (c >= 'a' && c <= 'z')
+        if (c >= 'a' && c <= 'z') {
             return c - 'a' + 1;
-        if (c >= 'A' && c <= 'Z')
+        }
+        if (c >= 'A' && c <= 'Z') {
             return c - 'A' + 1;
+        }
     }
     return -1;
 }

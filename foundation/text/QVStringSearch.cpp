@@ -21,8 +21,9 @@ int64_t stepAt(const char* p, int64_t remaining)
 int64_t walkCharacters(const char* text, int64_t length, int64_t from, int64_t chars)
 {
     int64_t p = from;
-    for (int64_t i = 0; i < chars && p < length; ++i)
+    for (int64_t i = 0; i < chars && p < length; ++i) {
         p += stepAt(text + p, length - p);
+    }
     return p;
 }
 
@@ -31,12 +32,15 @@ bool asciiCaseEqual(const char* a, const char* b, int64_t n)
     for (int64_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
         unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z')
+        if (x >= 'A' && x <= 'Z') {
             x = static_cast<unsigned char>(x + ('a' - 'A'));
-        if (y >= 'A' && y <= 'Z')
+        }
+        if (y >= 'A' && y <= 'Z') {
             y = static_cast<unsigned char>(y + ('a' - 'A'));
-        if (x != y)
+        }
+        if (x != y) {
             return false;
+        }
     }
     return true;
 }
@@ -50,8 +54,9 @@ bool memberMatches(const char* members, int64_t membersLength, const char* c, in
         const int64_t ml = utf8_look_for_table[static_cast<unsigned char>(members[q])];
         if (ml == clen && q + ml <= membersLength) {
             if (ignoreCase ? asciiCaseEqual(members + q, c, ml)
-                           : std::memcmp(members + q, c, static_cast<size_t>(ml)) == 0)
+                           : std::memcmp(members + q, c, static_cast<size_t>(ml)) == 0) {
                 return true;
+            }
         }
         q += ml;
     }
@@ -63,8 +68,9 @@ bool memberMatches(const char* members, int64_t membersLength, const char* c, in
 QVString* QVString::_autoreleasedBytes(const char* bytes, int64_t n)
 {
     QVString* result = new QVString();
-    if (n > 0)
+    if (n > 0) {
         result->_appendBytes(bytes, n);
+    }
     result->autorelease();
     return result;
 }
@@ -74,17 +80,21 @@ QVString* QVString::_autoreleasedBytes(const char* bytes, int64_t n)
 
 _QVRange QVString::rangeOfChars(const char* s, long start)
 {
-    if (!s || start < 0)
+    if (!s || start < 0) {
         return QVRangeZero;
+    }
     const int64_t n = static_cast<int64_t>(std::strlen(s));
-    if (start > byteLength_ - n)
+    if (start > byteLength_ - n) {
         return QVRangeZero;
-    if (n == 0)
+    }
+    if (n == 0) {
         return {start, 0};
+    }
     const void* hit = memmem(buffer_ + start, static_cast<size_t>(byteLength_ - start), s,
                              static_cast<size_t>(n));
-    if (!hit)
+    if (!hit) {
         return QVRangeZero;
+    }
     return {static_cast<const char*>(hit) - buffer_, n};
 }
 
@@ -95,8 +105,9 @@ _QVRange QVString::rangeOfString(QVString* s, long start)
 
 long QVString::findString(QVString* s, int start)
 {
-    if (!s || s->byteLength_ <= 0 || start < 0 || start >= byteLength_)
+    if (!s || s->byteLength_ <= 0 || start < 0 || start >= byteLength_) {
         return -1;
+    }
     const void* hit = memmem(buffer_ + start, static_cast<size_t>(byteLength_ - start), s->buffer_,
                              static_cast<size_t>(s->byteLength_));
     return hit ? static_cast<const char*>(hit) - buffer_ : -1;
@@ -104,8 +115,9 @@ long QVString::findString(QVString* s, int start)
 
 long QVString::findChar(char c)
 {
-    if (!buffer_)
+    if (!buffer_) {
         return -1;
+    }
     const void* hit =
         std::memchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
     return hit ? static_cast<const char*>(hit) - buffer_ : -1;
@@ -113,16 +125,18 @@ long QVString::findChar(char c)
 
 long QVString::Find(char c)
 {
-    if (!buffer_ || c == '\0')
+    if (!buffer_ || c == '\0') {
         return -1;
+    }
     const char* hit = std::strchr(buffer_, c);
     return hit ? hit - buffer_ : -1;
 }
 
 long QVString::ReverseFind(char c)
 {
-    if (!buffer_)
+    if (!buffer_) {
         return -1;
+    }
     const void* hit =
         memrchr(buffer_, static_cast<unsigned char>(c), static_cast<size_t>(byteLength_));
     return hit ? static_cast<const char*>(hit) - buffer_ : -1;
@@ -130,8 +144,9 @@ long QVString::ReverseFind(char c)
 
 bool QVString::hasPrefix(const char* s)
 {
-    if (!s || !*s || !buffer_)
+    if (!s || !*s || !buffer_) {
         return false;
+    }
     const size_t n = std::strlen(s);
     return static_cast<int64_t>(n) <= byteLength_ && std::memcmp(buffer_, s, n) == 0;
 }
@@ -143,8 +158,9 @@ bool QVString::hasPrefix(QVString* s)
 
 bool QVString::hasSuffix(const char* s)
 {
-    if (!s || !*s || !buffer_)
+    if (!s || !*s || !buffer_) {
         return false;
+    }
     const size_t n = std::strlen(s);
     return static_cast<int64_t>(n) <= byteLength_ &&
            std::memcmp(buffer_ + byteLength_ - static_cast<int64_t>(n), s, n) == 0;
@@ -162,16 +178,18 @@ bool QVString::containsChars(const char* s)
 
 bool QVString::containsString(QVString* s)
 {
-    if (!s || s->length() > length())
+    if (!s || s->length() > length()) {
         return false;
+    }
     return rangeOfChars(s->buffer_, 0).location >= 0;
 }
 
 _QVRange QVString::rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareOptions options,
                                            long start)
 {
-    if (!buffer_ || !set || start < 0 || start >= length())
+    if (!buffer_ || !set || start < 0 || start >= length()) {
         return QVRangeZero;
+    }
     const char* members = set->members();
     const int64_t membersLength = static_cast<int64_t>(std::strlen(members));
     const bool inverted = set->inverted();
@@ -189,8 +207,9 @@ _QVRange QVString::rangeOfCharacterFromSet(QVCharacterSet* set, QVStringCompareO
             whole && memberMatches(members, membersLength, buffer_ + p, clen, ignoreCase);
         if (match != inverted) {
             found = {index, 1};
-            if (!backwards)
+            if (!backwards) {
                 return found;
+            }
         }
         p += whole ? clen : byteLength_ - p;
         ++index;
@@ -205,12 +224,14 @@ QVString* QVString::substringWithRange(_QVRange r)
 {
     const int64_t location = r.location < 0 ? 0 : r.location;
     const int64_t count = length();
-    if (!buffer_ || location >= count)
+    if (!buffer_ || location >= count) {
         return _autoreleasedBytes(nullptr, 0);
+    }
     const int64_t start = walkCharacters(buffer_, byteLength_, 0, location);
     int64_t end = byteLength_;
-    if (r.length >= 0 && r.length < count - location)
+    if (r.length >= 0 && r.length < count - location) {
         end = walkCharacters(buffer_, byteLength_, start, r.length);
+    }
     return _autoreleasedBytes(buffer_ + start, end - start);
 }
 
@@ -232,8 +253,9 @@ QVString* QVString::firstChars()
 QVString* QVString::lastChars()
 {
     const int64_t count = length();
-    if (count < 2)
+    if (count < 2) {
         return _autoreleasedBytes(buffer_, byteLength_);
+    }
     return substringWithRange({count - 1, 1});
 }
 
@@ -243,8 +265,9 @@ QVString* QVString::lastChars()
 QVString* QVString::substringWithRangeChars(_QVRange r)
 {
     const int64_t location = r.location < 0 ? 0 : r.location;
-    if (!buffer_ || location >= byteLength_)
+    if (!buffer_ || location >= byteLength_) {
         return _autoreleasedBytes(nullptr, 0);
+    }
     const int64_t rest = byteLength_ - location;
     const int64_t n = (r.length < 0 || r.length > rest) ? rest : r.length;
     return _autoreleasedBytes(buffer_ + location, n);
@@ -253,8 +276,9 @@ QVString* QVString::substringWithRangeChars(_QVRange r)
 char* QVString::subcharsWithRangeChars(_QVRange r)
 {
     const int64_t location = r.location < 0 ? 0 : r.location;
-    if (!buffer_ || location >= byteLength_)
+    if (!buffer_ || location >= byteLength_) {
         return nullptr;
+    }
     const int64_t rest = byteLength_ - location;
     const int64_t n = (r.length < 0 || r.length > rest) ? rest : r.length;
     char* out = static_cast<char*>(qvmalloc(n + 1));
@@ -270,8 +294,9 @@ QVString* QVString::subString(int pos, int n)
                byteLength_ > INT_MAX ? INT_MAX : static_cast<int>(byteLength_));
         return _autoreleasedBytes(nullptr, 0);
     }
-    if (n == 0)
+    if (n == 0) {
         return _autoreleasedBytes(nullptr, 0);
+    }
     const int64_t rest = byteLength_ - pos;
     int64_t count = n;
     if (n < 0) {
@@ -292,8 +317,9 @@ QVString* QVString::Right(int n)
 {
     const int64_t pos = byteLength_ - n;
     // Outside the int range the position is out of the text anyway.
-    if (pos < 0 || pos > INT_MAX)
+    if (pos < 0 || pos > INT_MAX) {
         return subString(-1, n);
+    }
     return subString(static_cast<int>(pos), n);
 }
 

@@ -278,14 +278,18 @@ inline bool isContinuation(unsigned char b)
 
 size_t encodedLength(unicode_t cp)
 {
-    if (cp < 0x80)
+    if (cp < 0x80) {
         return 1;
-    if (cp < 0x800)
+    }
+    if (cp < 0x800) {
         return 2;
-    if (cp < 0x10000)
+    }
+    if (cp < 0x10000) {
         return 3;
-    if (cp <= kMaxCodePoint)
+    }
+    if (cp <= kMaxCodePoint) {
         return 4;
+    }
     return 3; // written as U+FFFD
 }
 
@@ -303,8 +307,9 @@ template <typename Unit> bool putUnits(unicode_t cp, Unit*& target, size_t& room
     }
     const size_t bytes = count * sizeof(Unit);
     if (target) {
-        if (room < bytes)
+        if (room < bytes) {
             return false;
+        }
         std::memcpy(target, units, bytes);
         target += count;
         room -= bytes;
@@ -405,8 +410,9 @@ namespace qvutf8 {
 
 bool Utf8Sink::putBytes(const char* bytes, size_t length)
 {
-    if (full)
+    if (full) {
         return false;
+    }
     if (target) {
         if (room < length) {
             full = true;
@@ -460,8 +466,9 @@ bool checkUtf8Arguments(const char* input, size_t inputSize, char* target, size_
 size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp)
 {
     *cp = 0;
-    if (!input || inputSize == 0)
+    if (!input || inputSize == 0) {
         return 0;
+    }
     const unsigned char lead = static_cast<unsigned char>(input[0]);
     if (lead < 0x80) {
         *cp = lead;
@@ -492,12 +499,14 @@ size_t codepoint_read(const char* input, size_t inputSize, unicode_t* cp)
 
 size_t utf8validlength(const char* input, size_t inputSize)
 {
-    if (!input || inputSize == 0)
+    if (!input || inputSize == 0) {
         return 0;
+    }
     const unsigned char* s = reinterpret_cast<const unsigned char*>(input);
     const unsigned char lead = s[0];
-    if (lead < 0x80)
+    if (lead < 0x80) {
         return 1;
+    }
     // Lead bytes C0, C1 and F5-FF never start a well-formed sequence; E0, ED, F0 and F4 narrow
     // the second byte's range to rule out overlong forms, surrogates and values past U+10FFFF.
     size_t length;
@@ -506,36 +515,42 @@ size_t utf8validlength(const char* input, size_t inputSize)
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0)
+        if (lead == 0xE0) {
             low = 0xA0;
-        else if (lead == 0xED)
+        } else if (lead == 0xED) {
             high = 0x9F;
+        }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0)
+        if (lead == 0xF0) {
             low = 0x90;
-        else if (lead == 0xF4)
+        } else if (lead == 0xF4) {
             high = 0x8F;
+        }
     } else {
         return 0;
     }
-    if (inputSize < length || s[1] < low || s[1] > high)
+    if (inputSize < length || s[1] < low || s[1] > high) {
         return 0;
+    }
     for (size_t i = 2; i < length; ++i) {
-        if (!isContinuation(s[i]))
+        if (!isContinuation(s[i])) {
             return 0;
+        }
     }
     return length;
 }
 
 bool utf8isvalid(const char* input, size_t inputSize)
 {
-    if (!input)
+    if (!input) {
         return false;
+    }
     while (inputSize > 0) {
         const size_t length = utf8validlength(input, inputSize);
-        if (length == 0)
+        if (length == 0) {
             return false;
+        }
         input += length;
         inputSize -= length;
     }
@@ -549,13 +564,16 @@ uint8_t codepoint_category(unicode_t cp)
 
 size_t codepoint_write(unicode_t cp, char** target, size_t* targetSize)
 {
-    if (cp > kMaxCodePoint)
+    if (cp > kMaxCodePoint) {
         cp = kReplacement;
+    }
     const size_t length = encodedLength(cp);
-    if (!target || !*target)
+    if (!target || !*target) {
         return length;
-    if (!targetSize || *targetSize < length)
+    }
+    if (!targetSize || *targetSize < length) {
         return 0;
+    }
     unsigned char* out = reinterpret_cast<unsigned char*>(*target);
     switch (length) {
     case 1:
@@ -631,8 +649,9 @@ const char* seekForward(const char* position, const char* end, uint64_t steps)
         ++position;
         for (size_t i = 1; i < announced && position < end &&
                            isContinuation(static_cast<unsigned char>(*position));
-             ++i)
+             ++i) {
             ++position;
+        }
         --steps;
     }
     return position;
@@ -652,8 +671,9 @@ const char* seekBackward(const char* start, const char* position, uint64_t steps
         }
         if (back > 0 && !isContinuation(static_cast<unsigned char>(*lead))) {
             const size_t announced = codepoint_decoded_length[static_cast<unsigned char>(*lead)];
-            if (announced > back && announced != 7)
+            if (announced > back && announced != 7) {
                 position = lead;
+            }
         }
         --steps;
     }
@@ -670,18 +690,21 @@ uint64_t magnitude(off_t offset)
 const char* utf8seek(const char* text, size_t textSize, const char* textStart, off_t offset,
                      int whence)
 {
-    if (!text || !textStart)
+    if (!text || !textStart) {
         return text;
+    }
     const char* end = textStart + textSize;
     const char* position = text < textStart ? textStart : (text > end ? end : text);
     switch (whence) {
     case 0:
         return offset > 0 ? seekForward(textStart, end, magnitude(offset)) : textStart;
     case 1:
-        if (offset > 0)
+        if (offset > 0) {
             return seekForward(position, end, magnitude(offset));
-        if (offset < 0)
+        }
+        if (offset < 0) {
             return seekBackward(textStart, position, magnitude(offset));
+        }
         return position;
     case 2:
         return seekBackward(textStart, end, magnitude(offset));
@@ -692,15 +715,17 @@ const char* utf8seek(const char* text, size_t textSize, const char* textStart, o
 
 int64_t UTF8RewindTextLength(const char* s)
 {
-    if (!s)
+    if (!s) {
         return 0;
+    }
     int64_t count = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
     while (*p) {
         const size_t announced = codepoint_decoded_length[*p];
         ++p;
-        for (size_t i = 1; i < announced && isContinuation(*p); ++i)
+        for (size_t i = 1; i < announced && isContinuation(*p); ++i) {
             ++p;
+        }
         ++count;
     }
     return count;

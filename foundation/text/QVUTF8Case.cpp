@@ -34,8 +34,9 @@ unicode_t lowerSigma(const char* next, const char* end, bool wroteBefore)
     while (next < end) {
         unicode_t cp = 0;
         next += codepoint_read(next, static_cast<size_t>(end - next), &cp);
-        if (combiningClassOf(cp) != 0)
+        if (combiningClassOf(cp) != 0) {
             continue;
+        }
         return (categoryOf(cp) & UnicodeCategoryLetter) ? kSmallSigma : kFinalSigma;
     }
     return wroteBefore ? kFinalSigma : kSmallSigma;
@@ -45,8 +46,9 @@ size_t caseMap(const char* input, size_t inputSize, char* target, size_t targetS
                int32_t* errors)
 {
     size_t result = 0;
-    if (checkUtf8Arguments(input, inputSize, target, targetSize, errors, &result))
+    if (checkUtf8Arguments(input, inputSize, target, targetSize, errors, &result)) {
         return result;
+    }
     Utf8Sink sink(target, targetSize);
     CaseTable table = mode;
     const char* p = input;
@@ -59,10 +61,11 @@ size_t caseMap(const char* input, size_t inputSize, char* target, size_t targetS
         size_t mappedLength = 0;
         if (cp < 0x80) {
             unicode_t out = cp;
-            if (table == CaseTable::Lower && cp >= 'A' && cp <= 'Z')
+            if (table == CaseTable::Lower && cp >= 'A' && cp <= 'Z') {
                 out = cp + ('a' - 'A');
-            else if (table != CaseTable::Lower && cp >= 'a' && cp <= 'z')
+            } else if (table != CaseTable::Lower && cp >= 'a' && cp <= 'z') {
                 out = cp - ('a' - 'A');
+            }
             ok = sink.putCodePoint(out);
         } else if (cp == kCapitalSigma && table == CaseTable::Lower) {
             ok = sink.putCodePoint(lowerSigma(p + used, end, sink.written > 0));
@@ -76,8 +79,9 @@ size_t caseMap(const char* input, size_t inputSize, char* target, size_t targetS
             setError(errors, UTF8_ERR_NOT_ENOUGH_SPACE);
             return sink.written;
         }
-        if (mode == CaseTable::Title && combiningClassOf(cp) == 0)
+        if (mode == CaseTable::Title && combiningClassOf(cp) == 0) {
             table = (categoryOf(cp) & UnicodeCategoryLetter) ? CaseTable::Lower : CaseTable::Title;
+        }
         p += used;
     }
     return sink.written;

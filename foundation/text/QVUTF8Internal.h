@@ -13,8 +13,9 @@ constexpr unicode_t kMaxCodePoint = 0x10FFFF;
 
 inline uint8_t lookupProperty(const uint16_t* index, const uint8_t* data, unicode_t cp)
 {
-    if (cp > kMaxCodePoint)
+    if (cp > kMaxCodePoint) {
         return 0;
+    }
     return data[index[cp >> 5] + (cp & 31)];
 }
 
@@ -31,11 +32,13 @@ inline uint8_t combiningClassOf(unicode_t cp)
 inline bool lookupMapping(const uint32_t* index1, const uint32_t* index2, const uint32_t* data,
                           unicode_t cp, const char** text, size_t* length)
 {
-    if (cp > kMaxCodePoint)
+    if (cp > kMaxCodePoint) {
         return false;
+    }
     const uint32_t i = index2[index1[cp >> 12] + ((cp >> 5) & 0x7F)] + (cp & 31);
-    if (i == 0 || data[i] == 0)
+    if (i == 0 || data[i] == 0) {
         return false;
+    }
     *text = MappingStringData + (data[i] & 0xFFFFFF);
     *length = data[i] >> 24;
     return true;
@@ -53,8 +56,9 @@ inline bool buffersOverlap(const void* a, size_t aSize, const void* b, size_t bS
 
 inline void setError(int32_t* errors, int32_t value)
 {
-    if (errors)
+    if (errors) {
         *errors = value;
+    }
 }
 
 // Output of UTF-8 text into a caller's buffer (or only measuring, with a null target),

@@ -43,8 +43,9 @@ void decompose(unicode_t cp, bool compatibility, std::vector<unicode_t>& out)
         const unicode_t s = cp - kHangulSBase;
         out.push_back(kHangulLBase + s / kHangulNCount);
         out.push_back(kHangulVBase + (s % kHangulNCount) / kHangulTCount);
-        if (s % kHangulTCount != 0)
+        if (s % kHangulTCount != 0) {
             out.push_back(kHangulTBase + s % kHangulTCount);
+        }
         return;
     }
     const char* text = nullptr;
@@ -100,10 +101,11 @@ bool composePair(unicode_t first, unicode_t second, unicode_t* composed)
     size_t high = UnicodeCompositionRecordCount;
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        if (UnicodeCompositionRecords[middle].key < key)
+        if (UnicodeCompositionRecords[middle].key < key) {
             low = middle + 1;
-        else
+        } else {
             high = middle;
+        }
     }
     if (low < UnicodeCompositionRecordCount && UnicodeCompositionRecords[low].key == key) {
         *composed = UnicodeCompositionRecords[low].value;
@@ -131,8 +133,9 @@ void composeText(std::vector<unicode_t>& text)
                 continue;
             }
         }
-        if (cls == 0)
+        if (cls == 0) {
             starter = written;
+        }
         lastClass = cls;
         text[written++] = cp;
     }
@@ -149,8 +152,9 @@ size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t t
         return 0;
     }
     size_t result = 0;
-    if (checkUtf8Arguments(input, inputSize, target, targetSize, errors, &result))
+    if (checkUtf8Arguments(input, inputSize, target, targetSize, errors, &result)) {
         return result;
+    }
     const bool compose = (flags & UTF8_NORMALIZE_COMPOSE) != 0;
     const bool compatibility = (flags & UTF8_NORMALIZE_COMPATIBILITY) != 0;
 
@@ -185,8 +189,9 @@ size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t t
         }
     }
     orderRun(text, runStart, text.size());
-    if (compose)
+    if (compose) {
         composeText(text);
+    }
 
     Utf8Sink sink(target, targetSize);
     for (unicode_t cp : text) {
@@ -200,11 +205,13 @@ size_t utf8normalize(const char* input, size_t inputSize, char* target, size_t t
 
 uint8_t utf8isnormalized(const char* input, size_t inputSize, size_t flags, size_t* offset)
 {
-    if (offset)
+    if (offset) {
         *offset = 0;
+    }
     if ((flags & (UTF8_NORMALIZE_COMPOSE | UTF8_NORMALIZE_DECOMPOSE)) == 0 || !input ||
-        inputSize == 0)
+        inputSize == 0) {
         return UTF8_NORMALIZATION_RESULT_YES;
+    }
     const bool compose = (flags & UTF8_NORMALIZE_COMPOSE) != 0;
     const bool compatibility = (flags & UTF8_NORMALIZE_COMPATIBILITY) != 0;
     uint8_t result = UTF8_NORMALIZATION_RESULT_YES;
@@ -225,14 +232,17 @@ uint8_t utf8isnormalized(const char* input, size_t inputSize, size_t flags, size
             result = UTF8_NORMALIZATION_RESULT_NO;
             break;
         }
-        if (check == UTF8_NORMALIZATION_RESULT_MAYBE)
+        if (check == UTF8_NORMALIZATION_RESULT_MAYBE) {
             result = UTF8_NORMALIZATION_RESULT_MAYBE;
-        if (result == UTF8_NORMALIZATION_RESULT_YES)
+        }
+        if (result == UTF8_NORMALIZATION_RESULT_YES) {
             certain += used;
+        }
         previousClass = cls;
         p += used;
     }
-    if (offset)
+    if (offset) {
         *offset = certain;
+    }
     return result;
 }

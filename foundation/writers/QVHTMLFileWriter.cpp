@@ -101,19 +101,22 @@ void QVHTMLFileWriter::init()
 void QVHTMLFileWriter::initWithPath(QVString* path, bool bom)
 {
     init();
-    if (path)
+    if (path) {
         path_ = path->retain();
+    }
     QVReleaseAndClear(sink_);
     sink_ = new QVXMLFileWriter(path, bom);
-    if (!sink_->isOk() && QVLogIsEnabled())
+    if (!sink_->isOk() && QVLogIsEnabled()) {
         QVLog("QVHTMLFileWriter: Couldn't open file '%s'",
               path ? QVString::CharsOf(path) : "(null)");
+    }
 }
 
 bool QVHTMLFileWriter::isOk()
 {
-    if (sink_->isOk())
+    if (sink_->isOk()) {
         return true;
+    }
     QV_LOG("QVHTMLFileWriter: fileHandle == NULL");
     return false;
 }
@@ -152,16 +155,18 @@ void QVHTMLFileWriter::writeStartDocument()
 
 bool QVHTMLFileWriter::writeEndDocument()
 {
-    while (depth > 0)
+    while (depth > 0) {
         writeEndElement(false);
+    }
     return closeFile();
 }
 
 void QVHTMLFileWriter::writeStartElementWithName(const char* name, bool isInline)
 {
     closeOpenStartTag();
-    if (!isInline)
+    if (!isInline) {
         lineBreakAndIndentation();
+    }
     sink_->write("<");
     sink_->write(name);
     pushElementStack(name);
@@ -179,8 +184,9 @@ void QVHTMLFileWriter::writeEndElement(bool isInline)
 {
     if (elements_.empty()) {
         // Nothing of ours to end: a preset depth just unwinds.
-        if (depth > 0)
+        if (depth > 0) {
             --depth;
+        }
         return;
     }
     const std::string name = elements_.back();
@@ -189,8 +195,9 @@ void QVHTMLFileWriter::writeEndElement(bool isInline)
 
 void QVHTMLFileWriter::writeEndElementWithName(const char* name, bool isInline)
 {
-    if (depth <= 0 && QVLogIsEnabled())
+    if (depth <= 0 && QVLogIsEnabled()) {
         QVLog("Error, QVHTMLFileWriter: Cannot write more end elements than start elements.");
+    }
     --depth;
     if (startTagOpen_) {
         closeOpenStartTag();
@@ -238,8 +245,9 @@ void QVHTMLFileWriter::writeCloseElement(bool empty)
 
 void QVHTMLFileWriter::writeAttributeWithName(const char* name, const char* value)
 {
-    if (!name || !*name || !value || !*value)
+    if (!name || !*name || !value || !*value) {
         return;
+    }
     if (!startTagOpen_) {
         QV_LOG("Error, QVHTMLFileWriter: No open start element");
         return;
@@ -253,8 +261,9 @@ void QVHTMLFileWriter::writeAttributeWithName(const char* name, const char* valu
 
 void QVHTMLFileWriter::writeAttributeWithNameFormat(const char* name, const char* format, ...)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     char buffer[kAttributeBuffer];
     va_list args;
     va_start(args, format);
@@ -274,12 +283,14 @@ void QVHTMLFileWriter::writeCharacters(bool newLine, const char* text, bool raw)
         lineBreakAndIndentation();
         lineBreakDue_ = true;
     }
-    if (!text)
+    if (!text) {
         return;
-    if (raw)
+    }
+    if (raw) {
         sink_->write(text);
-    else
+    } else {
         sink_->writeEscape(text);
+    }
 }
 
 void QVHTMLFileWriter::writeCharacters(const char* text, bool raw)
@@ -289,8 +300,9 @@ void QVHTMLFileWriter::writeCharacters(const char* text, bool raw)
 
 void QVHTMLFileWriter::writeCharactersFormatV(bool newLine, const char* format, va_list args)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     if (startTagOpen_) {
         sink_->write(">");
         startTagOpen_ = false;
@@ -302,21 +314,24 @@ void QVHTMLFileWriter::writeCharactersFormatV(bool newLine, const char* format, 
     }
     char buffer[kTextBuffer];
     formatInto(buffer, sizeof buffer, format, args);
-    if (buffer[0])
+    if (buffer[0]) {
         sink_->writeEscape(buffer);
+    }
 }
 
 void QVHTMLFileWriter::writeCharactersFormat(const char* format, ...)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     char buffer[kTextBuffer];
     va_list args;
     va_start(args, format);
     formatInto(buffer, sizeof buffer, format, args);
     va_end(args);
-    if (buffer[0])
+    if (buffer[0]) {
         writeCharacters(false, buffer, false);
+    }
 }
 
 void QVHTMLFileWriter::writeComment(const char* text)
@@ -330,8 +345,9 @@ void QVHTMLFileWriter::writeComment(const char* text)
 
 void QVHTMLFileWriter::writeCommentFormat(const char* format, ...)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     char buffer[kTextBuffer];
     va_list args;
     va_start(args, format);
@@ -374,8 +390,9 @@ void QVHTMLFileWriter::writeLineBreak()
 
 void QVHTMLFileWriter::writeIndentation()
 {
-    for (int32_t i = 0; i < depth; ++i)
+    for (int32_t i = 0; i < depth; ++i) {
         sink_->write(kIndentation);
+    }
 }
 
 void QVHTMLFileWriter::writeEscape(const char* text)
@@ -400,8 +417,9 @@ void QVHTMLFileWriter::write(QVString* text)
 
 void QVHTMLFileWriter::writeNChars(const char* bytes, unsigned long count)
 {
-    if (bytes && count > 0)
+    if (bytes && count > 0) {
         sink_->writeNChars(bytes, count);
+    }
 }
 
 bool QVHTMLFileWriter::writeFile(const char* path)
@@ -421,6 +439,7 @@ void QVHTMLFileWriter::pushElementStack(const char* name)
 
 void QVHTMLFileWriter::popElementStack()
 {
-    if (!elements_.empty())
+    if (!elements_.empty()) {
         elements_.pop_back();
+    }
 }

@@ -19,12 +19,14 @@ constexpr size_t kFormatBuffer = 5120;
 
 QVTextFileWriter::QVTextFileWriter(QVString* path, bool bom)
 {
-    if (path)
+    if (path) {
         path_ = path->retain();
+    }
     sink_ = new QVXMLFileWriter(path, bom);
-    if (!sink_->isOk() && QVLogIsEnabled())
+    if (!sink_->isOk() && QVLogIsEnabled()) {
         QVLog("QVTextFileWriter: Couldn't open file '%s'",
               path ? QVString::CharsOf(path) : "(null)");
+    }
 }
 
 QVTextFileWriter::QVTextFileWriter() : sink_(new QVXMLFileWriter())
@@ -73,8 +75,9 @@ const char* QVTextFileWriter::descriptionN(int)
 
 bool QVTextFileWriter::isOk()
 {
-    if (sink_->isOk())
+    if (sink_->isOk()) {
         return true;
+    }
     QV_LOG("QVTextFileWriter: fileHandle == NULL");
     return false;
 }
@@ -109,8 +112,9 @@ void QVTextFileWriter::write(QVString* text)
 
 void QVTextFileWriter::writeCharactersFormat(const char* format, ...)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     char buffer[kFormatBuffer];
     std::memset(buffer, 0, sizeof buffer);
     va_list args;
@@ -125,8 +129,9 @@ void QVTextFileWriter::writeCharactersFormat(const char* format, ...)
 
 void QVTextFileWriter::writeNChars(const char* bytes, int count)
 {
-    if (bytes && count > 0)
+    if (bytes && count > 0) {
         sink_->writeNChars(bytes, static_cast<unsigned long>(count));
+    }
 }
 
 void QVTextFileWriter::writeLineBreak()
@@ -136,8 +141,9 @@ void QVTextFileWriter::writeLineBreak()
 
 void QVTextFileWriter::writeIndentation()
 {
-    for (int32_t i = 0; i < depth_; ++i)
+    for (int32_t i = 0; i < depth_; ++i) {
         sink_->write("\t");
+    }
 }
 
 bool QVTextFileWriter::writeFile(const char* path)

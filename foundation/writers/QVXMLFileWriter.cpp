@@ -40,8 +40,9 @@ void formatInto(char* buffer, size_t size, const char* format, va_list args)
 {
     buffer[0] = '\0';
     QVCLocaleScope scope; // numbers always carry '.'
-    if (std::vsnprintf(buffer, size, format, args) < 0)
+    if (std::vsnprintf(buffer, size, format, args) < 0) {
         buffer[0] = '\0';
+    }
 }
 
 // What escaping does with each byte of a mended text: 0 copies it, 1..4 replace it. Bytes
@@ -91,8 +92,9 @@ QVXMLFileWriter::QVXMLFileWriter()
 QVXMLFileWriter::QVXMLFileWriter(QVString* path, bool bom)
 {
     resetState();
-    if (path)
+    if (path) {
         path_ = path->retain();
+    }
     openPath(bom);
 }
 
@@ -104,11 +106,13 @@ QVXMLFileWriter::QVXMLFileWriter(const QVXMLFileWriter* other)
         return;
     }
     depth = other->depth;
-    if (other->path_)
+    if (other->path_) {
         path_ = new QVString(other->path_);
+    }
     stream_ = other->stream_;
-    if (stream_)
+    if (stream_) {
         stream_->holders.fetch_add(1);
+    }
     startTagOpen_ = other->startTagOpen_;
     openFailed_ = other->openFailed_;
     elements_.assign(other->elements_.begin(),
@@ -149,8 +153,9 @@ const char* QVXMLFileWriter::className()
 
 const char* QVXMLFileWriter::descriptionN(int)
 {
-    if (QVLogIsEnabled())
+    if (QVLogIsEnabled()) {
         return "(\n";
+    }
     return idClassName();
 }
 
@@ -177,8 +182,9 @@ void QVXMLFileWriter::init()
 void QVXMLFileWriter::initWithPath(QVString* path, bool bom)
 {
     init();
-    if (path)
+    if (path) {
         path_ = path->retain();
+    }
     openPath(bom);
 }
 
@@ -193,17 +199,20 @@ void QVXMLFileWriter::openPath(bool bom)
     }
     stream_ = new Stream();
     stream_->file = file;
-    if (bom)
+    if (bom) {
         put("\xEF\xBB\xBF", 3);
+    }
 }
 
 void QVXMLFileWriter::releaseStream()
 {
-    if (!stream_)
+    if (!stream_) {
         return;
+    }
     if (stream_->holders.fetch_sub(1) == 1) {
-        if (stream_->file)
+        if (stream_->file) {
             std::fclose(stream_->file);
+        }
         delete stream_;
     }
     stream_ = nullptr;
@@ -211,22 +220,26 @@ void QVXMLFileWriter::releaseStream()
 
 bool QVXMLFileWriter::isOk()
 {
-    if (stream_ && stream_->file)
+    if (stream_ && stream_->file) {
         return true;
+    }
     QV_LOG("QVXMLFileWriter: fileHandle == NULL");
     return false;
 }
 
 bool QVXMLFileWriter::closeFile()
 {
-    if (!stream_)
+    if (!stream_) {
         return false;
+    }
     if (stream_->file) {
         // A full disk often shows only when the buffered bytes are pushed out.
-        if (std::fflush(stream_->file) != 0 || std::ferror(stream_->file))
+        if (std::fflush(stream_->file) != 0 || std::ferror(stream_->file)) {
             stream_->failed = true;
-        if (std::fclose(stream_->file) != 0)
+        }
+        if (std::fclose(stream_->file) != 0) {
             stream_->failed = true;
+        }
         stream_->file = nullptr;
     }
     return !hasError();
@@ -245,8 +258,9 @@ void QVXMLFileWriter::synchronizeFile()
 
 bool QVXMLFileWriter::put(const char* bytes, size_t count)
 {
-    if (!stream_ || !stream_->file)
+    if (!stream_ || !stream_->file) {
         return false;
+    }
     // A writer is used by one thread at a time, so the stream's lock is not needed; markup
     // comes in many tiny pieces, which go byte by byte into the stream's buffer.
     FILE* file = stream_->file;
@@ -308,8 +322,9 @@ void QVXMLFileWriter::writeEscapeCharacters(const char* text, unsigned long leng
 
 void QVXMLFileWriter::writeEscape(const char* text)
 {
-    if (text)
+    if (text) {
         writeEscapeCharacters(text, std::strlen(text));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,34 +332,40 @@ void QVXMLFileWriter::writeEscape(const char* text)
 
 const QVXMLFileWriter::NamespaceEntry* QVXMLFileWriter::entryForUri(const char* uri) const
 {
-    if (!uri)
+    if (!uri) {
         return nullptr;
-    for (size_t i = registry_.size(); i-- > 0;) {
-        if (registry_[i].uriKey == uri)
-            return &registry_[i];
     }
     for (size_t i = registry_.size(); i-- > 0;) {
-        if (registry_[i].uri == uri)
+        if (registry_[i].uriKey == uri) {
             return &registry_[i];
+        }
+    }
+    for (size_t i = registry_.size(); i-- > 0;) {
+        if (registry_[i].uri == uri) {
+            return &registry_[i];
+        }
     }
     return nullptr;
 }
 
 const QVXMLFileWriter::NamespaceEntry* QVXMLFileWriter::entryForPrefix(const char* prefix) const
 {
-    if (!prefix)
+    if (!prefix) {
         return nullptr;
+    }
     for (size_t i = registry_.size(); i-- > 0;) {
-        if (registry_[i].prefix == prefix)
+        if (registry_[i].prefix == prefix) {
             return &registry_[i];
+        }
     }
     return nullptr;
 }
 
 void QVXMLFileWriter::setPrefix(const char* prefix, const char* uri)
 {
-    if (!uri)
+    if (!uri) {
         return;
+    }
     NamespaceEntry entry;
     entry.prefix = prefix ? prefix : "";
     entry.uri = uri;
@@ -359,8 +380,9 @@ void QVXMLFileWriter::setDefaultNamespace(const char* uri)
 
 void QVXMLFileWriter::writeNamespace(const char* prefix, const char* uri)
 {
-    if (startTagOpen_)
+    if (startTagOpen_) {
         setPrefix(prefix, uri);
+    }
 }
 
 void QVXMLFileWriter::writeDefaultNamespace(const char* uri)
@@ -388,22 +410,26 @@ void QVXMLFileWriter::pushNamespaceStack()
 void QVXMLFileWriter::popNamespaceStack()
 {
     // The base mark stays: the two reserved namespaces live as long as the writer.
-    if (marks_.size() <= 1)
+    if (marks_.size() <= 1) {
         return;
+    }
     const size_t top = marks_.back();
     marks_.pop_back();
     const size_t below = marks_.back();
-    if (top > below)
+    if (top > below) {
         removeRegistryEntries(below, top);
+    }
 }
 
 void QVXMLFileWriter::removeRegistryEntries(size_t from, size_t to)
 {
     const size_t size = registry_.size();
-    if (to > size)
+    if (to > size) {
         to = size;
-    if (from >= to)
+    }
+    if (from >= to) {
         return;
+    }
     registry_.erase(registry_.begin() + static_cast<std::ptrdiff_t>(from),
                     registry_.begin() + static_cast<std::ptrdiff_t>(to));
 }
@@ -426,8 +452,9 @@ void QVXMLFileWriter::writeNamespaceAttributes()
 {
     for (size_t i = marks_.back(); i < registry_.size(); ++i) {
         NamespaceEntry& entry = registry_[i];
-        if (entry.declared)
+        if (entry.declared) {
             continue;
+        }
         writeNamespaceToStream(entry.prefix.c_str(), entry.uri.c_str());
         entry.declared = true;
     }
@@ -440,8 +467,9 @@ void QVXMLFileWriter::writeStartDocumentWithEncodingAndVersion(const char* encod
                                                                const char* version,
                                                                const char* standalone)
 {
-    if (!stream_ || !stream_->file || std::fseek(stream_->file, 0, SEEK_END) != 0)
+    if (!stream_ || !stream_->file || std::fseek(stream_->file, 0, SEEK_END) != 0) {
         return;
+    }
     put("<?xml version=\"");
     if (encoding) {
         put(version);
@@ -477,8 +505,9 @@ void QVXMLFileWriter::writeStartDocument()
 
 bool QVXMLFileWriter::writeEndDocument()
 {
-    while (depth > 0)
+    while (depth > 0) {
         writeEndElement();
+    }
     return closeFile();
 }
 
@@ -499,8 +528,9 @@ void QVXMLFileWriter::putQualifiedName(const char* uri, const char* name)
 
 void QVXMLFileWriter::pushElementStack(const char* uri, const char* name)
 {
-    if (elementCount_ == elements_.size())
+    if (elementCount_ == elements_.size()) {
         elements_.emplace_back();
+    }
     ElementEntry& entry = elements_[elementCount_++];
     entry.name.assign(name ? name : "");
     entry.hasUri = uri != nullptr;
@@ -509,8 +539,9 @@ void QVXMLFileWriter::pushElementStack(const char* uri, const char* name)
 
 void QVXMLFileWriter::popElementStack()
 {
-    if (elementCount_ > 0)
+    if (elementCount_ > 0) {
         --elementCount_;
+    }
 }
 
 void QVXMLFileWriter::writeStartElementWithNamespace(const char* uri, const char* name)
@@ -522,10 +553,11 @@ void QVXMLFileWriter::writeStartElementWithNamespace(const char* uri, const char
         // A programming error of the caller (every namespace is registered before use). The
         // part is marked failed rather than ending a process that may be converting other files.
         QV_LOG("Unknown namespace URI\n");
-        if (stream_)
+        if (stream_) {
             stream_->failed = true;
-        else
+        } else {
             openFailed_ = true;
+        }
     }
     put("<", 1);
     putQualifiedName(uri, name);
@@ -544,8 +576,9 @@ void QVXMLFileWriter::writeStartElement(const char* name)
 void QVXMLFileWriter::writeEndElement()
 {
     if (elementCount_ == 0) {
-        if (depth > 0)
+        if (depth > 0) {
             --depth;
+        }
         return;
     }
     const ElementEntry& top = elements_[elementCount_ - 1];
@@ -599,10 +632,11 @@ void QVXMLFileWriter::writeCloseStartElement()
 
 void QVXMLFileWriter::writeCloseElement(bool empty)
 {
-    if (empty)
+    if (empty) {
         put("/>", 2);
-    else
+    } else {
         put(">", 1);
+    }
     startTagOpen_ = false;
 }
 
@@ -612,8 +646,9 @@ void QVXMLFileWriter::writeCloseElement(bool empty)
 void QVXMLFileWriter::writeAttributeWithNamespace(const char* uri, const char* name,
                                                   const char* value)
 {
-    if (!startTagOpen_)
+    if (!startTagOpen_) {
         return;
+    }
     put(" ", 1);
     putQualifiedName(uri, name);
     put("=\"", 2);
@@ -629,8 +664,9 @@ void QVXMLFileWriter::writeAttribute(const char* name, const char* value)
 void QVXMLFileWriter::writeAttributeFormatV(const char* uri, const char* name, const char* format,
                                             va_list args)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     char buffer[kAttributeFormatBufferSize];
     formatInto(buffer, kAttributeFormatBufferSize - 1, format, args);
     writeAttributeWithNamespace(uri, name, buffer);
@@ -664,8 +700,9 @@ void QVXMLFileWriter::writeCharacters(const char* text)
 
 void QVXMLFileWriter::writeCharactersFormat(const char* format, ...)
 {
-    if (!format || !*format)
+    if (!format || !*format) {
         return;
+    }
     closeOpenStartTag();
     char buffer[kCharactersFormatBufferSize];
     va_list args;
@@ -708,14 +745,16 @@ void QVXMLFileWriter::write(const char* text)
 
 void QVXMLFileWriter::write(QVString* text)
 {
-    if (text)
+    if (text) {
         put(static_cast<const char*>(*text), static_cast<size_t>(text->byteLength()));
+    }
 }
 
 void QVXMLFileWriter::writeNChars(const char* bytes, unsigned long count)
 {
-    if (bytes)
+    if (bytes) {
         put(bytes, count);
+    }
 }
 
 void QVXMLFileWriter::writeLineBreak()
@@ -729,11 +768,13 @@ void QVXMLFileWriter::writeIndentation()
 
 bool QVXMLFileWriter::writeFile(const char* path)
 {
-    if (!path || !stream_ || !stream_->file)
+    if (!path || !stream_ || !stream_->file) {
         return false;
+    }
     FILE* source = qv_fopen_utf8(path, "r");
-    if (!source)
+    if (!source) {
         return false;
+    }
     bool complete = true;
     bool copied = false;
     if (std::fseek(source, 0, SEEK_END) == 0) {
@@ -743,13 +784,15 @@ bool QVXMLFileWriter::writeFile(const char* path)
             char* buffer = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
             if (buffer) {
                 const size_t got = std::fread(buffer, 1, static_cast<size_t>(size), source);
-                if (!put(buffer, got))
+                if (!put(buffer, got)) {
                     complete = false;
+                }
                 std::free(buffer);
                 copied = true;
                 // The file may have grown or a read may have stopped early: copy the rest.
-                if (complete)
+                if (complete) {
                     complete = fallbackWriteInChunks(source);
+                }
             }
         }
     }
@@ -759,22 +802,26 @@ bool QVXMLFileWriter::writeFile(const char* path)
         complete = fallbackWriteInChunks(source);
     }
     std::fclose(source);
-    if (!complete && stream_)
+    if (!complete && stream_) {
         stream_->failed = true;
+    }
     return complete;
 }
 
 bool QVXMLFileWriter::fallbackWriteInChunks(FILE* source)
 {
-    if (!source)
+    if (!source) {
         return false;
+    }
     char block[kChunkSize];
     for (;;) {
         const size_t got = std::fread(block, 1, kChunkSize, source);
-        if (got == 0)
+        if (got == 0) {
             break;
-        if (!put(block, got))
+        }
+        if (!put(block, got)) {
             return false;
+        }
     }
     return !std::ferror(source);
 }

@@ -48,10 +48,12 @@ bool isSeparator(char c)
 // Position of the first ".." path component, or npos.
 size_t findParentComponent(const std::string& s)
 {
-    for (size_t i = 0; i + 1 < s.size(); i++)
+    for (size_t i = 0; i + 1 < s.size(); i++) {
         if (s[i] == '.' && s[i + 1] == '.' && (i == 0 || isSeparator(s[i - 1])) &&
-            (i + 2 == s.size() || isSeparator(s[i + 2])))
+            (i + 2 == s.size() || isSeparator(s[i + 2]))) {
             return i;
+        }
+    }
     return std::string::npos;
 }
 
@@ -70,8 +72,9 @@ std::string cleanName(std::string s)
             s.erase(0, 1);
         } else {
             const size_t at = findParentComponent(s);
-            if (at == std::string::npos)
+            if (at == std::string::npos) {
                 return s;
+            }
             s.erase(0, at + 2);
         }
     }
@@ -87,11 +90,13 @@ bool escapesFolder(const std::string& s)
 bool makeFolders(const std::string& path)
 {
     for (size_t i = 1; i <= path.size(); i++) {
-        if (i < path.size() && path[i] != '/')
+        if (i < path.size() && path[i] != '/') {
             continue;
+        }
         const std::string part = path.substr(0, i);
-        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
             return false;
+        }
     }
     return true;
 }
@@ -100,8 +105,9 @@ int64_t GetFilePosU(FILE* f)
 {
     struct stat st;
     const int fd = fileno(f);
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         return -1;
+    }
     const off_t pos = ftello(f);
     return pos < 0 ? -1 : pos;
 }
@@ -125,8 +131,9 @@ class ZipInput {
 public:
     ~ZipInput()
     {
-        if (owns_ && file_)
+        if (owns_ && file_) {
             std::fclose(file_);
+        }
     }
     ZRESULT openFile(FILE* f, bool owns, uint64_t base)
     {
@@ -135,8 +142,9 @@ public:
         base_ = base;
         struct stat st;
         if (fstat(fileno(f), &st) != 0 || st.st_size < 0 ||
-            static_cast<uint64_t>(st.st_size) < base)
+            static_cast<uint64_t>(st.st_size) < base) {
             return kZipCannotOpen;
+        }
         size_ = static_cast<uint64_t>(st.st_size) - base;
         return kZipOK;
     }
@@ -149,16 +157,18 @@ public:
     // False when the range is not wholly inside the input or cannot be read.
     bool readAt(uint64_t pos, void* dst, size_t n)
     {
-        if (pos > size_ || n > size_ - pos)
+        if (pos > size_ || n > size_ - pos) {
             return false;
+        }
         if (mem_) {
             std::memcpy(dst, mem_ + pos, n);
             return true;
         }
         const uint64_t at = base_ + pos;
         if (at > static_cast<uint64_t>(INT64_MAX) ||
-            fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0)
+            fseeko(file_, static_cast<off_t>(at), SEEK_SET) != 0) {
             return false;
+        }
         return std::fread(dst, 1, n, file_) == n;
     }
 
@@ -195,8 +205,9 @@ public:
     explicit TUnzip(const char* password) : password_(password ? password : "")
     {
         char cwd[4096];
-        if (getcwd(cwd, sizeof cwd))
+        if (getcwd(cwd, sizeof cwd)) {
             baseDir_ = std::string(cwd) + "/";
+        }
     }
     ~TUnzip() { closeEntry(); }
     TUnzip(const TUnzip&) = delete;
@@ -235,21 +246,26 @@ private:
 
 ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
 {
-    if (opened_)
+    if (opened_) {
         return kZipNotInitialised;
+    }
     if (kind == kSourcePath) {
         FILE* f = std::fopen(static_cast<const char*>(source), "rb");
-        if (!f)
+        if (!f) {
             return kZipCannotOpen;
-        if (input_.openFile(f, true, 0) != kZipOK)
+        }
+        if (input_.openFile(f, true, 0) != kZipOK) {
             return kZipCannotOpen;
+        }
     } else if (kind == kSourceStream) {
         FILE* f = static_cast<FILE*>(source);
         const int64_t pos = GetFilePosU(f);
-        if (pos < 0)
+        if (pos < 0) {
             return kZipCannotSeek;
-        if (input_.openFile(f, false, static_cast<uint64_t>(pos)) != kZipOK)
+        }
+        if (input_.openFile(f, false, static_cast<uint64_t>(pos)) != kZipOK) {
             return kZipCannotOpen;
+        }
     } else {
         input_.openMemory(static_cast<const uint8_t*>(source), len);
     }
@@ -257,13 +273,15 @@ ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
 
     // The end record: the signature nearest the end within the longest possible comment.
     const uint64_t size = input_.size();
-    if (size < kEndRecordSize)
+    if (size < kEndRecordSize) {
         return kZipCannotOpen;
+    }
     const uint64_t tailLength =
         size < kMaxCommentLength + kEndRecordSize ? size : kMaxCommentLength + kEndRecordSize;
     std::vector<uint8_t> tail(tailLength);
-    if (!input_.readAt(size - tailLength, tail.data(), tail.size()))
+    if (!input_.readAt(size - tailLength, tail.data(), tail.size())) {
         return kZipCannotOpen;
+    }
     uint64_t at = tailLength - kEndRecordSize + 1;
     bool found = false;
     while (at-- > 0) {
@@ -272,31 +290,36 @@ ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
             break;
         }
     }
-    if (!found)
+    if (!found) {
         return kZipCannotOpen;
+    }
     const uint8_t* end = &tail[at];
     const uint64_t endPos = size - tailLength + at;
     const uint32_t entriesHere = get16(end + 8), entriesTotal = get16(end + 10);
     const uint64_t centralSize = get32(end + 12), centralOffset = get32(end + 16);
     if (get16(end + 4) != 0 || get16(end + 6) != 0 || entriesHere != entriesTotal ||
-        centralOffset + centralSize > endPos || entriesTotal * kCentralHeaderSize > centralSize)
+        centralOffset + centralSize > endPos || entriesTotal * kCentralHeaderSize > centralSize) {
         return kZipCannotOpen;
+    }
     preceding_ = endPos - centralOffset - centralSize;
     count_ = entriesTotal;
 
     std::vector<uint8_t> central(centralSize);
-    if (!input_.readAt(preceding_ + centralOffset, central.data(), central.size()))
+    if (!input_.readAt(preceding_ + centralOffset, central.data(), central.size())) {
         return kZipCannotOpen;
+    }
     uint64_t p = 0;
     for (uint32_t i = 0; i < count_; i++) {
-        if (p + kCentralHeaderSize > centralSize || get32(&central[p]) != 0x02014b50)
+        if (p + kCentralHeaderSize > centralSize || get32(&central[p]) != 0x02014b50) {
             break;
+        }
         const uint8_t* h = &central[p];
         const uint64_t nameLength = get16(h + 28), extraLength = get16(h + 30),
                        commentLength = get16(h + 32);
         const uint64_t next = p + kCentralHeaderSize + nameLength + extraLength + commentLength;
-        if (next > centralSize)
+        if (next > centralSize) {
             break;
+        }
         CentralEntry e;
         e.versionMadeBy = get16(h + 4);
         e.flags = get16(h + 8);
@@ -312,8 +335,9 @@ ZRESULT TUnzip::Open(void* source, unsigned len, int kind)
         entries_.push_back(std::move(e));
         p = next;
     }
-    if (count_ > 0 && entries_.empty())
+    if (count_ > 0 && entries_.empty()) {
         return kZipCannotOpen;
+    }
     return kZipOK;
 }
 
@@ -323,29 +347,35 @@ ZRESULT TUnzip::checkLocal(const CentralEntry& e, std::vector<uint8_t>* extra, u
 {
     uint8_t h[kLocalHeaderSize];
     const uint64_t at = preceding_ + e.localOffset;
-    if (!input_.readAt(at, h, sizeof h) || get32(h) != 0x04034b50)
+    if (!input_.readAt(at, h, sizeof h) || get32(h) != 0x04034b50) {
         return kZipCorrupt;
+    }
     const uint32_t flags = get16(h + 6), method = get16(h + 8);
-    if (method != e.method || (method != 0 && method != 8))
+    if (method != e.method || (method != 0 && method != 8)) {
         return kZipCorrupt;
+    }
     if (!((flags | e.flags) & kFlagDescriptor) &&
         (get32(h + 14) != e.crc || get32(h + 18) != e.compressedSize ||
-         get32(h + 22) != e.uncompressedSize))
+         get32(h + 22) != e.uncompressedSize)) {
         return kZipCorrupt;
-    if (get16(h + 26) != e.rawName.size())
+    }
+    if (get16(h + 26) != e.rawName.size()) {
         return kZipCorrupt;
+    }
     const uint64_t extraLength = get16(h + 28);
     extra->resize(extraLength);
-    if (!input_.readAt(at + kLocalHeaderSize + e.rawName.size(), extra->data(), extra->size()))
+    if (!input_.readAt(at + kLocalHeaderSize + e.rawName.size(), extra->data(), extra->size())) {
         return kZipReadFailed;
+    }
     *dataStart = at + kLocalHeaderSize + e.rawName.size() + extraLength;
     return kZipOK;
 }
 
 ZRESULT TUnzip::Get(int index, ZIPENTRY* ze)
 {
-    if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= count_))
+    if (index < -1 || (index >= 0 && static_cast<uint32_t>(index) >= count_)) {
         return kZipBadArguments;
+    }
     closeEntry();
     if (index == -1) {
         std::memset(ze, 0, sizeof *ze);
@@ -356,14 +386,16 @@ ZRESULT TUnzip::Get(int index, ZIPENTRY* ze)
         *ze = cached_;
         return kZipOK;
     }
-    if (static_cast<size_t>(index) >= entries_.size())
+    if (static_cast<size_t>(index) >= entries_.size()) {
         return kZipCorrupt;
+    }
     const CentralEntry& e = entries_[static_cast<size_t>(index)];
     std::vector<uint8_t> extra;
     uint64_t dataStart = 0;
     const ZRESULT r = checkLocal(e, &extra, &dataStart);
-    if (r != kZipOK)
+    if (r != kZipOK) {
         return r;
+    }
 
     std::memset(ze, 0, sizeof *ze);
     ze->index = index;
@@ -374,10 +406,12 @@ ZRESULT TUnzip::Get(int index, ZIPENTRY* ze)
     uint32_t mode = e.externalAttributes >> 16;
     const uint32_t host = e.versionMadeBy >> 8;
     if (host == 0 || host == 7 || host == 11 || host == 14) {
-        if (e.externalAttributes & 0x10)
+        if (e.externalAttributes & 0x10) {
             mode |= 0x4000;
-        if (e.externalAttributes & 1)
+        }
+        if (e.externalAttributes & 1) {
             mode &= ~0x80u;
+        }
     }
     ze->attr = mode;
 
@@ -385,18 +419,21 @@ ZRESULT TUnzip::Get(int index, ZIPENTRY* ze)
     size_t p = 0;
     while (extra.size() >= 5 && p + 4 <= extra.size()) {
         const uint32_t id = get16(&extra[p]), length = get16(&extra[p + 2]);
-        if (p + 4 + length > extra.size())
+        if (p + 4 + length > extra.size()) {
             break;
+        }
         if (id == 0x5455 && length >= 1) {
             const uint8_t* d = &extra[p + 4];
             const uint8_t flags = d[0];
             size_t q = 1;
             time_t* targets[] = {&ze->mtime, &ze->atime, &ze->ctime};
             for (int bit = 0; bit < 3; bit++) {
-                if (!(flags & (1 << bit)))
+                if (!(flags & (1 << bit))) {
                     continue;
-                if (q + 4 > length)
+                }
+                if (q + 4 > length) {
                     break;
+                }
                 *targets[bit] = static_cast<int32_t>(get32(d + q));
                 q += 4;
             }
@@ -417,8 +454,9 @@ ZRESULT TUnzip::Find(const char* name, bool ignoreCase, int* index, ZIPENTRY* ze
     if (length <= kMaxFoundNameLength) {
         for (size_t i = 0; i < entries_.size(); i++) {
             const std::string& raw = entries_[i].rawName;
-            if (raw.size() != length)
+            if (raw.size() != length) {
                 continue;
+            }
             bool same = true;
             for (size_t k = 0; k < length && same; k++) {
                 char a = raw[k], b = name[k];
@@ -448,11 +486,14 @@ ZRESULT TUnzip::inflateSome()
             const size_t n = state_.compressedLeft < kBufferSize
                                  ? static_cast<size_t>(state_.compressedLeft)
                                  : kBufferSize;
-            if (!input_.readAt(state_.dataPos, buffer_.data(), n))
+            if (!input_.readAt(state_.dataPos, buffer_.data(), n)) {
                 return kZipReadFailed;
-            if (state_.encrypted)
-                for (size_t i = 0; i < n; i++)
+            }
+            if (state_.encrypted) {
+                for (size_t i = 0; i < n; i++) {
                     buffer_[i] = state_.keys.decrypt(buffer_[i]);
+                }
+            }
             state_.dataPos += n;
             state_.compressedLeft -= n;
             z.next_in = buffer_.data();
@@ -463,13 +504,16 @@ ZRESULT TUnzip::inflateSome()
             state_.finished = true;
             return kZipOK;
         }
-        if (z.avail_out == 0)
+        if (z.avail_out == 0) {
             return kZipOK;
+        }
         if (rc == Z_BUF_ERROR) {
-            if (z.avail_in > 0)
+            if (z.avail_in > 0) {
                 return kZipInternalError;
-            if (state_.compressedLeft == 0)
+            }
+            if (state_.compressedLeft == 0) {
                 return kZipCorrupt; // the stream stops short
+            }
         } else if (rc != Z_OK) {
             return kZipInternalError;
         }
@@ -478,8 +522,9 @@ ZRESULT TUnzip::inflateSome()
 
 void TUnzip::closeEntry()
 {
-    if (state_.inflating)
+    if (state_.inflating) {
         inflateEnd(&state_.stream);
+    }
     state_ = ReadState();
 }
 
@@ -490,31 +535,37 @@ ZRESULT TUnzip::openEntry(int index)
     std::vector<uint8_t> extra;
     uint64_t dataStart = 0;
     const ZRESULT r = checkLocal(e, &extra, &dataStart);
-    if (r != kZipOK)
+    if (r != kZipOK) {
         return r;
-    if (buffer_.empty())
+    }
+    if (buffer_.empty()) {
         buffer_.resize(2 * kBufferSize); // compressed input, then a piece of output
+    }
     state_.dataPos = dataStart;
     state_.compressedLeft = e.compressedSize;
     if (e.flags & kFlagEncrypted) {
         uint8_t header[kEncryptionHeaderSize];
         if (state_.compressedLeft < kEncryptionHeaderSize ||
-            !input_.readAt(state_.dataPos, header, sizeof header))
+            !input_.readAt(state_.dataPos, header, sizeof header)) {
             return kZipCorrupt;
+        }
         state_.keys.init(password_.c_str());
-        for (uint8_t& b : header)
+        for (uint8_t& b : header) {
             b = state_.keys.decrypt(b);
+        }
         const uint8_t check = (e.flags & kFlagDescriptor) ? static_cast<uint8_t>(e.dosTime >> 8)
                                                           : static_cast<uint8_t>(e.crc >> 24);
-        if (header[kEncryptionHeaderSize - 1] != check)
+        if (header[kEncryptionHeaderSize - 1] != check) {
             return kZipPasswordRequired;
+        }
         state_.encrypted = true;
         state_.dataPos += kEncryptionHeaderSize;
         state_.compressedLeft -= kEncryptionHeaderSize;
     }
     if (e.method == 8) {
-        if (inflateInit2(&state_.stream, -MAX_WBITS) != Z_OK)
+        if (inflateInit2(&state_.stream, -MAX_WBITS) != Z_OK) {
             return kZipNoMemory;
+        }
         state_.inflating = true;
     }
     state_.index = index;
@@ -531,11 +582,14 @@ ZRESULT TUnzip::readEntry(uint8_t* dst, size_t len, size_t* got)
     if (!state_.inflating) {
         const uint64_t left = state_.compressedLeft;
         const size_t n = left < len ? static_cast<size_t>(left) : len;
-        if (!input_.readAt(state_.dataPos, dst, n))
+        if (!input_.readAt(state_.dataPos, dst, n)) {
             return kZipReadFailed;
-        if (state_.encrypted)
-            for (size_t i = 0; i < n; i++)
+        }
+        if (state_.encrypted) {
+            for (size_t i = 0; i < n; i++) {
                 dst[i] = state_.keys.decrypt(dst[i]);
+            }
+        }
         state_.dataPos += n;
         state_.compressedLeft -= n;
         *got = n;
@@ -545,8 +599,9 @@ ZRESULT TUnzip::readEntry(uint8_t* dst, size_t len, size_t* got)
         z.next_out = dst;
         z.avail_out = static_cast<uInt>(len);
         ZRESULT r = inflateSome();
-        if (r != kZipOK)
+        if (r != kZipOK) {
             return r;
+        }
         *got = len - z.avail_out;
         if (!state_.finished && state_.produced + *got >= declared) {
             // All that was declared is out: only the end of the stream may follow.
@@ -554,18 +609,22 @@ ZRESULT TUnzip::readEntry(uint8_t* dst, size_t len, size_t* got)
             z.next_out = &spare;
             z.avail_out = 1;
             r = inflateSome();
-            if (r != kZipOK)
+            if (r != kZipOK) {
                 return r;
-            if (z.avail_out == 0)
+            }
+            if (z.avail_out == 0) {
                 return kZipCorrupt;
+            }
         }
     }
     state_.crc = static_cast<uint32_t>(crc32(state_.crc, dst, static_cast<uInt>(*got)));
     state_.produced += *got;
-    if (state_.produced > declared)
+    if (state_.produced > declared) {
         return kZipCorrupt;
-    if (state_.finished && (state_.produced != declared || state_.crc != e.crc))
+    }
+    if (state_.finished && (state_.produced != declared || state_.crc != e.crc)) {
         return kZipCorrupt;
+    }
     return kZipOK;
 }
 
@@ -576,8 +635,10 @@ ZRESULT TUnzip::pump(FILE* out)
     while (r == kZipOK && !state_.finished) {
         size_t got = 0;
         r = readEntry(buffer_.data() + kBufferSize, kBufferSize, &got);
-        if (r == kZipOK && got > 0 && std::fwrite(buffer_.data() + kBufferSize, 1, got, out) != got)
+        if (r == kZipOK && got > 0 &&
+            std::fwrite(buffer_.data() + kBufferSize, 1, got, out) != got) {
             r = kZipWriteFailed;
+        }
     }
     closeEntry();
     return r;
@@ -596,37 +657,43 @@ ZRESULT TUnzip::unzipToStream(int index, FILE* out)
 ZRESULT TUnzip::unzipToFile(int index, const std::string& path)
 {
     const CentralEntry& e = entries_[static_cast<size_t>(index)];
-    if (escapesFolder(e.rawName))
+    if (escapesFolder(e.rawName)) {
         return kZipCorrupt;
+    }
     // A path from '/' is the caller's own choice; any other lands inside the base folder, so a
     // relative one may not climb and the Windows forms ('\\', "C:") that would mean another
     // folder elsewhere are refused.
     const bool absolute = !path.empty() && path[0] == '/';
-    if (path.empty() || (!absolute && (escapesFolder(path))))
+    if (path.empty() || (!absolute && (escapesFolder(path)))) {
         return kZipBadArguments;
+    }
     const std::string dest = absolute ? path : baseDir_ + path;
     const bool folderEntry = !e.rawName.empty() && isSeparator(e.rawName.back());
-    if (folderEntry)
+    if (folderEntry) {
         return makeFolders(dest) ? kZipOK : kZipCannotOpen;
+    }
     ZIPENTRY ze;
     ZRESULT r = Get(index, &ze);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = openEntry(index);
+    }
     if (r != kZipOK) {
         closeEntry();
         return r;
     }
     const size_t slash = dest.rfind('/');
     FILE* out = nullptr;
-    if ((slash == std::string::npos || slash == 0 || makeFolders(dest.substr(0, slash))))
+    if ((slash == std::string::npos || slash == 0 || makeFolders(dest.substr(0, slash)))) {
         out = std::fopen(dest.c_str(), "wb");
+    }
     if (!out) {
         closeEntry();
         return kZipCannotOpen;
     }
     r = pump(out);
-    if (std::fclose(out) != 0 && r == kZipOK)
+    if (std::fclose(out) != 0 && r == kZipOK) {
         r = kZipWriteFailed;
+    }
     if (r != kZipOK) {
         unlink(dest.c_str()); // no damaged or partial file is left behind
         return r;
@@ -638,20 +705,26 @@ ZRESULT TUnzip::unzipToFile(int index, const std::string& path)
 
 ZRESULT TUnzip::Unzip(int index, void* target, unsigned len, int kind)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= count_ || !target)
+    if (index < 0 || static_cast<uint32_t>(index) >= count_ || !target) {
         return kZipBadArguments;
-    if (static_cast<size_t>(index) >= entries_.size())
+    }
+    if (static_cast<size_t>(index) >= entries_.size()) {
         return kZipCorrupt;
-    if (kind == kSourcePath)
+    }
+    if (kind == kSourcePath) {
         return unzipToFile(index, static_cast<const char*>(target));
+    }
     const CentralEntry& e = entries_[static_cast<size_t>(index)];
     const bool folderEntry = !e.rawName.empty() && isSeparator(e.rawName.back());
-    if (kind == kSourceStream)
+    if (kind == kSourceStream) {
         return folderEntry ? kZipOK : unzipToStream(index, static_cast<FILE*>(target));
-    if (len == 0)
+    }
+    if (len == 0) {
         return kZipBadArguments;
-    if (folderEntry)
+    }
+    if (folderEntry) {
         return kZipOK;
+    }
     if (state_.index != index) {
         const ZRESULT r = openEntry(index);
         if (r != kZipOK) {
@@ -671,8 +744,9 @@ ZRESULT TUnzip::Unzip(int index, void* target, unsigned len, int kind)
 ZRESULT TUnzip::SetUnzipBaseDir(const char* folder)
 {
     baseDir_ = folder;
-    if (baseDir_.empty() || !isSeparator(baseDir_.back()))
+    if (baseDir_.empty() || !isSeparator(baseDir_.back())) {
         baseDir_ += '/';
+    }
     return kZipOK;
 }
 
@@ -690,10 +764,12 @@ HZIP openZip(void* source, unsigned len, int kind, const char* password)
 
 ZRESULT readerOf(HZIP zip, TUnzip** out)
 {
-    if (!zip)
+    if (!zip) {
         return kZipBadArguments;
-    if (zip->kind != kZipHandleReader)
+    }
+    if (zip->kind != kZipHandleReader) {
         return kZipWrongHandleKind;
+    }
     *out = static_cast<TUnzip*>(zip->archive);
     return kZipOK;
 }
@@ -737,8 +813,9 @@ ZRESULT GetZipItem(HZIP zip, int index, ZIPENTRY* entry)
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = entry ? u->Get(index, entry) : kZipBadArguments;
+    }
     return remember(r);
 }
 
@@ -746,8 +823,9 @@ ZRESULT FindZipItem(HZIP zip, const char* name, bool ignoreCase, int* index, ZIP
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = (name && index && entry) ? u->Find(name, ignoreCase, index, entry) : kZipBadArguments;
+    }
     return remember(r);
 }
 
@@ -755,8 +833,9 @@ ZRESULT UnzipItem(HZIP zip, int index, const char* path)
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = u->Unzip(index, const_cast<char*>(path), 0, TUnzip::kSourcePath);
+    }
     return remember(r);
 }
 
@@ -764,8 +843,9 @@ ZRESULT UnzipItemHandle(HZIP zip, int index, FILE* stream)
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = u->Unzip(index, stream, 0, TUnzip::kSourceStream);
+    }
     return remember(r);
 }
 
@@ -773,8 +853,9 @@ ZRESULT UnzipItem(HZIP zip, int index, void* buffer, unsigned len)
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = u->Unzip(index, buffer, len, TUnzip::kSourceMemory);
+    }
     return remember(r);
 }
 
@@ -782,8 +863,9 @@ ZRESULT SetUnzipBaseDir(HZIP zip, const char* folder)
 {
     TUnzip* u = nullptr;
     ZRESULT r = readerOf(zip, &u);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = folder ? u->SetUnzipBaseDir(folder) : kZipBadArguments;
+    }
     return remember(r);
 }
 
@@ -805,7 +887,8 @@ bool IsZipHandleU(HZIP zip)
 
 unsigned FormatZipMessageU(ZRESULT code, char* buffer, unsigned size)
 {
-    if (code == 1)
+    if (code == 1) {
         code = gLastResultU;
+    }
     return qvZipFormatMessage(code, true, buffer, size);
 }

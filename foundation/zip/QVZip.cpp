@@ -28,8 +28,9 @@ constexpr size_t kMaxPathLength = 1023;
 void report(const char* format, ...) QV_PRINTF_FORMAT(1, 2);
 void report(const char* format, ...)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return;
+    }
     va_list args;
     va_start(args, format);
     QVLogV(format, args);
@@ -58,16 +59,19 @@ bool wideToUTF8(const wchar_t* wide, std::string* out)
     out->clear();
     for (const wchar_t* p = wide; *p; p++) {
         const uint32_t c = static_cast<uint32_t>(*p);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
             return false;
+        }
     }
     const size_t bytes = std::wcslen(wide) * sizeof(wchar_t);
-    if (bytes == 0)
+    if (bytes == 0) {
         return true;
+    }
     int32_t errors = UTF8_ERR_NONE;
     const size_t needed = widetoutf8(wide, bytes, nullptr, 0, &errors);
-    if (errors != UTF8_ERR_NONE)
+    if (errors != UTF8_ERR_NONE) {
         return false;
+    }
     out->assign(needed, '\0');
     widetoutf8(wide, bytes, out->data(), needed, &errors);
     return errors == UTF8_ERR_NONE;
@@ -92,9 +96,11 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
         report("Not a directory: %s\n", folderPath);
         return kZipBadArguments;
     }
-    for (const FolderId& id : chain)
-        if (id.dev == st.st_dev && id.ino == st.st_ino)
+    for (const FolderId& id : chain) {
+        if (id.dev == st.st_dev && id.ino == st.st_ino) {
             return kZipOK;
+        }
+    }
     DIR* dir = opendir(folderPath);
     if (!dir) {
         QVLogSystemError("opendir");
@@ -104,8 +110,9 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
     int result = kZipOK;
     while (struct dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
             continue;
+        }
         const std::string childPath = std::string(folderPath) + "/" + name;
         const std::string entryName =
             *prefix ? std::string(prefix) + "/" + name : std::string(name);
@@ -149,8 +156,9 @@ int _addFileToZip(ZipContext* context, const char* filePath, const char* entryNa
         return kZipCannotOpen;
     }
     const ZRESULT r = ZipAdd(context->zip, entryName, filePath);
-    if (r != kZipOK)
+    if (r != kZipOK) {
         report("Error adding file to zip: %s (entry: %s)\n", filePath, entryName);
+    }
     return static_cast<int>(r);
 }
 
@@ -290,8 +298,9 @@ int qv_zip_files_w(const wchar_t* zipPath, const wchar_t* const* filePaths, int 
     std::vector<std::string> paths(ok ? static_cast<size_t>(count) : 0);
     std::vector<const char*> pointers(paths.size(), nullptr);
     for (size_t i = 0; ok && i < paths.size(); i++) {
-        if (!filePaths[i])
+        if (!filePaths[i]) {
             continue;
+        }
         ok = wideToUTF8(filePaths[i], &paths[i]);
         pointers[i] = paths[i].c_str();
     }

@@ -104,8 +104,9 @@ inline const char* qvZipMessageText(ZRESULT code, bool withReaderCodes)
 inline unsigned qvZipFormatMessage(ZRESULT code, bool withReaderCodes, char* buffer, unsigned size)
 {
     const char* text = qvZipMessageText(code, withReaderCodes);
-    if (!text)
+    if (!text) {
         text = "unknown zip result code";
+    }
     const size_t length = std::strlen(text);
     if (buffer && size > 0) {
         const size_t n = length < size - 1 ? length : size - 1;
@@ -122,8 +123,9 @@ struct QVZipKeys {
     static uint32_t crcStep(uint32_t crc, uint8_t byte)
     {
         uint32_t c = (crc ^ byte) & 0xFF;
-        for (int i = 0; i < 8; i++)
+        for (int i = 0; i < 8; i++) {
             c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        }
         return c ^ (crc >> 8);
     }
 
@@ -132,8 +134,9 @@ struct QVZipKeys {
         key[0] = 0x12345678u;
         key[1] = 0x23456789u;
         key[2] = 0x34567890u;
-        for (const char* p = password; p && *p; p++)
+        for (const char* p = password; p && *p; p++) {
             update(static_cast<uint8_t>(*p));
+        }
     }
 
     void update(uint8_t plain)

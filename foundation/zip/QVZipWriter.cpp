@@ -91,8 +91,9 @@ time_t GetNow(uint16_t* date, uint16_t* time)
 bool HasZipSuffix(const std::string& name)
 {
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos)
+    if (dot == std::string::npos) {
         return false;
+    }
     static const char* const kSuffixes[] = {".Z",   ".zip", ".zoo", ".arc",
                                             ".lzh", ".arj", ".gz",  ".tgz"};
     const char* ext = name.c_str() + dot;
@@ -104,11 +105,13 @@ bool HasZipSuffix(const std::string& name)
             const char b = (suffix[i] >= 'A' && suffix[i] <= 'Z')
                                ? static_cast<char>(suffix[i] + 32)
                                : suffix[i];
-            if (a != b)
+            if (a != b) {
                 break;
+            }
         }
-        if (!ext[i] && !suffix[i])
+        if (!ext[i] && !suffix[i]) {
             return true;
+        }
     }
     return false;
 }
@@ -119,8 +122,9 @@ int64_t GetFilePosZ(FILE* f)
 {
     struct stat st;
     const int fd = fileno(f);
-    if (fd < 0 || fstat(fd, &st) != 0 || !(st.st_mode & 0x8000))
+    if (fd < 0 || fstat(fd, &st) != 0 || !(st.st_mode & 0x8000)) {
         return -1;
+    }
     const long pos = std::ftell(f);
     return pos < 0 ? -1 : pos;
 }
@@ -128,10 +132,12 @@ int64_t GetFilePosZ(FILE* f)
 uint32_t externalAttributes(mode_t mode)
 {
     uint32_t attr = static_cast<uint32_t>(mode) << 16;
-    if (S_ISDIR(mode))
+    if (S_ISDIR(mode)) {
         attr |= 0x10;
-    if (!(mode & S_IWUSR))
+    }
+    if (!(mode & S_IWUSR)) {
         attr |= 1;
+    }
     return attr;
 }
 
@@ -232,30 +238,37 @@ TZip::~TZip()
         deflateEnd(deflater_);
         delete deflater_;
     }
-    if (ownsOut_ && out_)
+    if (ownsOut_ && out_) {
         std::fclose(out_);
+    }
 }
 
 ZRESULT TZip::Create(void* target, unsigned size, int kind)
 {
-    if (bound_)
+    if (bound_) {
         return kZipNotInitialised;
+    }
     if (kind == kOutputStream) {
-        if (!target)
+        if (!target) {
             return kZipBadArguments;
+        }
         out_ = static_cast<FILE*>(target);
     } else if (kind == kOutputPath) {
-        if (!target)
+        if (!target) {
             return kZipBadArguments;
+        }
         out_ = std::fopen(static_cast<const char*>(target), "wb");
-        if (!out_)
+        if (!out_) {
             return kZipCannotOpen;
+        }
         ownsOut_ = true;
     } else if (kind == kOutputMemory) {
-        if (size == 0)
+        if (size == 0) {
             return kZipMemoryTooSmall;
-        if (!target)
+        }
+        if (!target) {
             return kZipBadArguments;
+        }
         mem_ = static_cast<uint8_t*>(target);
         memSize_ = size;
         isMemory_ = true;
@@ -275,8 +288,9 @@ ZRESULT TZip::Create(void* target, unsigned size, int kind)
 ZRESULT TZip::open_file(const char* path)
 {
     FILE* f = std::fopen(path, "rb");
-    if (!f)
+    if (!f) {
         return kZipCannotOpen;
+    }
     const ZRESULT r = open_handle(f, 0);
     if (r != kZipOK) {
         std::fclose(f);
@@ -288,8 +302,9 @@ ZRESULT TZip::open_file(const char* path)
 
 ZRESULT TZip::open_handle(FILE* f, unsigned len)
 {
-    if (!f)
+    if (!f) {
         return kZipBadArguments;
+    }
     struct stat st;
     const int fd = fileno(f);
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -300,8 +315,9 @@ ZRESULT TZip::open_handle(FILE* f, unsigned len)
         atime_ = st.st_atime;
         ctime_ = st.st_ctime;
         filetime2dosdatetime(mtime_, &dosDate_, &dosTime_);
-        if (std::fseek(f, 0, SEEK_SET) != 0)
+        if (std::fseek(f, 0, SEEK_SET) != 0) {
             return kZipCannotOpen;
+        }
     } else {
         attributes_ = kAttributesNotAFile;
         sizeKnown_ = len != 0;
@@ -314,8 +330,9 @@ ZRESULT TZip::open_handle(FILE* f, unsigned len)
 
 ZRESULT TZip::open_mem(void* data, unsigned len)
 {
-    if (!data || len == 0)
+    if (!data || len == 0) {
         return kZipBadArguments;
+    }
     inMem_ = static_cast<const uint8_t*>(data);
     inLen_ = len;
     inPos_ = 0;
@@ -358,8 +375,9 @@ int64_t TZip::read(uint8_t* buffer, size_t size)
 
 void TZip::iclose()
 {
-    if (in_ && ownsIn_)
+    if (in_ && ownsIn_) {
         std::fclose(in_);
+    }
     in_ = nullptr;
     ownsIn_ = false;
     inMem_ = nullptr;
@@ -368,21 +386,25 @@ void TZip::iclose()
 // Every failed write latches its code: the archive can no longer be trusted.
 bool TZip::write(const void* data, size_t len)
 {
-    if (len == 0)
+    if (len == 0) {
         return true;
+    }
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (encrypting_) {
-        if (scratch_.size() < len)
+        if (scratch_.size() < len) {
             scratch_.resize(len);
-        for (size_t i = 0; i < len; i++)
+        }
+        for (size_t i = 0; i < len; i++) {
             scratch_[i] = keys_.encrypt(p[i]);
+        }
         p = scratch_.data();
     }
     if (isMemory_) {
         // The last byte of the caller's buffer is never used.
         if (memPos_ + len >= memSize_) {
-            if (!oerr_)
+            if (!oerr_) {
                 oerr_ = kZipMemoryTooSmall;
+            }
             return false;
         }
         std::memcpy(mem_ + memPos_, p, len);
@@ -390,8 +412,9 @@ bool TZip::write(const void* data, size_t len)
         return true;
     }
     if (!out_ || std::fwrite(p, 1, len, out_) != len) {
-        if (!oerr_)
+        if (!oerr_) {
             oerr_ = kZipWriteFailed;
+        }
         return false;
     }
     return true;
@@ -433,15 +456,19 @@ ZRESULT TZip::istore(uint64_t dataStart)
 {
     for (;;) {
         const int64_t n = read(buffer_, kBufferSize);
-        if (n < 0)
+        if (n < 0) {
             return kZipReadFailed;
-        if (n == 0)
+        }
+        if (n == 0) {
             return kZipOK;
-        if (!write(buffer_, static_cast<size_t>(n)))
+        }
+        if (!write(buffer_, static_cast<size_t>(n))) {
             return oerr_;
+        }
         compressedSize_ += static_cast<uint64_t>(n);
-        if (dataTooLarge(dataStart, compressedSize_))
+        if (dataTooLarge(dataStart, compressedSize_)) {
             return kZipWriteFailed;
+        }
     }
 }
 
@@ -461,8 +488,9 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
     bool finished = false;
     while (!finished) {
         const int64_t n = read(buffer_, kBufferSize);
-        if (n < 0)
+        if (n < 0) {
             return kZipReadFailed;
+        }
         const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
         deflater_->next_in = buffer_;
         deflater_->avail_in = static_cast<uInt>(n);
@@ -470,17 +498,21 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
             deflater_->next_out = deflated_;
             deflater_->avail_out = kBufferSize;
             const int ret = deflate(deflater_, flush);
-            if (ret == Z_STREAM_ERROR)
+            if (ret == Z_STREAM_ERROR) {
                 return kZipWriteFailed;
+            }
             const size_t have = kBufferSize - deflater_->avail_out;
-            if (!write(deflated_, have))
+            if (!write(deflated_, have)) {
                 return oerr_;
+            }
             compressedSize_ += have;
-            if (ret == Z_STREAM_END)
+            if (ret == Z_STREAM_END) {
                 finished = true;
+            }
         } while (deflater_->avail_out == 0);
-        if (dataTooLarge(dataStart, compressedSize_))
+        if (dataTooLarge(dataStart, compressedSize_)) {
             return kZipWriteFailed;
+        }
     }
     return kZipOK;
 }
@@ -489,8 +521,9 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
 // cannot seek latches the failure instead.
 void TZip::discardEntry(uint64_t offset)
 {
-    if (oerr_)
+    if (oerr_) {
         return;
+    }
     if (isMemory_) {
         memPos_ = offset;
         written_ = offset;
@@ -502,8 +535,9 @@ void TZip::discardEntry(uint64_t offset)
         written_ = offset;
         return;
     }
-    if (!oerr_)
+    if (!oerr_) {
         oerr_ = kZipWriteFailed;
+    }
 }
 
 bool TZip::putlocal(const ZipEntryRecord& e)
@@ -583,23 +617,31 @@ bool TZip::putend(uint32_t count, uint64_t size, uint64_t offset)
 
 ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
 {
-    if (oerr_)
+    if (oerr_) {
         return kZipPreviousError;
-    if (hasPutCentral_)
+    }
+    if (hasPutCentral_) {
         return kZipAlreadyEnded;
-    if (!name)
+    }
+    if (!name) {
         return kZipBadArguments;
+    }
     std::string entryName(name, strnlen(name, kMaxNameLength));
-    if (entryName.empty())
+    if (entryName.empty()) {
         return kZipBadArguments;
-    for (char& c : entryName)
-        if (c == '\\')
+    }
+    for (char& c : entryName) {
+        if (c == '\\') {
             c = '/';
+        }
+    }
     const bool folder = kind == kSourceFolder;
-    if (folder && entryName.back() != '/')
+    if (folder && entryName.back() != '/') {
         entryName += '/';
-    if (entries_.size() >= gMaxEntries.load())
+    }
+    if (entries_.size() >= gMaxEntries.load()) {
         return kZipWriteFailed;
+    }
 
     bytesRead_ = 0;
     crc_ = 0;
@@ -623,8 +665,9 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
         r = kZipBadArguments;
         break;
     }
-    if (r != kZipOK)
+    if (r != kZipOK) {
         return r;
+    }
 
     const bool encrypt = hasPassword_ && !folder;
     const uint64_t encryptionBytes = encrypt ? kEncryptionHeaderSize : 0;
@@ -666,8 +709,9 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
         keys_.init(password_.c_str());
         uint8_t header[kEncryptionHeaderSize];
         std::random_device random;
-        for (size_t i = 0; i + 1 < sizeof header; i++)
+        for (size_t i = 0; i + 1 < sizeof header; i++) {
             header[i] = static_cast<uint8_t>(random());
+        }
         header[sizeof header - 1] = static_cast<uint8_t>(dosTime_ >> 8);
         encrypting_ = true;
         const bool ok = write(header, sizeof header);
@@ -679,8 +723,9 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
         written_ += kEncryptionHeaderSize;
     }
 
-    if (!folder)
+    if (!folder) {
         r = e.method == 0 ? istore(written_) : ideflate(written_);
+    }
     encrypting_ = false;
     iclose();
     if (r != kZipOK) {
@@ -688,21 +733,26 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
         return r;
     }
     written_ += compressedSize_;
-    if (e.method == 8)
+    if (e.method == 8) {
         e.flags |= kFlagMaximumCompression;
+    }
     e.crc = crc_;
     e.compressedSize = static_cast<uint32_t>(compressedSize_ + encryptionBytes);
     e.uncompressedSize = static_cast<uint32_t>(bytesRead_);
 
     if (canSeek_ && !encrypt) {
-        if (!(e.flags & kFlagEncrypted))
+        if (!(e.flags & kFlagEncrypted)) {
             e.flags &= static_cast<uint16_t>(~(kFlagEncrypted | kFlagDescriptor));
-        if (oseek(localOffset) != kZipOK)
+        }
+        if (oseek(localOffset) != kZipOK) {
             return oerr_;
-        if (!putlocal(e))
+        }
+        if (!putlocal(e)) {
             return oerr_;
-        if (oseek(written_) != kZipOK)
+        }
+        if (oseek(written_) != kZipOK) {
             return oerr_;
+        }
     } else {
         // The local header already went out: only a matching stored size may follow it.
         const uint32_t firstCompressed =
@@ -713,20 +763,23 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
             return oerr_;
         }
         e.flags &= static_cast<uint16_t>(~kFlagMaximumCompression);
-        if (!putextended(e))
+        if (!putextended(e)) {
             return oerr_;
+        }
         written_ += kDescriptorSize;
     }
-    if (oerr_)
+    if (oerr_) {
         return oerr_;
+    }
     entries_.push_back(std::move(e));
     return kZipOK;
 }
 
 ZRESULT TZip::AddCentral()
 {
-    if (hasPutCentral_)
+    if (hasPutCentral_) {
         return kZipOK;
+    }
     hasPutCentral_ = true;
     const uint64_t centralStart = written_;
     const uint32_t count = static_cast<uint32_t>(entries_.size());
@@ -739,10 +792,12 @@ ZRESULT TZip::AddCentral()
     }
     entries_.clear();
     const uint64_t centralSize = written_ - centralStart;
-    if (centralSize > gMaxOffset.load() || start_ + centralStart > gMaxOffset.load())
+    if (centralSize > gMaxOffset.load() || start_ + centralStart > gMaxOffset.load()) {
         return kZipWriteFailed;
-    if (!putend(count, centralSize, start_ + centralStart))
+    }
+    if (!putend(count, centralSize, start_ + centralStart)) {
         return oerr_ ? oerr_ : kZipWriteFailed;
+    }
     written_ += kEndRecordSize;
     return kZipOK;
 }
@@ -754,11 +809,13 @@ ZRESULT TZip::Close()
         const bool failed = ownsOut_ ? std::fclose(out_) != 0 : std::fflush(out_) != 0;
         out_ = nullptr;
         ownsOut_ = false;
-        if (failed && r == kZipOK)
+        if (failed && r == kZipOK) {
             r = kZipWriteFailed;
+        }
     }
-    if (r == kZipOK && oerr_)
+    if (r == kZipOK && oerr_) {
         r = oerr_;
+    }
     return r;
 }
 
@@ -772,8 +829,9 @@ ZRESULT TZip::GetMemory(void** buffer, unsigned long* len)
     }
     *buffer = mem_;
     *len = static_cast<unsigned long>(written_);
-    if (r == kZipOK && oerr_)
+    if (r == kZipOK && oerr_) {
         r = oerr_;
+    }
     return r;
 }
 
@@ -792,10 +850,12 @@ HZIP createZip(void* target, unsigned size, int kind, const char* password)
 // The writer behind a handle, or the code that refuses the handle.
 ZRESULT writerOf(HZIP zip, TZip** out)
 {
-    if (!zip)
+    if (!zip) {
         return kZipBadArguments;
-    if (zip->kind != kZipHandleWriter)
+    }
+    if (zip->kind != kZipHandleWriter) {
         return kZipWrongHandleKind;
+    }
     *out = static_cast<TZip*>(zip->archive);
     return kZipOK;
 }
@@ -804,8 +864,9 @@ ZRESULT addTo(HZIP zip, const char* name, void* source, unsigned size, int kind)
 {
     TZip* z = nullptr;
     ZRESULT r = writerOf(zip, &z);
-    if (r == kZipOK)
+    if (r == kZipOK) {
         r = z->Add(name, source, size, kind);
+    }
     gLastResultZ = r;
     return r;
 }
@@ -857,12 +918,15 @@ ZRESULT ZipGetMemory(HZIP zip, void** buffer, unsigned long* len)
     TZip* z = nullptr;
     ZRESULT r = writerOf(zip, &z);
     if (r != kZipOK || !buffer || !len) {
-        if (buffer)
+        if (buffer) {
             *buffer = nullptr;
-        if (len)
+        }
+        if (len) {
             *len = 0;
-        if (r == kZipOK)
+        }
+        if (r == kZipOK) {
             r = kZipBadArguments;
+        }
     } else {
         r = z->GetMemory(buffer, len);
     }
@@ -890,8 +954,9 @@ bool IsZipHandleZ(HZIP zip)
 
 unsigned FormatZipMessageZ(ZRESULT code, char* buffer, unsigned size)
 {
-    if (code == 1)
+    if (code == 1) {
         code = gLastResultZ;
+    }
     return qvZipFormatMessage(code, false, buffer, size);
 }
 

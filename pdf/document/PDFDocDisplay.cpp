@@ -18,11 +18,13 @@ bool printCommands()
 void PDFDoc::displayPage(int page, double hDPI, double vDPI, int rotate, int useMediaBox, int crop,
                          int printing, int (*abortCheck)(void*), void* abortCheckData)
 {
-    if (printCommands())
+    if (printCommands()) {
         printf("***** page %d *****\n", page);
+    }
     Page* p = catalog ? catalog->getPage(page) : nullptr;
-    if (!p)
+    if (!p) {
         return;
+    }
     p->display(hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortCheckData, 1);
 }
 
@@ -30,8 +32,9 @@ void PDFDoc::displayPages(int firstPage, int lastPage, double hDPI, double vDPI,
                           int useMediaBox, int crop, int printing, int (*abortCheck)(void*),
                           void* abortCheckData)
 {
-    if (!catalog)
+    if (!catalog) {
         return;
+    }
     // Pages outside the document display nothing: walking them all would only spin.
     const int first = firstPage < 1 ? 1 : firstPage;
     const int last = lastPage > getNumPages() ? getNumPages() : lastPage;
@@ -47,8 +50,9 @@ void PDFDoc::displayPageSlice(int page, double hDPI, double vDPI, int rotate, in
                               int sliceH, int (*abortCheck)(void*), void* abortCheckData)
 {
     Page* p = catalog ? catalog->getPage(page) : nullptr;
-    if (!p)
+    if (!p) {
         return;
+    }
     p->displaySlice(hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY, sliceW, sliceH, printing,
                     abortCheck, abortCheckData, 1);
 }

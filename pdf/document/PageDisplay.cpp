@@ -22,8 +22,9 @@ bool printCommands()
 int normalisedRotation(int rotate, int pageRotate)
 {
     long long r = (static_cast<long long>(rotate) + pageRotate) % 360;
-    if (r < 0)
+    if (r < 0) {
         r += 360;
+    }
     return static_cast<int>(r);
 }
 
@@ -73,8 +74,9 @@ void Page::displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, i
     }
     obj.free();
 
-    if (annotations && globalParams && globalParams->getDrawAnnotations())
+    if (annotations && globalParams && globalParams->getDrawAnnotations()) {
         displayAnnotations(gfx.get(), printing);
+    }
 }
 
 void Page::displayAnnotations(Gfx* gfx, int printing)
@@ -92,14 +94,17 @@ void Page::displayAnnotations(Gfx* gfx, int printing)
             acroForm->dictLookup("NeedAppearances", &needAppearances);
             const bool generate = needAppearances.isBool() && needAppearances.getBool();
             needAppearances.free();
-            if (generate)
+            if (generate) {
                 annotList->generateAppearances();
+            }
         }
         if (annotList->getNumAnnots() > 0) {
-            if (printCommands())
+            if (printCommands()) {
                 printf("***** Annotations\n");
-            for (int i = 0; i < annotList->getNumAnnots(); ++i)
+            }
+            for (int i = 0; i < annotList->getNumAnnots(); ++i) {
                 annotList->getAnnot(i)->draw(gfx, printing, i);
+            }
         }
     } catch (...) {
         delete annotList;

@@ -55,12 +55,14 @@ void logRect(const char* format, QVRect rect)
 QVRect QVPDFUtilities::GetPDFPageRectRotated(Page* page, QVPDFMediaBoxType type, int angle)
 {
     angle %= 360;
-    if (angle < 0)
+    if (angle < 0) {
         angle += 360;
+    }
     QVRect rect = QVRectFromPDFRectangle(pageBox(page, type));
     logRect("boxRect1=%s", rect);
-    if (QVRectIsInfinite(rect) || QVRectIsNull(rect) || QVRectIsEmpty(rect))
+    if (QVRectIsInfinite(rect) || QVRectIsNull(rect) || QVRectIsEmpty(rect)) {
         rect = QVRectMake(0, 0, 595, 842);
+    }
     logRect("boxRect2=%s", rect);
     QV_LOG("rotationAngle=%d", angle);
     if (angle == 90 || angle == 270) {

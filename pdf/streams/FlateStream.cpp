@@ -47,10 +47,9 @@ inline void copyChunks(unsigned char* dst, const unsigned char* src, int len)
 
 FlateStream::FlateStream(Stream* strA, int predictor, int columns, int colors, int bits)
     : FilterStream(strA), pred(nullptr), index(0), remain(0), outTotal(0), codeBuf(0), codeSize(0),
-      inPos(0), inEnd(0),
-      inEof(false), codeLengths{}, litCodeTab{nullptr, 0, 0}, distCodeTab{nullptr, 0, 0},
-      litStore(nullptr), litStoreSize(0), distStore(nullptr), distStoreSize(0),
-      compressedBlock(false), blockLen(0), endOfBlock(true), eof(true),
+      inPos(0), inEnd(0), inEof(false), codeLengths{}, litCodeTab{nullptr, 0, 0},
+      distCodeTab{nullptr, 0, 0}, litStore(nullptr), litStoreSize(0), distStore(nullptr),
+      distStoreSize(0), compressedBlock(false), blockLen(0), endOfBlock(true), eof(true),
       exactInput(dynamic_cast<EmbedStream*>(strA) != nullptr)
 {
     // The ring needs no clearing (a distance before the first byte is answered with zeros by

@@ -7,9 +7,9 @@
 #include "pdf/streams/StreamPredictor.h"
 
 LZWStream::LZWStream(Stream* strA, int predictor, int columns, int colors, int bits, int earlyA)
-    : FilterStream(strA), pred(nullptr), early(earlyA), eof(false), inputBuf(0),
-      inputBits(0), table{}, nextCode(258), nextBits(9), prevCode(0), newChar(0), seqBuf{},
-      seqLength(0), seqIndex(0), first(true)
+    : FilterStream(strA), pred(nullptr), early(earlyA), eof(false), inputBuf(0), inputBits(0),
+      table{}, nextCode(258), nextBits(9), prevCode(0), newChar(0), seqBuf{}, seqLength(0),
+      seqIndex(0), first(true)
 {
     if (predictor != 1) {
         pred = new StreamPredictor(this, predictor, columns, colors, bits);

@@ -7,10 +7,12 @@
 double QVFontCatalog::WeightFromWeightClass(double weightClass)
 {
     static const double kScale[9] = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
-    if (!std::isfinite(weightClass) || weightClass <= 100.0)
+    if (!std::isfinite(weightClass) || weightClass <= 100.0) {
         return kScale[0];
-    if (weightClass >= 900.0)
+    }
+    if (weightClass >= 900.0) {
         return kScale[8];
+    }
     const double position = (weightClass - 100.0) / 100.0;
     const int low = static_cast<int>(position);
     const double fraction = position - low;

@@ -30,16 +30,19 @@ std::string englishName(FcPattern* pattern, const char* object, const char* lang
     FcChar8* first = nullptr;
     for (int i = 0;; ++i) {
         FcChar8* value = nullptr;
-        if (FcPatternGetString(pattern, object, i, &value) != FcResultMatch)
+        if (FcPatternGetString(pattern, object, i, &value) != FcResultMatch) {
             break;
-        if (!first)
+        }
+        if (!first) {
             first = value;
+        }
         FcChar8* lang = nullptr;
         if (langObject && FcPatternGetString(pattern, langObject, i, &lang) == FcResultMatch &&
             lang &&
             (std::strcmp(reinterpret_cast<const char*>(lang), "en") == 0 ||
-             std::strncmp(reinterpret_cast<const char*>(lang), "en-", 3) == 0))
+             std::strncmp(reinterpret_cast<const char*>(lang), "en-", 3) == 0)) {
             return reinterpret_cast<const char*>(value);
+        }
     }
     return first ? reinterpret_cast<const char*>(first) : std::string();
 }
@@ -48,8 +51,9 @@ std::string lowerAscii(const char* s)
 {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return out;
 }
@@ -63,15 +67,18 @@ struct RankedFace {
 bool faceFromPattern(FcPattern* pattern, RankedFace* out)
 {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file) {
         return false;
+    }
     int index = 0;
-    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch)
+    if (FcPatternGetInteger(pattern, FC_INDEX, 0, &index) != FcResultMatch) {
         index = 0;
+    }
     // Named instances of variable fonts carry the instance above bit 16; FreeType would open
     // them, but the catalog measures the file's faces only.
-    if (index < 0 || index > 0xFFFF)
+    if (index < 0 || index > 0xFFFF) {
         return false;
+    }
     out->face.path = reinterpret_cast<const char*>(file);
     out->face.faceIndex = index;
     double weight = 0;
@@ -86,8 +93,9 @@ bool faceFromPattern(FcPattern* pattern, RankedFace* out)
                 FcWeightToOpenTypeDouble(static_cast<double>(weightInt)));
         }
     }
-    if (FcPatternGetInteger(pattern, FC_SLANT, 0, &out->slant) != FcResultMatch)
+    if (FcPatternGetInteger(pattern, FC_SLANT, 0, &out->slant) != FcResultMatch) {
         out->slant = 0;
+    }
     double width = FC_WIDTH_NORMAL;
     int widthInt = 0;
     if (FcPatternGetDouble(pattern, FC_WIDTH, 0, &width) != FcResultMatch) {
@@ -115,8 +123,9 @@ QVFontconfigCatalog::~QVFontconfigCatalog() = default;
 std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
 {
     std::vector<QVFontCatalogFace> faces;
-    if (!config_)
+    if (!config_) {
         return faces;
+    }
     const PatternPtr pattern(FcPatternCreate());
     const ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
                                                 FC_FULLNAME, FC_FULLNAMELANG, FC_POSTSCRIPT_NAME,
@@ -128,11 +137,14 @@ std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
             int index = 0;
-            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch)
+            if (FcPatternGetInteger(font, FC_INDEX, 0, &index) != FcResultMatch) {
                 index = 0;
+            }
             FcChar8* file = nullptr;
-            if (index != 0 || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file)
+            if (index != 0 || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch ||
+                !file) {
                 continue;
+            }
             QVFontCatalogFace face;
             face.path = reinterpret_cast<const char*>(file);
             face.family = englishName(font, FC_FAMILY, FC_FAMILYLANG);
@@ -152,52 +164,63 @@ std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
 std::vector<QVFontFace> QVFontconfigCatalog::listFamily(const char* family)
 {
     std::vector<QVFontFace> result;
-    if (!config_)
+    if (!config_) {
         return result;
+    }
     const PatternPtr pattern(FcPatternCreate());
     const ObjectSetPtr objects(FcObjectSetBuild(FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH,
                                                 static_cast<char*>(nullptr)));
     if (!pattern || !objects ||
-        !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)))
+        !FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family))) {
         return result;
+    }
     const FontSetPtr set(FcFontList(config_.get(), pattern.get(), objects.get()));
-    if (!set)
+    if (!set) {
         return result;
+    }
     std::vector<RankedFace> ranked;
     for (int i = 0; i < set->nfont; ++i) {
         RankedFace face;
-        if (faceFromPattern(set->fonts[i], &face))
+        if (faceFromPattern(set->fonts[i], &face)) {
             ranked.push_back(std::move(face));
+        }
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const RankedFace& a, const RankedFace& b) {
-        if (a.slant != b.slant)
+        if (a.slant != b.slant) {
             return a.slant < b.slant;
-        if (a.widthDistance != b.widthDistance)
+        }
+        if (a.widthDistance != b.widthDistance) {
             return a.widthDistance < b.widthDistance;
-        if (a.face.path != b.face.path)
+        }
+        if (a.face.path != b.face.path) {
             return a.face.path < b.face.path;
+        }
         return a.face.faceIndex < b.face.faceIndex;
     });
-    for (RankedFace& face : ranked)
+    for (RankedFace& face : ranked) {
         result.push_back(std::move(face.face));
+    }
     return result;
 }
 
 std::vector<QVFontFace> QVFontconfigCatalog::facesOfFamily(const char* family)
 {
-    if (!family || !*family)
+    if (!family || !*family) {
         return {};
+    }
     const std::string key = lowerAscii(family);
     {
         std::lock_guard<std::mutex> lock(cacheMutex_);
         auto found = families_.find(key);
-        if (found != families_.end())
+        if (found != families_.end()) {
             return found->second;
+        }
     }
     std::vector<QVFontFace> faces = listFamily(family);
     std::lock_guard<std::mutex> lock(cacheMutex_);
-    if (families_.size() >= kFamilyCacheLimit)
+    if (families_.size() >= kFamilyCacheLimit) {
         families_.clear();
+    }
     families_.emplace(key, faces);
     return faces;
 }
@@ -219,8 +242,9 @@ bool QVFontconfigCatalog::userInterfaceFace(QVFontFace* out)
             }
         }
     }
-    if (haveInterfaceFace_ && out)
+    if (haveInterfaceFace_ && out) {
         *out = interfaceFace_;
+    }
     return haveInterfaceFace_;
 }
 

@@ -22,8 +22,9 @@ FreeTypeLibrary& sharedLibrary()
     // Never destroyed: a face may still be closed while the process ends.
     static FreeTypeLibrary* shared = [] {
         auto* made = new FreeTypeLibrary();
-        if (FT_Init_FreeType(&made->library) != 0)
+        if (FT_Init_FreeType(&made->library) != 0) {
             made->library = nullptr;
+        }
         return made;
     }();
     return *shared;
@@ -76,8 +77,9 @@ std::shared_ptr<OpenFace> openFace(const char* path, int faceIndex)
     std::lock_guard<std::mutex> lock(gCacheMutex);
     // Another thread may have opened the same face meanwhile; keep one.
     for (const auto& open : gOpenFaces) {
-        if (open->faceIndex == faceIndex && open->path == path)
+        if (open->faceIndex == faceIndex && open->path == path) {
             return open;
+        }
     }
     gOpenFaces.push_front(made);
     if (gOpenFaces.size() > QVFreeTypeAdvances::kOpenFaceLimit) {
@@ -93,30 +95,38 @@ std::shared_ptr<OpenFace> openFace(const char* path, int faceIndex)
 bool QVFreeTypeAdvances::SumAdvances(const char* path, int faceIndex, const uint32_t* codePoints,
                                      size_t count, int64_t* sumUnits, int* unitsPerEm)
 {
-    if (!path || !*path || faceIndex < 0 || (count > 0 && !codePoints))
+    if (!path || !*path || faceIndex < 0 || (count > 0 && !codePoints)) {
         return false;
+    }
     std::shared_ptr<OpenFace> open = openFace(path, faceIndex);
-    if (!open)
+    if (!open) {
         return false;
+    }
     std::lock_guard<std::mutex> lock(open->use);
     FT_Face face = open->face;
-    if (face->units_per_EM == 0)
+    if (face->units_per_EM == 0) {
         return false;
-    if (!face->charmap && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+    }
+    if (!face->charmap && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         return false;
+    }
     int64_t sum = 0;
     for (size_t i = 0; i < count; ++i) {
         const FT_UInt glyph = FT_Get_Char_Index(face, codePoints[i]);
-        if (glyph == 0)
+        if (glyph == 0) {
             return false;
+        }
         FT_Fixed advance = 0;
-        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0)
+        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) != 0) {
             return false;
+        }
         sum += advance;
     }
-    if (sumUnits)
+    if (sumUnits) {
         *sumUnits = sum;
-    if (unitsPerEm)
+    }
+    if (unitsPerEm) {
         *unitsPerEm = face->units_per_EM;
+    }
     return true;
 }

@@ -21,16 +21,18 @@ std::string environment(const char* name)
 std::string folderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return std::string();
+    }
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string inHome(const char* relative)
 {
     const std::string home = qv_platform_home_folder();
-    if (home.empty())
+    if (home.empty()) {
         return std::string();
+    }
     return home == "/" ? std::string("/") + relative : home + "/" + relative;
 }
 
@@ -39,11 +41,14 @@ std::string inHome(const char* relative)
 std::string qv_platform_library_folder()
 {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&qv_platform_library_folder), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<void*>(&qv_platform_library_folder), &info) == 0 ||
+        !info.dli_fname) {
         return std::string();
+    }
     char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved))
+    if (!realpath(info.dli_fname, resolved)) {
         return folderOf(info.dli_fname);
+    }
     return folderOf(resolved);
 }
 
@@ -58,12 +63,15 @@ std::string qv_platform_executable_path()
     std::vector<char> buffer(PATH_MAX);
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (length < 0)
+        if (length < 0) {
             return std::string();
-        if (static_cast<size_t>(length) < buffer.size())
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
             return std::string(buffer.data(), static_cast<size_t>(length));
-        if (buffer.size() >= (size_t{1} << 20))
+        }
+        if (buffer.size() >= (size_t{1} << 20)) {
             return std::string();
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -71,15 +79,17 @@ std::string qv_platform_executable_path()
 std::string qv_platform_home_folder()
 {
     const std::string home = environment("HOME");
-    if (!home.empty())
+    if (!home.empty()) {
         return home;
+    }
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir)
+        !found->pw_dir) {
         return std::string();
+    }
     return found->pw_dir;
 }
 

@@ -32,19 +32,22 @@ public:
     {
         const char* old = std::getenv(name);
         hadValue_ = old != nullptr;
-        if (old)
+        if (old) {
             old_ = old;
-        if (value)
+        }
+        if (value) {
             setenv(name, value, 1);
-        else
+        } else {
             unsetenv(name);
+        }
     }
     ~ScopedEnvironment()
     {
-        if (hadValue_)
+        if (hadValue_) {
             setenv(name_.c_str(), old_.c_str(), 1);
-        else
+        } else {
             unsetenv(name_.c_str());
+        }
     }
 
 private:

@@ -27,8 +27,9 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         std::string text;
-        for (const std::string& line : lines_)
+        for (const std::string& line : lines_) {
             text += line + "\n";
+        }
         return text;
     }
     std::vector<std::string> lines()
@@ -47,8 +48,9 @@ public:
     // Ends the capture (logging off again) and answers what reached file descriptor 2.
     std::string stop()
     {
-        if (stopped_)
+        if (stopped_) {
             return stderr_;
+        }
         stopped_ = true;
         QVLogSetHandler(nullptr, nullptr);
         stderr_ = testing::internal::GetCapturedStderr();

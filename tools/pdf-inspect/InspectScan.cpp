@@ -66,8 +66,9 @@ private:
 
     static std::string rgb(GfxColorSpace* space, GfxColor* color)
     {
-        if (!space)
+        if (!space) {
             return "- - -";
+        }
         GfxRGB c;
         space->getRGB(color, &c);
         auto byte = [](int v) { return (v * 255 + 0x8000) >> 16; };
@@ -84,14 +85,18 @@ private:
         for (int i = 0; i < 4; ++i) {
             double x, y;
             state->transform(xs[i], ys[i], &x, &y);
-            if (i == 0 || x < box[0])
+            if (i == 0 || x < box[0]) {
                 box[0] = x;
-            if (i == 0 || y < box[1])
+            }
+            if (i == 0 || y < box[1]) {
                 box[1] = y;
-            if (i == 0 || x > box[2])
+            }
+            if (i == 0 || x > box[2]) {
                 box[2] = x;
-            if (i == 0 || y > box[3])
+            }
+            if (i == 0 || y > box[3]) {
                 box[3] = y;
+            }
         }
     }
 
@@ -126,8 +131,9 @@ public:
     {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "pdf-inspect-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
+        if (mkdtemp(pattern.data())) {
             path = pattern;
+        }
     }
     ~ScratchFolder()
     {
@@ -160,8 +166,9 @@ int runScan(XPDFDocument* doc, int pageNum)
     }
     work->release();
     std::fflush(stdout);
-    if (result == kXPDFScanDone)
+    if (result == kXPDFScanDone) {
         return 0;
+    }
     std::fprintf(stderr, "pdf-inspect: page %d could not be scanned\n", pageNum);
     return 1;
 }

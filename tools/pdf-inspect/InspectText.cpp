@@ -22,8 +22,9 @@ namespace {
 // bundle beside the library unless one exists already.
 void setUpConfiguration()
 {
-    if (globalParams)
+    if (globalParams) {
         return;
+    }
     const std::string cmapFile =
         qv_platform_resource_root() + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile";
     GlobalParams::XPDFSetupGlobalParams(cmapFile.c_str());
@@ -54,8 +55,9 @@ int runText(XPDFDocument* doc, int pageNum)
         result = scanner.scanPageAtIndex(doc->getPage(pageNum), pageNum - 1, true, true);
     }
     std::fflush(stdout);
-    if (result == kXPDFScanDone)
+    if (result == kXPDFScanDone) {
         return 0;
+    }
     std::fprintf(stderr, "pdf-inspect: page %d could not be scanned\n", pageNum);
     return 1;
 }

@@ -10,8 +10,9 @@ namespace {
 
 void replaceRetained(QVString*& slot, QVString* value)
 {
-    if (!value || slot == value)
+    if (!value || slot == value) {
         return;
+    }
     value->retain();
     QVReleaseAndClear(slot);
     slot = value;
@@ -47,10 +48,12 @@ const char* QVExcelCell::className()
 
 void QVExcelCell::setStringItem(QVExcelStringItem* item)
 {
-    if (item == stringItem)
+    if (item == stringItem) {
         return;
-    if (item)
+    }
+    if (item) {
         item->retain();
+    }
     QVReleaseAndClear(stringItem);
     stringItem = item;
 }
@@ -67,14 +70,16 @@ void QVExcelCell::setDataType(QVString* newType)
 
 void QVExcelCell::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (!writer || !stringItem)
+    if (!writer || !stringItem) {
         return;
+    }
     char letters[8];
     QVExcel_ColumnLetters(stringItem->columnIndex, letters);
     writer->writeStartElement("c");
     writer->writeAttributeFormat("r", "%s%d", letters, stringItem->rowIndex);
-    if (styleIndex != -1)
+    if (styleIndex != -1) {
         writer->writeAttributeFormat("s", "%d", styleIndex);
+    }
     writer->writeAttribute("t", static_cast<const char*>(*dataType));
     if (!value->isEqualToString("-1")) {
         writer->writeStartElement("v");

@@ -56,15 +56,17 @@ void QVExcelColumn::updateAllCellsIndex()
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
         auto* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-        if (cell && cell->stringItem)
+        if (cell && cell->stringItem) {
             cell->stringItem->columnIndex = columnIndex;
+        }
     }
 }
 
 void QVExcelColumn::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (!writer)
+    if (!writer) {
         return;
+    }
     writer->writeStartElement("col");
     writer->writeAttributeFormat("min", "%d", columnIndex);
     writer->writeAttributeFormat("max", "%d", columnIndex);

@@ -18,8 +18,9 @@ bool overlaps(unsigned int firstA, unsigned int lastA, unsigned int firstB, unsi
     const int64_t endA = static_cast<int64_t>(lastA) + 1;
     const int64_t startB = firstB;
     const int64_t endB = static_cast<int64_t>(lastB) + 1;
-    if (endA <= startA || endB <= startB)
+    if (endA <= startA || endB <= startB) {
         return false;
+    }
     const int64_t start = startA > startB ? startA : startB;
     const int64_t end = endA < endB ? endA : endB;
     return end - start > 0;
@@ -96,35 +97,40 @@ QVString* QVExcelMergedCell::mergerCellInfo() const
 
 bool QVExcelMergedCell::isCross(const QVExcelMergedCell* other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return overlaps(start->column, end->column, other->start->column, other->end->column) &&
            overlaps(start->row, end->row, other->start->row, other->end->row);
 }
 
 int QVExcelMergedCell::numbOfCrossCells(QVArray* list) const
 {
-    if (!list)
+    if (!list) {
         return 0;
+    }
     int crossing = 0;
     const long count = static_cast<long>(list->count());
     for (long i = 0; i < count; ++i) {
         auto* other = list->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (other && other != this && isCross(other))
+        if (other && other != this && isCross(other)) {
             ++crossing;
+        }
     }
     return crossing;
 }
 
 bool QVExcelMergedCell::isCrossCells(QVArray* list) const
 {
-    if (!list)
+    if (!list) {
         return false;
+    }
     const long count = static_cast<long>(list->count());
     for (long i = 0; i < count; ++i) {
         auto* other = list->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (other && other != this && isCross(other))
+        if (other && other != this && isCross(other)) {
             return true;
+        }
     }
     return false;
 }

@@ -76,8 +76,9 @@ void QVExcelRow::updateAllCellsIndex()
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
         QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-        if (cell && cell->stringItem)
+        if (cell && cell->stringItem) {
             cell->stringItem->rowIndex = rowIndex;
+        }
     }
 }
 
@@ -88,8 +89,9 @@ void QVExcelRow::sortCellsByColumnIndex()
 
 void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (!writer)
+    if (!writer) {
         return;
+    }
     writer->writeStartElement("row");
     writer->writeAttributeFormat("r", "%d", rowIndex);
     writer->writeAttribute("spans", static_cast<const char*>(*spans));
@@ -101,8 +103,9 @@ void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
     writer->writeAttribute("customHeight", customHeight ? "1" : "0");
     const long count = static_cast<long>(cells->count());
     for (long i = 0; i < count; ++i) {
-        if (QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i))
+        if (QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i)) {
             cell->writeWithXMLWriter(writer);
+        }
     }
     writer->writeEndElement();
 }

@@ -40,8 +40,9 @@ unsigned int shifted(unsigned int number, int offset)
 // A width or height that is not a number gives way to the other one.
 float larger(float collected, float page)
 {
-    if (std::isnan(collected))
+    if (std::isnan(collected)) {
         return page;
+    }
     return std::max(collected, page);
 }
 
@@ -49,8 +50,9 @@ QVExcelColumn* columnNumbered(QVArray* columns, int number)
 {
     for (long i = 0; i < countOf(columns); ++i) {
         auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column != nullptr && column->columnIndex == number)
+        if (column != nullptr && column->columnIndex == number) {
             return column;
+        }
     }
     return nullptr;
 }
@@ -59,8 +61,9 @@ QVExcelRow* rowNumbered(QVArray* rows, int number)
 {
     for (long i = 0; i < countOf(rows); ++i) {
         auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
-        if (row != nullptr && row->rowIndex == number)
+        if (row != nullptr && row->rowIndex == number) {
             return row;
+        }
     }
     return nullptr;
 }
@@ -72,14 +75,16 @@ template <typename T, typename Number> void insertInOrder(QVArray* list, T* obje
     long at = countOf(list);
     while (at > 0) {
         auto* before = list->objectAtIndexAs<T>(at - 1);
-        if (before == nullptr || numberOf(before) <= numberOf(object))
+        if (before == nullptr || numberOf(before) <= numberOf(object)) {
             break;
+        }
         --at;
     }
-    if (at == countOf(list))
+    if (at == countOf(list)) {
         list->addObject(object);
-    else
+    } else {
         list->insertObjectAtIndex(at, object);
+    }
 }
 
 int rowNumberOf(QVExcelRow* row)
@@ -142,13 +147,15 @@ void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
     int highColumn = highestColumn_;
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
         auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column != nullptr)
+        if (column != nullptr) {
             highColumn = std::max(highColumn, column->columnIndex);
+        }
     }
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
         auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
-        if (row == nullptr)
+        if (row == nullptr) {
             continue;
+        }
         highRow = std::max(highRow, row->rowIndex);
         for (long j = 0; j < countOf(row->cells); ++j) {
             auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(j);
@@ -160,8 +167,9 @@ void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
     }
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
         auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (merged == nullptr)
+        if (merged == nullptr) {
             continue;
+        }
         const unsigned int lastRow = std::max(merged->start->row, merged->end->row);
         const unsigned int lastColumn = std::max(merged->start->column, merged->end->column);
         highRow = static_cast<int>(std::max<int64_t>(highRow, std::min<int64_t>(lastRow, INT_MAX)));
@@ -174,15 +182,17 @@ void QVExcelAIOSWriter::noteAppendedPage(QVExcelPage* page)
 
 void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
 {
-    if (page == nullptr)
+    if (page == nullptr) {
         return;
+    }
     const int offset = highestRowNumber();
 
     const bool firstColumns = countOf(columns) == 0;
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
         auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column == nullptr)
+        if (column == nullptr) {
             continue;
+        }
         if (firstColumns) {
             columns->addObject(column);
         } else if (QVExcelColumn* same = columnNumbered(columns, column->columnIndex)) {
@@ -194,17 +204,20 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
 
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
         auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
-        if (row == nullptr)
+        if (row == nullptr) {
             continue;
-        if (offset > 0)
+        }
+        if (offset > 0) {
             row->setAllRowIndex(shifted(row->rowIndex, offset));
+        }
         rows->addObject(row);
     }
 
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
         auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (merged == nullptr)
+        if (merged == nullptr) {
             continue;
+        }
         merged->start->row = shifted(merged->start->row, offset);
         merged->end->row = shifted(merged->end->row, offset);
         mergedCells->addObject(merged);
@@ -214,30 +227,35 @@ void QVExcelAIOSWriter::collectPageXMLToRow(QVExcelPage* page)
 
 void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
 {
-    if (page == nullptr)
+    if (page == nullptr) {
         return;
+    }
     const int offset = highestColumnNumber();
 
     for (long i = 0; i < countOf(page->sheetColumns); ++i) {
         auto* column = page->sheetColumns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column == nullptr)
+        if (column == nullptr) {
             continue;
-        if (offset > 0)
+        }
+        if (offset > 0) {
             column->setAllColumnIndex(shifted(column->columnIndex, offset));
+        }
         columns->addObject(column);
     }
 
     const bool firstRows = countOf(rows) == 0;
     for (long i = 0; i < countOf(page->sheetRows); ++i) {
         auto* row = page->sheetRows->objectAtIndexAs<QVExcelRow>(i);
-        if (row == nullptr)
+        if (row == nullptr) {
             continue;
+        }
         if (firstRows) {
             rows->addObject(row);
         } else if (QVExcelRow* same = rowNumbered(rows, row->rowIndex)) {
             same->height = larger(same->height, row->height);
-            for (long j = 0; j < countOf(row->cells); ++j)
+            for (long j = 0; j < countOf(row->cells); ++j) {
                 same->addCell(row->cells->objectAtIndexAs<QVExcelCell>(j));
+            }
         } else {
             insertInOrder(rows, row, rowNumberOf);
         }
@@ -245,8 +263,9 @@ void QVExcelAIOSWriter::collectPageXMLToColumn(QVExcelPage* page)
 
     for (long i = 0; i < countOf(page->sheetMergeCells); ++i) {
         auto* merged = page->sheetMergeCells->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (merged == nullptr)
+        if (merged == nullptr) {
             continue;
+        }
         merged->start->column = shifted(merged->start->column, offset);
         merged->end->column = shifted(merged->end->column, offset);
         mergedCells->addObject(merged);
@@ -261,8 +280,9 @@ QVArray* QVExcelAIOSWriter::createStringItems()
         auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
         for (long j = 0; row != nullptr && j < countOf(row->cells); ++j) {
             auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(j);
-            if (cell != nullptr && cell->stringItem != nullptr)
+            if (cell != nullptr && cell->stringItem != nullptr) {
                 items->addObject(cell->stringItem);
+            }
         }
     }
     return items;

@@ -50,13 +50,15 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
     makeWorkFolder(destinationPath_);
     sharedStrings_ = new QVExcelSharedStrings(workFolder(), options_);
     style_ = new QVExcelStyle(options_);
-    if (workFolder() == nullptr)
+    if (workFolder() == nullptr) {
         return;
+    }
     const std::string firstSheet =
         isXlsx_ ? QVExcelPartPaths::Worksheet(1) : QVExcelPartPaths::CsvSheet(1);
     QVString* sheetPath = workFolder()->stringByAppendingChars(firstSheet.c_str());
-    if (isXlsx_ && !sharedStrings_->writeStringItemsBegin())
+    if (isXlsx_ && !sharedStrings_->writeStringItemsBegin()) {
         fail("The shared strings of the workbook could not be written.");
+    }
     if (allInOne_) {
         sheetCount_ = 1;
         aiosWriter_ = new QVExcelAIOSWriter(sheetPath);
@@ -114,8 +116,9 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
         return;
     }
     bool written = true;
-    if (!allInOne_)
+    if (!allInOne_) {
         written = isXlsx_ ? page->writePageSheet() : page->writePageCSV();
+    }
 
     std::lock_guard<std::mutex> lock(mutex_);
     if (allInOne_) {
@@ -130,8 +133,9 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
 
 void QVExcelDocument::mergeStoredPagesLocked(bool all)
 {
-    if (aiosWriter_ == nullptr)
+    if (aiosWriter_ == nullptr) {
         return;
+    }
     while (nextMergeSheet_ <= pageCount_) {
         const int number = nextMergeSheet_;
         if (sheetStates_[static_cast<size_t>(number)] == SheetState::Failed) {
@@ -141,15 +145,17 @@ void QVExcelDocument::mergeStoredPagesLocked(bool all)
         const std::string key = pageKey(number);
         auto* page = dynamic_cast<QVExcelPage*>(pages_->objectForKey(key.c_str()));
         if (page == nullptr) {
-            if (!all)
+            if (!all) {
                 break;
+            }
             ++nextMergeSheet_;
             continue;
         }
-        if (addToRow_)
+        if (addToRow_) {
             aiosWriter_->collectPageXMLToRow(page);
-        else
+        } else {
             aiosWriter_->collectPageXMLToColumn(page);
+        }
         pages_->removeObjectForKey(key.c_str());
         ++mergedPages_;
         ++nextMergeSheet_;
@@ -174,14 +180,17 @@ bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
 void QVExcelDocument::pageFailed(int sheetNumber)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sheetNumber < 1 || sheetNumber > pageCount_)
+    if (sheetNumber < 1 || sheetNumber > pageCount_) {
         return;
+    }
     SheetState& state = sheetStates_[static_cast<size_t>(sheetNumber)];
-    if (state == SheetState::None)
+    if (state == SheetState::None) {
         state = SheetState::Failed;
+    }
     // Later pages may already wait behind this number.
-    if (allInOne_)
+    if (allInOne_) {
         mergeStoredPagesLocked(false);
+    }
 }
 
 void QVExcelDocument::noteSheetLimitExceeded()

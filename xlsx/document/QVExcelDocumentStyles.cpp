@@ -58,8 +58,9 @@ int collectFont(QVExcelStyle* style, const QVExcel_Font& record, QVColor* color)
 
 int QVExcelDocument::collectFontsWithRun(QVExcelRunText* run, int)
 {
-    if (run == nullptr || run->runProperty == nullptr)
+    if (run == nullptr || run->runProperty == nullptr) {
         return -1;
+    }
     QVExcelRunTextProperty* property = run->runProperty;
     if (options_.needDefaultFontName) {
         auto* name = new QVString(-1, QVExcelUtilities::defaultFontNameChars());
@@ -82,12 +83,14 @@ int QVExcelDocument::collectFontsWithRun(QVExcelRunText* run, int)
 int QVExcelDocument::collectCellStyleIndexForNumberFormat_Text(
     QVExcelStringItem* item, QVExcel_Xf_Alignment_Horizontal horizontal)
 {
-    if (item == nullptr || item->runs == nullptr || item->runs->count() == 0)
+    if (item == nullptr || item->runs == nullptr || item->runs->count() == 0) {
         return -1;
+    }
     auto* first = item->runs->objectAtIndexAs<QVExcelRunText>(0);
     QVExcelRunTextProperty* property = first ? first->runProperty : nullptr;
-    if (property == nullptr)
+    if (property == nullptr) {
         return -1;
+    }
     int fontId = 0;
     // Rich text carries its fonts in its runs; the cell keeps the default font.
     if (!item->isAttributeRunText()) {
@@ -100,8 +103,9 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Text(
         auto* color = new QVColor(property->color);
         fontId = collectFont(style_, fontRecordFor(property, size, options_), color);
         color->release();
-        if (fontId < 0)
+        if (fontId < 0) {
             fontId = 0;
+        }
     }
     return style_->collectCellXfs(fontId, QVExcel_Xf_Alignment_HorizontalName(horizontal),
                                   "center");
@@ -111,16 +115,20 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Number(
     QVExcelRunText* run, QVExcelNumber* number, int fillId,
     QVExcel_Xf_Alignment_Horizontal horizontal)
 {
-    if (run == nullptr || number == nullptr)
+    if (run == nullptr || number == nullptr) {
         return -1;
-    if (number->numFmtId == -1)
+    }
+    if (number->numFmtId == -1) {
         number->numFmtId = style_->collectNumberFormat(number->formatCode);
+    }
     // A number that was never recognised has no code to point at.
-    if (number->numFmtId < 0)
+    if (number->numFmtId < 0) {
         return -1;
+    }
     int fontId = collectFontsWithRun(run);
-    if (fontId < 0)
+    if (fontId < 0) {
         fontId = 0;
+    }
     const QVExcel_Xf_Alignment alignment = QVExcel_CreateExcelXFAlignment(
         QVExcel_Xf_Alignment_HorizontalName(horizontal), "center", options_.needWrapText);
     return style_->collectCellXfs(number->numFmtId, fontId, fillId, alignment);
@@ -128,8 +136,9 @@ int QVExcelDocument::collectCellStyleIndexForNumberFormat_Number(
 
 bool QVExcelDocument::enterSharedString(QVExcelStringItem* item, int* index)
 {
-    if (sharedStrings_ == nullptr)
+    if (sharedStrings_ == nullptr) {
         return false;
+    }
     QVArray* entry = QVArray::NewArrayWithObjects(item);
     *index = sharedStrings_->collectStringItemsFromArray(entry);
     entry->release();

@@ -65,10 +65,12 @@ bool QVExcelPDFExporter::isCancelled() const
 
 void QVExcelPDFExporter::dropDocument(bool removeWork)
 {
-    if (document == nullptr)
+    if (document == nullptr) {
         return;
-    if (removeWork)
+    }
+    if (removeWork) {
         document->removeWorkFolder();
+    }
     QVReleaseAndClear(document);
 }
 
@@ -112,8 +114,9 @@ bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCo
     std::atomic<bool>* unset = nullptr;
     cancelFlag.compare_exchange_strong(unset, flag);
     QVExcelDocument* target = document;
-    if (target == nullptr || !begun_)
+    if (target == nullptr || !begun_) {
         return false;
+    }
 
     bool written = false;
     QVPDFPageParserBase* parser = nullptr;
@@ -152,8 +155,9 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
         dropDocument(true);
         return 1;
     }
-    if (document == nullptr)
+    if (document == nullptr) {
         return 1;
+    }
     if (!begun_) {
         const char* message = document->endFailureMessage();
         endMessage_ = message != nullptr ? message : "";

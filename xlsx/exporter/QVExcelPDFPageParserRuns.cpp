@@ -54,10 +54,12 @@ int byteOfComponent(GfxColorComp c)
 // a number) is brought into that range first so that the conversion to int is defined.
 int alphaByteOf(double opacity)
 {
-    if (!(opacity > 0.0))
+    if (!(opacity > 0.0)) {
         opacity = 0.0;
-    if (opacity > 1.0)
+    }
+    if (opacity > 1.0) {
         opacity = 1.0;
+    }
     return static_cast<int>(opacity * 255.0) & 0xFF;
 }
 
@@ -76,8 +78,9 @@ const QVExcelPDFPageParser::FontNames& QVExcelPDFPageParser::resolveFontNames()
     const std::string replaceBytes =
         font != nullptr ? bytesOfName(font->getNameReplace()) : std::string();
     if (fontNames_.valid && fontNames_.pdfName == pdfBytes &&
-        fontNames_.replaceName == replaceBytes)
+        fontNames_.replaceName == replaceBytes) {
         return fontNames_;
+    }
 
     // The font's own name, else the installed font chosen for it, else the default; the
     // property takes the chosen name only when it is installed.
@@ -105,8 +108,9 @@ const QVExcelPDFPageParser::FontNames& QVExcelPDFPageParser::resolveFontNames()
 QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
 {
     QVExcelRunTextProperty* property = new QVExcelRunTextProperty();
-    if (state == nullptr)
+    if (state == nullptr) {
         return property;
+    }
     GfxFont* font = state->font;
     float ascent = 0.0f, descent = 0.0f;
     fontMetrics(&ascent, &descent);
@@ -115,8 +119,9 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
     const QVSize em =
         QVPDFTransformGetFontSize(t, static_cast<float>(state->fontSize), ascent, descent);
     double size = em.width;
-    if (!std::isfinite(size) || size < kMinRunFontSize)
+    if (!std::isfinite(size) || size < kMinRunFontSize) {
         size = kMinRunFontSize;
+    }
     property->fontSize = size;
 
     const FontNames& names = resolveFontNames();
@@ -141,8 +146,9 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
     property->italic = names.namedItalic || (flags & kFontFlagItalic) != 0 || slanted;
 
     GfxRGB rgb = {0, 0, 0};
-    if (state->fillColorSpace != nullptr)
+    if (state->fillColorSpace != nullptr) {
         state->fillColorSpace->getRGB(&state->fillColor, &rgb);
+    }
     const int alpha = alphaByteOf(state->fillOpacity);
     QVColor* color = alpha <= kInvisibleAlpha
                          ? new QVColor(kInvisibleGrey, kInvisibleGrey, kInvisibleGrey, 255)
@@ -155,12 +161,14 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
 
 void QVExcelPDFPageParser::addToAllRunTextArray(QVExcelRunText* run, float wordSpace)
 {
-    if (run == nullptr)
+    if (run == nullptr) {
         return;
+    }
     const RunDraft draft = {run->text,  run->runProperty, run->yBase,
                             run->xLeft, run->xRight,      run->Width};
-    if (glueToLastRun(draft, wordSpace) == GlueOutcome::Append)
+    if (glueToLastRun(draft, wordSpace) == GlueOutcome::Append) {
         appendRun(run);
+    }
     flushPendingGlue();
 }
 
@@ -173,16 +181,19 @@ void QVExcelPDFPageParser::appendRun(QVExcelRunText* run)
 
 void QVExcelPDFPageParser::appendToLastRun(QVExcelRunText* last, const char* bytes, long n)
 {
-    if (bytes == nullptr || n <= 0)
+    if (bytes == nullptr || n <= 0) {
         return;
-    if (pendingGlue_.run != last)
+    }
+    if (pendingGlue_.run != last) {
         flushPendingGlue();
+    }
     pendingGlue_.run = last;
     pendingGlue_.bytes.append(bytes, static_cast<size_t>(n));
     const int64_t inPlace = last->text->byteLength();
     if (inPlace < kMinBatchedTextBytes ||
-        static_cast<int64_t>(pendingGlue_.bytes.size()) >= inPlace)
+        static_cast<int64_t>(pendingGlue_.bytes.size()) >= inPlace) {
         flushPendingGlue();
+    }
 }
 
 void QVExcelPDFPageParser::flushPendingGlue()
@@ -190,16 +201,18 @@ void QVExcelPDFPageParser::flushPendingGlue()
     // Taken out first: a failed append must not leave a run behind that may be let go.
     PendingGlue waiting;
     std::swap(waiting, pendingGlue_);
-    if (waiting.run != nullptr && !waiting.bytes.empty())
+    if (waiting.run != nullptr && !waiting.bytes.empty()) {
         waiting.run->text->appendChars(waiting.bytes.c_str(),
                                        static_cast<long>(waiting.bytes.size()));
+    }
 }
 
 QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunDraft& run,
                                                                       float wordSpace)
 {
-    if (page == nullptr || page->allRunTextArray == nullptr)
+    if (page == nullptr || page->allRunTextArray == nullptr) {
         return GlueOutcome::Dropped;
+    }
     QVArray* runs = page->allRunTextArray;
     const bool keepBlanks = formatStyle() == 1;
     QVExcelRunText* last =
@@ -210,8 +223,9 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
     // asked for.
     std::optional<QVString> waitingEnd;
     auto endOfLast = [&]() -> QVString* {
-        if (pendingGlue_.run != last || pendingGlue_.bytes.empty())
+        if (pendingGlue_.run != last || pendingGlue_.bytes.empty()) {
             return last->text;
+        }
         if (!waitingEnd) {
             const std::string& waiting = pendingGlue_.bytes;
             const long waitingBytes = static_cast<long>(waiting.size());
@@ -220,9 +234,10 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
                 // Something waits only behind at least kMinBatchedTextBytes in place.
                 const long inPlace = static_cast<long>(last->text->byteLength());
                 const long fromText = std::min<long>(kTextEndBytes - waitingBytes, inPlace);
-                if (fromText > 0)
+                if (fromText > 0) {
                     end.assign(last->text->UTF8String() + inPlace - fromText,
                                static_cast<size_t>(fromText));
+                }
                 end += waiting;
             } else {
                 end = waiting.substr(static_cast<size_t>(waitingBytes - kTextEndBytes));
@@ -235,8 +250,9 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
     bool continueChar = false;
     bool continueWord = false;
     float ws = wordSpace;
-    if (!(ws >= 1.0f))
+    if (!(ws >= 1.0f)) {
         ws = 1.0f;
+    }
     if (last != nullptr) {
         const float dy = run.yBase - last->yBase;
         const float dx = run.xLeft - last->xRight;
@@ -259,12 +275,13 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
             // Blanks separate what the sheet should keep apart: numbers from what follows,
             // currency amounts from each other.
             if (run.text->isOnlyWhitespace()) {
-                if (last->text->hasPrefixCurrencySymbol() != nullptr)
+                if (last->text->hasPrefixCurrencySymbol() != nullptr) {
                     continueChar = true;
-                else if (endOfLast()->isEndsWithNumberAndWhitespace())
+                } else if (endOfLast()->isEndsWithNumberAndWhitespace()) {
                     continueChar = false;
-                else
+                } else {
                     continueChar = !endOfLast()->isEndsWithWhitespace();
+                }
             } else if (run.text->isDigit_ASCII()) {
                 continueChar = !endOfLast()->isEndsWithWhitespace();
             } else if (run.text->hasPrefixCurrencySymbol() != nullptr &&
@@ -287,15 +304,17 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
         last->xRight = run.xRight;
         return GlueOutcome::Glued;
     }
-    if (!keepBlanks && run.text->isOnlyWhitespace())
+    if (!keepBlanks && run.text->isOnlyWhitespace()) {
         return GlueOutcome::Dropped;
+    }
     return GlueOutcome::Append;
 }
 
 void QVExcelPDFPageParser::collectRunFont(QVExcelRunTextProperty* property)
 {
-    if (property == nullptr || document == nullptr || document->style() == nullptr)
+    if (property == nullptr || document == nullptr || document->style() == nullptr) {
         return;
+    }
     const char* name = isNonEmpty(property->fontName) ? property->fontName->UTF8String() : nullptr;
     const QVExcel_Font record = QVExcelUtilities::makeExcelFont(
         property->fontSize, name != nullptr ? name : QVExcelUtilities::defaultFontNameChars(),
@@ -310,13 +329,15 @@ void QVExcelPDFPageParser::collectRunFont(QVExcelRunTextProperty* property)
     look.bold = record.bold != 0;
     look.italic = record.italic != 0;
     look.hasColor = property->color != nullptr;
-    if (look.hasColor)
+    if (look.hasColor) {
         std::memcpy(look.color, property->color->components, sizeof look.color);
+    }
     if (registered_.valid && registered_.name == look.name && registered_.size == look.size &&
         registered_.bold == look.bold && registered_.italic == look.italic &&
         registered_.hasColor == look.hasColor &&
-        std::memcmp(registered_.color, look.color, sizeof look.color) == 0)
+        std::memcmp(registered_.color, look.color, sizeof look.color) == 0) {
         return;
+    }
 
     QVExcelStyleFont* font = new QVExcelStyleFont(record, property->color);
     document->style()->collectStyleFonts(font);

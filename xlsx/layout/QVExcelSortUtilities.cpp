@@ -52,8 +52,9 @@ int compareByXY(const void* a, const void* b)
 {
     const QVExcelRunText* first = runInSlot(a);
     const QVExcelRunText* second = runInSlot(b);
-    if (std::fabs(topOf(first) - topOf(second)) > kSameLineTolerance)
+    if (std::fabs(topOf(first) - topOf(second)) > kSameLineTolerance) {
         return compareValues(topOf(first), topOf(second));
+    }
     return compareValues(leftOf(first), leftOf(second));
 }
 
@@ -61,8 +62,9 @@ int compareByYX(const void* a, const void* b)
 {
     const QVExcelRunText* first = runInSlot(a);
     const QVExcelRunText* second = runInSlot(b);
-    if (std::fabs(leftOf(first) - leftOf(second)) > kSameLineTolerance)
+    if (std::fabs(leftOf(first) - leftOf(second)) > kSameLineTolerance) {
         return compareValues(leftOf(first), leftOf(second));
+    }
     return compareValues(topOf(first), topOf(second));
 }
 
@@ -70,15 +72,17 @@ int compareByYX(const void* a, const void* b)
 // texts. Null when the group holds no run.
 QVExcelRunText* newMergedRun(QVArray* group, bool blankBetween)
 {
-    if (!group)
+    if (!group) {
         return nullptr;
+    }
     QVExcelRunText* first = nullptr;
     QVExcelRunText* merged = nullptr;
     const int64_t count = group->count();
     for (int64_t i = 0; i < count; ++i) {
         QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(group, i);
-        if (!run)
+        if (!run) {
             continue;
+        }
         if (!first) {
             first = run;
             merged = new QVExcelRunText(first);
@@ -96,12 +100,14 @@ QVExcelRunText* newMergedRun(QVArray* group, bool blankBetween)
         merged->yBottom = std::max(merged->yBottom, run->yBottom);
         merged->xRight = std::max(merged->xRight, run->xRight);
         // Lines of Latin text need a blank between them; CJK text runs on without one.
-        if (blankBetween && !merged->text->isHaveChar_FullWidth())
+        if (blankBetween && !merged->text->isHaveChar_FullWidth()) {
             merged->text->appendChars(" ");
+        }
         merged->text->appendString(run->text);
     }
-    if (merged)
+    if (merged) {
         merged->Width = merged->xRight - merged->xLeft;
+    }
     return merged;
 }
 
@@ -109,26 +115,30 @@ QVExcelRunText* newMergedRun(QVArray* group, bool blankBetween)
 
 void QVExcelSortUtilities::SortRunTextsByX(QVArray* list)
 {
-    if (list)
+    if (list) {
         list->sortUsingComparator(compareByX);
+    }
 }
 
 void QVExcelSortUtilities::SortRunTextsByY(QVArray* list)
 {
-    if (list)
+    if (list) {
         list->sortUsingComparator(compareByY);
+    }
 }
 
 void QVExcelSortUtilities::SortRunTextsByXY(QVArray* list)
 {
-    if (list)
+    if (list) {
         list->sortUsingComparator(compareByXY);
+    }
 }
 
 void QVExcelSortUtilities::SortRunTextsByYX(QVArray* list)
 {
-    if (list)
+    if (list) {
         list->sortUsingComparator(compareByYX);
+    }
 }
 
 QVExcelRunText* QVExcelSortUtilities::MergeRunTextsInWidth(QVArray* group)
@@ -187,16 +197,21 @@ void QVExcelSortUtilities::CleanBlankColumInRunTexts(QVArray* list)
 {
     const int64_t count = list ? list->count() : 0;
     std::map<int, int> renumbered;
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i))
+    for (int64_t i = 0; i < count; ++i) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             renumbered.emplace(run->columnIndex, 0);
+        }
+    }
     // At most one new number per run, so the count stays an int.
     int next = 1;
-    for (auto& entry : renumbered)
+    for (auto& entry : renumbered) {
         entry.second = next++;
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i))
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        if (QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i)) {
             run->columnIndex = renumbered[run->columnIndex];
+        }
+    }
 }
 
 QVArray* QVExcelSortUtilities::CreateListWithoutObjects(QVArray* list, QVArray* removed)
@@ -207,27 +222,31 @@ QVArray* QVExcelSortUtilities::CreateListWithoutObjects(QVArray* list, QVArray* 
     if (removedCount <= kLinearLookupLimit) {
         for (int64_t i = 0; i < count; ++i) {
             QVObject* object = list->objectAtIndexAs<QVObject>(i);
-            if (removedCount == 0 || removed->indexOfObject(object, false) < 0)
+            if (removedCount == 0 || removed->indexOfObject(object, false) < 0) {
                 result->addObject(object);
+            }
         }
         return result;
     }
     std::unordered_set<QVObject*> gone;
     gone.reserve(static_cast<size_t>(removedCount));
-    for (int64_t i = 0; i < removedCount; ++i)
+    for (int64_t i = 0; i < removedCount; ++i) {
         gone.insert(removed->objectAtIndexAs<QVObject>(i));
+    }
     for (int64_t i = 0; i < count; ++i) {
         QVObject* object = list->objectAtIndexAs<QVObject>(i);
-        if (!gone.count(object))
+        if (!gone.count(object)) {
             result->addObject(object);
+        }
     }
     return result;
 }
 
 int QVExcelSortUtilities::CeilCoordinate(double v)
 {
-    if (std::isnan(v))
+    if (std::isnan(v)) {
         return 0;
+    }
     const double limited =
         std::clamp(std::ceil(v), -double(kCoordinateLimit), double(kCoordinateLimit));
     return static_cast<int>(limited);
@@ -235,8 +254,9 @@ int QVExcelSortUtilities::CeilCoordinate(double v)
 
 int QVExcelSortUtilities::FloorCoordinate(double v)
 {
-    if (std::isnan(v))
+    if (std::isnan(v)) {
         return 0;
+    }
     const double limited =
         std::clamp(std::floor(v), -double(kCoordinateLimit), double(kCoordinateLimit));
     return static_cast<int>(limited);
@@ -252,8 +272,10 @@ std::vector<QVExcelRunText*> QVExcelSortUtilities::RunTextsOf(QVArray* list)
     std::vector<QVExcelRunText*> runs;
     const int64_t count = list ? list->count() : 0;
     runs.reserve(static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelRunText* run = RunTextAt(list, i))
+    for (int64_t i = 0; i < count; ++i) {
+        if (QVExcelRunText* run = RunTextAt(list, i)) {
             runs.push_back(run);
+        }
+    }
     return runs;
 }

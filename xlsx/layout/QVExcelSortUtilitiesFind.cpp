@@ -92,31 +92,39 @@ public:
     {
         switch (kind_) {
         case GroupKind::CrossedInHeight:
-            if (!(run->yTop < edge_ + kCrossSlack))
+            if (!(run->yTop < edge_ + kCrossSlack)) {
                 return false;
+            }
             edge_ = std::fmax(edge_, run->yBase);
             return true;
         case GroupKind::CrossedInWidth:
-            if (!(run->xLeft < edge_ + kCrossSlack))
+            if (!(run->xLeft < edge_ + kCrossSlack)) {
                 return false;
+            }
             edge_ = std::fmax(edge_, run->xRight);
             return true;
         case GroupKind::MergedInWidth:
-            if (!(std::fabs(double(first_->yBase) - double(run->yBase)) < kSameBaseline))
+            if (!(std::fabs(double(first_->yBase) - double(run->yBase)) < kSameBaseline)) {
                 return false;
-            if (!isAcceptableGap(double(run->xLeft) - edge_, option_))
+            }
+            if (!isAcceptableGap(double(run->xLeft) - edge_, option_)) {
                 return false;
-            if (!first_->runProperty->isSameToRPr(run->runProperty))
+            }
+            if (!first_->runProperty->isSameToRPr(run->runProperty)) {
                 return false;
+            }
             edge_ = std::fmax(edge_, run->xRight);
             return true;
         case GroupKind::MergedInHeight:
-            if (!(double(first_->xRight) - double(run->xLeft) > kLineOverlap))
+            if (!(double(first_->xRight) - double(run->xLeft) > kLineOverlap)) {
                 return false;
-            if (!(std::fabs(double(run->yTop) - edge_) < kLineDistance))
+            }
+            if (!(std::fabs(double(run->yTop) - edge_) < kLineDistance)) {
                 return false;
-            if (!first_->runProperty->isSameToRPr(run->runProperty))
+            }
+            if (!first_->runProperty->isSameToRPr(run->runProperty)) {
                 return false;
+            }
             edge_ = std::fmax(edge_, run->yBottom);
             return true;
         }
@@ -135,13 +143,16 @@ private:
 void pickGroup(const Runs& runs, GroupKind kind, int option, std::vector<size_t>* picked)
 {
     picked->clear();
-    if (runs.empty())
+    if (runs.empty()) {
         return;
+    }
     picked->push_back(0);
     GroupScan scan(kind, option, runs[0]);
-    for (size_t i = 1; i < runs.size(); ++i)
-        if (scan.take(runs[i]))
+    for (size_t i = 1; i < runs.size(); ++i) {
+        if (scan.take(runs[i])) {
             picked->push_back(i);
+        }
+    }
 }
 
 // How far the keys of the runs ever fall below an earlier key: 0 for a list sorted by the
@@ -153,8 +164,9 @@ double disorderOf(const Runs& runs, GroupKind kind)
     double disorder = 0.0;
     for (const QVExcelRunText* run : runs) {
         const double key = GroupScan::keyOf(kind, run);
-        if (!std::isfinite(key))
+        if (!std::isfinite(key)) {
             return -1.0;
+        }
         highest = std::fmax(highest, key);
         disorder = std::fmax(disorder, highest - key);
     }
@@ -164,8 +176,9 @@ double disorderOf(const Runs& runs, GroupKind kind)
 QVArray* newListOfPicked(const Runs& runs, const std::vector<size_t>& picked)
 {
     auto* result = new QVArray(static_cast<long>(picked.size()));
-    for (size_t position : picked)
+    for (size_t position : picked) {
         result->addObject(runs[position]);
+    }
     return result;
 }
 
@@ -184,8 +197,9 @@ template <typename Keep> QVArray* collect(QVArray* list, Keep keep)
     const int64_t count = countOf(list);
     for (int64_t i = 0; i < count; ++i) {
         QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i);
-        if (run && keep(run))
+        if (run && keep(run)) {
             result->addObject(run);
+        }
     }
     return result;
 }
@@ -220,8 +234,9 @@ QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind k
     // What is left is a chain through next[], entry count being the chain's head, so that a
     // run leaves it in constant time.
     std::vector<size_t> next(count + 1);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
         next[i] = i + 1;
+    }
     next[count] = 0;
     // Every run after a run with key k has a key of at least k - disorder. Once a run's key is
     // that far past the group's reach, no later run can join (the reach only grows when one
@@ -241,8 +256,9 @@ QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind k
                 const double key = GroupScan::keyOf(kind, runs[i]);
                 // The margin covers the rounding of the tests' own arithmetic.
                 const double margin = 1e-9 + 1e-12 * (std::fabs(key) + std::fabs(reach) + disorder);
-                if (std::isfinite(reach) && key - disorder >= reach + margin)
+                if (std::isfinite(reach) && key - disorder >= reach + margin) {
                     break;
+                }
             }
             if (scan.take(runs[i])) {
                 group.push_back(runs[i]);
@@ -252,8 +268,9 @@ QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind k
             }
         }
         auto* made = new QVArray(static_cast<long>(group.size()));
-        for (QVExcelRunText* run : group)
+        for (QVExcelRunText* run : group) {
             made->addObject(run);
+        }
         groups->addObject(made);
         made->release();
     }

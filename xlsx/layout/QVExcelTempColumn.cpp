@@ -41,9 +41,11 @@ void QVExcelTempColumn::creatTempRow1()
     mergeRunTextsStringByY();
     creatTempRowsByY();
     const int64_t count = rows->count();
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelTempRow* row = rows->objectAtIndexAs<QVExcelTempRow>(i))
+    for (int64_t i = 0; i < count; ++i) {
+        if (QVExcelTempRow* row = rows->objectAtIndexAs<QVExcelTempRow>(i)) {
             row->creatCell();
+        }
+    }
 }
 
 void QVExcelTempColumn::mergeRunTextsStringByY()
@@ -54,8 +56,9 @@ void QVExcelTempColumn::mergeRunTextsStringByY()
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
         auto* group = groups->objectAtIndexAs<QVArray>(i);
-        if (!group || group->count() == 0)
+        if (!group || group->count() == 0) {
             continue;
+        }
         if (group->count() == 1) {
             merged->addObject(group->firstObject());
             continue;
@@ -85,8 +88,9 @@ void QVExcelTempColumn::creatTempRowsByY()
 
 QVArray* QVExcelTempColumn::getAllRunTexts()
 {
-    if (rows->count() == 0)
+    if (rows->count() == 0) {
         return new QVArray(runTexts);
+    }
     auto* result = new QVArray(static_cast<long>(runTexts->count()));
     const int64_t count = rows->count();
     for (int64_t i = 0; i < count; ++i) {
@@ -101,8 +105,9 @@ QVArray* QVExcelTempColumn::getAllRunTexts()
 
 QVArray* QVExcelTempColumn::dataStructureArray()
 {
-    if (rows->count() == 0)
+    if (rows->count() == 0) {
         return new QVArray(runTexts);
+    }
     auto* result = new QVArray(static_cast<long>(rows->count()));
     const int64_t count = rows->count();
     for (int64_t i = 0; i < count; ++i) {

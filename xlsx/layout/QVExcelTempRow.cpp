@@ -42,9 +42,11 @@ void QVExcelTempRow::creatTempCell1()
     mergeRunTextsStringByX();
     creatTempCloumnsByX();
     const int64_t count = columns->count();
-    for (int64_t i = 0; i < count; ++i)
-        if (QVExcelTempColumn* column = columns->objectAtIndexAs<QVExcelTempColumn>(i))
+    for (int64_t i = 0; i < count; ++i) {
+        if (QVExcelTempColumn* column = columns->objectAtIndexAs<QVExcelTempColumn>(i)) {
             column->creatTempRow1();
+        }
+    }
 }
 
 void QVExcelTempRow::mergeRunTextsStringByX()
@@ -55,8 +57,9 @@ void QVExcelTempRow::mergeRunTextsStringByX()
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
         auto* group = groups->objectAtIndexAs<QVArray>(i);
-        if (!group || group->count() == 0)
+        if (!group || group->count() == 0) {
             continue;
+        }
         if (group->count() == 1) {
             merged->addObject(group->firstObject());
             continue;
@@ -92,8 +95,9 @@ void QVExcelTempRow::creatCell()
 
 QVArray* QVExcelTempRow::getAllRunTexts()
 {
-    if (columns->count() == 0)
+    if (columns->count() == 0) {
         return new QVArray(runTexts);
+    }
     auto* result = new QVArray(static_cast<long>(runTexts->count()));
     const int64_t count = columns->count();
     for (int64_t i = 0; i < count; ++i) {
@@ -108,8 +112,9 @@ QVArray* QVExcelTempRow::getAllRunTexts()
 
 QVArray* QVExcelTempRow::dataStructureArray()
 {
-    if (columns->count() == 0)
+    if (columns->count() == 0) {
         return new QVArray(runTexts);
+    }
     auto* result = new QVArray(static_cast<long>(columns->count()));
     const int64_t count = columns->count();
     for (int64_t i = 0; i < count; ++i) {

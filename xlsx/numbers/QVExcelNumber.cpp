@@ -25,8 +25,9 @@ constexpr int kMaxSignificantDigits = 15;
 
 std::string_view viewOf(QVString* s)
 {
-    if (s == nullptr || QVString::CharsOf(s) == nullptr)
+    if (s == nullptr || QVString::CharsOf(s) == nullptr) {
         return {};
+    }
     return std::string_view(QVString::CharsOf(s), static_cast<size_t>(s->byteLength()));
 }
 
@@ -38,11 +39,13 @@ int significantDigits(std::string_view value)
     int last = -1;
     int index = 0;
     for (char c : value) {
-        if (!isDigit(c))
+        if (!isDigit(c)) {
             continue;
+        }
         if (c != '0') {
-            if (first < 0)
+            if (first < 0) {
                 first = index;
+            }
             last = index;
         }
         ++index;
@@ -55,8 +58,9 @@ int significantDigits(std::string_view value)
 // stays text.
 bool isPlainDecimal(std::string_view value)
 {
-    if (!value.empty() && value.front() == '-')
+    if (!value.empty() && value.front() == '-') {
         value.remove_prefix(1);
+    }
     bool digit = false;
     bool point = false;
     for (char c : value) {
@@ -75,22 +79,26 @@ bool isPlainDecimal(std::string_view value)
 // that, ends with (texts of five bytes or more).
 const char* prefixSymbol(std::string_view text, const char* const* symbols, int count)
 {
-    if (text.size() <= 1)
+    if (text.size() <= 1) {
         return nullptr;
+    }
     for (int i = 0; i < count; ++i) {
-        if (startsWith(text, symbols[i]))
+        if (startsWith(text, symbols[i])) {
             return symbols[i];
+        }
     }
     return nullptr;
 }
 
 const char* suffixSymbol(std::string_view text, const char* const* symbols, int count)
 {
-    if (text.size() <= 4)
+    if (text.size() <= 4) {
         return nullptr;
+    }
     for (int i = 0; i < count; ++i) {
-        if (endsWith(text, symbols[i]))
+        if (endsWith(text, symbols[i])) {
             return symbols[i];
+        }
     }
     return nullptr;
 }
@@ -111,8 +119,9 @@ QVExcelNumber::QVExcelNumber(QVExcelRunText* run, const QVExcelOptionValues& opt
     if (run == nullptr) {
         return;
     }
-    if (run->runProperty)
+    if (run->runProperty) {
         color = run->runProperty->color;
+    }
     valideNumbers(run->text);
 }
 
@@ -169,8 +178,9 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
         QV_LOG("valideNumbers, Error, text length=%d > 48", static_cast<int>(characters));
         return;
     }
-    if (!hasDigit(text))
+    if (!hasDigit(text)) {
         return;
+    }
     const std::string_view trimmed = trim(text);
 
     int symbolCount = 0;
@@ -181,21 +191,24 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
     if (!thousandsSetting.empty()) {
         thousands = thousandsSetting;
         // One-character assigns: g++ 12 warns wrongly about string literals assigned here.
-        if (thousandsSetting == ".")
+        if (thousandsSetting == ".") {
             decimal.assign(1, ',');
-        else if (thousandsSetting == " ")
+        } else if (thousandsSetting == " ") {
             decimal.assign(1, contains(trimmed, ".") ? '.' : ',');
-        else
+        } else {
             decimal.assign(1, '.');
+        }
     } else {
         const std::string bytes(trimmed);
         const uint64_t detected =
             QVRegex::QVDetectNumberFormat(bytes.c_str(), symbols, symbolCount);
         if (QVDetectedKind(detected) == 2) {
-            if (const char t = QVDetectedThousandSeparator(detected))
+            if (const char t = QVDetectedThousandSeparator(detected)) {
                 thousands.assign(1, t);
-            if (const char d = QVDetectedDecimalSeparator(detected))
+            }
+            if (const char d = QVDetectedDecimalSeparator(detected)) {
                 decimal.assign(1, d);
+            }
         } else {
             thousands.assign(1, ',');
             decimal.assign(1, '.');
@@ -209,10 +222,12 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
         std::string_view rest = trimmed;
         const char* prefix = prefixSymbol(rest, symbols, symbolCount);
         const char* suffix = prefix ? nullptr : suffixSymbol(rest, symbols, symbolCount);
-        if (prefix)
+        if (prefix) {
             rest.remove_prefix(std::string_view(prefix).size());
-        if (suffix)
+        }
+        if (suffix) {
             rest.remove_suffix(std::string_view(suffix).size());
+        }
         const size_t before = rest.size();
         rest = trim(rest);
         spaceBetweenSymbol = rest.size() < before;
@@ -230,8 +245,9 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
         } else if (isBracketed(rest)) {
             rest = trim(rest.substr(1, rest.size() - 2));
             bracketed = true;
-            if (rest.size() >= 2 && rest.front() == '-')
+            if (rest.size() >= 2 && rest.front() == '-') {
                 rest = trim(rest.substr(1));
+            }
         }
         const bool isNegative = minus || bracketed || red;
         if (isNegative) {
@@ -239,11 +255,13 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
             negative = 1 + (red ? 2 : 0) + (bracketed ? 1 : 0);
             negativePosition = bracketed ? 2 : 1;
         }
-        if (prefix)
+        if (prefix) {
             numberText.append(prefix);
+        }
         numberText.append(rest);
-        if (suffix)
+        if (suffix) {
             numberText.append(suffix);
+        }
     }
 
     std::string value;
@@ -276,26 +294,32 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
     default:
         return;
     }
-    if (negative > 0)
+    if (negative > 0) {
         value.insert(value.begin(), '-');
-    if (!isPlainDecimal(value) || significantDigits(value) > kMaxSignificantDigits)
+    }
+    if (!isPlainDecimal(value) || significantDigits(value) > kMaxSignificantDigits) {
         return;
+    }
     setResult(value, code, formatId);
 }
 
 QVExcelNumberCategory QVExcelNumber::categoryOf(std::string_view text, std::string_view decimal,
                                                 std::string_view thousands)
 {
-    if (QVRegex::isGeneral(text, decimal))
+    if (QVRegex::isGeneral(text, decimal)) {
         return QVExcelNumberCategory_General;
-    if (QVRegex::isNumber(text, decimal, thousands))
+    }
+    if (QVRegex::isNumber(text, decimal, thousands)) {
         return QVExcelNumberCategory_Number;
-    if (QVRegex::isPercentage(text, decimal, thousands) > 0)
+    }
+    if (QVRegex::isPercentage(text, decimal, thousands) > 0) {
         return QVExcelNumberCategory_Percentage;
+    }
     int count = 0;
     const char* const* symbols = QVString::AllCurrencySymbols(&count);
-    if (QVRegex::isCurrency(text, decimal, thousands, symbols, count) > 0)
+    if (QVRegex::isCurrency(text, decimal, thousands, symbols, count) > 0) {
         return QVExcelNumberCategory_Currency;
+    }
     return QVExcelNumberCategory_Text;
 }
 

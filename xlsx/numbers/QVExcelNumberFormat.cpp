@@ -14,8 +14,9 @@ constexpr int kMaxCodeDigits = 255;
 
 std::string_view viewOf(QVString* s)
 {
-    if (s == nullptr || QVString::CharsOf(s) == nullptr)
+    if (s == nullptr || QVString::CharsOf(s) == nullptr) {
         return {};
+    }
     return std::string_view(QVString::CharsOf(s), static_cast<size_t>(s->byteLength()));
 }
 
@@ -30,8 +31,9 @@ std::string removeCurrencySymbols(std::string_view text)
     const char* const* symbols = QVString::AllCurrencySymbols(&count);
     std::string out(text);
     for (int i = 0; i < count; ++i) {
-        if (out.find(symbols[i]) != std::string::npos)
+        if (out.find(symbols[i]) != std::string::npos) {
             out = removeAll(out, symbols[i]);
+        }
     }
     return out;
 }
@@ -48,13 +50,15 @@ int QVExcelNumber::integerLengthOf(std::string_view text, std::string_view decim
                                    std::string_view thousands)
 {
     const std::string core = digitsCore(text);
-    if (!startsWith(core, "0"))
+    if (!startsWith(core, "0")) {
         return 0;
+    }
     std::string_view integer(core);
     if (!decimal.empty()) {
         const size_t at = integer.find(decimal);
-        if (at != std::string_view::npos)
+        if (at != std::string_view::npos) {
             integer = integer.substr(0, at);
+        }
     }
     return static_cast<int>(removeAll(integer, thousands).size());
 }
@@ -71,8 +75,9 @@ bool QVExcelNumber::codeWithDecimalLength(int decimalLength, int integerLength, 
                                           std::string_view symbol, bool symbolFirst,
                                           bool spaceBetweenSymbol, std::string& code)
 {
-    if (negative < 0 || negative > 4)
+    if (negative < 0 || negative > 4) {
         return false;
+    }
     // A format code holds at most 255 characters; longer digit runs cannot be meant.
     decimalLength = std::clamp(decimalLength, 0, kMaxCodeDigits);
     integerLength = std::clamp(integerLength, 0, kMaxCodeDigits);
@@ -87,15 +92,17 @@ bool QVExcelNumber::codeWithDecimalLength(int decimalLength, int integerLength, 
     const std::string GD = G + D;
 
     enum Column { kNone, kPercent, kFirst, kLast } column;
-    if (symbol.empty())
+    if (symbol.empty()) {
         column = kNone;
-    else if (symbol == "%")
+    } else if (symbol == "%") {
         column = kPercent;
-    else
+    } else {
         column = symbolFirst ? kFirst : kLast;
+    }
     // Below the first row the percent sign is placed like a trailing symbol.
-    if (column == kPercent && negative > 1)
+    if (column == kPercent && negative > 1) {
         column = kLast;
+    }
     const bool inBrackets = negativePosition == 2;
 
     switch (negative) {
@@ -117,32 +124,35 @@ bool QVExcelNumber::codeWithDecimalLength(int decimalLength, int integerLength, 
         }
         break;
     case 2:
-        if (column == kNone)
+        if (column == kNone) {
             code = GD + "_);(" + GD + ")";
-        else if (column == kFirst)
+        } else if (column == kFirst) {
             code = inBrackets ? SYM + F + GD + "_);" + SYM + F + "(" + GD + ")"
                               : SYM + F + GD + "_);(" + SYM + F + GD + ")";
-        else
+        } else {
             code = inBrackets ? GD + F + SYM + "_);(" + GD + ")" + F + SYM
                               : GD + F + SYM + "_);(" + GD + F + SYM + ")";
+        }
         break;
     case 3:
-        if (column == kNone)
+        if (column == kNone) {
             code = GD + ";[Red]" + GD;
-        else if (column == kFirst)
+        } else if (column == kFirst) {
             code = SYM + F + GD + ";[Red]" + SYM + F + GD;
-        else
+        } else {
             code = GD + F + SYM + ";[Red]" + GD + F + SYM;
+        }
         break;
     case 4:
-        if (column == kNone)
+        if (column == kNone) {
             code = GD + "_);[Red](" + GD + ")";
-        else if (column == kFirst)
+        } else if (column == kFirst) {
             code = inBrackets ? SYM + F + GD + "_);[Red]" + SYM + F + "(" + GD + ")"
                               : SYM + F + GD + "_);[Red](" + SYM + F + GD + ")";
-        else
+        } else {
             code = inBrackets ? GD + F + SYM + "_);[Red](" + GD + ")" + F + SYM
                               : GD + F + SYM + "_);[Red](" + GD + F + SYM + ")";
+        }
         break;
     }
     return true;
@@ -194,11 +204,13 @@ std::string QVExcelNumber::realNumberOf(std::string_view text, QVExcelNumberCate
     // Spaces go before the symbols: the category test matched the symbol in the text without
     // spaces, so a symbol whose bytes a space splits must go too.
     std::string value = removeSpaces(text);
-    if (category == QVExcelNumberCategory_Currency)
+    if (category == QVExcelNumberCategory_Currency) {
         value = removeCurrencySymbols(value);
+    }
     value = removeAll(value, thousands);
-    if (!decimal.empty() && decimal != ".")
+    if (!decimal.empty() && decimal != ".") {
         value = replaceAll(value, decimal, ".");
+    }
     return value;
 }
 
@@ -208,8 +220,9 @@ std::string QVExcelNumber::realNumberFromPercentOf(std::string_view text, std::s
                                                    std::string_view thousands)
 {
     std::string plain = removeAll(removeSpaces(removeAll(text, "%")), thousands);
-    if (!decimal.empty() && decimal != ".")
+    if (!decimal.empty() && decimal != ".") {
         plain = replaceAll(plain, decimal, ".");
+    }
 
     std::string_view digits(plain);
     bool negativeValue = false;
@@ -230,8 +243,9 @@ std::string QVExcelNumber::realNumberFromPercentOf(std::string_view text, std::s
     std::string fraction(dot == std::string_view::npos ? std::string_view()
                                                        : digits.substr(dot + 1));
 
-    if (integer.size() < 2)
+    if (integer.size() < 2) {
         integer.insert(0, 2 - integer.size(), '0');
+    }
     fraction.insert(0, integer.substr(integer.size() - 2));
     integer.resize(integer.size() - 2);
 
@@ -241,10 +255,12 @@ std::string QVExcelNumber::realNumberFromPercentOf(std::string_view text, std::s
     fraction = lastNonZero == std::string::npos ? "" : fraction.substr(0, lastNonZero + 1);
 
     std::string value = integer;
-    if (!fraction.empty())
+    if (!fraction.empty()) {
         value += "." + fraction;
-    if (negativeValue && value != "0")
+    }
+    if (negativeValue && value != "0") {
         value.insert(value.begin(), '-');
+    }
     return value;
 }
 
@@ -279,8 +295,9 @@ QVString* QVExcelNumber::NumberCodeWithDecimalLength(int decimalLength, int inte
 {
     std::string code;
     if (!codeWithDecimalLength(decimalLength, integerLength, grouping, negative, negativePosition,
-                               viewOf(symbol), symbolFirst, spaceBetweenSymbol, code))
+                               viewOf(symbol), symbolFirst, spaceBetweenSymbol, code)) {
         return nullptr;
+    }
     return autoreleased(code);
 }
 

@@ -17,8 +17,9 @@ inline bool isDigit(char c)
 inline bool hasDigit(std::string_view s)
 {
     for (char c : s) {
-        if (isDigit(c))
+        if (isDigit(c)) {
             return true;
+        }
     }
     return false;
 }
@@ -26,11 +27,13 @@ inline bool hasDigit(std::string_view s)
 // Non-empty and only ASCII digits.
 inline bool onlyDigits(std::string_view s)
 {
-    if (s.empty())
+    if (s.empty()) {
         return false;
+    }
     for (char c : s) {
-        if (!isDigit(c))
+        if (!isDigit(c)) {
             return false;
+        }
     }
     return true;
 }
@@ -57,22 +60,28 @@ inline bool contains(std::string_view s, std::string_view part)
 // no-break spaces.
 inline size_t leadingSpaceLength(std::string_view s)
 {
-    if (s.empty())
+    if (s.empty()) {
         return 0;
+    }
     const unsigned char c0 = static_cast<unsigned char>(s[0]);
-    if (c0 == ' ' || (c0 >= '\t' && c0 <= '\r'))
+    if (c0 == ' ' || (c0 >= '\t' && c0 <= '\r')) {
         return 1;
-    if (c0 == 0xC2 && s.size() >= 2 && static_cast<unsigned char>(s[1]) == 0xA0)
+    }
+    if (c0 == 0xC2 && s.size() >= 2 && static_cast<unsigned char>(s[1]) == 0xA0) {
         return 2;
+    }
     if (s.size() >= 3) {
         const unsigned char c1 = static_cast<unsigned char>(s[1]);
         const unsigned char c2 = static_cast<unsigned char>(s[2]);
-        if (c0 == 0xE2 && c1 == 0x80 && (c2 <= 0x8D || c2 == 0xA8 || c2 == 0xA9) && c2 >= 0x80)
+        if (c0 == 0xE2 && c1 == 0x80 && (c2 <= 0x8D || c2 == 0xA8 || c2 == 0xA9) && c2 >= 0x80) {
             return 3;
-        if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F)
+        }
+        if (c0 == 0xE2 && c1 == 0x81 && c2 == 0x9F) {
             return 3;
-        if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80)
+        }
+        if (c0 == 0xE3 && c1 == 0x80 && c2 == 0x80) {
             return 3;
+        }
     }
     return 0;
 }
@@ -80,14 +89,17 @@ inline size_t leadingSpaceLength(std::string_view s)
 // Byte length of the white-space or newline character that ends s (same set), 0 when none.
 inline size_t trailingSpaceLength(std::string_view s)
 {
-    if (s.empty())
+    if (s.empty()) {
         return 0;
+    }
     const unsigned char last = static_cast<unsigned char>(s.back());
-    if (last < 0x80)
+    if (last < 0x80) {
         return leadingSpaceLength(s.substr(s.size() - 1));
+    }
     for (size_t n : {size_t(2), size_t(3)}) {
-        if (s.size() >= n && leadingSpaceLength(s.substr(s.size() - n)) == n)
+        if (s.size() >= n && leadingSpaceLength(s.substr(s.size() - n)) == n) {
             return n;
+        }
     }
     return 0;
 }
@@ -95,18 +107,21 @@ inline size_t trailingSpaceLength(std::string_view s)
 // s without white space and newlines at both ends.
 inline std::string_view trim(std::string_view s)
 {
-    for (size_t n = leadingSpaceLength(s); n > 0; n = leadingSpaceLength(s))
+    for (size_t n = leadingSpaceLength(s); n > 0; n = leadingSpaceLength(s)) {
         s.remove_prefix(n);
-    for (size_t n = trailingSpaceLength(s); n > 0; n = trailingSpaceLength(s))
+    }
+    for (size_t n = trailingSpaceLength(s); n > 0; n = trailingSpaceLength(s)) {
         s.remove_suffix(n);
+    }
     return s;
 }
 
 // s with every occurrence of part removed (an empty part removes nothing).
 inline std::string removeAll(std::string_view s, std::string_view part)
 {
-    if (part.empty())
+    if (part.empty()) {
         return std::string(s);
+    }
     std::string out;
     out.reserve(s.size());
     size_t from = 0;
@@ -126,8 +141,9 @@ inline std::string removeSpaces(std::string_view s)
 // s with every occurrence of `from` replaced by `to` (an empty `from` changes nothing).
 inline std::string replaceAll(std::string_view s, std::string_view from, std::string_view to)
 {
-    if (from.empty())
+    if (from.empty()) {
         return std::string(s);
+    }
     std::string out;
     out.reserve(s.size());
     size_t pos = 0;
@@ -162,8 +178,9 @@ inline size_t characterCount(std::string_view s)
 {
     size_t n = 0;
     for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
             ++n;
+        }
     }
     return n;
 }

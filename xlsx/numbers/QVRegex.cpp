@@ -10,8 +10,9 @@ namespace {
 
 std::string_view viewOf(QVString* s)
 {
-    if (s == nullptr || QVString::CharsOf(s) == nullptr)
+    if (s == nullptr || QVString::CharsOf(s) == nullptr) {
         return {};
+    }
     return std::string_view(QVString::CharsOf(s), static_cast<size_t>(s->byteLength()));
 }
 
@@ -21,13 +22,15 @@ bool splitNumber(std::string_view text, std::string_view decimal, std::string_vi
                  std::string_view& fraction, bool& hasFraction)
 {
     const std::vector<std::string_view> parts = split(text, decimal);
-    if (parts.size() > 2)
+    if (parts.size() > 2) {
         return false;
+    }
     integer = parts[0];
     hasFraction = parts.size() == 2;
     fraction = hasFraction ? parts[1] : std::string_view();
-    if (integer.empty() && !fraction.empty())
+    if (integer.empty() && !fraction.empty()) {
         integer = "0";
+    }
     return true;
 }
 
@@ -55,31 +58,39 @@ bool QVRegex::validateDecimalPart(std::string_view part)
 bool QVRegex::validateIntegerPart(std::string_view part)
 {
     part = trim(part);
-    if (part.empty())
+    if (part.empty()) {
         return false;
-    if (part[0] == '-')
+    }
+    if (part[0] == '-') {
         part.remove_prefix(1);
+    }
     return onlyDigits(part);
 }
 
 bool QVRegex::validateIntegerPart(std::string_view part, std::string_view thousands)
 {
     part = trim(part);
-    if (part.empty())
+    if (part.empty()) {
         return false;
-    if (part[0] == '-')
+    }
+    if (part[0] == '-') {
         part.remove_prefix(1);
-    if (part.empty())
+    }
+    if (part.empty()) {
         return false;
-    if (!contains(part, thousands))
+    }
+    if (!contains(part, thousands)) {
         return onlyDigits(part);
-    if (part.size() < 4)
+    }
+    if (part.size() < 4) {
         return false;
+    }
     const std::vector<std::string_view> groups = split(part, thousands);
     for (size_t i = 0; i < groups.size(); ++i) {
         const size_t n = groups[i].size();
-        if (!onlyDigits(groups[i]) || (i == 0 ? n > 3 : n != 3))
+        if (!onlyDigits(groups[i]) || (i == 0 ? n > 3 : n != 3)) {
             return false;
+        }
     }
     return true;
 }
@@ -87,22 +98,28 @@ bool QVRegex::validateIntegerPart(std::string_view part, std::string_view thousa
 bool QVRegex::isGeneral(std::string_view text, std::string_view decimal)
 {
     text = trim(text);
-    if (text.empty() || !onlyBytesOf(text, "0123456789- ", decimal))
+    if (text.empty() || !onlyBytesOf(text, "0123456789- ", decimal)) {
         return false;
+    }
     const size_t minus = text.find('-');
     if (minus != std::string_view::npos &&
-        (minus != 0 || text.find('-', 1) != std::string_view::npos))
+        (minus != 0 || text.find('-', 1) != std::string_view::npos)) {
         return false;
+    }
     std::string_view integer, fraction;
     bool hasFraction = false;
-    if (!splitNumber(text, decimal, integer, fraction, hasFraction))
+    if (!splitNumber(text, decimal, integer, fraction, hasFraction)) {
         return false;
-    if (integer != "0" && (startsWith(integer, "0") || (hasFraction && endsWith(fraction, "0"))))
+    }
+    if (integer != "0" && (startsWith(integer, "0") || (hasFraction && endsWith(fraction, "0")))) {
         return false;
-    if (integer.size() > 11 || !validateIntegerPart(integer))
+    }
+    if (integer.size() > 11 || !validateIntegerPart(integer)) {
         return false;
-    if (hasFraction && !validateDecimalPart(fraction))
+    }
+    if (hasFraction && !validateDecimalPart(fraction)) {
         return false;
+    }
     return !endsWith(text, decimal);
 }
 
@@ -110,16 +127,20 @@ bool QVRegex::isNumber(std::string_view text, std::string_view decimal, std::str
 {
     text = trim(text);
     std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
-    if (kept.empty() || !onlyBytesOf(kept, "0123456789- ,'.", {}))
+    if (kept.empty() || !onlyBytesOf(kept, "0123456789- ,'.", {})) {
         return false;
+    }
     std::string_view integer, fraction;
     bool hasFraction = false;
-    if (!splitNumber(kept, decimal, integer, fraction, hasFraction))
+    if (!splitNumber(kept, decimal, integer, fraction, hasFraction)) {
         return false;
-    if (!validateIntegerPart(integer, thousands))
+    }
+    if (!validateIntegerPart(integer, thousands)) {
         return false;
-    if (hasFraction && !validateDecimalPart(fraction))
+    }
+    if (hasFraction && !validateDecimalPart(fraction)) {
         return false;
+    }
     return !endsWith(kept, decimal);
 }
 
@@ -128,8 +149,9 @@ int QVRegex::isPercentage(std::string_view text, std::string_view decimal,
 {
     text = trim(text);
     const std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
-    if (!endsWith(kept, "%"))
+    if (!endsWith(kept, "%")) {
         return 0;
+    }
     const std::string_view before = std::string_view(kept).substr(0, kept.size() - 1);
     return isGeneral(before, decimal) || isNumber(before, decimal, thousands) ? 2 : 0;
 }
@@ -138,8 +160,9 @@ int QVRegex::isCurrency(std::string_view text, std::string_view decimal, std::st
                         const char* const* symbols, int count)
 {
     text = trim(text);
-    if (text.empty() || symbols == nullptr)
+    if (text.empty() || symbols == nullptr) {
         return 0;
+    }
     const std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
     const std::string_view k(kept);
     for (int i = 0; i < count; ++i) {

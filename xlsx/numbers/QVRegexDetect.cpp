@@ -25,14 +25,17 @@ uint64_t answer(int kind, char thousands, char decimal)
 
 void trimInvalidChars(char* buffer, const char* const* symbols, int count)
 {
-    if (buffer == nullptr || symbols == nullptr || count <= 0)
+    if (buffer == nullptr || symbols == nullptr || count <= 0) {
         return;
+    }
     const std::string_view whole = qvnumtext::trim(buffer);
     std::string_view core = whole;
-    if (!core.empty() && core.front() == '-')
+    if (!core.empty() && core.front() == '-') {
         core.remove_prefix(1);
-    if (!core.empty() && core.front() == '(')
+    }
+    if (!core.empty() && core.front() == '(') {
         core.remove_prefix(1);
+    }
     for (int i = 0; i < count; ++i) {
         if (symbols[i] != nullptr && qvnumtext::startsWith(core, symbols[i])) {
             core.remove_prefix(std::strlen(symbols[i]));
@@ -47,8 +50,9 @@ void trimInvalidChars(char* buffer, const char* const* symbols, int count)
         core.remove_suffix(1);
     } else {
         for (int i = 0; i < count; ++i) {
-            if (symbols[i] == nullptr)
+            if (symbols[i] == nullptr) {
                 continue;
+            }
             const size_t n = std::strlen(symbols[i]);
             if (n < core.size() && qvnumtext::endsWith(core, symbols[i])) {
                 core.remove_suffix(n);
@@ -57,69 +61,81 @@ void trimInvalidChars(char* buffer, const char* const* symbols, int count)
         }
     }
     std::string_view kept;
-    if (qvnumtext::hasDigit(core))
+    if (qvnumtext::hasDigit(core)) {
         kept = core;
-    else if (qvnumtext::hasDigit(whole))
+    } else if (qvnumtext::hasDigit(whole)) {
         kept = whole;
+    }
     // kept lies inside buffer: move it to the front.
-    if (!kept.empty())
+    if (!kept.empty()) {
         std::memmove(buffer, kept.data(), kept.size());
+    }
     buffer[kept.size()] = 0;
 }
 
 bool isValidChars(const char* chars)
 {
-    if (chars == nullptr)
+    if (chars == nullptr) {
         return false;
+    }
     for (const char* p = chars; *p != 0; ++p) {
         const char c = *p;
-        if (!qvnumtext::isDigit(c) && c != ' ' && c != '\'' && c != ',' && c != '.')
+        if (!qvnumtext::isDigit(c) && c != ' ' && c != '\'' && c != ',' && c != '.') {
             return false;
+        }
     }
     return true;
 }
 
 bool isValidNativeNumberChars(const char* chars, size_t length)
 {
-    if (chars == nullptr)
+    if (chars == nullptr) {
         return false;
+    }
     for (size_t i = 0; i < length; ++i) {
         const char c = chars[i];
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
-        if (!qvnumtext::isDigit(c) && c != ' ' && c != '\'' && c != ',' && c != '-' && c != '.')
+        }
+        if (!qvnumtext::isDigit(c) && c != ' ' && c != '\'' && c != ',' && c != '-' && c != '.') {
             return false;
+        }
     }
     return true;
 }
 
 bool isValidThousandFormat(const char* chars, char separator)
 {
-    if (chars == nullptr)
+    if (chars == nullptr) {
         return false;
+    }
     int groupDigits = 0;
     bool afterDecimal = false;
     bool lastWasDigit = false;
     for (size_t i = 0; chars[i] != 0; ++i) {
         const char c = chars[i];
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (static_cast<unsigned char>(c) >= 0x80) {
             return false;
+        }
         if (qvnumtext::isDigit(c)) {
             ++groupDigits;
             lastWasDigit = true;
             continue;
         }
         lastWasDigit = false;
-        if (afterDecimal)
+        if (afterDecimal) {
             return false;
+        }
         if (c == '.') {
             // The point always ends the integer part, even when '.' is the group separator.
-            if (groupDigits == 0)
+            if (groupDigits == 0) {
                 return false;
+            }
             afterDecimal = true;
         } else if (c == separator) {
-            if (groupDigits != 3)
+            if (groupDigits != 3) {
                 return false;
+            }
             groupDigits = 0;
         } else if (c != '-' || i != 0) {
             return false;
@@ -130,25 +146,30 @@ bool isValidThousandFormat(const char* chars, char separator)
 
 uint64_t QVRegex::QVDetectNumberFormat(const char* chars, const char* const* symbols, int count)
 {
-    if (chars == nullptr)
+    if (chars == nullptr) {
         return answer(0, 0, 0);
+    }
     char buffer[kDetectBytes + 1];
     const size_t length = strnlen(chars, kDetectBytes);
     std::memcpy(buffer, chars, length);
     buffer[length] = 0;
-    if (length > kDetectMaxLength)
+    if (length > kDetectMaxLength) {
         return answer(0, 0, 0);
+    }
     if (length >= 2) {
         const bool opens = buffer[0] == '(';
         const bool closes = buffer[length - 1] == ')';
-        if (opens != closes)
+        if (opens != closes) {
             return answer(0, 0, 0);
-        if (buffer[length - 1] == '%' && !isValidNativeNumberChars(buffer, length - 1))
+        }
+        if (buffer[length - 1] == '%' && !isValidNativeNumberChars(buffer, length - 1)) {
             return answer(0, 0, 0);
+        }
     }
     trimInvalidChars(buffer, symbols, count);
-    if (!isValidChars(buffer))
+    if (!isValidChars(buffer)) {
         return answer(0, 0, 0);
+    }
 
     int digits = 0;
     char separators[3] = {0, 0, 0};
@@ -162,36 +183,44 @@ uint64_t QVRegex::QVDetectNumberFormat(const char* chars, const char* const* sym
             continue;
         }
         int index = 0;
-        while (index < separatorCount && separators[index] != *p)
+        while (index < separatorCount && separators[index] != *p) {
             ++index;
+        }
         if (index == separatorCount) {
-            if (separatorCount == 2)
+            if (separatorCount == 2) {
                 return answer(0, 0, 0);
+            }
             separators[separatorCount++] = *p;
         }
         ++occurrences[index];
         rightmost = index;
     }
-    if (digits > kMaxDigits)
+    if (digits > kMaxDigits) {
         return answer(0, 0, 0);
-    if (separatorCount == 0)
+    }
+    if (separatorCount == 0) {
         return answer(1, 0, 0);
+    }
 
     if (separatorCount == 1) {
         const char s = separators[0];
-        if (s == ' ' || s == '\'' || occurrences[0] > 1)
+        if (s == ' ' || s == '\'' || occurrences[0] > 1) {
             return isValidThousandFormat(buffer, s) ? answer(2, s, 0) : answer(0, 0, 0);
-        if (buffer[0] == s || buffer[coreLength - 1] == s)
+        }
+        if (buffer[0] == s || buffer[coreLength - 1] == s) {
             return answer(0, 0, 0);
+        }
         const size_t after = coreLength - 1 - (std::strchr(buffer, s) - buffer);
-        if (coreLength >= 5 && coreLength <= 7 && after == 3 && buffer[0] != '0')
+        if (coreLength >= 5 && coreLength <= 7 && after == 3 && buffer[0] != '0') {
             return answer(1, 0, 0);
+        }
         return answer(2, 0, s);
     }
 
     // Two separators: the one standing rightmost must be the only one of its kind.
-    if (occurrences[rightmost] != 1)
+    if (occurrences[rightmost] != 1) {
         return answer(0, 0, 0);
+    }
     const char right = separators[rightmost];
     const char other = separators[1 - rightmost];
     char thousands = other;

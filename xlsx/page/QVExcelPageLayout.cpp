@@ -51,8 +51,9 @@ uint64_t gridKey(int64_t cellX, int64_t cellY)
 // A (row, column) key; positions outside the int range have no key and hold no run.
 bool cellKey(int64_t row, int64_t column, uint64_t* key)
 {
-    if (row < INT_MIN || row > INT_MAX || column < INT_MIN || column > INT_MAX)
+    if (row < INT_MIN || row > INT_MAX || column < INT_MIN || column > INT_MAX) {
         return false;
+    }
     *key = (uint64_t(uint32_t(int32_t(row))) << 32) | uint64_t(uint32_t(int32_t(column)));
     return true;
 }
@@ -65,16 +66,18 @@ public:
         cells_.reserve(runs.size());
         for (QVExcelRunText* run : runs) {
             uint64_t key = 0;
-            if (cellKey(run->rowIndex, run->columnIndex, &key))
+            if (cellKey(run->rowIndex, run->columnIndex, &key)) {
                 cells_.emplace(key, run);
+            }
         }
     }
 
     QVExcelRunText* at(int64_t row, int64_t column) const
     {
         uint64_t key = 0;
-        if (!cellKey(row, column, &key))
+        if (!cellKey(row, column, &key)) {
             return nullptr;
+        }
         const auto found = cells_.find(key);
         return found == cells_.end() ? nullptr : found->second;
     }
@@ -90,11 +93,13 @@ template <typename NumberOf> QVArray* groupRunsBy(QVArray* list, NumberOf number
     const int64_t count = list ? list->count() : 0;
     for (int64_t i = 0; i < count; ++i) {
         QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(list, i);
-        if (!run)
+        if (!run) {
             continue;
+        }
         QVArray*& group = groups[numberOf(run)];
-        if (!group)
+        if (!group) {
             group = new QVArray();
+        }
         group->addObject(run);
     }
     auto* result = new QVArray(static_cast<long>(groups.size()));
@@ -111,29 +116,33 @@ int numberSideBySide(QVArray* list, int row, int maxRow, int depth);
 
 int numberStacked(QVArray* list, int row, int maxRow, int depth)
 {
-    if (!list || list->count() == 0 || depth > kMaxNesting)
+    if (!list || list->count() == 0 || depth > kMaxNesting) {
         return maxRow;
+    }
     if (auto* first = dynamic_cast<QVExcelRunText*>(list->firstObject())) {
         const Runs runs = QVExcelSortUtilities::RunTextsOf(list);
         bool split = false;
-        for (QVExcelRunText* run : runs)
+        for (QVExcelRunText* run : runs) {
             split = split || std::fabs(double(run->yBase) - double(first->yBase)) > kSplitBaseline;
+        }
         // The last run of the leaf takes the first row.
         int next = row;
         int last = row;
         for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
             (*it)->rowIndex = next;
             last = next;
-            if (split)
+            if (split) {
                 ++next;
+            }
         }
         return std::max(maxRow, last + 1);
     }
     const int64_t count = list->count();
     for (int64_t i = 0; i < count; ++i) {
         auto* element = list->objectAtIndexAs<QVArray>(i);
-        if (!element)
+        if (!element) {
             continue;
+        }
         maxRow = numberSideBySide(element, row, maxRow, depth + 1);
         // An empty group uses no row; the next one starts where this one would have.
         row = std::max(row, maxRow);
@@ -143,14 +152,16 @@ int numberStacked(QVArray* list, int row, int maxRow, int depth)
 
 int numberSideBySide(QVArray* list, int row, int maxRow, int depth)
 {
-    if (!list || depth > kMaxNesting)
+    if (!list || depth > kMaxNesting) {
         return maxRow;
+    }
     int result = maxRow;
     const int64_t count = list->count();
     for (int64_t i = 0; i < count; ++i) {
         auto* element = list->objectAtIndexAs<QVArray>(i);
-        if (element)
+        if (element) {
             result = std::max(result, numberStacked(element, row, maxRow, depth + 1));
+        }
     }
     return result;
 }
@@ -179,17 +190,21 @@ bool shareRow(const ColumnGroup& a, const ColumnGroup& b)
 {
     std::unordered_set<int> rows;
     rows.reserve(a.runs.size() + b.runs.size());
-    for (const ColumnGroup* group : {&a, &b})
-        for (QVExcelRunText* run : group->runs)
-            if (!rows.insert(run->rowIndex).second)
+    for (const ColumnGroup* group : {&a, &b}) {
+        for (QVExcelRunText* run : group->runs) {
+            if (!rows.insert(run->rowIndex).second) {
                 return true;
+            }
+        }
+    }
     return false;
 }
 
 bool mayMerge(const ColumnGroup& a, const ColumnGroup& b)
 {
-    if (!(std::min(a.hi, b.hi) > std::max(a.lo, b.lo)))
+    if (!(std::min(a.hi, b.hi) > std::max(a.lo, b.lo))) {
         return false;
+    }
     return a.runs.size() < 2 || b.runs.size() < 2 || !shareRow(a, b);
 }
 
@@ -208,9 +223,11 @@ void QVExcelPage::layoutAllRunTexts()
     QVExcelSortUtilities::SortRunTextsByXY(allRunTextArray);
     creatTempRowsByY();
     const int64_t rowCount = allTempRowArray->count();
-    for (int64_t i = 0; i < rowCount; ++i)
-        if (auto* row = allTempRowArray->objectAtIndexAs<QVExcelTempRow>(i))
+    for (int64_t i = 0; i < rowCount; ++i) {
+        if (auto* row = allTempRowArray->objectAtIndexAs<QVExcelTempRow>(i)) {
             row->creatTempCell1();
+        }
+    }
 
     QVArray* merged = getAllRunTextsFromArray(allTempRowArray);
     allRunTextArray->release();
@@ -228,8 +245,9 @@ QVArray* QVExcelPage::FindDuplicateRunTexts(QVArray* runs)
     auto* removal = new QVArray();
     const Runs list = QVExcelSortUtilities::RunTextsOf(runs);
     const size_t count = list.size();
-    if (count < 2)
+    if (count < 2) {
         return removal;
+    }
 
     // Duplicates lie within 1.5 across and 1 down, so each run is compared only with the runs
     // of its own and the neighbouring cells of a 2-point grid. Coordinates beyond
@@ -258,35 +276,42 @@ QVArray* QVExcelPage::FindDuplicateRunTexts(QVArray* runs)
     std::vector<char> taken(count, 0);
     std::vector<size_t> group;
     auto consider = [&](size_t i, size_t j) {
-        if (j > i && !taken[j] && list[i]->isDuplicateRunText(list[j]))
+        if (j > i && !taken[j] && list[i]->isDuplicateRunText(list[j])) {
             group.push_back(j);
+        }
     };
     for (size_t i = 0; i < count; ++i) {
-        if (taken[i])
+        if (taken[i]) {
             continue;
+        }
         taken[i] = 1;
         group.assign(1, i);
         if (placement[i] == kOnGrid) {
             for (int64_t dx = -1; dx <= 1; ++dx) {
                 for (int64_t dy = -1; dy <= 1; ++dy) {
                     const auto cell = grid.find(gridKey(cellX[i] + dx, cellY[i] + dy));
-                    if (cell != grid.end())
-                        for (size_t j : cell->second)
+                    if (cell != grid.end()) {
+                        for (size_t j : cell->second) {
                             consider(i, j);
+                        }
+                    }
                 }
             }
         } else if (placement[i] == kFarAway) {
-            for (size_t j : farAway)
+            for (size_t j : farAway) {
                 consider(i, j);
+            }
         }
-        if (group.size() < 2)
+        if (group.size() < 2) {
             continue;
+        }
         std::sort(group.begin(), group.end());
         for (size_t g = 0; g < group.size(); ++g) {
             taken[group[g]] = 1;
             // The run made last survives.
-            if (g + 1 < group.size())
+            if (g + 1 < group.size()) {
                 removal->addObject(list[group[g]]);
+            }
         }
     }
     return removal;
@@ -314,10 +339,11 @@ QVArray* QVExcelPage::getAllRunTextsFromArray(QVArray* groups)
     for (int64_t i = 0; i < count; ++i) {
         QVObject* element = groups->objectAtIndexAs<QVObject>(i);
         QVArray* runs = nullptr;
-        if (auto* row = dynamic_cast<QVExcelTempRow*>(element))
+        if (auto* row = dynamic_cast<QVExcelTempRow*>(element)) {
             runs = row->getAllRunTexts();
-        else if (auto* column = dynamic_cast<QVExcelTempColumn*>(element))
+        } else if (auto* column = dynamic_cast<QVExcelTempColumn*>(element)) {
             runs = column->getAllRunTexts();
+        }
         if (runs) {
             result->addObjectsFromArray(runs);
             runs->release();
@@ -344,8 +370,9 @@ void QVExcelPage::calculateRowNumber()
 void QVExcelPage::correctColumnNumber(int)
 {
     const Runs runs = QVExcelSortUtilities::RunTextsOf(allRunTextArray);
-    if (runs.empty())
+    if (runs.empty()) {
         return;
+    }
     const double minLeft = QVExcelSortUtilities::GetMinxLeftInRunTexts(allRunTextArray);
     const double maxRight = QVExcelSortUtilities::GetMaxxRightInRunTexts(allRunTextArray);
 
@@ -368,25 +395,31 @@ void QVExcelPage::correctColumnNumber(int)
                                           byTemp.rbegin()->first + 1);
     std::vector<int64_t> candidates;
     candidates.reserve(byTemp.size() * 3);
-    for (const auto& entry : byTemp)
-        for (int64_t x = entry.first - 1; x <= entry.first + 1; ++x)
-            if (x >= start && x < end && (candidates.empty() || candidates.back() < x))
+    for (const auto& entry : byTemp) {
+        for (int64_t x = entry.first - 1; x <= entry.first + 1; ++x) {
+            if (x >= start && x < end && (candidates.empty() || candidates.back() < x)) {
                 candidates.push_back(x);
+            }
+        }
+    }
 
     int column = 1;
     for (const int64_t x : candidates) {
         bool any = false;
         for (int64_t value = x - 1; value <= x + 1; ++value) {
             const auto found = byTemp.find(value);
-            if (found == byTemp.end())
+            if (found == byTemp.end()) {
                 continue;
-            for (QVExcelRunText* run : found->second)
+            }
+            for (QVExcelRunText* run : found->second) {
                 run->columnIndex = column;
+            }
             byTemp.erase(found);
             any = true;
         }
-        if (any)
+        if (any) {
             ++column;
+        }
     }
     mergeColumnArrayLoop();
 }
@@ -402,8 +435,9 @@ void QVExcelPage::mergeColumnArrayLoop()
         for (int64_t i = 0; i < count; ++i) {
             ColumnGroup group;
             group.runs = QVExcelSortUtilities::RunTextsOf(grouped->objectAtIndexAs<QVArray>(i));
-            if (group.runs.empty())
+            if (group.runs.empty()) {
                 continue;
+            }
             updateExtent(&group);
             columns.push_back(std::move(group));
         }
@@ -428,11 +462,14 @@ void QVExcelPage::mergeColumnArrayLoop()
         // first pair would find the same.
         j = j > 0 ? j - 1 : 0;
     }
-    if (!mergedAny)
+    if (!mergedAny) {
         return;
-    for (size_t k = 0; k < columns.size(); ++k)
-        for (QVExcelRunText* run : columns[k].runs)
+    }
+    for (size_t k = 0; k < columns.size(); ++k) {
+        for (QVExcelRunText* run : columns[k].runs) {
             run->columnIndex = static_cast<int>(k + 1);
+        }
+    }
 }
 
 void QVExcelPage::calculateRunTextMergeLength()
@@ -440,14 +477,16 @@ void QVExcelPage::calculateRunTextMergeLength()
     std::vector<float> rowTops;
     std::vector<float> colLefts;
     QVArray* rows = creatRowArray();
-    for (int64_t i = 0; i < rows->count(); ++i)
+    for (int64_t i = 0; i < rows->count(); ++i) {
         rowTops.push_back(
             QVExcelSortUtilities::GetMinxTopInRunTexts(rows->objectAtIndexAs<QVArray>(i)));
+    }
     rows->release();
     QVArray* columns = creatColumnArray();
-    for (int64_t i = 0; i < columns->count(); ++i)
+    for (int64_t i = 0; i < columns->count(); ++i) {
         colLefts.push_back(
             QVExcelSortUtilities::GetMinxLeftInRunTexts(columns->objectAtIndexAs<QVArray>(i)));
+    }
     columns->release();
 
     const Runs runs = QVExcelSortUtilities::RunTextsOf(allRunTextArray);
@@ -457,21 +496,24 @@ void QVExcelPage::calculateRunTextMergeLength()
     const int64_t columnCount = static_cast<int64_t>(colLefts.size());
     for (QVExcelRunText* run : runs) {
         if (isBlank(run)) {
-            if (run->columnSpan < INT_MAX)
+            if (run->columnSpan < INT_MAX) {
                 ++run->columnSpan;
+            }
             continue;
         }
         for (int64_t j = std::max(run->rowIndex, 0);
              j < rowCount && rowTops[size_t(j)] < run->yBottom; ++j) {
-            if (!cells.at(int64_t(run->rowIndex) + run->rowSpan + 1, run->columnIndex))
+            if (!cells.at(int64_t(run->rowIndex) + run->rowSpan + 1, run->columnIndex)) {
                 ++run->rowSpan;
+            }
         }
         for (int64_t k = std::max(run->columnIndex, 0);
              k < columnCount && colLefts[size_t(k)] < run->xRight; ++k) {
             QVExcelRunText* neighbour =
                 cells.at(run->rowIndex, int64_t(run->columnIndex) + run->columnSpan + 1);
-            if (!neighbour || isBlank(neighbour))
+            if (!neighbour || isBlank(neighbour)) {
                 ++run->columnSpan;
+            }
         }
     }
 }
@@ -491,23 +533,26 @@ QVExcelRunText* QVExcelPage::getRunTextAtRow(int row, int column)
     const int64_t count = allRunTextArray->count();
     for (int64_t i = 0; i < count; ++i) {
         QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(allRunTextArray, i);
-        if (run && run->rowIndex == row && run->columnIndex == column)
+        if (run && run->rowIndex == row && run->columnIndex == column) {
             return run;
+        }
     }
     return nullptr;
 }
 
 QVArray* QVExcelPage::CreateStringItemsFromRuns(QVArray* runs)
 {
-    if (!runs)
+    if (!runs) {
         return nullptr;
+    }
     std::vector<QVExcelStringItem*> made;
     std::unordered_map<uint64_t, QVExcelStringItem*> byCell;
     const int64_t count = runs->count();
     for (int64_t i = 0; i < count; ++i) {
         QVExcelRunText* run = QVExcelSortUtilities::RunTextAt(runs, i);
-        if (!run)
+        if (!run) {
             continue;
+        }
         uint64_t key = 0;
         cellKey(run->rowIndex, run->columnIndex, &key);
         QVExcelStringItem*& item = byCell[key];
@@ -524,8 +569,9 @@ QVArray* QVExcelPage::CreateStringItemsFromRuns(QVArray* runs)
         const Runs itemRuns = QVExcelSortUtilities::RunTextsOf(item->runs);
         // An item without any visible text (only blanks or nothing at all) makes no cell.
         if (std::any_of(itemRuns.begin(), itemRuns.end(),
-                        [](QVExcelRunText* run) { return !isBlank(run); }))
+                        [](QVExcelRunText* run) { return !isBlank(run); })) {
             result->addObject(item);
+        }
         item->release();
     }
     return result;

@@ -16,11 +16,13 @@ void copyBounded(char* out, size_t size, const char* text)
 {
     size_t n = 0;
     if (text) {
-        while (n + 1 < size && text[n] != '\0')
+        while (n + 1 < size && text[n] != '\0') {
             ++n;
+        }
         if (text[n] != '\0') {
-            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
                 --n;
+            }
         }
         std::memcpy(out, text, n);
     }
@@ -31,8 +33,9 @@ void copyBounded(char* out, size_t size, const char* text)
 
 const char* QVExcel_Xf_Alignment_HorizontalName(QVExcel_Xf_Alignment_Horizontal horizontal)
 {
-    if (horizontal < 0 || horizontal > 2)
+    if (horizontal < 0 || horizontal > 2) {
         return QVExcel_Xf_Alignment_Horizontal_Strings[0];
+    }
     return QVExcel_Xf_Alignment_Horizontal_Strings[horizontal];
 }
 
@@ -46,8 +49,9 @@ int QVExcel_ColumnLetters(int column, char out[8])
         reversed[count++] = static_cast<char>('A' + (n - 1) % 26);
         n = (n - 1) / 26;
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         out[i] = reversed[count - 1 - i];
+    }
     out[count] = '\0';
     return count;
 }

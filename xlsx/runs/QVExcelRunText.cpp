@@ -29,20 +29,26 @@ constexpr double kMinimumFontSize = 6.0;
 size_t spaceLength(const unsigned char* text, size_t i, size_t length)
 {
     const unsigned char c = text[i];
-    if (c == 0x20 || (c >= 0x09 && c <= 0x0D))
+    if (c == 0x20 || (c >= 0x09 && c <= 0x0D)) {
         return 1;
-    if (c == 0xC2 && i + 1 < length && text[i + 1] == 0xA0)
+    }
+    if (c == 0xC2 && i + 1 < length && text[i + 1] == 0xA0) {
         return 2;
-    if (i + 2 >= length)
+    }
+    if (i + 2 >= length) {
         return 0;
+    }
     const unsigned char c1 = text[i + 1];
     const unsigned char c2 = text[i + 2];
-    if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8D) || c2 == 0xA8 || c2 == 0xA9))
+    if (c == 0xE2 && c1 == 0x80 && ((c2 >= 0x80 && c2 <= 0x8D) || c2 == 0xA8 || c2 == 0xA9)) {
         return 3;
-    if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F)
+    }
+    if (c == 0xE2 && c1 == 0x81 && c2 == 0x9F) {
         return 3;
-    if (c == 0xE3 && c1 == 0x80 && c2 == 0x80)
+    }
+    if (c == 0xE3 && c1 == 0x80 && c2 == 0x80) {
         return 3;
+    }
     return 0;
 }
 
@@ -51,12 +57,14 @@ size_t spaceLength(const unsigned char* text, size_t i, size_t length)
 // printf road.
 bool formatWholeSize(double size, char* out, size_t outSize)
 {
-    if (!(size >= 0.0 && size < 1e9))
+    if (!(size >= 0.0 && size < 1e9)) {
         return false;
+    }
     const long long whole = std::llrint(size);
     const auto result = std::to_chars(out, out + outSize - 1, whole);
-    if (result.ec != std::errc())
+    if (result.ec != std::errc()) {
         return false;
+    }
     *result.ptr = '\0';
     return true;
 }
@@ -70,8 +78,9 @@ void trimmedRange(const char* text, size_t length, bool trimLeft, bool trimRight
     if (trimLeft) {
         while (first < length) {
             const size_t n = spaceLength(bytes, first, length);
-            if (n == 0)
+            if (n == 0) {
                 break;
+            }
             first += n;
         }
     }
@@ -102,8 +111,9 @@ QVExcelRunText::QVExcelRunText() : text(new QVString()), runProperty(new QVExcel
 
 QVExcelRunText::QVExcelRunText(QVExcelRunText* other) : QVExcelRunText()
 {
-    if (!other)
+    if (!other) {
         return;
+    }
     QVReleaseAndClear(text);
     text = other->text ? other->text->copy() : new QVString();
     QVReleaseAndClear(runProperty);
@@ -146,8 +156,9 @@ const char* QVExcelRunText::className()
 
 const char* QVExcelRunText::descriptionN(int level)
 {
-    if (!QVLogIsEnabled())
+    if (!QVLogIsEnabled()) {
         return QVObject::descriptionN(level);
+    }
     char* indent = _newTabSpace(level);
     const QVColor* color = runProperty->color;
     char colorText[64];
@@ -166,11 +177,12 @@ const char* QVExcelRunText::descriptionN(int level)
     description_ = nullptr;
     if (needed >= 0) {
         description_ = static_cast<char*>(std::malloc(static_cast<size_t>(needed) + 1));
-        if (description_)
+        if (description_) {
             std::snprintf(description_, static_cast<size_t>(needed) + 1, format,
                           indent ? indent : "", idClassName(), static_cast<void*>(this),
                           pdfScanIndex, yTop, yBottom, yBase, Width, xLeft, xRight, colorText,
                           rowIndex, rowSpan, columnIndex, columnSpan, body ? body : "");
+        }
     }
     std::free(indent);
     return description_ ? description_ : idClassName();
@@ -178,8 +190,9 @@ const char* QVExcelRunText::descriptionN(int level)
 
 void QVExcelRunText::setText(QVString* newText)
 {
-    if (newText == text)
+    if (newText == text) {
         return;
+    }
     QVString* replacement = newText ? newText->retain() : new QVString();
     QVReleaseAndClear(text);
     text = replacement;
@@ -187,8 +200,9 @@ void QVExcelRunText::setText(QVString* newText)
 
 void QVExcelRunText::setRunProperty(QVExcelRunTextProperty* property)
 {
-    if (property == runProperty)
+    if (property == runProperty) {
         return;
+    }
     QVExcelRunTextProperty* replacement =
         property ? property->retain() : new QVExcelRunTextProperty();
     QVReleaseAndClear(runProperty);
@@ -197,8 +211,9 @@ void QVExcelRunText::setRunProperty(QVExcelRunTextProperty* property)
 
 bool QVExcelRunText::isDuplicateRunText(QVExcelRunText* other)
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     return std::fabs(xLeft - other->xLeft) <= 1.5f && std::fabs(yBase - other->yBase) <= 1.0f &&
            runProperty->isEqualToRPr(other->runProperty) && text->isEqualToString(other->text);
 }
@@ -211,14 +226,16 @@ void QVExcelRunText::writeWithXMLWriter(QVXMLFileWriter* writer, bool trimLeft, 
 void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight,
                                   bool leadingBlank, const QVExcelOptionValues& options)
 {
-    if (!writer)
+    if (!writer) {
         return;
+    }
     const char* raw = static_cast<const char*>(*text);
     const size_t rawLength = raw ? static_cast<size_t>(text->byteLength()) : 0;
     size_t begin = 0;
     size_t end = rawLength;
-    if (trimLeft || trimRight)
+    if (trimLeft || trimRight) {
         trimmedRange(raw, rawLength, trimLeft, trimRight, &begin, &end);
+    }
     // The blank goes in front of the text before it is trimmed at the end, so a run that
     // trims to nothing at the end of its cell stays nothing.
     const bool blank = leadingBlank && !(trimRight && begin == end);
@@ -232,8 +249,9 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     if (!blank && begin == 0 && end == rawLength) {
         written = QVXMLSafeText::safeText(raw ? raw : "", rawLength, content);
     } else {
-        if (blank)
+        if (blank) {
             content.push_back(' ');
+        }
         QVXMLSafeText::appendMended(raw + begin, end - begin, content);
         written = content.c_str();
     }
@@ -241,8 +259,9 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     const QVExcelRunTextProperty* property = runProperty;
     double size =
         options.needDefaultFontSize ? QVExcelUtilities::defaultFontSize() : property->fontSize;
-    if (!(size >= kMinimumFontSize))
+    if (!(size >= kMinimumFontSize)) {
         size = kMinimumFontSize; // also catches a NaN size
+    }
     int rgb[3];
     property->rgbBytes(rgb);
 
@@ -259,10 +278,11 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     writer->writeStartElement("rPr");
     writer->writeStartElement("sz");
     char sizeText[24];
-    if (formatWholeSize(size, sizeText, sizeof(sizeText)))
+    if (formatWholeSize(size, sizeText, sizeof(sizeText))) {
         writer->writeAttribute("val", sizeText);
-    else
+    } else {
         writer->writeAttributeFormat("val", "%0.0f", size);
+    }
     writer->writeEndElement();
     writer->writeStartElement("color");
     // "FF%02x%02x%02x", spelled out: this runs once for every run of every cell.

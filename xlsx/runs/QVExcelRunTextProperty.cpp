@@ -23,10 +23,12 @@ QVString* copiedText(QVString* text)
 
 void replaceRetained(QVString*& slot, QVString* value)
 {
-    if (slot == value)
+    if (slot == value) {
         return;
-    if (value)
+    }
+    if (value) {
         value->retain();
+    }
     QVReleaseAndClear(slot);
     slot = value;
 }
@@ -35,17 +37,22 @@ bool sameText(QVString* a, QVString* b)
 {
     const char* left = a ? static_cast<const char*>(*a) : nullptr;
     const char* right = b ? static_cast<const char*>(*b) : nullptr;
-    if (!left)
+    if (!left) {
         left = "";
-    if (!right)
+    }
+    if (!right) {
         right = "";
+    }
     const int64_t leftLength = a ? a->byteLength() : 0;
     const int64_t rightLength = b ? b->byteLength() : 0;
-    if (leftLength != rightLength)
+    if (leftLength != rightLength) {
         return false;
-    for (int64_t i = 0; i < leftLength; ++i)
-        if (left[i] != right[i])
+    }
+    for (int64_t i = 0; i < leftLength; ++i) {
+        if (left[i] != right[i]) {
             return false;
+        }
+    }
     return true;
 }
 
@@ -61,16 +68,18 @@ QVExcelRunTextProperty::QVExcelRunTextProperty() = default;
 
 QVExcelRunTextProperty::QVExcelRunTextProperty(const QVExcelRunTextProperty* other)
 {
-    if (!other)
+    if (!other) {
         return;
+    }
     fontSize = other->fontSize;
     italic = other->italic;
     bold = other->bold;
     fontName = copiedText(other->fontName);
     replaceFontName = copiedText(other->replaceFontName);
     familyName = copiedText(other->familyName);
-    if (other->color)
+    if (other->color) {
         color = new QVColor(other->color);
+    }
 }
 
 QVExcelRunTextProperty::~QVExcelRunTextProperty()
@@ -119,10 +128,12 @@ void QVExcelRunTextProperty::setFamilyName(QVString* name)
 
 void QVExcelRunTextProperty::setColor(QVColor* newColor)
 {
-    if (color == newColor)
+    if (color == newColor) {
         return;
-    if (newColor)
+    }
+    if (newColor) {
         newColor->retain();
+    }
     QVReleaseAndClear(color);
     color = newColor;
 }
@@ -134,8 +145,9 @@ bool QVExcelRunTextProperty::isEqualToRPr(const QVExcelRunTextProperty* other) c
 
 bool QVExcelRunTextProperty::isSameToRPr(const QVExcelRunTextProperty* other) const
 {
-    if (!other)
+    if (!other) {
         return false;
+    }
     // A hair of slack so that sizes a whole point apart stay equal despite binary rounding.
     return std::fabs(fontSize - other->fontSize) <= 1.0 + 1e-9 && sameColor(color, other->color);
 }
@@ -148,10 +160,11 @@ void QVExcelRunTextProperty::rgbBytes(int rgb[3]) const
         // Truncation as the colour's own hex text does; the range check also keeps a NaN or an
         // out-of-range component from reaching the integer conversion.
         int value = 0;
-        if (scaled >= 255.0f)
+        if (scaled >= 255.0f) {
             value = 255;
-        else if (scaled > 0.0f)
+        } else if (scaled > 0.0f) {
             value = static_cast<int>(scaled);
+        }
         rgb[i] = value;
     }
 }

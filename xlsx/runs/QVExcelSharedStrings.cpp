@@ -48,8 +48,9 @@ const char* QVExcelSharedStrings::className()
 bool QVExcelSharedStrings::writeStringItemsBegin()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (begun_)
+    if (begun_) {
         return writer_ != nullptr;
+    }
     begun_ = true;
 
     // Built without autoreleased temporaries: the caller may have no pool on this thread.
@@ -77,8 +78,9 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
 
 int QVExcelSharedStrings::collectStringItemsFromArray(QVArray* items)
 {
-    if (!items || items->count() == 0)
+    if (!items || items->count() == 0) {
         return -1;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     const int64_t count = items->count();
     // Indices are 32-bit in the sheet; a table that would pass that is refused whole.
@@ -90,8 +92,9 @@ int QVExcelSharedStrings::collectStringItemsFromArray(QVArray* items)
     total_ += static_cast<int>(count);
     // A part that could not be opened never takes entries; the index is still handed out so
     // that the cells stay consistent, and the error flag tells the caller.
-    if (!(begun_ && !writer_))
+    if (!(begun_ && !writer_)) {
         pending_->addObjectsFromArray(items);
+    }
     return first;
 }
 
@@ -118,8 +121,9 @@ bool QVExcelSharedStrings::writeStringItemsEnd()
     std::lock_guard<std::mutex> lock(mutex_);
     if (!writer_) {
         // Never begun, already ended, or the part could not be opened.
-        if (!begun_)
+        if (!begun_) {
             error_ = true;
+        }
         dropPendingLocked();
         return false;
     }
@@ -127,8 +131,9 @@ bool QVExcelSharedStrings::writeStringItemsEnd()
     writePendingLocked();
     writer_->writeEndElement(); // sst
     const bool closed = writer_->writeEndDocument();
-    if (!closed || writer_->hasError())
+    if (!closed || writer_->hasError()) {
         error_ = true;
+    }
     QVReleaseAndClear(writer_);
     return !error_;
 }
@@ -142,8 +147,9 @@ bool QVExcelSharedStrings::hasError()
 bool QVExcelSharedStrings::writePendingLocked()
 {
     const long count = static_cast<long>(pending_->count());
-    if (count == 0 || !writer_)
+    if (count == 0 || !writer_) {
         return false;
+    }
     for (long i = 0; i < count; ++i) {
         auto* item = pending_->objectAtIndexAs<QVExcelStringItem>(i);
         if (item) {
@@ -155,8 +161,9 @@ bool QVExcelSharedStrings::writePendingLocked()
         }
     }
     pending_->removeAllObjects();
-    if (writer_->hasError())
+    if (writer_->hasError()) {
         error_ = true;
+    }
     return true;
 }
 

@@ -67,16 +67,19 @@ QVExcelStringItemInfo* QVExcelStringItem::calculatStringItemInfo()
     const long count = static_cast<long>(runs->count());
     for (long i = 0; i < count; ++i) {
         QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
-        if (!run)
+        if (!run) {
             continue;
+        }
         minX = std::fmin(minX, run->xLeft + kBoxInset);
         minY = std::fmin(minY, run->yTop + kBoxInset);
         maxX = std::fmax(maxX, run->xRight - kBoxInset);
         maxY = std::fmax(maxY, run->yBottom - kBoxInset);
-        if (run->rowSpan > rowSpan)
+        if (run->rowSpan > rowSpan) {
             rowSpan = run->rowSpan;
-        if (run->columnSpan > columnSpan)
+        }
+        if (run->columnSpan > columnSpan) {
             columnSpan = run->columnSpan;
+        }
     }
     info->rect = QVRectMake(minX, minY, maxX - minX, maxY - minY);
     return info;
@@ -85,15 +88,18 @@ QVExcelStringItemInfo* QVExcelStringItem::calculatStringItemInfo()
 bool QVExcelStringItem::isAttributeRunText() const
 {
     const long count = static_cast<long>(runs->count());
-    if (count < 2)
+    if (count < 2) {
         return false;
+    }
     QVExcelRunText* first = runs->objectAtIndexAs<QVExcelRunText>(0);
-    if (!first)
+    if (!first) {
         return false;
+    }
     for (long i = 1; i < count; ++i) {
         QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
-        if (run && !run->runProperty->isEqualToRPr(first->runProperty))
+        if (run && !run->runProperty->isEqualToRPr(first->runProperty)) {
             return true;
+        }
     }
     return false;
 }
@@ -110,8 +116,9 @@ QVString* QVExcelStringItem::content() const
     const long count = static_cast<long>(runs->count());
     for (long i = 0; i < count; ++i) {
         QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
-        if (run)
+        if (run) {
             joined->appendString(run->text);
+        }
     }
     return joined;
 }
@@ -119,20 +126,23 @@ QVString* QVExcelStringItem::content() const
 void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer,
                                            const QVExcelOptionValues& options)
 {
-    if (!writer)
+    if (!writer) {
         return;
+    }
     writer->writeStartElement("si");
     const long count = static_cast<long>(runs->count());
     if (count == 1) {
-        if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0))
+        if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0)) {
             run->writeRichRun(writer, true, true, false, options);
+        }
     } else {
         QVExcelRunText* previous = nullptr;
         for (long i = 0; i < count; ++i) {
             QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
             // The same run placed twice in one cell is text drawn once.
-            if (!run || run == previous)
+            if (!run || run == previous) {
                 continue;
+            }
             if (!previous) {
                 run->writeRichRun(writer, true, false, false, options);
             } else {

@@ -62,15 +62,17 @@ public:
     explicit HeightCounts(size_t size) : tree_(size + 1, 0) { }
     void add(size_t rank, int delta)
     {
-        for (size_t i = rank + 1; i < tree_.size(); i += i & (~i + 1))
+        for (size_t i = rank + 1; i < tree_.size(); i += i & (~i + 1)) {
             tree_[i] += delta;
+        }
     }
     // Lines with a rank below `end`.
     int below(size_t end) const
     {
         int sum = 0;
-        for (size_t i = end; i > 0; i -= i & (~i + 1))
+        for (size_t i = end; i > 0; i -= i & (~i + 1)) {
             sum += tree_[i];
+        }
         return sum;
     }
 
@@ -112,10 +114,12 @@ std::vector<int> sharedCounts(const QVExcelLine* lines, int count, float toleran
     size_t high = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         const int i = order[k];
-        while (high < order.size() && at[order[high]] - at[i] <= tolerance)
+        while (high < order.size() && at[order[high]] - at[i] <= tolerance) {
             window.add(rankOf(lines[order[high++]].height), 1);
-        while (low < high && at[i] - at[order[low]] > tolerance)
+        }
+        while (low < high && at[i] - at[order[low]] > tolerance) {
             window.add(rankOf(lines[order[low++]].height), -1);
+        }
         const float height = lines[i].height;
         const auto first = std::partition_point(
             heights.begin(), heights.end(), [&](float h) { return height - h > heightTolerance; });
@@ -136,8 +140,9 @@ std::vector<int> sharedCountsPairwise(const QVExcelLine* lines, int count, float
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
             if (std::fabs(endpoint(lines[j]) - endpoint(lines[i])) <= tolerance &&
-                std::fabs(lines[j].height - lines[i].height) <= heightTolerance)
+                std::fabs(lines[j].height - lines[i].height) <= heightTolerance) {
                 ++shared[i];
+            }
         }
     }
     return shared;
@@ -178,8 +183,9 @@ QVExcel_Xf_Alignment_Horizontal horizontalOf(char align)
 void qv_excel_findMostCommonEndpoint(QVExcelLine* lines, int count, float tolerance,
                                      float heightTolerance, char* kind, float* position)
 {
-    if (lines == nullptr || count <= 0 || kind == nullptr || position == nullptr)
+    if (lines == nullptr || count <= 0 || kind == nullptr || position == nullptr) {
         return;
+    }
     if (count == 1) {
         *kind = 'H';
         *position = lines[0].x;
@@ -212,8 +218,9 @@ void qv_excel_findMostCommonEndpoint(QVExcelLine* lines, int count, float tolera
 void qv_excel_alignLines(QVExcelLine* lines, int count, char kind, float position, float tolerance,
                          float unionLeft, float unionRight, float unionCenter)
 {
-    if (lines == nullptr || count <= 0)
+    if (lines == nullptr || count <= 0) {
         return;
+    }
     if (unionLeft < -1.0f && unionRight < -1.0f && unionCenter < -1.0f) {
         const UnionExtent extent = unionOf(lines, count);
         unionLeft = extent.left;
@@ -231,21 +238,24 @@ void qv_excel_alignLines(QVExcelLine* lines, int count, char kind, float positio
             // A column whose tails line up is right-aligned as a whole, ragged heads included.
             line.align = 'R';
         } else if (kind == 'M') {
-            if (std::fabs(mid - position) <= tolerance)
+            if (std::fabs(mid - position) <= tolerance) {
                 line.align = 'C';
+            }
         } else if (kind == 'H') {
-            if (line.x < std::fmax(position, unionLeft) + tolerance)
+            if (line.x < std::fmax(position, unionLeft) + tolerance) {
                 line.align = 'L';
+            }
         }
         if (line.align == 'N') {
-            if (std::fabs(line.x - unionLeft) <= tolerance)
+            if (std::fabs(line.x - unionLeft) <= tolerance) {
                 line.align = 'L';
-            else if (std::fabs(line.x - unionRight) <= tolerance)
+            } else if (std::fabs(line.x - unionRight) <= tolerance) {
                 line.align = 'R';
-            else if (std::fabs(mid - unionCenter) <= tolerance)
+            } else if (std::fabs(mid - unionCenter) <= tolerance) {
                 line.align = 'C';
-            else
+            } else {
                 line.align = mid > unionCenter ? 'R' : 'L';
+            }
         }
         QV_LOG("Line %d: X = %.2f, Width = %.2f, Height = %.2f, Align = %c", i, line.x, line.width,
                line.height, line.align);
@@ -273,8 +283,9 @@ int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
         QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         QVExcelStringItem* item = cell ? cell->stringItem : nullptr;
         // Cells spanning further columns do not show where this column's edges are.
-        if (item == nullptr || item->columnSpan >= 1 || item->runs->count() < 1)
+        if (item == nullptr || item->columnSpan >= 1 || item->runs->count() < 1) {
             continue;
+        }
         const QVRect box = item->info->rect;
         lines[lineCount++] =
             QVExcelLine{static_cast<int>(i), box.origin.x, box.size.width, box.size.height, 'N'};
@@ -291,14 +302,16 @@ int QVExcelUtilities::UpdateColumnCellsAlignment(QVArray* cells)
     const UnionExtent extent = unionOf(lines, lineCount);
     qv_excel_alignLines(lines, lineCount, kind, position, kAlignTolerance, extent.left,
                         extent.right, extent.center);
-    for (int i = 0; i < lineCount; ++i)
+    for (int i = 0; i < lineCount; ++i) {
         cells->objectAtIndexAs<QVExcelCell>(lines[i].cellIndex)->horizontal =
             horizontalOf(lines[i].align);
+    }
     for (int64_t i = 0; i < cellCount; ++i) {
         QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
         QVExcelStringItem* item = cell ? cell->stringItem : nullptr;
-        if (item == nullptr || item->columnSpan <= 0)
+        if (item == nullptr || item->columnSpan <= 0) {
             continue;
+        }
         const QVRect box = item->info->rect;
         // Text that starts right of the column's middle and runs past its right edge was set
         // flush right across the spanned columns.

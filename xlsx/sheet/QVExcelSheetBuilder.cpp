@@ -53,8 +53,9 @@ QVExcelMergedCell* newRangeOfItem(QVExcelStringItem* item)
     const int64_t lastRow = int64_t{item->rowIndex} + std::max(item->rowSpan, 0);
     const int64_t lastColumn = int64_t{item->columnIndex} + std::max(item->columnSpan, 0);
     if (item->rowIndex < 1 || item->columnIndex < 1 || lastRow > INT32_MAX ||
-        lastColumn > INT32_MAX)
+        lastColumn > INT32_MAX) {
         return nullptr;
+    }
     return new QVExcelMergedCell(
         QVExcelPointMake(static_cast<unsigned>(item->rowIndex),
                          static_cast<unsigned>(item->columnIndex)),
@@ -69,8 +70,9 @@ std::vector<long> orderByKey(QVArray* cells, int (*key)(QVExcelCell*))
     const long count = static_cast<long>(cells->count());
     order.reserve(static_cast<size_t>(count));
     for (long i = 0; i < count; ++i) {
-        if (key(cells->objectAtIndexAs<QVExcelCell>(i)) >= 1)
+        if (key(cells->objectAtIndexAs<QVExcelCell>(i)) >= 1) {
             order.push_back(i);
+        }
     }
     std::stable_sort(order.begin(), order.end(), [cells, key](long a, long b) {
         return key(cells->objectAtIndexAs<QVExcelCell>(a)) <
@@ -93,13 +95,15 @@ void buildRows(QVArray* cells, QVArray* rows, const QVExcelOptionValues& options
         float bottom = 0.0f;
         for (; at < order.size(); ++at) {
             QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(order[at]);
-            if (rowOf(cell) != number)
+            if (rowOf(cell) != number) {
                 break;
+            }
             row->addCell(cell);
             const QVRect box = cell->stringItem->info->rect;
             top = std::fmin(top, box.origin.y);
-            if (cell->stringItem->rowSpan <= 0)
+            if (cell->stringItem->rowSpan <= 0) {
                 bottom = std::fmax(bottom, box.origin.y + box.size.height);
+            }
         }
         row->setHeight(std::fmax(bottom - top, kMinRowHeight));
         row->sortCellsByColumnIndex();
@@ -122,14 +126,16 @@ void buildColumns(QVArray* cells, QVArray* columns, int maxColumn)
         float right = kColumnRightStart;
         for (; at < order.size(); ++at) {
             QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(order[at]);
-            if (columnOf(cell) != number)
+            if (columnOf(cell) != number) {
                 break;
+            }
             column->addCell(cell);
             const QVRect box = cell->stringItem->info->rect;
             const float x = std::fmax(box.origin.x, 0.0f);
             left = std::fmin(left, x);
-            if (cell->stringItem->columnSpan <= 0)
+            if (cell->stringItem->columnSpan <= 0) {
                 right = std::fmax(right, x + box.size.width);
+            }
         }
         column->setWidth(std::fmax(right - left, kMinColumnWidth));
         QV_LOG("columnWidth[%d/%d]=%f", number, maxColumn, column->width);
@@ -153,11 +159,13 @@ bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell,
                     const QVExcelOptionValues& options)
 {
     QVExcelStringItem* item = cell->stringItem;
-    if (item->runs->count() != 1)
+    if (item->runs->count() != 1) {
         return false;
+    }
     auto* run = item->runs->objectAtIndexAs<QVExcelRunText>(0);
-    if (run == nullptr)
+    if (run == nullptr) {
         return false;
+    }
     auto* number = new QVExcelNumber(run, options);
     const bool isNumber = number->isNumber && number->realNumber != nullptr;
     if (isNumber) {
@@ -235,8 +243,9 @@ bool keptSpan(const std::vector<int>& kept, int64_t first, int64_t last, unsigne
         std::lower_bound(kept.begin(), kept.end(), first, [](int k, int64_t v) { return k < v; });
     const auto to =
         std::upper_bound(kept.begin(), kept.end(), last, [](int64_t v, int k) { return v < k; });
-    if (from >= to)
+    if (from >= to) {
         return false;
+    }
     *newFirst = static_cast<unsigned>(from - kept.begin()) + 1;
     *newLast = static_cast<unsigned>(to - kept.begin());
     return true;
@@ -247,8 +256,9 @@ bool keptSpan(const std::vector<int>& kept, int64_t first, int64_t last, unsigne
 QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::vector<int>& keptRows,
                                                   const std::vector<int>& keptColumns)
 {
-    if (merged == nullptr)
+    if (merged == nullptr) {
         return nullptr;
+    }
     std::vector<int> rows(keptRows);
     std::vector<int> columns(keptColumns);
     std::sort(rows.begin(), rows.end());
@@ -257,18 +267,22 @@ QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::ve
     const long count = static_cast<long>(merged->count());
     for (long i = 0; i < count; ++i) {
         auto* range = merged->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (range == nullptr)
+        if (range == nullptr) {
             continue;
+        }
         unsigned firstRow = 0;
         unsigned lastRow = 0;
         unsigned firstColumn = 0;
         unsigned lastColumn = 0;
         if (!keptSpan(rows, range->start->row, range->end->row, &firstRow, &lastRow) ||
-            !keptSpan(columns, range->start->column, range->end->column, &firstColumn, &lastColumn))
+            !keptSpan(columns, range->start->column, range->end->column, &firstColumn,
+                      &lastColumn)) {
             continue;
+        }
         // Every other cell of the range was in a dropped row or column: nothing left to merge.
-        if (firstRow == lastRow && firstColumn == lastColumn)
+        if (firstRow == lastRow && firstColumn == lastColumn) {
             continue;
+        }
         auto* start = new QVExcelPoint(firstRow, firstColumn);
         auto* end = new QVExcelPoint(lastRow, lastColumn);
         auto* renumbered = new QVExcelMergedCell(start, end);
@@ -315,8 +329,9 @@ QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCa
     int maxColumn = 0;
     for (long i = 0; i < itemCount; ++i) {
         auto* item = items->objectAtIndexAs<QVExcelStringItem>(i);
-        if (item == nullptr)
+        if (item == nullptr) {
             continue;
+        }
         item->calculatStringItemInfo();
         maxRow = std::max(maxRow, item->rowIndex);
         maxColumn = std::max(maxColumn, item->columnIndex);

@@ -11,8 +11,9 @@
 
 QVExcelCell* QVExcelSheetBuilder::NewCellWithStringItem(QVExcelStringItem* item)
 {
-    if (item == nullptr)
+    if (item == nullptr) {
         return nullptr;
+    }
     auto* cell = new QVExcelCell();
     cell->setStringItem(item);
     return cell;
@@ -20,21 +21,24 @@ QVExcelCell* QVExcelSheetBuilder::NewCellWithStringItem(QVExcelStringItem* item)
 
 bool QVExcelSheetBuilder::IsHaveCrossMergedCells(QVArray* merged)
 {
-    if (merged == nullptr)
+    if (merged == nullptr) {
         return false;
+    }
     const long count = static_cast<long>(merged->count());
     for (long i = 0; i < count; ++i) {
         QVExcelMergedCell* range = merged->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (range && range->isCrossCells(merged))
+        if (range && range->isCrossCells(merged)) {
             return true;
+        }
     }
     return false;
 }
 
 QVExcelMergedCell* QVExcelSheetBuilder::FindTopOneMergedCells(QVArray* merged)
 {
-    if (merged == nullptr)
+    if (merged == nullptr) {
         return nullptr;
+    }
     QVExcelMergedCell* top = nullptr;
     int topCount = 0;
     const long count = static_cast<long>(merged->count());
@@ -55,8 +59,9 @@ QVExcelMergedCell* QVExcelSheetBuilder::FindTopOneMergedCells(QVArray* merged)
 // those FindTopOneMergedCells would name one after the other.
 QVArray* QVExcelSheetBuilder::FixedCrossMergedCells(QVArray* merged)
 {
-    if (merged == nullptr)
+    if (merged == nullptr) {
         return nullptr;
+    }
     const long count = static_cast<long>(merged->count());
     std::vector<QVObject*> entries(static_cast<size_t>(count));
     std::vector<QVExcelMergedCell*> ranges(static_cast<size_t>(count));
@@ -67,8 +72,9 @@ QVArray* QVExcelSheetBuilder::FixedCrossMergedCells(QVArray* merged)
         ranges[i] = merged->objectAtIndexAs<QVExcelMergedCell>(i);
     }
     for (long i = 0; i < count; ++i) {
-        if (ranges[i] == nullptr)
+        if (ranges[i] == nullptr) {
             continue;
+        }
         for (long j = i + 1; j < count; ++j) {
             if (ranges[j] && ranges[j] != ranges[i] && ranges[i]->isCross(ranges[j])) {
                 ++crossing[i];
@@ -79,39 +85,46 @@ QVArray* QVExcelSheetBuilder::FixedCrossMergedCells(QVArray* merged)
     for (;;) {
         long top = -1;
         for (long i = 0; i < count; ++i) {
-            if (!removed[i] && crossing[i] > 0 && (top < 0 || crossing[i] > crossing[top]))
+            if (!removed[i] && crossing[i] > 0 && (top < 0 || crossing[i] > crossing[top])) {
                 top = i;
+            }
         }
-        if (top < 0)
+        if (top < 0) {
             break;
+        }
         // A range listed twice goes with all its entries, as a removal by identity does.
         QVExcelMergedCell* gone = ranges[top];
         for (long k = 0; k < count; ++k) {
-            if (removed[k] || ranges[k] != gone)
+            if (removed[k] || ranges[k] != gone) {
                 continue;
+            }
             removed[k] = true;
             for (long i = 0; i < count; ++i) {
-                if (!removed[i] && ranges[i] && ranges[i] != gone && ranges[i]->isCross(gone))
+                if (!removed[i] && ranges[i] && ranges[i] != gone && ranges[i]->isCross(gone)) {
                     --crossing[i];
+                }
             }
         }
     }
     auto* result = new QVArray();
     for (long i = 0; i < count; ++i) {
-        if (!removed[i])
+        if (!removed[i]) {
             result->addObject(entries[i]);
+        }
     }
     return result;
 }
 
 void QVExcelSheetBuilder::UpdateAllColumnsCellAlignment(QVArray* columns)
 {
-    if (columns == nullptr)
+    if (columns == nullptr) {
         return;
+    }
     const long count = static_cast<long>(columns->count());
     for (long i = 0; i < count; ++i) {
         auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column)
+        if (column) {
             QVExcelUtilities::UpdateColumnCellsAlignment(column->cells);
+        }
     }
 }

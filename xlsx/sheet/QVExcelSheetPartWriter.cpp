@@ -44,13 +44,16 @@ long countOf(QVArray* list)
 
 bool cellInLimits(QVExcelCell* cell, bool* limitExceeded)
 {
-    if (cell == nullptr || cell->stringItem == nullptr)
+    if (cell == nullptr || cell->stringItem == nullptr) {
         return true; // writes nothing anyway
+    }
     const QVExcelStringItem* item = cell->stringItem;
-    if (rowInLimits(item->rowIndex) && columnInLimits(item->columnIndex))
+    if (rowInLimits(item->rowIndex) && columnInLimits(item->columnIndex)) {
         return true;
-    if (beyondLimits(item->rowIndex, item->columnIndex))
+    }
+    if (beyondLimits(item->rowIndex, item->columnIndex)) {
         *limitExceeded = true;
+    }
     return false;
 }
 
@@ -65,8 +68,9 @@ QVExcelRow* rowWithinLimits(QVExcelRow* row, bool* limitExceeded)
         allInside = cellInLimits(row->cells->objectAtIndexAs<QVExcelCell>(i), &cut);
         *limitExceeded = *limitExceeded || cut;
     }
-    if (allInside)
+    if (allInside) {
         return row->retain();
+    }
     auto* kept = new QVExcelRow();
     kept->rowIndex = row->rowIndex;
     kept->height = row->height;
@@ -78,8 +82,9 @@ QVExcelRow* rowWithinLimits(QVExcelRow* row, bool* limitExceeded)
     }
     for (long i = 0; i < count; ++i) {
         auto* cell = row->cells->objectAtIndexAs<QVExcelCell>(i);
-        if (cellInLimits(cell, limitExceeded))
+        if (cellInLimits(cell, limitExceeded)) {
             kept->addCell(cell);
+        }
     }
     return kept;
 }
@@ -88,8 +93,9 @@ void writeEmptyWithAttributes(QVXMLFileWriter* writer, const char* name,
                               std::initializer_list<std::pair<const char*, const char*>> attributes)
 {
     writer->writeStartElement(name);
-    for (const auto& [key, value] : attributes)
+    for (const auto& [key, value] : attributes) {
         writer->writeAttribute(key, value);
+    }
     writer->writeEndElement();
 }
 
@@ -98,8 +104,9 @@ void writeColumns(QVXMLFileWriter* writer, QVArray* columns, bool* limitExceeded
     bool started = false;
     for (long i = 0; i < countOf(columns); ++i) {
         auto* column = columns->objectAtIndexAs<QVExcelColumn>(i);
-        if (column == nullptr)
+        if (column == nullptr) {
             continue;
+        }
         if (!columnInLimits(column->columnIndex)) {
             *limitExceeded = *limitExceeded || beyondLimits(1, column->columnIndex);
             continue;
@@ -110,8 +117,9 @@ void writeColumns(QVXMLFileWriter* writer, QVArray* columns, bool* limitExceeded
         }
         column->writeWithXMLWriter(writer);
     }
-    if (started)
+    if (started) {
         writer->writeEndElement();
+    }
 }
 
 void writeRows(QVXMLFileWriter* writer, QVArray* rows, bool* limitExceeded)
@@ -119,8 +127,9 @@ void writeRows(QVXMLFileWriter* writer, QVArray* rows, bool* limitExceeded)
     writer->writeStartElement("sheetData");
     for (long i = 0; i < countOf(rows); ++i) {
         auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
-        if (row == nullptr)
+        if (row == nullptr) {
             continue;
+        }
         if (!rowInLimits(row->rowIndex)) {
             *limitExceeded = *limitExceeded || beyondLimits(row->rowIndex, 1);
             continue;
@@ -137,8 +146,9 @@ void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limit
     bool started = false;
     for (long i = 0; i < countOf(mergedCells); ++i) {
         auto* merged = mergedCells->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (merged == nullptr)
+        if (merged == nullptr) {
             continue;
+        }
         const long lastRow = std::max(merged->start->row, merged->end->row);
         const long lastColumn = std::max(merged->start->column, merged->end->column);
         const long firstRow = std::min(merged->start->row, merged->end->row);
@@ -147,8 +157,9 @@ void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limit
             *limitExceeded = true;
             continue;
         }
-        if (firstRow < 1 || firstColumn < 1)
+        if (firstRow < 1 || firstColumn < 1) {
             continue;
+        }
         if (!started) {
             writer->writeStartElement("mergeCells");
             started = true;
@@ -157,8 +168,9 @@ void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limit
         writer->writeAttribute("ref", QVString::CharsOf(merged->mergerCellInfo()));
         writer->writeEndElement();
     }
-    if (started)
+    if (started) {
         writer->writeEndElement();
+    }
 }
 
 } // namespace
@@ -169,8 +181,9 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheet(QVString*
                                                                        QVArray* mergedCells)
 {
     Outcome outcome;
-    if (path == nullptr)
+    if (path == nullptr) {
         return outcome;
+    }
     QVString* folder = path->stringByDeletingLastPathComponent();
     QVFileManagerCreateDirectoryIfNeedS(folder);
     auto* writer = new QVXMLFileWriter(path, true);
@@ -205,16 +218,18 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheet(QVString*
 
 void QVExcelSheetPartWriter::AppendCSVField(std::string& out, const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr) {
         return;
+    }
     if (std::strpbrk(text, "\n\r\t;,\"") == nullptr) {
         out += text;
         return;
     }
     out += '"';
     for (const char* p = text; *p != '\0'; ++p) {
-        if (*p == '"')
+        if (*p == '"') {
             out += '"';
+        }
         out += *p;
     }
     out += '"';
@@ -226,12 +241,14 @@ QVString* QVExcelSheetPartWriter::NewCSVText(QVArray* items, bool* limitExceeded
     std::vector<std::pair<int, QVExcelStringItem*>> byRow;
     for (long i = 0; i < countOf(items); ++i) {
         auto* item = items->objectAtIndexAs<QVExcelStringItem>(i);
-        if (item == nullptr)
+        if (item == nullptr) {
             continue;
-        if (rowInLimits(item->rowIndex) && columnInLimits(item->columnIndex))
+        }
+        if (rowInLimits(item->rowIndex) && columnInLimits(item->columnIndex)) {
             byRow.emplace_back(item->rowIndex, item);
-        else if (beyondLimits(item->rowIndex, item->columnIndex) && limitExceeded != nullptr)
+        } else if (beyondLimits(item->rowIndex, item->columnIndex) && limitExceeded != nullptr) {
             *limitExceeded = true;
+        }
     }
     std::stable_sort(byRow.begin(), byRow.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -243,12 +260,14 @@ QVString* QVExcelSheetPartWriter::NewCSVText(QVArray* items, bool* limitExceeded
         int counter = 1;
         // The joined texts are autoreleased: one sheet can hold a million of them.
         std::optional<QVAutoReleasePoolScope> rowPool;
-        if (next < byRow.size() && byRow[next].first == row)
+        if (next < byRow.size() && byRow[next].first == row) {
             rowPool.emplace();
+        }
         for (; next < byRow.size() && byRow[next].first == row; ++next) {
             QVExcelStringItem* item = byRow[next].second;
-            if (item->columnIndex > counter)
+            if (item->columnIndex > counter) {
                 text.append(static_cast<size_t>(item->columnIndex - counter), '\t');
+            }
             AppendCSVField(text, QVString::CharsOf(item->content()));
             counter = item->columnIndex;
         }
@@ -261,8 +280,9 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteCSV(QVString* path,
                                                                  bool skipWhenEmpty)
 {
     Outcome outcome;
-    if (path == nullptr)
+    if (path == nullptr) {
         return outcome;
+    }
     QVString* text = NewCSVText(items, &outcome.limitExceeded);
     // The byte order mark alone: no row.
     if (skipWhenEmpty && text->byteLength() <= 3) {
@@ -272,8 +292,9 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteCSV(QVString* path,
     }
     QVFileManagerCreateDirectoryIfNeedS(path->stringByDeletingLastPathComponent());
     outcome.written = text->writeToFileWithEncoding(path, true, true, QVStringEncodingUTF16);
-    if (!outcome.written)
+    if (!outcome.written) {
         QV_LOG("Error: csv writeToFile, %s", QVString::CharsOf(path));
+    }
     text->release();
     return outcome;
 }

@@ -82,38 +82,44 @@ const char* QVExcelStyle::className()
 bool QVExcelStyle::existNumberFormat_NoLock(int numFmtId)
 {
     for (int64_t i = 0; i < numFmts->count(); ++i) {
-        if (numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i)->numFmtId == numFmtId)
+        if (numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i)->numFmtId == numFmtId) {
             return true;
+        }
     }
     return false;
 }
 
 int QVExcelStyle::collectNumberFormat(QVString* code)
 {
-    if (code == nullptr)
+    if (code == nullptr) {
         return -1;
+    }
     std::lock_guard<std::mutex> lock(numFmtsMutex_);
     for (int64_t i = 0; i < numFmts->count(); ++i) {
         auto* format = numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i);
-        if (format->formatCode && format->formatCode->isEqualToString(code))
+        if (format->formatCode && format->formatCode->isEqualToString(code)) {
             return format->numFmtId;
+        }
     }
     int id = kFirstCustomNumFmtId;
-    while (existNumberFormat_NoLock(id))
+    while (existNumberFormat_NoLock(id)) {
         ++id;
+    }
     addOwned(numFmts, new QVExcelStyleNumFmt(id, code));
     return id;
 }
 
 int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
 {
-    if (font == nullptr)
+    if (font == nullptr) {
         return -1;
+    }
     std::lock_guard<std::mutex> lock(fontsMutex_);
     const int64_t count = fonts->count();
     for (int64_t i = 0; i < count; ++i) {
-        if (fonts->objectAtIndexAs<QVExcelStyleFont>(i)->isEqualToFont(font))
+        if (fonts->objectAtIndexAs<QVExcelStyleFont>(i)->isEqualToFont(font)) {
             return static_cast<int>(i);
+        }
     }
     fonts->addObject(font);
     return static_cast<int>(count);
@@ -128,25 +134,30 @@ int QVExcelStyle::collectCellXfs(int numFmtId, int fontId, int fillId,
                                  const QVExcel_Xf_Alignment& alignment)
 {
     // Lists only grow, so ids checked here stay valid; each lock is let go before the next.
-    if (numFmtId < 0)
+    if (numFmtId < 0) {
         numFmtId = 0;
+    }
     if (numFmtId >= kFirstCustomNumFmtId) {
         std::lock_guard<std::mutex> lock(numFmtsMutex_);
-        if (!existNumberFormat_NoLock(numFmtId))
+        if (!existNumberFormat_NoLock(numFmtId)) {
             numFmtId = 0;
+        }
     }
-    if (fontId < 0 || fontId >= fontCount())
+    if (fontId < 0 || fontId >= fontCount()) {
         fontId = 0;
-    if (fillId < 0 || fillId >= fillCount())
+    }
+    if (fillId < 0 || fillId >= fillCount()) {
         fillId = 0;
+    }
 
     std::lock_guard<std::mutex> lock(cellXfsMutex_);
     const int64_t count = cellXfs->count();
     for (int64_t i = 0; i < count; ++i) {
         auto* xf = cellXfs->objectAtIndexAs<QVExcelStyleXf>(i);
         if (xf->numFmtId == numFmtId && xf->fontId == fontId && xf->fillId == fillId &&
-            QVExcel_IsEqualAlignment(xf->alignment, alignment))
+            QVExcel_IsEqualAlignment(xf->alignment, alignment)) {
             return static_cast<int>(i);
+        }
     }
     QVExcelStyleXf* xf = QVExcelStyleXf::defaultXf();
     xf->numFmtId = numFmtId;

@@ -9,8 +9,9 @@ namespace {
 void writeSide(QVXMLFileWriter* writer, const char* name, const QVExcelStyleBorder::Side& side)
 {
     writer->writeStartElement(name);
-    if (side.style[0])
+    if (side.style[0]) {
         writer->writeAttribute("style", side.style);
+    }
     if (side.color[0]) {
         writer->writeStartElement("color");
         writer->writeAttribute("rgb", side.color);
@@ -41,8 +42,9 @@ const char* QVExcelStyleBorder::className()
 
 void QVExcelStyleBorder::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     writer->writeStartElement("border");
     writeSide(writer, "left", left);
     writeSide(writer, "right", right);

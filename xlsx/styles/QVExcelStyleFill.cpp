@@ -35,16 +35,18 @@ const char* QVExcelStyleFill::className()
 
 void QVExcelStyleFill::setForegroundColor(QVColor* color)
 {
-    if (color)
+    if (color) {
         color->retain();
+    }
     QVReleaseAndClear(foregroundColor);
     foregroundColor = color;
 }
 
 void QVExcelStyleFill::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     writer->writeStartElement("fill");
     writer->writeStartElement("patternFill");
     writer->writeAttribute("patternType", patternType);

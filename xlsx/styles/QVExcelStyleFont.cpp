@@ -16,10 +16,12 @@ int channel(float component)
 {
     // A colour from a page may carry components outside 0..1 or NaN; two hex digits must
     // still come out.
-    if (!(component > 0.0f))
+    if (!(component > 0.0f)) {
         return 0;
-    if (component >= 1.0f)
+    }
+    if (component >= 1.0f) {
         return 255;
+    }
     return static_cast<int>(component * 255.0f);
 }
 
@@ -47,8 +49,9 @@ QVExcelStyleFont::QVExcelStyleFont(const QVExcel_Font& record, QVColor* fontColo
 {
     // The record may come from anywhere: make sure its name ends inside the array.
     font.name[sizeof(font.name) - 1] = '\0';
-    if (fontColor)
+    if (fontColor) {
         color = fontColor->retain();
+    }
 }
 
 QVExcelStyleFont::~QVExcelStyleFont()
@@ -74,8 +77,9 @@ const char* QVExcelStyleFont::className()
 
 bool QVExcelStyleFont::isEqualToFont(const QVExcelStyleFont* other) const
 {
-    if (other == nullptr)
+    if (other == nullptr) {
         return false;
+    }
     // Cheap tests first: a workbook's font list is searched for every cell.
     return (font.bold != 0) == (other->font.bold != 0) &&
            (font.italic != 0) == (other->font.italic != 0) && sameColor(color, other->color) &&
@@ -84,8 +88,9 @@ bool QVExcelStyleFont::isEqualToFont(const QVExcelStyleFont* other) const
 
 void QVExcelStyleFont::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     char argb[9];
     QVExcelStyleColorARGB(color, argb);
     std::string storage;

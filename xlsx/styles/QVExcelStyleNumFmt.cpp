@@ -9,8 +9,9 @@
 
 QVExcelStyleNumFmt::QVExcelStyleNumFmt(int id, QVString* code) : numFmtId(id)
 {
-    if (code)
+    if (code) {
         formatCode = code->retain();
+    }
 }
 
 QVExcelStyleNumFmt::~QVExcelStyleNumFmt()
@@ -36,8 +37,9 @@ const char* QVExcelStyleNumFmt::className()
 
 void QVExcelStyleNumFmt::writeWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     std::string storage;
     const char* code = QVString::CharsOf(formatCode);
     const size_t length = formatCode ? static_cast<size_t>(formatCode->byteLength()) : 0;

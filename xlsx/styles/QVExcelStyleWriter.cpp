@@ -22,12 +22,14 @@ template <typename Element, typename Write>
 void writeSection(QVXMLFileWriter* writer, const char* name, QVArray* list, Write write)
 {
     const int64_t count = list->count();
-    if (count == 0)
+    if (count == 0) {
         return;
+    }
     writer->writeStartElement(name);
     writer->writeAttributeFormat("count", "%d", static_cast<int>(count));
-    for (int64_t i = 0; i < count; ++i)
+    for (int64_t i = 0; i < count; ++i) {
         write(list->objectAtIndexAs<Element>(i));
+    }
     writer->writeEndElement();
 }
 
@@ -35,8 +37,9 @@ void writeSection(QVXMLFileWriter* writer, const char* name, QVArray* list, Writ
 
 bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
 {
-    if (workFolder == nullptr)
+    if (workFolder == nullptr) {
         return false;
+    }
     const char* root = QVString::CharsOf(workFolder);
     const std::string base(root ? root : "");
     QVFileManagerCreateDirectoryIfNeed((base + QVExcelPartPaths::kWorkbookFolder).c_str());

@@ -8,28 +8,36 @@ namespace {
 
 void writeApplyFlags(QVXMLFileWriter* writer, const QVExcelStyleXf& xf)
 {
-    if (xf.applyAlignment)
+    if (xf.applyAlignment) {
         writer->writeAttribute("applyAlignment", "1");
-    if (xf.applyFont)
+    }
+    if (xf.applyFont) {
         writer->writeAttribute("applyFont", "1");
-    if (xf.applyNumberFormat)
+    }
+    if (xf.applyNumberFormat) {
         writer->writeAttribute("applyNumberFormat", "1");
-    if (xf.applyFill)
+    }
+    if (xf.applyFill) {
         writer->writeAttribute("applyFill", "1");
-    if (xf.applyBorder)
+    }
+    if (xf.applyBorder) {
         writer->writeAttribute("applyBorder", "1");
-    if (xf.applyProtection)
+    }
+    if (xf.applyProtection) {
         writer->writeAttribute("applyProtection", "1");
+    }
 }
 
 void writeName(QVXMLFileWriter* writer, const char* attribute, const char* name, size_t size)
 {
     // The record's arrays are filled by bounded copies; an unterminated one is not written.
     bool terminated = false;
-    for (size_t i = 0; i < size && !terminated; ++i)
+    for (size_t i = 0; i < size && !terminated; ++i) {
         terminated = name[i] == '\0';
-    if (terminated && name[0] != '\0')
+    }
+    if (terminated && name[0] != '\0') {
         writer->writeAttribute(attribute, name);
+    }
 }
 
 } // namespace
@@ -60,8 +68,9 @@ QVExcelStyleXf* QVExcelStyleXf::defaultXf()
 
 void QVExcelStyleXf::writeCellStyleXfWithXMLWriter(QVXMLFileWriter* writer)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     writer->writeStartElement("xf");
     writer->writeAttributeFormat("numFmtId", "%d", numFmtId);
     writer->writeAttributeFormat("fontId", "%d", fontId);
@@ -77,8 +86,9 @@ void QVExcelStyleXf::writeCellStyleXfWithXMLWriter(QVXMLFileWriter* writer)
 
 void QVExcelStyleXf::writeCellXfWithXMLWriter(QVXMLFileWriter* writer, bool wrapText)
 {
-    if (writer == nullptr)
+    if (writer == nullptr) {
         return;
+    }
     writer->writeStartElement("xf");
     writer->writeAttributeFormat("numFmtId", "%d", numFmtId);
     writer->writeAttributeFormat("fontId", "%d", fontId);
@@ -89,8 +99,9 @@ void QVExcelStyleXf::writeCellXfWithXMLWriter(QVXMLFileWriter* writer, bool wrap
     writer->writeStartElement("alignment");
     writeName(writer, "horizontal", alignment.horizontal, sizeof(alignment.horizontal));
     writeName(writer, "vertical", alignment.vertical, sizeof(alignment.vertical));
-    if (wrapText)
+    if (wrapText) {
         writer->writeAttribute("wrapText", "1");
+    }
     writer->writeEndElement();
     writer->writeEndElement();
 }

@@ -44,15 +44,17 @@ bool parseHexToken(const char* tok, unsigned* value)
 char* nextLineToken(char** p)
 {
     char* s = *p;
-    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n')
+    while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') {
         ++s;
+    }
     if (!*s) {
         *p = s;
         return nullptr;
     }
     char* start = s;
-    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
+    while (*s && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n') {
         ++s;
+    }
     if (*s) {
         *s++ = '\0';
     }

@@ -82,8 +82,9 @@ void GlobalParams::parseLine(char* buf, GString* fileName, int line, int include
     GList* tokens = new GList();
     char* p1 = buf;
     while (*p1) {
-        while (*p1 && isSpace(*p1))
+        while (*p1 && isSpace(*p1)) {
             ++p1;
+        }
         if (!*p1) {
             break;
         }

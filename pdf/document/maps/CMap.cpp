@@ -57,8 +57,9 @@ bool inLoadChain(GString* collection, GString* name)
 // Locale-free, unlike atoi.
 int parseInt(const char* s)
 {
-    while (*s == ' ' || *s == '\t')
+    while (*s == ' ' || *s == '\t') {
         ++s;
+    }
     bool neg = false;
     if (*s == '-' || *s == '+') {
         neg = *s == '-';
@@ -73,10 +74,12 @@ int parseInt(const char* s)
     if (neg) {
         v = -v;
     }
-    if (v > INT_MAX)
+    if (v > INT_MAX) {
         return INT_MAX;
-    if (v < INT_MIN)
+    }
+    if (v < INT_MIN) {
         return INT_MIN;
+    }
     return static_cast<int>(v);
 }
 

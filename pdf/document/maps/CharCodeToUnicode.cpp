@@ -123,8 +123,9 @@ CharCodeToUnicode* CharCodeToUnicode::parseCIDToUnicode(GString* fileName, GStri
             mapA = static_cast<Unicode*>(greallocn(mapA, static_cast<int>(size), sizeof(Unicode)));
         }
         const char* s = buf;
-        while (*s == ' ' || *s == '\t')
+        while (*s == ' ' || *s == '\t') {
             ++s;
+        }
         unsigned u = 0;
         int n = 0;
         for (int d; (d = hexDigitValue(*s)) >= 0; ++s, ++n) {
@@ -376,10 +377,12 @@ void CharCodeToUnicode::parseCMap1(int (*getCharFunc)(void*), void* data, int nB
                 }
                 if (low > maxCode || high > maxCode) {
                     error(errSyntaxWarning, -1, "Invalid entry in bfrange block in ToUnicode CMap");
-                    if (low > maxCode)
+                    if (low > maxCode) {
                         low = maxCode;
-                    if (high > maxCode)
+                    }
+                    if (high > maxCode) {
                         high = maxCode;
+                    }
                 }
                 if (!std::strcmp(tok3, "[")) {
                     // 64-bit so that a range ending at 0xFFFFFFFF cannot wrap.

@@ -135,29 +135,33 @@ const int zapfDingbatsUnicodeMapRangesLen = 30;
 int mapUTF8(Unicode u, char* buf, int bufSize)
 {
     if (u <= 0x7f) {
-        if (bufSize < 1)
+        if (bufSize < 1) {
             return 0;
+        }
         buf[0] = static_cast<char>(u);
         return 1;
     }
     if (u <= 0x7ff) {
-        if (bufSize < 2)
+        if (bufSize < 2) {
             return 0;
+        }
         buf[0] = static_cast<char>(0xc0 | (u >> 6));
         buf[1] = static_cast<char>(0x80 | (u & 0x3f));
         return 2;
     }
     if (u <= 0xffff) {
-        if (bufSize < 3)
+        if (bufSize < 3) {
             return 0;
+        }
         buf[0] = static_cast<char>(0xe0 | (u >> 12));
         buf[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3f));
         buf[2] = static_cast<char>(0x80 | (u & 0x3f));
         return 3;
     }
     if (u <= 0x10ffff) {
-        if (bufSize < 4)
+        if (bufSize < 4) {
             return 0;
+        }
         buf[0] = static_cast<char>(0xf0 | (u >> 18));
         buf[1] = static_cast<char>(0x80 | ((u >> 12) & 0x3f));
         buf[2] = static_cast<char>(0x80 | ((u >> 6) & 0x3f));

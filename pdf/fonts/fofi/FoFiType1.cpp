@@ -54,8 +54,8 @@ FoFiType1* FoFiType1::load(const char* fileName)
 }
 
 FoFiType1::FoFiType1(const char* fileA, int lenA, bool freeFileDataA)
-    : FoFiBase(fileA, lenA, freeFileDataA), name(nullptr),
-      encoding(nullptr), fontMatrix{0.001, 0, 0, 0.001, 0, 0}, parsed(false)
+    : FoFiBase(fileA, lenA, freeFileDataA), name(nullptr), encoding(nullptr),
+      fontMatrix{0.001, 0, 0, 0.001, 0, 0}, parsed(false)
 {
     undoPFB();
 }

@@ -48,11 +48,11 @@ FoFiType1C* FoFiType1C::load(const char* fileName)
 }
 
 FoFiType1C::FoFiType1C(const char* fileA, int lenA, bool freeFileDataA)
-    : FoFiBase(fileA, lenA, freeFileDataA), ops{}, nOps(0), name(nullptr),
-      encoding(nullptr), nameIdx{}, topDictIdx{}, stringIdx{}, gsubrIdx{},
-      charStringsIdx{}, topDict{}, privateDicts(nullptr), nGlyphs(0), nFDs(0), fdSelect(nullptr),
-      charset(nullptr), charsetLength(0), gsubrBias(0), parsedOk(false), nHints(0),
-      widthPending(false), openPath(false)
+    : FoFiBase(fileA, lenA, freeFileDataA), ops{}, nOps(0), name(nullptr), encoding(nullptr),
+      nameIdx{}, topDictIdx{}, stringIdx{}, gsubrIdx{}, charStringsIdx{}, topDict{},
+      privateDicts(nullptr), nGlyphs(0), nFDs(0), fdSelect(nullptr), charset(nullptr),
+      charsetLength(0), gsubrBias(0), parsedOk(false), nHints(0), widthPending(false),
+      openPath(false)
 { }
 
 namespace {

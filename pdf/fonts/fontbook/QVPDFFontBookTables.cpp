@@ -12,8 +12,9 @@ std::string asciiLower(const char* s)
 {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     return out;
 }
@@ -31,8 +32,9 @@ Plist::dictionary_type QVPDFFontBookTables::Parse(const char* bytes, long long s
     try {
         Plist::Object root;
         PlistReader::readPlist(bytes, size, root);
-        if (const auto* dict = root.get<Plist::dictionary_type>())
+        if (const auto* dict = root.get<Plist::dictionary_type>()) {
             return *dict;
+        }
     } catch (const std::exception& e) {
         QV_LOG("Error, font table: %s", e.what());
     }
@@ -64,19 +66,23 @@ const Plist::dictionary_type& QVPDFFontBookTables::Replacement()
 bool QVPDFFontBookTables::FindStandardName(const Plist::dictionary_type& book, const char* name,
                                            std::string* fullName)
 {
-    if (!name)
+    if (!name) {
         return false;
+    }
     for (const auto& family : book) {
         const auto* faces = family.second.get<Plist::dictionary_type>();
-        if (!faces)
+        if (!faces) {
             continue;
+        }
         for (const auto& entry : *faces) {
             const auto* face = entry.second.get<Plist::dictionary_type>();
-            if (!face)
+            if (!face) {
                 continue;
+            }
             const std::string* full = stringValue(*face, "Full name");
-            if (!full)
+            if (!full) {
                 continue;
+            }
             const char* how = nullptr;
             if (*full == name) {
                 how = "1.通过Full Name找到最匹配的Font Name[%s]=%s";
@@ -87,11 +93,13 @@ bool QVPDFFontBookTables::FindStandardName(const Plist::dictionary_type& book, c
                        ps && *ps == name) {
                 how = "1.通过PostScript Name找到最匹配的Font Name[%s]=%s";
             }
-            if (!how)
+            if (!how) {
                 continue;
+            }
             QV_LOG(how, name, full->c_str());
-            if (fullName)
+            if (fullName) {
                 *fullName = *full;
+            }
             return true;
         }
     }
@@ -104,18 +112,21 @@ QVPDFFontBookTables::ReplacementList QVPDFFontBookTables::PrepareReplacement(
     ReplacementList prepared;
     for (const auto& entry : table) {
         const auto* names = entry.second.get<Plist::array_type>();
-        if (!names)
+        if (!names) {
             continue;
+        }
         ReplacementFamily family;
         family.family = entry.first;
         for (const auto& listed : *names) {
             const std::string* bookName = listed.get<std::string>();
-            if (!bookName)
+            if (!bookName) {
                 continue;
+            }
             std::string book = asciiLower(bookName->c_str());
             for (char& c : book) {
-                if (c == '_' || c == '-' || c == ',' || c == '+' || c == '@')
+                if (c == '_' || c == '-' || c == ',' || c == '+' || c == '@') {
                     c = ' ';
+                }
             }
             family.names.emplace_back(*bookName, std::move(book));
         }
@@ -133,8 +144,9 @@ bool QVPDFFontBookTables::FindReplaceName(const Plist::dictionary_type& table, c
 bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const char* name,
                                           std::string* family)
 {
-    if (!name || !*name)
+    if (!name || !*name) {
         return false;
+    }
     const std::string lower = asciiLower(name);
     for (const ReplacementFamily& entry : table) {
         for (const auto& listed : entry.names) {
@@ -143,11 +155,13 @@ bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const ch
             const bool matched = listed.first == name ||
                                  (!book.empty() && lower.find(book) != std::string::npos) ||
                                  book.find(lower) != std::string::npos;
-            if (!matched)
+            if (!matched) {
                 continue;
+            }
             QV_LOG("bookFontNameA[%s]", listed.first.c_str());
-            if (family)
+            if (family) {
                 *family = entry.family;
+            }
             return true;
         }
     }
@@ -160,21 +174,26 @@ QVPDFFontBookTables::StandardNameIndex QVPDFFontBookTables::IndexStandardNames(
     StandardNameIndex index;
     for (const auto& family : book) {
         const auto* faces = family.second.get<Plist::dictionary_type>();
-        if (!faces)
+        if (!faces) {
             continue;
+        }
         for (const auto& entry : *faces) {
             const auto* face = entry.second.get<Plist::dictionary_type>();
-            if (!face)
+            if (!face) {
                 continue;
+            }
             const std::string* full = stringValue(*face, "Full name");
-            if (!full)
+            if (!full) {
                 continue;
+            }
             // The first face in walk order that carries a name answers for it.
             index.emplace(*full, *full);
-            if (const std::string* word = stringValue(*face, "Word name"))
+            if (const std::string* word = stringValue(*face, "Word name")) {
                 index.emplace(*word, *full);
-            if (const std::string* ps = stringValue(*face, "PostScript name"))
+            }
+            if (const std::string* ps = stringValue(*face, "PostScript name")) {
                 index.emplace(*ps, *full);
+            }
         }
     }
     return index;
@@ -183,13 +202,16 @@ QVPDFFontBookTables::StandardNameIndex QVPDFFontBookTables::IndexStandardNames(
 bool QVPDFFontBookTables::FindStandardName(const StandardNameIndex& index, const char* name,
                                            std::string* fullName)
 {
-    if (!name)
+    if (!name) {
         return false;
+    }
     auto found = index.find(name);
-    if (found == index.end())
+    if (found == index.end()) {
         return false;
-    if (fullName)
+    }
+    if (fullName) {
         *fullName = found->second;
+    }
     return true;
 }
 

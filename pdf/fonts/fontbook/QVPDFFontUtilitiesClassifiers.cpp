@@ -33,17 +33,20 @@ static_assert(sizeof m_trimTyle / sizeof m_trimTyle[0] == 88, "88 style words");
 template <size_t N> bool containsKeyword(QVString* name, const char* const (&keywords)[N])
 {
     const char* chars = QVString::CharsOf(name);
-    if (!chars || !*chars)
+    if (!chars || !*chars) {
         return false;
+    }
     // ASCII letters only: multi-byte characters (the CJK keywords among them) stay as they are.
     std::string lower(chars, static_cast<size_t>(name->byteLength()));
     for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
+        if (c >= 'A' && c <= 'Z') {
             c = static_cast<char>(c - 'A' + 'a');
+        }
     }
     for (const char* keyword : keywords) {
-        if (std::strstr(lower.c_str(), keyword))
+        if (std::strstr(lower.c_str(), keyword)) {
             return true;
+        }
     }
     return false;
 }
@@ -130,11 +133,13 @@ const char* const kFixedWidthWords[] = {
 
 void TrimFontNameStyle(char* buffer)
 {
-    if (!buffer)
+    if (!buffer) {
         return;
+    }
     for (char* p = buffer; *p; ++p) {
-        if (*p == '_' || *p == '-' || *p == ',' || *p == '+' || *p == '@')
+        if (*p == '_' || *p == '-' || *p == ',' || *p == '+' || *p == '@') {
             *p = ' ';
+        }
     }
     qv_remove_substrings(buffer, m_trimTyle,
                          static_cast<int>(sizeof m_trimTyle / sizeof m_trimTyle[0]), true);
@@ -200,14 +205,16 @@ QVArray* QVPDFFontUtilities::ComponentsSeparatedByWords(QVString* name)
 {
     QVArray* words = new QVArray();
     const char* chars = QVString::CharsOf(name);
-    if (!chars || !*chars)
+    if (!chars || !*chars) {
         return words;
+    }
     const int announced = utf8_look_for_table[static_cast<unsigned char>(chars[0])];
     if (announced > 1) {
         // A name in a script without blanks between words: its first character stands alone.
         int size = 1;
-        while (size < announced && (static_cast<unsigned char>(chars[size]) & 0xC0) == 0x80)
+        while (size < announced && (static_cast<unsigned char>(chars[size]) & 0xC0) == 0x80) {
             ++size;
+        }
         QVString* first = new QVString(static_cast<long>(size), chars);
         words->addObject(first);
         first->release(true);
@@ -215,11 +222,13 @@ QVArray* QVPDFFontUtilities::ComponentsSeparatedByWords(QVString* name)
     }
     const char* p = chars;
     while (*p) {
-        while (*p == ' ')
+        while (*p == ' ') {
             ++p;
+        }
         const char* start = p;
-        while (*p && *p != ' ')
+        while (*p && *p != ' ') {
             ++p;
+        }
         if (p > start) {
             QVString* word = new QVString(static_cast<long>(p - start), start);
             words->addObject(word);

@@ -20,20 +20,24 @@ bool looksNull(const char* name)
 {
     for (const char* p = name; *p; ++p) {
         if ((p[0] | 0x20) == 'n' && (p[1] | 0x20) == 'u' && (p[2] | 0x20) == 'l' &&
-            (p[3] | 0x20) == 'l')
+            (p[3] | 0x20) == 'l') {
             return true;
+        }
     }
     return false;
 }
 
 void applyNameFlags(QVString* baseFontName, bool* isBold, bool* isItalic, bool* isAllCap)
 {
-    if (!*isAllCap && QVPDFFontUtilities::isAllCapFontName(baseFontName))
+    if (!*isAllCap && QVPDFFontUtilities::isAllCapFontName(baseFontName)) {
         *isAllCap = true;
-    if (!*isBold && QVPDFFontUtilities::isBoldFontName(baseFontName))
+    }
+    if (!*isBold && QVPDFFontUtilities::isBoldFontName(baseFontName)) {
         *isBold = true;
-    if (!*isItalic && QVPDFFontUtilities::isItalicFontName(baseFontName))
+    }
+    if (!*isItalic && QVPDFFontUtilities::isItalicFontName(baseFontName)) {
         *isItalic = true;
+    }
 }
 
 } // namespace
@@ -95,10 +99,12 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFontNames(QVStrin
                                                                          QVString* name3)
 {
     QVString* found = FontBookReplace_FindReplaceNameByFontName(name1);
-    if (!found)
+    if (!found) {
         found = FontBookReplace_FindReplaceNameByFontName(name2);
-    if (!found)
+    }
+    if (!found) {
         found = FontBookReplace_FindReplaceNameByFontName(name3);
+    }
     QV_LOG("FontBookReplace_FindReplaceNameByFontNames:%s ==> %s", charsOrNull(name1),
            charsOrNull(found));
     return found;
@@ -138,19 +144,22 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
         if (!result) {
             applyNameFlags(baseFontName, isBold, isItalic, isAllCap);
             if (*isSerif) {
-                if (isSansSerifFontName(baseFontName))
+                if (isSansSerifFontName(baseFontName)) {
                     *isSerif = false;
+                }
             } else if (isSerifFontName(baseFontName)) {
                 *isSerif = true;
             }
-            if (!*isFixedWidth && isFixedWidthFontName(baseFontName))
+            if (!*isFixedWidth && isFixedWidthFontName(baseFontName)) {
                 *isFixedWidth = true;
+            }
             if (isSymbolFontName(baseFontName) || isMathFontName(baseFontName)) {
                 QV_LOG("特殊字体, 不适合替换字体");
             } else {
                 QV_LOG("============= 根据字体Style使用替换规则 ================");
-                if (usedStyleRule)
+                if (usedStyleRule) {
                     *usedStyleRule = true;
+                }
                 const char* rule = "Arial";
                 if (*isFixedWidth) {
                     rule = *isSerif ? "Courier New" : "Consolas";
@@ -162,8 +171,9 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
                     black->release(true);
                 } else if (isNarrowFontName(baseFontName)) {
                     QVString* narrow = new QVString(-1, "Arial Narrow");
-                    if (SystemFont_IsFontNameExist(narrow, true))
+                    if (SystemFont_IsFontNameExist(narrow, true)) {
                         rule = "Arial Narrow";
+                    }
                     narrow->release(true);
                 }
                 result = new QVString(-1, rule);
@@ -175,9 +185,10 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
         QVLog("结果==>");
         QVLog("FontBookReplace_FindReplaceNameByFont-fontName1: %s", charsOrNull(fontName));
         QVLog("FontBookReplace_FindReplaceNameByFont-fontFamilyName1: %s", charsOrNull(familyName));
-        if (result)
+        if (result) {
             QVLog("FontBookReplace_FindReplaceNameByFont-fontSystemReplaceName1: %s",
                   charsOrNull(result));
+        }
     }
     return result;
 }

@@ -78,8 +78,9 @@ QVString* fallbackName()
 QVDictionary* dictionary(Language language, bool checkInstalled)
 {
     QVDictionary* dict = gDictionaries[language].load(std::memory_order_acquire);
-    if (dict)
+    if (dict) {
         return dict;
+    }
     std::lock_guard<std::mutex> lock(gDictionaryMutex[language]);
     dict = gDictionaries[language].load(std::memory_order_relaxed);
     if (!dict) {
@@ -92,11 +93,13 @@ QVDictionary* dictionary(Language language, bool checkInstalled)
 QVString* localizedName(Language language, QVString* name, bool checkInstalled)
 {
     QVDictionary* dict = dictionary(language, checkInstalled);
-    if (dict->count() == 0)
+    if (dict->count() == 0) {
         return fallbackName();
+    }
     if (name && QVString::CharsOf(name)) {
-        if (QVObject* value = dict->objectForKey(name))
+        if (QVObject* value = dict->objectForKey(name)) {
             return static_cast<QVString*>(value);
+        }
     }
     return static_cast<QVString*>(dict->value(0));
 }
@@ -107,8 +110,9 @@ void _QVPDFFontUtilities_ForgetLocalizedDictionaries()
 {
     for (int i = 0; i < kLanguageCount; ++i) {
         std::lock_guard<std::mutex> lock(gDictionaryMutex[i]);
-        if (QVDictionary* dict = gDictionaries[i].exchange(nullptr))
+        if (QVDictionary* dict = gDictionaries[i].exchange(nullptr)) {
             dict->release(true);
+        }
     }
 }
 
@@ -131,8 +135,9 @@ QVDictionary* CreateLocalizedFontNameDict(const QVLocalizedFontTable& table, boo
                 break;
             }
         }
-        if (!font)
+        if (!font) {
             continue;
+        }
         QVString* value = new QVString(-1, font);
         value->length();
         for (const char* const* generic = genericFontNames[cls]; *generic; ++generic) {

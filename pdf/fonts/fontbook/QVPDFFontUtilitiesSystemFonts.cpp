@@ -54,8 +54,9 @@ std::string normalizedName(const char* s)
     std::string out;
     for (; *s; ++s) {
         const char c = *s;
-        if (c == '.')
+        if (c == '.') {
             continue;
+        }
         out.push_back((c == '_' || c == '-' || c == ',' || c == '+' || c == '@') ? ' ' : c);
     }
     return out;
@@ -65,8 +66,9 @@ std::string withoutBlanks(const std::string& s)
 {
     std::string out;
     for (char c : s) {
-        if (c != ' ')
+        if (c != ' ') {
             out.push_back(c);
+        }
     }
     return out;
 }
@@ -76,12 +78,14 @@ InstalledFonts* buildInstalledFonts()
     QV_LOG("Init Static m_mSystemFonts using Core Text...");
     auto* installed = new InstalledFonts();
     std::vector<QVFontCatalogFace> faces = _QVPDFFontUtilities_Catalog()->installedFaces();
-    if (faces.empty() && QVLogIsEnabled())
+    if (faces.empty() && QVLogIsEnabled()) {
         QVLog("Failed to get system font URLs.");
+    }
     for (const QVFontCatalogFace& face : faces) {
         if (face.path.empty() || face.path.size() > 1023 || face.family.empty() ||
-            face.style.empty())
+            face.style.empty()) {
             continue;
+        }
         QVPDFSystemFont record;
         std::memset(&record, 0, sizeof record);
         _qv_font_copy_cut(record.family, sizeof record.family, face.family.c_str());
@@ -99,8 +103,9 @@ InstalledFonts* buildInstalledFonts()
         NormalizedNames names;
         names.cand = normalizedName(record.fullName);
         names.candTight = withoutBlanks(names.cand);
-        if (record.postScriptName[0])
+        if (record.postScriptName[0]) {
             names.postScript = normalizedName(record.postScriptName);
+        }
         installed->fonts.push_back(record);
         installed->normalized.push_back(std::move(names));
         QV_LOG("font_fullNameA[%d]: %s (font_familyA: %s, font_styleA: %s, font_face_index: %d, "
@@ -116,8 +121,9 @@ InstalledFonts* buildInstalledFonts()
 const InstalledFonts& installedFonts()
 {
     InstalledFonts* installed = gInstalled.load(std::memory_order_acquire);
-    if (installed)
+    if (installed) {
         return *installed;
+    }
     std::lock_guard<std::mutex> lock(gBuildMutex);
     installed = gInstalled.load(std::memory_order_relaxed);
     if (!installed) {
@@ -158,8 +164,9 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
     const auto log = [](const char* pass) { QV_LOG("%s", pass); };
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
-        if (n.cand.empty())
+        if (n.cand.empty()) {
             continue;
+        }
         if (equalsIgnoringCase(nameStyle, n.cand)) {
             log("1. 等于1");
             return static_cast<int>(i);
@@ -171,15 +178,17 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
     }
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
-        if (n.cand.empty() || n.postScript.empty())
+        if (n.cand.empty() || n.postScript.empty()) {
             continue;
+        }
         if (equalsIgnoringCase(nameStyle, n.postScript)) {
             log("1. 等于1");
             return static_cast<int>(i);
         }
     }
-    if (fullMatch)
+    if (fullMatch) {
         return -1;
+    }
     if (haveNoStyle) {
         for (size_t i = 0; i < count; ++i) {
             const NormalizedNames& n = installed.normalized[i];
@@ -191,8 +200,9 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
     }
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
-        if (n.cand.empty())
+        if (n.cand.empty()) {
             continue;
+        }
         if (equalsIgnoringCase(nameStyle, n.candTight)) {
             log("3. 等于[去掉Style][去掉空格]1");
             return static_cast<int>(i);
@@ -202,12 +212,14 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
             return static_cast<int>(i);
         }
     }
-    if (!haveNoStyle)
+    if (!haveNoStyle) {
         return -1;
+    }
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
-        if (n.cand.empty())
+        if (n.cand.empty()) {
             continue;
+        }
         if (contains(n.cand, noStyle)) {
             log("4. 包含[去掉Style]1");
             return static_cast<int>(i);
@@ -219,8 +231,9 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
     }
     for (size_t i = 0; i < count; ++i) {
         const NormalizedNames& n = installed.normalized[i];
-        if (n.cand.empty() || n.candTight.empty())
+        if (n.cand.empty() || n.candTight.empty()) {
             continue;
+        }
         if (contains(n.candTight, noStyle)) {
             log("5. 包含[去掉Style][去掉空格]1");
             return static_cast<int>(i);
@@ -235,16 +248,18 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
 
 void copyOut(char* dst, const char* src)
 {
-    if (dst)
+    if (dst) {
         _qv_font_copy_cut(dst, kQVFontMatchBufferSize, src);
+    }
 }
 
 } // namespace
 
 void _qv_font_copy_cut(char* dst, size_t size, const char* src)
 {
-    if (!dst || size == 0)
+    if (!dst || size == 0) {
         return;
+    }
     size_t n = src ? std::strlen(src) : 0;
     if (n > size - 1) {
         n = size - 1;
@@ -254,21 +269,25 @@ void _qv_font_copy_cut(char* dst, size_t size, const char* src)
             return (static_cast<unsigned char>(src[i]) & 0xC0) == 0x80;
         };
         size_t back = 0;
-        while (back < 3 && back < n && continuation(n - back))
+        while (back < 3 && back < n && continuation(n - back)) {
             ++back;
+        }
         // The character cut in two starts where the run of continuation bytes ends.
-        if (back < n && !continuation(n - back))
+        if (back < n && !continuation(n - back)) {
             n -= back;
+        }
     }
-    if (n > 0)
+    if (n > 0) {
         std::memcpy(dst, src, n);
+    }
     dst[n] = '\0';
 }
 
 bool _qv_font_name_has_characters(const char* s, int count)
 {
-    if (!s)
+    if (!s) {
         return false;
+    }
     // Counts as QVString::length() does (a lead byte and the continuation bytes it announces
     // make one character), without touching any string's cached count: the caller's string
     // may be shared with other threads.
@@ -277,8 +296,9 @@ bool _qv_font_name_has_characters(const char* s, int count)
     while (*p && seen < count) {
         const int announced = utf8_look_for_table[*p];
         ++p;
-        for (int i = 1; i < announced && (*p & 0xC0) == 0x80; ++i)
+        for (int i = 1; i < announced && (*p & 0xC0) == 0x80; ++i) {
             ++p;
+        }
         ++seen;
     }
     return seen >= count;
@@ -293,8 +313,9 @@ QVFontCatalog* _QVPDFFontUtilities_Catalog()
 const QVPDFSystemFont* _QVPDFSystemFont_GetSystemFonts(int* count)
 {
     const InstalledFonts& installed = installedFonts();
-    if (count)
+    if (count) {
         *count = static_cast<int>(installed.fonts.size());
+    }
     return installed.fonts.empty() ? nullptr : installed.fonts.data();
 }
 
@@ -318,8 +339,9 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
 {
     QV_LOG("QVPDFFontUtilities->findFontMatchName: %s, %s, %d", name ? name : "(null)",
            style ? style : "(null)", fullMatch);
-    if (!name || std::strlen(name) <= 1)
+    if (!name || std::strlen(name) <= 1) {
         return false;
+    }
 
     char nameStyle[kNameLimit];
     char noStyle[kNameLimit];
@@ -344,8 +366,9 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
             gMatchCacheLength < kMatchCacheSize ? gMatchCacheLength : kMatchCacheSize;
         for (int i = 0; i < searched; ++i) {
             const MatchCacheEntry& entry = gMatchCache[i];
-            if (entry.fullMatch != fullMatch || std::strcmp(entry.nameStyle, nameStyle) != 0)
+            if (entry.fullMatch != fullMatch || std::strcmp(entry.nameStyle, nameStyle) != 0) {
                 continue;
+            }
             if (!entry.found) {
                 QV_LOG("字体缓存中找到: %s, 但是不存在该字体!", nameStyle);
                 return false;
@@ -354,8 +377,9 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
             copyOut(family, entry.family);
             copyOut(fullName, entry.fullName);
             copyOut(path, entry.path);
-            if (faceIndex)
+            if (faceIndex) {
                 *faceIndex = entry.faceIndex;
+            }
             return true;
         }
     }
@@ -371,8 +395,9 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
 
     if (cacheable) {
         std::lock_guard<std::mutex> lock(gCacheMutex);
-        if (gMatchCacheLength >= kMatchCacheSize)
+        if (gMatchCacheLength >= kMatchCacheSize) {
             gMatchCacheLength = 0;
+        }
         MatchCacheEntry& entry = gMatchCache[gMatchCacheLength];
         std::memset(&entry, 0, sizeof entry);
         entry.fullMatch = fullMatch;
@@ -387,29 +412,33 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
         }
         ++gMatchCacheLength;
     }
-    if (!record)
+    if (!record) {
         return false;
+    }
     copyOut(family, record->family);
     copyOut(fullName, record->fullName);
     copyOut(path, record->path);
-    if (faceIndex)
+    if (faceIndex) {
         *faceIndex = record->faceIndex;
+    }
     return true;
 }
 
 void copyFontNameWithoutStyle(char* dst, size_t size, const char* fullName, const char* family)
 {
-    if (!dst || size == 0)
+    if (!dst || size == 0) {
         return;
+    }
     const bool styled =
         fullName && (std::strstr(fullName, " Regular") || std::strstr(fullName, " Bold") ||
                      std::strstr(fullName, " Italic") || std::strstr(fullName, " Oblique"));
-    if (styled && family && *family)
+    if (styled && family && *family) {
         _qv_font_copy_cut(dst, size, family);
-    else if (fullName)
+    } else if (fullName) {
         _qv_font_copy_cut(dst, size, fullName);
-    else
+    } else {
         dst[0] = '\0';
+    }
 }
 
 QVString* QVPDFFontUtilities::SystemFont_FindFullNameForFontName(QVString* name, bool fullMatch)
@@ -420,8 +449,9 @@ QVString* QVPDFFontUtilities::SystemFont_FindFullNameForFontName(QVString* name,
         QVLog("SystemFont_FindFullNameForFontName(isFullMatch=%d): %s", fullMatch,
               chars ? chars : "(null)");
     }
-    if (!_qv_font_name_has_characters(chars, 2))
+    if (!_qv_font_name_has_characters(chars, 2)) {
         return nullptr;
+    }
     char family[kQVFontMatchBufferSize] = {};
     char fullName[kQVFontMatchBufferSize] = {};
     char path[kQVFontMatchBufferSize] = {};
@@ -429,12 +459,14 @@ QVString* QVPDFFontUtilities::SystemFont_FindFullNameForFontName(QVString* name,
     const bool found =
         findFontMatchName(chars, nullptr, fullMatch, family, fullName, path, &faceIndex);
     QV_LOG("查找系统字体[%s], 反馈结果: result=%d, match=[%s][%s]", chars, found, family, fullName);
-    if (!found)
+    if (!found) {
         return nullptr;
+    }
     char result[kQVFontMatchBufferSize];
     copyFontNameWithoutStyle(result, sizeof result, fullName, family);
-    if (!result[0])
+    if (!result[0]) {
         return nullptr;
+    }
     QV_LOG("反馈结果: resultFullName=[%s]\n", result);
     return _QVStringFromChar(result);
 }
@@ -446,12 +478,14 @@ bool QVPDFFontUtilities::SystemFont_IsFontNameExist(QVString* name, bool fullMat
     // The same test as SystemFont_FindFullNameForFontName without making the name, which
     // would only be dropped: page parsers ask this for every text run.
     const char* chars = QVString::CharsOf(name);
-    if (!_qv_font_name_has_characters(chars, 2))
+    if (!_qv_font_name_has_characters(chars, 2)) {
         return false;
+    }
     char family[kQVFontMatchBufferSize] = {};
     char fullName[kQVFontMatchBufferSize] = {};
-    if (!findFontMatchName(chars, nullptr, fullMatch, family, fullName, nullptr, nullptr))
+    if (!findFontMatchName(chars, nullptr, fullMatch, family, fullName, nullptr, nullptr)) {
         return false;
+    }
     char result[kQVFontMatchBufferSize];
     copyFontNameWithoutStyle(result, sizeof result, fullName, family);
     return result[0] != '\0';

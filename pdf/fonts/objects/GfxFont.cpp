@@ -26,9 +26,9 @@ constexpr int kEmbFontFileFirstSize = 4096;
 
 GfxFont::GfxFont(const char* tagA, Ref idA, GString* nameA, GfxFontType typeA, Ref embFontIDA)
     : tag(new GString(tagA)), id(idA), name(nameA), nameReplace(nullptr), type(typeA),
-      flags(kFontFlagSerif), embeddedFontName(nullptr), charSet(nullptr),
-      embFontID(embFontIDA), fontMat{1, 0, 0, 1, 0, 0}, fontBBox{0, 0, 0, 0}, missingWidth(0),
-      ascent(0.95), descent(-0.35), ok(false), ctu(nullptr), blankSpaceWidth(0), fontLanguage(0)
+      flags(kFontFlagSerif), embeddedFontName(nullptr), charSet(nullptr), embFontID(embFontIDA),
+      fontMat{1, 0, 0, 1, 0, 0}, fontBBox{0, 0, 0, 0}, missingWidth(0), ascent(0.95),
+      descent(-0.35), ok(false), ctu(nullptr), blankSpaceWidth(0), fontLanguage(0)
 {
     resourceName[0] = '\0';
 }

@@ -47,8 +47,9 @@ int XPDFScanner_Callback_isCancelled(void* data)
         return 1;
     }
     std::atomic<bool>* flag = static_cast<XPDFScanner*>(data)->getCancelFlag();
-    if (!flag)
+    if (!flag) {
         return 0;
+    }
     return flag->load() ? 1 : 0;
 }
 
@@ -60,13 +61,15 @@ void XPDFScannerImageKey(const char* itemName, char* key)
 
 void XPDFScannerCopyItemName(const char* key, char* name, size_t nameSize)
 {
-    if (nameSize == 0)
+    if (nameSize == 0) {
         return;
+    }
     size_t length = strnlen(key, nameSize - 1);
     // Cut before a continuation byte so that the name stays whole characters.
     while (length > 0 && key[length] != '\0' &&
-           (static_cast<unsigned char>(key[length]) & 0xC0) == 0x80)
+           (static_cast<unsigned char>(key[length]) & 0xC0) == 0x80) {
         --length;
+    }
     std::memcpy(name, key, length);
     name[length] = '\0';
 }
@@ -76,8 +79,9 @@ XPDFScanner::XPDFScanner(XPDFScannerDelegate* delegateA, QVString* workFolderA,
     : pageIndex(0), workFolder(nullptr), tempMediaFolder(nullptr), cancelFlag(cancelFlagA),
       skipGraphics(false), imageCache(new QVDictionary()), delegate(delegateA)
 {
-    if (workFolderA)
+    if (workFolderA) {
         workFolder = workFolderA->retain();
+    }
     // Without a work folder there is nowhere to put images: a relative or root "tempMedia"
     // would land in a place nobody cleans up.
     if (workFolder && workFolder->length() > 0) {
@@ -89,12 +93,15 @@ XPDFScanner::XPDFScanner(XPDFScannerDelegate* delegateA, QVString* workFolderA,
 XPDFScanner::~XPDFScanner()
 {
     QV_LOG("~XPDFScanner()");
-    if (workFolder)
+    if (workFolder) {
         workFolder->release();
-    if (tempMediaFolder)
+    }
+    if (tempMediaFolder) {
         tempMediaFolder->release();
-    if (imageCache)
+    }
+    if (imageCache) {
         imageCache->release();
+    }
     QV_LOG("~XPDFScanner()-end");
 }
 
@@ -102,8 +109,9 @@ int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
                                  bool withAnnotations)
 {
     QVDictionary* fresh = new QVDictionary();
-    if (imageCache)
+    if (imageCache) {
         imageCache->release();
+    }
     imageCache = fresh;
 
     if (!page || !page->isOk()) {
@@ -134,16 +142,19 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanText(srcUnicodeCount: %d, dx:%f, dy:%f)", length, dx,
            dy);
-    if (!state)
+    if (!state) {
         return;
+    }
     if (xpdfBelowOpacity(state->formOpacity)) {
         QV_LOG("透明填充Form层, 忽略该内容");
         return;
     }
-    if (!unicode)
+    if (!unicode) {
         length = 0;
-    if (length > 0)
+    }
+    if (length > 0) {
         FixUnusualUnicodeMap(unicode, &length);
+    }
     if (length <= 0) {
         QV_LOG("解析错误! 字符长度为空, srcUnicodeCount = 0");
         return;
@@ -161,8 +172,9 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
         return;
     }
     XPDFReplaceAndCleanControlChars_UTF8(buffer);
-    if (!delegate)
+    if (!delegate) {
         return;
+    }
     QVString* text = new QVString(-1, buffer);
     XPDFScopedRelease releaseText(text);
     QVSize advance;

@@ -76,8 +76,9 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
     const bool logging = QVLogIsEnabled();
     GString* tag = font->getTag();
     if (font->getNameReplace()) {
-        if (logging)
+        if (logging) {
             QVLog("该字体已经处理过一次: %s", tag ? tag->getCString() : "");
+        }
         return;
     }
     if (logging) {
@@ -107,27 +108,33 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
     const std::string cleanedEmbedded = embeddedName.empty()
                                             ? std::string()
                                             : withoutDecorations(withoutSubsetPrefix(embeddedName));
-    if (logging)
+    if (logging) {
         QVLog("pdfFontName:%s", fontName.c_str());
+    }
 
     std::string chosen = !cleanedEmbedded.empty() ? cleanedEmbedded : cleanedFont;
-    if (!chosen.empty())
+    if (!chosen.empty()) {
         font->setName(new GString(chosen.c_str(), static_cast<int>(chosen.size())));
-    if (logging)
+    }
+    if (logging) {
         QVLog("strFontName:%s", chosen.c_str());
+    }
 
-    if (logging)
+    if (logging) {
         QVLog("=============== 1. FontBook.plist ==============");
+    }
     if (chosen.size() >= 2) {
         QVString* standard = QVPDFFontUtilities::FontBook_FindStandardNameByFontName(
             _QVStringFromChar(chosen.c_str()));
         if (standard) {
             std::string answer = bytesOf(standard);
             standard->release();
-            if (answer == "Courier")
+            if (answer == "Courier") {
                 answer = "Courier New";
-            if (logging)
+            }
+            if (logging) {
                 QVLog("strFontNameStandard:%s", answer.c_str());
+            }
             if (!answer.empty()) {
                 font->setName(new GString(answer.c_str(), static_cast<int>(answer.size())));
                 font->setNameReplace(new GString(answer.c_str(), static_cast<int>(answer.size())));
@@ -136,8 +143,9 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
         }
     }
 
-    if (logging)
+    if (logging) {
         QVLog("=============== 2. FontBook_Replace.plist ==============");
+    }
     const unsigned int flags = font->getFlags();
     bool isBold = (flags & kBoldBit) != 0;
     bool isItalic = (flags & kItalicBit) != 0;
@@ -178,8 +186,9 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
             break;
         }
         const std::string localizedName = bytesOf(localized);
-        if (!localizedName.empty())
+        if (!localizedName.empty()) {
             result = localizedName;
+        }
     }
 
     unsigned int newFlags =
@@ -190,8 +199,9 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
     font->setFlags(newFlags);
 
     if (haveResult) {
-        if (logging)
+        if (logging) {
             QVLog("replaceName: %s", result.c_str());
+        }
         font->setNameReplace(new GString(result.c_str(), static_cast<int>(result.size())));
     } else if (logging) {
         QVLog("replaceName: 为空!");

@@ -48,8 +48,9 @@ void XPDFScanner::reportImage(GfxState* state, const char* key, Object* ref, int
             ? nullptr
             : static_cast<XPDFXObjectImage*>(imageCache->objectForKey(cacheKey.c_str()));
     if (cached) {
-        if (delegate)
+        if (delegate) {
             delegate->XPDFScannerDelegate_didScanImage(this, state, cached);
+        }
         return;
     }
     QVString* path = nullptr;
@@ -58,12 +59,14 @@ void XPDFScanner::reportImage(GfxState* state, const char* key, Object* ref, int
         // export parked go with this pool rather than with the page.
         QVAutoReleasePoolScope pool;
         path = exportImage();
-        if (path)
+        if (path) {
             path->retain();
+        }
     }
     if (!path || !QVFileManagerIsExistItemS(path, nullptr)) {
-        if (path)
+        if (path) {
             path->release();
+        }
         QV_LOG("解析错误! 因为图片为不存在");
         return;
     }
@@ -78,8 +81,9 @@ void XPDFScanner::reportImage(GfxState* state, const char* key, Object* ref, int
                           : std::string(key) + "@inline_" + std::to_string(imageCache->count());
     imageCache->setObjectForKey(item, storeKey.c_str());
     XPDFScopedRelease drop(item);
-    if (delegate)
+    if (delegate) {
         delegate->XPDFScannerDelegate_didScanImage(this, state, item);
+    }
 }
 
 void XPDFScanner::xpdf_callBack_didScanImage(GfxState* state, Object* ref, Stream* str, int width,
@@ -87,8 +91,9 @@ void XPDFScanner::xpdf_callBack_didScanImage(GfxState* state, Object* ref, Strea
                                              int* maskColors, int inlineImg, char* itemName)
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanImage(width:%d, height:%d)", width, height);
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     if (xpdfBelowOpacity(state->formOpacity)) {
         QV_LOG("透明填充Form层, 忽略该内容");
         return;
@@ -109,8 +114,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMasked(GfxState* state, Object* ref,
                                                    char* itemName)
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMasked(width:%d, height:%d)", width, height);
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     reportImage(state, key, ref, 0, [&]() {
@@ -128,8 +134,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(GfxState* state, Object* 
                                                        double* matte, char* itemName)
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(width:%d, height:%d)", width, height);
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     reportImage(state, key, ref, 0, [&]() {
@@ -145,8 +152,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMask(GfxState* state, Object* ref, S
                                                  char* itemName)
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMask(width:%d, height:%d)", width, height);
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     if (state->fillColorSpace && state->fillColorSpace->isNonMarking()) {

@@ -47,8 +47,9 @@ void XPDFScanner::xpdf_callBack_didScanPath(GfxState* state, bool stroke, bool f
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanPath(stroke:%d, fill:%d, eoFill:%d)", stroke, fill,
            eoFill);
-    if (!state)
+    if (!state) {
         return;
+    }
     // Each painting looks at its own colour space: a /None fill must not hide a visible
     // stroke (table rules drawn with a /None fill would vanish), and a /None stroke adds
     // nothing to a fill.
@@ -57,10 +58,11 @@ void XPDFScanner::xpdf_callBack_didScanPath(GfxState* state, bool stroke, bool f
     bool dropped;
     if (stroke && fill) {
         dropped = fillNone && strokeNone;
-        if (!dropped && fillNone)
+        if (!dropped && fillNone) {
             fill = false;
-        else if (!dropped && strokeNone)
+        } else if (!dropped && strokeNone) {
             stroke = false;
+        }
     } else if (stroke) {
         dropped = strokeNone;
     } else {
@@ -100,14 +102,16 @@ void XPDFScanner::reportPath(GfxState* state, bool stroke, bool fill, bool eoFil
     QVArray* parts = nullptr;
     const bool small = box.size.width <= kMaxUnsplitExtent || box.size.height <= kMaxUnsplitExtent;
     if (!(stroke && fill) && !small) {
-        if (stroke)
+        if (stroke) {
             parts = path->getSubPathsByRightAngle(false);
-        else if (fill && (eoFill || path->getPathDirection() != QVPath::kDirectionMixed))
+        } else if (fill && (eoFill || path->getPathDirection() != QVPath::kDirectionMixed)) {
             parts = path->getSubPathsByRightAngle(true);
+        }
     }
     XPDFScopedRelease releaseParts(parts);
-    if (!delegate)
+    if (!delegate) {
         return;
+    }
     if (!parts || parts->count() < 2) {
         delegate->XPDFScannerDelegate_didScanPath(this, state, path, stroke, fill, eoFill);
         return;
@@ -115,8 +119,9 @@ void XPDFScanner::reportPath(GfxState* state, bool stroke, bool fill, bool eoFil
     const int64_t count = parts->count();
     for (int64_t i = 0; i < count; ++i) {
         QVPath* part = static_cast<QVPath*>(parts->objectAtIndex(i));
-        if (part)
+        if (part) {
             delegate->XPDFScannerDelegate_didScanPath(this, state, part, stroke, fill, eoFill);
+        }
     }
 }
 
@@ -126,8 +131,9 @@ void XPDFScanner::xpdf_callBack_didScanPathPattern(GfxState* state, bool stroke,
     (void)itemName; // the receivers take the pattern from the state
     QV_LOG("XPDFScanner::xpdf_callBack_didScanPathPattern(stroke:%d, fill:%d, eoFill:%d)", stroke,
            fill, eoFill);
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     const char* why = "";
     if (paintIsTransparent(state, stroke, fill, &why)) {
         QV_LOG("透明颜色，忽略纹理图形");
@@ -138,25 +144,30 @@ void XPDFScanner::xpdf_callBack_didScanPathPattern(GfxState* state, bool stroke,
         return;
     }
     QVPath* path = QVPathFromGfxPath(state->path, 1);
-    if (!path)
+    if (!path) {
         return;
+    }
     XPDFScopedRelease releasePath(path);
-    if (delegate)
+    if (delegate) {
         delegate->XPDFScannerDelegate_didScanPathPattern(this, state, path, stroke, fill, eoFill);
+    }
 }
 
 void XPDFScanner::xpdf_callBack_didScanShadingFill(GfxState* state, GfxShading* shading,
                                                    char* itemName)
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanShadingFill(nameKey:%s)", itemName ? itemName : "");
-    if (skipGraphics || !state)
+    if (skipGraphics || !state) {
         return;
+    }
     if (xpdfBelowOpacity(state->fillOpacity)) {
         QV_LOG("透明颜色，忽略过渡色");
         return;
     }
-    if ((!state->path || !state->isPath()) && QVLogIsEnabled())
+    if ((!state->path || !state->isPath()) && QVLogIsEnabled()) {
         QVLog("解析错误! 为空, isPath = 0");
-    if (delegate)
+    }
+    if (delegate) {
         delegate->XPDFScannerDelegate_didScanShadingFill(this, state, shading);
+    }
 }

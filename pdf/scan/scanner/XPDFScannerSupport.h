@@ -24,8 +24,9 @@ public:
     explicit XPDFScopedRelease(QVObject* objectA) : object(objectA) { }
     ~XPDFScopedRelease()
     {
-        if (object)
+        if (object) {
             object->release();
+        }
     }
     XPDFScopedRelease(const XPDFScopedRelease&) = delete;
     XPDFScopedRelease& operator=(const XPDFScopedRelease&) = delete;

@@ -12,11 +12,11 @@ DCTStream::DCTStream(Stream* strA, int colorXformA)
     : FilterStream(strA), progressive(false), interleaved(false), width(0), height(0), mcuWidth(0),
       mcuHeight(0), bufWidth(0), bufHeight(0), compInfo{}, scanInfo{}, numComps(0),
       colorXformParam(colorXformA), colorXform(colorXformA), gotJFIFMarker(false), gotFrame(false),
-      restartInterval(0), quantTables{}, quantDefined{},
-      numQuantTables(0), dcHuffTables{}, acHuffTables{}, dcHuffDefined{}, acHuffDefined{},
-      numDCHuffTables(0), numACHuffTables(0), rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{},
-      frameMode(false), nextRow(0), comp(0), x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0),
-      eobRun(0), bitBuf(0), bitCount(0), dataEnded(false), markerPending(false)
+      restartInterval(0), quantTables{}, quantDefined{}, numQuantTables(0), dcHuffTables{},
+      acHuffTables{}, dcHuffDefined{}, acHuffDefined{}, numDCHuffTables(0), numACHuffTables(0),
+      rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{}, frameMode(false), nextRow(0), comp(0),
+      x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0), eobRun(0), bitBuf(0), bitCount(0),
+      dataEnded(false), markerPending(false)
 { }
 
 DCTStream::~DCTStream()

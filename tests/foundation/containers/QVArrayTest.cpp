@@ -34,8 +34,9 @@ protected:
 std::vector<int> tags(QVArray* array)
 {
     std::vector<int> out;
-    for (long i = 0; i < array->count(); ++i)
+    for (long i = 0; i < array->count(); ++i) {
         out.push_back(array->objectAtIndex(i)->tag);
+    }
     return out;
 }
 
@@ -137,8 +138,9 @@ TEST_P(QVArraySubarray, TakesTheIndexesThatExist)
     QVArray* array = probes(5);
     QVArray* sub = array->subarrayWithRange(_QVRange{GetParam().location, GetParam().length});
     EXPECT_EQ(tags(sub), GetParam().expected);
-    for (long i = 0; i < sub->count(); ++i)
+    for (long i = 0; i < sub->count(); ++i) {
         EXPECT_EQ(sub->objectAtIndex(i)->retainCount(), 2);
+    }
     // The result is autoreleased: the pool owns it.
     EXPECT_EQ(sub->retainCount(), 1);
     array->release();
@@ -342,8 +344,9 @@ TEST_F(QVArrayTest, BoxesTextAndNumbers)
         EXPECT_EQ(static_cast<QVNumber*>(element)->value, values[i]);
     }
     // The array is the only owner of what it boxed.
-    for (long i = 0; i < array->count(); ++i)
+    for (long i = 0; i < array->count(); ++i) {
         EXPECT_EQ(array->objectAtIndex(i)->retainCount(), 1);
+    }
     array->release();
 }
 
@@ -390,8 +393,9 @@ TEST_F(QVArrayTest, SearchByIdentityAndByValue)
     wanted->release();
     EXPECT_EQ(sameText->retainCount(), 1);
     for (QVObject* o : {static_cast<QVObject*>(sameText), static_cast<QVObject*>(number3Text),
-                        static_cast<QVObject*>(three), static_cast<QVObject*>(four)})
+                        static_cast<QVObject*>(three), static_cast<QVObject*>(four)}) {
         o->release();
+    }
     array->release();
 }
 
@@ -434,8 +438,9 @@ TEST_F(QVArrayTest, TypedReadAnswersOnlyElementsOfThatClassInsideTheArray)
     EXPECT_EQ(view->objectAtIndexAs<Probe>(2), nullptr);
     EXPECT_EQ(view->objectAtIndexAs<QVString>(2), string);
     EXPECT_EQ(view->objectAtIndexAs<QVObject>(2), string);
-    for (int64_t outside : {int64_t(-1), int64_t(3), INT64_MAX, INT64_MIN})
+    for (int64_t outside : {int64_t(-1), int64_t(3), INT64_MAX, INT64_MIN}) {
         EXPECT_EQ(view->objectAtIndexAs<QVObject>(outside), nullptr) << outside;
+    }
     array->release();
     EXPECT_EQ(gDestroyed, 2);
 }
@@ -455,12 +460,14 @@ TEST_F(QVArrayTest, SortAndReverse)
 {
     QVArray* array = new QVArray();
     const double input[] = {2, -1, 7.5, 3, 3, 0};
-    for (double v : input)
+    for (double v : input) {
         array->addObject(v);
+    }
     array->sortUsingComparator(descendingNumbers);
     std::vector<double> sorted;
-    for (long i = 0; i < array->count(); ++i)
+    for (long i = 0; i < array->count(); ++i) {
         sorted.push_back(static_cast<QVNumber*>(array->objectAtIndex(i))->value);
+    }
     EXPECT_EQ(sorted, (std::vector<double>{7.5, 3, 3, 2, 0, -1}));
     array->reverseOrder();
     EXPECT_EQ(static_cast<QVNumber*>(array->firstObject())->value, -1);
@@ -490,8 +497,9 @@ TEST_F(QVArrayTest, ConstructionCapacities)
     for (const Case& c : cases) {
         QVArray* array = new QVArray(c.requested);
         EXPECT_EQ(array->capacity(), c.capacity);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             array->addObject(i);
+        }
         QVArray* shallow = new QVArray(array);
         EXPECT_EQ(shallow->capacity(), array->capacity());
         EXPECT_EQ(shallow->count(), 4);

@@ -36,8 +36,9 @@ const char* text(QVObject* object)
 std::vector<std::string> keys(QVDictionary* d)
 {
     std::vector<std::string> out;
-    for (int i = 0; i < d->count(); ++i)
+    for (int i = 0; i < d->count(); ++i) {
         out.push_back(text(d->key(i)));
+    }
     return out;
 }
 
@@ -60,8 +61,9 @@ TEST_F(QVDictionaryTest, CapacityStartsAtEightAndDoubles)
     } steps[] = {{1, 8}, {8, 8}, {9, 16}, {17, 32}};
     int added = 0;
     for (const Step& s : steps) {
-        for (; added < s.keys; ++added)
+        for (; added < s.keys; ++added) {
             setProbe(d, std::to_string(added).c_str(), added);
+        }
         EXPECT_EQ(d->count(), s.keys);
         EXPECT_EQ(d->capacity(), s.capacity);
     }
@@ -186,8 +188,9 @@ TEST_F(QVDictionaryTest, KeysValuesAndCopies)
 TEST_F(QVDictionaryTest, SortedDictionaryKeepsOrderOnRemoval)
 {
     QVDictionary* d = new QVDictionary();
-    for (int i = 0; i < 31; ++i)
+    for (int i = 0; i < 31; ++i) {
         setProbe(d, std::to_string(100 - i).c_str(), i);
+    }
     d->_sort();
     EXPECT_FALSE(d->sorted()); // fewer than 32 entries
     setProbe(d, "50", 31);
@@ -213,13 +216,15 @@ TEST_F(QVDictionaryTest, SortedDictionaryKeepsOrderOnRemoval)
 TEST_F(QVDictionaryTest, EnumerationStopsAndSeesChanges)
 {
     QVDictionary* d = new QVDictionary();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         setProbe(d, std::to_string(i).c_str(), i);
+    }
     std::vector<int> seen;
     d->enumerateKeysAndObjectsUsingBlock([&](QVString*, QVObject* value, bool* stop) {
         seen.push_back(value->tag);
-        if (value->tag == 2)
+        if (value->tag == 2) {
             *stop = true;
+        }
     });
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 
@@ -227,8 +232,9 @@ TEST_F(QVDictionaryTest, EnumerationStopsAndSeesChanges)
     seen.clear();
     d->enumerateKeysAndObjectsUsingBlock([&](QVString*, QVObject* value, bool*) {
         seen.push_back(value->tag);
-        if (value->tag == 0)
+        if (value->tag == 0) {
             d->removeObjectForKey("3");
+        }
     });
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
 

@@ -94,11 +94,12 @@ TEST(QVNumberTest, TextIgnoresTheProcessLocale)
     std::string saved = old ? old : "C";
     const char* candidates[] = {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"};
     bool switched = false;
-    for (const char* name : candidates)
+    for (const char* name : candidates) {
         if (std::setlocale(LC_NUMERIC, name)) {
             switched = true;
             break;
         }
+    }
     QVNumber n(2.5);
     EXPECT_STREQ(n.cString(), "2.500000");
     std::setlocale(LC_NUMERIC, saved.c_str());
@@ -132,8 +133,9 @@ TEST(QVNumberTest, AbsoluteValues)
     struct Case {
         int in, out;
     } ints[] = {{-5, 5}, {5, 5}, {0, 0}, {INT_MIN, INT_MAX}, {INT_MAX, INT_MAX}};
-    for (const auto& c : ints)
+    for (const auto& c : ints) {
         EXPECT_EQ(qv_abs_int(c.in), c.out) << c.in;
+    }
     EXPECT_EQ(qv_abs_float(-2.5f), 2.5f);
     EXPECT_EQ(qv_abs_float(2.5f), 2.5f);
     EXPECT_EQ(qv_abs_double(-1e300), 1e300);

@@ -99,10 +99,11 @@ TEST(QVLog, MacroBuildsTheMessageOnlyWhileLoggingIsOn)
     };
     bool elseTaken = false;
     testing::internal::CaptureStderr();
-    if (built == 0)
+    if (built == 0) {
         QV_LOG("off %s", part());
-    else
+    } else {
         elseTaken = true;
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(built, 0);
     EXPECT_FALSE(elseTaken);

@@ -181,16 +181,20 @@ TEST_P(QVObjectThreads, WorkerPoolReleasesExactlyOnce)
     std::vector<std::thread> workers;
     for (int i = 0; i < 8; ++i) {
         workers.emplace_back([c] {
-            if (c.beginPool)
+            if (c.beginPool) {
                 manager()->beginPool();
-            for (int k = 0; k < 100; ++k)
+            }
+            for (int k = 0; k < 100; ++k) {
                 (new Probe())->autorelease();
-            if (c.endPool)
+            }
+            if (c.endPool) {
                 manager()->endPool();
+            }
         });
     }
-    for (auto& w : workers)
+    for (auto& w : workers) {
         w.join();
+    }
     EXPECT_EQ(gDestroyed, 800);
     EXPECT_EQ(manager()->threadCount(), threadsBefore); // each thread's stack went with it
 }

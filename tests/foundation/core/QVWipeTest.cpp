@@ -12,8 +12,9 @@ TEST(QVWipe, ZeroesExactlyTheGivenBytes)
     char secret[] = "guards-the-vault";
     qv_wipe(secret + 1, 6);
     EXPECT_EQ(secret[0], 'g');
-    for (int i = 1; i < 7; i++)
+    for (int i = 1; i < 7; i++) {
         EXPECT_EQ(secret[i], '\0') << i;
+    }
     EXPECT_STREQ(secret + 7, "the-vault");
 }
 

@@ -53,10 +53,12 @@ std::string xmlPlist(const std::string& body)
 std::string deepArrays(int depth)
 {
     std::string s;
-    for (int i = 0; i < depth; i++)
+    for (int i = 0; i < depth; i++) {
         s += "<array>";
-    for (int i = 0; i < depth; i++)
+    }
+    for (int i = 0; i < depth; i++) {
         s += "</array>";
+    }
     return s;
 }
 
@@ -125,8 +127,9 @@ TEST(PlistTest, BinaryErrorsHaveTheirMessages)
         {"huge-int-size.bplist", "Plist: integer size not supported"},
         {"expansion.bplist", "Plist: too many values"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(errorOf(readFile(fixture(c.file))), c.message) << c.file;
+    }
 }
 
 TEST(PlistTest, TruncatedBinaryNeverReadsOutside)
@@ -201,8 +204,9 @@ TEST(PlistTest, XMLErrorsHaveTheirMessages)
         {xmlPlist("<date>yesterday</date>"), "Plist::Date::set() date invalid"},
         {xmlPlist(deepArrays(600)), "Plist: nesting too deep"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(errorOf(c.xml), c.message) << c.xml.substr(0, 80);
+    }
     EXPECT_EQ(errorOf(""), "Plist: Empty plist data");
     Plist::Object out;
     EXPECT_THROW(PlistReader::readPlist(nullptr, 4, out), Plist::Error);
@@ -335,10 +339,11 @@ TEST(PlistTest, DatesAreUTCWhateverTheZone)
     Plist::Date date(3, 10, 2024, 2, 30, 0, true); // a local-time gap in New York
     Plist::Date xml;
     xml.setTimeFromXMLConvention("2001-01-01T00:00:00Z");
-    if (old)
+    if (old) {
         setenv("TZ", saved.c_str(), 1);
-    else
+    } else {
         unsetenv("TZ");
+    }
     tzset();
     EXPECT_EQ(date.timeAsXMLConvention(), "2024-03-10T02:30:00Z");
     EXPECT_EQ(xml.timeAsEpoch(), 978307200);

@@ -55,8 +55,9 @@ TEST(QVBase64Test, EncodesEveryTailLength)
         {"", 4, ""},
         {"foobar", 76, "Zm9vYmFy\n"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(encode(c.input, c.lineLength), c.expected) << c.input << " line " << c.lineLength;
+    }
 }
 
 TEST(QVBase64Test, GroupsContinueAcrossBlocks)
@@ -118,10 +119,11 @@ TEST(QVBase64Test, MIMETypes)
     };
     for (const Case& c : cases) {
         const char* mime = QVBase64Converter::GetMIMEType(c.path);
-        if (c.mime)
+        if (c.mime) {
             EXPECT_STREQ(mime, c.mime) << c.path;
-        else
+        } else {
             EXPECT_EQ(mime, nullptr) << c.path;
+        }
     }
     EXPECT_EQ(QVBase64Converter::GetMIMEType(nullptr), nullptr);
 }
@@ -138,8 +140,9 @@ protected:
     {
         const std::string path = dir + "/" + name;
         std::ofstream out(path, std::ios::binary);
-        for (size_t i = 0; i < size; ++i)
+        for (size_t i = 0; i < size; ++i) {
             out.put(static_cast<char>(i * 7));
+        }
         return path;
     }
 

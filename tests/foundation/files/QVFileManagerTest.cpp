@@ -223,8 +223,9 @@ TEST_F(QVFileManagerTest, DeleteRemovesTreesButNeverFollowsLinks)
 
 TEST_F(QVFileManagerTest, DeleteFailsInAReadOnlyFolder)
 {
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
         GTEST_SKIP() << "permissions do not hold for root";
+    }
     fs::create_directories(at("locked/sub"));
     touch(at("locked/sub/f"));
     fs::permissions(at("locked/sub"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -259,8 +260,9 @@ TEST_F(QVFileManagerTest, CopyReportsEveryFailure)
         {"read fails", dir, at("from-folder")},
         {"same file", at("src.bin"), at("./src.bin")},
     };
-    for (const Case& c : failures)
+    for (const Case& c : failures) {
         EXPECT_FALSE(qv_copy_dynamic(c.from.c_str(), c.to.c_str())) << c.name;
+    }
     EXPECT_FALSE(fs::exists(at("never")));
     EXPECT_EQ(read(at("src.bin")), payload); // the same-file copy left the source whole
     EXPECT_FALSE(qv_copy_dynamic(nullptr, at("x").c_str()));
@@ -280,8 +282,9 @@ TEST_F(QVFileManagerTest, MoveAndList)
     QVArray* names = QVFileManagerContentsOfDirectoryS(_QVStringFromChar(dir.c_str()));
     ASSERT_NE(names, nullptr);
     std::set<std::string> seen;
-    for (long i = 0; i < names->count(); ++i)
+    for (long i = 0; i < names->count(); ++i) {
         seen.insert(text(static_cast<QVString*>(names->objectAtIndex(i))));
+    }
     EXPECT_EQ(seen, (std::set<std::string>{"d", "folder"}));
     names->release();
     EXPECT_EQ(QVFileManagerContentsOfDirectory(at("none").c_str()), nullptr);

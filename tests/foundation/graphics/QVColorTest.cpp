@@ -145,9 +145,10 @@ TEST_F(QVColorTest, RedColor)
                  {255, 21, 0, false},
                  {255, 0, 21, false},
                  {255, 0, 0, true}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QVColor(c.r, c.g, c.b, 255).isRedColor(), c.red)
             << c.r << "," << c.g << "," << c.b;
+    }
 }
 
 TEST_F(QVColorTest, DarkeningLightColours)
@@ -170,8 +171,9 @@ TEST_F(QVColorTest, DarkeningLightColours)
         QVColor color(c.r, c.g, c.b, 128);
         color.components[5] = 0.3f;
         QVDarkenColorByPercentageIfNeed(&color, c.percentage);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(color.components[i], c.expected[i]) << c.name << " " << i;
+        }
         EXPECT_FLOAT_EQ(color.components[3], 128.0f / 255);
         EXPECT_FLOAT_EQ(color.components[5], 0.3f);
     }

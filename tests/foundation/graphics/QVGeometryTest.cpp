@@ -109,9 +109,10 @@ TEST(QVGeometryTest, ContainmentTable)
         {QVRectMake(1, 1, 5, 5), QVRectZero, false},
         {QVRectZero, QVRectZero, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QVRectContainsRect(c.a, c.b), c.contains)
             << text(QVStringFromQVRect(c.a)) << " > " << text(QVStringFromQVRect(c.b));
+    }
 
     struct PointCase {
         QVRect r;
@@ -125,8 +126,9 @@ TEST(QVGeometryTest, ContainmentTable)
         {QVRectZero, {0, 0}, true},
         {QVRectZero, {0, 0.5f}, false},
     };
-    for (const PointCase& c : points)
+    for (const PointCase& c : points) {
         EXPECT_EQ(QVRectContainsPoint(c.r, c.p), c.contains) << c.p.x << "," << c.p.y;
+    }
 }
 
 TEST(QVGeometryTest, TestsAndAdjustments)
@@ -170,9 +172,10 @@ TEST(QVGeometryTest, Triangles)
         {{0, 0}, {1, 0}, {0.5f, 0.1f}, 0.9f, false}, // both other sides short
         {{0, 0}, {0, 0}, {3, 3}, 0, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QVIsTriangle(c.p0, c.p1, c.p2, c.tol), c.expected)
             << c.p2.x << "," << c.p2.y << " tol " << c.tol;
+    }
 
     const QVPoint closedTriangle[] = {{0, 0}, {10, 0}, {5, 8}, {0, 0}};
     EXPECT_TRUE(QVIsContainTriangle(closedTriangle, 4, 1.5f, true));

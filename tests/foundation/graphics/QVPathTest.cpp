@@ -87,8 +87,9 @@ TEST(QVPathTest, BuildingRules)
     // Growth from 32 by doubling keeps every element.
     QVPath big;
     big.moveTo(0, 0);
-    for (int i = 1; i < 1000; ++i)
+    for (int i = 1; i < 1000; ++i) {
         ASSERT_TRUE(big.lineTo(static_cast<float>(i), 0));
+    }
     EXPECT_EQ(big.elementCount(), 1000);
     EXPECT_FLOAT_EQ(big.elementAtIndex(999)->points[0].x, 999);
 
@@ -458,8 +459,9 @@ TEST(QVPathTest, Description)
     // A long path stops listing elements once the text passes 9,216 bytes and stays in its buffer.
     QVPath big;
     big.moveTo(0, 0);
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 2000; ++i) {
         big.lineTo(123456.5f, 654321.25f);
+    }
     const std::string text = big.pathDescription();
     EXPECT_LT(text.size(), 10240u);
     EXPECT_GT(text.size(), 9216u);
@@ -486,8 +488,9 @@ TEST(QVPathTest, BezierPointsAndCurveLength)
         {{0, 0}, {0, 0}, {0, 0}, 0},          // a point
         {{0, 0}, {10, 0}, {5, 0}, 8.333333f}, // out to 20/3 and back to 5
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_NEAR(GetCurveLenght(c.p0, c.p1, c.p2), c.length, 1e-3f) << c.p1.x << "," << c.p1.y;
+    }
 }
 
 } // namespace

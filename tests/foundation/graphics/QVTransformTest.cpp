@@ -55,8 +55,9 @@ TEST(QVTransformTest, ConcatenationAndBuilders)
          QVTransformFromRect(QVRectMake(0, 0, 10, 20), QVRectMake(5, 5, 20, 10)),
          {2, 0, 0, 0.5f, 5, 5}},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         expectTransform(c.actual, c.expected, c.name);
+    }
 
     // Concatenation applies the first transform first.
     const QVTransform t1 = QVTransformMake(0.5f, 0.2f, -0.3f, 1.5f, 7, -2);
@@ -321,8 +322,9 @@ TEST(QVTransformTest, DirectionsAndShear)
         {{0, 0}, {-1, 0}, 180},      {{0, 0}, {0, -1}, 270}, {{2, 2}, {3, 3}, 45},
         {{0, 0}, {1, 0.5f}, 27},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(QVPDFTwoPointDirectionAngle(c.p, c.q), c.degrees) << c.q.x << "," << c.q.y;
+    }
 
     EXPECT_FLOAT_EQ(QVPDFTransformGetShear({1, 0, 0, 1, 0, 0}, 0, 0), 270);
     EXPECT_FLOAT_EQ(QVPDFTransformGetShear({1, 0, 0, -1, 0, 0}, 0, 0), 90);
@@ -335,8 +337,9 @@ TEST(QVTransformTest, DirectionsAndShear)
         int index;
     } quadrants[] = {{{1, 1}, 0},   {{0, 0}, 0},  {{1, -1}, 1},
                      {{-1, -1}, 2}, {{-1, 1}, 3}, {{-1, 0}, 3}};
-    for (const Quadrant& c : quadrants)
+    for (const Quadrant& c : quadrants) {
         EXPECT_EQ(RectPointIndex({0, 0}, c.q), c.index) << c.q.x << "," << c.q.y;
+    }
 }
 
 TEST(QVTransformTest, TextForm)

@@ -30,10 +30,11 @@ struct Loaded {
 Loaded take(agg::rendering_buffer& buffer)
 {
     Loaded l{buffer.width(), buffer.height(), buffer.stride(), {}};
-    for (unsigned y = 0; y < buffer.height(); ++y)
+    for (unsigned y = 0; y < buffer.height(); ++y) {
         l.bytes.insert(l.bytes.end(), buffer.row_ptr(int(y)),
                        buffer.row_ptr(int(y)) +
                            buffer.width() * (buffer.stride() / buffer.width()));
+    }
     std::free(buffer.buf());
     buffer.attach(nullptr, 0, 0, 0);
     return l;
@@ -43,21 +44,24 @@ Loaded take(agg::rendering_buffer& buffer)
 std::vector<unsigned char> rgbPicture(int width, int height, int bytes = 3)
 {
     std::vector<unsigned char> p;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             p.insert(p.end(), {static_cast<unsigned char>(x * 20 + 3),
                                static_cast<unsigned char>(y * 30 + 5),
                                static_cast<unsigned char>(x * y + 7)});
-            if (bytes == 4)
+            if (bytes == 4) {
                 p.push_back(static_cast<unsigned char>(200 - x - y));
+            }
         }
+    }
     return p;
 }
 
 void putBE32(std::vector<unsigned char>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b[at + i] = uint8_t(v >> (24 - 8 * i));
+    }
 }
 
 // Writes a TIFF of one strip through libtiff with the given tags and packed row bytes.
@@ -66,8 +70,9 @@ bool writeTiff(const std::string& path, uint32_t width, uint32_t height, uint16_
                uint16_t planar = PLANARCONFIG_CONTIG)
 {
     TIFF* tif = qvTiffOpenQuiet(path.c_str(), "w");
-    if (!tif)
+    if (!tif) {
         return false;
+    }
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
@@ -77,8 +82,9 @@ bool writeTiff(const std::string& path, uint32_t width, uint32_t height, uint16_
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     const size_t rowBytes = rows.size() / height;
     bool ok = true;
-    for (uint32_t y = 0; y < height && ok; ++y)
+    for (uint32_t y = 0; y < height && ok; ++y) {
         ok = TIFFWriteScanline(tif, const_cast<unsigned char*>(&rows[y * rowBytes]), y, 0) >= 0;
+    }
     TIFFClose(tif);
     return ok;
 }
@@ -132,10 +138,11 @@ TEST(AggImage, FixturesFromAnotherWriterLoadInEveryFormatAndOrder)
                     const int row = bottomUp ? want.height - 1 - y : y;
                     for (int x = 0; x < want.width; ++x) {
                         const unsigned char* got = &l.bytes[(size_t(row) * l.width + x) * bytes];
-                        for (int i = 0; i < 3; ++i)
+                        for (int i = 0; i < 3; ++i) {
                             ASSERT_NEAR(got[i], want.rgb[(size_t(y) * want.width + x) * 3 + i],
                                         c.tolerance)
                                 << "pixel " << x << "," << y;
+                        }
                         if (bytes == 4) {
                             ASSERT_EQ(got[3], 255);
                         }
@@ -188,8 +195,9 @@ TEST(AggImage, TypeByExtension)
         {"a.urf", 9},       {"a.heic", 8},       {"a.pdf", 6},   {"a.ps", 7},   {"a.gif", 0},
         {"noextension", 0}, {"dir.png/file", 0}, {"a.", 0},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(agg_getFileType(c.path), c.type) << c.path;
+    }
 }
 
 TEST(AggImage, SignatureDecidesOverTheName)
@@ -314,8 +322,9 @@ TEST(AggImage, HostileFilesAreRefusedAndLeaveTheBufferAlone)
     files.push_back({"huge.png", png});
     const std::string bigPng = dir.file("big.png");
     std::vector<unsigned char> noisy(64 * 64 * 3);
-    for (size_t i = 0; i < noisy.size(); ++i)
+    for (size_t i = 0; i < noisy.size(); ++i) {
         noisy[i] = static_cast<unsigned char>(i * 7919 % 251);
+    }
     ASSERT_EQ(png_utils_save_buffer_rgb_to_png(bigPng.c_str(), noisy.data(), 64, 64), 1);
     std::vector<unsigned char> cutPng = readFile(bigPng);
     cutPng.resize(cutPng.size() * 6 / 10);
@@ -323,7 +332,7 @@ TEST(AggImage, HostileFilesAreRefusedAndLeaveTheBufferAlone)
 
     // JPEG whose frame claims 65000 × 65000, and a JPEG cut in its scan.
     std::vector<unsigned char> jpeg = readFile(fixture("progressive.jpg"));
-    for (size_t i = 2; i + 8 < jpeg.size(); ++i)
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC2) {
             jpeg[i + 5] = 0xFD;
             jpeg[i + 6] = 0xE8; // height 65000
@@ -331,6 +340,7 @@ TEST(AggImage, HostileFilesAreRefusedAndLeaveTheBufferAlone)
             jpeg[i + 8] = 0xE8; // width 65000
             break;
         }
+    }
     files.push_back({"huge.jpg", jpeg});
     const std::string bigJpeg = dir.file("big.jpg");
     ASSERT_EQ(jpeg_utils_save_buffer_rgb_to_jpeg(bigJpeg.c_str(), noisy.data(), 64, 64, 90), 1);
@@ -423,8 +433,9 @@ TEST(AggImage, SaversRoundTripPackedBuffers)
             const Loaded l = take(buffer);
             ASSERT_EQ(l.bytes.size(), size_t(7 * 5 * 4));
             for (size_t p = 0; p < size_t(7 * 5); ++p) {
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < 3; ++i) {
                     ASSERT_NEAR(l.bytes[p * 4 + i], picture[p * bytes + i], s.tolerance) << p;
+                }
                 const int alpha = bytes == 4 && s.keepsAlpha ? picture[p * bytes + 3] : 255;
                 ASSERT_EQ(l.bytes[p * 4 + 3], alpha) << p;
             }
@@ -476,8 +487,9 @@ TEST(AggImage, MaskBufferGivesLuminanceAsAlphaAndHidesWhatItDoesNotCover)
     EXPECT_EQ(agg_apply_image_mask_buffer_rgba32(imageBuffer, maskBuffer, outBuffer), 1);
     const unsigned char alphas[] = {255, 76, 0, 0, 0, 0};
     for (int p = 0; p < 6; ++p) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(out[p * 4 + i], image[p * 4 + i]) << p;
+        }
         EXPECT_EQ(out[p * 4 + 3], alphas[p]) << p;
     }
 }
@@ -490,11 +502,13 @@ TEST(AggImage, MaskMergeWritesTheTypeOfTheOutputName)
     const std::vector<unsigned char> picture = rgbPicture(7, 5);
     ASSERT_EQ(png_utils_save_buffer_rgb_to_png(imagePath.c_str(), picture.data(), 7, 5), 1);
     std::vector<unsigned char> mask(7 * 5);
-    for (size_t i = 0; i < mask.size(); ++i)
+    for (size_t i = 0; i < mask.size(); ++i) {
         mask[i] = static_cast<unsigned char>(i * 7);
+    }
     std::vector<unsigned char> maskRgb;
-    for (unsigned char g : mask)
+    for (unsigned char g : mask) {
         maskRgb.insert(maskRgb.end(), {g, g, g});
+    }
     const agg::rendering_buffer maskBuffer(maskRgb.data(), 7, 5, 21);
     ASSERT_EQ(agg_save_bmp(maskPath.c_str(), maskBuffer), 1);
 
@@ -505,8 +519,9 @@ TEST(AggImage, MaskMergeWritesTheTypeOfTheOutputName)
     ASSERT_EQ(agg_load_png_rgba32(pngOut.c_str(), buffer, 0), 1);
     const Loaded l = take(buffer);
     for (size_t p = 0; p < mask.size(); ++p) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(l.bytes[p * 4 + i], picture[p * 3 + i]) << p;
+        }
         EXPECT_EQ(l.bytes[p * 4 + 3], maskAlpha(mask[p], mask[p], mask[p])) << p;
     }
 
@@ -532,9 +547,11 @@ TEST(AggImage, MaskMergeWritesTheTypeOfTheOutputName)
 TEST(AggImage, RectangleCopyNormalisesAndClips)
 {
     std::vector<unsigned char> pixels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 6; ++x) {
             pixels.insert(pixels.end(), {uint8_t(x), uint8_t(y), 0, 255});
+        }
+    }
     const agg::rendering_buffer source(pixels.data(), 6, 4, 24);
 
     agg::rendering_buffer copy = agg_copy_rendering_buffer_rect(source, agg::rect_i(4, 3, 1, 1), 0);

@@ -13,13 +13,14 @@ CBmp numbered(uint32_t width, uint32_t height)
 {
     CBmp bmp;
     EXPECT_TRUE(bmp.Init(width, height));
-    for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             unsigned char* p = bmp.PixelAt(x, y);
             p[0] = uint8_t(x);
             p[1] = uint8_t(y);
             p[2] = uint8_t(10 * x + y);
         }
+    }
     return bmp;
 }
 
@@ -27,13 +28,14 @@ CBmp filled(uint32_t width, uint32_t height, unsigned char b, unsigned char g, u
 {
     CBmp bmp;
     EXPECT_TRUE(bmp.Init(width, height));
-    for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
             unsigned char* p = bmp.PixelAt(x, y);
             p[0] = b;
             p[1] = g;
             p[2] = r;
         }
+    }
     return bmp;
 }
 
@@ -51,9 +53,11 @@ std::vector<unsigned char> bytesOf(const CBmp& bmp)
 
 bool contains(const TagPointList& points, TagPoint p)
 {
-    for (const TagPoint& q : points)
-        if (q == p)
+    for (const TagPoint& q : points) {
+        if (q == p) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -96,14 +100,17 @@ TEST(BmpRaster, PolygonsAndRectanglesAreSetsInPointOrder)
 TEST(BmpRaster, CirclePointsLieOnTheCircle)
 {
     const TagPointList points = BmpGetCirclePoint({10, 10}, 2);
-    for (TagPoint p : {TagPoint{12, 10}, TagPoint{10, 12}, TagPoint{8, 10}, TagPoint{10, 8}})
+    for (TagPoint p : {TagPoint{12, 10}, TagPoint{10, 12}, TagPoint{8, 10}, TagPoint{10, 8}}) {
         EXPECT_TRUE(contains(points, p)) << p.x << "," << p.y;
-    for (const TagPoint& p : points)
+    }
+    for (const TagPoint& p : points) {
         EXPECT_NEAR(PointCalcDist(p, {10, 10}), 2.0, 0.6) << p.x << "," << p.y;
+    }
     EXPECT_TRUE(BmpGetCirclePoint({10, 10}, 0).empty());
     // Near the origin, mirrors with a negative x or y are dropped.
-    for (const TagPoint& p : BmpGetCirclePoint({1, 1}, 3))
+    for (const TagPoint& p : BmpGetCirclePoint({1, 1}, 3)) {
         EXPECT_LE(PointCalcDist(p, {1, 1}), 3.6);
+    }
 }
 
 TEST(BmpRaster, AreaGrowsInsideItsBoundaryAndStaysBounded)
@@ -238,9 +245,11 @@ TEST(BmpRaster, RotateByHalfATurnTurnsTheRectangleOver)
     const CBmp original = numbered(9, 9);
     CBmp image = numbered(9, 9);
     BmpRotate(image, {3, 3}, M_PI, {2, 2}, 3, 3, kRed);
-    for (uint32_t y = 2; y <= 4; ++y)
-        for (uint32_t x = 2; x <= 4; ++x)
+    for (uint32_t y = 2; y <= 4; ++y) {
+        for (uint32_t x = 2; x <= 4; ++x) {
             EXPECT_EQ(pixel(image, x, y), pixel(original, 6 - x, 6 - y)) << x << "," << y;
+        }
+    }
     EXPECT_EQ(pixel(image, 7, 7), pixel(original, 7, 7));
     EXPECT_EQ(pixel(image, 0, 8), pixel(original, 0, 8));
 }

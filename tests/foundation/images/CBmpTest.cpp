@@ -21,8 +21,9 @@ void putLE16(std::vector<unsigned char>& b, size_t at, uint32_t v)
 
 void putLE32(std::vector<unsigned char>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         b[at + i] = uint8_t(v >> (8 * i));
+    }
 }
 
 // A 24-bit BMP file of `width` × `height` pixels (negative height: rows top-down) whose pixel
@@ -43,13 +44,14 @@ std::vector<unsigned char> makeBmp(int32_t width, int32_t height, uint32_t infoS
     putLE16(b, 26, 1);
     putLE16(b, 28, 24);
     putLE32(b, 34, stride * rows);
-    for (uint32_t r = 0; r < rows; ++r)
+    for (uint32_t r = 0; r < rows; ++r) {
         for (int32_t x = 0; x < width; ++x) {
             unsigned char* p = &b[offset + size_t(r) * stride + size_t(x) * 3];
             p[0] = uint8_t(x);
             p[1] = uint8_t(r);
             p[2] = 200;
         }
+    }
     return b;
 }
 
@@ -82,8 +84,9 @@ TEST(CBmp, InitAndSaveWriteABlackImage)
         40,  0,   0,  0, 2, 0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,  // size .. compression
         16,  0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0}; // image size .. colours
     EXPECT_EQ(std::memcmp(bytes.data(), header, 54), 0);
-    for (size_t i = 54; i < bytes.size(); ++i)
+    for (size_t i = 54; i < bytes.size(); ++i) {
         EXPECT_EQ(bytes[i], 0) << i;
+    }
 }
 
 TEST(CBmp, SaveWithoutPixelsMakesNoFile)
@@ -134,8 +137,9 @@ TEST(CBmp, EveryLayoutRoundTripsExactlyThroughAFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> src(size_t(w) * h * c.bytes);
-        for (size_t i = 0; i < src.size(); ++i)
+        for (size_t i = 0; i < src.size(); ++i) {
             src[i] = static_cast<unsigned char>((i * 41 + 7) % 256);
+        }
         CBmp out;
         ASSERT_TRUE(out.LoadBuffer(src.data(), w, h, w * c.bytes, c.space, false));
         const std::string path = dir.file(std::string(c.name) + ".bmp");
@@ -144,7 +148,7 @@ TEST(CBmp, EveryLayoutRoundTripsExactlyThroughAFile)
         ASSERT_TRUE(in.Load(path.c_str()));
         ASSERT_EQ(in.Width(), unsigned(w));
         ASSERT_EQ(in.Height(), unsigned(h));
-        for (int y = 0; y < h; ++y)
+        for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const unsigned char* s = &src[(size_t(y) * w + x) * c.bytes];
                 unsigned char bgr[3];
@@ -157,8 +161,9 @@ TEST(CBmp, EveryLayoutRoundTripsExactlyThroughAFile)
                     break;
                 case BMP_COLOR_SPACE_CMYK: {
                     const float k = 255.0f - s[3];
-                    for (int i = 0; i < 3; ++i)
+                    for (int i = 0; i < 3; ++i) {
                         bgr[2 - i] = static_cast<unsigned char>(k - s[i] * k / 255.0f);
+                    }
                     break;
                 }
                 default:
@@ -170,6 +175,7 @@ TEST(CBmp, EveryLayoutRoundTripsExactlyThroughAFile)
                 EXPECT_EQ(std::memcmp(in.PixelAt(uint32_t(x), uint32_t(y)), bgr, 3), 0)
                     << x << "," << y;
             }
+        }
     }
 }
 

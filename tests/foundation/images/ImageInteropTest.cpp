@@ -45,10 +45,12 @@ TEST(ImageInterop, WrittenFilesOpenInAnotherReader)
     TempDir dir;
     const int w = 7, h = 5;
     std::vector<unsigned char> rgba;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
             rgba.insert(rgba.end(), {uint8_t(100 + x * 3), uint8_t(80 + y * 4), uint8_t(60 + x + y),
                                      uint8_t(255 - x * 20 - y)});
+        }
+    }
     const agg::rendering_buffer buffer(rgba.data(), w, h, w * 4);
     struct Output {
         std::string name;

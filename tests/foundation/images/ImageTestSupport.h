@@ -33,8 +33,9 @@ inline Expected readExpected(const std::string& name)
     std::ifstream in(fixture(name + ".txt"));
     in >> e.width >> e.height;
     int v;
-    while (in >> v)
+    while (in >> v) {
         e.rgb.push_back(v);
+    }
     EXPECT_EQ(e.rgb.size(), size_t(e.width) * e.height * 3) << name;
     return e;
 }

@@ -31,11 +31,14 @@ const LayoutCase kLayouts[] = {
 std::vector<unsigned char> sourceFor(const LayoutCase& c, int height = kH)
 {
     std::vector<unsigned char> pixels(size_t(kW) * height * c.bytes);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < kW; ++x)
-            for (int i = 0; i < c.bytes; ++i)
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            for (int i = 0; i < c.bytes; ++i) {
                 pixels[(size_t(y) * kW + x) * c.bytes + i] =
                     static_cast<unsigned char>(40 + i * 40 + x * 3 + y);
+            }
+        }
+    }
     return pixels;
 }
 
@@ -56,8 +59,9 @@ std::vector<int> expectedRGB(const LayoutCase& c, const std::vector<unsigned cha
             out.insert(out.end(), {s[0], s[1], s[2]});
             break;
         case 5:
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 out.push_back(int((255.0 - s[i]) * (1.0 - s[3] / 255.0)));
+            }
             break;
         }
     }
@@ -67,11 +71,13 @@ std::vector<int> expectedRGB(const LayoutCase& c, const std::vector<unsigned cha
 std::vector<int> loadRGB(const std::string& path, unsigned* height = nullptr)
 {
     agg::rendering_buffer buffer;
-    if (!agg_load_jpeg_rgb24(path.c_str(), buffer, 0))
+    if (!agg_load_jpeg_rgb24(path.c_str(), buffer, 0)) {
         return {};
+    }
     std::vector<int> pixels(buffer.buf(), buffer.buf() + buffer.width() * 3 * buffer.height());
-    if (height)
+    if (height) {
         *height = buffer.height();
+    }
     std::free(buffer.buf());
     return pixels;
 }
@@ -79,16 +85,19 @@ std::vector<int> loadRGB(const std::string& path, unsigned* height = nullptr)
 void expectNear(const std::vector<int>& got, const std::vector<int>& want, int tolerance)
 {
     ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i)
+    for (size_t i = 0; i < got.size(); ++i) {
         ASSERT_NEAR(got[i], want[i], tolerance) << "byte " << i;
+    }
 }
 
 // The component count of the first start-of-frame segment.
 int frameComponents(const std::vector<unsigned char>& jpeg)
 {
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2))
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
             return jpeg[i + 9];
+        }
+    }
     return -1;
 }
 
@@ -136,8 +145,9 @@ TEST(JpegUtils, BgrBytesComeOutSwapped)
     TempDir dir;
     const std::string path = dir.file("bgr.jpg");
     std::vector<unsigned char> bgr;
-    for (int i = 0; i < 8 * 8; ++i)
+    for (int i = 0; i < 8 * 8; ++i) {
         bgr.insert(bgr.end(), {10, 20, 30});
+    }
     ASSERT_EQ(jpeg_utils_save_buffer_to_jpeg(path.c_str(), bgr.data(), 8, 8, 95, 1), 1);
     const std::vector<int> rgb = loadRGB(path);
     ASSERT_EQ(rgb.size(), 8u * 8 * 3);
@@ -153,8 +163,9 @@ TEST(JpegUtils, CmykWithoutInkIsWhiteAndFullBlackIsBlack)
     std::vector<unsigned char> cmyk(8 * 8 * 4, 0);
     ASSERT_EQ(jpeg_utils_save_buffer_to_jpeg(path.c_str(), cmyk.data(), 8, 8, 95, 5), 1);
     expectNear(loadRGB(path), std::vector<int>(8 * 8 * 3, 255), 1);
-    for (size_t i = 3; i < cmyk.size(); i += 4)
+    for (size_t i = 3; i < cmyk.size(); i += 4) {
         cmyk[i] = 255;
+    }
     ASSERT_EQ(jpeg_utils_save_buffer_cmyk_to_jpeg(path.c_str(), cmyk.data(), 8, 8, 95), 1);
     expectNear(loadRGB(path), std::vector<int>(8 * 8 * 3, 0), 1);
 }

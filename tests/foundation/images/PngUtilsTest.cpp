@@ -35,10 +35,13 @@ struct LayoutCase {
 std::vector<unsigned char> sourceFor(const LayoutCase& c)
 {
     std::vector<unsigned char> pixels(size_t(kW) * kH * c.bytes);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            for (int i = 0; i < c.bytes; ++i)
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            for (int i = 0; i < c.bytes; ++i) {
                 pixels[(size_t(y) * kW + x) * c.bytes + i] = sampleByte(x, y, i);
+            }
+        }
+    }
     return pixels;
 }
 
@@ -69,8 +72,9 @@ std::vector<unsigned char> expectedRGBA(const LayoutCase& c, const std::vector<u
             rgba[3] = s[3];
             break;
         case 5:
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 rgba[i] = static_cast<unsigned char>((255.0 - s[i]) * (1.0 - s[3] / 255.0));
+            }
             break;
         }
         out.insert(out.end(), rgba, rgba + 4);
@@ -81,8 +85,9 @@ std::vector<unsigned char> expectedRGBA(const LayoutCase& c, const std::vector<u
 std::vector<unsigned char> loadRGBA(const std::string& path)
 {
     agg::rendering_buffer buffer;
-    if (!agg_load_png_rgba32(path.c_str(), buffer, 0))
+    if (!agg_load_png_rgba32(path.c_str(), buffer, 0)) {
         return {};
+    }
     std::vector<unsigned char> pixels(buffer.buf(),
                                       buffer.buf() + buffer.width() * 4 * buffer.height());
     EXPECT_EQ(buffer.width(), unsigned(kW));
@@ -188,8 +193,9 @@ TEST(PngUtils, ModifyAlphaScalesOpacityOfAnOpaqueImage)
     EXPECT_EQ(bytes[24], 8); // bit depth
     EXPECT_EQ(bytes[25], 6); // colour type RGBA
     std::vector<unsigned char> expected = expectedRGBA(kLayouts[2], src);
-    for (size_t i = 3; i < expected.size(); i += 4)
+    for (size_t i = 3; i < expected.size(); i += 4) {
         expected[i] = 128;
+    }
     EXPECT_EQ(loadRGBA(path), expected);
     // Nothing else is left in the folder (the rewrite goes through a temporary file).
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -206,8 +212,9 @@ TEST(PngUtils, ModifyAlphaScalesExistingAlpha)
     ASSERT_EQ(png_utils_modify_png_alpha(path.c_str(), 0.25f), 1);
     std::vector<unsigned char> expected = expectedRGBA(kLayouts[3], src);
     const unsigned factor = unsigned(0.25f * 255.0f + 0.5f); // 64
-    for (size_t i = 3; i < expected.size(); i += 4)
+    for (size_t i = 3; i < expected.size(); i += 4) {
         expected[i] = static_cast<unsigned char>(expected[i] * factor / 255);
+    }
     EXPECT_EQ(loadRGBA(path), expected);
 }
 

@@ -30,8 +30,9 @@ const LayoutCase kLayouts[] = {
 std::vector<unsigned char> sourceFor(const LayoutCase& c)
 {
     std::vector<unsigned char> pixels(size_t(kW) * kH * c.bytes);
-    for (size_t i = 0; i < pixels.size(); ++i)
+    for (size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<unsigned char>((i * 29 + 3) % 256);
+    }
     return pixels;
 }
 
@@ -40,16 +41,18 @@ std::vector<unsigned char> sourceFor(const LayoutCase& c)
 std::vector<unsigned char> expectedSamples(const LayoutCase& c,
                                            const std::vector<unsigned char>& src)
 {
-    if (c.layout == 0 || c.layout == 2 || c.layout == 3)
+    if (c.layout == 0 || c.layout == 2 || c.layout == 3) {
         return src;
+    }
     std::vector<unsigned char> out;
     for (size_t p = 0; p < src.size() / c.bytes; ++p) {
         const unsigned char* s = &src[p * c.bytes];
         if (c.layout == 1) {
             out.insert(out.end(), {s[2], s[1], s[0]});
         } else {
-            for (int i = 0; i < 3; ++i)
+            for (int i = 0; i < 3; ++i) {
                 out.push_back(static_cast<unsigned char>((255.0 - s[i]) * (1.0 - s[3] / 255.0)));
+            }
         }
     }
     return out;
@@ -68,16 +71,18 @@ TiffContents readTiff(const std::string& path)
 {
     TiffContents t;
     TIFF* tif = qvTiffOpenQuiet(path.c_str(), "r");
-    if (!tif)
+    if (!tif) {
         return t;
+    }
     uint32_t width = 0, height = 0;
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &t.samples);
     TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &t.photometric);
     uint16_t* kinds = nullptr;
-    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &t.extraCount, &kinds) && t.extraCount)
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &t.extraCount, &kinds) && t.extraCount) {
         t.extraKind = kinds[0];
+    }
     EXPECT_EQ(width, unsigned(kW));
     EXPECT_EQ(height, unsigned(kH));
     std::vector<unsigned char> line(size_t(TIFFScanlineSize(tif)));

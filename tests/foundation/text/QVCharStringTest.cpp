@@ -25,8 +25,9 @@ std::string hex(const void* data, size_t size)
         std::snprintf(part, sizeof part, "%02X ", static_cast<const unsigned char*>(data)[i]);
         out += part;
     }
-    if (!out.empty())
+    if (!out.empty()) {
         out.pop_back();
+    }
     return out;
 }
 
@@ -102,8 +103,9 @@ TEST(QVCharString, OneCodePoint)
         int size;
     } sizes[] = {{0x41, 0}, {0x80, -1}, {0xBF, -1}, {0xC0, 2}, {0xE0, 3},
                  {0xF0, 4}, {0xF8, 5},  {0xFC, 6},  {0xFF, 6}};
-    for (const SizeCase& c : sizes)
+    for (const SizeCase& c : sizes) {
         EXPECT_EQ(qv_enc_get_utf8_size(c.lead), c.size) << int(c.lead);
+    }
 }
 
 TEST(QVCharString, IsUtf8Chars)
@@ -122,8 +124,9 @@ TEST(QVCharString, IsUtf8Chars)
                  {"\xC3"
                   "A",
                   false}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QVStringIsUTF8Chars(c.text), c.valid) << hex(c.text, std::strlen(c.text));
+    }
     EXPECT_FALSE(QVStringIsUTF8Chars(nullptr));
 }
 

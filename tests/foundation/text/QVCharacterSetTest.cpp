@@ -188,17 +188,20 @@ TEST_P(QVCharacterSetPredefined, MembersAndInversion)
     EXPECT_FALSE(set->inverted());
     EXPECT_EQ(std::strlen(set->members()), c.bytes);
     EXPECT_EQ(set->retainCount(), 1);
-    for (unsigned cp : c.in)
+    for (unsigned cp : c.in) {
         EXPECT_TRUE(has(set, cp)) << std::hex << cp;
-    for (unsigned cp : c.out)
+    }
+    for (unsigned cp : c.out) {
         EXPECT_FALSE(has(set, cp)) << std::hex << cp;
+    }
     // The inverted set keeps the same members; callers apply the flag.
     QVCharacterSet* inverted = set->invertedSet();
     EXPECT_TRUE(inverted->inverted());
     EXPECT_FALSE(set->inverted());
     EXPECT_STREQ(inverted->members(), set->members());
-    for (unsigned cp : c.in)
+    for (unsigned cp : c.in) {
         EXPECT_TRUE(has(inverted, cp));
+    }
     inverted->invert();
     EXPECT_FALSE(inverted->inverted());
 }
@@ -375,8 +378,9 @@ TEST_F(QVCharacterSetTest, MembershipWalksWholeCharacters)
         int length;
     } leads[] = {{0x41, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},
                  {0xEF, 3}, {0xF0, 4}, {0xF7, 4}, {0xF8, 1}, {0xFF, 1}};
-    for (const Lead& l : leads)
+    for (const Lead& l : leads) {
         EXPECT_EQ(QVCharacterSet::_getUtf8CharLength(l.byte), l.length) << int(l.byte);
+    }
     struct Encoding {
         unsigned cp;
         const char* bytes;
@@ -386,8 +390,9 @@ TEST_F(QVCharacterSetTest, MembershipWalksWholeCharacters)
                      {0x1F600, "\xF0\x9F\x98\x80"},
                      {0x110000, "\xEF\xBF\xBD"},
                      {0xFFFFFFFF, "\xEF\xBF\xBD"}};
-    for (const Encoding& e : encodings)
+    for (const Encoding& e : encodings) {
         EXPECT_EQ(utf8(e.cp), e.bytes) << e.cp;
+    }
 }
 
 TEST_F(QVCharacterSetTest, ConstructionAndFactories)

@@ -182,8 +182,9 @@ TEST(QVScanUnicodeTest, WhiteSpaceAndValidity)
                  {0x2008, false}, {0x2009, true}, {0x200A, true}, {0x200B, false}, {0x2028, true},
                  {0x2029, true},  {0x202F, true}, {0x205F, true}, {0x3000, true},  {0x41, false},
                  {0x08, false},   {0x0E, false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsWhiteSpace(c.u), c.white) << std::hex << c.u;
+    }
     EXPECT_TRUE(IsUTF8ValidChars("a\xE4\xB8\xAD"));
     EXPECT_FALSE(IsUTF8ValidChars("\xE4"
                                   "A"));

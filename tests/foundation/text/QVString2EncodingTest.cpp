@@ -28,9 +28,11 @@ std::string readFile(const std::string& path)
 
 std::string upper(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') {
             c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
     return s;
 }
 
@@ -107,10 +109,12 @@ TEST_F(QVString2EncodingTest, ShortAndLongTextsStayInBounds)
     // Lengths around the 512-byte window and far beyond the 2,048-byte one.
     for (size_t n : {1u, 2u, 255u, 256u, 511u, 512u, 513u, 700u, 5000u}) {
         std::string text;
-        while (text.size() + 3 <= n)
+        while (text.size() + 3 <= n) {
             text += "中";
-        while (text.size() < n)
+        }
+        while (text.size() < n) {
             text += 'a';
+        }
         std::vector<char> buf(text.begin(), text.end());
         buf.push_back(0);
         const char* name = QVStringDetectEncodeData(buf.data());

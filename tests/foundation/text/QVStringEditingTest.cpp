@@ -18,8 +18,9 @@ const char kMixed[] = "a\xC3\xA9\xE4\xB8\xAD"
 
 std::string text(QVString* s)
 {
-    if (!s)
+    if (!s) {
         return "<null>";
+    }
     const char* p = QVString::CharsOf(s);
     return p ? std::string(p, static_cast<size_t>(s->byteLength())) : std::string();
 }
@@ -27,8 +28,9 @@ std::string text(QVString* s)
 std::vector<std::string> pieces(QVArray* a)
 {
     std::vector<std::string> out;
-    for (long i = 0; a && i < a->count(); ++i)
+    for (long i = 0; a && i < a->count(); ++i) {
         out.push_back(text(static_cast<QVString*>(a->objectAtIndex(i))));
+    }
     return out;
 }
 

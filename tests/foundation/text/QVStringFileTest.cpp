@@ -128,8 +128,9 @@ TEST_F(QVStringFileTest, FailedWritesReportFailure)
 TEST_F(QVStringFileTest, InitWithFileReadsWholeFile)
 {
     std::string big(100000, 'x');
-    for (size_t i = 0; i < big.size(); i += 97)
+    for (size_t i = 0; i < big.size(); i += 97) {
         big[i] = static_cast<char>('a' + i % 26);
+    }
     big[5000] = '\0'; // bytes after a NUL are kept
     struct Case {
         std::string bytes;

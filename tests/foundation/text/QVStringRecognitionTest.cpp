@@ -84,12 +84,15 @@ TEST_F(QVStringRecognitionTest, CurrencyTableIsSharedAndOrdered)
     EXPECT_STREQ(table[53], "＄");
     QVArray* arrays[4] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 4; i++) {
         threads.emplace_back([&arrays, i] { arrays[i] = QVString::AllCurrencySymbolsArray(); });
-    for (auto& t : threads)
+    }
+    for (auto& t : threads) {
         t.join();
-    for (QVArray* a : arrays)
+    }
+    for (QVArray* a : arrays) {
         EXPECT_EQ(a, arrays[0]);
+    }
     ASSERT_EQ(arrays[0]->count(), 54);
     EXPECT_EQ(text(static_cast<QVString*>(arrays[0]->objectAtIndex(20))), "Bs.S");
 }
@@ -132,8 +135,9 @@ TEST_F(QVStringRecognitionTest, Shapes)
     };
     for (const auto& c : cases) {
         QVString s(-1L, c.in);
-        if (c.in[0] == 0)
+        if (c.in[0] == 0) {
             s.clearString(); // an empty text that has a buffer
+        }
         EXPECT_EQ(s.isOnlyNumber(), (c.flags & OnlyNumber) != 0) << c.in;
         EXPECT_EQ(s.isDigit_ASCII(), (c.flags & DigitASCII) != 0) << c.in;
         EXPECT_EQ(s.isDigit_UTF8(), (c.flags & DigitUTF8) != 0) << c.in;
@@ -224,8 +228,9 @@ TEST_F(QVStringRecognitionTest, FirstWord)
     };
     for (const auto& c : cases) {
         QVString s(static_cast<long>(c.in.size()), c.in.c_str());
-        if (c.in.empty())
+        if (c.in.empty()) {
             s.clearString(); // an empty text that has a buffer
+        }
         EXPECT_EQ(text(s.getFirstWord()), c.word) << c.in.substr(0, 20);
     }
     QVString noBuffer;
@@ -266,8 +271,9 @@ TEST_F(QVStringRecognitionTest, ListNumbers)
         EXPECT_EQ(_qv_find_ordered_prefix(c.in, prefix, sizeof prefix, number, sizeof number),
                   c.found)
             << c.in;
-        if (!c.found)
+        if (!c.found) {
             continue;
+        }
         EXPECT_STREQ(prefix, c.prefix) << c.in;
         EXPECT_STREQ(number, c.number) << c.in;
         EXPECT_EQ(_qv_convert_number(number), c.value) << c.in;
@@ -299,8 +305,9 @@ TEST_F(QVStringRecognitionTest, NumeralValues)
                  {"", -1},
                  {"x1", -1},
                  {"99999999999", 2147483647}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(_qv_convert_number(c.in), c.value) << c.in;
+    }
     EXPECT_EQ(_qv_convert_number(nullptr), -1);
 }
 
@@ -311,8 +318,9 @@ TEST_F(QVStringRecognitionTest, PresetChineseNumbers)
         bool result;
     } cases[] = {{"三、总结", true}, {"3)", true},  {"10)", false}, {"十、", false},
                  {"3.", false},      {"九)", true}, {"", false}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(isUTF8StringStartWithPresetChineseNumber(c.in), c.result) << c.in;
+    }
     EXPECT_FALSE(isUTF8StringStartWithPresetChineseNumber(nullptr));
     EXPECT_TRUE(_qv_starts_with("abc", "ab"));
     EXPECT_TRUE(_qv_starts_with("abc", ""));

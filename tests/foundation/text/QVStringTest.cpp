@@ -39,8 +39,9 @@ TEST_F(QVStringTest, BlockSizeFollowsGrowthRule)
                  {1048577, 2097152},
                  {3145728, 4194304},
                  {-1, 0}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(QVString::BlockSizeForLength(c.length), c.block) << c.length;
+    }
 }
 
 TEST_F(QVStringTest, EmptyStringHasNoBufferUntilContent)
@@ -427,10 +428,11 @@ TEST_F(QVStringTest, CharsAtIndex)
                  {3, nullptr}, {4, nullptr},    {-1, nullptr}};
     for (const Case& c : cases) {
         char* chars = s.charsAtIndex(c.index);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_STREQ(chars, c.expected) << c.index;
-        else
+        } else {
             EXPECT_EQ(chars, nullptr) << c.index;
+        }
         std::free(chars);
     }
     QVString cut(-1L, "a\xE4\xB8");

@@ -23,8 +23,9 @@ std::string hex(const std::string& s)
         std::snprintf(part, sizeof part, "%02X ", c);
         out += part;
     }
-    if (!out.empty())
+    if (!out.empty()) {
         out.pop_back();
+    }
     return out;
 }
 
@@ -437,8 +438,9 @@ TEST(QVUTF8, NormalizeRejectsFlagsWithoutForm)
 TEST(QVUTF8, LongRunOfMarksGetsOneGraphemeJoiner)
 {
     std::string input = "a";
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         input += "\xCC\x81";
+    }
     int32_t error = 1;
     std::vector<char> target(256);
     const size_t written = utf8normalize(input.data(), input.size(), target.data(), target.size(),
@@ -530,15 +532,17 @@ TEST(QVUTF8, TextLengthCountsCharacters)
                  {"\xF0\x9F\x98\x80!", 2},
                  {"", 0},
                  {nullptr, 0}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(UTF8RewindTextLength(c.text), c.expected) << (c.text ? hex(c.text) : "null");
+    }
 }
 
 TEST(QVUTF8, CompositionRecordsAreSortedWithoutExclusions)
 {
     ASSERT_GT(UnicodeCompositionRecordCount, 900u);
-    for (size_t i = 1; i < UnicodeCompositionRecordCount; ++i)
+    for (size_t i = 1; i < UnicodeCompositionRecordCount; ++i) {
         ASSERT_LT(UnicodeCompositionRecords[i - 1].key, UnicodeCompositionRecords[i].key) << i;
+    }
     for (size_t i = 0; i < UnicodeCompositionRecordCount; ++i) {
         EXPECT_NE(UnicodeCompositionRecords[i].value, 0x0958u); // composition exclusion
         EXPECT_NE(UnicodeCompositionRecords[i].value, 0x212Bu); // singleton
@@ -562,8 +566,9 @@ std::string encodeHexCodePoints(const std::string& field)
         size_t room = sizeof buffer;
         out.append(buffer, codepoint_write(static_cast<unicode_t>(cp), &target, &room));
         pos += used;
-        while (pos < field.size() && field[pos] == ' ')
+        while (pos < field.size() && field[pos] == ' ') {
             ++pos;
+        }
     }
     return out;
 }
@@ -594,12 +599,14 @@ TEST(QVUTF8, PassesUnicodeNormalizationConformanceData)
     size_t start = 0;
     while (start < data.size() && failures < 10) {
         size_t end = data.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
             end = data.size();
+        }
         const std::string line = data.substr(start, end - start);
         start = end + 1;
-        if (line.empty() || line[0] == '#' || line[0] == '@')
+        if (line.empty() || line[0] == '#' || line[0] == '@') {
             continue;
+        }
         std::string c[5];
         size_t pos = 0;
         for (std::string& column : c) {

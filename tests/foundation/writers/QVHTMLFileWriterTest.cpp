@@ -158,8 +158,9 @@ TEST_F(QVHTMLFileWriterTest, ElementCases)
          },
          0, "\n<html>\n\t<body>\n\t\t<div></div>\n\t</body>\n</html>"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(written(c.body, c.depth), c.expected) << c.name;
+    }
 }
 
 TEST_F(QVHTMLFileWriterTest, EscapingIsTheXMLWritersByteForByte)

@@ -358,8 +358,9 @@ TEST_F(QVXMLFileWriterTest, DeclarationVariants)
          },
          kDeclaration},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(produce(c.call), c.expected);
+    }
 }
 
 TEST_F(QVXMLFileWriterTest, FragmentWithoutByteOrderMarkStartsWithMarkup)
@@ -396,8 +397,9 @@ TEST_F(QVXMLFileWriterTest, EscapingOfCharacterDataAndAttributes)
 TEST_F(QVXMLFileWriterTest, EveryDroppedControlByteVanishes)
 {
     std::string in;
-    for (int c = 1; c < 0x20; ++c)
+    for (int c = 1; c < 0x20; ++c) {
         in += static_cast<char>(c);
+    }
     EXPECT_EQ(produce([&](QVXMLFileWriter* w) { w->writeEscape(in.c_str()); }), "\t\n\r");
 }
 
@@ -580,8 +582,9 @@ TEST_F(QVXMLFileWriterTest, WriterOnAnUnopenablePathAcceptsEverythingAndReportsF
 
 TEST_F(QVXMLFileWriterTest, FailedWritesToAFullDeviceAreReportedAtClose)
 {
-    if (access("/dev/full", W_OK) != 0)
+    if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "/dev/full is not writable here";
+    }
     QVString* devFull = new QVString(-1L, "/dev/full");
     QVXMLFileWriter* w = new QVXMLFileWriter(devFull, true);
     devFull->release();
@@ -614,8 +617,9 @@ TEST_F(QVXMLFileWriterTest, WriteFileSplicesFragmentsUnchanged)
     const std::string empty = pathFor("empty.xml");
     writeRaw(frag1, "<w:p><w:r><w:t>&amp;1</w:t></w:r></w:p>");
     std::string large;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000; ++i) {
         large += "<w:p>" + std::to_string(i) + "</w:p>";
+    }
     writeRaw(frag2, large);
     writeRaw(empty, "");
 

@@ -46,8 +46,9 @@ void relationship(QVXMLFileWriter* w, const char* id, const char* type, const ch
 
 bool writeWorkbookPackage(const std::string& root)
 {
-    for (const char* dir : {"_rels", "xl", "xl/_rels", "xl/worksheets"})
+    for (const char* dir : {"_rels", "xl", "xl/_rels", "xl/worksheets"}) {
         mkdir((root + "/" + dir).c_str(), 0700);
+    }
 
     bool ok = writePart(root + "/[Content_Types].xml", [](QVXMLFileWriter* w) {
         w->writeStartElement("Types");

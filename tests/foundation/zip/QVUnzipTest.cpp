@@ -23,8 +23,9 @@ const std::string kFixtures = std::string(VC_FIXTURES_DIR) + "/zip";
 std::string xmlLike(int n)
 {
     std::string s = "<?xml version=\"1.0\"?><w:body>";
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
         s += "<w:p><w:r><w:t>Paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+    }
     return s + "</w:body>";
 }
 
@@ -38,9 +39,10 @@ ZRESULT extractToMemory(HZIP zip, int index, size_t piece, std::string* out, siz
         if (r == kZipMoreData) {
             out->append(buffer.data(), piece);
         } else {
-            if (r == kZipOK)
+            if (r == kZipOK) {
                 out->append(buffer.data(),
                             expected - out->size() < piece ? expected - out->size() : piece);
+            }
             return r;
         }
     }
@@ -51,9 +53,11 @@ std::vector<std::string> listFolder(const std::string& path)
 {
     std::vector<std::string> names;
     if (DIR* d = opendir(path.c_str())) {
-        while (struct dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        while (struct dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
                 names.push_back(e->d_name);
+            }
+        }
         closedir(d);
     }
     std::sort(names.begin(), names.end());
@@ -65,9 +69,10 @@ std::string writerArchive(const std::vector<std::pair<std::string, std::string>>
 {
     std::vector<char> buffer(1 << 20);
     HZIP zip = CreateZip(buffer.data(), static_cast<unsigned>(buffer.size()), nullptr);
-    for (const auto& [name, data] : entries)
+    for (const auto& [name, data] : entries) {
         ZipAdd(zip, name.c_str(), const_cast<char*>(data.data()),
                static_cast<unsigned>(data.size()));
+    }
     void* mem = nullptr;
     unsigned long len = 0;
     ZipGetMemory(zip, &mem, &len);
@@ -372,8 +377,9 @@ size_t endRecord(const std::string& z)
 size_t central(const std::string& z, int n)
 {
     size_t p = get32(z, endRecord(z) + 16);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
         p += 46 + get16(z, p + 28) + get16(z, p + 30) + get16(z, p + 32);
+    }
     return p;
 }
 size_t local(const std::string& z, int n)
@@ -444,8 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnzipDamageCase{"DeflateDataGarbled",
                         [](std::string& z) {
                             const size_t data = local(z, 0) + 30 + 5 + 17;
-                            for (size_t i = 0; i < 60; i++)
+                            for (size_t i = 0; i < 60; i++) {
                                 z[data + 3 + i] = static_cast<char>(0xFF - i);
+                            }
                         },
                         true},
         UnzipDamageCase{"UnknownMethod", [](std::string& z) { set16(z, central(z, 0) + 10, 12); },

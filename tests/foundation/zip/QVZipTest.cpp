@@ -45,9 +45,10 @@ if got != want:
 std::string xmlLikePart(int n)
 {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?><sheetData>";
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
         s += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) +
              "\" t=\"s\"><v>" + std::to_string(i * 7 % 1000) + "</v></c></row>";
+    }
     return s + "</sheetData>";
 }
 
@@ -76,9 +77,11 @@ std::string captureZipFolder(const std::string& folder, const std::string& zip, 
 
 const ParsedEntry* findEntry(const ParsedArchive& a, const std::string& name)
 {
-    for (const ParsedEntry& e : a.entries)
-        if (e.name == name)
+    for (const ParsedEntry& e : a.entries) {
+        if (e.name == name) {
             return &e;
+        }
+    }
     return nullptr;
 }
 
@@ -109,8 +112,9 @@ TEST(QVZipFolder, PacksNestedFolderThatUnzipAndPythonReadBack)
     EXPECT_EQ(entryData(readFile(zip), *sheet), xmlLikePart(4000));
     EXPECT_NE(findEntry(a, "données/résumé 日本.txt"), nullptr);
     EXPECT_NE(findEntry(a, ".hidden"), nullptr);
-    for (const ParsedEntry& e : a.entries)
+    for (const ParsedEntry& e : a.entries) {
         EXPECT_NE(e.name.back(), '/') << "no folder entries";
+    }
 
     ASSERT_TRUE(programAvailable("/usr/bin/unzip"))
         << "/usr/bin/unzip is missing; scripts/install-deps installs it";
@@ -171,8 +175,9 @@ TEST(QVZipFolder, LinksAreFollowedAndLoopsWalkedOnce)
     const ParsedArchive a = parseArchive(z);
     ASSERT_TRUE(a.ok);
     std::vector<std::string> names;
-    for (const ParsedEntry& e : a.entries)
+    for (const ParsedEntry& e : a.entries) {
         names.push_back(e.name);
+    }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"link.txt", "media/a.txt"}));
     const ParsedEntry* link = findEntry(a, "link.txt");
@@ -225,10 +230,11 @@ TEST_P(QVZipTimes, DosFieldsAndExtendedStampsFollowTheModificationTime)
     tzset();
     int result = -1;
     captureZipFolder(dir / "f", dir / "t.zip", &result);
-    if (oldTz)
+    if (oldTz) {
         setenv("TZ", savedTz.c_str(), 1);
-    else
+    } else {
         unsetenv("TZ");
+    }
     tzset();
     ASSERT_EQ(result, 0);
 
@@ -380,8 +386,9 @@ TEST_P(QVZipWrapperErrors, ReturnCodeAndMessage)
     EXPECT_EQ(result, c.result);
     std::string expected = c.message;
     const size_t at = expected.find("%s");
-    if (at != std::string::npos)
+    if (at != std::string::npos) {
         expected.replace(at, 2, dir.path());
+    }
     EXPECT_EQ(err, expected);
 }
 
@@ -504,8 +511,9 @@ TEST(QVZipFolder, WriteFailureIsReportedNotSuccess)
 
 TEST(QVZipHandle, FullDeviceMakesCloseFail)
 {
-    if (!fileExists("/dev/full"))
+    if (!fileExists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
+    }
     HZIP zip = CreateZip("/dev/full", nullptr);
     ASSERT_NE(zip, nullptr);
     std::string data = noise(100000, 5);
@@ -546,8 +554,9 @@ TEST(QVZipHandle, EntryCountLimitRefusesTheNextEntry)
     qvZipSetFormatLimitsForTesting(3, 0);
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "f").c_str(), 0755), 0);
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 4; i++) {
         ASSERT_TRUE(writeFile(dir / ("f/" + std::to_string(i) + ".txt"), "x"));
+    }
     int result = -1;
     const std::string err = captureZipFolder(dir / "f", dir / "o.zip", &result);
     EXPECT_EQ(result, 0x5000000);
@@ -599,8 +608,9 @@ TEST(QVZipHandle, UnseekableOutputUsesDataDescriptors)
     std::string z;
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0)
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
         z.append(buf, static_cast<size_t>(n));
+    }
     close(fds[0]);
     const ParsedArchive a = parseArchive(z);
     ASSERT_TRUE(a.ok);
@@ -816,13 +826,16 @@ TEST(QVZipWide, WidePathsAreConvertedWithoutTheLocale)
     ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
     ASSERT_TRUE(writeFile(root + "/日本.txt", "wide"));
     std::wstring wroot, wzip;
-    for (const char32_t c : std::u32string(U"/données"))
+    for (const char32_t c : std::u32string(U"/données")) {
         wroot += static_cast<wchar_t>(c);
-    for (const char32_t c : std::u32string(U"/résumé.zip"))
+    }
+    for (const char32_t c : std::u32string(U"/résumé.zip")) {
         wzip += static_cast<wchar_t>(c);
+    }
     std::wstring base;
-    for (char c : dir.path())
+    for (char c : dir.path()) {
         base += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
     EXPECT_EQ(qv_zip_folder_w((base + wroot).c_str(), (base + wzip).c_str()), 0);
     const std::string z = readFile(dir / "résumé.zip");
     const ParsedArchive a = parseArchive(z);

@@ -91,18 +91,21 @@ struct ParsedArchive {
 inline ParsedArchive parseArchive(const std::string& z)
 {
     ParsedArchive a;
-    if (z.size() < 22 || get32(z, z.size() - 22) != 0x06054b50)
+    if (z.size() < 22 || get32(z, z.size() - 22) != 0x06054b50) {
         return a;
+    }
     const size_t end = z.size() - 22;
     a.entryCount = get16(z, end + 10);
     a.centralSize = get32(z, end + 12);
     a.centralOffset = get32(z, end + 16);
-    if (get16(z, end + 8) != a.entryCount || size_t(a.centralOffset) + a.centralSize != end)
+    if (get16(z, end + 8) != a.entryCount || size_t(a.centralOffset) + a.centralSize != end) {
         return a;
+    }
     size_t p = a.centralOffset;
     for (uint32_t i = 0; i < a.entryCount; i++) {
-        if (p + 46 > end || get32(z, p) != 0x02014b50)
+        if (p + 46 > end || get32(z, p) != 0x02014b50) {
             return a;
+        }
         ParsedEntry e{};
         e.versionMadeBy = get16(z, p + 4);
         e.flags = get16(z, p + 8);
@@ -116,26 +119,30 @@ inline ParsedArchive parseArchive(const std::string& z)
                      commentLen = get16(z, p + 32);
         e.externalAttributes = get32(z, p + 38);
         e.offset = get32(z, p + 42);
-        if (p + 46 + nameLen + extraLen + commentLen > end)
+        if (p + 46 + nameLen + extraLen + commentLen > end) {
             return a;
+        }
         e.name = z.substr(p + 46, nameLen);
         e.centralExtra = z.substr(p + 46 + nameLen, extraLen);
         p += 46 + nameLen + extraLen + commentLen;
         const size_t l = e.offset;
-        if (l + 30 > z.size() || get32(z, l) != 0x04034b50)
+        if (l + 30 > z.size() || get32(z, l) != 0x04034b50) {
             return a;
+        }
         e.localFlags = get16(z, l + 6);
         e.localMethod = get16(z, l + 8);
         e.localCrc = get32(z, l + 14);
         e.localCompressed = get32(z, l + 18);
         e.localUncompressed = get32(z, l + 22);
         const size_t lName = get16(z, l + 26), lExtra = get16(z, l + 28);
-        if (l + 30 + lName + lExtra > z.size() || z.substr(l + 30, lName) != e.name)
+        if (l + 30 + lName + lExtra > z.size() || z.substr(l + 30, lName) != e.name) {
             return a;
+        }
         e.localExtra = z.substr(l + 30 + lName, lExtra);
         e.dataStart = l + 30 + lName + lExtra;
-        if (e.dataStart + e.compressedSize > z.size())
+        if (e.dataStart + e.compressedSize > z.size()) {
             return a;
+        }
         a.entries.push_back(e);
     }
     a.ok = p == end;
@@ -146,12 +153,14 @@ inline ParsedArchive parseArchive(const std::string& z)
 inline std::string entryData(const std::string& z, const ParsedEntry& e)
 {
     const std::string raw = z.substr(e.dataStart, e.compressedSize);
-    if (e.method == 0)
+    if (e.method == 0) {
         return raw;
+    }
     std::string out(e.uncompressedSize, '\0');
     z_stream s{};
-    if (inflateInit2(&s, -MAX_WBITS) != Z_OK)
+    if (inflateInit2(&s, -MAX_WBITS) != Z_OK) {
         return "<bad>";
+    }
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
     s.avail_in = static_cast<uInt>(raw.size());
     s.next_out = reinterpret_cast<Bytef*>(out.data());

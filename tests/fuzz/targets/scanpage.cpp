@@ -31,15 +31,17 @@ const std::vector<std::string> kObjects = {
 VC_FUZZ_TARGET(scanpage)(const uint8_t* data, size_t size)
 {
     vcFuzzSetup();
-    if (size > kMaxContent)
+    if (size > kMaxContent) {
         return 0;
+    }
     std::string content(reinterpret_cast<const char*>(data), size);
     ScanDocument doc(buildScanPdf({content}, kResources, kObjects));
     RecordingDelegate delegate;
     delegate.detail = static_cast<ScanDetail>(size % 7);
     XPDFScanner scanner(&delegate, nullptr, nullptr);
     const int result = scanner.scanPageAtIndex(doc.page(1), 0, false, true);
-    if (result != kXPDFScanDone && result != kXPDFScanFailed)
+    if (result != kXPDFScanDone && result != kXPDFScanFailed) {
         std::abort();
+    }
     return 0;
 }

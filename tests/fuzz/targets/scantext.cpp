@@ -41,8 +41,9 @@ public:
 VC_FUZZ_TARGET(scantext)(const uint8_t* data, size_t size)
 {
     vcFuzzSetup();
-    if (size > kMaxContent)
+    if (size > kMaxContent) {
         return 0;
+    }
     using namespace texttest;
     std::vector<std::string> objects = fontObjects();
     objects.push_back("<< /Type /OCG /Name (On) >>");
@@ -62,7 +63,8 @@ VC_FUZZ_TARGET(scantext)(const uint8_t* data, size_t size)
     TextReader reader;
     XPDFScanner scanner(&reader, nullptr, nullptr);
     const int result = scanner.scanPageAtIndex(page, 0, true, false);
-    if (result != kXPDFScanDone && result != kXPDFScanFailed)
+    if (result != kXPDFScanDone && result != kXPDFScanFailed) {
         std::abort();
+    }
     return 0;
 }

@@ -27,8 +27,9 @@ bool acceptableValue(const std::string& v)
             ++points;
         } else if (v[i] >= '0' && v[i] <= '9') {
             if (v[i] != '0') {
-                if (first < 0)
+                if (first < 0) {
                     first = index;
+                }
                 last = index;
             }
             ++index;
@@ -50,8 +51,9 @@ std::string textOf(QVString* s)
 
 VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if (size == 0) {
         return 0;
+    }
     QVPDF2ExcelOptions record;
     record.thousandSeparator = data[0] & 7;
     const QVExcelOptionValues options(record);
@@ -67,13 +69,15 @@ VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
 
     auto* first = new QVExcelNumber(run, options);
     auto* second = new QVExcelNumber(run, options);
-    if (first->isNumber != second->isNumber)
+    if (first->isNumber != second->isNumber) {
         std::abort();
+    }
     if (first->isNumber) {
         if (!acceptableValue(textOf(first->realNumber)) ||
             textOf(first->formatCode) != textOf(second->formatCode) ||
-            (first->numFmtId != 0 && first->numFmtId != -1))
+            (first->numFmtId != 0 && first->numFmtId != -1)) {
             std::abort();
+        }
     }
     first->release();
     second->release();
@@ -82,7 +86,8 @@ VC_FUZZ_TARGET(xlsxnumber)(const uint8_t* data, size_t size)
     int count = 0;
     const char* const* symbols = QVString::AllCurrencySymbols(&count);
     const int kind = QVDetectedKind(QVRegex::QVDetectNumberFormat(input.c_str(), symbols, count));
-    if (kind < 0 || kind > 2)
+    if (kind < 0 || kind > 2) {
         std::abort();
+    }
     return 0;
 }

@@ -36,8 +36,9 @@ const std::vector<std::string> kObjects = {
 VC_FUZZ_TARGET(xlsxpage)(const uint8_t* data, size_t size)
 {
     vcFuzzSetup();
-    if (size > kMaxContent)
+    if (size > kMaxContent) {
         return 0;
+    }
     QVAutoReleasePoolScope pool;
     static xlsxtest::TempFolder folder;
     QVString* dest = new QVString(-1, (folder.path() + "/page.xlsx").c_str());
@@ -53,10 +54,12 @@ VC_FUZZ_TARGET(xlsxpage)(const uint8_t* data, size_t size)
         QVExcelPDFPageParser parser(document, &cancel);
         const bool built = parser.convertPDFPage(doc.page(1), 1, true, true, true);
         QVExcelPage* page = parser.excelPage();
-        if (built && page == nullptr)
+        if (built && page == nullptr) {
             std::abort();
-        if (!built && page != nullptr && page->isParsing)
+        }
+        if (!built && page != nullptr && page->isParsing) {
             std::abort();
+        }
     }
     {
         // The scan alone: the glued runs as the layout receives them.
@@ -67,8 +70,9 @@ VC_FUZZ_TARGET(xlsxpage)(const uint8_t* data, size_t size)
             for (long i = 0; i < runs->count(); ++i) {
                 QVExcelRunText* run = static_cast<QVExcelRunText*>(runs->objectAtIndex(i));
                 if (run->rotation != 0.0f || run->text->byteLength() == 0 ||
-                    run->pdfScanIndex <= previous)
+                    run->pdfScanIndex <= previous) {
                     std::abort();
+                }
                 previous = run->pdfScanIndex;
             }
         }

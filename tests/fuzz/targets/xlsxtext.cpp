@@ -19,8 +19,9 @@ bool isXmlUtf8(const std::string& s)
     while (i < n) {
         const unsigned char c = b[i];
         if (c < 0x80) {
-            if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)
+            if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
                 return false;
+            }
             ++i;
             continue;
         }
@@ -47,13 +48,17 @@ bool isXmlUtf8(const std::string& s)
         } else {
             return false;
         }
-        if (i + length > n || b[i + 1] < lo || b[i + 1] > hi)
+        if (i + length > n || b[i + 1] < lo || b[i + 1] > hi) {
             return false;
-        for (size_t k = 2; k < length; ++k)
-            if (b[i + k] < 0x80 || b[i + k] > 0xBF)
+        }
+        for (size_t k = 2; k < length; ++k) {
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) {
                 return false;
-        if (c == 0xEF && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF))
+            }
+        }
+        if (c == 0xEF && b[i + 1] == 0xBF && (b[i + 2] == 0xBE || b[i + 2] == 0xBF)) {
             return false;
+        }
         i += length;
     }
     return true;
@@ -67,13 +72,16 @@ VC_FUZZ_TARGET(xlsxtext)(const uint8_t* data, size_t size)
     std::string storage;
     const char* safe = QVXMLSafeText::safeText(input.c_str(), input.size(), storage);
     const std::string mended(safe);
-    if (!isXmlUtf8(mended))
+    if (!isXmlUtf8(mended)) {
         std::abort();
+    }
     const bool clean = QVXMLSafeText::isClean(input.c_str(), input.size());
-    if (clean != isXmlUtf8(input) || (clean && safe != input.c_str()))
+    if (clean != isXmlUtf8(input) || (clean && safe != input.c_str())) {
         std::abort();
+    }
     std::string again;
-    if (QVXMLSafeText::safeText(mended.c_str(), mended.size(), again) != mended.c_str())
+    if (QVXMLSafeText::safeText(mended.c_str(), mended.size(), again) != mended.c_str()) {
         std::abort();
+    }
     return 0;
 }

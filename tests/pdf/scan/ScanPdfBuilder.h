@@ -23,11 +23,13 @@ inline std::string buildScanPdf(const std::vector<std::string>& pages,
     const int firstPage = 3 + static_cast<int>(objects.size());
     add("<< /Type /Catalog /Pages 2 0 R " + catalogEntries + " >>");
     std::string kids;
-    for (size_t i = 0; i < pages.size(); ++i)
+    for (size_t i = 0; i < pages.size(); ++i) {
         kids += std::to_string(firstPage + 2 * i) + " 0 R ";
+    }
     add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
-    for (const std::string& o : objects)
+    for (const std::string& o : objects) {
         add(o);
+    }
     for (size_t i = 0; i < pages.size(); ++i) {
         add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageEntries + " /Resources " +
             resources + " /Contents " + std::to_string(firstPage + 2 * i + 1) + " 0 R >>");

@@ -27,8 +27,9 @@ std::string RunProgram(const std::vector<std::string>& args)
 TEST(FontCatalogWeight, MapsWeightClassesOntoTheUnitScale)
 {
     const double expected[9] = {-0.8, -0.6, -0.4, 0.0, 0.23, 0.3, 0.4, 0.56, 0.62};
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_DOUBLE_EQ(QVFontCatalog::WeightFromWeightClass(100.0 * (i + 1)), expected[i]) << i;
+    }
     EXPECT_DOUBLE_EQ(QVFontCatalog::WeightFromWeightClass(450.0), 0.115);
     EXPECT_DOUBLE_EQ(QVFontCatalog::WeightFromWeightClass(1.0), -0.8);
     EXPECT_DOUBLE_EQ(QVFontCatalog::WeightFromWeightClass(1000.0), 0.62);
@@ -81,8 +82,9 @@ TEST(FontconfigCatalogPeer, ListsTheSameFirstFacesAsFcList)
     std::string line;
     while (std::getline(lines, line)) {
         const size_t tab = line.rfind('\t');
-        if (tab != std::string::npos && line.substr(tab + 1) == "0")
+        if (tab != std::string::npos && line.substr(tab + 1) == "0") {
             expected.insert(line.substr(0, tab));
+        }
     }
     std::set<std::string> listed;
     for (const QVFontCatalogFace& face : QVFontCatalog::System()->installedFaces()) {
@@ -97,8 +99,9 @@ TEST(FontconfigCatalogPeer, ReadsTheEnglishNamesOfAFace)
     bool seen = false;
     for (const QVFontCatalogFace& face : QVFontCatalog::System()->installedFaces()) {
         if (face.path.size() < 15 ||
-            face.path.compare(face.path.size() - 15, 15, "/DejaVuSans.ttf") != 0)
+            face.path.compare(face.path.size() - 15, 15, "/DejaVuSans.ttf") != 0) {
             continue;
+        }
         seen = true;
         EXPECT_EQ(face.family, "DejaVu Sans");
         EXPECT_EQ(face.style, "Book");
@@ -118,10 +121,12 @@ TEST(FontconfigCatalogPeer, FamilyFacesComeUprightAndNormalWidthFirst)
     bool sawRegular = false, sawBold = false;
     for (const QVFontFace& face : faces) {
         ASSERT_TRUE(face.hasWeight);
-        if (face.path.find("/DejaVuSans.ttf") != std::string::npos)
+        if (face.path.find("/DejaVuSans.ttf") != std::string::npos) {
             sawRegular = face.weight == 0.0;
-        if (face.path.find("/DejaVuSans-Bold.ttf") != std::string::npos)
+        }
+        if (face.path.find("/DejaVuSans-Bold.ttf") != std::string::npos) {
             sawBold = face.weight == 0.4;
+        }
     }
     EXPECT_TRUE(sawRegular);
     EXPECT_TRUE(sawBold);
@@ -156,17 +161,20 @@ TEST(FreeTypeAdvances, ThreadsMeasuringMoreFacesThanStayOpenAgree)
     for (const QVFontCatalogFace& face : QVFontCatalog::System()->installedFaces()) {
         const std::string& p = face.path;
         if (p.size() > 4 &&
-            (p.compare(p.size() - 4, 4, ".ttf") == 0 || p.compare(p.size() - 4, 4, ".otf") == 0))
+            (p.compare(p.size() - 4, 4, ".ttf") == 0 || p.compare(p.size() - 4, 4, ".otf") == 0)) {
             files.push_back(p);
+        }
     }
-    if (files.size() > 20)
+    if (files.size() > 20) {
         files.resize(20);
+    }
     // More faces than the 16 kept open.
     ASSERT_GT(files.size(), 16u);
     const uint32_t text[] = {'H', 'e', 'l', 'l', 'o'};
     std::vector<int64_t> expected(files.size(), -1);
-    for (size_t i = 0; i < files.size(); ++i)
+    for (size_t i = 0; i < files.size(); ++i) {
         QVFreeTypeAdvances::SumAdvances(files[i].c_str(), 0, text, 5, &expected[i], nullptr);
+    }
 
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
@@ -177,15 +185,18 @@ TEST(FreeTypeAdvances, ThreadsMeasuringMoreFacesThanStayOpenAgree)
                 const size_t i = (k + static_cast<size_t>(t) * 5) % files.size();
                 int64_t sum = -1;
                 QVFreeTypeAdvances::SumAdvances(files[i].c_str(), 0, text, 5, &sum, nullptr);
-                if (sum != expected[i])
+                if (sum != expected[i]) {
                     ++mismatches[t];
+                }
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
-    for (int t = 0; t < 4; ++t)
+    }
+    for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+    }
 }
 
 } // namespace

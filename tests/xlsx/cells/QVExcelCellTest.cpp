@@ -50,10 +50,12 @@ TEST_P(ExcelCellElement, WritesExactC)
     const CellCase& c = GetParam();
     QVExcelCell* cell = newCell(c.row, c.column);
     cell->styleIndex = c.style;
-    if (c.type)
+    if (c.type) {
         cell->setDataType(_QVStringFromChar(c.type));
-    if (c.value)
+    }
+    if (c.value) {
         cell->setCellValue(_QVStringFromChar(c.value));
+    }
     EXPECT_EQ(captureXml([&](QVXMLFileWriter* w) { cell->writeWithXMLWriter(w); }), c.expected);
     cell->release();
 }

@@ -88,8 +88,9 @@ TEST(ExcelMergedCell, CountsCrossingRangesOfAListWithoutItself)
     EXPECT_FALSE(apart->isCrossCells(list));
     EXPECT_EQ(subject->numbOfCrossCells(nullptr), 0);
     list->release();
-    for (QVExcelMergedCell* r : {subject, touching, inside, apart})
+    for (QVExcelMergedCell* r : {subject, touching, inside, apart}) {
         r->release();
+    }
 }
 
 } // namespace

@@ -27,15 +27,17 @@ namespace xlsxtest {
 inline std::string zipPart(const std::string& zipPath, const char* name)
 {
     HZIP zip = OpenZip(zipPath.c_str(), nullptr);
-    if (!zip)
+    if (!zip) {
         return "<no zip>";
+    }
     int index = -1;
     ZIPENTRY entry = {};
     std::string out = "<missing>";
     if (FindZipItem(zip, name, false, &index, &entry) == 0 && index >= 0) {
         std::vector<char> buffer(static_cast<size_t>(entry.uncompressedSize) + 1);
-        if (UnzipItem(zip, index, buffer.data(), static_cast<unsigned>(buffer.size())) == 0)
+        if (UnzipItem(zip, index, buffer.data(), static_cast<unsigned>(buffer.size())) == 0) {
             out.assign(buffer.data(), static_cast<size_t>(entry.uncompressedSize));
+        }
     }
     CloseZipU(zip);
     return out;
@@ -46,14 +48,16 @@ inline std::vector<std::string> zipNames(const std::string& zipPath)
 {
     std::vector<std::string> names;
     HZIP zip = OpenZip(zipPath.c_str(), nullptr);
-    if (!zip)
+    if (!zip) {
         return names;
+    }
     ZIPENTRY entry = {};
     GetZipItem(zip, -1, &entry);
     const int count = entry.index;
     for (int i = 0; i < count; ++i) {
-        if (GetZipItem(zip, i, &entry) == 0)
+        if (GetZipItem(zip, i, &entry) == 0) {
             names.emplace_back(entry.name);
+        }
     }
     CloseZipU(zip);
     return names;
@@ -72,10 +76,11 @@ public:
     }
     ~EnvScope()
     {
-        if (hadOld_)
+        if (hadOld_) {
             setenv(name_.c_str(), old_.c_str(), 1);
-        else
+        } else {
             unsetenv(name_.c_str());
+        }
     }
     EnvScope(const EnvScope&) = delete;
     EnvScope& operator=(const EnvScope&) = delete;
@@ -91,8 +96,9 @@ protected:
     ExcelConversion() : scope(0) { }
     ~ExcelConversion() override
     {
-        if (document)
+        if (document) {
             document->release();
+        }
     }
 
     // A document for tmp + relative with pageCount pages, under the options as scope holds

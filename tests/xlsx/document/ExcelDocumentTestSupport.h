@@ -65,8 +65,9 @@ inline QVExcelPage* newPage(int sheetNumber, QVString* workFolder,
         QVExcelRow* row = nullptr;
         for (int64_t i = 0; i < page->sheetRows->count() && !row; ++i) {
             auto* r = dynamic_cast<QVExcelRow*>(page->sheetRows->objectAtIndex(i));
-            if (r->rowIndex == wanted.row)
+            if (r->rowIndex == wanted.row) {
                 row = r;
+            }
         }
         if (!row) {
             row = new QVExcelRow();
@@ -79,8 +80,9 @@ inline QVExcelPage* newPage(int sheetNumber, QVString* workFolder,
         QVExcelColumn* column = nullptr;
         for (int64_t i = 0; i < page->sheetColumns->count() && !column; ++i) {
             auto* c = dynamic_cast<QVExcelColumn*>(page->sheetColumns->objectAtIndex(i));
-            if (c->columnIndex == wanted.column)
+            if (c->columnIndex == wanted.column) {
                 column = c;
+            }
         }
         if (!column) {
             column = new QVExcelColumn();
@@ -119,11 +121,13 @@ inline QVString* pathString(const std::string& path)
 inline std::string readUtf16(const std::string& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0) {
         return "<no file>";
+    }
     const std::string bytes = readFile(path);
-    if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE')
+    if (bytes.size() < 2 || bytes[0] != '\xFF' || bytes[1] != '\xFE') {
         return "<no BOM>";
+    }
     std::string out;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const unsigned unit =
@@ -152,8 +156,9 @@ inline bool exists(const std::string& path)
 inline std::string elementOf(const std::string& xml, const std::string& name)
 {
     const size_t at = xml.find("<" + name);
-    if (at == std::string::npos)
+    if (at == std::string::npos) {
         return "";
+    }
     const size_t close = xml.find("</" + name + ">", at);
     if (close == std::string::npos) {
         const size_t end = xml.find("/>", at);

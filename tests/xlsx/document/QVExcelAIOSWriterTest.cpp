@@ -16,8 +16,9 @@ namespace {
 size_t occurrences(const std::string& text, const std::string& what)
 {
     size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
         ++count;
+    }
     return count;
 }
 
@@ -50,8 +51,9 @@ TEST_F(ExcelAllInOne, PagesBelowEachOtherGiveRowsOneToFive)
     second->release();
     ASSERT_TRUE(writer->writePageSheet());
     const std::string xml = sheetXml();
-    for (int r = 1; r <= 5; ++r)
+    for (int r = 1; r <= 5; ++r) {
         EXPECT_EQ(occurrences(xml, "<row r=\"" + std::to_string(r) + "\""), 1u) << r;
+    }
     EXPECT_NE(xml.find("<c r=\"B5\""), std::string::npos);
     EXPECT_EQ(xlsxtest::elementOf(xml, "mergeCells"),
               "<mergeCells><mergeCell ref=\"B5:C5\"/></mergeCells>");
@@ -71,8 +73,9 @@ TEST_F(ExcelAllInOne, PagesSideBySideGiveColumnsOneToSeven)
     second->release();
     ASSERT_TRUE(writer->writePageSheet());
     const std::string xml = sheetXml();
-    for (int c = 1; c <= 7; ++c)
+    for (int c = 1; c <= 7; ++c) {
         EXPECT_EQ(occurrences(xml, "<col min=\"" + std::to_string(c) + "\""), 1u) << c;
+    }
     // One row 1 holding the cells of both pages; the second page's column 2 is F.
     EXPECT_EQ(occurrences(xml, "<row r=\"1\""), 1u);
     EXPECT_LT(xml.find("<c r=\"D1\""), xml.find("<c r=\"F1\""));
@@ -158,9 +161,10 @@ TEST_F(ExcelAllInOne, StringItemsRowByRowInCellOrder)
     QVArray* items = writer->createStringItems();
     ASSERT_EQ(items->count(), 3);
     std::string order;
-    for (int64_t i = 0; i < items->count(); ++i)
+    for (int64_t i = 0; i < items->count(); ++i) {
         order +=
             QVString::CharsOf(dynamic_cast<QVExcelStringItem*>(items->objectAtIndex(i))->content());
+    }
     EXPECT_EQ(order, "bac");
     items->release();
     writer->release();

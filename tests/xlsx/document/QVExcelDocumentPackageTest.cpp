@@ -36,9 +36,11 @@ void makeFile(const std::string& path, const char* text = "keep")
 
 bool contains(const std::vector<std::string>& names, const std::string& name)
 {
-    for (const std::string& n : names)
-        if (n == name)
+    for (const std::string& n : names) {
+        if (n == name) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -69,9 +71,10 @@ TEST_F(ExcelPackage, ThreePagesNameSheetsAndParts)
     const std::string book = destination;
 
     std::string rels;
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= 3; ++n) {
         rels += "<Relationship Id=\"rId" + std::to_string(n) + "\" Type=\"" + kWorksheetRel +
                 "\" Target=\"worksheets/sheet" + std::to_string(n) + ".xml\"/>";
+    }
     rels += std::string("<Relationship Id=\"rId4\" Type=\"") + kOfficeRel +
             "theme\" Target=\"theme/theme1.xml\"/><Relationship Id=\"rId5\" Type=\"" + kOfficeRel +
             "styles\" Target=\"styles.xml\"/><Relationship Id=\"rId6\" Type=\"" + kOfficeRel +
@@ -95,8 +98,9 @@ TEST_F(ExcelPackage, ThreePagesNameSheetsAndParts)
          {"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "docProps/core.xml",
           "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/styles.xml", "xl/sharedStrings.xml",
           "xl/theme/theme1.xml", "xl/worksheets/sheet1.xml", "xl/worksheets/sheet2.xml",
-          "xl/worksheets/sheet3.xml"})
+          "xl/worksheets/sheet3.xml"}) {
         EXPECT_TRUE(contains(names, part)) << part;
+    }
     EXPECT_EQ(names.size(), 12u);
     EXPECT_NE(zipPart(book, "[Content_Types].xml")
                   .find("<Override PartName=\"/xl/worksheets/sheet3.xml\""),
@@ -443,10 +447,11 @@ TEST_P(ExcelPackageCsvTaken, OtherContentIsNeverReplaced)
     EXPECT_STREQ(document->endFailureMessage(),
                  (target + " already exists and is not an earlier CSV output.").c_str());
     EXPECT_TRUE(exists(work() + "/Sheet 1.csv"));
-    if (GetParam().file)
+    if (GetParam().file) {
         EXPECT_EQ(xlsxtest::readFile(target + "/" + GetParam().file), "keep");
-    else
+    } else {
         EXPECT_EQ(xlsxtest::readFile(target), "keep");
+    }
 }
 
 const TakenCase kTaken[] = {

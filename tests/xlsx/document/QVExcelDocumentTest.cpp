@@ -146,15 +146,17 @@ TEST_F(ExcelDocument, ConcurrentWorkersMergeEveryPageOnceInOrder)
             }
         });
     }
-    for (std::thread& worker : workers)
+    for (std::thread& worker : workers) {
         worker.join();
+    }
     EXPECT_EQ(document->getWritePagesCount(), kPages);
     EXPECT_EQ(document->getMergePagesCount(), kPages);
     ASSERT_EQ(document->packetZipFileIfNeed(nullptr), 0) << document->endFailureMessage();
     const std::string sheet = xlsxtest::zipPart(destination, "xl/worksheets/sheet1.xml");
     const std::string strings = xlsxtest::zipPart(destination, "xl/sharedStrings.xml");
-    for (int n = 1; n <= kPages; ++n)
+    for (int n = 1; n <= kPages; ++n) {
         EXPECT_NE(sheet.find("<row r=\"" + std::to_string(n) + "\""), std::string::npos) << n;
+    }
     EXPECT_EQ(sheet.find("<row r=\"" + std::to_string(kPages + 1) + "\""), std::string::npos);
     EXPECT_NE(strings.find("p48"), std::string::npos);
 }

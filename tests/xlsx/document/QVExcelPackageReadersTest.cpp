@@ -17,8 +17,9 @@ class ExcelPackageReaders : public xlsxtest::ExcelConversion { };
 
 TEST_F(ExcelPackageReaders, ThreePageWorkbookOpensInRealReaders)
 {
-    for (const char* program : {"/usr/bin/unzip", "/usr/bin/xmllint", "/usr/bin/python3"})
+    for (const char* program : {"/usr/bin/unzip", "/usr/bin/xmllint", "/usr/bin/python3"}) {
         ASSERT_EQ(access(program, X_OK), 0) << program << " is missing";
+    }
     begin("/book.xlsx", 3);
     QVExcelPage* first = newDocumentPage(1, {{1, 1, "Name"}, {1, 3, "Amount"}, {2, 2, "a & b"}});
     xlsxtest::addMerged(first, 1, 1, 1, 2);
@@ -55,8 +56,9 @@ TEST_F(ExcelPackageReaders, ThreePageWorkbookOpensInRealReaders)
                       "Sheet 2 [] []\n"
                       "Sheet 3 ['A2=third'] []\n");
 
-    if (access("/usr/bin/soffice", X_OK) != 0)
+    if (access("/usr/bin/soffice", X_OK) != 0) {
         GTEST_SKIP() << "LibreOffice is not installed";
+    }
     const std::string out = tmp.path() + "/office";
     const RunResult office =
         run({"/usr/bin/soffice", "-env:UserInstallation=file://" + tmp.path() + "/profile",

@@ -107,8 +107,9 @@ inline RunView viewOf(QVExcelRunText* run)
 inline std::vector<std::string> textsOf(const std::vector<RunView>& runs)
 {
     std::vector<std::string> out;
-    for (const RunView& r : runs)
+    for (const RunView& r : runs) {
         out.push_back(r.text);
+    }
     return out;
 }
 
@@ -156,11 +157,13 @@ protected:
         parser.options = &options;
         std::vector<RunView> runs;
         EXPECT_TRUE(parser.scanPDFPage(pdf.page(1), 1, true));
-        if (parser.excelPage() == nullptr)
+        if (parser.excelPage() == nullptr) {
             return runs;
+        }
         QVArray* list = parser.excelPage()->allRunTextArray;
-        for (long i = 0; i < list->count(); ++i)
+        for (long i = 0; i < list->count(); ++i) {
             runs.push_back(viewOf(static_cast<QVExcelRunText*>(list->objectAtIndex(i))));
+        }
         pageSize = parser.pageSize();
         return runs;
     }

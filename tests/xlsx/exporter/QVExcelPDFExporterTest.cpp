@@ -26,8 +26,9 @@ namespace {
 std::string numberedPdf(int pages)
 {
     std::vector<std::string> contents;
-    for (int i = 1; i <= pages; ++i)
+    for (int i = 1; i <= pages; ++i) {
         contents.push_back("BT /F1 12 Tf 72 700 Td (Page " + std::to_string(i) + ") Tj ET");
+    }
     return buildScanPdf(contents, fontResources(), fontObjects());
 }
 
@@ -44,8 +45,9 @@ std::string readUtf16(const std::string& path)
 {
     const std::string raw = xlsxtest::readFile(path);
     std::string out;
-    for (size_t i = 2; i + 1 < raw.size(); i += 2)
+    for (size_t i = 2; i + 1 < raw.size(); i += 2) {
         out += raw[i + 1] == 0 ? raw[i] : '?';
+    }
     return out;
 }
 
@@ -53,8 +55,9 @@ std::vector<std::string> entriesOf(const std::string& folder)
 {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
         names.push_back(e.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -75,8 +78,9 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             pages.push_back(pageOk);
         }
-        if (cancelAfterFirstPage)
+        if (cancelAfterFirstPage) {
             sender->cancelConversion();
+        }
     }
     void willSaveDoc(QVPDF2AllConverter*) override { }
     void catchException(QVPDF2AllConverter*, void*) override { }
@@ -93,10 +97,11 @@ public:
 // stays registered afterwards, as the engine's own registration leaves it.
 void registerSpreadsheetExporter()
 {
-    for (const char* code : {"xlsx", "csv"})
+    for (const char* code : {"xlsx", "csv"}) {
         QVRegisterPDFExporter(
             code, [] { return static_cast<QVPDFExporter*>(new QVExcelPDFExporter()); },
             QVExcelPDFExporter::PrepareOptionsHolder, QVExcelPDFExporter::AcceptsOptions);
+    }
 }
 
 class ExporterTest : public ::testing::Test {

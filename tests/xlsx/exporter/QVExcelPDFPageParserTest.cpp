@@ -398,8 +398,9 @@ TEST_F(Parser, SkippingGraphicsKeepsTheTextAndWritesNoMediaIntoTheWorkFolder)
         EXPECT_TRUE(parser.scanPDFPage(pdf.page(1), 1, skipGraphics));
         std::vector<RunView> runs;
         QVArray* list = parser.excelPage()->allRunTextArray;
-        for (long i = 0; i < list->count(); ++i)
+        for (long i = 0; i < list->count(); ++i) {
             runs.push_back(viewOf(static_cast<QVExcelRunText*>(list->objectAtIndex(i))));
+        }
         return runs;
     };
     const std::string media = bytes(document->workFolder()) + "/tempMedia";

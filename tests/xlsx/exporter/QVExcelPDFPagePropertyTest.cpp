@@ -22,8 +22,9 @@ public:
         : GfxFont("F1", Ref{1, 0}, name ? new GString(name) : nullptr, GfxFontType::Type1,
                   Ref{-1, 0})
     {
-        if (replacement != nullptr)
+        if (replacement != nullptr) {
             setNameReplace(new GString(replacement));
+        }
         setFlags(flagsA);
     }
     int getNextChar(const char*, int len, CharCode*, Unicode*, int, int* uLen, double*, double*,
@@ -143,8 +144,9 @@ TEST_P(ParserHandGluing, TouchingTextsGlueUnlessABlankSeparatesWhatTheSheetKeeps
     parser.addToAllRunTextArray(b, 4.0f);
     QVArray* runs = parser.excelPage()->allRunTextArray;
     std::string texts;
-    for (long i = 0; i < runs->count(); ++i)
+    for (long i = 0; i < runs->count(); ++i) {
         texts += (i ? "|" : "") + bytes(static_cast<QVExcelRunText*>(runs->objectAtIndex(i))->text);
+    }
     EXPECT_EQ(texts, c.glued);
     a->release();
     b->release();

@@ -162,16 +162,18 @@ void element(QVXMLFileWriter* w, const char* name,
              std::initializer_list<std::pair<const char*, const char*>> attributes)
 {
     w->writeStartElement(name);
-    for (const auto& [key, value] : attributes)
+    for (const auto& [key, value] : attributes) {
         w->writeAttribute(key, value);
+    }
     w->writeEndElement();
 }
 
 // The parts a workbook needs around the sheet, styles and shared strings.
 bool writePackageParts(const std::string& root)
 {
-    for (const char* dir : {"_rels", "xl", "xl/_rels", "xl/worksheets"})
+    for (const char* dir : {"_rels", "xl", "xl/_rels", "xl/worksheets"}) {
         mkdir((root + "/" + dir).c_str(), 0700);
+    }
     const std::string ct = "application/vnd.openxmlformats-officedocument.spreadsheetml.";
     bool ok = writePart(root + "/[Content_Types].xml", [&](QVXMLFileWriter* w) {
         w->writeStartElement("Types");
@@ -365,16 +367,18 @@ protected:
             rows->addObject(row);
             row->release();
             // Entries are streamed as the document's merges would do.
-            if (r % 10 == 0)
+            if (r % 10 == 0) {
                 strings->writeInOrderIfReady();
+            }
         }
 
         EXPECT_TRUE(writePart(root + "/xl/worksheets/sheet1.xml", [&](QVXMLFileWriter* w) {
             w->writeStartElement("worksheet");
             w->writeAttribute("xmlns", kMainNs);
             w->writeStartElement("sheetData");
-            for (int64_t i = 0; i < rows->count(); ++i)
+            for (int64_t i = 0; i < rows->count(); ++i) {
                 static_cast<QVExcelRow*>(rows->objectAtIndex(i))->writeWithXMLWriter(w);
+            }
             w->writeEndElement();
             w->writeEndElement();
         }));
@@ -391,8 +395,9 @@ protected:
 
 TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
 {
-    for (const char* program : {"/usr/bin/unzip", "/usr/bin/xmllint", "/usr/bin/python3"})
+    for (const char* program : {"/usr/bin/unzip", "/usr/bin/xmllint", "/usr/bin/python3"}) {
         ASSERT_EQ(access(program, X_OK), 0) << program << " is missing";
+    }
     xlsxtest::TempFolder tmp;
     ASSERT_FALSE(tmp.path().empty());
     const std::string parts = tmp.path() + "/parts";
@@ -400,8 +405,9 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
     std::string expectedDump;
     std::vector<std::vector<std::string>> expectedCsv;
     buildWorkbook(parts, expectedDump, expectedCsv);
-    if (HasFatalFailure())
+    if (HasFatalFailure()) {
         return;
+    }
 
     for (const char* part :
          {"[Content_Types].xml", "_rels/.rels", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
@@ -431,8 +437,9 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
     EXPECT_EQ(py.out, expectedDump);
 
     // LibreOffice: values as stored (not as shown), UTF-8, comma separated.
-    if (access("/usr/bin/soffice", X_OK) != 0)
+    if (access("/usr/bin/soffice", X_OK) != 0) {
         GTEST_SKIP() << "LibreOffice is not installed";
+    }
     const std::string csvFolder = tmp.path() + "/csv";
     const RunResult office =
         run({"/usr/bin/soffice", "-env:UserInstallation=file://" + tmp.path() + "/profile",
@@ -444,7 +451,8 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
     ASSERT_FALSE(csv.empty()) << office.out << office.err;
     std::vector<std::vector<std::string>> rowsRead;
     std::istringstream lines(csv);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         rowsRead.push_back(csvFields(line));
+    }
     EXPECT_EQ(rowsRead, expectedCsv);
 }

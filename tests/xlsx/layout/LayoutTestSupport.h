@@ -79,8 +79,9 @@ inline std::string textOf(QVObject* object)
 inline std::string texts(QVArray* list)
 {
     std::string out;
-    for (long i = 0; list && i < list->count(); ++i)
+    for (long i = 0; list && i < list->count(); ++i) {
         out += (i ? "|" : "") + textOf(list->objectAtIndex(i));
+    }
     return out;
 }
 
@@ -91,20 +92,24 @@ inline std::string cells(QVArray* list)
     std::vector<std::tuple<int, int, std::string>> rows;
     for (long i = 0; list && i < list->count(); ++i) {
         auto* run = dynamic_cast<QVExcelRunText*>(list->objectAtIndex(i));
-        if (!run)
+        if (!run) {
             continue;
+        }
         std::string line =
             "r" + std::to_string(run->rowIndex) + "c" + std::to_string(run->columnIndex);
-        if (run->rowSpan)
+        if (run->rowSpan) {
             line += "+r" + std::to_string(run->rowSpan);
-        if (run->columnSpan)
+        }
+        if (run->columnSpan) {
             line += "+c" + std::to_string(run->columnSpan);
+        }
         rows.emplace_back(run->rowIndex, run->columnIndex, line + " " + textOf(run));
     }
     std::sort(rows.begin(), rows.end());
     std::string out;
-    for (const auto& row : rows)
+    for (const auto& row : rows) {
         out += (out.empty() ? "" : "; ") + std::get<2>(row);
+    }
     return out;
 }
 

@@ -23,8 +23,9 @@ QVExcelRunText* runAt(QVArray* list, long i)
 std::vector<int> columnsOf(QVArray* list)
 {
     std::vector<int> columns;
-    for (long i = 0; i < list->count(); ++i)
+    for (long i = 0; i < list->count(); ++i) {
         columns.push_back(runAt(list, i)->columnIndex);
+    }
     return columns;
 }
 
@@ -56,27 +57,33 @@ void mergeColumnsFromTheLeft(QVExcelPage* page)
             float loA, hiA, loB, hiB;
             extent(a, &loA, &hiA);
             extent(b, &loB, &hiB);
-            if (!(std::fmin(hiA, hiB) > std::fmax(loA, loB)))
+            if (!(std::fmin(hiA, hiB) > std::fmax(loA, loB))) {
                 continue;
+            }
             bool share = false;
             std::vector<int> rows;
-            for (QVArray* group : {a, b})
+            for (QVArray* group : {a, b}) {
                 for (long i = 0; i < group->count(); ++i) {
                     const int row = runAt(group, i)->rowIndex;
-                    for (int seen : rows)
+                    for (int seen : rows) {
                         share = share || seen == row;
+                    }
                     rows.push_back(row);
                 }
-            if (a->count() >= 2 && b->count() >= 2 && share)
+            }
+            if (a->count() >= 2 && b->count() >= 2 && share) {
                 continue;
-            for (long i = 0; i < b->count(); ++i)
+            }
+            for (long i = 0; i < b->count(); ++i) {
                 runAt(b, i)->columnIndex = runAt(a, 0)->columnIndex;
+            }
             QVExcelSortUtilities::CleanBlankColumInRunTexts(page->allRunTextArray);
             merged = true;
         }
         columns->release();
-        if (!merged)
+        if (!merged) {
             return;
+        }
     }
 }
 
@@ -135,8 +142,9 @@ void numberColumnsByScan(QVExcelPage* page)
     int column = 1;
     for (long x = start; x < end; ++x) {
         QVArray* taken = QVExcelSortUtilities::FindRunTextsInSameColumnIndexTemp(left, x);
-        for (long i = 0; i < taken->count(); ++i)
+        for (long i = 0; i < taken->count(); ++i) {
             runAt(taken, i)->columnIndex = column;
+        }
         if (taken->count() > 0) {
             ++column;
             QVArray* rest = QVExcelSortUtilities::CreateListWithoutObjects(left, taken);
@@ -163,9 +171,11 @@ TEST(ExcelPageColumns, NumberingMatchesTheScanOverEveryCoordinate)
         auto* reference = new QVExcelPage(1, nullptr);
         layouttest::addRuns(fast->allRunTextArray, shapes);
         layouttest::addRuns(reference->allRunTextArray, shapes);
-        for (QVExcelPage* page : {fast, reference})
-            for (long i = 0; i < page->allRunTextArray->count(); ++i)
+        for (QVExcelPage* page : {fast, reference}) {
+            for (long i = 0; i < page->allRunTextArray->count(); ++i) {
                 runAt(page->allRunTextArray, i)->rowIndex = 1 + int(i % 3);
+            }
+        }
         fast->correctColumnNumber();
         numberColumnsByScan(reference);
         EXPECT_EQ(columnsOf(fast->allRunTextArray), columnsOf(reference->allRunTextArray)) << seed;
@@ -181,8 +191,9 @@ TEST(ExcelPageColumns, FirstTwoCoordinatesShareTheFirstColumn)
     layouttest::addRuns(
         page->allRunTextArray,
         {{"a", 50, 0, 0.5f}, {"b", 50.5f, 20, 0.2f}, {"c", 51.5f, 40, 0.2f}, {"d", 53, 60, 0.2f}});
-    for (long i = 0; i < 4; ++i)
+    for (long i = 0; i < 4; ++i) {
         runAt(page->allRunTextArray, i)->rowIndex = int(i) + 1;
+    }
     page->correctColumnNumber();
     EXPECT_EQ(columnsOf(page->allRunTextArray), (std::vector<int>{1, 1, 2, 3}));
     page->release();

@@ -182,15 +182,18 @@ TEST(ExcelPageLayout, FakeBoldKeepsTheRunMadeLast)
 std::vector<int> removedByDefinition(QVArray* runs)
 {
     std::vector<QVExcelRunText*> left;
-    for (long i = 0; i < runs->count(); ++i)
+    for (long i = 0; i < runs->count(); ++i) {
         left.push_back(dynamic_cast<QVExcelRunText*>(runs->objectAtIndex(i)));
+    }
     std::vector<int> removed;
     while (!left.empty()) {
         std::vector<QVExcelRunText*> group{left.front()}, rest;
-        for (size_t i = 1; i < left.size(); ++i)
+        for (size_t i = 1; i < left.size(); ++i) {
             (left.front()->isDuplicateRunText(left[i]) ? group : rest).push_back(left[i]);
-        for (size_t g = 0; g + 1 < group.size(); ++g)
+        }
+        for (size_t g = 0; g + 1 < group.size(); ++g) {
             removed.push_back(group[g]->pdfScanIndex);
+        }
         left = rest;
     }
     std::sort(removed.begin(), removed.end());
@@ -208,12 +211,14 @@ TEST(ExcelPageLayout, DuplicateSearchMatchesItsDefinition)
     };
     std::vector<RunShape> shapes;
     const char* words[] = {"a", "b"};
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 400; ++i) {
         shapes.push_back(
             {words[next(2)], float(next(40)) * 0.5f - 10.0f, float(next(8)) * 0.5f - 2.0f, 5});
+    }
     // Far-away and non-finite places: duplicates only of runs at exactly the same place.
-    for (float far : {1e13f, 1e13f, -1e13f, 1e13f})
+    for (float far : {1e13f, 1e13f, -1e13f, 1e13f}) {
         shapes.push_back({"a", far, 0, 5});
+    }
     shapes.push_back({"a", 3.0f, 1e13f, 5});
     shapes.push_back({"a", 3.0f, 1e13f, 5});
     shapes.push_back({"a", std::nanf(""), 0, 5});
@@ -222,8 +227,9 @@ TEST(ExcelPageLayout, DuplicateSearchMatchesItsDefinition)
     QVArray* runs = layouttest::newRunList(shapes);
     QVArray* removal = QVExcelPage::FindDuplicateRunTexts(runs);
     std::vector<int> found;
-    for (long i = 0; i < removal->count(); ++i)
+    for (long i = 0; i < removal->count(); ++i) {
         found.push_back(dynamic_cast<QVExcelRunText*>(removal->objectAtIndex(i))->pdfScanIndex);
+    }
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, removedByDefinition(runs));
     EXPECT_GT(found.size(), 100u);

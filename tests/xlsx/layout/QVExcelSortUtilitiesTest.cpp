@@ -260,12 +260,14 @@ TEST(ExcelSortUtilities, CleanBlankColumnsRenumbersWithoutGaps)
 {
     ListScope runs(newRunList({{"a", 0, 0, 1}, {"b", 0, 0, 1}, {"c", 0, 0, 1}, {"d", 0, 0, 1}}));
     const int columns[] = {7, 3, 12, 7};
-    for (long i = 0; i < 4; ++i)
+    for (long i = 0; i < 4; ++i) {
         runAt(runs.list, i)->columnIndex = columns[i];
+    }
     QVExcelSortUtilities::CleanBlankColumInRunTexts(runs.list);
     std::string numbers;
-    for (long i = 0; i < 4; ++i)
+    for (long i = 0; i < 4; ++i) {
         numbers += std::to_string(runAt(runs.list, i)->columnIndex);
+    }
     EXPECT_EQ(numbers, "2132");
 }
 
@@ -362,8 +364,9 @@ std::string groupsAtOnce(QVArray* list, Kind kind, int option)
 {
     QVArray* groups = QVExcelSortUtilities::CreateGroupsOfRunTexts(list, kind, option);
     std::string out;
-    for (long i = 0; i < groups->count(); ++i)
+    for (long i = 0; i < groups->count(); ++i) {
         out += "(" + texts(dynamic_cast<QVArray*>(groups->objectAtIndex(i))) + ")";
+    }
     groups->release();
     return out;
 }
@@ -385,11 +388,13 @@ TEST(ExcelSortUtilities, GroupingStopsEarlyWithoutChangingGroups)
             shapes.push_back({strdup(name.c_str()), float(next(60)) * 0.5f, float(next(60)) * 0.5f,
                               float(next(12)), float(next(10)), 10.0f + float(next(3)) * 0.5f});
         }
-        if (round % 10 == 9)
+        if (round % 10 == 9) {
             shapes.push_back({strdup("nan"), std::nanf(""), std::nanf(""), 3});
+        }
         ListScope runs(newRunList(shapes));
-        for (const RunShape& shape : shapes)
+        for (const RunShape& shape : shapes) {
             free(const_cast<char*>(shape.text));
+        }
         switch (round % 4) {
         case 0:
             QVExcelSortUtilities::SortRunTextsByX(runs.list);

@@ -17,11 +17,13 @@ namespace {
 std::string nesting(QVObject* object)
 {
     auto* list = dynamic_cast<QVArray*>(object);
-    if (!list)
+    if (!list) {
         return layouttest::textOf(object);
+    }
     std::string out = "[";
-    for (long i = 0; i < list->count(); ++i)
+    for (long i = 0; i < list->count(); ++i) {
         out += (i ? " " : "") + nesting(list->objectAtIndex(i));
+    }
     return out + "]";
 }
 

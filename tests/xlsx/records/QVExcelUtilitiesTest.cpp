@@ -66,8 +66,9 @@ TEST(ExcelUtilities, Defaults)
     EXPECT_EQ(font.bold, 0);
     EXPECT_EQ(font.italic, 0);
     // The rest of the name field is zero, so records compare and hash the same.
-    for (size_t i = std::strlen("Arial"); i < sizeof(font.name); ++i)
+    for (size_t i = std::strlen("Arial"); i < sizeof(font.name); ++i) {
         ASSERT_EQ(font.name[i], '\0') << i;
+    }
     EXPECT_STREQ(QVExcel_Xf_Alignment_HorizontalName(QVExcel_Xf_Alignment_Horizontal_Right),
                  "right");
     EXPECT_STREQ(QVExcel_Xf_Alignment_HorizontalName(7), "left");

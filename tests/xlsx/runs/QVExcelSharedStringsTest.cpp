@@ -144,8 +144,9 @@ TEST(ExcelSharedStrings, PartThatCannotBeOpenedIsReported)
 
 TEST(ExcelSharedStrings, FailedWriteIsReportedAtTheEnd)
 {
-    if (!std::filesystem::is_character_file("/dev/full"))
+    if (!std::filesystem::is_character_file("/dev/full")) {
         GTEST_SKIP() << "no /dev/full to make writes fail";
+    }
     TempFolder folder;
     // The part opens, but every byte written to it fails for lack of space.
     std::filesystem::create_directory(folder.path() + "/xl");
@@ -214,8 +215,9 @@ std::vector<std::string> entryTexts(const std::string& part)
     while ((at = part.find("<si>", at)) != std::string::npos) {
         const size_t end = part.find("</si>", at);
         const size_t open = part.find("preserve\">", at);
-        if (end == std::string::npos || open == std::string::npos || open > end)
+        if (end == std::string::npos || open == std::string::npos || open > end) {
             break;
+        }
         const size_t textStart = open + 10;
         texts.push_back(part.substr(textStart, part.find("</t>", textStart) - textStart));
         at = end;
@@ -238,30 +240,35 @@ TEST(ExcelSharedStrings, ConcurrentCollectorsGetTheirOwnIndices)
             QVAutoReleasePoolScope pool;
             for (int b = 0; b < kBatches; ++b) {
                 std::vector<std::string> texts;
-                for (int k = 0; k <= b % 3; ++k)
+                for (int k = 0; k <= b % 3; ++k) {
                     texts.push_back("t" + std::to_string(t) + "b" + std::to_string(b) + "k" +
                                     std::to_string(k));
+                }
                 const int first = collect(strings, texts);
                 {
                     std::lock_guard<std::mutex> lock(recordMutex);
-                    for (size_t k = 0; k < texts.size(); ++k)
+                    for (size_t k = 0; k < texts.size(); ++k) {
                         byIndex.emplace(first + static_cast<int>(k), texts[k]);
+                    }
                 }
-                if (b % 5 == 0)
+                if (b % 5 == 0) {
                     strings->writeInOrderIfReady();
+                }
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     ASSERT_TRUE(strings->writeStringItemsEnd());
     const std::vector<std::string> texts =
         entryTexts(readFile(folder.path() + "/xl/sharedStrings.xml"));
     const int total = strings->getStringItemCount();
     ASSERT_EQ(static_cast<int>(byIndex.size()), total); // every index handed out once
     ASSERT_EQ(static_cast<int>(texts.size()), total);
-    for (const auto& [index, text] : byIndex)
+    for (const auto& [index, text] : byIndex) {
         ASSERT_EQ(texts[static_cast<size_t>(index)], text) << "index " << index;
+    }
     strings->release();
 }
 

@@ -60,8 +60,9 @@ TEST_P(ExcelColumnAlignment, GivesEveryCellItsAlignment)
     }
     EXPECT_EQ(QVExcelUtilities::UpdateColumnCellsAlignment(cells), 0);
     std::vector<int> got;
-    for (long i = 0; i < static_cast<long>(cells->count()); ++i)
+    for (long i = 0; i < static_cast<long>(cells->count()); ++i) {
         got.push_back(static_cast<QVExcelCell*>(cells->objectAtIndex(i))->horizontal);
+    }
     EXPECT_EQ(got, c.expected);
     cells->release();
 }
@@ -218,9 +219,10 @@ PairwiseResult pairwise(const std::vector<QVExcelLine>& lines)
         };
         for (const QVExcelLine& a : lines) {
             int shared = 0;
-            for (const QVExcelLine& b : lines)
+            for (const QVExcelLine& b : lines) {
                 shared +=
                     std::fabs(at(b) - at(a)) <= 1.5f && std::fabs(b.height - a.height) <= 0.5f;
+            }
             if (shared > result.counts[kind]) {
                 result.counts[kind] = shared;
                 result.positions[kind] = at(a);
@@ -246,8 +248,9 @@ TEST(ExcelMostCommonEndpointCounting, MatchesThePairwiseComparisonOnRandomColumn
             QVExcelLine l = line(72.0f + 0.25f * static_cast<float>(next(40)),
                                  0.25f * static_cast<float>(next(80)),
                                  9.0f + 0.25f * static_cast<float>(next(5)));
-            if (next(20) == 0)
+            if (next(20) == 0) {
                 (next(2) ? l.x : l.height) = odd[next(4)];
+            }
             lines.push_back(l);
         }
         const PairwiseResult expected = pairwise(lines);
@@ -281,8 +284,9 @@ TEST(ExcelAlignLines, ComputesTheUnionWhenNotGiven)
                         -2.0f, -2.0f);
     const std::string log = capture.finish();
     std::string aligns;
-    for (const QVExcelLine& l : lines)
+    for (const QVExcelLine& l : lines) {
         aligns += l.align;
+    }
     EXPECT_EQ(aligns, "LRCRL");
     EXPECT_NE(log.find("Lines unionLeft = 100.00\nLines unionRight = 200.00\n"
                        "Lines unionCenter = 150.00\n"),

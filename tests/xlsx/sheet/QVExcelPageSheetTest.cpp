@@ -43,8 +43,9 @@ std::string referenceOf(QVObject* object)
 std::vector<std::string> referencesOf(QVArray* list)
 {
     std::vector<std::string> refs;
-    for (long i = 0; i < static_cast<long>(list->count()); ++i)
+    for (long i = 0; i < static_cast<long>(list->count()); ++i) {
         refs.push_back(referenceOf(list->objectAtIndex(i)));
+    }
     return refs;
 }
 
@@ -168,8 +169,9 @@ TEST(ExcelCrossingRangesInput, MatchesRemovingTheTopRangeOneAtATime)
         }
         QVArray* list = newRanges(ranges);
         auto* expected = new QVArray(list);
-        while (QVExcelPage::IsHaveCrossMergedCells(expected))
+        while (QVExcelPage::IsHaveCrossMergedCells(expected)) {
             expected->removeObject(QVExcelPage::FindTopOneMergedCells(expected), false, true);
+        }
         QVArray* fixed = QVExcelPage::FixedCrossMergedCells(list);
         ASSERT_EQ(referencesOf(fixed), referencesOf(expected)) << "round " << round;
         fixed->release();

@@ -55,8 +55,9 @@ protected:
     {
         QVReleaseAndClear(page_);
         QVReleaseAndClear(items_);
-        if (document_)
+        if (document_) {
             document_->removeWorkFolder();
+        }
         QVReleaseAndClear(document_);
     }
 
@@ -64,8 +65,9 @@ protected:
     {
         QVReleaseAndClear(page_);
         QVReleaseAndClear(items_);
-        if (document_)
+        if (document_) {
             document_->removeWorkFolder();
+        }
         QVReleaseAndClear(document_);
         auto* destination = new QVString(-1, (folder_.path() + "/out.xlsx").c_str());
         document_ =
@@ -115,8 +117,9 @@ protected:
     {
         std::vector<int> out;
         QVArray* list = page_->sheetColumns;
-        for (long i = 0; i < static_cast<long>(list->count()); ++i)
+        for (long i = 0; i < static_cast<long>(list->count()); ++i) {
             out.push_back(static_cast<QVExcelColumn*>(list->objectAtIndex(i))->columnIndex);
+        }
         return out;
     }
 
@@ -124,9 +127,10 @@ protected:
     {
         std::vector<std::string> out;
         QVArray* list = page_->sheetMergeCells;
-        for (long i = 0; i < static_cast<long>(list->count()); ++i)
+        for (long i = 0; i < static_cast<long>(list->count()); ++i) {
             out.push_back(
                 charsOf(static_cast<QVExcelMergedCell*>(list->objectAtIndex(i))->mergerCellInfo()));
+        }
         return out;
     }
 
@@ -137,9 +141,10 @@ protected:
         QVArray* list = (page ? page : page_)->sheetRows;
         for (long i = 0; i < static_cast<long>(list->count()); ++i) {
             auto* row = static_cast<QVExcelRow*>(list->objectAtIndex(i));
-            for (long j = 0; j < static_cast<long>(row->cells->count()); ++j)
+            for (long j = 0; j < static_cast<long>(row->cells->count()); ++j) {
                 out.push_back(
                     describeCell(static_cast<QVExcelCell*>(row->cells->objectAtIndex(j))));
+            }
         }
         return out;
     }
@@ -205,16 +210,18 @@ TEST_F(SheetBuild, LaidOutRunsBecomeCellsAndLogTheBuild)
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[3], "B2=12.50:n");
     std::vector<std::string> texts(got.begin(), got.begin() + 3);
-    for (std::string& text : texts)
+    for (std::string& text : texts) {
         text = text.substr(0, 3) + text.substr(text.size() - 2);
+    }
     EXPECT_EQ(texts, (std::vector<std::string>{"A1=:s", "B1=:s", "A2=:s"}));
     std::vector<char> indices{got[0][3], got[1][3], got[2][3]};
     std::sort(indices.begin(), indices.end());
     EXPECT_EQ(std::string(indices.begin(), indices.end()), "012");
     EXPECT_EQ(document_->sharedStrings()->getStringItemCount(), 3);
     for (const char* line : {"createPageSheet()==>\n", "stringItems:4\n", "sheetRows:2\n",
-                             "sheetColumns:2\n", "sheetMergeCells:0\n"})
+                             "sheetColumns:2\n", "sheetMergeCells:0\n"}) {
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
     EXPECT_NE(log.find("columnWidth[2/2]="), std::string::npos) << log;
 }
 
@@ -234,8 +241,9 @@ class SheetRowHeight : public SheetBuild, public ::testing::WithParamInterface<R
 TEST_P(SheetRowHeight, MeasuresTheCellsWithinTheRow)
 {
     int column = 1;
-    for (const auto& [box, rowSpan] : GetParam().cells)
+    for (const auto& [box, rowSpan] : GetParam().cells) {
         addItem(items_, Place{1, column++, rowSpan, 0}, box);
+    }
     build();
     ASSERT_EQ(page_->sheetRows->count(), 1);
     EXPECT_NEAR(rowHeight(0), GetParam().height, 0.01);
@@ -270,8 +278,9 @@ class SheetColumnWidth : public SheetBuild, public ::testing::WithParamInterface
 TEST_P(SheetColumnWidth, MeasuresTheCellsWithinTheColumn)
 {
     int row = 1;
-    for (const auto& [box, columnSpan] : GetParam().cells)
+    for (const auto& [box, columnSpan] : GetParam().cells) {
         addItem(items_, Place{row++, 1, 0, columnSpan}, box);
+    }
     build();
     ASSERT_EQ(page_->sheetColumns->count(), 1);
     EXPECT_NEAR(columnWidth(0), GetParam().width, 0.01);
@@ -312,9 +321,10 @@ TEST_F(SheetBuild, ColumnsGetTheirAlignment)
     addItem(items_, {3, 1}, {110, 140, 40, 9}, "Total");
     build();
     QVArray* column = static_cast<QVExcelColumn*>(page_->sheetColumns->objectAtIndex(0))->cells;
-    for (long i = 0; i < 3; ++i)
+    for (long i = 0; i < 3; ++i) {
         EXPECT_EQ(static_cast<QVExcelCell*>(column->objectAtIndex(i))->horizontal,
                   QVExcel_Xf_Alignment_Horizontal_Right);
+    }
 }
 
 struct ValueCase {
@@ -407,8 +417,9 @@ TEST_F(SheetBuild, ConcurrentPagesGetTheirOwnIndices)
             items->release();
         });
     }
-    for (std::thread& worker : workers)
+    for (std::thread& worker : workers) {
         worker.join();
+    }
     ASSERT_TRUE(document_->sharedStrings()->writeStringItemsEnd());
     const std::vector<std::string> texts =
         sharedTexts(xlsxtest::readFile(charsOf(document_->workFolder()) + "/xl/sharedStrings.xml"));
@@ -512,9 +523,10 @@ TEST(SheetRenumberRanges, KeepsTheSameKeptCells)
     // Kept rows 2, 4, 6, 9 and columns 1, 2, 3, given out of order.
     QVArray* renumbered = QVExcelSheetBuilder::RenumberMergedCells(list, {9, 2, 4, 6}, {1, 3, 2});
     std::vector<std::string> refs;
-    for (long i = 0; i < static_cast<long>(renumbered->count()); ++i)
+    for (long i = 0; i < static_cast<long>(renumbered->count()); ++i) {
         refs.push_back(charsOf(
             static_cast<QVExcelMergedCell*>(renumbered->objectAtIndex(i))->mergerCellInfo()));
+    }
     // B2:B5 keeps rows 2 and 4; A3 keeps no row; A6:C9 keeps rows 6 and 9; D1:I1 keeps no
     // column.
     EXPECT_EQ(refs, (std::vector<std::string>{"B1:B2", "A3:C4"}));

@@ -62,10 +62,12 @@ std::string stylesOf(QVExcelDocument* document)
 std::string fontElement(const std::string& xml, int index)
 {
     size_t at = xml.find("<fonts");
-    for (int i = 0; i <= index && at != std::string::npos; ++i)
+    for (int i = 0; i <= index && at != std::string::npos; ++i) {
         at = xml.find("<font>", at + 1);
-    if (at == std::string::npos)
+    }
+    if (at == std::string::npos) {
         return "";
+    }
     return xml.substr(at, xml.find("</font>", at) + 7 - at);
 }
 
@@ -242,7 +244,8 @@ TEST(ExcelDocumentStyles, NumberCellsRegisterTheirFormatOnce)
     notNumber->release();
     word->release();
     for (QVObject* o : {(QVObject*)n1, (QVObject*)n2, (QVObject*)n3, (QVObject*)amount,
-                        (QVObject*)other, (QVObject*)plain})
+                        (QVObject*)other, (QVObject*)plain}) {
         o->release();
+    }
     document->release();
 }

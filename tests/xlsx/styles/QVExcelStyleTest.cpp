@@ -312,24 +312,29 @@ TEST(ExcelStyle, SixteenThreadsCollectWithoutHandingAnIdOutTwice)
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
 
     // Every thread got the same id for the same entry, and different entries different ids.
     std::map<int, int> fonts, codes;
     std::map<std::string, int> xfs;
     for (const Seen& s : seen) {
-        for (const auto& [key, id] : s.font)
+        for (const auto& [key, id] : s.font) {
             EXPECT_EQ(fonts.emplace(key, id).first->second, id) << "font " << key;
-        for (const auto& [key, id] : s.code)
+        }
+        for (const auto& [key, id] : s.code) {
             EXPECT_EQ(codes.emplace(key, id).first->second, id) << "code " << key;
-        for (const auto& [key, id] : s.xf)
+        }
+        for (const auto& [key, id] : s.xf) {
             EXPECT_EQ(xfs.emplace(key, id).first->second, id) << "format " << key;
+        }
     }
     auto distinct = [](const auto& map) {
         std::set<int> ids;
-        for (const auto& entry : map)
+        for (const auto& entry : map) {
             ids.insert(entry.second);
+        }
         return ids.size();
     };
     EXPECT_EQ(distinct(fonts), fonts.size());

@@ -39,38 +39,54 @@ std::string observe(GlobalParams& p, const std::string& what)
                " " + std::to_string(llx) + " " + std::to_string(lly) + " " + std::to_string(urx) +
                " " + std::to_string(ury);
     }
-    if (what == "psLevel")
+    if (what == "psLevel") {
         return std::to_string(p.getPSLevel());
-    if (what == "screenSize")
+    }
+    if (what == "screenSize") {
         return std::to_string(p.getScreenSize());
-    if (what == "screenDotRadius")
+    }
+    if (what == "screenDotRadius") {
         return std::to_string(p.getScreenDotRadius());
-    if (what == "screenGamma")
+    }
+    if (what == "screenGamma") {
         return fmt(p.getScreenGamma());
-    if (what == "minLineWidth")
+    }
+    if (what == "minLineWidth") {
         return fmt(p.getMinLineWidth());
-    if (what == "psRasterResolution")
+    }
+    if (what == "psRasterResolution") {
         return fmt(p.getPSRasterResolution());
-    if (what == "psEmbedType1")
+    }
+    if (what == "psEmbedType1") {
         return std::to_string(p.getPSEmbedType1());
-    if (what == "psEmbedCIDTrueType")
+    }
+    if (what == "psEmbedCIDTrueType") {
         return std::to_string(p.getPSEmbedCIDTrueType());
-    if (what == "overprintPreview")
+    }
+    if (what == "overprintPreview") {
         return std::to_string(p.getOverprintPreview());
-    if (what == "textEOL")
+    }
+    if (what == "textEOL") {
         return std::to_string(p.getTextEOL());
-    if (what == "screenType")
+    }
+    if (what == "screenType") {
         return std::to_string(p.getScreenType());
-    if (what == "textEncoding")
+    }
+    if (what == "textEncoding") {
         return take(p.getTextEncodingName());
-    if (what == "initialZoom")
+    }
+    if (what == "initialZoom") {
         return take(p.getInitialZoom());
-    if (what == "psFile")
+    }
+    if (what == "psFile") {
         return take(p.getPSFile());
-    if (what == "launchCommand")
+    }
+    if (what == "launchCommand") {
         return take(p.getLaunchCommand());
-    if (what == "urlCommand")
+    }
+    if (what == "urlCommand") {
         return take(p.getURLCommand());
+    }
     if (what == "residentHelvetica") {
         GString name("Helvetica");
         GString* ps = p.getPSResidentFont(&name);

@@ -154,10 +154,12 @@ TEST(GlobalParams, ErrorMessagesOfMalformedLines)
          {"Unknown config file command 'fontmap' ({F}:1)", "The config file format has changed"}},
     };
     auto expand = [&](std::string s, const std::string& file) {
-        for (size_t p; (p = s.find("{F}")) != std::string::npos;)
+        for (size_t p; (p = s.find("{F}")) != std::string::npos;) {
             s.replace(p, 3, file);
-        for (size_t p; (p = s.find("{D}")) != std::string::npos;)
+        }
+        for (size_t p; (p = s.find("{D}")) != std::string::npos;) {
             s.replace(p, 3, dir.path());
+        }
         return s;
     };
     for (const Case& c : cases) {
@@ -401,16 +403,18 @@ TEST(GlobalParams, LookUpsFromEightThreadsMatchOneThread)
                 for (CharCode cid = 0; cid < 2000; cid += 37) {
                     a.values.push_back(firstValue(ctu, cid));
                 }
-                if (ctu)
+                if (ctu) {
                     ctu->decRefCnt();
+                }
             }
             for (const auto& m : cmaps) {
                 GString coll(m.first);
                 GString name(m.second);
                 CMap_pdf* cMap = params.getCMap(&coll, &name);
                 a.values.push_back(cMap ? 1 : 0);
-                if (!cMap)
+                if (!cMap) {
                     continue;
+                }
                 for (unsigned code = 0x20; code < 0x9fff; code += 251) {
                     char bytes[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
                     CharCode c;
@@ -425,14 +429,16 @@ TEST(GlobalParams, LookUpsFromEightThreadsMatchOneThread)
                 GString enc(e);
                 UnicodeMap* map = params.getUnicodeMap(&enc);
                 a.values.push_back(map ? 1 : 0);
-                if (!map)
+                if (!map) {
                     continue;
+                }
                 for (Unicode u = 0x20; u < 0x600; u += 7) {
                     char buf[8];
                     int n = map->mapUnicode(u, buf, sizeof(buf));
                     unsigned v = 0;
-                    for (int i = 0; i < n; ++i)
+                    for (int i = 0; i < n; ++i) {
                         v = (v << 8) | static_cast<unsigned char>(buf[i]);
+                    }
                     a.values.push_back(v);
                 }
                 map->decRefCnt();

@@ -13,8 +13,9 @@ namespace {
 
 std::string Take(QVString* owned)
 {
-    if (!owned)
+    if (!owned) {
         return "(null)";
+    }
     std::string text = QVString::CharsOf(owned) ? QVString::CharsOf(owned) : "";
     owned->release(true);
     return text;
@@ -125,8 +126,9 @@ TEST(FontBookTables, IndexAnswersAsTheWalkInKeyOrder)
     for (const auto& family : book) {
         for (const auto& face : *family.second.get<Plist::dictionary_type>()) {
             for (const auto& field : *face.second.get<Plist::dictionary_type>()) {
-                if (names++ % 50 != 0)
+                if (names++ % 50 != 0) {
                     continue;
+                }
                 std::string walked, indexed;
                 const std::string& name = *field.second.get<std::string>();
                 EXPECT_EQ(QVPDFFontBookTables::FindStandardName(book, name.c_str(), &walked),

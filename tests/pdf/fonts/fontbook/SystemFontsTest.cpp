@@ -161,8 +161,9 @@ protected:
     void AddFaces(QVFixedFontCatalog* catalog) override
     {
         std::string longCjk;
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < 60; ++i) {
             longCjk += "宋";
+        }
         catalog->addFace(fontbook_test::MakeFace(longCjk.c_str(), "Regular", "Long", ""));
         // Not characters: cut at the field's end.
         catalog->addFace(

@@ -39,16 +39,18 @@ std::vector<std::string> ResolveAll(const std::vector<std::string>& names)
                                                                                      : "no");
         QVString* standard = QVPDFFontUtilities::FontBook_FindStandardNameByFontName(name);
         answers.push_back(text(standard));
-        if (standard)
+        if (standard) {
             standard->release(true);
+        }
         bool bold = false, italic = false, fixedWidth = false, serif = false, allCap = false,
              used = false;
         QVString* replacement = QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
             name, name, &bold, &italic, &fixedWidth, &serif, &allCap, name, nullptr, &used);
         answers.push_back(text(replacement) + (bold ? " b" : "") + (italic ? " i" : "") +
                           (fixedWidth ? " f" : "") + (serif ? " s" : "") + (used ? " rule" : ""));
-        if (replacement)
+        if (replacement) {
             replacement->release(true);
+        }
         QVString* localized =
             QVPDFFontUtilities::GetLocalizedFontNameDict_ChineseSimplified(name, true);
         answers.push_back(text(localized) + " " + std::to_string(localized->length()));
@@ -80,8 +82,9 @@ TEST_F(ConcurrentResolution, SixteenThreadsGetOneThreadsAnswers)
                                       "-Bold",
                                       "Georgia"};
     // More names than the match cache holds, so that it wraps around while threads use it.
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 40; ++i) {
         names.push_back("Unlisted" + std::to_string(i) + (i % 3 ? "-Bold" : " Mono"));
+    }
 
     const std::vector<std::string> expected = ResolveAll(names);
     // Forget everything, so that the threads race to build the list and dictionaries too.
@@ -99,16 +102,20 @@ TEST_F(ConcurrentResolution, SixteenThreadsGetOneThreadsAnswers)
             // Back into the common order: six answers per name.
             const size_t n = names.size();
             std::vector<std::string> ordered(got.size());
-            for (size_t i = 0; i < n; ++i)
-                for (size_t k = 0; k < 6; ++k)
+            for (size_t i = 0; i < n; ++i) {
+                for (size_t k = 0; k < 6; ++k) {
                     ordered[((i + t) % n) * 6 + k] = got[i * 6 + k];
+                }
+            }
             results[t] = std::move(ordered);
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
-    for (int t = 0; t < kThreads; ++t)
+    }
+    for (int t = 0; t < kThreads; ++t) {
         EXPECT_EQ(results[t], expected) << "thread " << t;
+    }
 }
 
 } // namespace

@@ -19,13 +19,15 @@ public:
     BoundScanner(ScanDocument& doc, int n) : page(doc.page(n)), scanner(&delegate, nullptr, nullptr)
     {
         delegate.detail = ScanDetail::Page;
-        if (page)
+        if (page) {
             page->setScanner(&scanner);
+        }
     }
     ~BoundScanner()
     {
-        if (page)
+        if (page) {
             page->setScanner(nullptr);
+        }
     }
     BoundScanner(const BoundScanner&) = delete;
     BoundScanner& operator=(const BoundScanner&) = delete;
@@ -89,8 +91,9 @@ TEST(PageDisplay, DocumentDisplaysExistingPagesOnly)
     BoundScanner bound(doc, 1);
     doc.doc->displayPage(1, 72, 72, 0, 0, 1, 0, neverCancel, nullptr);
     EXPECT_EQ(bound.delegate.lines.size(), 1u);
-    for (int n : {0, -1, 2, INT_MAX, INT_MIN})
+    for (int n : {0, -1, 2, INT_MAX, INT_MIN}) {
         doc.doc->displayPage(n, 72, 72, 0, 0, 1, 0, neverCancel, nullptr);
+    }
     doc.doc->displayPageSlice(2, 72, 72, 0, 0, 1, 0, 0, 0, 10, 10, neverCancel, nullptr);
     EXPECT_EQ(bound.delegate.lines.size(), 1u);
 }

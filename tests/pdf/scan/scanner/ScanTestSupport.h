@@ -117,8 +117,9 @@ public:
             break;
         case ScanDetail::Dash: {
             line += " w " + num(state->lineWidth) + " dash [";
-            for (int i = 0; i < state->lineDashLength; ++i)
+            for (int i = 0; i < state->lineDashLength; ++i) {
                 line += (i ? " " : "") + num(state->lineDash[i]);
+            }
             line += "] " + num(state->lineDashStart);
             break;
         }
@@ -131,8 +132,9 @@ public:
             break;
         case ScanDetail::State: {
             int transfers = 0;
-            for (Function* f : state->transfer)
+            for (Function* f : state->transfer) {
                 transfers += f ? 1 : 0;
+            }
             line += " op " + std::to_string(state->fillOverprint) + " OP " +
                     std::to_string(state->strokeOverprint) + " tr " + std::to_string(transfers);
             break;
@@ -143,8 +145,9 @@ public:
 
     static std::string rgbOf(GfxColorSpace* space, GfxColor* color)
     {
-        if (!space)
+        if (!space) {
             return "none";
+        }
         GfxRGB rgb;
         space->getRGB(color, &rgb);
         return num(byteOf(rgb.r)) + "," + num(byteOf(rgb.g)) + "," + num(byteOf(rgb.b));
@@ -153,8 +156,9 @@ public:
     void record(const std::string& line)
     {
         lines.push_back(line);
-        if (onEvent)
+        if (onEvent) {
             onEvent(static_cast<int>(lines.size()));
+        }
     }
 
     ScanDetail detail = ScanDetail::Plain;
@@ -175,7 +179,8 @@ inline std::vector<std::string> scanLines(const std::string& content,
     delegate.detail = detail;
     XPDFScanner scanner(&delegate, nullptr, nullptr);
     const int r = scanner.scanPageAtIndex(doc.page(1), 0, false, true);
-    if (result)
+    if (result) {
         *result = r;
+    }
     return delegate.lines;
 }

@@ -32,8 +32,9 @@ public:
         std::error_code ec;
         int n = 0;
         for (auto it = fs::directory_iterator(path + "/tempMedia", ec);
-             !ec && it != fs::directory_iterator(); ++it)
+             !ec && it != fs::directory_iterator(); ++it) {
             ++n;
+        }
         return n;
     }
 
@@ -176,8 +177,9 @@ TEST(ScannerImageKey, LongNameCutOnCharacterBoundary)
 {
     // 1,100 characters, the first a single byte so that two-byte characters straddle the cut.
     std::string name = "x";
-    while (name.size() < 1100)
+    while (name.size() < 1100) {
         name += "\xC3\xA4";
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(name.c_str(), key);
     const size_t length = std::strlen(key);
@@ -195,9 +197,10 @@ TEST(ScannerImages, SameKeyTwiceWritesOneFileAndReportsTwice)
     RecordingDelegate delegate;
     XPDFScanner scanner(&delegate, work.folder, nullptr);
     char name[] = "Im1";
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         scanner.xpdf_callBack_didScanImage(&s.state, nullptr, image.str, 2, 2, image.map, nullptr,
                                            0, name);
+    }
     ASSERT_EQ(delegate.lines, (std::vector<std::string>{"image Im1", "image Im1"}));
     EXPECT_EQ(delegate.images[0], delegate.images[1]);
     EXPECT_EQ(work.fileCount(), 1);

@@ -19,8 +19,9 @@ namespace fs = std::filesystem;
 std::string longPage()
 {
     std::string content = "q\n";
-    for (int i = 0; i < 33333; ++i)
+    for (int i = 0; i < 33333; ++i) {
         content += "0 0 m 10 10 l S\n";
+    }
     return content + "Q\n";
 }
 
@@ -79,8 +80,9 @@ TEST_P(ScannerCancel, NoEventAfterTheFlag)
     std::atomic<bool> flag{false};
     RecordingDelegate delegate;
     delegate.onEvent = [&](int n) {
-        if (n == stopAt)
+        if (n == stopAt) {
             flag = true;
+        }
     };
     XPDFScanner scanner(&delegate, nullptr, &flag);
     EXPECT_EQ(scanner.scanPageAtIndex(doc.page(1), 0, false, true), kXPDFScanDone);
@@ -123,15 +125,17 @@ TEST_P(ScannerFailure, FailsThePageOnly)
     const Failure failure = GetParam().failure;
     std::string page = "0 0 10 10 re f\n";
     std::string content = "q ";
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         content += page;
+    }
     content += "Q";
     ScanDocument doc(buildScanPdf({content, content}));
     RecordingDelegate delegate;
     bool armed = true;
     delegate.onEvent = [&](int n) {
-        if (!armed || n != 3)
+        if (!armed || n != 3) {
             return;
+        }
         armed = false;
         switch (failure) {
         case Failure::ReaderAllocation:

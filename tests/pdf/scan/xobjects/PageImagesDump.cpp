@@ -59,8 +59,9 @@ int main(int argc, char** argv)
         delegate.page = n;
         XPDFScanner scanner(&delegate, folder, nullptr);
         const int result = scanner.scanPageAtIndex(doc->getPage(n), n - 1, false, true);
-        if (result != kXPDFScanDone)
+        if (result != kXPDFScanDone) {
             std::printf("%d failed %d\n", n, result);
+        }
         std::fflush(stdout);
     }
     folder->release();

@@ -35,8 +35,9 @@ TEST(XObjectBadInput, DamagedAndEncryptedFixturesScanEveryPage)
         std::error_code ec;
         for (const fs::directory_entry& entry :
              fs::directory_iterator(fs::path(VC_FIXTURES_DIR) / folder, ec)) {
-            if (entry.path().extension() != ".pdf")
+            if (entry.path().extension() != ".pdf") {
                 continue;
+            }
             SCOPED_TRACE(entry.path().string());
             ++files;
             ScanDocument doc(readFile(entry.path()));

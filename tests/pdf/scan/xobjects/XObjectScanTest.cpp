@@ -63,11 +63,13 @@ protected:
         {
             XPDFScanner scanner(&delegate, folder, nullptr);
             const int r = scanner.scanPageAtIndex(doc.page(1), 0, false, withAnnotations);
-            if (result)
+            if (result) {
                 *result = r;
+            }
             std::set<std::string> paths;
-            for (XPDFXObjectImage* image : delegate.images)
+            for (XPDFXObjectImage* image : delegate.images) {
                 paths.insert(image->imagePath->UTF8String());
+            }
             distinctPaths = static_cast<int>(paths.size());
         }
         return delegate.lines;
@@ -78,8 +80,9 @@ protected:
         std::error_code ec;
         int n = 0;
         for (auto it = fs::directory_iterator(work + "/tempMedia", ec);
-             !ec && it != fs::directory_iterator(); ++it)
+             !ec && it != fs::directory_iterator(); ++it) {
             ++n;
+        }
         return n;
     }
     testsupport::TempFolder temp{"vc-xobj"};

@@ -197,8 +197,9 @@ inline unsigned genericContext(const Bits& b, int x, int y, int templ, const int
         push(p(-3, 0));
         push(p(-2, 0));
         push(p(-1, 0));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             push(p(atx[i], aty[i]));
+        }
         break;
     case 1:
         push(p(-1, -2));
