@@ -19,6 +19,16 @@ void QVMainQueue::post(std::function<void()> closure)
         closures_.push_back(std::move(closure));
     }
     arrived_.notify_all();
+    std::lock_guard<std::mutex> hookLock(hookMutex_);
+    if (postHook_) {
+        postHook_();
+    }
+}
+
+void QVMainQueue::setPostHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> hookLock(hookMutex_);
+    postHook_ = std::move(hook);
 }
 
 bool QVMainQueue::takeNext(std::function<void()>& out, bool wait,

@@ -19,8 +19,15 @@ public:
     // to it until the process ends).
     static QVMainQueue* mainQueue();
 
-    // Appends the closure; an empty closure is ignored. Wakes a waiting drainer.
+    // Appends the closure; an empty closure is ignored. Wakes a waiting drainer, then calls the
+    // post hook (if any) on the posting thread, so that an event loop can schedule a drain.
     void post(std::function<void()> closure);
+
+    // Sets the closure called after every accepted post (an empty one removes it). The hook runs
+    // under the queue's hook lock: once setPostHook returns, the previous hook is not running
+    // and never runs again, so its owner may go away. The hook must therefore not post to this
+    // queue or set the hook itself (it would wait for its own lock).
+    void setPostHook(std::function<void()> hook);
 
     // Runs every closure queued at the time of the call and those they post in turn, until the
     // queue is empty. Answers how many ran. A closure that throws is dropped; the exception
@@ -42,4 +49,6 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<std::function<void()>> closures_;
+    std::mutex hookMutex_;
+    std::function<void()> postHook_;
 };

@@ -12,6 +12,7 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/paths/QVPlatformPaths.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -25,36 +26,7 @@ std::string take(QVString* s)
     return text;
 }
 
-// Sets or clears an environment variable for one test and restores it afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const char* value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        hadValue_ = old != nullptr;
-        if (old) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue_) {
-            setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool hadValue_ = false;
-};
+using testsupport::ScopedEnvironment;
 
 class QVPlatformPathsTest : public ::testing::Test {
 protected:
