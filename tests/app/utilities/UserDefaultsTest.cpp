@@ -236,8 +236,10 @@ TEST(QVCUtilitiesTest, NewPathSearchStopsAtTheLastNumberEvenWhenTaken)
     EXPECT_EQ(asked, (std::vector<std::string>{"/out/r.pdf", "/out/r 2.pdf", "/out/r 3.pdf",
                                                "/out/r 4.pdf"}));
 
-    // A walk to the real limit, 99,999,999, takes too long for the test run; the same stop
-    // holds at the lowest limits: the last candidate, or the path itself when there is none.
+    // A walk to the real limit takes too long for the test run: the limit is checked as a
+    // value, and the same stop holds at the lowest limits (the last candidate, or the path
+    // itself when there is none).
+    EXPECT_EQ(QVCUtilities::kLastNewPathNumber, 99999999);
     EXPECT_EQ(QVCUtilities::getNewPathby(
                   "/out/r", [](const std::string&) { return true; }, 2),
               "/out/r 2");
