@@ -257,7 +257,7 @@ std::string QVSettingsStore::standardFilePath()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::string folder;
-    // The base directory specification says a relative value is to be ignored.
+    // XDG_CONFIG_HOME counts only as an absolute path; a relative one falls back to ~/.config.
     if (config && config[0] == '/') {
         folder = config;
     } else {

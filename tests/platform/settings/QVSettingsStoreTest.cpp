@@ -221,7 +221,7 @@ TEST(QVSettingsStoreTest, StandardStoreLivesUnderXdgConfigHomeAndRereadsAfterRes
         EXPECT_EQ(std::get<int64_t>(*read), 42);
     }
     {
-        // A relative value is ignored, as the base directory specification says.
+        // A relative XDG_CONFIG_HOME falls back to the home folder's .config.
         ScopedEnvironment config("XDG_CONFIG_HOME", std::string("relative/config"));
         ScopedEnvironment home("HOME", folder / "home");
         EXPECT_EQ(QVSettingsStore::standardFilePath(), folder / "home/.config/gridmason/settings");
