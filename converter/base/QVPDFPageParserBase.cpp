@@ -19,23 +19,14 @@ bool QVPDFPageParserBase::isCancelled() const
     return cancelFlag != nullptr && cancelFlag->load();
 }
 
-int QVPDFPageParserBase::NormalisedRotation(int degrees)
-{
-    // The remainder lies in -359..359, so adding 360 cannot overflow.
-    int turn = degrees % 360;
-    if (turn < 0) {
-        turn += 360;
-    }
-    return turn;
-}
-
 bool QVPDFPageParserBase::setUpPageGeometry(Page* page)
 {
     if (page == nullptr || !page->isOk()) {
         QV_LOG("Error: pageA ==> NULL");
         return false;
     }
-    rotation = NormalisedRotation(page->getRotate());
+    // The reader has already brought /Rotate to 0, 90, 180 or 270.
+    rotation = page->getRotate();
     pageRect = QVPDFUtilities::MediaBoxOfPDFPageRotated(page);
     pageTransform = FTransfromFromSizeRotated(pageRect.size, rotation);
     // User space is measured from the box's lower-left corner: a box that does not start at the

@@ -48,8 +48,6 @@ public:
 
     // True when the conversion's cancel flag is set; a parser without a flag is never cancelled.
     bool isCancelled() const;
-    // An angle in degrees brought into 0..359; negative angles count back from 360.
-    static int NormalisedRotation(int degrees);
     // Sets rotation, pageRect and pageTransform from the page; false (fields kept) without one.
     bool setUpPageGeometry(Page* page);
     // Scans the page once with this parser as delegate; true when it ran to its end uncancelled.

@@ -355,13 +355,9 @@ QVString* XPDFMergeImagesToImage(QVArray* items, QVSize contextSize, QVTransform
             united = widen(united, r);
             _XImageFileDrawInContext(picture.canvas(), item, QVTransformIdentity, false);
         }
-        const QVRect reported = picture.reportRect(united, outClipRect);
-        if (picture.crop(reported, "Error, clipBounds_Scaled.size.width == 0.0f") ==
-            XPDFPictureCanvas::CropFailed) {
-            return nullptr;
-        }
-        return picture.save(folder, "/IMG_%s_ImagesMerged_%s.PNG", name, 32,
-                            XPDFPictureCanvas::LettersAndDigits, outSize);
+        return picture.cropAndSave(
+            united, outClipRect, "Error, clipBounds_Scaled.size.width == 0.0f", folder,
+            "/IMG_%s_ImagesMerged_%s.PNG", name, 32, XPDFPictureCanvas::LettersAndDigits, outSize);
     } catch (...) {
         QV_LOG("XPDFMergeImagesToImage: drawing failed");
         return nullptr;

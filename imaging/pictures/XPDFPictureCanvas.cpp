@@ -270,3 +270,13 @@ void XPDFPictureCanvas::releasePicture()
     }
     picture_.attach(nullptr, 0, 0, 0);
 }
+
+QVString* XPDFPictureCanvas::cropAndSave(QVRect clip, QVRect* outClipRect, const char* widthLog,
+                                         QVString* folder, const char* pattern, const char* name,
+                                         int randomLength, RandomAlphabet alphabet, QVSize* outSize)
+{
+    if (crop(reportRect(clip, outClipRect), widthLog) == CropFailed) {
+        return nullptr;
+    }
+    return save(folder, pattern, name, randomLength, alphabet, outSize);
+}

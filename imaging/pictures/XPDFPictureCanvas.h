@@ -80,6 +80,11 @@ public:
     // are released in every case.
     QVString* save(QVString* folder, const char* pattern, const char* name, int randomLength,
                    RandomAlphabet alphabet, QVSize* outSize);
+    // The common ending: reportRect(clip, outClipRect), crop, then save; null when the crop
+    // fails or the save does.
+    QVString* cropAndSave(QVRect clip, QVRect* outClipRect, const char* widthLog, QVString* folder,
+                          const char* pattern, const char* name, int randomLength,
+                          RandomAlphabet alphabet, QVSize* outSize);
 
 private:
     void releaseCanvasPixels();

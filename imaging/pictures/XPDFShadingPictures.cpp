@@ -311,13 +311,9 @@ QVString* XPDFDrawShadingInContextSize(QVSize contextSize, GfxPath* area, GfxSha
             _DrawShading_AxialShFill(canvas, area, static_cast<GfxAxialShading*>(shading),
                                      shadingTransform, pictureName, folder);
         }
-        const QVRect reported = picture.reportRect(clip, outClipRect);
-        if (picture.crop(reported, "clipBounds_Scaled.size.width == 0.0f") ==
-            XPDFPictureCanvas::CropFailed) {
-            return nullptr;
-        }
-        return picture.save(folder, "/IMG_%s_Shading_%s.PNG", pictureName, 32,
-                            XPDFPictureCanvas::LettersAndDigits, outSize);
+        return picture.cropAndSave(clip, outClipRect, "clipBounds_Scaled.size.width == 0.0f",
+                                   folder, "/IMG_%s_Shading_%s.PNG", pictureName, 32,
+                                   XPDFPictureCanvas::LettersAndDigits, outSize);
     } catch (...) {
         QV_LOG("XPDFDrawShadingInContextSize: drawing failed");
         return nullptr;
@@ -379,13 +375,9 @@ QVString* XPDFDrawPatternInContextSize(QVSize contextSize, GfxPath* path, GfxPat
         if (stroke) {
             fileName += std::string("_") + (strokePattern ? strokePattern->name : "");
         }
-        const QVRect reported = picture.reportRect(clip, outClipRect);
-        if (picture.crop(reported, "clipBounds_Scaled.size.width == 0.0f") ==
-            XPDFPictureCanvas::CropFailed) {
-            return nullptr;
-        }
-        return picture.save(folder, "/IMG_%s_%s.PNG", fileName.c_str(), 16,
-                            XPDFPictureCanvas::UpperCaseAndDigits, outSize);
+        return picture.cropAndSave(clip, outClipRect, "clipBounds_Scaled.size.width == 0.0f",
+                                   folder, "/IMG_%s_%s.PNG", fileName.c_str(), 16,
+                                   XPDFPictureCanvas::UpperCaseAndDigits, outSize);
     } catch (...) {
         QV_LOG("XPDFDrawPatternInContextSize: drawing failed");
         return nullptr;
