@@ -12,6 +12,7 @@
 
 #include "app/defaults/QVDefaultsKeys.h"
 #include "app/utilities/QVCUtilities.h"
+#include "tests/app/ScopedConfigHome.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -19,30 +20,7 @@ namespace {
 
 using testsupport::TempFolder;
 
-// Points the process's settings at a folder of one test, as a fresh start would.
-class ScopedConfigHome {
-public:
-    explicit ScopedConfigHome(const std::string& folder)
-    {
-        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-            old_ = old;
-        }
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        QVSettingsStore::resetStandard();
-    }
-    ~ScopedConfigHome()
-    {
-        if (old_) {
-            setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        QVSettingsStore::resetStandard();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using apptest::ScopedConfigHome;
 
 enum class Reader { Bool, Int, Integer, Float, String };
 
