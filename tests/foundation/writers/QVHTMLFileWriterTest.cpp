@@ -194,6 +194,13 @@ TEST_F(QVHTMLFileWriterTest, EscapingIsTheXMLWritersByteForByte)
             << c.in;
     }
     EXPECT_EQ(written([](QVHTMLFileWriter& w) { w.writeEscapeCharacters("a&b&c", 3); }), "a&amp;b");
+    // Attribute values (a font name from a PDF, say) are mended the same way.
+    EXPECT_EQ(written([](QVHTMLFileWriter& w) {
+                  w.writeStartElementWithName("span", true);
+                  w.writeAttributeWithName("title", "F\xC3(\xED\xA0\x80");
+                  w.writeAttributeWithNameFormat("style", "font-family:%s;", "G\xFF");
+              }),
+              "<span title=\"F\xEF\xBF\xBD(\xEF\xBF\xBD\" style=\"font-family:G\xEF\xBF\xBD;\"");
 }
 
 TEST_F(QVHTMLFileWriterTest, FormattedValuesAreCut)
