@@ -1,0 +1,82 @@
+#pragma once
+// The word-processing model of one PDF page: its run lists as the page parser fills them, its
+// page sections once the analysis has laid them out, the counters that number what the parsers
+// make, and the page's own section record (page size, margins, borders, columns). The document
+// writer writes a finished page through writePageBegin, one of the page writers and
+// writePageEnd, on the worker that built it.
+//
+// Ownership: reference-counted (QVObject). The page owns its arrays (one reference to every
+// run, table and section) and language; document and cancelFlag are borrowed.
+#include <atomic>
+#include <cstdint>
+
+#include "docx/writers/properties/QVDocxPropertyRecords.h"
+#include "foundation/core/QVObject.h"
+#include "foundation/graphics/QVGeometry.h"
+#include "foundation/graphics/QVTransform.h"
+
+class QVArray;
+class QVDocxDocument;
+class QVHTMLFileWriter;
+class QVString;
+class QVTextFileWriter;
+class QVXMLFileWriter;
+
+class QVDocxPage : public QVObject {
+public:
+    // Empty run and section lists; sectProperty the hidden defaults, then present, type
+    // "continuous" and the page size; counters 0, 0 and 1.
+    QVDocxPage(QVSize pageSize, QVTransform transform, int pdfPageNumber, int pageOrdinal,
+               bool isDocumentFirstPage, bool isDocumentLastPage, std::atomic<bool>* cancelFlag);
+    ~QVDocxPage() override;
+
+    // A new page (owned by the caller) with the same size, transform, numbers, flags, cancel
+    // flag, borders and section record, and empty lists.
+    QVDocxPage* copy() override;
+    QVDocxPage* retain() override;
+    const char* idClassName() override;
+    // "QVDocxPage".
+    const char* className() override;
+
+    // Sets the page width and height of sectProperty.
+    void updatePDFPageSize(QVSize size);
+
+    void writePageBegin();
+    void writePageEnd();
+    // The page bookmark, then every section in order with flag passed on.
+    void writePageWithXMLWriter(QVXMLFileWriter* writer, bool flag);
+    // Every section in order as plain text (the flag is not passed on).
+    void writePageWithWriter_TXT(QVTextFileWriter* writer, bool flag);
+    // w:bookmarkStart (id and name the ordinal) and w:bookmarkEnd.
+    void writePDFPageBookmark(QVXMLFileWriter* writer);
+
+    // Owned; "en-US".
+    QVString* language = nullptr;
+    // Borrowed; set by the parser right after construction.
+    QVDocxDocument* document = nullptr;
+    int32_t pageBorderType = 0;
+    QVDocx_Borders pageBorders;
+    QVDocx_SectPr sectProperty;
+    // Owned run lists, as the parsers fill them.
+    QVArray* allRunTextArray = nullptr;
+    QVArray* allRunTextBoxArray = nullptr;
+    QVArray* allRunTextPathArray = nullptr;
+    QVArray* allRunImageArray = nullptr;
+    QVArray* allRunPathArray = nullptr;
+    QVArray* allTableArray = nullptr;
+    // Owned: QVDocxPageSection elements, top to bottom.
+    QVArray* pageSectionArray = nullptr;
+    int64_t pdfScanIndexCounter = 0;
+    int64_t pictIndexCounter = 0;
+    int64_t shapeIdCounter = 1;
+    float tableLineTolerance = 12.0f;
+    QVTransform pageTransform = QVTransformIdentity;
+    int32_t pdfPageNumber = 0;
+    int32_t pageOrdinal = 0;
+    bool isDocumentFirstPage = false;
+    bool isDocumentLastPage = false;
+    // Borrowed; may be null.
+    std::atomic<bool>* cancelFlag = nullptr;
+    // Set while the page is being written (between writePageBegin and writePageEnd).
+    bool isWriting = false;
+};

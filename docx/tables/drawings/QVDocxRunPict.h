@@ -1,0 +1,70 @@
+#pragma once
+// Base of every floating drawing run of the page model: paths, pictures, tables, text boxes
+// and text paths. On top of a run it carries the paragraph the drawing is anchored in (or none:
+// placed relative to the page), its z-order number and its layer, and the two slots through
+// which drawings are measured and described: displayRect() and getPictInfo(). The base writes
+// nothing in any format.
+//
+// Z-order: floating drawings share one number space; behind the text (layer 5) a drawing gets
+// pictZIndex x kQVDocx_PictIndexStep - 251657216, in front of it (layer 6) pictZIndex x
+// kQVDocx_PictIndexStep + 251659264, on any other layer pictZIndex itself.
+//
+// Ownership: reference-counted (QVDocxRun). anchorParagraph is borrowed, never retained.
+#include <cstdint>
+
+#include "docx/writers/model/QVDocxRun.h"
+
+class QVDocxParagraph;
+class QVDocxRunPictInfo;
+
+// The z-order step between two drawings' numbers.
+extern const int64_t kQVDocx_PictIndexStep;
+
+class QVDocxRunPict : public QVDocxRun {
+public:
+    // Layers of a drawing.
+    static constexpr int32_t kLayerBehindText = 5;
+    static constexpr int32_t kLayerInFrontOfText = 6;
+
+    QVDocxRunPict();
+    ~QVDocxRunPict() override;
+
+    // A new drawing base with the run fields, the anchor, the number and the layer. Owned by
+    // the caller.
+    QVDocxRunPict* copy() override;
+    QVDocxRunPict* retain() override;
+    const char* idClassName() override;
+    // "QVDocxRunPict".
+    const char* className() override;
+    // "pdfScanIndex: %d" while logging is on, else idClassName(). Owned by the run.
+    const char* descriptionN(int level) override;
+
+    // The base writes nothing.
+    void writeWithXMLWriter(QVXMLFileWriter* writer) override;
+    void writeWithWriter_TXT(QVTextFileWriter* writer, bool flag) override;
+    void writeWithWriter_HTML(QVHTMLFileWriter* writer, bool flag) override;
+
+    using QVDocxRun::displayRect;
+    // Where the drawing sits on the page; the zero rectangle here.
+    virtual QVRect displayRect();
+    // The drawing's picture info, borrowed; null here.
+    virtual QVDocxRunPictInfo* getPictInfo();
+
+    // The z-index written into the drawing's style (above).
+    int64_t zIndex() const;
+    static int64_t ZIndexFor(int64_t pictZIndex, int32_t layer);
+
+    // Borrowed; null when the drawing is placed relative to the page.
+    QVDocxParagraph* anchorParagraph = nullptr;
+    // Offset of the drawing from its anchor paragraph's content frame.
+    QVPoint anchorOffset = {0, 0};
+    int64_t pictZIndex = 1;
+    int32_t pictLayer = kLayerBehindText;
+
+protected:
+    // Copies the run fields and the drawing fields of source into this run.
+    void copyPictFieldsFrom(const QVDocxRunPict* source);
+
+private:
+    char description_[64] = {};
+};

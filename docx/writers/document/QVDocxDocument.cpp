@@ -1,0 +1,409 @@
+#include "docx/writers/document/QVDocxDocument.h"
+
+#include <cstring>
+#include <string>
+
+#include "docx/analysis/page/QVDocxPage.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
+#include "foundation/writers/QVTextFileWriter.h"
+#include "foundation/writers/QVXMLFileWriter.h"
+
+const int gl_wordVersion = 2006;
+
+namespace {
+// The bytes of a string; empty for null or an empty string without a buffer.
+std::string textOf(const QVString* string)
+{
+    const char* chars = QVString::CharsOf(string);
+    return chars != nullptr ? chars : "";
+}
+
+const char* const kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+const char* const kWordMlNs = "http://schemas.microsoft.com/office/word/2006/wordml";
+const char* const kDrawingMainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
+const char* const kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+const char* const kGroupNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+const char* const kShapeNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+
+// Nesting of a page fragment where it stands in document.xml (w:document, w:body, and the
+// section's own level); the writers do not indent, so it changes nothing visible.
+constexpr int kPageFragmentDepth = 3;
+
+QVString* stringOf(const std::string& text)
+{
+    return new QVString(static_cast<long>(text.size()), text.c_str());
+}
+
+// The first bytes of name, at most limit, never ending inside a UTF-8 character.
+std::string cutAtCharacter(const std::string& name, size_t limit)
+{
+    if (name.size() <= limit) {
+        return name;
+    }
+    size_t end = limit;
+    // Step back over continuation bytes to the start of the character that would be split.
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return name.substr(0, end);
+}
+
+int kindForCode(const char* code)
+{
+    if (code == nullptr) {
+        return QVDocxDocument::KindDocx;
+    }
+    if (std::strcmp(code, "txt") == 0) {
+        return QVDocxDocument::KindText;
+    }
+    if (std::strcmp(code, "rtf") == 0) {
+        return QVDocxDocument::KindRtf;
+    }
+    if (std::strcmp(code, "html") == 0) {
+        return QVDocxDocument::KindHtml;
+    }
+    if (std::strcmp(code, "json") == 0) {
+        return QVDocxDocument::KindJson;
+    }
+    if (std::strcmp(code, "md") == 0) {
+        return QVDocxDocument::KindMd;
+    }
+    return QVDocxDocument::KindDocx;
+}
+
+} // namespace
+
+QVDocxDocument::QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount)
+{
+    const char* path = QVString::CharsOf(outputPath);
+    outputPath_ = stringOf(path != nullptr ? path : "");
+    kind_ = kindForCode(QVString::CharsOf(outputFormat));
+    pageCount_ = pageCount > 0 ? (pageCount < kMaxPageCount ? pageCount : kMaxPageCount) : 0;
+    slots_.assign(static_cast<size_t>(pageCount_) + 1, Slot::Waiting);
+    pageFiles_.assign(static_cast<size_t>(pageCount_) + 1, std::string());
+
+    // The work folder is named after the output, cut so that a long name (128 CJK characters
+    // are 384 bytes) still fits the file system's name limit with the dot and a suffix.
+    const std::string full = textOf(outputPath_);
+    const size_t slash = full.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+    QVString* base = stringOf(folder + cutAtCharacter(name, kWorkFolderNameBytes));
+    makeWorkFolder(base);
+    base->release();
+}
+
+QVDocxDocument::~QVDocxDocument()
+{
+    QVReleaseAndClear(documentWriter_);
+    QVReleaseAndClear(textWriter_);
+    QVReleaseAndClear(outputPath_);
+    QV_LOG("QVDocxDocument-dealloc");
+}
+
+bool QVDocxDocument::isOutputFormatOnlyText() const
+{
+    return kind_ == KindText || kind_ == KindRtf || kind_ == KindJson || kind_ == KindMd;
+}
+
+std::string QVDocxDocument::textOutputPath() const
+{
+    return textOf(workFolder()) + "/document.txt";
+}
+
+std::string QVDocxDocument::pageFilePath(int ordinal) const
+{
+    const std::string folder = textOf(workFolder());
+    switch (kind_) {
+    case KindDocx:
+        return folder + "/word/page-" + std::to_string(ordinal) + ".xml";
+    case KindText:
+        return folder + "/page-" + std::to_string(ordinal) + ".txt";
+    default:
+        return std::string();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Beginning
+
+void QVDocxDocument::setDefaultFontTable()
+{
+    std::lock_guard<std::mutex> lock(fontLock_);
+    fonts_.clear();
+    fonts_.push_back({{"pitch", "variable"},
+                      {"altName", "Times New Roman"},
+                      {"charset", "0"},
+                      {"family", "roman"}});
+    fonts_.push_back(
+        {{"pitch", "variable"}, {"altName", "Arial"}, {"charset", "0"}, {"family", "swiss"}});
+}
+
+void QVDocxDocument::setDefaultRelationships()
+{
+    const bool effects = gl_wordVersion == 2009 || gl_wordVersion == 2010;
+    std::lock_guard<std::mutex> lock(mediaLock_);
+    mediaFiles_.clear();
+    relationships_.clear();
+    for (const char* name : {"styles", "fontTable", "theme", "settings", "webSettings"}) {
+        const std::string type = OfficeRelationshipType(name);
+        std::string target = std::string(name) + ".xml";
+        if (std::strcmp(name, "theme") == 0) {
+            target = "theme/theme1.xml";
+        }
+        relationships_.push_back({type, target, ""});
+    }
+    if (effects) {
+        relationships_.push_back(
+            {"http://schemas.microsoft.com/office/2007/relationships/stylesWithEffects",
+             "stylesWithEffects.xml", ""});
+    }
+}
+
+void QVDocxDocument::setDocumentWriterDefaults(QVXMLFileWriter* writer)
+{
+    writer->setPrefix("w", gl_namespace_xmlns_w);
+    writer->setPrefix("v", gl_namespace_xmlns_v);
+    writer->setPrefix("r", gl_namespace_xmlns_r);
+    writer->setPrefix("o", gl_namespace_xmlns_o);
+    writer->setPrefix("wp", gl_namespace_xmlns_wp);
+    writer->setPrefix("w10", gl_namespace_xmlns_w10);
+    writer->setPrefix("m", kMathNs);
+    writer->setPrefix("wne", kWordMlNs);
+    writer->setPrefix("mc", gl_namespace_xmlns_mc);
+    if (gl_wordVersion == 2007) {
+        writer->setPrefix("a", kDrawingMainNs);
+        writer->setPrefix("pic", kPictureNs);
+        writer->setPrefix("wpg", kGroupNs);
+        writer->setPrefix("wps", kShapeNs);
+    }
+}
+
+bool QVDocxDocument::setDefaultDocumentWriter()
+{
+    QVReleaseAndClear(documentWriter_);
+    const std::string folder = textOf(workFolder()) + "/word";
+    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
+    QVString* path = stringOf(folder + "/document.xml");
+    documentWriter_ = new QVXMLFileWriter(path, true);
+    path->release();
+    setDocumentWriterDefaults(documentWriter_);
+    documentWriter_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "document");
+    documentWriter_->writeAttribute("xml:space", "preserve");
+    // Left open: the first merge closes it, so that an empty body still ends well-formed.
+    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "body");
+    return !documentWriter_->hasError();
+}
+
+bool QVDocxDocument::writeDocumentBegin()
+{
+    setBeginDocxOptions();
+    if (workFolder() == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    if (kind_ == KindDocx) {
+        setDefaultFontTable();
+        setDefaultRelationships();
+        ok = setDefaultDocumentWriter();
+        if (!ok) {
+            failWrite("The main part of the document could not be written");
+        }
+    } else if (kind_ == KindText) {
+        QVReleaseAndClear(textWriter_);
+        QVString* path = stringOf(textOutputPath());
+        textWriter_ = new QVTextFileWriter(path, true);
+        path->release();
+        ok = !textWriter_->hasError();
+        if (!ok) {
+            failWrite("The text output could not be written");
+        }
+    }
+    begun_ = ok;
+    return ok;
+}
+
+void QVDocxDocument::setBeginDocxOptions()
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    writtenPageCount_ = 0;
+    mergedPageCount_ = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages
+
+void QVDocxDocument::writeDocumentPage2TempFile(QVDocxPage* page)
+{
+    if (page == nullptr) {
+        return;
+    }
+    const int ordinal = page->pageOrdinal;
+    if (ordinal < 1 || ordinal > pageCount_) {
+        QV_LOG("QVDocxDocument: page ordinal %d outside 1..%d", ordinal, pageCount_);
+        return;
+    }
+    const std::string path = pageFilePath(ordinal);
+    bool ok = true;
+    if (!path.empty() && begun_) {
+        QVString* pathString = stringOf(path);
+        if (kind_ == KindDocx) {
+            QVFileManagerCreateDirectoryIfNeed((textOf(workFolder()) + "/word").c_str());
+            auto* writer = new QVXMLFileWriter(pathString, false);
+            // The fragment stands inside document.xml, whose root declares these prefixes.
+            setDocumentWriterDefaults(writer);
+            writer->pushNamespaceStack();
+            writer->depth = kPageFragmentDepth;
+            page->writePageBegin();
+            page->writePageWithXMLWriter(writer, false);
+            page->writePageEnd();
+            ok = writer->closeFile();
+            writer->release();
+        } else {
+            auto* writer = new QVTextFileWriter(pathString, false);
+            page->writePageBegin();
+            page->writePageWithWriter_TXT(writer, false);
+            page->writePageEnd();
+            ok = writer->closeFile();
+            writer->release();
+        }
+        pathString->release();
+        if (!ok) {
+            failWrite("Page " + std::to_string(ordinal) + " could not be written");
+        }
+    }
+
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ++writtenPageCount_;
+    if (!path.empty() && begun_ && slots_[static_cast<size_t>(ordinal)] == Slot::Waiting) {
+        // A page file that could not be written is passed over: the run already failed.
+        slots_[static_cast<size_t>(ordinal)] = ok ? Slot::Written : Slot::Failed;
+        if (ok) {
+            pageFiles_[static_cast<size_t>(ordinal)] = path;
+        }
+    }
+}
+
+void QVDocxDocument::writeDocumentPage(QVDocxPage* page)
+{
+    if (page == nullptr) {
+        return;
+    }
+    page->writePageBegin();
+    if (kind_ == KindDocx && documentWriter_ != nullptr) {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        documentWriter_->writeCloseStartElement();
+        page->writePageWithXMLWriter(documentWriter_, false);
+    } else if (kind_ == KindText && textWriter_ != nullptr) {
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        page->writePageWithWriter_TXT(textWriter_, false);
+    }
+    page->writePageEnd();
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    ++writtenPageCount_;
+    QV_LOG("writeDocumentPage - End");
+}
+
+void QVDocxDocument::pageFailed(int ordinal)
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    if (ordinal < 1 || ordinal > pageCount_) {
+        return;
+    }
+    Slot& slot = slots_[static_cast<size_t>(ordinal)];
+    if (slot == Slot::Waiting) {
+        slot = Slot::Failed;
+    }
+}
+
+bool QVDocxDocument::mergeLocked(bool all)
+{
+    bool merged = false;
+    while (nextOrdinal_ <= pageCount_) {
+        const auto index = static_cast<size_t>(nextOrdinal_);
+        const Slot slot = slots_[index];
+        if (slot == Slot::Waiting && !all) {
+            break;
+        }
+        if (slot == Slot::Written) {
+            const std::string& path = pageFiles_[index];
+            bool ok = true;
+            if (kind_ == KindDocx && documentWriter_ != nullptr) {
+                // The first page closes the w:body start tag left open by the beginning.
+                documentWriter_->writeCloseStartElement();
+                ok = documentWriter_->writeFile(path.c_str());
+            } else if (kind_ == KindText && textWriter_ != nullptr) {
+                ok = textWriter_->writeFile(path.c_str());
+            }
+            if (!ok) {
+                failWrite("Page " + std::to_string(nextOrdinal_) + " could not be merged");
+            }
+            ++mergedPageCount_;
+            merged = true;
+        }
+        ++nextOrdinal_;
+    }
+    return merged;
+}
+
+bool QVDocxDocument::mergeDocumentPageTempFileInOrderIfReady()
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    return mergeLocked(false);
+}
+
+int QVDocxDocument::getWritePagesCount()
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    return writtenPageCount_;
+}
+
+int QVDocxDocument::getMergePagesCount()
+{
+    std::lock_guard<std::mutex> lock(pagesLock_);
+    return mergedPageCount_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// End
+
+void QVDocxDocument::writeDocumentEnd()
+{
+    {
+        // Pages behind an ordinal that never arrived still reach the output, in order.
+        std::lock_guard<std::mutex> lock(pagesLock_);
+        mergeLocked(true);
+    }
+    if (kind_ != KindDocx || documentWriter_ == nullptr) {
+        return;
+    }
+    const char* w = gl_namespace_xmlns_w;
+    QVXMLFileWriter* writer = documentWriter_;
+    writer->writeStartElementWithNamespace(w, "docPr");
+    writer->writeStartElementWithNamespace(w, "view");
+    writer->writeAttributeWithNamespace(w, "val", viewMode());
+    writer->writeEndElement();
+    writer->writeStartElementWithNamespace(w, "zoom");
+    writer->writeAttributeWithNamespaceFormat(w, "percent", "%0.0f", zoomPercent());
+    writer->writeEndElement();
+    writer->writeEndElement();
+    writer->writeEndElement();
+    writer->writeEndElement();
+    if (!writer->writeEndDocument()) {
+        failWrite("The main part of the document could not be written");
+    }
+}
+
+void QVDocxDocument::deletePageFiles()
+{
+    for (int ordinal = 1; ordinal <= pageCount_; ++ordinal) {
+        const std::string& path = pageFiles_[static_cast<size_t>(ordinal)];
+        if (!path.empty()) {
+            QVFileManagerDeleteItem(path.c_str());
+        }
+    }
+}

@@ -1,0 +1,127 @@
+// Packaging of a finished document: the DOCX parts and the zip, or the move of the text file
+// into place. Runs once on the conversion thread after writeDocumentEnd.
+#include <string>
+
+#include "docx/writers/document/QVDocxDocument.h"
+#include "docx/writers/package/QVDocxPackageParts.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVTextFileWriter.h"
+
+namespace {
+// The bytes of a string; empty for null or an empty string without a buffer.
+std::string textOf(const QVString* string)
+{
+    const char* chars = QVString::CharsOf(string);
+    return chars != nullptr ? chars : "";
+}
+
+// The output's file name without its last extension: "report.final.docx" gives "report.final".
+std::string titleOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+} // namespace
+
+bool QVDocxDocument::packetZipFileIfNeed(QVPDFInfo* info)
+{
+    if (workFolder() == nullptr || !ownsWorkFolder()) {
+        if (!hasError()) {
+            fail("The work folder of the document is missing.");
+        }
+        return false;
+    }
+    bool ok = !hasError();
+    if (ok) {
+        switch (kind_) {
+        case KindDocx:
+            ok = packetZipFileIfNeed_DOCX(info);
+            break;
+        case KindText:
+            ok = packetZipFileIfNeed_TXT(info);
+            break;
+        default:
+            // Kinds without a writer produce nothing; they are never asked for.
+            fail("This output format has no writer.");
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        // A failed package leaves nothing: no output was put in place, and the folder goes.
+        removeWorkFolder();
+    }
+    return ok;
+}
+
+bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
+{
+    const bool effects = gl_wordVersion == 2009 || gl_wordVersion == 2010;
+    const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
+    const std::vector<Relationship> relationships = relationshipsSnapshot();
+    const std::vector<std::string> media = mediaFilesSnapshot();
+    std::vector<std::string> targets;
+    for (const std::string& file : media) {
+        targets.push_back(MediaTargetForPath(file.c_str()));
+    }
+
+    bool ok =
+        QVDocxPackageParts::WriteRootRelationships(*this) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        QVDocxPackageParts::WriteCoreProperties(*this, titleOf(textOf(outputPath_))) &&
+        QVDocxPackageParts::WriteContentTypes(*this, effects) &&
+        QVDocxPackageParts::MoveMedia(*this, media, targets) &&
+        QVDocxPackageParts::WriteDocumentRelationships(*this, relationships) &&
+        QVDocxPackageParts::WriteFontTable(*this, fontsSnapshot()) &&
+        QVDocxPackageParts::WriteSettings(*this) &&
+        QVDocxPackageParts::CopyTemplate(*this, "styles-2006.xml", "/word/styles.xml") &&
+        QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", "/word/theme/theme1.xml") &&
+        (!effects || QVDocxPackageParts::CopyTemplate(*this, "stylesWithEffects-2010.xml",
+                                                      "/word/stylesWithEffects.xml")) &&
+        QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml", "/word/webSettings.xml");
+    if (!ok) {
+        if (!hasError()) {
+            failWrite("A part of the document could not be written");
+        }
+        return false;
+    }
+    deletePageFiles();
+    const std::string folder = textOf(workFolder());
+    QVFileManagerDeleteItem((folder + "/tempMedia").c_str());
+    QV_LOG("tempFolder:%s", folder.c_str());
+    // Zip-or-fail: on success the archive is complete at the output path and the folder gone.
+    return zipWorkFolderInto(outputPath_, "The document could not be written to");
+}
+
+bool QVDocxDocument::packetZipFileIfNeed_TXT(QVPDFInfo*)
+{
+    if (textWriter_ == nullptr) {
+        fail("The text output was never started.");
+        return false;
+    }
+    const bool closed = textWriter_->closeFile();
+    QVReleaseAndClear(textWriter_);
+    if (!closed) {
+        failWrite("The text output could not be written");
+        return false;
+    }
+    deletePageFiles();
+    const std::string folder = textOf(workFolder());
+    QVFileManagerDeleteItem((folder + "/tempMedia").c_str());
+    // The finished file replaces the output in one step: an earlier file stays until then.
+    const std::string destination = textOf(outputPath_);
+    if (!QVFileManagerMoveItem(textOutputPath().c_str(), destination.c_str())) {
+        failWrite("The text could not be moved to " + destination);
+        return false;
+    }
+    removeWorkFolder();
+    return true;
+}

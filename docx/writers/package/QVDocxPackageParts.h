@@ -1,0 +1,58 @@
+#pragma once
+// The parts of a DOCX package that are generated, one writer per part, each in its own source
+// file named after the part. The document and the text-to-DOCX tool both package through them;
+// what differs between the two is a parameter of the part. Every writer writes through the
+// package writer's openPart/finishPart (byte order mark, declaration, sticky error) and answers
+// true only when every byte of its part reached the file.
+//
+// Ownership: nothing is kept; the package writer and the lists are borrowed for the call.
+#include <string>
+#include <utility>
+#include <vector>
+
+class QVPDFPackageWriter;
+
+struct QVDocxPackageParts {
+    // One relationship of the main part; an empty id is written "rId_N" by its position.
+    struct Relationship {
+        std::string type;
+        std::string target;
+        std::string relationId;
+    };
+    // One font: keys and values in insertion order; "altName" names the font.
+    using FontEntry = std::vector<std::pair<std::string, std::string>>;
+
+    // "_rels/.rels": the app and core properties and the main part, "rId1".."rId3".
+    static bool WriteRootRelationships(QVPDFPackageWriter& package);
+    // "docProps/app.xml"; the Company text is authorName followed by ", Powered by ...".
+    static bool WriteAppProperties(QVPDFPackageWriter& package, const std::string& authorName);
+    // "docProps/core.xml": title, creator and last modifier when not empty, revision "3",
+    // created and modified now (UTC).
+    static bool WriteCoreProperties(QVPDFPackageWriter& package, const std::string& title);
+    // "[Content_Types].xml"; with stylesWithEffects the part's Override too.
+    static bool WriteContentTypes(QVPDFPackageWriter& package, bool stylesWithEffects);
+    // "word/_rels/document.xml.rels".
+    static bool WriteDocumentRelationships(QVPDFPackageWriter& package,
+                                           const std::vector<Relationship>& list);
+    // "word/fontTable.xml".
+    static bool WriteFontTable(QVPDFPackageWriter& package, const std::vector<FontEntry>& fonts);
+    // "word/settings.xml" with the zoom percent given.
+    static bool WriteSettings(QVPDFPackageWriter& package, int zoomPercent = 120);
+    // "word/numbering.xml": one abstract numbering; no relationship names it.
+    static bool WriteNumbering(QVPDFPackageWriter& package);
+    // Copies the template named templateName from the word bundle to relative in the work
+    // folder; false (with the failure recorded) when the template is missing or the copy
+    // fails.
+    static bool CopyTemplate(QVPDFPackageWriter& package, const char* templateName,
+                             const char* relative);
+    // The bundle path of a template, or "" when the bundle's XML folder is not found.
+    static std::string PathForTemplate(const char* templateName);
+    // Moves each picture file into "word/media/" under the target's name; a second entry of
+    // a file already moved is skipped. False (failure recorded) when a source is missing or a
+    // move fails.
+    static bool MoveMedia(QVPDFPackageWriter& package, const std::vector<std::string>& files,
+                          const std::vector<std::string>& targets);
+
+    // Resource folder of the word templates, below the resource root.
+    static const char* const kTemplatesFolder;
+};

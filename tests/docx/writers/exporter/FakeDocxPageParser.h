@@ -1,0 +1,86 @@
+#pragma once
+// A stand-in for the page analysis: a page parser whose page model is one section of
+// paragraphs "Page N line K", built by hand, registered with the exporter for one test. It can
+// take its time (so that workers finish out of order) and cancel the run at a given page.
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "converter/base/QVPDFPageParserBase.h"
+#include "docx/writers/document/QVDocxDocument.h"
+#include "docx/writers/exporter/QVDocxPDFExporter.h"
+#include "tests/docx/analysis/support/DocxModelBuilder.h"
+
+namespace docxtest {
+
+struct FakeParserSettings {
+    int linesPerPage = 2;
+    // Pages with a larger ordinal are built faster: workers finish out of page order.
+    int slowestMilliseconds = 0;
+    // The page of this ordinal calls onPage (0: none), e.g. to cancel the run.
+    int hookOrdinal = 0;
+    std::function<void()> onPage;
+    std::atomic<int> built{0};
+};
+
+class FakeDocxPageParser : public QVPDFPageParserBase {
+public:
+    FakeDocxPageParser(QVDocxDocument* document, std::atomic<bool>* cancel,
+                       FakeParserSettings* settings)
+        : QVPDFPageParserBase(cancel), document_(document), settings_(settings)
+    { }
+    ~FakeDocxPageParser() override
+    {
+        if (page_ != nullptr) {
+            page_->release();
+        }
+    }
+
+    bool convertPDFPage(Page* page, int ordinal, bool, bool isLastPage, bool) override
+    {
+        setUpPageGeometry(page);
+        if (settings_->slowestMilliseconds > 0) {
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(settings_->slowestMilliseconds / ordinal));
+        }
+        if (ordinal == settings_->hookOrdinal && settings_->onPage) {
+            settings_->onPage();
+        }
+        std::vector<std::string> lines;
+        for (int k = 1; k <= settings_->linesPerPage; ++k) {
+            lines.push_back("Page " + std::to_string(ordinal) + " line " + std::to_string(k));
+        }
+        // The last page ends the document's section at the page's size, turned.
+        page_ = newPage(ordinal, lines, isLastPage, {pageSize().height, pageSize().width});
+        page_->document = document_;
+        page_->cancelFlag = cancelFlag;
+        ++settings_->built;
+        return !isCancelled();
+    }
+
+    QVObject* pageModel() const override { return page_; }
+
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override { }
+
+    // Registers this parser with the exporter for the life of the object.
+    struct Registration {
+        explicit Registration(FakeParserSettings* settings)
+        {
+            QVDocxPDFExporter::SetPageParserFactory(
+                {nullptr,
+                 [settings](QVDocxDocument* document, std::atomic<bool>* cancel,
+                            const QVPDFOptions*) -> QVPDFPageParserBase* {
+                     return new FakeDocxPageParser(document, cancel, settings);
+                 }});
+        }
+        ~Registration() { QVDocxPDFExporter::SetPageParserFactory({}); }
+    };
+
+private:
+    QVDocxDocument* document_;
+    FakeParserSettings* settings_;
+    QVDocxPage* page_ = nullptr;
+};
+
+} // namespace docxtest
