@@ -189,6 +189,15 @@ public:
     void setLineDash(double dash, double gap);
     void addLineDash(double dash, double gap);
     void removeAllLineDashes();
+    // Where in the dash pattern each subpath starts, in user units (0 after attach).
+    void setLineDashStart(double start) { m_convDash.dash_start(std::isfinite(start) ? start : 0); }
+    // Miter joins longer than limit x width are beveled (agg's default 4 until set).
+    void setMiterLimit(double limit)
+    {
+        const double l = std::isfinite(limit) && limit >= 1 ? limit : 1;
+        m_convStroke.miter_limit(l);
+        m_convDashStroke.miter_limit(l);
+    }
     unsigned lineDashCount() const { return m_dashCount; }
 
     // The current path, in user units.
@@ -235,6 +244,26 @@ public:
     agg::rect_base<double> clipBoundingBox() const { return m_clipBox; }
     // True once the clips applied leave no pixel paintable.
     bool clipIsEmpty() const { return m_clipApplied && m_clipCoverage.empty(); }
+
+    // The clip as it stands, to go back to once the paints under narrower clips are done (a
+    // page's "q" ... "Q"). Copies the coverage: a page-sized clip costs tens of kilobytes.
+    struct ClipState {
+        ScanlineCoverage coverage;
+        bool applied = false;
+        agg::rect_base<double> box{0, 0, 0, 0};
+    };
+    ClipState saveClip() const { return ClipState{m_clipCoverage, m_clipApplied, m_clipBox}; }
+    void restoreClip(const ClipState& saved)
+    {
+        m_clipCoverage = saved.coverage;
+        m_clipApplied = saved.applied;
+        m_clipBox = saved.box;
+    }
+
+    // Anti-aliasing of paints and clips, on after attach. Off, a pixel is covered whole when a
+    // shape covers at least half of it and not at all otherwise, so edges make no partial
+    // pixels (black art on white stays black and white).
+    void setAntiAlias(bool on);
 
     // Sweeps the rasteriser's coverage into out (emptied first when there is any coverage):
     // kind 0 packed scanlines, kind 1 unpacked ones, another kind leaves out untouched.

@@ -3,6 +3,7 @@
 #include "imaging/canvas/Agg2D.h"
 
 #include <agg2/agg_bounding_rect.h>
+#include <agg2/agg_gamma_functions.h>
 #include <agg2/agg_scanline_p.h>
 
 #include <algorithm>
@@ -79,4 +80,15 @@ void Agg2D::clip(FillRule rule)
     }
     m_clipCoverage = std::move(next);
     m_path.remove_all();
+}
+
+void Agg2D::setAntiAlias(bool on)
+{
+    if (on) {
+        m_rasterizer.gamma(agg::gamma_none());
+        m_clipRasterizer.gamma(agg::gamma_none());
+    } else {
+        m_rasterizer.gamma(agg::gamma_threshold(0.5));
+        m_clipRasterizer.gamma(agg::gamma_threshold(0.5));
+    }
 }

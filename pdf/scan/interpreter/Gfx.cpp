@@ -341,20 +341,37 @@ int Gfx::getPos()
     return parser ? static_cast<int>(parser->getPos()) : -1;
 }
 
+void Gfx::setConsumer(GfxConsumer* consumerA)
+{
+    consumer = consumerA;
+    consumerWants = consumer ? consumer->wants() : GfxConsumerWants();
+}
+
 void Gfx::saveState()
 {
     state = state->save();
+    if (consumer) {
+        consumer->didSaveState(state);
+    }
 }
 
 void Gfx::restoreState()
 {
+    // Without a saved state "Q" changes nothing, and a consumer is not told of it.
+    const bool restores = state->hasSaves();
     state = state->restore();
+    if (consumer && restores) {
+        consumer->didRestoreState(state);
+    }
 }
 
 GfxState* Gfx::saveStateStack()
 {
     GfxState* oldState = state;
     state = state->copy(1);
+    if (consumer) {
+        consumer->didSaveState(state);
+    }
     return oldState;
 }
 
@@ -365,6 +382,23 @@ void Gfx::restoreStateStack(GfxState* oldState)
     }
     delete state;
     state = oldState;
+    if (consumer) {
+        consumer->didRestoreState(state);
+    }
+}
+
+void Gfx::notifyClip(GfxClipType type)
+{
+    if (consumer) {
+        consumer->didClip(state, type);
+    }
+}
+
+void Gfx::notifyClipToStrokePath()
+{
+    if (consumer) {
+        consumer->didClipToStrokePath(state);
+    }
 }
 
 void Gfx::pushResources(Dict* resDict)

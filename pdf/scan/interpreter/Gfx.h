@@ -12,6 +12,7 @@
 // restoreStateStack().
 #include "pdf/document/objects/Object.h"
 #include "pdf/scan/color/GfxColor.h"
+#include "pdf/scan/interpreter/GfxConsumer.h"
 #include "pdf/scan/state/GfxClipType.h"
 
 #include <set>
@@ -69,8 +70,9 @@ struct operatorEntry {
 // budget; past any limit the page ends with a message and keeps what it reported, as a cancelled
 // page does.
 //
-// Forms and annotation appearances run on one page (tiling patterns, soft masks and Type 3
-// glyphs run no content here). Charts draw every marker as a run of one form, so this is high.
+// Forms and annotation appearances run on one page, and for a consumer that asks for them
+// tiling cells, soft-mask groups and Type 3 glyph procedures. Charts draw every marker as a
+// run of one form, so this is high.
 constexpr int kGfxMaxContentRunsPerPage = 100000;
 // Runs started while a form that had already run on the page is running again. A form drawn
 // many times over from one content (a marker, a symbol) starts none; forms that fan out start
@@ -126,8 +128,8 @@ public:
     GfxState* getState() { return state; }
 
     // Where reports go instead of the page's scanner; null (the default) uses the scanner.
-    // The consumer is borrowed.
-    void setConsumer(GfxConsumer* consumerA) { consumer = consumerA; }
+    // The consumer is borrowed; what it wants (GfxConsumer::wants) is asked once, here.
+    void setConsumer(GfxConsumer* consumerA);
     // The page's work limits, the defaults unless set (before display) to others.
     void setPageLimits(const GfxPageLimits& limits) { pageLimits = limits; }
 
@@ -194,6 +196,10 @@ private:
     GfxConsumer* findReceiver();
     // The receiver of the next event, or null when the scan is cancelled or nobody listens.
     GfxConsumer* receiverForEvent();
+    // State and clip events for a consumer set on the interpreter (never the scanner); sent
+    // also after a cancel, so that saves and restores stay paired.
+    void notifyClip(GfxClipType type);
+    void notifyClipToStrokePath();
 
     void go(int topLevel);
     void execOp(Object* cmd, Object args[], int numArgs);
@@ -246,7 +252,12 @@ private:
     void setDash(Array* dashArray, double phase);
     void doSetTransfer(Object* obj);
     void doSoftMaskDict(Dict* maskDict);
-    void doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace);
+    // luminosity and backdrop (null: black) matter to a consumer that runs soft-mask groups.
+    void doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
+                    const GfxColor* backdrop);
+    // The mask's group for a consumer that runs them, between its begin and end events.
+    void runSoftMaskGroup(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
+                          const GfxColor* backdrop);
 
     // Colour.
     void opSetFillGray(Object args[], int numArgs);
@@ -313,6 +324,16 @@ private:
                             int inlineImg);
     void doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int eoFill, int text);
     void doTilingPatternFill(GfxTilingPattern* tPat, int stroke, int eoFill, int text);
+    // A path painted with patterns, run pattern by pattern for a consumer that wants tiling
+    // cells: the fill first, then the stroke.
+    void doPatternPath(bool stroke, bool fill, bool eoFill);
+    void doPatternStroke();
+    // Runs a Type 3 glyph's procedure for the glyph event g, at the text state's position.
+    void doType3Glyph(GfxFont* font, const GfxGlyph& g, unsigned int code);
+    // Sends the glyph event of one shown code (n bytes at bytes; cid as the font decoded it)
+    // and runs its Type 3 procedure, as the consumer asked.
+    void reportGlyph(GfxFont* font, const char* bytes, int n, unsigned int cid, double dx,
+                     double dy);
 
     PDFDoc* documentRef;
     XRef* xrefTable;
@@ -333,6 +354,7 @@ private:
     void* abortCheckData;
     int pageNum;
     GfxConsumer* consumer;
+    GfxConsumerWants consumerWants;
     GfxScannerConsumer* scannerConsumer;
     bool aborted;
     GfxPageLimits pageLimits;

@@ -1,6 +1,7 @@
 // The "gs" operator: line style, blend mode, opacity, overprint, transfer functions and the
 // soft mask of a graphics-state parameter dictionary.
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/Error.h"
@@ -141,7 +142,11 @@ void Gfx::opSetExtGState(Object args[], int)
 
     if (dict->lookup("SMask", &o1.obj)->isDict()) {
         doSoftMaskDict(o1.obj.getDict());
-    } else if (!o1.obj.isNull() && !o1.obj.isName("None")) {
+    } else if (o1.obj.isName("None")) {
+        if (consumer && consumerWants.softMaskGroups) {
+            consumer->clearSoftMask(state);
+        }
+    } else if (!o1.obj.isNull()) {
         error(errSyntaxError, getPos(), "Invalid soft mask in ExtGState");
     }
 }
@@ -191,7 +196,23 @@ void Gfx::doSetTransfer(Object* obj)
 void Gfx::doSoftMaskDict(Dict* maskDict)
 {
     ScopedObj obj1, obj2;
-    maskDict->lookup("S", &obj1.obj);
+    const bool luminosity = maskDict->lookup("S", &obj1.obj)->isName("Luminosity");
+    obj1.obj.free();
+    // The backdrop colour of a luminosity mask, in the group's colour space.
+    GfxColor backdrop;
+    bool haveBackdrop = false;
+    if (maskDict->lookup("BC", &obj1.obj)->isArray()) {
+        const int n = obj1.obj.arrayGetLength();
+        haveBackdrop = n > 0 && n <= gfxColorMaxComps;
+        for (int i = 0; haveBackdrop && i < n; ++i) {
+            ScopedObj elem;
+            if (obj1.obj.arrayGet(i, &elem.obj)->isNum()) {
+                backdrop.c[i] = dblToCol(elem.obj.getNum());
+            } else {
+                haveBackdrop = false;
+            }
+        }
+    }
     obj1.obj.free();
 
     // The function is read so that a broken one is reported; nothing applies it.
@@ -222,7 +243,8 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
             entry.obj.free();
             obj2.obj.dictLookup("S", &entry.obj);
             entry.obj.free();
-            doSoftMask(&obj1.obj, blendingColorSpace);
+            doSoftMask(&obj1.obj, blendingColorSpace, luminosity,
+                       haveBackdrop ? &backdrop : nullptr);
         } else {
             error(errSyntaxError, getPos(), "Invalid soft mask in ExtGState - missing group");
         }
@@ -233,9 +255,11 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
     delete transferFunc;
 }
 
-void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace)
+void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
+                     const GfxColor* backdrop)
 {
-    // The mask's content is not run: its only trace is a lighter fill.
+    // Unless the consumer runs mask groups, the mask's content is not run: its only trace is
+    // a lighter fill.
     struct OwnedSpace {
         GfxColorSpace* cs;
         ~OwnedSpace() { delete cs; }
@@ -255,10 +279,70 @@ void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace)
         error(errSyntaxError, getPos(), "Bad form bounding box");
         return;
     }
+    if (consumer && consumerWants.softMaskGroups) {
+        runSoftMaskGroup(maskStream, blendingColorSpace, luminosity, backdrop);
+        return;
+    }
     // One mask halves the fill once: the same mask set again leaves it as it is.
     if (state->fillOpacity < 1 && !state->fillOpacityHalved) {
         state->fillOpacity /= 2;
         state->fillOpacityHalved = 1;
     }
     state->formDepth = formDepth;
+}
+
+void Gfx::runSoftMaskGroup(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
+                           const GfxColor* backdrop)
+{
+    if (!consumer->beginSoftMask(state, luminosity, blendingColorSpace, backdrop)) {
+        return;
+    }
+    // The group runs like a form, in the space current when the mask was set; the state of
+    // the page around it is back afterwards, and the mask belongs to that state.
+    const double formMatrix[6] = {1, 0, 0, 1, 0, 0};
+    double bbox[4] = {0, 0, 0, 0};
+    double m[6];
+    Dict* dict = maskStream->streamGetDict();
+    ScopedObj obj;
+    dict->lookup("BBox", &obj.obj);
+    bool usable = obj.obj.isArray() && obj.obj.arrayGetLength() == 4;
+    for (int i = 0; usable && i < 4; ++i) {
+        ScopedObj elem;
+        usable = obj.obj.arrayGet(i, &elem.obj)->isNum();
+        bbox[i] = usable ? elem.obj.getNum() : 0;
+    }
+    obj.obj.free();
+    std::memcpy(m, formMatrix, sizeof(m));
+    if (dict->lookup("Matrix", &obj.obj)->isArray() && obj.obj.arrayGetLength() == 6) {
+        for (int i = 0; i < 6; ++i) {
+            ScopedObj elem;
+            if (obj.obj.arrayGet(i, &elem.obj)->isNum()) {
+                m[i] = elem.obj.getNum();
+            }
+        }
+    }
+    obj.obj.free();
+    ScopedObj resObj;
+    dict->lookup("Resources", &resObj.obj);
+    Dict* resDict = resObj.obj.isDict() ? resObj.obj.getDict() : nullptr;
+    OpenForm self = {{-1, -1}, maskStream->getStream(), false};
+    bool recursive = false;
+    for (const OpenForm& open : openForms) {
+        recursive = recursive || open.str == self.str;
+    }
+    if (usable && !recursive && countContentRun(self)) {
+        ++formDepth;
+        pushOpenForm(self);
+        try {
+            drawForm(maskStream, resDict, m, bbox, 1);
+        } catch (...) {
+            popOpenForm();
+            --formDepth;
+            consumer->endSoftMask(state);
+            throw;
+        }
+        popOpenForm();
+        --formDepth;
+    }
+    consumer->endSoftMask(state);
 }

@@ -175,6 +175,7 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
         state->lineTo(bbox[0], bbox[3]);
         state->closePath();
         state->clip();
+        notifyClip(clipNormal);
         state->saveClipPath(clipNormal);
         state->clearPath();
 

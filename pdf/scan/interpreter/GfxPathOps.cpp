@@ -189,7 +189,11 @@ void Gfx::doDrawPath(bool stroke, bool fill, bool eoFill, const char* name)
         sendCallback_didScanPath(state, plainStroke, plainFill, eoFill);
     }
     if (patternStroke || patternFill) {
-        sendCallback_didScanPathPattern(state, patternStroke, patternFill, eoFill, name);
+        if (consumerWants.tilingCells) {
+            doPatternPath(patternStroke, patternFill, eoFill);
+        } else {
+            sendCallback_didScanPathPattern(state, patternStroke, patternFill, eoFill, name);
+        }
     }
 }
 
@@ -197,6 +201,7 @@ void Gfx::doEndPath()
 {
     if (state->isCurPt() && pendingClip != clipNone) {
         state->clip();
+        notifyClip(pendingClip);
     }
     pendingClip = clipNone;
     state->clearPath();

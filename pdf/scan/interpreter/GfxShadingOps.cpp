@@ -1,11 +1,15 @@
 // "sh" and the pattern fills that are not painted paths (text and image masks): a shading is
 // never rasterised here; one shading fill goes to the scanner with the clip, the CTM and the
-// colour space it must be painted with.
+// colour space it must be painted with. For a consumer that asks for tiling cells, painted
+// paths come here too, and a tiling pattern's cell runs over the area it paints.
 #include <cmath>
+#include <cstring>
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/color/spaces/GfxDeviceGrayColorSpace.h"
+#include "pdf/scan/color/spaces/GfxPatternColorSpace.h"
 #include "pdf/scan/interpreter/Gfx.h"
 #include "pdf/scan/interpreter/GfxResources.h"
 #include "pdf/scan/patterns/GfxPattern.h"
@@ -17,11 +21,15 @@
 
 namespace {
 
-// Clips the state to the shading's own box, which enters the ring of saved clip paths.
-void clipToShadingBox(GfxState* state, GfxShading* shading)
+// Tiling cells drawing further tiling cells nest no deeper than this.
+constexpr int kMaxTilingCellDepth = 20;
+
+// Clips the state to the shading's own box, which enters the ring of saved clip paths; true
+// when it did (the path is then already cleared again).
+bool clipToShadingBox(GfxState* state, GfxShading* shading)
 {
     if (!shading->hasBBox) {
-        return;
+        return false;
     }
     state->moveTo(shading->xMin, shading->yMin);
     state->lineTo(shading->xMax, shading->yMin);
@@ -30,7 +38,18 @@ void clipToShadingBox(GfxState* state, GfxShading* shading)
     state->closePath();
     state->clip();
     state->saveClipPath(clipNormal);
-    state->clearPath();
+    return true;
+}
+
+// a then b: the matrix that applies a to a point first.
+void concatMatrices(const double* a, const double* b, double* out)
+{
+    out[0] = a[0] * b[0] + a[1] * b[2];
+    out[1] = a[0] * b[1] + a[1] * b[3];
+    out[2] = a[2] * b[0] + a[3] * b[2];
+    out[3] = a[2] * b[1] + a[3] * b[3];
+    out[4] = a[4] * b[0] + a[5] * b[2] + b[4];
+    out[5] = a[4] * b[1] + a[5] * b[3] + b[5];
 }
 
 } // namespace
@@ -47,7 +66,10 @@ void Gfx::opShFill(Object args[], int)
     }
     GfxState* oldState = saveStateStack();
     try {
-        clipToShadingBox(state, shading);
+        if (clipToShadingBox(state, shading)) {
+            notifyClip(clipNormal);
+            state->clearPath();
+        }
         if (shading->getColorSpace()) {
             state->setFillColorSpace(shading->getColorSpace()->copy());
         }
@@ -122,7 +144,7 @@ void Gfx::doPatternImageMask(Object*, Stream*, int, int, int, int)
     state->setPath(oldPath);
 }
 
-void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int, int text)
+void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int eoFill, int text)
 {
     GfxShading* shading = sPat->shading;
     if (!shading) {
@@ -132,8 +154,10 @@ void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int, int tex
     try {
         if (stroke) {
             state->clipToStrokePath();
+            notifyClipToStrokePath();
         } else if (!text) {
             state->clip();
+            notifyClip(eoFill ? clipEO : clipNormal);
         }
         state->clearPath();
 
@@ -160,7 +184,10 @@ void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int, int tex
                 m1[4] * inv[0] + m1[5] * inv[2] + inv[4], m1[4] * inv[1] + m1[5] * inv[3] + inv[5]};
             state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
 
-            clipToShadingBox(state, shading);
+            if (clipToShadingBox(state, shading)) {
+                notifyClip(clipNormal);
+                state->clearPath();
+            }
             if (shading->getColorSpace()) {
                 state->setFillColorSpace(shading->getColorSpace()->copy());
             }
@@ -176,8 +203,128 @@ void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int, int tex
     restoreStateStack(oldState);
 }
 
-void Gfx::doTilingPatternFill(GfxTilingPattern*, int, int, int)
+void Gfx::doPatternStroke()
 {
-    // The cell's content is not run: a tiling pattern reached through text or an image mask
-    // reports nothing and leaves the state as it was.
+    GfxPattern* pattern = state->strokePattern;
+    if (!pattern) {
+        return;
+    }
+    switch (pattern->getType()) {
+    case 1:
+        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 1, 0, 0);
+        break;
+    case 2:
+        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 1, 0, 0);
+        break;
+    default:
+        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in stroke",
+              pattern->getType());
+        break;
+    }
+}
+
+void Gfx::doPatternPath(bool stroke, bool fill, bool eoFill)
+{
+    // Each pattern works on a copy of the state, so the path is still there for the stroke.
+    if (fill) {
+        doPatternFill(eoFill ? 1 : 0);
+    }
+    if (stroke) {
+        doPatternStroke();
+    }
+}
+
+void Gfx::doTilingPatternFill(GfxTilingPattern* tPat, int stroke, int eoFill, int text)
+{
+    // Without a consumer that asks for cells the cell's content is not run: a tiling pattern
+    // reported through text or an image mask shows nothing and leaves the state as it was.
+    if (!consumer || !consumerWants.tilingCells || !tPat->contentStream.isStream()) {
+        return;
+    }
+    if (formDepth > kMaxTilingCellDepth || checkAbort()) {
+        return;
+    }
+    OpenForm self = {{-1, -1}, tPat->contentStream.getStream(), false};
+    for (const OpenForm& open : openForms) {
+        if (open.str == self.str) {
+            return;
+        }
+    }
+    if (!countContentRun(self)) {
+        return;
+    }
+    GfxState* oldState = saveStateStack();
+    double oldBaseMatrix[6];
+    std::memcpy(oldBaseMatrix, baseMatrix, sizeof(baseMatrix));
+    bool pushed = false;
+    bool resourcesPushed = false;
+    try {
+        if (stroke) {
+            state->clipToStrokePath();
+            notifyClipToStrokePath();
+        } else if (!text) {
+            state->clip();
+            notifyClip(eoFill ? clipEO : clipNormal);
+        }
+        state->clearPath();
+
+        // The cell lives in the space of the page or form that began, not the current one.
+        double cellMatrix[6];
+        concatMatrices(tPat->matrix, baseMatrix, cellMatrix);
+        state->setCTM(cellMatrix[0], cellMatrix[1], cellMatrix[2], cellMatrix[3], cellMatrix[4],
+                      cellMatrix[5]);
+        // An uncoloured cell paints in the colour the pattern was set with.
+        if (tPat->paintType == 2) {
+            GfxColorSpace* space = stroke ? state->strokeColorSpace : state->fillColorSpace;
+            GfxColorSpace* under = space && space->getMode() == csPattern
+                                       ? static_cast<GfxPatternColorSpace*>(space)->getUnder()
+                                       : nullptr;
+            if (under) {
+                const GfxColor color = stroke ? state->strokeColor : state->fillColor;
+                state->setFillPattern(nullptr);
+                state->setStrokePattern(nullptr);
+                state->setFillColorSpace(under->copy());
+                state->setStrokeColorSpace(under->copy());
+                state->fillColor = color;
+                state->strokeColor = color;
+            }
+            state->ignoreColorOps = 1;
+        } else {
+            state->setFillPattern(nullptr);
+            state->setStrokePattern(nullptr);
+            GfxColorSpace* gray = new GfxDeviceGrayColorSpace();
+            state->setFillColorSpace(gray);
+            state->setStrokeColorSpace(gray->copy());
+            gray->getDefaultColor(&state->fillColor);
+            gray->getDefaultColor(&state->strokeColor);
+        }
+        std::memcpy(baseMatrix, state->ctm, sizeof(baseMatrix));
+        if (consumer->beginTilingCell(state, tPat, cellMatrix)) {
+            pushResources(tPat->resDict.isDict() ? tPat->resDict.getDict() : nullptr);
+            resourcesPushed = true;
+            pushOpenForm(self);
+            pushed = true;
+            ++formDepth;
+            display(&tPat->contentStream, 0);
+            --formDepth;
+            popOpenForm();
+            pushed = false;
+            popResources();
+            resourcesPushed = false;
+            consumer->endTilingCell(state, tPat);
+        }
+    } catch (...) {
+        if (pushed) {
+            --formDepth;
+            popOpenForm();
+        }
+        if (resourcesPushed) {
+            popResources();
+        }
+        std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
+        restoreStateStack(oldState);
+        throw;
+    }
+    std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
+    restoreStateStack(oldState);
 }

@@ -1,14 +1,18 @@
 // The text-showing operators. Every character code of a shown string becomes one text run for
 // the scanner, sent with the state as it stands before the code's displacement is applied;
-// nothing is drawn and the procedures of Type 3 glyphs are never run.
+// nothing is drawn. A consumer that asks also gets one glyph event per code and has the
+// procedures of Type 3 glyphs run.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/objects/Array.h"
+#include "pdf/fonts/objects/Gfx8BitFont.h"
+#include "pdf/fonts/objects/GfxCIDFont.h"
 #include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/interpreter/Gfx.h"
@@ -212,6 +216,9 @@ void Gfx::doShowText(GString* s)
         if (logging) {
             QVLog("sendCallback_didScanText2(%d/%d)-End", used, length);
         }
+        if (consumer && (consumerWants.glyphs || consumerWants.type3Glyphs)) {
+            reportGlyph(font, p, n, code, dx, dy);
+        }
         state->textShift(dx, dy);
         p += n;
         left -= n;
@@ -230,8 +237,21 @@ void Gfx::doShowText(GString* s)
         const double* m = state->textMat;
         const double mx = std::max(std::fabs(m[0] * fs), std::fabs(m[2] * fs));
         const double my = std::max(std::fabs(m[1] * fs), std::fabs(m[3] * fs));
-        state->clipToRect(std::min(startX, endX) - 2 * mx, std::min(startY, endY) - 2 * my,
-                          std::max(startX, endX) + 2 * mx, std::max(startY, endY) + 2 * my);
+        const double rx1 = std::min(startX, endX) - 2 * mx, ry1 = std::min(startY, endY) - 2 * my;
+        const double rx2 = std::max(startX, endX) + 2 * mx, ry2 = std::max(startY, endY) + 2 * my;
+        state->clipToRect(rx1, ry1, rx2, ry2);
+        if (consumer) {
+            // A drawing consumer clips to the same box; the path in force is kept.
+            GfxPath* keep = state->path->copy();
+            state->clearPath();
+            state->moveTo(rx1, ry1);
+            state->lineTo(rx2, ry1);
+            state->lineTo(rx2, ry2);
+            state->lineTo(rx1, ry2);
+            state->closePath();
+            notifyClip(clipNormal);
+            state->setPath(keep);
+        }
         state->render = 0;
         doPatternText();
         restoreState();
@@ -242,4 +262,108 @@ void Gfx::doShowText(GString* s)
     if (logging) {
         QVLog("doShowText===>End\n");
     }
+}
+
+void Gfx::reportGlyph(GfxFont* font, const char* bytes, int n, unsigned int cid, double dx,
+                      double dy)
+{
+    if (checkAbort()) {
+        return;
+    }
+    GfxGlyph g;
+    g.code = 0;
+    g.codeBytes = std::min(n, 4);
+    for (int i = 0; i < g.codeBytes; ++i) {
+        g.code = (g.code << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    g.cid = cid;
+    g.gid = -1;
+    if (font->isCIDFont()) {
+        GfxCIDFont* cidFont = static_cast<GfxCIDFont*>(font);
+        const int* map = cidFont->getCIDToGID();
+        if (map && cid < static_cast<unsigned int>(cidFont->getCIDToGIDLen())) {
+            g.gid = map[cid];
+        }
+    } else {
+        g.cid = g.code;
+    }
+    std::memcpy(g.textMat, state->textMat, sizeof(g.textMat));
+    std::memcpy(g.ctm, state->ctm, sizeof(g.ctm));
+    g.render = state->render;
+    g.x = state->lineX;
+    g.y = state->lineY + state->rise;
+    g.dx = dx;
+    g.dy = dy;
+    if (consumerWants.glyphs) {
+        consumer->didShowGlyph(state, font, g);
+    }
+    if (consumerWants.type3Glyphs && font->getType() == GfxFontType::Type3 && g.render != 3 &&
+        g.render != 7) {
+        doType3Glyph(font, g, g.code);
+    }
+}
+
+void Gfx::doType3Glyph(GfxFont* font, const GfxGlyph& g, unsigned int code)
+{
+    Gfx8BitFont* type3 = static_cast<Gfx8BitFont*>(font);
+    Object proc;
+    type3->getCharProc(static_cast<int>(code & 0xff), &proc);
+    if (!proc.isStream()) {
+        proc.free();
+        return;
+    }
+    // A glyph drawing itself (through text in its own procedure) is skipped like a form that
+    // draws itself; the page's budget of content runs bounds the rest.
+    OpenForm self = {{-1, -1}, proc.getStream(), false};
+    for (const OpenForm& open : openForms) {
+        if (open.str == self.str) {
+            proc.free();
+            return;
+        }
+    }
+    if (!countContentRun(self)) {
+        proc.free();
+        return;
+    }
+    GfxState* oldState = saveStateStack();
+    bool pushed = false;
+    try {
+        // Glyph space to user space: the font matrix, the font size with the horizontal
+        // scaling, the glyph's place on the line, then the text matrix.
+        const double* fm = font->getFontMatrix();
+        const double fs = state->fontSize;
+        const double th = state->horizScaling;
+        const double* tm = state->textMat;
+        const double s[6] = {fm[0] * fs * th,       fm[1] * fs,      fm[2] * fs * th, fm[3] * fs,
+                             fm[4] * fs * th + g.x, fm[5] * fs + g.y};
+        const double m[6] = {
+            s[0] * tm[0] + s[1] * tm[2],         s[0] * tm[1] + s[1] * tm[3],
+            s[2] * tm[0] + s[3] * tm[2],         s[2] * tm[1] + s[3] * tm[3],
+            s[4] * tm[0] + s[5] * tm[2] + tm[4], s[4] * tm[1] + s[5] * tm[3] + tm[5]};
+        state->concatCTM(m[0], m[1], m[2], m[3], m[4], m[5]);
+        state->clearPath();
+        if (consumer->beginType3Glyph(state, font, g)) {
+            pushResources(type3->getResources());
+            pushOpenForm(self);
+            pushed = true;
+            ++formDepth;
+            display(&proc, 0);
+            --formDepth;
+            popOpenForm();
+            popResources();
+            pushed = false;
+            consumer->endType3Glyph(state);
+        }
+    } catch (...) {
+        if (pushed) {
+            --formDepth;
+            popOpenForm();
+            popResources();
+        }
+        restoreStateStack(oldState);
+        proc.free();
+        throw;
+    }
+    restoreStateStack(oldState);
+    proc.free();
 }
