@@ -2,6 +2,8 @@
 // document on standard output and returns the tool's exit status (0 success, 1 failure).
 #pragma once
 
+#include <string>
+
 class XPDFDocument;
 
 // One line per font of the page and of the forms it draws.
@@ -10,3 +12,6 @@ int runFonts(XPDFDocument* doc, int pageNum);
 int runScan(XPDFDocument* doc, int pageNum);
 // One line per text event of the page.
 int runText(XPDFDocument* doc, int pageNum);
+// The page drawn at dpi (anti-aliased unless aliased) into a PNG file at out, or a binary PPM
+// when out ends in ".ppm"; prints nothing on success.
+int runRender(XPDFDocument* doc, int pageNum, int dpi, bool aliased, const std::string& out);

@@ -4,6 +4,7 @@
 //   pdf-inspect stream FILE NUM [GEN] [--password P]
 //   pdf-inspect image FILE NUM [GEN] [--password P]
 //   pdf-inspect fonts|scan|text FILE PAGE [--password P]
+//   pdf-inspect render FILE PAGE [--dpi N] [--aliased] [--password P] -o OUT.png
 // Exit status: 0 success, 1 the file, object or stream cannot be read, 2 usage error.
 #include <cerrno>
 #include <climits>
@@ -41,6 +42,10 @@ struct Args {
     std::vector<std::string> numbers;
     bool havePassword = false;
     std::string password;
+    // render only.
+    std::string dpi;
+    bool aliased = false;
+    std::string out;
 };
 
 bool isPageCommand(const std::string& command)
@@ -56,7 +61,9 @@ int usage()
                "       pdf-inspect image FILE NUM [GEN] [--password P]\n"
                "       pdf-inspect fonts FILE PAGE [--password P]\n"
                "       pdf-inspect scan FILE PAGE [--password P]\n"
-               "       pdf-inspect text FILE PAGE [--password P]\n",
+               "       pdf-inspect text FILE PAGE [--password P]\n"
+               "       pdf-inspect render FILE PAGE [--dpi N] [--aliased] [--password P] "
+               "-o OUT.png\n",
                stderr);
     return kExitUsage;
 }
@@ -71,6 +78,14 @@ bool parseArgs(int argc, char** argv, Args* args)
             }
             args->havePassword = true;
             args->password = argv[++i];
+        } else if (!std::strcmp(argv[i], "--dpi") || !std::strcmp(argv[i], "-o")) {
+            std::string& value = argv[i][1] == 'o' ? args->out : args->dpi;
+            if (i + 1 >= argc || !value.empty()) {
+                return false;
+            }
+            value = argv[++i];
+        } else if (!std::strcmp(argv[i], "--aliased")) {
+            args->aliased = true;
         } else {
             positional.push_back(argv[i]);
         }
@@ -86,6 +101,12 @@ bool parseArgs(int argc, char** argv, Args* args)
     }
     if (args->command == "object" || args->command == "stream" || args->command == "image") {
         return args->numbers.size() == 1 || args->numbers.size() == 2;
+    }
+    if (args->command == "render") {
+        return args->numbers.size() == 1 && !args->out.empty();
+    }
+    if (!args->dpi.empty() || args->aliased || !args->out.empty()) {
+        return false;
     }
     if (isPageCommand(args->command)) {
         return args->numbers.size() == 1;
@@ -451,6 +472,15 @@ int main(int argc, char** argv)
         return usage();
     }
     int num = 0, gen = 0;
+    // Resolutions a page is rendered at; 1200 is the highest the page-image options offer.
+    const int kMaxDpi = 2400;
+    int dpi = 72;
+    if (!args.dpi.empty()) {
+        dpi = parseNumber(args.dpi);
+        if (dpi < 1 || dpi > kMaxDpi) {
+            return usage();
+        }
+    }
     if (!args.numbers.empty()) {
         num = parseNumber(args.numbers[0]);
         gen = args.numbers.size() > 1 ? parseNumber(args.numbers[1]) : 0;
@@ -476,7 +506,7 @@ int main(int argc, char** argv)
         status = kExitFailed;
     } else if (args.command == "info") {
         status = runInfo(doc);
-    } else if (isPageCommand(args.command)) {
+    } else if (isPageCommand(args.command) || args.command == "render") {
         if (num < 1 || num > doc->pageCount()) {
             std::fprintf(stderr, "pdf-inspect: page %d does not exist\n", num);
             status = kExitFailed;
@@ -484,6 +514,8 @@ int main(int argc, char** argv)
             status = runFonts(doc, num);
         } else if (args.command == "scan") {
             status = runScan(doc, num);
+        } else if (args.command == "render") {
+            status = runRender(doc, num, dpi, args.aliased, args.out);
         } else {
             status = runText(doc, num);
         }

@@ -1,0 +1,1 @@
+vc_add_benchmark(bench_render RenderBench.cpp)

@@ -1,0 +1,372 @@
+#include "imaging/render/GlyphRasterizer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "foundation/core/QVLog.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/document/base/gmem.h"
+#include "pdf/fonts/BuiltinFontTables.h"
+#include "pdf/fonts/fofi/FoFiTrueType.h"
+#include "pdf/fonts/objects/Gfx8BitFont.h"
+#include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/fonts/objects/GfxFontLoc.h"
+#include "pdf/scan/interpreter/GfxConsumer.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// Where Debian's fonts-urw-base35 puts its Type 1 fonts.
+constexpr const char* kStandardFontFolder = "/usr/share/fonts/type1/urw-base35/";
+
+// A substitute glyph is stretched to the PDF's width, but within these bounds: a width that
+// far off is a wrong width, not a narrower face.
+constexpr double kMinSubstituteStretch = 0.5;
+constexpr double kMaxSubstituteStretch = 2.0;
+
+const struct {
+    const char* base14;
+    const char* file;
+} kStandardFonts[] = {
+    {"Courier", "NimbusMonoPS-Regular.t1"},
+    {"Courier-Bold", "NimbusMonoPS-Bold.t1"},
+    {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic.t1"},
+    {"Courier-Oblique", "NimbusMonoPS-Italic.t1"},
+    {"Helvetica", "NimbusSans-Regular.t1"},
+    {"Helvetica-Bold", "NimbusSans-Bold.t1"},
+    {"Helvetica-BoldOblique", "NimbusSans-BoldItalic.t1"},
+    {"Helvetica-Oblique", "NimbusSans-Italic.t1"},
+    {"Symbol", "StandardSymbolsPS.t1"},
+    {"Times-Bold", "NimbusRoman-Bold.t1"},
+    {"Times-BoldItalic", "NimbusRoman-BoldItalic.t1"},
+    {"Times-Italic", "NimbusRoman-Italic.t1"},
+    {"Times-Roman", "NimbusRoman-Regular.t1"},
+    {"ZapfDingbats", "D050000L.t1"},
+};
+
+// Fixed width, serif or sans; then plain, bold, italic, bold italic.
+const char* const kSubstitutes[3][4] = {
+    {"Courier", "Courier-Bold", "Courier-Oblique", "Courier-BoldOblique"},
+    {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
+    {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
+};
+
+// One FreeType library per thread: faces are made and used on the rendering thread only.
+struct ThreadLibrary {
+    FT_Library library = nullptr;
+    bool tried = false;
+    ~ThreadLibrary()
+    {
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+    }
+};
+
+FT_Library threadLibrary()
+{
+    thread_local ThreadLibrary holder;
+    if (!holder.tried) {
+        holder.tried = true;
+        if (FT_Init_FreeType(&holder.library) != 0) {
+            holder.library = nullptr;
+        }
+    }
+    return holder.library;
+}
+
+// Collects an outline into an agg path through the six-value glyph-to-user matrix.
+struct OutlineSink {
+    agg::path_storage* path;
+    double m[6];
+    bool open = false;
+    void point(const FT_Vector* v, double* x, double* y) const
+    {
+        *x = m[0] * v->x + m[2] * v->y + m[4];
+        *y = m[1] * v->x + m[3] * v->y + m[5];
+    }
+};
+
+int sinkMove(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    if (sink->open) {
+        sink->path->close_polygon();
+    }
+    double x, y;
+    sink->point(to, &x, &y);
+    sink->path->move_to(x, y);
+    sink->open = true;
+    return 0;
+}
+
+int sinkLine(const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    double x, y;
+    sink->point(to, &x, &y);
+    sink->path->line_to(x, y);
+    return 0;
+}
+
+int sinkConic(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    double cx, cy, x, y;
+    sink->point(control, &cx, &cy);
+    sink->point(to, &x, &y);
+    sink->path->curve3(cx, cy, x, y);
+    return 0;
+}
+
+int sinkCubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    auto* sink = static_cast<OutlineSink*>(user);
+    double x1, y1, x2, y2, x, y;
+    sink->point(c1, &x1, &y1);
+    sink->point(c2, &x2, &y2);
+    sink->point(to, &x, &y);
+    sink->path->curve4(x1, y1, x2, y2, x, y);
+    return 0;
+}
+
+bool isTrueTypeProgram(GfxFontType type)
+{
+    return type == GfxFontType::TrueType || type == GfxFontType::TrueTypeOT ||
+           type == GfxFontType::CIDType2 || type == GfxFontType::CIDType2OT;
+}
+
+} // namespace
+
+struct GlyphRasterizer::Face {
+    FT_Face face = nullptr;
+    char* program = nullptr; // embedded program under the face (gfree)
+    GfxFontType programType = GfxFontType::Unknown;
+    bool substitute = false; // not the PDF's own program: stretch glyphs to the PDF widths
+    std::string file;        // the program's file when it is not embedded
+    int programLength = 0;
+    int* codeToGID = nullptr; // 8-bit TrueType programs: 256 glyph ids (gfree)
+    ~Face()
+    {
+        if (face != nullptr) {
+            FT_Done_Face(face);
+        }
+        gfree(program);
+        gfree(codeToGID);
+    }
+};
+
+GlyphRasterizer::GlyphRasterizer(XRef* xref) : xref_(xref)
+{ }
+
+GlyphRasterizer::~GlyphRasterizer() = default;
+
+const char* GlyphRasterizer::StandardFontFile(const char* base14Name)
+{
+    if (base14Name == nullptr) {
+        return nullptr;
+    }
+    for (const auto& entry : kStandardFonts) {
+        if (std::strcmp(entry.base14, base14Name) == 0) {
+            return entry.file;
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<GlyphRasterizer::Face> GlyphRasterizer::loadFace(GfxFont* font)
+{
+    FT_Library library = threadLibrary();
+    if (library == nullptr) {
+        return nullptr;
+    }
+    auto face = std::make_unique<Face>();
+    const bool cid = font->isCIDFont();
+
+    if (GfxFontLoc* loc = font->locateFont(xref_, false)) {
+        if (loc->locType == GfxFontLocType::Embedded) {
+            int length = 0;
+            face->program = font->readEmbFontFile(xref_, &length);
+            face->programLength = length;
+            if (face->program != nullptr && length > 0 &&
+                FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(face->program), length,
+                                   0, &face->face) == 0) {
+                face->programType = loc->fontType;
+            } else {
+                QV_LOG("GlyphRasterizer: the embedded program of %s is refused",
+                       font->getName() ? font->getName()->getCString() : "(no name)");
+                face->face = nullptr;
+                gfree(face->program);
+                face->program = nullptr;
+            }
+        } else if (loc->locType == GfxFontLocType::External && loc->path != nullptr) {
+            if (FT_New_Face(library, loc->path->getCString(), 0, &face->face) == 0) {
+                face->programType = loc->fontType;
+                face->file = loc->path->getCString();
+                // An installed font found by name is a stand-in with widths of its own.
+                face->substitute = !cid;
+            } else {
+                face->face = nullptr;
+            }
+        }
+        delete loc;
+    }
+    if (face->face != nullptr && !cid && isTrueTypeProgram(face->programType)) {
+        // The code-to-glyph map of an 8-bit TrueType program follows its cmaps and the PDF's
+        // encoding, as the font object knows them.
+        FoFiTrueType* tt = face->program != nullptr
+                               ? FoFiTrueType::make(face->program, face->programLength)
+                               : FoFiTrueType::load(face->file.c_str());
+        if (tt != nullptr) {
+            face->codeToGID = static_cast<Gfx8BitFont*>(font)->getCodeToGIDMap(tt);
+            delete tt;
+        }
+    }
+    if (face->face != nullptr || cid) {
+        return face->face != nullptr ? std::move(face) : nullptr;
+    }
+
+    // A stand-in: the standard font of that name, else one of the look the flags tell.
+    const char* base14 = nullptr;
+    const Base14FontMapEntry* entry = static_cast<Gfx8BitFont*>(font)->getBase14();
+    face->substitute = true;
+    if (entry != nullptr) {
+        base14 = entry->base14Name;
+    } else {
+        const int family = font->isFixedWidth() ? 0 : font->isSerif() ? 1 : 2;
+        const int style = (font->isBold() ? 1 : 0) + (font->isItalic() ? 2 : 0);
+        base14 = kSubstitutes[family][style];
+    }
+    const char* file = StandardFontFile(base14);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    const std::string path = std::string(kStandardFontFolder) + file;
+    if (FT_New_Face(library, path.c_str(), 0, &face->face) != 0) {
+        face->face = nullptr;
+        QV_LOG("GlyphRasterizer: no standard font file %s", path.c_str());
+        return nullptr;
+    }
+    face->programType = GfxFontType::Type1;
+    return face;
+}
+
+GlyphRasterizer::Face* GlyphRasterizer::faceFor(GfxFont* font)
+{
+    const Ref* id = font->getID();
+    const std::pair<int, int> key(id->num, id->gen);
+    auto found = faces_.find(key);
+    if (found == faces_.end()) {
+        // A font that could not be loaded is remembered too (as no face), so it is tried once.
+        found = faces_.emplace(key, loadFace(font)).first;
+    }
+    return found->second.get();
+}
+
+unsigned int GlyphRasterizer::glyphIndex(Face& face, GfxFont* font, const GfxGlyph& glyph)
+{
+    if (font->isCIDFont()) {
+        // TrueType and OpenType programs take the glyph id the CIDToGIDMap gave; CID-keyed CFF
+        // programs take the CID, which FreeType looks up in the font's charset.
+        if (glyph.gid >= 0 && face.programType != GfxFontType::CIDType0C) {
+            return unsigned(glyph.gid);
+        }
+        return glyph.cid;
+    }
+    const unsigned int code = glyph.code & 0xFF;
+    if (face.codeToGID != nullptr) {
+        return unsigned(face.codeToGID[code] > 0 ? face.codeToGID[code] : 0);
+    }
+    char** names = static_cast<Gfx8BitFont*>(font)->getEncoding();
+    if (names != nullptr && names[code] != nullptr && FT_HAS_GLYPH_NAMES(face.face)) {
+        const FT_UInt index = FT_Get_Name_Index(face.face, names[code]);
+        if (index != 0) {
+            return index;
+        }
+    }
+    // The program's own encoding (symbolic fonts, codes the PDF does not name).
+    for (int i = 0; i < face.face->num_charmaps; ++i) {
+        FT_CharMap map = face.face->charmaps[i];
+        if (map->encoding == FT_ENCODING_ADOBE_CUSTOM ||
+            map->encoding == FT_ENCODING_ADOBE_STANDARD || map->encoding == FT_ENCODING_MS_SYMBOL) {
+            if (FT_Set_Charmap(face.face, map) == 0) {
+                FT_UInt index = FT_Get_Char_Index(face.face, code);
+                if (index == 0 && map->encoding == FT_ENCODING_MS_SYMBOL) {
+                    index = FT_Get_Char_Index(face.face, 0xF000 + code);
+                }
+                if (index != 0) {
+                    return index;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& glyph,
+                              agg::path_storage& out)
+{
+    if (font == nullptr || state == nullptr || font->getType() == GfxFontType::Type3) {
+        return false;
+    }
+    Face* face = faceFor(font);
+    if (face == nullptr || face->face == nullptr) {
+        return false;
+    }
+    const unsigned int index = glyphIndex(*face, font, glyph);
+    if (index == 0 && !font->isCIDFont()) {
+        return false;
+    }
+    if (FT_Load_Glyph(face->face, index,
+                      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+        return false;
+    }
+    const double unitsPerEm = face->face->units_per_EM > 0 ? face->face->units_per_EM : 1000;
+    double stretch = 1.0;
+    if (face->substitute) {
+        // The PDF's advance for the code against the stand-in's own.
+        const double pdfWidth = static_cast<Gfx8BitFont*>(font)->getWidth(glyph.code & 0xFF);
+        const double ownWidth = face->face->glyph->metrics.horiAdvance / unitsPerEm;
+        if (pdfWidth > 0 && ownWidth > 0) {
+            stretch = std::clamp(pdfWidth / ownWidth, kMinSubstituteStretch, kMaxSubstituteStretch);
+        }
+    }
+    // Glyph units -> text space -> user space.
+    const double fs = state->fontSize;
+    const double th = state->horizScaling;
+    const double gx = fs * th * stretch / unitsPerEm;
+    const double gy = fs / unitsPerEm;
+    const double* t = glyph.textMat;
+    OutlineSink sink;
+    sink.path = &out;
+    sink.m[0] = t[0] * gx;
+    sink.m[1] = t[1] * gx;
+    sink.m[2] = t[2] * gy;
+    sink.m[3] = t[3] * gy;
+    sink.m[4] = t[0] * glyph.x + t[2] * glyph.y + t[4];
+    sink.m[5] = t[1] * glyph.x + t[3] * glyph.y + t[5];
+    for (double v : sink.m) {
+        if (!std::isfinite(v)) {
+            return false;
+        }
+    }
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = sinkMove;
+    funcs.line_to = sinkLine;
+    funcs.conic_to = sinkConic;
+    funcs.cubic_to = sinkCubic;
+    if (FT_Outline_Decompose(&face->face->glyph->outline, &funcs, &sink) != 0) {
+        return false;
+    }
+    if (sink.open) {
+        out.close_polygon();
+    }
+    return sink.open;
+}

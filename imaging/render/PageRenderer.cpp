@@ -1,0 +1,590 @@
+// The renderer's frame: it runs the page through the interpreter with itself as the consumer,
+// keeps a clip per saved state, paints paths, and draws tiling cells on canvases of their own.
+// Images are in PageRendererImages.cpp, shadings in PageRendererShadings.cpp.
+#include "imaging/render/PageRenderer.h"
+
+#include <agg2/agg_conv_curve.h>
+#include <agg2/agg_conv_dash.h>
+#include <agg2/agg_conv_stroke.h>
+#include <agg2/agg_image_accessors.h>
+#include <agg2/agg_span_image_filter_rgba.h>
+#include <agg2/agg_span_interpolator_linear.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "foundation/core/QVLog.h"
+#include "imaging/pictures/AGGPathConversion.h"
+#include "imaging/render/GlyphRasterizer.h"
+#include "pdf/document/Annot.h"
+#include "pdf/document/Annots.h"
+#include "pdf/document/Catalog.h"
+#include "pdf/document/PDFDoc.h"
+#include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/base/gmem.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/interpreter/Gfx.h"
+#include "pdf/scan/patterns/GfxTilingPattern.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// A tiling cell is drawn at device resolution, but no larger than this on a side: a hostile
+// step (or a pattern shown huge) must not allocate without bound.
+constexpr double kMaxTileSide = 4096;
+// Dash entries the canvas keeps (agg keeps 16 pairs).
+constexpr int kMaxDashEntries = 32;
+
+struct AbortRelay {
+    int (*check)(void*);
+    void* data;
+    bool asked = false;
+    static int poll(void* self)
+    {
+        auto* relay = static_cast<AbortRelay*>(self);
+        if (relay->check && relay->check(relay->data)) {
+            relay->asked = true;
+            return 1;
+        }
+        return 0;
+    }
+};
+
+int normalisedRotation(int rotate)
+{
+    int r = rotate % 360;
+    if (r < 0) {
+        r += 360;
+    }
+    return (r / 90) * 90;
+}
+
+unsigned char opacityByte(double opacity)
+{
+    const double o = std::isfinite(opacity) ? std::clamp(opacity, 0.0, 1.0) : 1.0;
+    return static_cast<unsigned char>(std::lround(o * 255));
+}
+
+void colourBytes(GfxColorSpace* space, GfxColor* color, unsigned char* rgb)
+{
+    GfxRGB c = {0, 0, 0};
+    if (space) {
+        space->getRGB(color, &c);
+    }
+    rgb[0] = colToByte(clip01(c.r));
+    rgb[1] = colToByte(clip01(c.g));
+    rgb[2] = colToByte(clip01(c.b));
+}
+
+// The user-to-pixel matrix of the page: the crop box turned by the rotation onto width x
+// height pixels, rows top-down.
+agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, int height)
+{
+    const double x1 = std::min(crop.x1, crop.x2), x2 = std::max(crop.x1, crop.x2);
+    const double y1 = std::min(crop.y1, crop.y2), y2 = std::max(crop.y1, crop.y2);
+    const bool turned = rotate == 90 || rotate == 270;
+    const double w = turned ? y2 - y1 : x2 - x1;
+    const double h = turned ? x2 - x1 : y2 - y1;
+    const double sx = width / w;
+    const double sy = height / h;
+    switch (rotate) {
+    case 90:
+        return agg::trans_affine(0, sy, sx, 0, -y1 * sx, -x1 * sy);
+    case 180:
+        return agg::trans_affine(-sx, 0, 0, sy, x2 * sx, -y1 * sy);
+    case 270:
+        return agg::trans_affine(0, -sy, -sx, 0, y2 * sx, x2 * sy);
+    default:
+        return agg::trans_affine(sx, 0, 0, -sy, -x1 * sx, y2 * sy);
+    }
+}
+
+// The page's annotations drawn after its contents, as a viewer shows them.
+void drawAnnotations(Page* page, Gfx* gfx)
+{
+    PDFDoc* doc = page->getDoc();
+    gfx->getState()->drawingAnnotation = 1;
+    Object annotsObj;
+    page->getAnnots(&annotsObj);
+    Annots* list = nullptr;
+    try {
+        list = new Annots(doc, &annotsObj);
+        Catalog* catalog = doc ? doc->getCatalog() : nullptr;
+        Object* acroForm = catalog ? catalog->getAcroForm() : nullptr;
+        if (acroForm && acroForm->isDict()) {
+            Object need;
+            acroForm->dictLookup("NeedAppearances", &need);
+            const bool generate = need.isBool() && need.getBool();
+            need.free();
+            if (generate) {
+                list->generateAppearances();
+            }
+        }
+        for (int i = 0; i < list->getNumAnnots(); ++i) {
+            list->getAnnot(i)->draw(gfx, 0, i);
+        }
+    } catch (...) {
+        delete list;
+        annotsObj.free();
+        gfx->getState()->drawingAnnotation = 0;
+        throw;
+    }
+    delete list;
+    annotsObj.free();
+    gfx->getState()->drawingAnnotation = 0;
+}
+
+} // namespace
+
+PageRenderer::Layer::~Layer()
+{
+    if (ownsPixels) {
+        std::free(pixels);
+    }
+}
+
+PageRenderer::PageRenderer(bool antiAliasA) : antiAlias(antiAliasA)
+{ }
+
+PageRenderer::~PageRenderer() = default;
+
+bool PageRenderer::pixelSize(Page* page, double dpi, int64_t* width, int64_t* height)
+{
+    *width = 0;
+    *height = 0;
+    if (!page || !page->isOk() || !(dpi > 0) || !std::isfinite(dpi)) {
+        return false;
+    }
+    const PDFRectangle* crop = page->getCropBox();
+    const int rotate = normalisedRotation(page->getRotate());
+    double w = std::fabs(crop->x2 - crop->x1);
+    double h = std::fabs(crop->y2 - crop->y1);
+    if (rotate == 90 || rotate == 270) {
+        std::swap(w, h);
+    }
+    const double pw = w * (dpi / 72);
+    const double ph = h * (dpi / 72);
+    if (!(pw >= 1 && ph >= 1 && pw < 2147483647.0 && ph < 2147483647.0)) {
+        return false;
+    }
+    *width = static_cast<int64_t>(pw);
+    *height = static_cast<int64_t>(ph);
+    return true;
+}
+
+bool PageRenderer::render(Page* page, const PageRenderOptions& options, unsigned char* pixels,
+                          int width, int height, int bytesPerRow)
+{
+    if (!page || !page->isOk() || !pixels || width <= 0 || height <= 0) {
+        return false;
+    }
+    try {
+        PageRenderer renderer(options.antiAlias);
+        renderer.glyphs = std::make_unique<GlyphRasterizer>(page->getDoc()->getXRef());
+        auto layer = std::make_unique<Layer>();
+        if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), bytesPerRow)) {
+            return false;
+        }
+        layer->canvas.setAntiAlias(options.antiAlias);
+        layer->canvas.setImageResample(Agg2D::ResampleOnZoomOut);
+        layer->pixels = pixels;
+        layer->width = width;
+        layer->height = height;
+        const int rotate = normalisedRotation(page->getRotate());
+        layer->base = pageMatrix(*page->getCropBox(), rotate, width, height);
+        renderer.layers.push_back(std::move(layer));
+
+        AbortRelay relay{options.abortCheck, options.abortCheckData};
+        // The interpreter's state starts in user space whatever the box; the renderer's own
+        // matrix does the page's placement, and the buffer is the crop box.
+        Gfx gfx(page->getDoc(), page->getNum(), page->getResourceDict(), 72, 72,
+                page->getMediaBox(), page->getCropBox(), rotate, &AbortRelay::poll, &relay);
+        gfx.setConsumer(&renderer);
+        Object contents;
+        page->getContents(&contents);
+        if (!contents.isNull()) {
+            gfx.saveState();
+            try {
+                gfx.display(&contents);
+            } catch (...) {
+                contents.free();
+                throw;
+            }
+            gfx.restoreState();
+        }
+        contents.free();
+        if (options.annotations && !relay.asked) {
+            drawAnnotations(page, &gfx);
+        }
+        return !relay.asked;
+    } catch (GMemException&) {
+        QV_LOG("PageRenderer: out of memory on page %d", page->getNum());
+    } catch (std::bad_alloc&) {
+        QV_LOG("PageRenderer: out of memory on page %d", page->getNum());
+    } catch (...) {
+        QV_LOG("PageRenderer: page %d failed", page->getNum());
+    }
+    return false;
+}
+
+GfxConsumerWants PageRenderer::wants()
+{
+    GfxConsumerWants w;
+    w.tilingCells = true;
+    w.softMaskGroups = true;
+    w.glyphs = true;
+    w.type3Glyphs = true;
+    return w;
+}
+
+agg::trans_affine PageRenderer::deviceMatrix(GfxState* state)
+{
+    const double* c = state->ctm;
+    agg::trans_affine m(c[0], c[1], c[2], c[3], c[4], c[5]);
+    m *= top().base;
+    return m;
+}
+
+void PageRenderer::didSaveState(GfxState*)
+{
+    top().clipStack.push_back(nullptr);
+}
+
+void PageRenderer::didRestoreState(GfxState*)
+{
+    Layer& layer = top();
+    if (layer.clipStack.empty()) {
+        return;
+    }
+    if (layer.clipStack.back()) {
+        layer.canvas.restoreClip(*layer.clipStack.back());
+    }
+    layer.clipStack.pop_back();
+}
+
+void PageRenderer::keepClipForRestore()
+{
+    Layer& layer = top();
+    if (!layer.clipStack.empty() && !layer.clipStack.back()) {
+        layer.clipStack.back() = std::make_unique<Agg2D::ClipState>(layer.canvas.saveClip());
+    }
+}
+
+bool PageRenderer::loadPath(GfxState* state)
+{
+    Agg2D& canvas = top().canvas;
+    canvas.setTransformCTM(deviceMatrix(state));
+    canvas.resetPath();
+    if (!state->path) {
+        return false;
+    }
+    agg::path_storage path = AGGPathFromGfxPath(state->path, 0);
+    canvas.addPath(path);
+    return true;
+}
+
+void PageRenderer::loadLineStyle(GfxState* state)
+{
+    Agg2D& canvas = top().canvas;
+    // A line thinner than a pixel (0 included) is drawn one pixel wide.
+    const double scale = std::sqrt(std::fabs(canvas.transformCTM().determinant()));
+    double width = state->lineWidth;
+    if (scale > 0 && std::isfinite(scale) && width * scale < 1) {
+        width = 1 / scale;
+    }
+    canvas.setLineWidth(width);
+    canvas.setLineCap(state->lineCap == 1   ? Agg2D::CapRound
+                      : state->lineCap == 2 ? Agg2D::CapSquare
+                                            : Agg2D::CapButt);
+    canvas.setLineJoin(state->lineJoin == 1   ? Agg2D::JoinRound
+                       : state->lineJoin == 2 ? Agg2D::JoinBevel
+                                              : Agg2D::JoinMiter);
+    canvas.setMiterLimit(state->miterLimit);
+    canvas.removeAllLineDashes();
+    const int n = state->lineDash ? std::min(state->lineDashLength, kMaxDashEntries) : 0;
+    if (n > 0) {
+        // An odd count repeats once more to make dash-gap pairs.
+        const int total = n % 2 ? 2 * n : n;
+        for (int i = 0; i + 1 < total && i < kMaxDashEntries; i += 2) {
+            canvas.addLineDash(state->lineDash[i % n], state->lineDash[(i + 1) % n]);
+        }
+        canvas.setLineDashStart(state->lineDashStart);
+    }
+}
+
+void PageRenderer::snapHairline()
+{
+    // A line at most a pixel wide is drawn through pixel centres, so that it fills one row or
+    // column of pixels instead of smearing over two (viewers adjust hairlines the same way).
+    Agg2D& canvas = top().canvas;
+    const agg::trans_affine m = canvas.transformCTM();
+    const double scale = std::sqrt(std::fabs(m.determinant()));
+    if (!(scale > 0) || !std::isfinite(scale) || canvas.lineWidth() * scale > 1.0001 ||
+        canvas.lineDashCount() > 0) {
+        return;
+    }
+    agg::path_storage& path = canvas.path();
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+        double x;
+        double y;
+        const unsigned cmd = path.vertex(i, &x, &y);
+        if (!agg::is_vertex(cmd)) {
+            continue;
+        }
+        m.transform(&x, &y);
+        if (!(std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e9 && std::fabs(y) < 1e9)) {
+            return;
+        }
+        path.modify_vertex(i, std::floor(x) + 0.5, std::floor(y) + 0.5);
+    }
+    canvas.setTransformCTM(agg::trans_affine());
+    canvas.setLineWidth(1);
+}
+
+void PageRenderer::didScanPath(GfxState* state, bool stroke, bool fill, bool eoFill)
+{
+    Agg2D& canvas = top().canvas;
+    unsigned char rgb[3];
+    if (fill && loadPath(state)) {
+        colourBytes(state->fillColorSpace, &state->fillColor, rgb);
+        canvas.setFillColor(rgb[0], rgb[1], rgb[2], opacityByte(state->fillOpacity));
+        canvas.drawPath(Agg2D::FillOnly, eoFill);
+    }
+    if (stroke && loadPath(state)) {
+        colourBytes(state->strokeColorSpace, &state->strokeColor, rgb);
+        loadLineStyle(state);
+        snapHairline();
+        canvas.setStrokeColor(rgb[0], rgb[1], rgb[2], opacityByte(state->strokeOpacity));
+        canvas.drawPath(Agg2D::StrokeOnly, false);
+    }
+    canvas.resetPath();
+}
+
+void PageRenderer::didClip(GfxState* state, GfxClipType type)
+{
+    keepClipForRestore();
+    Agg2D& canvas = top().canvas;
+    canvas.setTransformCTM(deviceMatrix(state));
+    canvas.resetPath();
+    if (state->path) {
+        agg::path_storage path = AGGPathFromGfxPath(state->path, 0);
+        canvas.addPath(path);
+    }
+    canvas.clip(type == clipEO ? Agg2D::FillEvenOdd : Agg2D::FillNonZero);
+}
+
+void PageRenderer::strokeOutline(GfxState* state, agg::path_storage& out)
+{
+    agg::path_storage path = AGGPathFromGfxPath(state->path, 0);
+    agg::conv_curve<agg::path_storage> curves(path);
+    agg::conv_stroke<agg::conv_curve<agg::path_storage>> outline(curves);
+    const double scale = std::sqrt(std::fabs(deviceMatrix(state).determinant()));
+    double width = state->lineWidth;
+    if (scale > 0 && std::isfinite(scale) && width * scale < 1) {
+        width = 1 / scale;
+    }
+    outline.width(width);
+    outline.line_cap(state->lineCap == 1   ? agg::round_cap
+                     : state->lineCap == 2 ? agg::square_cap
+                                           : agg::butt_cap);
+    outline.line_join(state->lineJoin == 1   ? agg::round_join
+                      : state->lineJoin == 2 ? agg::bevel_join
+                                             : agg::miter_join);
+    if (scale > 0 && std::isfinite(scale)) {
+        curves.approximation_scale(std::min(scale, 1000.0));
+        outline.approximation_scale(std::min(scale, 1000.0));
+    }
+    out.concat_path(outline);
+}
+
+void PageRenderer::didClipToStrokePath(GfxState* state)
+{
+    keepClipForRestore();
+    Agg2D& canvas = top().canvas;
+    canvas.setTransformCTM(deviceMatrix(state));
+    canvas.resetPath();
+    if (state->path) {
+        strokeOutline(state, canvas.path());
+    }
+    canvas.clip(Agg2D::FillNonZero);
+}
+
+bool PageRenderer::beginTilingCell(GfxState*, GfxTilingPattern* pattern, const double* cellMatrix)
+{
+    const double xStep = std::fabs(pattern->xStep);
+    const double yStep = std::fabs(pattern->yStep);
+    if (!(xStep > 0 && yStep > 0 && std::isfinite(xStep) && std::isfinite(yStep))) {
+        return false;
+    }
+    // Pattern space to the current layer's pixels, and the pixels one step spans there.
+    agg::trans_affine toDevice(cellMatrix[0], cellMatrix[1], cellMatrix[2], cellMatrix[3],
+                               cellMatrix[4], cellMatrix[5]);
+    toDevice *= top().base;
+    double m[6];
+    toDevice.store_to(m);
+    const double sx = std::sqrt(m[0] * m[0] + m[1] * m[1]);
+    const double sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+    const double tw = std::clamp(std::ceil(xStep * sx), 1.0, kMaxTileSide);
+    const double th = std::clamp(std::ceil(yStep * sy), 1.0, kMaxTileSide);
+    if (!std::isfinite(tw) || !std::isfinite(th)) {
+        return false;
+    }
+    auto layer = std::make_unique<Layer>();
+    layer->width = int(tw);
+    layer->height = int(th);
+    layer->pixels = Agg2D::allocateBuffer(unsigned(tw), unsigned(th), 0);
+    if (!layer->pixels) {
+        return false;
+    }
+    layer->ownsPixels = true;
+    if (!layer->canvas.attachBuffer(layer->pixels, unsigned(tw), unsigned(th), int(tw) * 4)) {
+        return false;
+    }
+    layer->canvas.setAntiAlias(antiAlias);
+    layer->canvas.setImageResample(Agg2D::ResampleOnZoomOut);
+    const double x0 = std::min(pattern->bbox[0], pattern->bbox[2]);
+    const double y0 = std::min(pattern->bbox[1], pattern->bbox[3]);
+    layer->cellToPixels = agg::trans_affine_translation(-x0, -y0);
+    layer->cellToPixels *= agg::trans_affine_scaling(tw / xStep, th / yStep);
+    // Page user space to cell pixels: back through the cell matrix, then onto the tile.
+    agg::trans_affine userToCell(cellMatrix[0], cellMatrix[1], cellMatrix[2], cellMatrix[3],
+                                 cellMatrix[4], cellMatrix[5]);
+    if (!(std::isfinite(userToCell.determinant()) && userToCell.determinant() != 0)) {
+        return false;
+    }
+    userToCell.invert();
+    layer->base = userToCell;
+    layer->base *= layer->cellToPixels;
+    // The cell's box clips what it draws.
+    layer->canvas.setTransformCTM(layer->cellToPixels);
+    layer->canvas.resetPath();
+    layer->canvas.path().move_to(pattern->bbox[0], pattern->bbox[1]);
+    layer->canvas.path().line_to(pattern->bbox[2], pattern->bbox[1]);
+    layer->canvas.path().line_to(pattern->bbox[2], pattern->bbox[3]);
+    layer->canvas.path().line_to(pattern->bbox[0], pattern->bbox[3]);
+    layer->canvas.path().close_polygon();
+    layer->canvas.clip(Agg2D::FillNonZero);
+    layers.push_back(std::move(layer));
+    return true;
+}
+
+void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
+{
+    if (layers.size() < 2) {
+        return;
+    }
+    std::unique_ptr<Layer> cell = std::move(layers.back());
+    layers.pop_back();
+    Layer& target = top();
+
+    // Tile pixels to the target's pixels: back to page user space (the cell layer's base
+    // inverted), then onto the target.
+    agg::trans_affine tileToDevice = cell->base;
+    tileToDevice.invert();
+    tileToDevice *= target.base;
+    agg::trans_affine deviceToTile = tileToDevice;
+    if (!(std::isfinite(deviceToTile.determinant()) && deviceToTile.determinant() != 0)) {
+        return;
+    }
+    deviceToTile.invert();
+
+    typedef agg::image_accessor_wrap<Agg2D::PixFormatPre, agg::wrap_mode_repeat,
+                                     agg::wrap_mode_repeat>
+        Accessor;
+    typedef agg::span_interpolator_linear<> Interpolator;
+    agg::rendering_buffer tile(cell->pixels, unsigned(cell->width), unsigned(cell->height),
+                               cell->width * 4);
+    Agg2D::PixFormatPre tilePixels(tile);
+    Accessor accessor(tilePixels);
+    Interpolator interpolator(deviceToTile);
+    Agg2D& canvas = target.canvas;
+    const agg::rect_base<double> box = canvas.clipBoundingBox();
+    if (box.x2 <= box.x1 || box.y2 <= box.y1) {
+        return;
+    }
+    canvas.resetTransformCTM();
+    canvas.resetPath();
+    canvas.path().move_to(box.x1, box.y1);
+    canvas.path().line_to(box.x2, box.y1);
+    canvas.path().line_to(box.x2, box.y2);
+    canvas.path().line_to(box.x1, box.y2);
+    canvas.path().close_polygon();
+    // Tiles rarely span a whole number of pixels: blending neighbours hides where the repeat
+    // falls between pixels; aliased output keeps nearest samples (no partial colours).
+    if (antiAlias) {
+        agg::span_image_filter_rgba_bilinear<Accessor, Interpolator> spans(accessor, interpolator);
+        canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
+    } else {
+        agg::span_image_filter_rgba_nn<Accessor, Interpolator> spans(accessor, interpolator);
+        canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
+    }
+}
+
+bool PageRenderer::beginSoftMask(GfxState*, bool, GfxColorSpace*, const GfxColor*)
+{
+    // Soft masks of the graphics state are not applied yet: what they mask is drawn whole,
+    // which beats the lightened fill a skipped mask would leave.
+    return false;
+}
+
+namespace {
+// Real Type 3 fonts never show text from their glyphs more than a level or two deep.
+constexpr int kMaxType3Depth = 8;
+} // namespace
+
+bool PageRenderer::beginType3Glyph(GfxState*, GfxFont*, const GfxGlyph&)
+{
+    if (type3Depth >= kMaxType3Depth) {
+        QV_LOG("PageRenderer: Type 3 glyphs nested deeper than %d are not drawn", kMaxType3Depth);
+        return false;
+    }
+    ++type3Depth;
+    return true;
+}
+
+void PageRenderer::endType3Glyph(GfxState*)
+{
+    if (type3Depth > 0) {
+        --type3Depth;
+    }
+}
+
+void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& glyph)
+{
+    // Modes 3 and 7 paint nothing (3 is the text layer of scanned pages); the clip of modes
+    // 4 to 7 is not applied, their fill and stroke are.
+    const int mode = glyph.render & 7;
+    const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+    const bool stroke = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+    if ((!fill && !stroke) || !glyphs) {
+        return;
+    }
+    agg::path_storage outline;
+    if (!glyphs->outline(state, font, glyph, outline)) {
+        return;
+    }
+    Agg2D& canvas = top().canvas;
+    unsigned char rgb[3];
+    canvas.setTransformCTM(deviceMatrix(state));
+    if (fill) {
+        canvas.resetPath();
+        canvas.addPath(outline);
+        colourBytes(state->fillColorSpace, &state->fillColor, rgb);
+        canvas.setFillColor(rgb[0], rgb[1], rgb[2], opacityByte(state->fillOpacity));
+        canvas.drawPath(Agg2D::FillOnly, false);
+    }
+    if (stroke) {
+        canvas.resetPath();
+        canvas.addPath(outline);
+        colourBytes(state->strokeColorSpace, &state->strokeColor, rgb);
+        loadLineStyle(state);
+        canvas.setStrokeColor(rgb[0], rgb[1], rgb[2], opacityByte(state->strokeOpacity));
+        canvas.drawPath(Agg2D::StrokeOnly, false);
+    }
+    canvas.resetPath();
+}

@@ -1,0 +1,155 @@
+#pragma once
+// Draws one page of an open document into RGBA pixels: the engine's content interpreter runs
+// the page with this renderer as its consumer, and the renderer paints what it reports on an
+// Agg2D canvas. Paths (dashes, caps, joins, even-odd), clips, images of every colour space with
+// Decode, stencil, colour-key, explicit and soft masks, axial and radial shadings (the other
+// types sampled), shading and tiling patterns, forms, Type 3 glyphs and constant opacity are
+// drawn, anti-aliased or not. Other text is not drawn yet: its glyphs arrive at drawGlyph.
+//
+// Geometry: the crop box (the media box when there is none), turned by the page's /Rotate,
+// fills the pixels exactly: device x grows to the right, rows run top-down.
+//
+// Ownership and threads: the page, its document and the pixels stay the caller's; the
+// renderer keeps nothing after render() returns. One renderer per call, on the caller's thread;
+// several threads render pages of their own documents at the same time.
+#include <agg2/agg_trans_affine.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "imaging/canvas/Agg2D.h"
+#include "pdf/scan/interpreter/GfxConsumer.h"
+
+class Page;
+class GfxPath;
+class GfxAxialShading;
+class GfxRadialShading;
+class GlyphRasterizer;
+
+struct PageRenderOptions {
+    double dpi = 72;
+    bool antiAlias = true;
+    // Annotation appearances are drawn after the contents, as viewers show them.
+    bool annotations = true;
+    // Polled during the render (may be null); a non-zero answer ends it.
+    int (*abortCheck)(void*) = nullptr;
+    void* abortCheckData = nullptr;
+};
+
+class PageRenderer : public GfxConsumer {
+public:
+    // The page's pixel size at dpi: the turned crop box x dpi / 72 on each side, truncated.
+    // False (sizes 0) for a null or broken page, a dpi that is not positive, or a side that
+    // truncates to 0 or passes the int range.
+    static bool pixelSize(Page* page, double dpi, int64_t* width, int64_t* height);
+
+    // Renders the page into width x height RGBA pixels, rows bytesPerRow apart (top row
+    // first), which the caller has filled (opaque white for a page image). False when the
+    // page could not be run to its end: cancelled, out of memory (GMemException,
+    // std::bad_alloc) or a broken page; what was painted until then stays. Never throws.
+    static bool render(Page* page, const PageRenderOptions& options, unsigned char* pixels,
+                       int width, int height, int bytesPerRow);
+
+    ~PageRenderer() override;
+
+    // --- The consumer ---
+    GfxConsumerWants wants() override;
+    void didScanFont(GfxState*, GfxFont*, float) override { }
+    void didScanText(GfxState*, unsigned int*, int, double, double) override { }
+    void didScanPath(GfxState* state, bool stroke, bool fill, bool eoFill) override;
+    void didScanPathPattern(GfxState*, bool, bool, bool, char*) override { }
+    void didScanShadingFill(GfxState* state, GfxShading* shading, char* itemName) override;
+    void didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                      GfxImageColorMap* colorMap, int* maskColors, int inlineImg,
+                      char* itemName) override;
+    void didScanImageMasked(GfxState* state, Object* ref, Stream* str, int width, int height,
+                            GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth,
+                            int maskHeight, GfxImageColorMap* maskColorMap, int maskInvert,
+                            char* itemName) override;
+    void didScanImageMaskedSoft(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth,
+                                int maskHeight, GfxImageColorMap* maskColorMap, double* matte,
+                                char* itemName) override;
+    void didScanImageMask(GfxState* state, Object* ref, Stream* str, int width, int height,
+                          GfxImageColorMap* colorMap, int invert, int inlineImg, GfxRGB fillColor,
+                          char* itemName) override;
+
+    void didSaveState(GfxState* state) override;
+    void didRestoreState(GfxState* state) override;
+    void didClip(GfxState* state, GfxClipType type) override;
+    void didClipToStrokePath(GfxState* state) override;
+    bool beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
+                         const double* cellMatrix) override;
+    void endTilingCell(GfxState* state, GfxTilingPattern* pattern) override;
+    bool beginSoftMask(GfxState*, bool, GfxColorSpace*, const GfxColor*) override;
+    void didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& glyph) override;
+    // Type 3 procedures run nested at most 8 deep: a glyph that shows its own
+    // font (directly or through another) stops there instead of exhausting the stack.
+    bool beginType3Glyph(GfxState*, GfxFont*, const GfxGlyph&) override;
+    void endType3Glyph(GfxState*) override;
+
+private:
+    // One canvas with the clip stack of the states that draw on it: the page, or a tiling
+    // cell being drawn.
+    struct Layer {
+        Agg2D canvas;
+        // Per saved state: the clip to go back to, kept only once the state narrowed it.
+        std::vector<std::unique_ptr<Agg2D::ClipState>> clipStack;
+        bool clippedHere = false;
+        // Maps the page's user space to this layer's pixels.
+        agg::trans_affine base;
+        unsigned char* pixels = nullptr; // owned (malloc) for a cell, borrowed for the page
+        bool ownsPixels = false;
+        int width = 0;
+        int height = 0;
+        // For a tiling cell: the cell's pattern space to its pixels, and the steps.
+        agg::trans_affine cellToPixels;
+        double xStep = 0;
+        double yStep = 0;
+        ~Layer();
+    };
+
+    explicit PageRenderer(bool antiAlias);
+
+    Layer& top() { return *layers.back(); }
+    // The canvas transform for the state's CTM on the current layer.
+    agg::trans_affine deviceMatrix(GfxState* state);
+    // Before narrowing the clip: keeps the clip to come back to at the state's restore.
+    void keepClipForRestore();
+    // Sets the current path of the canvas from the state's path under its CTM; false when the
+    // state has no path to use.
+    bool loadPath(GfxState* state);
+    // Sets width, caps, joins, miter limit and dashes of the canvas from the state.
+    void loadLineStyle(GfxState* state);
+    // Moves the canvas path of a stroke at most a pixel wide onto pixel centres, in device
+    // space.
+    void snapHairline();
+    // The stroke outline of the state's path, in user space, into out.
+    void strokeOutline(GfxState* state, agg::path_storage& out);
+
+    // Images: RGBA premultiplied samples of width x height (owned by the caller, malloc'd),
+    // or null. Rows the data does not hold stay transparent.
+    unsigned char* decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                               const int* maskColors);
+    // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
+    // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
+    void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
+                   int maskHeight, GfxImageColorMap* maskColorMap, bool stencil, int invert);
+    // Draws the decoded image over the unit square of the state's CTM, blended with neighbouring
+    // samples (bilinear when magnified, resampled when shrunk) whatever /Interpolate says, as
+    // viewers do for scans; frees nothing.
+    void drawImagePixels(GfxState* state, unsigned char* rgba, int width, int height,
+                         float opacity);
+
+    // Shadings: fill the current clip with the shading under the state's CTM.
+    void fillAxial(GfxState* state, GfxAxialShading* shading);
+    void fillRadial(GfxState* state, GfxRadialShading* shading);
+    void fillSampled(GfxState* state, GfxShading* shading);
+
+    bool antiAlias;
+    // Outlines of the glyphs the page shows; its faces go with the render.
+    std::unique_ptr<GlyphRasterizer> glyphs;
+    int type3Depth = 0;
+    std::vector<std::unique_ptr<Layer>> layers;
+};

@@ -1,0 +1,151 @@
+// What the page renderer paints, pixel by pixel on a 100 x 50 point page at 72 dpi (one pixel
+// per point, rows from the top): fills and their rules, clips and their end, dashes and caps,
+// constant opacity, images with masks and palettes, shadings, tiling patterns, forms and
+// Type 3 glyphs.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/imaging/render/RenderTestSupport.h"
+#include "tests/pdf/document/config/BundleConfigTest.h"
+
+using rendertest::MemoryPdf;
+using rendertest::onePagePdf;
+using rendertest::Rendered;
+using rendertest::streamObject;
+
+namespace {
+
+// Resources every case may use; objects from 5 on.
+const char* kResources =
+    "<< /XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R >> /Pattern << /T 11 0 R >> "
+    "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R >> /Font << /F3 15 0 R >> >>";
+
+std::vector<std::string> resourceObjects()
+{
+    const std::string image = "/Type /XObject /Subtype /Image /Width 2 /Height 1 ";
+    return {
+        // 5: stencil mask, first sample 0 (paints), second 1.
+        streamObject(image + "/ImageMask true", std::string("\x40", 1)),
+        // 6: red and blue pixels; the colour key masks out the blue one.
+        streamObject(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 0 0 0 255 255]",
+                     std::string("\xff\x00\x00\x00\x00\xff", 6)),
+        // 7: soft mask, opaque then transparent.
+        streamObject(image + "/ColorSpace /DeviceGray /BitsPerComponent 8",
+                     std::string("\xff\x00", 2)),
+        // 8: two black pixels under the soft mask.
+        streamObject(image + "/ColorSpace /DeviceGray /BitsPerComponent 8 /SMask 7 0 R",
+                     std::string("\x00\x00", 2)),
+        // 9: palette indexes 0 (red) and 1 (green).
+        streamObject(image + "/ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] "
+                             "/BitsPerComponent 8",
+                     std::string("\x00\x01", 2)),
+        // 10: a form whose box clips its fill to 20 x 20.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 20 20]", "0 0 1 rg 0 0 50 50 re f"),
+        // 11: a 10-point cell with a black 5-point square at its origin.
+        streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                     "/YStep 10 /Resources << >>",
+                     "0 g 0 0 5 5 re f"),
+        // 12, 13: red to blue along x.
+        "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>",
+        "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] /Function 12 0 R "
+        "/Extend [true true] >>",
+        // 14: half opacity.
+        "<< /Type /ExtGState /ca 0.5 /CA 0.5 >>",
+        // 15, 16: a Type 3 font whose "A" is a square of its whole 100-unit box.
+        "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
+        "/CharProcs << /A 16 0 R >> /Encoding << /Type /Encoding /Differences [65 /A] >> "
+        "/FirstChar 65 /LastChar 65 /Widths [50] /Resources << >> >>",
+        streamObject("", "700 0 d0 0 0 100 100 re f"),
+    };
+}
+
+struct Probe {
+    int x, y;
+    const char* rgba;
+};
+
+struct PaintCase {
+    const char* name;
+    const char* content;
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const PaintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PaintTable : public BundleConfigTest, public ::testing::WithParamInterface<PaintCase> { };
+
+const char* kRed = "255 0 0 255";
+const char* kGreen = "0 255 0 255";
+const char* kBlue = "0 0 255 255";
+const char* kBlack = "0 0 0 255";
+const char* kWhite = "255 255 255 255";
+
+TEST_P(PaintTable, PaintsTheExpectedPixels)
+{
+    const PaintCase& c = GetParam();
+    MemoryPdf pdf(onePagePdf(c.content, "0 0 100 50", kResources, "", resourceObjects()));
+    ASSERT_NE(pdf.page(), nullptr);
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    for (const Probe& p : c.probes) {
+        EXPECT_EQ(r.at(p.x, p.y), p.rgba) << "at " << p.x << "," << p.y;
+    }
+}
+
+const PaintCase kPaintCases[] = {
+    {"EvenOddLeavesTheInnerRectangle",
+     "0 0 1 rg 10 10 40 30 re 20 20 20 10 re f*",
+     {{15, 35, kBlue}, {30, 25, kWhite}}},
+    {"NonZeroFillsTheInnerRectangle",
+     "0 0 1 rg 10 10 40 30 re 20 20 20 10 re f",
+     {{15, 35, kBlue}, {30, 25, kBlue}}},
+    {"ClipHoldsUntilRestore",
+     "q 0 0 20 50 re W n 1 0 0 rg 0 0 100 50 re f Q 0 0 1 rg 60 0 40 50 re f",
+     {{10, 25, kRed}, {40, 25, kWhite}, {80, 25, kBlue}}},
+    {"EvenOddClip",
+     "q 0 0 100 50 re 40 10 20 30 re W* n 0 1 0 rg 0 0 100 50 re f Q",
+     {{10, 25, kGreen}, {50, 25, kWhite}}},
+    {"DashesLeaveGaps",
+     "0 G 4 w [10 10] 0 d 0 25 m 100 25 l S",
+     {{5, 25, kBlack}, {15, 25, kWhite}, {25, 25, kBlack}}},
+    {"DashPhaseShiftsThePattern",
+     "0 G 4 w [10 10] 5 d 0 25 m 100 25 l S",
+     {{2, 25, kBlack}, {7, 25, kWhite}, {17, 25, kBlack}}},
+    {"ButtCapEndsAtTheEndPoint",
+     "0 G 10 w 0 J 20 25 m 80 25 l S",
+     {{17, 25, kWhite}, {22, 25, kBlack}}},
+    {"SquareCapReachesPastIt",
+     "0 G 10 w 2 J 20 25 m 80 25 l S",
+     {{17, 25, kBlack}, {13, 25, kWhite}}},
+    {"ConstantOpacityBlends", "/G0 gs 0 0 1 rg 0 0 100 50 re f", {{50, 25, "127 127 255 255"}}},
+    {"StencilMaskPaintsTheFillWhereZero",
+     "1 0 0 rg q 100 0 0 50 0 0 cm /M Do Q",
+     {{10, 25, kRed}, {90, 25, kWhite}}},
+    {"ColourKeyMasksTheMatchingPixel",
+     "q 100 0 0 50 0 0 cm /K Do Q",
+     {{10, 25, kRed}, {90, 25, kWhite}}},
+    {"SoftMaskedImage", "q 100 0 0 50 0 0 cm /S Do Q", {{10, 25, kBlack}, {90, 25, kWhite}}},
+    {"IndexedImage", "q 100 0 0 50 0 0 cm /I Do Q", {{10, 25, kRed}, {90, 25, kGreen}}},
+    {"AxialShadingRunsBetweenItsColours",
+     "/Sa sh",
+     // Pixel centres sit half a pixel inside the axis' ends.
+     {{0, 25, "254 0 1 255"}, {50, 25, "126 0 129 255"}, {99, 25, "1 0 254 255"}}},
+    {"TilingPatternRepeatsTheCell",
+     "/Pattern cs /T scn 0 0 100 50 re f",
+     {{2, 47, kBlack}, {7, 47, kWhite}, {52, 7, kBlack}, {57, 2, kWhite}}},
+    {"FormIsClippedToItsBox", "q 1 0 0 1 10 10 cm /Fm Do Q", {{15, 35, kBlue}, {35, 35, kWhite}}},
+    {"Type3GlyphIsDrawn",
+     "0 g BT /F3 10 Tf 20 20 Td (A) Tj ET",
+     {{25, 25, kBlack}, {35, 25, kWhite}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, PaintTable, ::testing::ValuesIn(kPaintCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,188 @@
+// OCR page buffers to and from leptonica images: byte orders, gray and RGB pixels, row
+// padding, resolution, and the buffers that are refused.
+#include <gtest/gtest.h>
+
+#include <leptonica/allheaders.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "imaging/render/QVOCRImageBuffer.h"
+
+namespace {
+
+struct PixelCase {
+    const char* name;
+    int bytesPerPixel;
+    int orientation;
+    std::vector<unsigned char> bytes; // one pixel
+    unsigned r, g, b, a;
+};
+
+void PrintTo(const PixelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PixelOrderTable : public ::testing::TestWithParam<PixelCase> { };
+
+TEST_P(PixelOrderTable, ReadsTheBytesInTheBufferOrder)
+{
+    const PixelCase& c = GetParam();
+    // Two rows of two pixels each, rows padded: the second pixel and row repeat the first.
+    const int rowBytes = 2 * c.bytesPerPixel + 3;
+    std::vector<unsigned char> data(size_t(rowBytes) * 2, 0xEE);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            std::memcpy(&data[size_t(y * rowBytes + x * c.bytesPerPixel)], c.bytes.data(),
+                        c.bytes.size());
+        }
+    }
+    QVOCRImageBuffer buffer;
+    buffer.pixels = data.data();
+    buffer.width = 2;
+    buffer.height = 2;
+    buffer.bytesPerPixel = c.bytesPerPixel;
+    buffer.bytesPerRow = rowBytes;
+    buffer.dpi = 300;
+    buffer.orientation = static_cast<QVOCRImageOrientation>(c.orientation);
+    Pix* pix = PixForImageBuffer(buffer);
+    ASSERT_NE(pix, nullptr);
+    EXPECT_EQ(pixGetXRes(pix), 300);
+    EXPECT_EQ(pixGetYRes(pix), 300);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            l_uint32 v = 0;
+            pixGetPixel(pix, x, y, &v);
+            if (c.bytesPerPixel == 1) {
+                EXPECT_EQ(pixGetDepth(pix), 8);
+                EXPECT_EQ(v, c.r);
+            } else {
+                EXPECT_EQ(pixGetDepth(pix), 32);
+                EXPECT_EQ(v >> 24, c.r);
+                EXPECT_EQ((v >> 16) & 0xFF, c.g);
+                EXPECT_EQ((v >> 8) & 0xFF, c.b);
+                EXPECT_EQ(v & 0xFF, c.a);
+            }
+        }
+    }
+    pixDestroy(&pix);
+}
+
+const PixelCase kPixelCases[] = {
+    {"RGBA", 4, 3, {10, 20, 30, 40}, 10, 20, 30, 40},
+    {"ARGB", 4, 4, {10, 20, 30, 40}, 20, 30, 40, 10},
+    {"PixWordAlphaUnused", 4, 5, {10, 20, 30, 40}, 40, 30, 20, 0},
+    {"OtherOrientationReadsAsRGBA", 4, 9, {10, 20, 30, 40}, 10, 20, 30, 40},
+    {"RGBGetsOpaqueAlpha", 3, 3, {10, 20, 30}, 10, 20, 30, 255},
+    {"Gray", 1, 3, {77}, 77, 0, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, PixelOrderTable, ::testing::ValuesIn(kPixelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    bool pixels;
+    int width, height, bytesPerPixel, bytesPerRow;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedBufferTable : public ::testing::TestWithParam<RefusedCase> { };
+
+TEST_P(RefusedBufferTable, GivesNoImage)
+{
+    const RefusedCase& c = GetParam();
+    unsigned char data[64] = {};
+    QVOCRImageBuffer buffer;
+    buffer.pixels = c.pixels ? data : nullptr;
+    buffer.width = c.width;
+    buffer.height = c.height;
+    buffer.bytesPerPixel = c.bytesPerPixel;
+    buffer.bytesPerRow = c.bytesPerRow;
+    EXPECT_EQ(PixForImageBuffer(buffer), nullptr);
+}
+
+const RefusedCase kRefusedCases[] = {
+    {"NoPixels", false, 2, 2, 4, 8},
+    {"ZeroWidth", true, 0, 2, 4, 8},
+    {"NegativeHeight", true, 2, -1, 4, 8},
+    // Rows shorter than their pixels would be read past their end.
+    {"RowsShorterThanPixels", true, 4, 2, 4, 15},
+    {"TwoBytesPerPixel", true, 2, 2, 2, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, RefusedBufferTable, ::testing::ValuesIn(kRefusedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImageBufferFromPixTest, NullImageGivesTheEmptyBuffer)
+{
+    const QVOCRImageBuffer buffer = imageBufferFromPix(nullptr);
+    EXPECT_EQ(buffer.pixels, nullptr);
+    EXPECT_EQ(buffer.width, 0);
+    EXPECT_EQ(buffer.height, 0);
+    EXPECT_EQ(buffer.bytesPerPixel, 0);
+    EXPECT_EQ(buffer.bytesPerRow, 0);
+    EXPECT_EQ(buffer.dpi, 0);
+    EXPECT_EQ(buffer.orientation, QVOCRImageOrientationRGBA);
+}
+
+TEST(ImageBufferFromPixTest, GrayImageComesBackAsWordsWithTheGrayRepeated)
+{
+    Pix* gray = pixCreate(3, 2, 8);
+    pixSetPixel(gray, 0, 0, 12);
+    pixSetPixel(gray, 2, 1, 200);
+    pixSetResolution(gray, 150, 150);
+    QVOCRImageBuffer buffer = imageBufferFromPix(gray);
+    pixDestroy(&gray);
+    ASSERT_NE(buffer.pixels, nullptr);
+    EXPECT_EQ(buffer.width, 3);
+    EXPECT_EQ(buffer.height, 2);
+    EXPECT_EQ(buffer.bytesPerPixel, 4);
+    EXPECT_EQ(buffer.bytesPerRow, 12);
+    EXPECT_EQ(buffer.dpi, 150);
+    EXPECT_EQ(buffer.orientation, QVOCRImageOrientationPixWord);
+    // Orientation 5: alpha, blue, green, red in memory.
+    const unsigned char* first = buffer.pixels;
+    EXPECT_EQ(first[1], 12);
+    EXPECT_EQ(first[2], 12);
+    EXPECT_EQ(first[3], 12);
+    const unsigned char* last = buffer.pixels + 12 + 8;
+    EXPECT_EQ(last[1], 200);
+    EXPECT_EQ(last[2], 200);
+    EXPECT_EQ(last[3], 200);
+    std::free(buffer.pixels);
+}
+
+TEST(ImageBufferFromPixTest, RoundTripKeepsEveryPixel)
+{
+    Pix* pix = pixCreate(5, 4, 32);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            pixSetPixel(pix, x, y, (l_uint32(x * 40) << 24) | (l_uint32(y * 60) << 16) | 0x7F00);
+        }
+    }
+    QVOCRImageBuffer buffer = imageBufferFromPix(pix);
+    Pix* back = PixForImageBuffer(buffer);
+    ASSERT_NE(back, nullptr);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            l_uint32 a = 0, b = 0;
+            pixGetPixel(pix, x, y, &a);
+            pixGetPixel(back, x, y, &b);
+            // The word order carries no alpha back.
+            EXPECT_EQ(a & 0xFFFFFF00u, b & 0xFFFFFF00u) << x << "," << y;
+        }
+    }
+    pixDestroy(&back);
+    pixDestroy(&pix);
+    std::free(buffer.pixels);
+}
+
+} // namespace
