@@ -1,0 +1,68 @@
+#pragma once
+// The page-image output: every requested page rendered into one image file (JPEG, PNG, BMP, GIF,
+// TIFF, TGA or JPEG 2000) in the destination folder, "<prefix>_P<ordinal>.<FORMAT>", optionally
+// packed into one zip archive at the end. Format, resolution, quality, name prefix and zip choice
+// come from the request's image options; the output-format code only chose this exporter.
+//
+// Threads: convertPDFPage runs on up to 16 page workers at once, each with its own page and its
+// own file name (distinct ordinals); they share only the destination folder and the list of
+// files written, guarded by one mutex. convertPDFBegin and convertPDFEnd run on the conversion
+// thread.
+//
+// Outcome of a run:
+// - A failed page logs why and fails alone; the run goes on.
+// - A run that wrote no image at all (a resolution of 0, every page failed) fails with a message.
+// - A cancelled or failed run removes the images it wrote (and the folder, when it made it): no
+//   partial output stays behind.
+// - With zipping, the folder is deleted only once the archive is written; a failed archive keeps
+//   the images in the folder at the destination and fails the run with a message.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "converter/base/QVPDFExporter.h"
+#include "foundation/images/QVImageFileWriter.h"
+
+class QVImagePDFExporter : public QVPDFExporter {
+public:
+    QVImagePDFExporter() = default;
+    ~QVImagePDFExporter() override = default;
+
+    // 0: this format merges nothing, so progress always reports 0 merged pages.
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
+    // True: nothing to merge.
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
+    // Keeps the format and destination (both required); notes whether the folder exists yet.
+    void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
+    // Renders and writes one page; true when its image file is complete.
+    bool convertPDFPage(Page* page, int pageIndex, int ordinal, int pageCount,
+                        std::atomic<bool>* cancelFlag, bool isOnlyText) override;
+    // Packs the folder when asked (zipOutput); 0 when the output stands.
+    int convertPDFEnd(QVPDFInfo* info) override;
+    int convertPDFAllPages() override;
+    void convertPDFCancel() override;
+    const char* endFailureMessage() override;
+
+    // The image format of formatIndex, as the options name it: 0 JPEG, 1 PNG, 2 BMP, 3 GIF,
+    // 4 TIFF, 5 TGA, 6 JP2; any other index is JPEG. *extension receives the format's name,
+    // which is also the file extension ("JPEG", "PNG", ...); static text.
+    static QVImageFileType FormatForIndex(int formatIndex, const char** extension);
+    // The quality handed to the writer: `quality` when above 0 (at most 1), else 1.
+    static float WriterQuality(float quality);
+    // "<folder>/<prefix>_P<ordinal, 5 digits>.<extension>".
+    static std::string PageImagePath(const char* folder, const char* prefix, int ordinal,
+                                     const char* extension);
+
+private:
+    bool isCancelled() const;
+    // Deletes the images this run wrote and the folder when the run made it and it is empty.
+    void removeWrittenImages();
+    int fail(const char* message);
+
+    std::mutex mutex_;
+    std::vector<std::string> written_; // guarded by mutex_
+    bool folderExisted_ = false;
+    std::string endMessage_;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// The three helpers on the page-image road: render one page into an RGBA bitmap at a requested
+// resolution, map one rectangle onto another, and write a bitmap as an image file of a given
+// type with a resolution and a JPEG quality.
+//
+// The page is the one the calling worker already holds open (its own document), drawn by the
+// engine's page renderer, anti-aliased, on opaque white. The helpers keep no state; page workers
+// call them at the same time, each with its own page.
+#include <cstdint>
+
+#include "foundation/images/QVImageFileWriter.h"
+
+class Page;
+
+// A rectangle in double precision: origin and size, in the space named at each use.
+struct QVPDFRect {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// An affine map (x, y) -> (a x + c y + tx, b x + d y + ty) in double precision.
+struct QVPDFAffineTransform {
+    double a = 1;
+    double b = 0;
+    double c = 0;
+    double d = 1;
+    double tx = 0;
+    double ty = 0;
+};
+
+// A rendered page: R,G,B,A bytes (alpha straight, every pixel opaque), top row first, packed rows
+// of 4 × width bytes. Owns its pixels (C heap); released with QVPDFReleasePageBitmap.
+struct QVPDFPageBitmap {
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int64_t stride = 0;
+};
+
+// The transform that maps `source` onto `destination`: p -> (p − source origin) × scale +
+// destination origin, scale = destination size / source size per axis.
+QVPDFAffineTransform CGAffineTransformFromRect(const QVPDFRect& source,
+                                               const QVPDFRect& destination);
+
+// Pixel size of the page's crop box turned by its rotation and scaled by dpi / 72, each side
+// truncated toward zero. The page road always asks for equal resolutions: the horizontal one
+// is used for both sides. False (sizes 0) for a null or broken page, a resolution that is not
+// positive, a side that truncates to 0, or a size beyond the image limits.
+bool QVPDFPageImagePixelSize(Page* page, QVImageResolution dpi, int* width, int* height);
+
+// Renders the page (crop box, rotated as the page says, filling the whole bitmap) at `dpi` on
+// opaque white, anti-aliased. Ownership: a new bitmap the caller releases with
+// QVPDFReleasePageBitmap; null when the page is null or not ok, the pixel size is 0 or beyond
+// the image limits, or the bitmap cannot be made.
+QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi);
+void QVPDFReleasePageBitmap(QVPDFPageBitmap* bitmap);
+
+// Writes the bitmap (borrowed) to `path` as `type` with `dpi` stored in the file (JPEG 2000
+// stores none) and `quality` (JPEG only, 0..1). A null bitmap or path writes "Couldn't create
+// image destination!\n" to standard error and answers false; a failed encoding or write writes
+// "Couldn't write image to file!\n" and answers false. A failure leaves no file at `path`.
+bool QVPDFExportCGImageToFileWithDestination_QVLib(const QVPDFPageBitmap* image, const char* path,
+                                                   QVImageResolution dpi, QVImageFileType type,
+                                                   float quality);

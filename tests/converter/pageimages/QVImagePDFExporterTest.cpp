@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "converter/api/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverterDelegate.h"
+#include "converter/base/QVPDFOptions.h"
+#include "converter/pageimages/QVImagePDFExporter.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "tests/converter/pageimages/PageImageTestSupport.h"
+
+using namespace pageimagetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EndListener : public QVPDF2AllConverterDelegate {
+public:
+    void didStartConversion(QVPDF2AllConverter*, bool, char*) override { }
+    void didEndConversion(QVPDF2AllConverter*, bool ok, char* message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ends++;
+        endOk = ok;
+        endMessage = message != nullptr ? message : "";
+    }
+    void didEndPageIndex(QVPDF2AllConverter*, int, int, bool ok, char*) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        (ok ? pagesOk : pagesFailed)++;
+    }
+    void willSaveDoc(QVPDF2AllConverter*) override { }
+    void catchException(QVPDF2AllConverter*, void*) override { }
+
+    std::mutex mutex;
+    int ends = 0;
+    bool endOk = false;
+    std::string endMessage;
+    int pagesOk = 0;
+    int pagesFailed = 0;
+};
+
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class PageImageExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<PageSpec> pages;
+        for (int i = 1; i <= 10; ++i) {
+            // Page i draws a black box i points wide, so pages can be told apart.
+            pages.push_back(
+                {"0 0 120 80", "", 0, "0 0 0 rg 0 0 " + std::to_string(i * 10) + " 80 re f"});
+        }
+        pdf = writePdf(dir.file("doc.pdf"), pages);
+        options.imageOptions->dpi = 72;
+        options.imageOptions->formatIndex = 1;
+        options.threadCount = 2;
+    }
+
+    // A synchronous conversion; the listener has its one end event when this returns.
+    bool convert(const char* code, const std::string& destination, std::vector<int> pages)
+    {
+        QVPDF2AllConverter converter(&listener);
+        const bool started =
+            converter.convertPDFItem(pdf.c_str(), nullptr, pages.data(), int(pages.size()), code,
+                                     destination.c_str(), &options, false);
+        written = converter.outputPath() != nullptr ? converter.outputPath() : "";
+        return started;
+    }
+
+    testsupport::TempFolder dir{"vc-pageimg"};
+    std::string pdf;
+    QVPDFOptions options;
+    EndListener listener;
+    std::string written;
+};
+
+TEST_F(PageImageExport, PagesAreNamedByTheirOrdinal)
+{
+    const std::string out = dir.file("out");
+    ASSERT_TRUE(convert("png", out, {5, 9}));
+    EXPECT_TRUE(listener.endOk) << listener.endMessage;
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+    // Page 5 draws 50 points of ink, page 9 draws 90: the first image is page 5.
+    const std::string first = decodedPixels(out + "/IMG_P00001.PNG", "gray");
+    ASSERT_EQ(first.size(), size_t(120) * 80);
+    EXPECT_EQ(static_cast<unsigned char>(first[45]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(first[55]), 255);
+    const testsupport::RunResult info =
+        testsupport::runProgram({"identify", "-format", "%w %h", out + "/IMG_P00002.PNG"});
+    EXPECT_EQ(info.out, "120 80");
+}
+
+TEST_F(PageImageExport, TheOptionsChooseTheFormatAndPrefixWhateverTheCode)
+{
+    const struct {
+        const char* code;
+        int formatIndex;
+        const char* prefix;
+        const char* fileName;
+        const char* fileSays;
+    } cases[] = {
+        {"png", 0, "IMG", "IMG_P00001.JPEG", "JPEG image data"},
+        {"image", 2, "IMG", "IMG_P00001.BMP", "PC bitmap"},
+        {"jpg", 3, "Page", "Page_P00001.GIF", "GIF image data"},
+        {"tif", 4, "IMG", "IMG_P00001.TIFF", "TIFF image data"},
+        {"tga", 5, "IMG", "IMG_P00001.TGA", "Targa image data"},
+        {"jp2", 6, "IMG", "IMG_P00001.JP2", "JPEG 2000"},
+        {"gif", 9, "IMG", "IMG_P00001.JPEG", "JPEG image data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string out = dir.file(std::string("f-") + c.code);
+        options.imageOptions->formatIndex = c.formatIndex;
+        qv_safe_strncpy(options.imageOptions->namePrefix, sizeof options.imageOptions->namePrefix,
+                        c.prefix, strlen(c.prefix));
+        ASSERT_TRUE(convert(c.code, out, {1}));
+        EXPECT_TRUE(listener.endOk) << listener.endMessage;
+        const testsupport::RunResult kind =
+            testsupport::runProgram({"file", "-b", out + "/" + c.fileName});
+        EXPECT_NE(kind.out.find(c.fileSays), std::string::npos) << kind.out;
+    }
+}
+
+TEST_F(PageImageExport, FormatIndexAndQualityRules)
+{
+    const struct {
+        int index;
+        const char* extension;
+        QVImageFileType type;
+    } formats[] = {
+        {0, "JPEG", QVImageFileType::JPEG},    {1, "PNG", QVImageFileType::PNG},
+        {2, "BMP", QVImageFileType::BMP},      {3, "GIF", QVImageFileType::GIF},
+        {4, "TIFF", QVImageFileType::TIFF},    {5, "TGA", QVImageFileType::TGA},
+        {6, "JP2", QVImageFileType::JPEG2000}, {9, "JPEG", QVImageFileType::JPEG},
+        {-1, "JPEG", QVImageFileType::JPEG},
+    };
+    for (const auto& f : formats) {
+        const char* extension = nullptr;
+        EXPECT_EQ(QVImagePDFExporter::FormatForIndex(f.index, &extension), f.type) << f.index;
+        EXPECT_STREQ(extension, f.extension);
+    }
+    const struct {
+        float given;
+        float used;
+    } qualities[] = {{0.0f, 1.0f}, {-1.0f, 1.0f}, {1.7f, 1.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}};
+    for (const auto& q : qualities) {
+        EXPECT_EQ(QVImagePDFExporter::WriterQuality(q.given), q.used) << q.given;
+    }
+    EXPECT_EQ(QVImagePDFExporter::PageImagePath("/a/b", "IMG", 12, "PNG"), "/a/b/IMG_P00012.PNG");
+}
+
+TEST_F(PageImageExport, JpegQualityReachesTheFile)
+{
+    const struct {
+        float quality;
+        const char* identifySays;
+    } cases[] = {{0.0f, "100"}, {-1.0f, "100"}, {1.7f, "100"}, {0.5f, "50"}};
+    options.imageOptions->formatIndex = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.quality);
+        const std::string out = dir.file("q" + std::to_string(c.quality));
+        options.imageOptions->quality = c.quality;
+        ASSERT_TRUE(convert("jpeg", out, {3}));
+        const testsupport::RunResult r =
+            testsupport::runProgram({"identify", "-format", "%Q %x", out + "/IMG_P00001.JPEG"});
+        EXPECT_EQ(r.out, std::string(c.identifySays) + " 72");
+    }
+}
+
+TEST_F(PageImageExport, ARunThatWroteNoImageFails)
+{
+    // A resolution of 0 fails every page; the same page twice still writes two files.
+    options.imageOptions->dpi = 0;
+    const std::string out = dir.file("none");
+    ASSERT_TRUE(convert("png", out, {1, 2}));
+    EXPECT_FALSE(listener.endOk);
+    EXPECT_EQ(listener.endMessage, "No page image could be written.");
+    EXPECT_FALSE(fs::exists(out));
+
+    options.imageOptions->dpi = 36;
+    const std::string twice = dir.file("twice");
+    ASSERT_TRUE(convert("png", twice, {2, 2, 99}));
+    EXPECT_TRUE(listener.endOk) << listener.endMessage;
+    EXPECT_EQ(namesIn(twice), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+}
+
+TEST_F(PageImageExport, ZipPacksEveryImageIntoOneArchiveAndLeavesNoFolder)
+{
+    options.imageOptions->zipOutput = 1;
+    const std::string out = dir.file("pages");
+    ASSERT_TRUE(convert("png", out, {1, 2, 3}));
+    EXPECT_TRUE(listener.endOk) << listener.endMessage;
+    EXPECT_EQ(written, out + ".zip");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "pages.zip"}));
+    const testsupport::RunResult test = testsupport::runProgram({"unzip", "-t", out + ".zip"});
+    EXPECT_EQ(test.status, 0) << test.out;
+    const testsupport::RunResult list = testsupport::runProgram({"unzip", "-Z1", out + ".zip"});
+    std::set<std::string> entries;
+    for (size_t start = 0, end; (end = list.out.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        entries.insert(list.out.substr(start, end - start));
+    }
+    EXPECT_EQ(entries,
+              (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG", "IMG_P00003.PNG"}));
+}
+
+TEST_F(PageImageExport, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
+{
+    options.imageOptions->zipOutput = 1;
+    const std::string out = dir.file("pages");
+    // The converter chooses pages.zip for the folder; the folder cannot go aside (a folder of
+    // that name exists) and the archive beside it cannot replace the folder in its way.
+    for (const std::string& blocker : {out + ".zip.deleted", out + ".zip.zip"}) {
+        fs::create_directories(blocker + "/keep");
+    }
+    ASSERT_TRUE(convert("png", out, {1, 2}));
+    EXPECT_FALSE(listener.endOk);
+    EXPECT_NE(listener.endMessage.find("could not be packed"), std::string::npos)
+        << listener.endMessage;
+    EXPECT_EQ(namesIn(out + ".zip"), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+    EXPECT_EQ(namesIn(out + ".zip.zip"), (std::set<std::string>{"keep"}));
+}
+
+// Driven by hand: the pages of a run that is cancelled (or fails) before its end are removed,
+// and the folder too when the run made it; files that were there before stay.
+TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
+{
+    for (bool folderExisted : {false, true}) {
+        SCOPED_TRACE(folderExisted);
+        const std::string out = dir.file(folderExisted ? "existing" : "fresh");
+        if (folderExisted) {
+            fs::create_directories(out);
+            testsupport::writeFile(out + "/mine.txt", "kept");
+        }
+        QVAutoReleasePoolScope pool;
+        QVImagePDFExporter exporter;
+        exporter.options = &options;
+        std::atomic<bool> cancel{false};
+        exporter.cancelFlag = &cancel;
+        QVString* format = new QVString("png");
+        QVString* destination = new QVString("%s", out.c_str());
+        exporter.convertPDFBegin(format, destination, 2);
+        format->release();
+        destination->release();
+        {
+            OpenPage page(pdf, 1);
+            ASSERT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 2, &cancel, false));
+        }
+        EXPECT_TRUE(fs::exists(out + "/IMG_P00001.PNG"));
+        cancel = true;
+        {
+            OpenPage page(pdf, 2);
+            EXPECT_FALSE(exporter.convertPDFPage(page.page(), 2, 2, 2, &cancel, false));
+        }
+        EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
+        if (folderExisted) {
+            EXPECT_EQ(namesIn(out), (std::set<std::string>{"mine.txt"}));
+        } else {
+            EXPECT_FALSE(fs::exists(out));
+        }
+    }
+}
+
+TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
+{
+    QVAutoReleasePoolScope pool;
+    QVImagePDFExporter exporter;
+    exporter.options = &options;
+    std::atomic<bool> cancel{false};
+    QVString* format = new QVString("png");
+    QVString* destination = new QVString("%s", dir.file("skip").c_str());
+    exporter.convertPDFBegin(format, destination, 1);
+    format->release();
+    destination->release();
+    OpenPage page(pdf, 1);
+    // Text only: nothing to render, the page still succeeds.
+    EXPECT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, true));
+    EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, &cancel, false));
+    EXPECT_FALSE(fs::exists(dir.file("skip")));
+    EXPECT_EQ(exporter.getMergePagesCount(), 0);
+    EXPECT_TRUE(exporter.mergeDocumentPageTempFileInOrderIfReady());
+}
+
+} // namespace
