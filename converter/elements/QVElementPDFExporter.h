@@ -1,0 +1,66 @@
+#pragma once
+// The "elements" output: every requested page's image XObjects extracted as image files
+// ("3-Im1.jpeg", "5-Im7-Masked.png") into the destination folder, optionally packed into one zip
+// archive at the end. Quality and zip choice come from the request's element options.
+//
+// Files are extracted into a private work folder of the conversion (mode 0700 under $TMPDIR,
+// one fresh sub-folder per page call) and moved into the destination without ever replacing a
+// file there: the same page requested twice fails the second time, and the run goes on. The work
+// folder is removed at the end, also after a cancel.
+//
+// Threads: convertPDFPage runs on up to 16 page workers at once; they share the destination
+// folder and the list of files moved, guarded by one mutex. convertPDFBegin and convertPDFEnd
+// run on the conversion thread.
+//
+// Outcome of a run: a page without images succeeds and writes nothing (the folder is still
+// made); a cancelled or failed run removes the files it moved (and the folder, when it made it
+// and it is empty); a failed archive keeps the images at the destination and fails the run with
+// a message.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "converter/base/QVPDFExporter.h"
+
+class QVElementPDFExporter : public QVPDFExporter {
+public:
+    QVElementPDFExporter() = default;
+    // Removes the work folder if the end was never reached.
+    ~QVElementPDFExporter() override;
+
+    // 0: this format merges nothing, so progress always reports 0 merged pages.
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
+    // Keeps the format and destination (both required) and makes the private work folder.
+    void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
+    // Extracts one page's images; true unless the page could not be read or a file could not
+    // be moved into the destination.
+    bool convertPDFPage(Page* page, int pageIndex, int ordinal, int pageCount,
+                        std::atomic<bool>* cancelFlag, bool isOnlyText) override;
+    // Removes the work folder and packs the destination when asked (zipOutput); 0 when the
+    // output stands.
+    int convertPDFEnd(QVPDFInfo* info) override;
+    int convertPDFAllPages() override;
+    void convertPDFCancel() override;
+    const char* endFailureMessage() override;
+
+    // Moves from to to without replacing anything at to, also across file systems; false (and
+    // errno set) when to exists or the move failed, from then stays.
+    static bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+    // The private work folder of the running conversion; empty outside one. For tests.
+    std::string workFolder() const;
+
+private:
+    bool isCancelled() const;
+    void removeWorkFolder();
+    void removeMovedFiles();
+    int fail(const std::string& message);
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> moved_; // guarded by mutex_
+    std::string workFolder_;         // guarded by mutex_
+    bool folderExisted_ = false;
+    std::string endMessage_;
+};

@@ -1,0 +1,189 @@
+// The whole images-to-PDF conversion over the writer: defaults, page size, date, the pages in
+// order and the file written under a temporary name beside the output.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/imagestopdf/QVJpeg2PDF.h"
+#include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
+#include "converter/imagestopdf/QVJpeg2PDFText.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+
+namespace {
+
+// The failure texts go into a buffer of this size given by the caller.
+constexpr size_t kErrorInfoSize = 1024;
+// Attempts at a free temporary name before the output is given up.
+constexpr int kTemporaryNameAttempts = 64;
+
+void setError(char* errorInfo, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void setError(char* errorInfo, const char* format, ...)
+{
+    if (!errorInfo) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    vsnprintf(errorInfo, kErrorInfoSize, format, args);
+    va_end(args);
+}
+
+// The given author, else the user running the conversion.
+std::string defaultAuthor(const char* author)
+{
+    if (author && *author) {
+        return author;
+    }
+    for (const char* name : {"SUDO_USER", "USER", "USERNAME", "LOGNAME"}) {
+        const char* value = getenv(name);
+        if (value && *value) {
+            return value;
+        }
+    }
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name) {
+        return found->pw_name;
+    }
+    return "";
+}
+
+// A new file beside path, under a hidden name of its own, open for writing; its name goes to
+// *temporary. Null when none can be made.
+FILE* createTemporaryBeside(const std::string& path, std::string* temporary)
+{
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        char suffix[40];
+        snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
+        const std::string candidate = QVFileManagerHiddenSiblingPath(path, suffix);
+        if (candidate.empty()) {
+            return nullptr;
+        }
+        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return nullptr;
+        }
+        FILE* file = fdopen(fd, "wb");
+        if (!file) {
+            close(fd);
+            unlink(candidate.c_str());
+            return nullptr;
+        }
+        *temporary = candidate;
+        return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPath,
+                      bool paperSizeAuto, double pageWidth, double pageHeight, double pageMargins,
+                      QVPageOrientation orientation, QVScaleMethod scaleMethod, bool cropWidth,
+                      bool cropHeight, const char* title, const char* author, const char* keywords,
+                      const char* subject, const char* creator, const int64_t* cancel,
+                      char* errorInfo)
+{
+    if (!files || count < 1) {
+        setError(errorInfo, "error, no input file");
+        return 0;
+    }
+    if (!outputPath || !*outputPath) {
+        setError(errorInfo, "error, no output file");
+        return 0;
+    }
+    std::vector<std::string> paths;
+    std::vector<const char*> pathPointers;
+    paths.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        paths.emplace_back(files[i] ? files[i] : "");
+    }
+    for (const std::string& path : paths) {
+        pathPointers.push_back(path.c_str());
+    }
+    const std::string output = outputPath;
+    const std::string titleText = title ? title : "";
+    const std::string keywordsText = keywords ? keywords : "";
+    const std::string subjectText = subject ? subject : "Generated from images";
+    const std::string creatorText = creator ? creator : "Snapfolio by Quenbrook";
+    const std::string authorText = defaultAuthor(author);
+
+    if (paperSizeAuto) {
+        const bool keepOrientation = orientation == 1 || orientation == 2;
+        if (findImagesMaximumDimension(pathPointers.data(), count, keepOrientation, &pageWidth,
+                                       &pageHeight) != 0) {
+            setError(errorInfo, "Find Maximum Dimensions error.");
+            return 0;
+        }
+    }
+    std::string date;
+    if (!QVJpeg2PDFCurrentDate(&date)) {
+        setError(errorInfo, "strftime failed");
+        return 0;
+    }
+
+    QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(pageWidth, pageHeight, pageMargins);
+    // Pages go to the temporary file as they are added: memory does not grow with the count,
+    // and the output itself is only replaced by a complete file.
+    std::string temporary;
+    FILE* file = createTemporaryBeside(output, &temporary);
+    if (!file) {
+        setError(errorInfo, "Can't create file '%s'. Aborted.", output.c_str());
+        QVJpeg2PDF_FreeDocument(document);
+        return 0;
+    }
+    auto fail = [&] {
+        QVJpeg2PDF_FreeDocument(document);
+        fclose(file);
+        unlink(temporary.c_str());
+        return 0;
+    };
+    QVJpeg2PDF_StreamTo(document, file);
+
+    for (int i = 0; i < count; ++i) {
+        if (cancel && *cancel != 0) {
+            setError(errorInfo, "Error, We need cancel (%d / %d)....", i, count);
+            return fail();
+        }
+        struct stat st;
+        if (stat(pathPointers[size_t(i)], &st) != 0) {
+            setError(errorInfo, "The image is not exist: %s", pathPointers[size_t(i)]);
+            return fail();
+        }
+        if (QVJpeg2PDF_insertImageFile(pathPointers[size_t(i)], st.st_size, document, orientation,
+                                       scaleMethod, cropHeight, cropWidth) != 0) {
+            setError(errorInfo, "Failed to insert image: %s", pathPointers[size_t(i)]);
+            return fail();
+        }
+    }
+    QVJpeg2PDF_EndDocument(document, date.c_str(), titleText.c_str(), authorText.c_str(),
+                           keywordsText.c_str(), subjectText.c_str(), creatorText.c_str());
+    bool written = QVJpeg2PDF_GetFinalDocumentAndCleanup(document, file) == 0;
+    written = fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), output.c_str()) != 0) {
+        unlink(temporary.c_str());
+        setError(errorInfo, "Can't write file '%s'. Aborted.", output.c_str());
+        if (QVLogIsEnabled()) {
+            QVLog("QVJpeg2PDFConvert: writing %s failed", output.c_str());
+        }
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,347 @@
+// The elements output through the engine's wrapper: the file of each image XObject, its pixels
+// and alpha, names made safe, sizes and pixels against pdfimages, a page requested twice, the
+// zip archive, and nothing left in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFOptions.h"
+#include "converter/elements/QVElementImageExtractor.h"
+#include "converter/elements/QVElementPDFExporter.h"
+#include "foundation/images/QVAggImage.h"
+#include "foundation/text/QVString.h"
+#include "platform/mainqueue/QVMainQueue.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::ScopedEnvironment;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+const std::string kFixture = std::string(VC_FIXTURES_DIR) + "/elements/images.pdf";
+
+struct Outcome {
+    bool ok = false;
+    std::string message;
+    int failedPages = 0;
+};
+
+// Converts the pages into destination, on the calling thread, and waits for the end.
+Outcome convert(const std::vector<int>& pages, const std::string& destination, int zip = 0,
+                float quality = 1.0f)
+{
+    QVMainQueue queue;
+    QVPDFOptions options;
+    options.threadCount = 2;
+    options.elementOptions->quality = quality;
+    options.elementOptions->zipOutput = zip;
+    Outcome run;
+    bool done = false;
+    QVPDF2AllConverterWrapper wrapper(&queue);
+    wrapper.convertPDFAtPath(
+        kFixture, std::nullopt, pages, "elements", destination, &options, true, nullptr,
+        [&](long, long, bool ok, const std::string&) { run.failedPages += ok ? 0 : 1; }, nullptr,
+        [&](bool ok, const std::string& message) {
+            done = true;
+            run.ok = ok;
+            run.message = message;
+        });
+    EXPECT_TRUE(queue.runUntil([&] { return done; }, std::chrono::seconds(60)));
+    return run;
+}
+
+std::vector<std::string> entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An image file's pixels as R, G, B, A.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgba;
+    const unsigned char* at(int x, int y) const { return &rgba[size_t((y * width + x) * 4)]; }
+};
+
+Pixels load(const std::string& path)
+{
+    Pixels p;
+    agg::rendering_buffer buffer;
+    if (!agg_load_image_rgba32(path.c_str(), buffer, 0)) {
+        ADD_FAILURE() << "cannot load " << path;
+        return p;
+    }
+    p.width = int(buffer.width());
+    p.height = int(buffer.height());
+    for (int y = 0; y < p.height; ++y) {
+        p.rgba.insert(p.rgba.end(), buffer.row_ptr(y), buffer.row_ptr(y) + p.width * 4);
+    }
+    free(buffer.buf());
+    return p;
+}
+
+std::string rgbaText(const unsigned char* px)
+{
+    return std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]) + "," +
+           std::to_string(px[3]);
+}
+
+std::string signature(const std::string& path, size_t bytes)
+{
+    return readFile(path).substr(0, bytes);
+}
+
+} // namespace
+
+TEST(QVElementPDFExporter, EveryPageImageBecomesAFileWithItsPixels)
+{
+    TempFolder dir;
+    const std::string tmp = dir / "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+    const std::string out = dir / "elements";
+    const Outcome run = convert({1, 2, 3, 4, 5, 6, 7, 8}, out);
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(run.failedPages, 0);
+    EXPECT_TRUE(entries(tmp).empty()) << "the run's private folder is gone";
+
+    const std::vector<std::string> expected = {
+        "2-Key-Masked.png", "3-Im1.jpeg", "3-Im2.png",          "4-Bit.png",  "4-Icc.png",
+        "4-Idx.png",        "4-Sep.png",  "5-Im7-Masked.png",   "6-Im_1.png", "6-Im_1_2.png",
+        "6-__.png",         "7-Inh.png",  "8-Key16-Masked.png", "8-Short.png"};
+    std::vector<std::string> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(entries(out), sorted);
+
+    // Content matches the extension.
+    EXPECT_EQ(signature(out + "/3-Im1.jpeg", 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(signature(out + "/3-Im2.png", 4), "\x89PNG");
+
+    struct Case {
+        const char* file;
+        int width, height;
+        int x, y;
+        const char* rgba;
+    };
+    const Case cases[] = {
+        {"2-Key-Masked.png", 8, 6, 0, 0, "0,0,0,0"},        // keyed out
+        {"2-Key-Masked.png", 8, 6, 7, 1, "180,30,200,255"}, // kept
+        {"3-Im2.png", 8, 6, 5, 2, "140,60,200,255"},
+        {"4-Idx.png", 4, 2, 0, 0, "255,0,0,255"},
+        {"4-Idx.png", 4, 2, 2, 0, "0,0,255,255"},
+        {"4-Idx.png", 4, 2, 0, 1, "255,255,255,255"},
+        {"4-Icc.png", 4, 1, 1, 0, "85,85,85,255"},    // one gray component
+        {"4-Sep.png", 2, 1, 0, 0, "255,255,255,255"}, // no tint: white
+        {"4-Sep.png", 2, 1, 1, 0, "255,0,0,255"},     // full tint: red
+        {"4-Bit.png", 8, 1, 0, 0, "0,0,0,255"},       // Decode [1 0]: set bits are black
+        {"4-Bit.png", 8, 1, 7, 0, "255,255,255,255"},
+        {"5-Im7-Masked.png", 8, 6, 5, 2, "140,60,200,160"}, // the soft mask as alpha
+        {"5-Im7-Masked.png", 8, 6, 0, 0, "0,0,0,0"},
+        {"6-Im_1.png", 2, 2, 0, 0, "60,60,60,255"},
+        {"6-Im_1_2.png", 2, 2, 0, 0, "120,120,120,255"},
+        {"6-__.png", 2, 2, 0, 0, "180,180,180,255"},
+        {"7-Inh.png", 2, 1, 1, 0, "0,255,0,255"},        // palette named in the page tree
+        {"8-Key16-Masked.png", 2, 1, 0, 0, "1,0,0,0"},   // 300 lies in 256..511
+        {"8-Key16-Masked.png", 2, 1, 1, 0, "2,0,0,255"}, // 600 does not
+        {"8-Short.png", 4, 1, 3, 0, "0,255,0,255"},      // past the short palette: its last colour
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.x) + "," +
+                     std::to_string(c.y));
+        const Pixels p = load(out + "/" + c.file);
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        EXPECT_EQ(rgbaText(p.at(c.x, c.y)), c.rgba);
+    }
+}
+
+TEST(QVElementPDFExporter, SizesAndPixelsAgreeWithPdfimages)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    ASSERT_TRUE(convert({2, 3, 5, 6}, out).ok);
+    const auto extracted =
+        runProgram({"pdfimages", "-png", "-f", "2", "-l", "6", kFixture, dir / "ref"});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    // pdfimages numbers images in drawing order; a soft mask follows its image.
+    struct Pair {
+        const char* ours;
+        const char* theirs;
+        double meanLimit; // 0: every R, G, B sample equal
+    };
+    const Pair pairs[] = {
+        {"2-Key-Masked.png", "ref-000.png", 0}, {"3-Im1.jpeg", "ref-001.png", 3},
+        {"3-Im2.png", "ref-002.png", 0},        {"5-Im7-Masked.png", "ref-006.png", 0},
+        {"6-Im_1.png", "ref-008.png", 0},       {"6-Im_1_2.png", "ref-009.png", 0},
+        {"6-__.png", "ref-010.png", 0},
+    };
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.ours);
+        const Pixels ours = load(out + "/" + pair.ours);
+        const Pixels theirs = load(dir / pair.theirs);
+        ASSERT_EQ(ours.width, theirs.width);
+        ASSERT_EQ(ours.height, theirs.height);
+        double sum = 0;
+        int differing = 0;
+        for (int y = 0; y < ours.height; ++y) {
+            for (int x = 0; x < ours.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(ours.at(x, y)[c] - theirs.at(x, y)[c]);
+                    sum += d;
+                    differing += d != 0;
+                }
+            }
+        }
+        if (pair.meanLimit == 0) {
+            EXPECT_EQ(differing, 0);
+        } else {
+            EXPECT_LT(sum / (ours.width * ours.height * 3), pair.meanLimit);
+        }
+    }
+    // The soft mask itself, as pdfimages writes it, is our alpha.
+    const Pixels masked = load(out + "/5-Im7-Masked.png");
+    const Pixels mask = load(dir / "ref-007.png");
+    ASSERT_EQ(mask.width, masked.width);
+    for (int x = 0; x < mask.width; ++x) {
+        EXPECT_EQ(masked.at(x, 3)[3], mask.at(x, 3)[0]) << x;
+    }
+}
+
+TEST(QVElementPDFExporter, APageWithoutImagesLeavesAnEmptyFolder)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    const Outcome run = convert({1}, out);
+    ASSERT_TRUE(run.ok) << run.message;
+    struct stat st;
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_TRUE(entries(out).empty());
+}
+
+TEST(QVElementPDFExporter, TheSamePageTwiceFailsTheSecondTimeOnly)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    const Outcome run = convert({3, 3}, out);
+    ASSERT_TRUE(run.ok) << run.message;
+    EXPECT_EQ(run.failedPages, 1);
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
+}
+
+TEST(QVElementPDFExporter, ZipPacksEveryImageIntoOneArchive)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    const Outcome run = convert({3, 5}, out, 1);
+    ASSERT_TRUE(run.ok) << run.message;
+    // The converter gives a zipped output the destination with ".zip" appended.
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements.zip"}));
+    const auto test = runProgram({"unzip", "-t", out + ".zip"});
+    EXPECT_EQ(test.status, 0) << test.out << test.err;
+    const auto list = runProgram({"unzip", "-Z1", out + ".zip"});
+    for (const char* name : {"3-Im1.jpeg", "3-Im2.png", "5-Im7-Masked.png"}) {
+        EXPECT_NE(list.out.find(name), std::string::npos) << name << " in " << list.out;
+    }
+}
+
+TEST(QVElementImageExtractor, NamesFollowThePageTheNameAndTheData)
+{
+    struct Case {
+        const char* name;
+        QVElementDataFormat format;
+        bool masked;
+        const char* expected;
+    };
+    std::set<std::string> taken;
+    const Case cases[] = {
+        {"Im1", QVElementDataFormat::JPEG, false, "3-Im1.jpeg"},
+        {"Im2", QVElementDataFormat::Raw, false, "3-Im2.png"},
+        {"Im3", QVElementDataFormat::JPEG2000, false, "3-Im3.jp2"},
+        {"Im4", QVElementDataFormat::JPEG, true, "3-Im4-Masked.png"},
+        {"../../x", QVElementDataFormat::Raw, false, "3-.._.._x.png"},
+        {"a/b", QVElementDataFormat::Raw, false, "3-a_b.png"},
+        {"a_b", QVElementDataFormat::Raw, false, "3-a_b_2.png"},
+        {"a b", QVElementDataFormat::Raw, false, "3-a_b_3.png"},
+        {"..", QVElementDataFormat::Raw, false, "3-__.png"},
+        {"", QVElementDataFormat::Raw, false, "3-Im.png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QVElementImageExtractor::FileName(3, c.name, c.format, c.masked, taken),
+                  c.expected);
+    }
+}
+
+TEST(QVElementPDFExporter, MovingNeverReplacesAFile)
+{
+    TempFolder dir;
+    ASSERT_TRUE(writeFile(dir / "a", "new"));
+    ASSERT_TRUE(writeFile(dir / "b", "old"));
+    EXPECT_FALSE(QVElementPDFExporter::MoveWithoutReplacing(dir / "a", dir / "b"));
+    EXPECT_EQ(readFile(dir / "b"), "old");
+    EXPECT_EQ(readFile(dir / "a"), "new");
+    EXPECT_TRUE(QVElementPDFExporter::MoveWithoutReplacing(dir / "a", dir / "c"));
+    EXPECT_EQ(readFile(dir / "c"), "new");
+}
+
+TEST(QVElementPDFExporter, ACancelledRunLeavesNeitherOutputNorWorkFolder)
+{
+    TempFolder dir;
+    const std::string tmp = dir / "tmp";
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
+    QVPDFOptions options;
+    QVElementPDFExporter exporter;
+    exporter.options = &options;
+    std::atomic<bool> cancel{false};
+    exporter.cancelFlag = &cancel;
+    QVString* format = new QVString("%s", "elements");
+    QVString* destination = new QVString("%s", (dir / "out").c_str());
+    exporter.convertPDFBegin(format, destination, 1);
+    format->release();
+    destination->release();
+    const std::string work = exporter.workFolder();
+    ASSERT_FALSE(work.empty());
+    struct stat st;
+    ASSERT_EQ(stat(work.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(work.compare(0, tmp.size(), tmp), 0);
+
+    cancel = true;
+    EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, &cancel, false));
+    EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
+    EXPECT_TRUE(entries(tmp).empty());
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"tmp"}));
+}
