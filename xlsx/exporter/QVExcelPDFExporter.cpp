@@ -5,6 +5,7 @@
 #include "pdf/document/Page.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
+#include "xlsx/exporter/QVExcelPDFPageParserOCR.h"
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/page/QVExcelPage.h"
 
@@ -35,10 +36,10 @@ QVExcelPDFExporter::~QVExcelPDFExporter()
 QVExcelPDFExporter::PageParserMaker QVExcelPDFExporter::PageParserForOptions(
     const QVPDFOptions* requestOptions)
 {
-    // The recognising page parser is not part of this engine yet: an OCR request has none, so
-    // it is refused at start rather than answered with empty sheets.
     if (requestOptions != nullptr && requestOptions->ocrEnabled) {
-        return nullptr;
+        return [](QVExcelDocument* target, std::atomic<bool>* flag) -> QVPDFPageParserBase* {
+            return new QVExcelPDFPageParserOCR(target, flag);
+        };
     }
     return [](QVExcelDocument* target, std::atomic<bool>* flag) -> QVPDFPageParserBase* {
         return new QVExcelPDFPageParser(target, flag);
@@ -95,6 +96,7 @@ void QVExcelPDFExporter::convertPDFBegin(QVString* format, QVString* destination
     // A document left by a cancelled run has already lost its work folder.
     QVReleaseAndClear(document);
     endMessage_.clear();
+    pageFailure_.clear();
     // The one read of the options holder: from here on the run's options travel as values.
     document = new QVExcelDocument(format, destination, pageCount,
                                    QVExcelManager::SharedInstance()->values());
@@ -135,6 +137,8 @@ bool QVExcelPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pageCo
             if (built && !isCancelled() && sheet != nullptr) {
                 target->writeDocumentPage(sheet);
                 written = true;
+            } else if (auto* ocr = dynamic_cast<QVExcelPDFPageParserOCR*>(parser)) {
+                notePageFailure(ocr->failureMessage());
             }
         });
         delete parser;
@@ -164,6 +168,12 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
         dropDocument(true);
         return 1;
     }
+    if (document->getWritePagesCount() == 0 && !pageFailure_.empty()) {
+        // Not one page could be recognised: no empty workbook is passed off as a success.
+        endMessage_ = pageFailure_;
+        dropDocument(true);
+        return 1;
+    }
     document->writeDocumentEnd();
     // A cancel that comes while the package is written still keeps an earlier file.
     document->cancelFlag = cancelFlag.load();
@@ -180,6 +190,17 @@ int QVExcelPDFExporter::convertPDFEnd(QVPDFInfo* info)
 int QVExcelPDFExporter::convertPDFAllPages()
 {
     return 0;
+}
+
+void QVExcelPDFExporter::notePageFailure(const char* message)
+{
+    if (message == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(pageFailureMutex_);
+    if (pageFailure_.empty()) {
+        pageFailure_ = message;
+    }
 }
 
 const char* QVExcelPDFExporter::endFailureMessage()

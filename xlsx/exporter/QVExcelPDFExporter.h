@@ -12,6 +12,7 @@
 // Ownership: the exporter owns one reference to its document (released by the next
 // convertPDFBegin, by convertPDFEnd or by the destructor).
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "converter/base/QVPDFExporter.h"
@@ -38,8 +39,9 @@ public:
     // through the base; document and cancelFlag are borrowed by it.
     using PageParserMaker = QVPDFPageParserBase* (*)(QVExcelDocument* document,
                                                      std::atomic<bool>* cancelFlag);
-    // The maker of the parser that serves a request with these options (the text parser), or
-    // null when no parser does (OCR). Every page of the request is parsed by what it makes.
+    // The maker of the parser that serves a request with these options (the OCR parser when
+    // OCR is on, else the text parser), or null when no parser does. Every page of the request
+    // is parsed by what it makes.
     static PageParserMaker PageParserForOptions(const QVPDFOptions* options);
 
     // The converter's hooks for the sheet codes: whether a request's options can be served
@@ -59,4 +61,9 @@ private:
     bool begun_ = false;
     // The failure of the last convertPDFEnd, kept after the document is gone.
     std::string endMessage_;
+    // Keeps the first reason a page gave for failing; a run in which no page could be written
+    // ends with it (say, the OCR language data that is missing).
+    void notePageFailure(const char* message);
+    std::mutex pageFailureMutex_;
+    std::string pageFailure_;
 };

@@ -16,6 +16,7 @@
 #include "tests/tools/ToolRun.h"
 #include "tests/xlsx/exporter/ExporterTestSupport.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
+#include "xlsx/exporter/QVExcelPDFPageParserOCR.h"
 #include "xlsx/options/QVExcelManager.h"
 
 using namespace exportertest;
@@ -168,13 +169,15 @@ TEST_F(ExporterTest, ACancelledConversionEndsCancelledAndLeavesNothingBehind)
     }
 }
 
-TEST_F(ExporterTest, OcrRequestsAreRefusedAtStartThroughTheWrapper)
+TEST_F(ExporterTest, OcrRequestsStartThroughTheWrapperAndFailOnlyTheirPages)
 {
     writeBytes(pdf, numberedPdf(1));
     QVMainQueue queue;
     QVPDF2AllConverterWrapper wrapper(&queue);
     QVPDFOptions request;
     request.ocrEnabled = true;
+    // No data for this language: the page fails fast, naming it, and nothing is written.
+    std::snprintf(request.ocrOptions->language, sizeof request.ocrOptions->language, "zzmissing");
     std::vector<std::string> finished;
     bool started = false;
     wrapper.convertPDFAtPath(
@@ -183,10 +186,11 @@ TEST_F(ExporterTest, OcrRequestsAreRefusedAtStartThroughTheWrapper)
         [](long, long, bool, const std::string&) {}, [] {},
         [&finished](bool ok, const std::string& m) { finished.push_back((ok ? "ok " : "") + m); });
     queue.drain();
-    EXPECT_FALSE(started);
-    EXPECT_EQ(finished, (std::vector<std::string>{"Failed to start conversion"}));
+    EXPECT_TRUE(started);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_NE(finished[0].find("zzmissing"), std::string::npos) << finished[0];
     EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"doc.pdf"}));
-    EXPECT_FALSE(QVExcelPDFExporter::AcceptsOptions(&request));
+    EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
     request.ocrEnabled = false;
     EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
     EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(nullptr));
@@ -293,17 +297,15 @@ TEST_F(ExporterByHand, APackageThatCannotBeWrittenFailsTheEndWithTheDocumentMess
     EXPECT_FALSE(std::filesystem::exists(dest));
 }
 
-TEST_F(ExporterByHand, AnOcrRequestPastTheStartFailsItsPageAndKeepsThePageSize)
+TEST_F(ExporterByHand, AnOcrPageThatCannotBeRecognisedFailsAndWritesNothing)
 {
     ScanDocument doc(numberedPdf(1));
     request.ocrEnabled = true;
+    std::snprintf(request.ocrOptions->language, sizeof request.ocrOptions->language, "zzmissing");
     QVExcelPDFExporter exporter;
     begin(exporter, "csv", folder.path() + "/out.csv", 1);
     EXPECT_FALSE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
     EXPECT_EQ(exporter.getWritePagesCount(), 0);
-    const QVSize size = exporter.document->getDocumentPageSize();
-    EXPECT_EQ(size.width, 0.0f);
-    EXPECT_EQ(size.height, 0.0f);
     // Without OCR the page reports its size to the document.
     request.ocrEnabled = false;
     EXPECT_TRUE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
@@ -312,7 +314,7 @@ TEST_F(ExporterByHand, AnOcrRequestPastTheStartFailsItsPageAndKeepsThePageSize)
     exporter.convertPDFEnd(nullptr);
 }
 
-TEST_F(ExporterByHand, TheTextParserServesATextRequestAndNoParserAnOcrRequest)
+TEST_F(ExporterByHand, TheTextParserServesATextRequestAndTheOcrParserAnOcrRequest)
 {
     ScanDocument doc(numberedPdf(1));
     QVExcelPDFExporter exporter;
@@ -340,8 +342,13 @@ TEST_F(ExporterByHand, TheTextParserServesATextRequestAndNoParserAnOcrRequest)
         delete parser;
     }
     request.ocrEnabled = true;
-    EXPECT_EQ(QVExcelPDFExporter::PageParserForOptions(&request), nullptr);
-    EXPECT_FALSE(QVExcelPDFExporter::AcceptsOptions(&request));
+    const QVExcelPDFExporter::PageParserMaker makeOcr =
+        QVExcelPDFExporter::PageParserForOptions(&request);
+    ASSERT_NE(makeOcr, nullptr);
+    EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
+    QVPDFPageParserBase* ocrParser = makeOcr(exporter.document, &cancel);
+    EXPECT_NE(dynamic_cast<QVExcelPDFPageParserOCR*>(ocrParser), nullptr);
+    delete ocrParser;
     exporter.convertPDFCancel();
     exporter.convertPDFEnd(nullptr);
 }

@@ -1,0 +1,594 @@
+#include "imaging/ocr/QVOCRTesseract.h"
+
+#include <leptonica/allheaders.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/pageiterator.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVDictionary.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRTesseractDelegate.h"
+
+const char* const kQVOCRParamTesseditPagesegMode = "tessedit_pageseg_mode";
+const char* const kQVOCRParamUserDefinedDpi = "user_defined_dpi";
+
+namespace {
+
+// Engine parameters that each engine keeps for itself. Many of the engine's parameters are
+// process-wide: setting one from a page worker would change the engines of every other worker
+// while they recognise, so only these are accepted.
+constexpr const char* kPerEngineParameters[] = {
+    "tessedit_pageseg_mode",   "user_defined_dpi",          "tessedit_char_whitelist",
+    "tessedit_char_blacklist", "tessedit_char_unblacklist", "preserve_interword_spaces",
+    "tessedit_do_invert",      "thresholding_method",       "load_system_dawg",
+    "load_freq_dawg",
+};
+
+// The skew search of the orientation fix: a half-size copy of the thresholded page, swept
+// over +/- 12 degrees in 1-degree steps and refined down to 0.01 degree.
+constexpr float kSkewScale = 0.5f;
+constexpr int kSkewSweepReduction = 4;
+constexpr int kSkewSearchReduction = 2;
+constexpr float kSkewSweepRange = 12.0f;
+constexpr float kSkewSweepDelta = 1.0f;
+constexpr float kSkewMinSearchDelta = 0.01f;
+// A straight page below this skew, in degrees, is left as it is.
+constexpr float kMinDeskewAngle = 0.05f;
+
+constexpr float kPi = 3.14159265358979323846f;
+
+bool isPerEngineParameter(const char* name)
+{
+    for (const char* known : kPerEngineParameters) {
+        if (std::strcmp(known, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Recognition runs on the calling thread only: the engine's parallel loops ask for teams of a
+// fixed size, which page workers would multiply (and whose spinning threads slow a busy
+// machine down badly). With no active parallel level allowed, every loop of this thread runs
+// as a team of one. Both settings belong to the calling thread's own OpenMP data environment:
+// other threads and the process environment are left as they are.
+void keepEngineOnThisThread()
+{
+    omp_set_max_active_levels(0);
+    omp_set_num_threads(1);
+}
+
+} // namespace
+
+QVOCRTesseract::QVOCRTesseract(const char* languageA, QVDictionary* variablesA, QVArray* configsA,
+                               const char* tessdataPathA, QVOCRPageSegmentationMode mode,
+                               QVOCREngineMode engineModeA)
+{
+    const char* path = tessdataPathA != nullptr ? tessdataPathA : "";
+    tessdataPath = new QVString(static_cast<long>(std::strlen(path)), path);
+    variables = variablesA != nullptr ? variablesA : new QVDictionary();
+    configs = configsA != nullptr ? configsA : new QVArray();
+    engineMode = engineModeA;
+    cachedVariables = new QVDictionary();
+
+    engine = new QVOCREngine();
+    monitor = new tesseract::ETEXT_DESC();
+    monitor->cancel = &QVOCRTesseract::tesseractCancelCallbackFunction;
+    monitor->cancel_this = this;
+
+    sourceResolution = 72;
+    setPageSegmentationMode(mode);
+    setLanguage(languageA);
+    // Judged on the language asked for: a failed initialisation empties `language`, and the
+    // parsers still lay out the page's text by the language its user chose.
+    char asked[128] = {};
+    std::snprintf(asked, sizeof asked, "%.*s", kMaxLanguageLength,
+                  languageA != nullptr ? languageA : "");
+    isCJKLanguage = std::strcmp(asked, "chi_sim") == 0 || std::strcmp(asked, "chi_tra") == 0 ||
+                    std::strcmp(asked, "jpn") == 0 || std::strcmp(asked, "kor") == 0;
+}
+
+bool QVOCRTesseract::ShouldStraighten(int32_t orientation, float deskewAngle)
+{
+    return orientation != 0 || !(std::fabs(deskewAngle) < kMinDeskewAngle);
+}
+
+bool QVOCRTesseract::hasOrientationData() const
+{
+    // With an empty folder the engine looks in its own default place, which is not checked.
+    if (tessdataPath->byteLength() == 0) {
+        return true;
+    }
+    const std::string osd = std::string(tessdataPath->UTF8String()) + "/osd.traineddata";
+    return access(osd.c_str(), R_OK) == 0;
+}
+
+QVOCRTesseract::~QVOCRTesseract()
+{
+    freeTesseract();
+    delegate = nullptr;
+    QVReleaseAndClear(tessdataPath);
+    QVReleaseAndClear(variables);
+    QVReleaseAndClear(configs);
+    QVReleaseAndClear(cachedVariables);
+    freeCurrentImage();
+}
+
+void QVOCRTesseract::freeCurrentImage()
+{
+    std::free(currentImage.pixels);
+    currentImage = QVOCRImageBuffer{};
+}
+
+void QVOCRTesseract::freeTesseract()
+{
+    if (engine != nullptr) {
+        engine->End();
+        delete engine;
+        engine = nullptr;
+    }
+    if (monitor != nullptr) {
+        monitor->cancel = nullptr;
+        monitor->cancel_this = nullptr;
+        delete monitor;
+        monitor = nullptr;
+    }
+    engineReady_ = false;
+}
+
+void QVOCRTesseract::setLanguage(const char* languageA)
+{
+    if (languageA == nullptr) {
+        language[0] = '\0';
+        freeTesseract();
+        return;
+    }
+    std::snprintf(language, sizeof language, "%.*s", kMaxLanguageLength, languageA);
+    resetEngine();
+}
+
+void QVOCRTesseract::resetEngine()
+{
+    initFailure_[0] = '\0';
+    // A wrapper whose earlier initialisation failed starts over with a fresh engine.
+    if (engine == nullptr) {
+        engine = new QVOCREngine();
+    }
+    if (monitor == nullptr) {
+        monitor = new tesseract::ETEXT_DESC();
+        monitor->cancel = &QVOCRTesseract::tesseractCancelCallbackFunction;
+        monitor->cancel_this = this;
+    }
+    if (configEngine()) {
+        engineReady_ = true;
+        loadVariables();
+        setOtherCachedValues();
+        isRecognized = false;
+        isLayoutAnalyzed = false;
+        return;
+    }
+    QV_LOG("ERROR! Can't init Tesseract engine.");
+    std::snprintf(initFailure_, sizeof initFailure_,
+                  "The OCR language data for \"%s\" could not be loaded.", language);
+    language[0] = '\0';
+    pageSegmentationMode = 1;
+    engineMode = 1;
+    freeTesseract();
+}
+
+bool QVOCRTesseract::configEngine()
+{
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    for (int i = 0; i < variables->count(); ++i) {
+        QVString* name = variables->key(i);
+        auto* value = dynamic_cast<QVString*>(variables->value(i));
+        if (name == nullptr || value == nullptr) {
+            continue;
+        }
+        if (!isPerEngineParameter(name->UTF8String())) {
+            QV_LOG("QVOCRTesseract: process-wide parameter %s not set", name->UTF8String());
+            continue;
+        }
+        names.emplace_back(name->UTF8String());
+        values.emplace_back(value->UTF8String());
+    }
+    std::vector<std::string> configTexts;
+    for (int64_t i = 0; i < configs->count(); ++i) {
+        if (auto* config = dynamic_cast<QVString*>(configs->objectAtIndex(static_cast<long>(i)))) {
+            configTexts.emplace_back(config->UTF8String());
+        }
+    }
+    std::vector<char*> configPointers;
+    for (std::string& text : configTexts) {
+        configPointers.push_back(text.data());
+    }
+    const char* path = tessdataPath->byteLength() > 0 ? tessdataPath->UTF8String() : nullptr;
+    try {
+        const int result =
+            engine->Init(path, language, static_cast<tesseract::OcrEngineMode>(engineMode),
+                         configPointers.empty() ? nullptr : configPointers.data(),
+                         static_cast<int>(configPointers.size()), &names, &values, false);
+        return result == 0;
+    } catch (const std::exception& e) {
+        QV_LOG("QVOCRTesseract: initialisation threw: %s", e.what());
+    } catch (...) {
+        QV_LOG("QVOCRTesseract: initialisation threw");
+    }
+    return false;
+}
+
+void QVOCRTesseract::loadVariables()
+{
+    for (int i = 0; i < cachedVariables->count(); ++i) {
+        QVString* name = cachedVariables->key(i);
+        auto* value = dynamic_cast<QVString*>(cachedVariables->value(i));
+        if (name != nullptr && value != nullptr) {
+            engine->SetVariable(name->UTF8String(), value->UTF8String());
+        }
+    }
+}
+
+void QVOCRTesseract::setOtherCachedValues()
+{
+    setEngineRect(recognitionRect);
+    const std::string mode = std::to_string(pageSegmentationMode);
+    engine->SetVariable(kQVOCRParamTesseditPagesegMode, mode.c_str());
+}
+
+void QVOCRTesseract::setPageSegmentationMode(QVOCRPageSegmentationMode mode)
+{
+    if (mode == pageSegmentationMode) {
+        return;
+    }
+    pageSegmentationMode = mode;
+    const std::string text = std::to_string(mode);
+    QVString value(static_cast<long>(text.size()), text.c_str());
+    setVariableValue(&value, kQVOCRParamTesseditPagesegMode);
+}
+
+bool QVOCRTesseract::setVariableValue(QVString* value, const char* name)
+{
+    if (value == nullptr || name == nullptr) {
+        return false;
+    }
+    if (!isPerEngineParameter(name)) {
+        QV_LOG("QVOCRTesseract: process-wide parameter %s not set", name);
+        return false;
+    }
+    isRecognized = false;
+    isLayoutAnalyzed = false;
+    QVString* kept = value->copy();
+    cachedVariables->setObjectForKey(kept, name);
+    kept->release();
+    if (engineReady_) {
+        return engine->SetVariable(name, value->UTF8String());
+    }
+    return true;
+}
+
+void QVOCRTesseract::setSourceResolution(unsigned dpi)
+{
+    if (dpi == sourceResolution) {
+        return;
+    }
+    if (dpi > kMaxSourceResolution) {
+        QV_LOG("Source resolution is too big: %ld > %ld", static_cast<long>(dpi),
+               static_cast<long>(kMaxSourceResolution));
+        dpi = kMaxSourceResolution;
+    } else if (dpi < kMinSourceResolution) {
+        QV_LOG("Source resolution is too small: %ld < %ld", static_cast<long>(dpi),
+               static_cast<long>(kMinSourceResolution));
+        dpi = kMinSourceResolution;
+    }
+    sourceResolution = dpi;
+    // The engine takes a resolution only with an image; setEngineImage passes it on.
+    if (engineReady_ && currentImage.pixels != nullptr) {
+        engine->SetSourceResolution(static_cast<int>(dpi));
+    }
+}
+
+void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
+{
+    if (engineReady_ && currentImage.pixels != nullptr) {
+        engine->SetSourceResolution(static_cast<int>(dpi));
+    }
+}
+
+void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
+{
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
+        QV_LOG("ERROR: Image has invalid size or data!");
+        std::free(image.pixels);
+        image.pixels = nullptr;
+        return;
+    }
+    if (image.pixels == currentImage.pixels && image.width == currentImage.width &&
+        image.height == currentImage.height && image.bytesPerRow == currentImage.bytesPerRow) {
+        return;
+    }
+    recognitionRect =
+        QVRectMake(0.0f, 0.0f, static_cast<float>(image.width), static_cast<float>(image.height));
+    imageSize = QVSizeMake(static_cast<float>(image.width), static_cast<float>(image.height));
+    if (!engineReady_) {
+        std::free(image.pixels);
+        image.pixels = nullptr;
+        return;
+    }
+
+    Pix* pix = nullptr;
+    if (delegate != nullptr) {
+        const QVOCRImageBuffer substitute =
+            delegate->QVOCRTesseractDelegate_ThresholdedImageForTesseract(this, image);
+        if (substitute.pixels != nullptr) {
+            imageSize = QVSizeMake(static_cast<float>(substitute.width),
+                                   static_cast<float>(substitute.height));
+            Pix* converted = PixForImageBuffer(substitute);
+            if (converted != nullptr) {
+                pix = pixConvertTo1(converted, 128);
+                pixDestroy(&converted);
+            }
+            if (pix == nullptr) {
+                QV_LOG("WARNING: Can't create Pix for custom thresholded image!");
+                imageSize =
+                    QVSizeMake(static_cast<float>(image.width), static_cast<float>(image.height));
+            }
+        }
+    }
+    if (pix == nullptr) {
+        pix = PixForImageBuffer(image);
+        if (pix == nullptr) {
+            QV_LOG("ERROR: Failed to create Pix from image buffer!");
+            std::free(image.pixels);
+            image.pixels = nullptr;
+            return;
+        }
+    }
+    try {
+        engine->Clear();
+        engine->SetImage(pix);
+        engine->SetSourceResolution(static_cast<int>(sourceResolution));
+    } catch (const std::exception& e) {
+        QV_LOG("Can't set image: %s", e.what());
+    }
+    pixDestroy(&pix);
+    freeCurrentImage();
+    currentImage = image;
+    isRecognized = false;
+    isLayoutAnalyzed = false;
+}
+
+void QVOCRTesseract::setEngineRect(QVRect rect)
+{
+    if (!engineReady_ || currentImage.width <= 0 || currentImage.height <= 0) {
+        return;
+    }
+    float x = rect.origin.x, y = rect.origin.y;
+    float w = rect.size.width, h = rect.size.height;
+    const auto cw = static_cast<float>(currentImage.width);
+    const auto ch = static_cast<float>(currentImage.height);
+    if (imageSize.width != cw || imageSize.height != ch) {
+        const float sx = imageSize.width / cw;
+        const float sy = imageSize.height / ch;
+        x *= sx;
+        w *= sx;
+        y *= sy;
+        h *= sy;
+    }
+    x = std::fmin(std::fmax(x, 0.0f), imageSize.width);
+    y = std::fmin(std::fmax(y, 0.0f), imageSize.height);
+    w = std::fmin(std::fmax(w, 0.0f), imageSize.width - x);
+    h = std::fmin(std::fmax(h, 0.0f), imageSize.height - y);
+    engine->SetRectangle(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                         static_cast<int>(h));
+}
+
+void QVOCRTesseract::clearPage()
+{
+    if (engineReady_) {
+        engine->Clear();
+    }
+}
+
+Pix* QVOCRTesseract::inputImage() const
+{
+    return engineReady_ ? engine->GetInputImage() : nullptr;
+}
+
+bool QVOCRTesseract::readLayout()
+{
+    keepEngineOnThisThread();
+    tesseract::PageIterator* it = nullptr;
+    try {
+        it = engine->AnalyseLayout();
+    } catch (const std::exception& e) {
+        QV_LOG("QVOCRTesseract: layout analysis threw: %s", e.what());
+    }
+    if (it == nullptr) {
+        QV_LOG("Can't analyse layout. Make sure 'osd.traineddata' is available in 'tessdata'.");
+        return false;
+    }
+    tesseract::Orientation o = tesseract::ORIENTATION_PAGE_UP;
+    tesseract::WritingDirection d = tesseract::WRITING_DIRECTION_LEFT_TO_RIGHT;
+    tesseract::TextlineOrder t = tesseract::TEXTLINE_ORDER_TOP_TO_BOTTOM;
+    float radians = 0.0f;
+    it->Orientation(&o, &d, &t, &radians);
+    delete it;
+    orientation = static_cast<int32_t>(o);
+    writingDirection = static_cast<int32_t>(d);
+    textlineOrder = static_cast<int32_t>(t);
+    // The engine gives radians; the wrapper keeps degrees.
+    deskewAngle = radians * 180.0f / kPi;
+    return true;
+}
+
+void QVOCRTesseract::analyzeLayout()
+{
+    if (isLayoutAnalyzed) {
+        return;
+    }
+    if (!engineReady_) {
+        QV_LOG("Error! Cannot perform layout analysis because the engine is not properly "
+               "configured!");
+        return;
+    }
+    if (readLayout()) {
+        isLayoutAnalyzed = true;
+    }
+}
+
+void QVOCRTesseract::fixOrientationIfNeed()
+{
+    if (isLayoutAnalyzed) {
+        return;
+    }
+    if (!engineReady_) {
+        QV_LOG("Error! Cannot perform layout analysis because the engine is not properly "
+               "configured!");
+        return;
+    }
+    orientation = 0;
+    writingDirection = 0;
+    textlineOrder = 0;
+    deskewAngle = 0.0f;
+    // Without the orientation model the engine would analyse the layout anyway and the page
+    // would be turned by a guess: nothing is changed instead.
+    if (!hasOrientationData()) {
+        QV_LOG("Can't analyse layout. Make sure 'osd.traineddata' is available in 'tessdata'.");
+        return;
+    }
+    const QVOCRPageSegmentationMode remembered = pageSegmentationMode;
+    setPageSegmentationMode(kQVOCRPageSegOSD);
+    if (!readLayout()) {
+        setPageSegmentationMode(remembered);
+        return;
+    }
+
+    if (Pix* thresholded = engine->GetThresholdedImage()) {
+        Pix* half = pixScale(thresholded, kSkewScale, kSkewScale);
+        float angle = 0.0f, confidence = 0.0f;
+        if (half != nullptr &&
+            pixFindSkewSweepAndSearch(half, &angle, &confidence, kSkewSweepReduction,
+                                      kSkewSearchReduction, kSkewSweepRange, kSkewSweepDelta,
+                                      kSkewMinSearchDelta) == 0) {
+            deskewAngle = angle;
+        }
+        pixDestroy(&half);
+        pixDestroy(&thresholded);
+    } else {
+        QV_LOG("Warning: GetInputImage returned NULL, cannot calculate precise skew.");
+    }
+    const int32_t keptOrientation = orientation;
+    const float keptAngle = deskewAngle;
+    isLayoutAnalyzed = true;
+    static_cast<QVOCREngine*>(engine)->clearResults();
+    setPageSegmentationMode(remembered);
+    // Changing the mode cleared the flag; the layout of this image stays analysed.
+    isLayoutAnalyzed = true;
+
+    if (!ShouldStraighten(orientation, deskewAngle)) {
+        return;
+    }
+    Pix* input = engine->GetInputImage();
+    if (input == nullptr) {
+        return;
+    }
+    Pix* upright = nullptr;
+    switch (orientation) {
+    case 0:
+        upright = pixCopy(nullptr, input);
+        break;
+    case 1:
+        upright = pixRotate90(input, -1);
+        break;
+    case 2:
+        upright = pixRotate180(nullptr, input);
+        break;
+    case 3:
+        upright = pixRotate90(input, 1);
+        break;
+    default:
+        break;
+    }
+    if (upright == nullptr) {
+        return;
+    }
+    Pix* rotated = pixRotateShear(upright, pixGetWidth(upright) / 2, pixGetHeight(upright) / 2,
+                                  deskewAngle * kPi / 180.0f, L_BRING_IN_WHITE);
+    pixDestroy(&upright);
+    if (rotated == nullptr) {
+        return;
+    }
+    engine->Clear();
+    QVOCRImageBuffer straight = imageBufferFromPix(rotated);
+    pixDestroy(&rotated);
+    setEngineImage(straight);
+    engine->SetSourceResolution(static_cast<int>(sourceResolution));
+    orientation = keptOrientation;
+    deskewAngle = keptAngle;
+}
+
+bool QVOCRTesseract::recognize()
+{
+    if (!engineReady_) {
+        QV_LOG("Error! Cannot recognize text because the Tesseract engine is not properly "
+               "configured!");
+        return false;
+    }
+    isRecognized = false;
+    const std::string dpi = std::to_string(sourceResolution);
+    engine->SetVariable(kQVOCRParamUserDefinedDpi, dpi.c_str());
+    keepEngineOnThisThread();
+    int result = -1;
+    try {
+        result = engine->Recognize(monitor);
+    } catch (const std::exception& e) {
+        QV_LOG("Tesseract recognition failed with exception: %s", e.what());
+        result = -1;
+    } catch (...) {
+        QV_LOG("Tesseract recognition failed with unknown exception!");
+        result = -1;
+    }
+    isRecognized = result == 0;
+    if (!isRecognized) {
+        QV_LOG("Tesseract engine failed to recognize! (Result code: %d)", result);
+    }
+    return isRecognized;
+}
+
+bool QVOCRTesseract::tesseractCancelCallbackFunction(void* wrapper, int words)
+{
+    return wrapper != nullptr &&
+           static_cast<QVOCRTesseract*>(wrapper)->doTesseractCancelCallbackFunction(words);
+}
+
+bool QVOCRTesseract::doTesseractCancelCallbackFunction(int)
+{
+    if (delegate == nullptr) {
+        return false;
+    }
+    delegate->QVOCRTesseractDelegate_ProgressImageRecognitionForTesseract(this);
+    return delegate->QVOCRTesseractDelegate_ShouldCancelImageRecognitionForTesseract(this);
+}
+
+unsigned QVOCRTesseract::progressPercent() const
+{
+    if (monitor == nullptr || monitor->progress < 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(monitor->progress);
+}

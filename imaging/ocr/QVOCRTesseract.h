@@ -1,0 +1,156 @@
+#pragma once
+// One OCR engine (tesseract's TessBaseAPI) with its progress monitor, behind a small stateful
+// interface: language, engine mode, page segmentation mode and variables; a page image and its
+// resolution; layout analysis, optionally straightening the page; recognition; and, on the
+// engine's results, the page's blocks (QVOCRTesseractBlocks.cpp), the pixel measurements of
+// colours, bold and ruling lines (QVOCRTesseractMeasure.cpp) and the picture services
+// (QVOCRTesseractPictures.cpp).
+//
+// Threads: one wrapper is used by one thread at a time, never by two (each page worker has its
+// own). The wrapper changes nothing process-wide: the language-data folder goes to the engine's
+// initialisation (the environment is not written), only variables that the engine keeps per
+// instance are accepted (some of its parameters are process-wide), and recognition runs on the
+// calling thread alone (the engine's parallel loops are kept to one thread for that thread).
+//
+// Ownership: the wrapper owns its engine, its monitor, tessdataPath, variables, configs and
+// cachedVariables, and the pixels of currentImage: an image given to setEngineImage passes to
+// the wrapper, which frees it when the next image replaces it, when it is destroyed, or at once
+// when it cannot use it. The delegate is borrowed. Returned arrays and blocks are new, with one
+// reference for the caller; imageComponentRectangles answers a C-heap array freed with free.
+#include <cstdint>
+
+#include "foundation/core/QVObject.h"
+#include "foundation/graphics/QVGeometry.h"
+#include "imaging/ocr/QVOCRTypes.h"
+#include "imaging/render/QVOCRImageBuffer.h"
+
+class QVArray;
+class QVDictionary;
+class QVOCRRecognizedBlock;
+class QVOCRTesseractDelegate;
+class QVString;
+struct Pix;
+namespace tesseract {
+class ETEXT_DESC;
+class TessBaseAPI;
+} // namespace tesseract
+
+// The engine variable that holds the page segmentation mode.
+extern const char* const kQVOCRParamTesseditPagesegMode;
+// The engine variable that holds the resolution recognition assumes.
+extern const char* const kQVOCRParamUserDefinedDpi;
+
+class QVOCRTesseract : public QVObject {
+public:
+    // Resolutions the engine is given, in dots per inch.
+    static constexpr unsigned kMinSourceResolution = 70;
+    static constexpr unsigned kMaxSourceResolution = 2400;
+    // Longest language string kept, in bytes.
+    static constexpr int kMaxLanguageLength = 127;
+
+    // Takes one reference of variables and configs (empty ones are made when null), copies the
+    // rest and initialises the engine. A failed initialisation leaves the wrapper without an
+    // engine; initFailure() then says why.
+    QVOCRTesseract(const char* language, QVDictionary* variables, QVArray* configs,
+                   const char* tessdataPath, QVOCRPageSegmentationMode mode,
+                   QVOCREngineMode engineMode);
+    ~QVOCRTesseract() override;
+
+    // Copies at most kMaxLanguageLength bytes and re-initialises the engine; null empties the
+    // language and leaves the wrapper without an engine.
+    void setLanguage(const char* language);
+    void setPageSegmentationMode(QVOCRPageSegmentationMode mode);
+    // Keeps the value for later initialisations and sets it on the engine. Null values and
+    // names the engine keeps process-wide are refused (false).
+    bool setVariableValue(QVString* value, const char* name);
+    // Clamped to kMinSourceResolution..kMaxSourceResolution.
+    void setSourceResolution(unsigned dpi);
+    // Passes dpi to the engine unchanged, without storing it.
+    void setEngineSourceResolution(unsigned dpi);
+    // Takes over the image's pixels (see Ownership) and makes it the engine's input.
+    void setEngineImage(QVOCRImageBuffer& image);
+    // Restricts recognition to a rectangle of currentImage pixels.
+    void setEngineRect(QVRect rect);
+    void clearPage();
+    // Layout analysis of the current image, at most once per image.
+    void analyzeLayout();
+    // Layout analysis with orientation and skew detection; a turned or skewed page is
+    // straightened and becomes the current image.
+    void fixOrientationIfNeed();
+    // True when the engine recognised the current image.
+    bool recognize();
+    // Whether a page found at this orientation and skew (degrees) is turned and straightened.
+    static bool ShouldStraighten(int32_t orientation, float deskewAngle);
+
+    // The monitor's cancel hook: wrapper is the QVOCRTesseract.
+    static bool tesseractCancelCallbackFunction(void* wrapper, int words);
+    bool doTesseractCancelCallbackFunction(int words);
+
+    // --- Results (QVOCRTesseractBlocks.cpp) ---
+    // The page's blocks in reading order, new; null without an engine.
+    QVArray* getRecognizedBlocksByIteratorLevel();
+
+    // --- Pixel measurements (QVOCRTesseractMeasure.cpp) ---
+    void updateBlockColor(QVOCRRecognizedBlock* block);
+    bool isFontBold(QVRect rect);
+    void updateBlockPathLineWidth(QVOCRRecognizedBlock* block);
+
+    // --- Pictures (QVOCRTesseractPictures.cpp) ---
+    // Picture blocks for ink outside every text line, new; null without a thresholded image.
+    QVArray* findMissedGraphics(long blockCount);
+    // A new picture block.
+    static QVOCRRecognizedBlock* newImageBlock(QVOCRPageIteratorLevel level, QVRect rect,
+                                               QVSize size);
+    // The text-line component boxes grown by 1 pixel; C-heap, freed with free; null and 0
+    // when there are none.
+    QVRect* imageComponentRectangles(unsigned* count);
+    // Writes the block's area of the page image, text of other blocks painted out, to path.
+    bool saveBlockPixImageRecover(QVOCRRecognizedBlock* block, QVArray* blocks, const char* path);
+
+    bool hasEngine() const { return engineReady_; }
+    // The monitor's percentage of words done in the recognition in progress.
+    unsigned progressPercent() const;
+    // Why the last initialisation failed (names the language), or null.
+    const char* initFailure() const { return initFailure_[0] != '\0' ? initFailure_ : nullptr; }
+    // The engine's input image (borrowed from the engine, valid until the next image), or null.
+    Pix* inputImage() const;
+
+    char language[128] = {};
+    QVString* tessdataPath = nullptr;
+    QVOCREngineMode engineMode = kQVOCREngineLSTM;
+    QVRect recognitionRect = QVRectZero;
+    int32_t orientation = 0;
+    int32_t writingDirection = 0;
+    int32_t textlineOrder = 0;
+    float deskewAngle = 0.0f;
+    QVOCRTesseractDelegate* delegate = nullptr;
+    bool isCJKLanguage = false;
+    int32_t wordMergeFactor = 0;
+    tesseract::TessBaseAPI* engine = nullptr;
+    tesseract::ETEXT_DESC* monitor = nullptr;
+    QVDictionary* variables = nullptr;
+    QVArray* configs = nullptr;
+    QVDictionary* cachedVariables = nullptr;
+    QVSize imageSize = QVSizeZero;
+    bool isRecognized = false;
+    bool isLayoutAnalyzed = false;
+    unsigned sourceResolution = 72;
+    QVOCRPageSegmentationMode pageSegmentationMode = 0;
+    QVOCRImageBuffer currentImage = QVOCRImageBuffer{};
+
+private:
+    void resetEngine();
+    bool configEngine();
+    void loadVariables();
+    void setOtherCachedValues();
+    void freeTesseract();
+    // Runs layout analysis and stores its four results; false without a layout.
+    bool readLayout();
+    void freeCurrentImage();
+    // The language-data folder holds the orientation model.
+    bool hasOrientationData() const;
+
+    // The engine exists and its initialisation succeeded.
+    bool engineReady_ = false;
+    char initFailure_[256] = {};
+};

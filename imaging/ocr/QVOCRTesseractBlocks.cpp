@@ -1,0 +1,288 @@
+// The blocks of a recognised page: one per word the engine is confident about, walked in the
+// engine's reading order, with the style of its text line and the colours and line thickness
+// measured from the pixels, and with the words of a line merged into runs as wordMergeFactor
+// asks.
+#include <leptonica/allheaders.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <cstring>
+#include <memory>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRTesseract.h"
+
+namespace {
+
+// Colours of merged words may differ this much (0..1 per component).
+constexpr float kMergeColorTolerance = 0.3f;
+// Smallest type size a recognised word gets, in points.
+constexpr int kMinWordFontSize = 8;
+// CJK glyph boxes fill their em square: the engine's size is a little large for them.
+constexpr double kCJKFontSizeScale = 0.95;
+
+// The merge gap as a multiple of the line height, by wordMergeFactor (0 merges nothing).
+float mergeGapFactor(int32_t factor)
+{
+    switch (factor) {
+    case 1:
+        return 0.5f;
+    case 2:
+        return 1.0f;
+    case 3:
+        return 2.0f;
+    case 4:
+        return 3.0f;
+    case 5:
+        return 4.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+QVRect rectFromBox(int left, int top, int right, int bottom)
+{
+    return QVRectMake(static_cast<float>(left), static_cast<float>(top),
+                      static_cast<float>(right - left), static_cast<float>(bottom - top));
+}
+
+QVRect boxAt(const tesseract::PageIterator* it, tesseract::PageIteratorLevel level)
+{
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (!it->BoundingBox(level, &left, &top, &right, &bottom)) {
+        return QVRectZero;
+    }
+    return rectFromBox(left, top, right, bottom);
+}
+
+bool isTextEngineType(int32_t type)
+{
+    return type == 1 || type == 2 || type == 3 || type == 5 || type == 6 || type == 7 || type == 8;
+}
+
+struct LineStyle {
+    bool bold = false;
+    bool italic = false;
+    bool underlined = false;
+    bool monospace = false;
+    bool serif = false;
+    bool smallCaps = false;
+};
+
+bool canMerge(const QVOCRRecognizedBlock* previous, const QVOCRRecognizedBlock* block, float gap)
+{
+    if (block->type != kQVOCRBlockTypeText || previous == nullptr || previous->text == nullptr ||
+        block->text == nullptr) {
+        return false;
+    }
+    if (previous->fontsize - block->fontsize > 1) {
+        return false;
+    }
+    if (previous->isBold != block->isBold || previous->isItalic != block->isItalic ||
+        previous->isUnderlined != block->isUnderlined) {
+        return false;
+    }
+    if (previous->textColor == nullptr || block->textColor == nullptr ||
+        !previous->textColor->isAlmostEqual(block->textColor, kMergeColorTolerance)) {
+        return false;
+    }
+    QVRect widened = block->wordBounds;
+    widened.origin.x -= gap;
+    widened.size.width += 2.0f * gap;
+    return QVRectIntersectsRect(widened, previous->wordBounds);
+}
+
+void mergeInto(QVOCRRecognizedBlock* previous, const QVOCRRecognizedBlock* block)
+{
+    if (previous->needsWordSpacing || block->needsWordSpacing) {
+        previous->text->appendChar(' ');
+    }
+    previous->text->appendString(block->text);
+    previous->wordBounds = QVRectUnion(previous->wordBounds, block->wordBounds);
+    previous->pixBounds = QVRectUnion(previous->pixBounds, block->pixBounds);
+}
+
+} // namespace
+
+// Defined here for the block walk; declared for the OCR layer's own use.
+QVOCRRecognizedBlock* blockFromIterator(tesseract::ResultIterator* it, QVOCRPageIteratorLevel level,
+                                        QVRect lineRect, QVSize imageSize);
+
+QVOCRRecognizedBlock* blockFromIterator(tesseract::ResultIterator* it, QVOCRPageIteratorLevel level,
+                                        QVRect lineRect, QVSize imageSize)
+{
+    if (it == nullptr) {
+        return nullptr;
+    }
+    const auto engineLevel = static_cast<tesseract::PageIteratorLevel>(level);
+    const float confidence = it->Confidence(engineLevel);
+    if (!(confidence > 0.0f)) {
+        return nullptr;
+    }
+    const QVRect box = boxAt(it, engineLevel);
+    // The engine's text buffer is its own allocation: freed however this ends.
+    std::unique_ptr<char[]> utf8(it->GetUTF8Text(engineLevel));
+    QVString* text = nullptr;
+    if (utf8 != nullptr && utf8[0] != '\0') {
+        text = new QVString(static_cast<long>(std::strlen(utf8.get())), utf8.get());
+        text->trimWhitespace();
+        if (text->byteLength() == 0) {
+            QVReleaseAndClear(text);
+        }
+    }
+    const auto engineType = static_cast<int32_t>(it->BlockType());
+    const QVRect bounds =
+        QVRectMake(box.origin.x, lineRect.origin.y, box.size.width, lineRect.size.height);
+    auto* block = new QVOCRRecognizedBlock(QVOCRBlockTypeForEngineType(engineType), text, bounds,
+                                           imageSize, confidence, level);
+    QVReleaseAndClear(text);
+    block->wordBounds = box;
+    block->engineBlockType = engineType;
+
+    bool bold = false, italic = false, underlined = false, monospace = false, serif = false,
+         smallCaps = false;
+    int pointSize = 0, fontId = -1;
+    const char* fontName = it->WordFontAttributes(&bold, &italic, &underlined, &monospace, &serif,
+                                                  &smallCaps, &pointSize, &fontId);
+    block->fontsize = pointSize > 0 ? pointSize : kMinWordFontSize;
+    if (fontName != nullptr) {
+        std::snprintf(block->fontName, sizeof block->fontName, "%s", fontName);
+    }
+    if (const char* wordLanguage = it->WordRecognitionLanguage()) {
+        std::snprintf(block->language, sizeof block->language, "%s", wordLanguage);
+    }
+    float rowHeight = 0.0f, descenders = 0.0f, ascenders = 0.0f;
+    it->RowAttributes(&rowHeight, &descenders, &ascenders);
+    block->row_height = rowHeight;
+    block->descenders = -descenders;
+    block->ascenders = ascenders;
+    if (block->isCJK) {
+        block->fontsize = static_cast<int32_t>(block->fontsize * kCJKFontSizeScale);
+    }
+    if (block->fontsize < kMinWordFontSize) {
+        block->fontsize = kMinWordFontSize;
+    }
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (it->Baseline(engineLevel, &x1, &y1, &x2, &y2)) {
+        block->baseline[0] = x1;
+        block->baseline[1] = x2;
+        block->baseline[2] = y1;
+        block->baseline[3] = y2;
+    }
+    if (engineType == kQVOCREngineBlockHorizontalLine) {
+        block->lineWidth = box.size.height;
+    } else if (engineType == kQVOCREngineBlockVerticalLine) {
+        block->lineWidth = box.size.width;
+    }
+    return block;
+}
+
+QVArray* QVOCRTesseract::getRecognizedBlocksByIteratorLevel()
+{
+    if (!hasEngine()) {
+        return nullptr;
+    }
+    auto* blocks = new QVArray();
+    std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
+    if (it == nullptr) {
+        return blocks;
+    }
+    it->Begin();
+    if (it->Empty(tesseract::RIL_WORD)) {
+        return blocks;
+    }
+
+    int64_t blockCounter = 0, lineCounter = 0, wordCounter = 0;
+    QVRect blockRect = QVRectZero;
+    QVRect lineRect = QVRectZero;
+    LineStyle style;
+    float gap = 0.0f;
+    float lineRight = 0.0f;
+    int64_t lineFirstWord = 0;
+    QVOCRRecognizedBlock* previous = nullptr; // borrowed from blocks
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
+            blockRect = boxAt(it.get(), tesseract::RIL_BLOCK);
+            if (it->BlockType() == kQVOCREngineBlockTable && QVLogIsEnabled()) {
+                QV_LOG("getRecognizedBlocksByIteratorLevel - Find Table: {%g, %g, %g, %g}",
+                       static_cast<double>(blockRect.origin.x),
+                       static_cast<double>(blockRect.origin.y),
+                       static_cast<double>(blockRect.size.width),
+                       static_cast<double>(blockRect.size.height));
+            }
+        }
+        if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+            lineRect = boxAt(it.get(), tesseract::RIL_TEXTLINE);
+            style = LineStyle();
+            if (isTextEngineType(static_cast<int32_t>(it->BlockType()))) {
+                bool engineBold = false;
+                int pointSize = 0, fontId = -1;
+                it->WordFontAttributes(&engineBold, &style.italic, &style.underlined,
+                                       &style.monospace, &style.serif, &style.smallCaps, &pointSize,
+                                       &fontId);
+                // The engine's own bold flag is not trusted: the strokes are measured.
+                style.bold = isFontBold(lineRect);
+            }
+            gap = mergeGapFactor(wordMergeFactor) * lineRect.size.height;
+            lineRight = lineRect.origin.x + lineRect.size.width;
+            lineFirstWord = wordCounter;
+            previous = nullptr;
+        }
+        const bool lastInLine = it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD);
+        const bool lastInBlock = it->IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_WORD);
+
+        QVOCRRecognizedBlock* block =
+            blockFromIterator(it.get(), kQVOCRLevelWord, lineRect, imageSize);
+        if (block != nullptr) {
+            updateBlockColor(block);
+            updateBlockPathLineWidth(block);
+            block->blockIndex = blockCounter;
+            block->lineIndex = lineCounter;
+            block->wordIndex = wordCounter;
+            block->lineBounds = lineRect;
+            block->blockBounds = blockRect;
+            if (block->type == kQVOCRBlockTypeText) {
+                if (wordCounter == lineFirstWord) {
+                    block->pixBounds.origin.x = lineRect.origin.x;
+                    block->wordBounds.origin.x = lineRect.origin.x;
+                } else if (lastInLine) {
+                    const float end = block->pixBounds.origin.x + block->pixBounds.size.width;
+                    if (end < lineRight) {
+                        block->pixBounds.size.width += lineRight - end;
+                        block->wordBounds.size.width += lineRight - end;
+                    }
+                }
+            }
+            block->isBold = style.bold;
+            block->isItalic = style.italic;
+            block->isUnderlined = style.underlined;
+            block->isMonospace = style.monospace;
+            block->isSerif = style.serif;
+            block->isSmallCaps = style.smallCaps;
+
+            if (wordMergeFactor != 0 && canMerge(previous, block, gap)) {
+                mergeInto(previous, block);
+            } else {
+                blocks->addObject(block);
+            }
+            block->release();
+            ++wordCounter;
+        }
+        if (lastInLine) {
+            ++lineCounter;
+            if (lastInBlock) {
+                ++blockCounter;
+            }
+            previous = nullptr;
+        } else {
+            previous = blocks->count() > 0
+                           ? dynamic_cast<QVOCRRecognizedBlock*>(blocks->lastObject())
+                           : nullptr;
+        }
+    } while (it->Next(tesseract::RIL_WORD));
+    return blocks;
+}

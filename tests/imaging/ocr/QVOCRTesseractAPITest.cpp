@@ -1,0 +1,230 @@
+// The recognition driver's events, blocks and merging, on pages drawn at test time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRTesseract.h"
+#include "imaging/ocr/QVOCRTesseractAPI.h"
+#include "imaging/ocr/QVOCRTesseractAPIDelegate.h"
+#include "tests/imaging/ocr/OcrTestSupport.h"
+
+namespace {
+
+// Writes down every event; keeps the texts of the blocks it is given.
+struct RecordingDelegate : QVOCRTesseractAPIDelegate {
+    std::vector<std::string> events;
+    std::vector<std::vector<std::string>> texts;
+    std::vector<int> pictures;
+
+    void QVOCRTesseractAPI_WillStartRecognition(QVOCRTesseractAPI*) override
+    {
+        events.push_back("start");
+    }
+    void QVOCRTesseractAPI_WillStartProcessPage(QVOCRTesseractAPI*, unsigned i) override
+    {
+        events.push_back("page " + std::to_string(i));
+    }
+    void QVOCRTesseractAPI_DidAnalyzeLayoutPage(QVOCRTesseractAPI*, unsigned i) override
+    {
+        events.push_back("layout " + std::to_string(i));
+    }
+    QVOCRImageBuffer QVOCRTesseractAPI_GetThresholdedImage(QVOCRTesseractAPI*, unsigned i,
+                                                           QVOCRImageBuffer) override
+    {
+        events.push_back("substitute " + std::to_string(i));
+        return QVOCRImageBuffer{};
+    }
+    QVRect* QVOCRTesseractAPI_GetRectangles(QVOCRTesseractAPI*, unsigned, QVOCRImageBuffer,
+                                            unsigned, unsigned* count) override
+    {
+        events.push_back("rectangles");
+        *count = 0;
+        return nullptr;
+    }
+    void QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI*, unsigned i, unsigned) override
+    {
+        // Progress comes many times: noted once per image.
+        const std::string e = "progress " + std::to_string(i);
+        if (events.empty() || events.back() != e) {
+            events.push_back(e);
+        }
+    }
+    void QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI*, unsigned i, QVArray* blocks) override
+    {
+        events.push_back("blocks " + std::to_string(i));
+        std::vector<std::string> words;
+        int images = 0;
+        for (int64_t k = 0; k < blocks->count(); ++k) {
+            auto* b = blocks->objectAtIndexAs<QVOCRRecognizedBlock>(k);
+            if (b->type == kQVOCRBlockTypeImage) {
+                ++images;
+            } else if (b->text != nullptr) {
+                words.emplace_back(b->text->UTF8String());
+            }
+        }
+        texts.push_back(words);
+        pictures.push_back(images);
+    }
+    void QVOCRTesseractAPI_DidEndProcessPage(QVOCRTesseractAPI*, unsigned i) override
+    {
+        events.push_back("end " + std::to_string(i));
+    }
+    void QVOCRTesseractAPI_DidEndRecognition(QVOCRTesseractAPI*) override
+    {
+        events.push_back("done");
+    }
+};
+
+QVOCRTesseractAPI* newDriver(RecordingDelegate* delegate, int mergeFactor,
+                             QVOCRPageSegmentationMode mode = kQVOCRPageSegSparseText)
+{
+    QVString* data = QVOCRTesseractAPI::GetOCRDefaultRootPath();
+    auto* api = new QVOCRTesseractAPI(delegate, "eng", nullptr, nullptr, data->UTF8String(), mode,
+                                      kQVOCREngineLSTM);
+    data->release();
+    api->engine->setSourceResolution(300);
+    api->engine->wordMergeFactor = mergeFactor;
+    return api;
+}
+
+// Two lines of two words: about 11 pixels apart on the first, 80 on the second (line height
+// about 38).
+const char* const kTwoLines = "\"width\": 700, \"height\": 200, \"dpi\": 300, \"items\": ["
+                              "{\"text\": \"alpha\", \"x\": 20, \"y\": 20, \"size\": 40},"
+                              "{\"text\": \"beta\", \"x\": 138, \"y\": 20, \"size\": 40},"
+                              "{\"text\": \"gamma\", \"x\": 20, \"y\": 110, \"size\": 40},"
+                              "{\"text\": \"delta\", \"x\": 250, \"y\": 110, \"size\": 40}]";
+
+TEST(QVOCRTesseractAPI, EventsForNoneOneAndTwoImages)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-events");
+    const std::string words = ocrtest::drawScan(folder, "words.png", kTwoLines);
+
+    RecordingDelegate none;
+    QVOCRTesseractAPI* api = newDriver(&none, 1);
+    api->startRecognizeImages(nullptr, 0, 300, false, true);
+    EXPECT_EQ(none.events, (std::vector<std::string>{"start", "done"}));
+    EXPECT_EQ(api->results->count(), 0);
+    delete api;
+
+    RecordingDelegate two;
+    api = newDriver(&two, 0);
+    QVOCRImageBuffer images[2] = {ocrtest::loadPage(words), ocrtest::whitePage(200, 100)};
+    api->startRecognizeImages(images, 2, 300, false, true);
+    EXPECT_EQ(two.events, (std::vector<std::string>{"start", "page 0", "substitute 0", "progress 0",
+                                                    "blocks 0", "end 0", "page 1", "substitute 1",
+                                                    "blocks 1", "end 1", "done"}));
+    EXPECT_EQ(api->results->count(), 2);
+    ASSERT_EQ(two.texts.size(), 2u);
+    EXPECT_EQ(two.texts[0], (std::vector<std::string>{"alpha", "beta", "gamma", "delta"}));
+    EXPECT_TRUE(two.texts[1].empty());
+    // Destroying the driver frees the last page (the leak check sees it otherwise).
+    delete api;
+
+    // With the orientation fix the layout event follows the substitute request.
+    RecordingDelegate fixing;
+    api = newDriver(&fixing, 0);
+    QVOCRImageBuffer blank = ocrtest::whitePage(160, 80);
+    api->startRecognizeImages(&blank, 1, 300, true, true);
+    EXPECT_EQ(fixing.events, (std::vector<std::string>{"start", "page 0", "substitute 0",
+                                                       "layout 0", "blocks 0", "end 0", "done"}));
+    delete api;
+
+    // A driver without a delegate runs and frees its page all the same.
+    api = newDriver(nullptr, 0);
+    QVOCRImageBuffer alone = ocrtest::whitePage(64, 32);
+    api->startRecognizeImages(&alone, 1, 300, false, false);
+    EXPECT_EQ(api->results->count(), 1);
+    delete api;
+}
+
+TEST(QVOCRTesseractAPI, WordsOfALineMergeWithinTheGapOfTheFactor)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-merge");
+    const std::string words = ocrtest::drawScan(folder, "words.png", kTwoLines);
+    auto* engine = new QVOCRTesseract("eng", nullptr, nullptr, ocrtest::tessdata().c_str(),
+                                      kQVOCRPageSegAuto, kQVOCREngineLSTM);
+    engine->setSourceResolution(300);
+    QVOCRImageBuffer image = ocrtest::loadPage(words);
+    engine->setEngineImage(image);
+    ASSERT_TRUE(engine->recognize());
+    const struct {
+        int factor;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {0, {"alpha", "beta", "gamma", "delta"}},
+        {1, {"alpha beta", "gamma", "delta"}},    // gap 19: 11 pixels join, 80 do not
+        {4, {"alpha beta", "gamma delta"}},       // gap 114
+        {9, {"alpha", "beta", "gamma", "delta"}}, // an unknown factor merges only touching words
+    };
+    for (const auto& c : cases) {
+        engine->wordMergeFactor = c.factor;
+        QVArray* blocks = engine->getRecognizedBlocksByIteratorLevel();
+        std::vector<std::string> texts;
+        for (int64_t i = 0; i < blocks->count(); ++i) {
+            texts.emplace_back(
+                blocks->objectAtIndexAs<QVOCRRecognizedBlock>(i)->text->UTF8String());
+        }
+        EXPECT_EQ(texts, c.texts) << c.factor;
+        blocks->release();
+    }
+    engine->release();
+}
+
+TEST(QVOCRTesseractAPI, BlocksCarryGeometryStyleAndMeasuredColours)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-blocks");
+    const std::string page = ocrtest::drawScan(
+        folder, "styled.png",
+        "\"width\": 900, \"height\": 500, \"dpi\": 300, \"items\": ["
+        "{\"text\": \"Total 1234.5\", \"x\": 40, \"y\": 40, \"size\": 50, \"bold\": true},"
+        "{\"text\": \"plain words\", \"x\": 40, \"y\": 160, \"size\": 50,"
+        " \"color\": [200, 0, 0]},"
+        "{\"box\": [500, 260, 300, 200], \"fill\": [60, 60, 60]}]");
+    RecordingDelegate recorder;
+    QVOCRTesseractAPI* api = newDriver(&recorder, 1);
+    QVOCRImageBuffer image = ocrtest::loadPage(page);
+    api->startRecognizeImages(&image, 1, 300, false, false);
+    ASSERT_EQ(api->results->count(), 1);
+    auto* blocks = api->results->objectAtIndexAs<QVArray>(0);
+    ASSERT_EQ(recorder.pictures.size(), 1u);
+    EXPECT_EQ(recorder.pictures[0], 1);
+    std::vector<std::string> words;
+    for (int64_t i = 0; i < blocks->count(); ++i) {
+        auto* b = blocks->objectAtIndexAs<QVOCRRecognizedBlock>(i);
+        if (b->type != kQVOCRBlockTypeText) {
+            continue;
+        }
+        words.emplace_back(b->text->UTF8String());
+        ASSERT_NE(b->textColor, nullptr);
+        EXPECT_STREQ(b->language, "eng");
+        EXPECT_GE(b->fontsize, 8);
+        EXPECT_GT(b->confidence, 50.0f);
+        if (words.back() != "plain words") {
+            EXPECT_TRUE(b->isBold);
+            EXPECT_LT(b->textColor->components[0], 0.3f);
+            EXPECT_EQ(b->lineIndex, 0);
+            if (words.back() == "Total") {
+                EXPECT_NEAR(b->pixBounds.origin.x, 40.0f, 6.0f);
+            }
+        } else {
+            EXPECT_FALSE(b->isBold);
+            EXPECT_GT(b->textColor->components[0], 0.6f);
+            EXPECT_LT(b->textColor->components[1], 0.3f);
+        }
+    }
+    // 28 pixels apart on a 39-pixel line: beyond the gap of factor 1.
+    EXPECT_EQ(words, (std::vector<std::string>{"Total", "1234.5", "plain words"}));
+    delete api;
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/containers/QVDictionary.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRTesseract.h"
+#include "imaging/ocr/QVOCRTesseractDelegate.h"
+#include "tests/imaging/ocr/OcrTestSupport.h"
+
+namespace {
+
+// Counts the substitute-image requests; answers with nothing.
+struct CountingDelegate : QVOCRTesseractDelegate {
+    int substituteRequests = 0;
+    int progress = 0;
+    void QVOCRTesseractDelegate_ProgressImageRecognitionForTesseract(QVOCRTesseract*) override
+    {
+        ++progress;
+    }
+    bool QVOCRTesseractDelegate_ShouldCancelImageRecognitionForTesseract(QVOCRTesseract*) override
+    {
+        return false;
+    }
+    QVOCRImageBuffer QVOCRTesseractDelegate_ThresholdedImageForTesseract(QVOCRTesseract*,
+                                                                         QVOCRImageBuffer) override
+    {
+        ++substituteRequests;
+        return QVOCRImageBuffer{};
+    }
+};
+
+QVOCRTesseract* newEngine(const char* language, const std::string& data = ocrtest::tessdata(),
+                          QVOCRPageSegmentationMode mode = kQVOCRPageSegSparseText)
+{
+    return new QVOCRTesseract(language, nullptr, nullptr, data.c_str(), mode, kQVOCREngineLSTM);
+}
+
+// All words of the recognised page joined by blanks, in the blocks' order.
+std::string wordsOf(QVOCRTesseract* engine)
+{
+    QVArray* blocks = engine->getRecognizedBlocksByIteratorLevel();
+    std::string words;
+    for (int64_t i = 0; blocks != nullptr && i < blocks->count(); ++i) {
+        auto* block = blocks->objectAtIndexAs<QVOCRRecognizedBlock>(i);
+        if (block->text != nullptr) {
+            words += (words.empty() ? "" : " ") + std::string(block->text->UTF8String());
+        }
+    }
+    QVReleaseAndClear(blocks);
+    return words;
+}
+
+TEST(QVOCRTesseract, SourceResolutionIsClampedAndKept)
+{
+    QVOCRTesseract* engine = newEngine("eng");
+    ASSERT_TRUE(engine->hasEngine());
+    EXPECT_EQ(engine->sourceResolution, 72u);
+    const struct {
+        unsigned given;
+        unsigned kept;
+    } cases[] = {{50, 70}, {3000, 2400}, {72, 72}, {300, 300}, {70, 70}, {2400, 2400}};
+    for (const auto& c : cases) {
+        engine->setSourceResolution(c.given);
+        EXPECT_EQ(engine->sourceResolution, c.kept) << c.given;
+    }
+    engine->release();
+}
+
+TEST(QVOCRTesseract, LanguageIsCutAt127AndCjkIsAnExactMatch)
+{
+    const std::string longName = "eng+" + std::string(200, 'x');
+    QVOCRTesseract* longEngine = newEngine(longName.c_str());
+    if (longEngine->hasEngine()) {
+        EXPECT_EQ(std::string(longEngine->language), longName.substr(0, 127));
+    } else {
+        // The message names the language as it was tried: cut at 127 bytes.
+        ASSERT_NE(longEngine->initFailure(), nullptr);
+        const std::string message = longEngine->initFailure();
+        EXPECT_NE(message.find(longName.substr(0, 127) + "\""), std::string::npos) << message;
+    }
+    longEngine->release();
+
+    const struct {
+        const char* language;
+        bool cjk;
+    } cases[] = {{"chi_sim", true}, {"chi_sim+eng", false}, {"kor", true}, {"jpn_vert", false}};
+    for (const auto& c : cases) {
+        QVOCRTesseract* engine = newEngine(c.language);
+        EXPECT_EQ(engine->isCJKLanguage, c.cjk) << c.language;
+        engine->release();
+    }
+}
+
+TEST(QVOCRTesseract, MissingLanguageDataLeavesNoEngineAndNamesTheLanguage)
+{
+    testsupport::TempFolder empty("ocr-nodata");
+    const struct {
+        const char* language;
+        std::string folder;
+    } cases[] = {{"eng", empty.path() + "/absent"}, {"xyz", ocrtest::tessdata()}};
+    for (const auto& c : cases) {
+        QVOCRTesseract* engine = newEngine(c.language, c.folder);
+        EXPECT_FALSE(engine->hasEngine());
+        EXPECT_STREQ(engine->language, "");
+        EXPECT_EQ(engine->pageSegmentationMode, 1);
+        EXPECT_EQ(engine->engineMode, 1);
+        ASSERT_NE(engine->initFailure(), nullptr);
+        EXPECT_NE(std::string(engine->initFailure()).find(std::string("\"") + c.language + "\""),
+                  std::string::npos);
+        // The page given to an engine that cannot use it is freed at once (the leak check
+        // sees it), and nothing is recognised.
+        QVOCRImageBuffer page = ocrtest::whitePage(64, 32);
+        engine->setEngineImage(page);
+        EXPECT_EQ(engine->currentImage.pixels, nullptr);
+        EXPECT_FALSE(engine->recognize());
+        engine->analyzeLayout();
+        EXPECT_FALSE(engine->isLayoutAnalyzed);
+        QVArray* blocks = engine->getRecognizedBlocksByIteratorLevel();
+        EXPECT_EQ(blocks, nullptr);
+        engine->release();
+    }
+}
+
+TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
+{
+    QVOCRTesseract* engine = newEngine("eng");
+    CountingDelegate delegate;
+    engine->delegate = &delegate;
+    QVOCRImageBuffer first = ocrtest::whitePage(120, 60);
+    engine->setEngineImage(first);
+    EXPECT_EQ(delegate.substituteRequests, 1);
+    EXPECT_EQ(engine->currentImage.pixels, first.pixels);
+    EXPECT_FLOAT_EQ(engine->imageSize.width, 120.0f);
+    QVOCRImageBuffer again = first;
+    engine->setEngineImage(again);
+    EXPECT_EQ(delegate.substituteRequests, 1);
+    // A new buffer frees the one before (the leak check would see it otherwise).
+    QVOCRImageBuffer second = ocrtest::whitePage(90, 40);
+    engine->setEngineImage(second);
+    EXPECT_EQ(delegate.substituteRequests, 2);
+    EXPECT_EQ(engine->currentImage.pixels, second.pixels);
+    EXPECT_FLOAT_EQ(engine->recognitionRect.size.width, 90.0f);
+    // A buffer without pixels or size is refused; the current one stays.
+    QVOCRImageBuffer broken = ocrtest::whitePage(10, 10);
+    broken.height = 0;
+    engine->setEngineImage(broken);
+    EXPECT_EQ(engine->currentImage.pixels, second.pixels);
+    engine->delegate = nullptr;
+    engine->release();
+}
+
+TEST(QVOCRTesseract, OnlyATurnedOrSkewedPageIsStraightened)
+{
+    const struct {
+        int32_t orientation;
+        float angle;
+        bool straighten;
+    } cases[] = {{0, 0.0f, false}, {0, 0.04f, false}, {0, -0.04f, false}, {0, 0.05f, true},
+                 {0, -0.3f, true}, {2, 0.0f, true},   {1, 0.01f, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QVOCRTesseract::ShouldStraighten(c.orientation, c.angle), c.straighten)
+            << c.orientation << " " << c.angle;
+    }
+}
+
+TEST(QVOCRTesseract, ATurnedPageIsRecognisedUpright)
+{
+    testsupport::TempFolder folder("ocr-orient");
+    const std::string turned = ocrtest::drawScan(
+        folder, "turned.png",
+        "\"width\": 1000, \"height\": 360, \"dpi\": 300, \"turn\": 180, \"items\": ["
+        "{\"text\": \"Quarterly report\", \"x\": 40, \"y\": 40, \"size\": 56},"
+        "{\"text\": \"Revenue grew quickly\", \"x\": 40, \"y\": 180, \"size\": 56}]");
+    QVOCRTesseract* engine = newEngine("eng");
+    engine->setSourceResolution(300);
+    QVOCRImageBuffer upsideDown = ocrtest::loadPage(turned);
+    unsigned char* pixels = upsideDown.pixels;
+    engine->setEngineImage(upsideDown);
+    engine->fixOrientationIfNeed();
+    EXPECT_EQ(engine->orientation, 2);
+    EXPECT_NE(engine->currentImage.pixels, pixels);
+    EXPECT_EQ(engine->pageSegmentationMode, kQVOCRPageSegSparseText);
+    ASSERT_TRUE(engine->recognize());
+    EXPECT_EQ(wordsOf(engine), "Quarterly report Revenue grew quickly");
+    engine->release();
+}
+
+TEST(QVOCRTesseract, WithoutOrientationDataTheFixLeavesThePageAndTheMode)
+{
+    testsupport::TempFolder folder("ocr-noosd");
+    const std::string data = folder.file("tessdata");
+    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(symlink((ocrtest::tessdata() + "/eng.traineddata").c_str(),
+                      (data + "/eng.traineddata").c_str()),
+              0);
+    const std::string turned = ocrtest::drawScan(
+        folder, "turned.png",
+        "\"width\": 600, \"height\": 160, \"dpi\": 300, \"turn\": 180, \"items\": ["
+        "{\"text\": \"Upside down\", \"x\": 30, \"y\": 40, \"size\": 56}]");
+    QVOCRTesseract* engine = newEngine("eng", data);
+    ASSERT_TRUE(engine->hasEngine());
+    QVOCRImageBuffer page = ocrtest::loadPage(turned);
+    unsigned char* pixels = page.pixels;
+    engine->setEngineImage(page);
+    engine->fixOrientationIfNeed();
+    EXPECT_EQ(engine->currentImage.pixels, pixels);
+    EXPECT_EQ(engine->pageSegmentationMode, kQVOCRPageSegSparseText);
+    EXPECT_EQ(engine->orientation, 0);
+    engine->release();
+}
+
+TEST(QVOCRTesseract, OnlyPerEngineVariablesAreAccepted)
+{
+    QVOCRTesseract* engine = newEngine("eng");
+    QVString digits(10L, "0123456789");
+    EXPECT_TRUE(engine->setVariableValue(&digits, "tessedit_char_whitelist"));
+    // A process-wide parameter would change every other worker's engine: refused.
+    QVString one(1L, "1");
+    EXPECT_FALSE(engine->setVariableValue(&one, "textord_debug_tabfind"));
+    EXPECT_FALSE(engine->setVariableValue(nullptr, "tessedit_char_whitelist"));
+    EXPECT_TRUE(engine->cachedVariables->hasKey("tessedit_char_whitelist"));
+    EXPECT_FALSE(engine->cachedVariables->hasKey("textord_debug_tabfind"));
+    engine->release();
+}
+
+} // namespace
