@@ -3,7 +3,8 @@
 // w:rPr, w:pPr, blank paragraphs, w:sectPr, borders and margins, w:tblPr, w:tblGrid, w:trPr and
 // w:tcPr. Records are taken by value, the writer last. Every element is in the
 // WordprocessingML main namespace under the prefix "w", which the caller has registered on
-// the writer; attributes come in a fixed order. Lengths are points in the records and
+// the writer; attributes come in a fixed order and children in the order of the schema's
+// sequences (ECMA-376 Part 1), which strict readers enforce. Lengths are points in the records and
 // twentieths of a point in the output ("%0.0f" of points x 20, in the "C" locale), border
 // sizes eighths of a point, font sizes half points, colours "%02X%02X%02X".
 //
@@ -83,6 +84,10 @@ public:
 
     // Writers.
     static void WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer);
+    // w:rPr with the given font name in all four w:rFonts slots and, when spaced, w:spacing
+    // with spacingValue; every other child as WriteRProperty writes it.
+    static void _WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
+                                    double spacingValue, QVXMLFileWriter* writer);
     // The last integer is not used.
     static void WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
                                QVDocx_Tabs tabs, bool noAutoSpaceDN, bool noAutoSpaceDE, int unused,

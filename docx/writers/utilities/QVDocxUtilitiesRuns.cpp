@@ -74,7 +74,17 @@ void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
     }
     char fontName[kQVDocxFontNameSize];
     WrittenFontName(rPr, fontName, sizeof fontName);
+    const bool spaced = rPr.characterSpacing != 0.0f && !std::isnan(rPr.characterSpacing);
+    _WriteRPropertyWith(rPr, fontName, spaced,
+                        spaced ? characterSpacingValue(rPr.characterSpacing) : 0.0, writer);
+}
 
+void QVDocxUtilities::_WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
+                                          double spacingValue, QVXMLFileWriter* writer)
+{
+    if (!writer || !fontName) {
+        return;
+    }
     writer->writeStartElement("w:rPr");
     writer->writeStartElement("w:rFonts");
     writer->writeAttribute("w:ascii", fontName);
@@ -82,6 +92,35 @@ void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
     writer->writeAttribute("w:cs", fontName);
     writer->writeAttribute("w:eastAsia", fontName);
     writer->writeEndElement();
+
+    // Children follow the schema's run-property sequence (EG_RPrBase): strict readers refuse
+    // any other order.
+    if (rPr.bold) {
+        emptyElement(writer, "w:b");
+        emptyElement(writer, "w:bCs");
+    }
+    if (rPr.italic) {
+        emptyElement(writer, "w:i");
+    }
+    if (rPr.strike > 0) {
+        valueElement(writer, "w:strike", "true");
+    }
+    emptyElement(writer, "w:noProof");
+
+    writer->writeStartElement("w:color");
+    QVDocxWriteColor(writer, "w:val", rPr.color);
+    writer->writeEndElement();
+
+    if (spaced) {
+        writer->writeStartElement("w:spacing");
+        QVDocxWriteWholeNumber(writer, "w:val", spacingValue);
+        writer->writeEndElement();
+    }
+    if (rPr.scale != 100.0f && !std::isnan(rPr.scale)) {
+        writer->writeStartElement("w:w");
+        QVDocxWriteWholeNumber(writer, "w:val", rPr.scale);
+        writer->writeEndElement();
+    }
 
     const double half = halfPoints(rPr);
     writer->writeStartElement("w:sz");
@@ -91,28 +130,9 @@ void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
     QVDocxWriteWholeNumber(writer, "w:val", half);
     writer->writeEndElement();
 
-    writer->writeStartElement("w:color");
-    QVDocxWriteColor(writer, "w:val", rPr.color);
-    writer->writeEndElement();
-
-    if (rPr.highlighted) {
-        if (const char* name = NameFromColorValue(rPr.highlightColor)) {
-            valueElement(writer, "w:highlight", name);
-        } else {
-            writer->writeStartElement("w:shd");
-            QVDocxWriteColor(writer, "w:fill", rPr.highlightColor);
-            writer->writeAttribute("w:color", "auto");
-            writer->writeAttribute("w:val", "clear");
-            writer->writeEndElement();
-        }
-    }
-
-    if (rPr.bold) {
-        emptyElement(writer, "w:b");
-        emptyElement(writer, "w:bCs");
-    }
-    if (rPr.italic) {
-        emptyElement(writer, "w:i");
+    const char* highlightName = rPr.highlighted ? NameFromColorValue(rPr.highlightColor) : nullptr;
+    if (highlightName) {
+        valueElement(writer, "w:highlight", highlightName);
     }
     if (rPr.underline > 0) {
         writer->writeStartElement("w:u");
@@ -120,24 +140,18 @@ void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
         QVDocxWriteColor(writer, "w:color", rPr.color);
         writer->writeEndElement();
     }
-    if (rPr.strike > 0) {
-        valueElement(writer, "w:strike", "true");
+    // A highlight colour without a name of its own becomes run shading.
+    if (rPr.highlighted && !highlightName) {
+        writer->writeStartElement("w:shd");
+        QVDocxWriteColor(writer, "w:fill", rPr.highlightColor);
+        writer->writeAttribute("w:color", "auto");
+        writer->writeAttribute("w:val", "clear");
+        writer->writeEndElement();
     }
     // Only the two real positions have a word; anything else stays on the baseline.
     if (rPr.script == QVDocx_RPr_Script_Superscript || rPr.script == QVDocx_RPr_Script_Subscript) {
         valueElement(writer, "w:vertAlign", _scriptValue(rPr.script));
     }
-    if (rPr.characterSpacing != 0.0f && !std::isnan(rPr.characterSpacing)) {
-        writer->writeStartElement("w:spacing");
-        QVDocxWriteWholeNumber(writer, "w:val", characterSpacingValue(rPr.characterSpacing));
-        writer->writeEndElement();
-    }
-    if (rPr.scale != 100.0f && !std::isnan(rPr.scale)) {
-        writer->writeStartElement("w:w");
-        QVDocxWriteWholeNumber(writer, "w:val", rPr.scale);
-        writer->writeEndElement();
-    }
-    emptyElement(writer, "w:noProof");
     writer->writeEndElement();
 }
 
@@ -149,7 +163,18 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
         return;
     }
     writer->writeStartElement("w:pPr");
-
+    // Children follow the schema's paragraph-property sequence (CT_PPrBase), then w:rPr and
+    // w:sectPr.
+    if (pPr.numberingId > 0) {
+        writer->writeStartElement("w:numPr");
+        writer->writeStartElement("w:ilvl");
+        writer->writeAttributeFormat("w:val", "%d", pPr.numberingLevel);
+        writer->writeEndElement();
+        writer->writeStartElement("w:numId");
+        writer->writeAttributeFormat("w:val", "%d", pPr.numberingId);
+        writer->writeEndElement();
+        writer->writeEndElement();
+    }
     if (tabs.count > 0 && tabs.tabs) {
         writer->writeStartElement("w:tabs");
         for (int64_t i = 0; i < tabs.count; ++i) {
@@ -161,21 +186,6 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
             QVDocxWriteTwips(writer, "w:pos", tab.position);
             writer->writeEndElement();
         }
-        writer->writeEndElement();
-    }
-    if (pPr.outlineLevel > 0) {
-        writer->writeStartElement("w:outlineLvl");
-        writer->writeAttributeFormat("w:val", "%d", pPr.outlineLevel);
-        writer->writeEndElement();
-    }
-    if (pPr.numberingId > 0) {
-        writer->writeStartElement("w:numPr");
-        writer->writeStartElement("w:ilvl");
-        writer->writeAttributeFormat("w:val", "%d", pPr.numberingLevel);
-        writer->writeEndElement();
-        writer->writeStartElement("w:numId");
-        writer->writeAttributeFormat("w:val", "%d", pPr.numberingId);
-        writer->writeEndElement();
         writer->writeEndElement();
     }
     if (noAutoSpaceDE) {
@@ -221,6 +231,11 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
 
     const char* justification = TextAlignString(pPr.justification);
     valueElement(writer, "w:jc", justification ? justification : "left");
+    if (pPr.outlineLevel > 0) {
+        writer->writeStartElement("w:outlineLvl");
+        writer->writeAttributeFormat("w:val", "%d", pPr.outlineLevel);
+        writer->writeEndElement();
+    }
 
     WriteRProperty(rPr, writer);
     if (QVDocxSectPrIsPresent(sectPr)) {

@@ -112,6 +112,8 @@ void QVDocxUtilities::WriteTblProperty(QVDocx_TblPr tblPr, QVXMLFileWriter* writ
         return;
     }
     writer->writeStartElement("w:tblPr");
+    // Children follow the schema's table-property sequence (CT_TblPrBase).
+    nameElement(writer, "w:tblStyle", tblPr.style, sizeof tblPr.style);
     const QVDocx_TblpPr& position = tblPr.position;
     const bool anchored = position.vertAnchor != 0 || position.horzAnchor != 0;
     const bool placed = beyondNegligible(position.tblpX) || beyondNegligible(position.tblpY) ||
@@ -129,11 +131,22 @@ void QVDocxUtilities::WriteTblProperty(QVDocx_TblPr tblPr, QVXMLFileWriter* writ
         QVDocxWriteTwips(writer, "w:tblpY", position.tblpY);
         writer->writeEndElement();
     }
-    nameElement(writer, "w:tblCaption", tblPr.caption, sizeof tblPr.caption);
-    nameElement(writer, "w:tblStyle", tblPr.style, sizeof tblPr.style);
-    valueElement(writer, "w:jc", TableTextAlignmentTypeString(tblPr.justification));
+    if (tblPr.rowBandSize > 0) {
+        writer->writeStartElement("w:tblStyleRowBandSize");
+        writer->writeAttributeFormat("w:val", "%d", tblPr.rowBandSize);
+        writer->writeEndElement();
+    }
+    if (tblPr.colBandSize > 0) {
+        writer->writeStartElement("w:tblStyleColBandSize");
+        writer->writeAttributeFormat("w:val", "%d", tblPr.colBandSize);
+        writer->writeEndElement();
+    }
     if (tblPr.widthType != 0) {
         typedWidthElement(writer, "w:tblW", tblPr.widthType, tblPr.width);
+    }
+    valueElement(writer, "w:jc", TableTextAlignmentTypeString(tblPr.justification));
+    if (tblPr.cellSpacingType != 0 && beyondNegligible(tblPr.cellSpacing)) {
+        typedWidthElement(writer, "w:tblCellSpacing", tblPr.cellSpacingType, tblPr.cellSpacing);
     }
     if (beyondNegligible(tblPr.indent)) {
         typedWidthElement(writer, "w:tblInd", tblPr.indentType, tblPr.indent);
@@ -161,16 +174,13 @@ void QVDocxUtilities::WriteTblProperty(QVDocx_TblPr tblPr, QVXMLFileWriter* writ
         QVDocxWriteColor(writer, "w:fill", tblPr.shading.fill);
         writer->writeEndElement();
     }
-    if (marginsAllTyped(tblPr.cellMargins)) {
-        writeMargins(writer, "w:tblCellMar", tblPr.cellMargins);
-    }
-    if (tblPr.cellSpacingType != 0 && beyondNegligible(tblPr.cellSpacing)) {
-        typedWidthElement(writer, "w:tblCellSpacing", tblPr.cellSpacingType, tblPr.cellSpacing);
-    }
     writer->writeStartElement("w:tblLayout");
     writer->writeAttribute("w:type", TableLayoutTypeString(tblPr.layout));
     writer->writeEndElement();
 
+    if (marginsAllTyped(tblPr.cellMargins)) {
+        writeMargins(writer, "w:tblCellMar", tblPr.cellMargins);
+    }
     const bool hasLook = strnlen(tblPr.look, sizeof tblPr.look) > 0;
     if (tblPr.firstColumn || tblPr.lastColumn || tblPr.firstRow || tblPr.lastRow || hasLook) {
         writer->writeStartElement("w:tblLook");
@@ -192,16 +202,7 @@ void QVDocxUtilities::WriteTblProperty(QVDocx_TblPr tblPr, QVXMLFileWriter* writ
         }
         writer->writeEndElement();
     }
-    if (tblPr.colBandSize > 0) {
-        writer->writeStartElement("w:tblStyleColBandSize");
-        writer->writeAttributeFormat("w:val", "%d", tblPr.colBandSize);
-        writer->writeEndElement();
-    }
-    if (tblPr.rowBandSize > 0) {
-        writer->writeStartElement("w:tblStyleRowBandSize");
-        writer->writeAttributeFormat("w:val", "%d", tblPr.rowBandSize);
-        writer->writeEndElement();
-    }
+    nameElement(writer, "w:tblCaption", tblPr.caption, sizeof tblPr.caption);
     writer->writeEndElement();
 }
 
@@ -226,17 +227,9 @@ void QVDocxUtilities::WriteTrProperty(QVDocx_TrPr trPr, QVXMLFileWriter* writer)
         return;
     }
     writer->writeStartElement("w:trPr");
+    // In the order of the schema's row-property list (CT_TrPrBase).
     if (trPr.cantSplit) {
         valueElement(writer, "w:cantSplit", "true");
-    }
-    if (trPr.hidden) {
-        valueElement(writer, "w:hidden", "true");
-    }
-    if (trPr.tblHeader) {
-        valueElement(writer, "w:tblHeader", "true");
-    }
-    if (trPr.justification > 0) {
-        valueElement(writer, "w:jc", TableTextAlignmentTypeString(trPr.justification));
     }
     if (trPr.heightRule != 0) {
         writer->writeStartElement("w:trHeight");
@@ -244,8 +237,17 @@ void QVDocxUtilities::WriteTrProperty(QVDocx_TrPr trPr, QVXMLFileWriter* writer)
         writer->writeAttribute("w:hRule", TableHeightTypeString(trPr.heightRule));
         writer->writeEndElement();
     }
+    if (trPr.tblHeader) {
+        valueElement(writer, "w:tblHeader", "true");
+    }
     if (trPr.cellSpacingType != 0 && beyondNegligible(trPr.cellSpacing)) {
         typedWidthElement(writer, "w:tblCellSpacing", trPr.cellSpacingType, trPr.cellSpacing);
+    }
+    if (trPr.justification > 0) {
+        valueElement(writer, "w:jc", TableTextAlignmentTypeString(trPr.justification));
+    }
+    if (trPr.hidden) {
+        valueElement(writer, "w:hidden", "true");
     }
     writer->writeEndElement();
 }
@@ -269,19 +271,25 @@ void QVDocxUtilities::WriteTcProperty(QVDocx_TcPr tcPr, _QVRange columns, _QVRan
         return;
     }
     writer->writeStartElement("w:tcPr");
+    // Children follow the schema's cell-property sequence (CT_TcPrBase).
+    if (beyondNegligible(tcPr.width)) {
+        writer->writeStartElement("w:tcW");
+        QVDocxWriteTwips(writer, "w:w", tcPr.width);
+        writer->writeAttribute("w:type", TableWidthTypeString(tcPr.widthType));
+        writer->writeEndElement();
+    }
     if (tcPr.gridSpan > 0) {
         writer->writeStartElement("w:gridSpan");
         writer->writeAttributeFormat("w:val", "%d", tcPr.gridSpan);
         writer->writeEndElement();
     }
-    if (tcPr.hideMark) {
-        valueElement(writer, "w:hideMark", "true");
-    }
-    if (tcPr.noWrap) {
-        valueElement(writer, "w:noWrap", "true");
-    }
-    if (tcPr.tcFitText) {
-        valueElement(writer, "w:tcFitText", "true");
+    if (tcPr.verticalMerge > 0) {
+        writer->writeStartElement("w:vMerge");
+        // 3 continues a merge without saying so: the element alone means "continue".
+        if (tcPr.verticalMerge != 3) {
+            writer->writeAttribute("w:val", TableMergeTypeString(tcPr.verticalMerge));
+        }
+        writer->writeEndElement();
     }
     if (!_IsBorderEqualTcProperty(tcPr, columns, rows, tblPr)) {
         const ApplicableBorders table = applicableBorders(columns, rows, tblPr);
@@ -290,11 +298,11 @@ void QVDocxUtilities::WriteTcProperty(QVDocx_TcPr tcPr, _QVRange columns, _QVRan
         if (!IsEqualBorder(cell.top, table.top)) {
             _WriteBorderProperty(cell.top, "w:top", writer);
         }
-        if (!IsEqualBorder(cell.bottom, table.bottom)) {
-            _WriteBorderProperty(cell.bottom, "w:bottom", writer);
-        }
         if (!IsEqualBorder(cell.left, table.left)) {
             _WriteBorderProperty(cell.left, "w:left", writer);
+        }
+        if (!IsEqualBorder(cell.bottom, table.bottom)) {
+            _WriteBorderProperty(cell.bottom, "w:bottom", writer);
         }
         if (!IsEqualBorder(cell.right, table.right)) {
             _WriteBorderProperty(cell.right, "w:right", writer);
@@ -320,25 +328,20 @@ void QVDocxUtilities::WriteTcProperty(QVDocx_TcPr tcPr, _QVRange columns, _QVRan
         writer->writeAttribute("w:val", TableShadingTypeString(tcPr.shading.style));
         writer->writeEndElement();
     }
+    if (tcPr.noWrap) {
+        valueElement(writer, "w:noWrap", "true");
+    }
     if (marginsAllTyped(tcPr.cellMargins)) {
         writeMargins(writer, "w:tcMar", tcPr.cellMargins);
+    }
+    if (tcPr.tcFitText) {
+        valueElement(writer, "w:tcFitText", "true");
     }
     if (tcPr.verticalAlignment > 0) {
         valueElement(writer, "w:vAlign", TableVerticalAlignmentTypeString(tcPr.verticalAlignment));
     }
-    if (beyondNegligible(tcPr.width)) {
-        writer->writeStartElement("w:tcW");
-        QVDocxWriteTwips(writer, "w:w", tcPr.width);
-        writer->writeAttribute("w:type", TableWidthTypeString(tcPr.widthType));
-        writer->writeEndElement();
-    }
-    if (tcPr.verticalMerge > 0) {
-        writer->writeStartElement("w:vMerge");
-        // 3 continues a merge without saying so: the element alone means "continue".
-        if (tcPr.verticalMerge != 3) {
-            writer->writeAttribute("w:val", TableMergeTypeString(tcPr.verticalMerge));
-        }
-        writer->writeEndElement();
+    if (tcPr.hideMark) {
+        valueElement(writer, "w:hideMark", "true");
     }
     writer->writeEndElement();
 }

@@ -32,11 +32,37 @@ std::string color(const std::string& hex = "000000")
     return "<w:color w:val=\"" + hex + "\"/>";
 }
 
-// The whole w:rPr: fonts, size, colour, then the rest as given, then w:noProof.
+// The element name of one empty element "<w:name .../>".
+std::string elementName(const std::string& element)
+{
+    const size_t end = element.find_first_of(" /", 1);
+    return element.substr(1, end - 1);
+}
+
+// The whole w:rPr in the schema's order: fonts, the switches of `rest` (b, bCs, i, strike),
+// w:noProof, colour, spacing and scale of `rest`, size, then its highlight, underline, shading
+// and position. `rest` lists empty elements, each in its own group's order.
 std::string rpr(const std::string& font, const std::string& halfPoints, const std::string& rest,
                 const std::string& hex = "000000")
 {
-    return "<w:rPr>" + fonts(font) + size(halfPoints) + color(hex) + rest + "<w:noProof/></w:rPr>";
+    std::string switches;
+    std::string widths;
+    std::string marks;
+    for (size_t at = 0; at < rest.size();) {
+        const size_t end = rest.find("/>", at) + 2;
+        const std::string element = rest.substr(at, end - at);
+        const std::string name = elementName(element);
+        if (name == "w:spacing" || name == "w:w") {
+            widths += element;
+        } else if (name == "w:b" || name == "w:bCs" || name == "w:i" || name == "w:strike") {
+            switches += element;
+        } else {
+            marks += element;
+        }
+        at = end;
+    }
+    return "<w:rPr>" + fonts(font) + switches + "<w:noProof/>" + color(hex) + widths +
+           size(halfPoints) + marks + "</w:rPr>";
 }
 
 const std::string kDefaultRPr = rpr("Times New Roman", "24", "");
@@ -168,10 +194,11 @@ std::vector<RunCase> runCases()
              r.characterSpacing = 0.5f;
              r.scale = 90.0f;
          },
-         rpr("Times New Roman", "24",
-             "<w:highlight w:val=\"yellow\"/><w:b/><w:bCs/><w:i/>"
-             "<w:u w:val=\"single\" w:color=\"000000\"/><w:strike w:val=\"true\"/>"
-             "<w:vertAlign w:val=\"superscript\"/><w:spacing w:val=\"10\"/><w:w w:val=\"90\"/>")},
+         "<w:rPr>" + fonts("Times New Roman") +
+             "<w:b/><w:bCs/><w:i/><w:strike w:val=\"true\"/><w:noProof/>" + color() +
+             "<w:spacing w:val=\"10\"/><w:w w:val=\"90\"/>" + size("24") +
+             "<w:highlight w:val=\"yellow\"/><w:u w:val=\"single\" w:color=\"000000\"/>"
+             "<w:vertAlign w:val=\"superscript\"/></w:rPr>"},
     };
 }
 
@@ -261,9 +288,8 @@ std::vector<ParagraphCase> paragraphCases()
              p.numberingLevel = 1;
              p.numberingId = 3;
          },
-         ppr("<w:outlineLvl w:val=\"2\"/><w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/>"
-             "</w:numPr>" +
-             kDefaultSpacing + kDefaultInd + kLeft)},
+         ppr("<w:numPr><w:ilvl w:val=\"1\"/><w:numId w:val=\"3\"/></w:numPr>" + kDefaultSpacing +
+             kDefaultInd + kLeft + "<w:outlineLvl w:val=\"2\"/>")},
         {"numbering level alone is not written", [](QVDocx_PPr& p) { p.numberingLevel = 4; },
          ppr(kDefaultSpacing + kDefaultInd + kLeft)},
         {"NaN lengths are 0",

@@ -26,8 +26,9 @@ const std::string kDefaultCellMargins =
     "<w:tblCellMar><w:top w:type=\"dxa\" w:w=\"0\"/><w:left w:type=\"dxa\" w:w=\"0\"/>"
     "<w:bottom w:type=\"dxa\" w:w=\"0\"/><w:right w:type=\"dxa\" w:w=\"0\"/></w:tblCellMar>";
 const std::string kStyle = "<w:tblStyle w:val=\"TableGrid\"/>";
-const std::string kJcWidth = "<w:jc w:val=\"left\"/><w:tblW w:type=\"auto\" w:w=\"0\"/>";
-const std::string kLayoutLook = "<w:tblLayout w:type=\"fixed\"/><w:tblLook w:val=\"01E0\"/>";
+const std::string kWidthJc = "<w:tblW w:type=\"auto\" w:w=\"0\"/><w:jc w:val=\"left\"/>";
+const std::string kLayout = "<w:tblLayout w:type=\"fixed\"/>";
+const std::string kLook = "<w:tblLook w:val=\"01E0\"/>";
 
 std::string tblPr(const std::string& body)
 {
@@ -35,7 +36,7 @@ std::string tblPr(const std::string& body)
 }
 
 const std::string kDefaultTblPr =
-    tblPr(kStyle + kJcWidth + kDefaultBorders + kDefaultCellMargins + kLayoutLook);
+    tblPr(kStyle + kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook);
 
 struct TableCase {
     const char* name;
@@ -52,11 +53,11 @@ std::vector<TableCase> tableCases()
              QVDocxCopyText(t.caption, sizeof t.caption, "A");
              QVDocxCopyText(t.style, sizeof t.style, "T");
          },
-         tblPr(kJcWidth + kDefaultBorders + kDefaultCellMargins + kLayoutLook)},
-        {"caption before style",
+         tblPr(kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook)},
+        {"caption last",
          [](QVDocx_TblPr& t) { QVDocxCopyText(t.caption, sizeof t.caption, "Q&A"); },
-         tblPr("<w:tblCaption w:val=\"Q&amp;A\"/>" + kStyle + kJcWidth + kDefaultBorders +
-               kDefaultCellMargins + kLayoutLook)},
+         tblPr(kStyle + kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook +
+               "<w:tblCaption w:val=\"Q&amp;A\"/>")},
         {"anchors 0: no floating position even when placed",
          [](QVDocx_TblPr& t) {
              t.position.vertAnchor = t.position.horzAnchor = 0;
@@ -70,10 +71,11 @@ std::vector<TableCase> tableCases()
              t.position.tblpX = 100.0f;
              t.position.topFromText = 2.0f;
          },
-         tblPr("<w:tblpPr w:leftFromText=\"0\" w:rightFromText=\"0\" w:topFromText=\"40\" "
+         tblPr(kStyle +
+               "<w:tblpPr w:leftFromText=\"0\" w:rightFromText=\"0\" w:topFromText=\"40\" "
                "w:bottomFromText=\"0\" w:vertAnchor=\"page\" w:horzAnchor=\"margin\" "
                "w:tblpX=\"2000\" w:tblpY=\"0\"/>" +
-               kStyle + kJcWidth + kDefaultBorders + kDefaultCellMargins + kLayoutLook)},
+               kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook)},
         {"anchored at the origin is not floating",
          [](QVDocx_TblPr& t) { t.position.tblpX = 0.05f; }, kDefaultTblPr},
         {"centered with a width and an indent",
@@ -84,9 +86,9 @@ std::vector<TableCase> tableCases()
              t.indent = 5.0f;
          },
          tblPr(kStyle +
-               "<w:jc w:val=\"center\"/><w:tblW w:type=\"dxa\" w:w=\"6000\"/>"
+               "<w:tblW w:type=\"dxa\" w:w=\"6000\"/><w:jc w:val=\"center\"/>"
                "<w:tblInd w:type=\"dxa\" w:w=\"100\"/>" +
-               kDefaultBorders + kDefaultCellMargins + kLayoutLook)},
+               kDefaultBorders + kLayout + kDefaultCellMargins + kLook)},
         {"borders all nil are not written",
          [](QVDocx_TblPr& t) {
              for (QVDocx_Border* b : {&t.borders.top, &t.borders.left, &t.borders.bottom,
@@ -94,26 +96,26 @@ std::vector<TableCase> tableCases()
                  b->style = 1;
              }
          },
-         tblPr(kStyle + kJcWidth + kDefaultCellMargins + kLayoutLook)},
+         tblPr(kStyle + kWidthJc + kLayout + kDefaultCellMargins + kLook)},
         {"clear shading has an automatic colour",
          [](QVDocx_TblPr& t) {
              t.shading.style = 1;
              t.shading.fill = {255, 255, 0, 255};
          },
-         tblPr(kStyle + kJcWidth + kDefaultBorders +
-               "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>" + kDefaultCellMargins +
-               kLayoutLook)},
+         tblPr(kStyle + kWidthJc + kDefaultBorders +
+               "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"FFFF00\"/>" + kLayout +
+               kDefaultCellMargins + kLook)},
         {"patterned shading names its colour",
          [](QVDocx_TblPr& t) {
              t.shading.style = 2;
              t.shading.color = {0, 0, 255, 255};
          },
-         tblPr(kStyle + kJcWidth + kDefaultBorders +
-               "<w:shd w:val=\"pct10\" w:color=\"0000FF\" w:fill=\"000000\"/>" +
-               kDefaultCellMargins + kLayoutLook)},
+         tblPr(kStyle + kWidthJc + kDefaultBorders +
+               "<w:shd w:val=\"pct10\" w:color=\"0000FF\" w:fill=\"000000\"/>" + kLayout +
+               kDefaultCellMargins + kLook)},
         {"a nil margin type hides the margins",
          [](QVDocx_TblPr& t) { t.cellMargins.left.type = 0; },
-         tblPr(kStyle + kJcWidth + kDefaultBorders + kLayoutLook)},
+         tblPr(kStyle + kWidthJc + kDefaultBorders + kLayout + kLook)},
         {"cell spacing, autofit, look flags and band sizes",
          [](QVDocx_TblPr& t) {
              t.cellSpacing = 1.0f;
@@ -123,17 +125,16 @@ std::vector<TableCase> tableCases()
              t.colBandSize = 1;
              t.rowBandSize = 2;
          },
-         tblPr(kStyle + kJcWidth + kDefaultBorders + kDefaultCellMargins +
-               "<w:tblCellSpacing w:type=\"dxa\" w:w=\"20\"/><w:tblLayout w:type=\"autofit\"/>"
-               "<w:tblLook w:firstRow=\"true\" w:noVBand=\"true\"/>"
-               "<w:tblStyleColBandSize w:val=\"1\"/><w:tblStyleRowBandSize w:val=\"2\"/>")},
+         tblPr(kStyle + "<w:tblStyleRowBandSize w:val=\"2\"/><w:tblStyleColBandSize w:val=\"1\"/>" +
+               kWidthJc + "<w:tblCellSpacing w:type=\"dxa\" w:w=\"20\"/>" + kDefaultBorders +
+               "<w:tblLayout w:type=\"autofit\"/>" + kDefaultCellMargins +
+               "<w:tblLook w:firstRow=\"true\" w:noVBand=\"true\"/>")},
         {"band flags alone write no look",
          [](QVDocx_TblPr& t) {
              t.look[0] = '\0';
              t.noHBand = true;
          },
-         tblPr(kStyle + kJcWidth + kDefaultBorders + kDefaultCellMargins +
-               "<w:tblLayout w:type=\"fixed\"/>")},
+         tblPr(kStyle + kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins)},
     };
 }
 
@@ -196,12 +197,23 @@ std::vector<CellCase> cellCases()
          },
          {0, 2},
          {0, 1},
-         "<w:tcPr><w:gridSpan w:val=\"2\"/><w:noWrap w:val=\"true\"/>"
-         "<w:shd w:fill=\"FFFF00\" w:color=\"000000\" w:val=\"clear\"/>"
+         "<w:tcPr><w:tcW w:w=\"2000\" w:type=\"auto\"/><w:gridSpan w:val=\"2\"/>"
+         "<w:vMerge w:val=\"restart\"/>"
+         "<w:shd w:fill=\"FFFF00\" w:color=\"000000\" w:val=\"clear\"/><w:noWrap w:val=\"true\"/>"
          "<w:tcMar><w:top w:type=\"dxa\" w:w=\"0\"/><w:left w:type=\"dxa\" w:w=\"0\"/>"
          "<w:bottom w:type=\"dxa\" w:w=\"0\"/><w:right w:type=\"dxa\" w:w=\"0\"/></w:tcMar>"
-         "<w:vAlign w:val=\"center\"/><w:tcW w:w=\"2000\" w:type=\"auto\"/>"
-         "<w:vMerge w:val=\"restart\"/></w:tcPr>"},
+         "<w:vAlign w:val=\"center\"/></w:tcPr>"},
+        {"every side differing: top, left, bottom, right",
+         [](QVDocx_TcPr& c, QVDocx_TblPr&) {
+             c.borders.top.style = 0;
+             c.borders.bottom.style = 0;
+             c.borders.left.style = 0;
+             c.borders.right.style = 0;
+         },
+         {1, 1},
+         {1, 1},
+         "<w:tcPr><w:tcBorders>" + border("top", "none") + border("left", "none") +
+             border("bottom", "none") + border("right", "none") + "</w:tcBorders></w:tcPr>"},
         {"vertical merge 3 has no value",
          [](QVDocx_TcPr& c, QVDocx_TblPr&) { c.verticalMerge = 3; },
          {0, 1},
@@ -303,10 +315,9 @@ TEST(QVDocxUtilitiesTablesTest, RowProperties)
              r.cellSpacingType = 2;
              r.cellSpacing = 0.5f;
          },
-         "<w:trPr><w:cantSplit w:val=\"true\"/><w:hidden w:val=\"true\"/>"
-         "<w:tblHeader w:val=\"true\"/><w:jc w:val=\"center\"/>"
-         "<w:trHeight w:val=\"290\" w:hRule=\"atLeast\"/>"
-         "<w:tblCellSpacing w:type=\"dxa\" w:w=\"10\"/></w:trPr>"},
+         "<w:trPr><w:cantSplit w:val=\"true\"/><w:trHeight w:val=\"290\" w:hRule=\"atLeast\"/>"
+         "<w:tblHeader w:val=\"true\"/><w:tblCellSpacing w:type=\"dxa\" w:w=\"10\"/>"
+         "<w:jc w:val=\"center\"/><w:hidden w:val=\"true\"/></w:trPr>"},
     };
     for (const char* locale : docxtest::kLocales) {
         docxtest::ProcessLocale scope(locale);
