@@ -1,0 +1,191 @@
+// The tool's document: work folder, main part, page file, merge and end.
+#include "docx/writers/text2docx/QVText2DocxDocument.h"
+
+#include <string>
+
+#include "docx/writers/text2docx/QVText2DocxPage.h"
+#include "docx/writers/text2docx/QVText2DocxUtilities.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
+#include "foundation/writers/QVXMLFileWriter.h"
+
+namespace {
+
+const char* const kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
+const char* const kWordMlNs = "http://schemas.microsoft.com/office/word/2006/wordml";
+// A page fragment stands inside w:document and w:body.
+constexpr int kPageFragmentDepth = 3;
+
+std::string textOf(const QVString* string)
+{
+    const char* chars = QVString::CharsOf(string);
+    return chars != nullptr ? chars : "";
+}
+
+QVString* stringOf(const std::string& text)
+{
+    return new QVString(static_cast<long>(text.size()), text.c_str());
+}
+
+void setDocumentWriterDefaults(QVXMLFileWriter* writer)
+{
+    writer->setPrefix("w", gl_namespace_xmlns_w);
+    writer->setPrefix("v", gl_namespace_xmlns_v);
+    writer->setPrefix("r", gl_namespace_xmlns_r);
+    writer->setPrefix("o", gl_namespace_xmlns_o);
+    writer->setPrefix("wp", gl_namespace_xmlns_wp);
+    writer->setPrefix("w10", gl_namespace_xmlns_w10);
+    writer->setPrefix("m", kMathNs);
+    writer->setPrefix("wne", kWordMlNs);
+    writer->setPrefix("mc", gl_namespace_xmlns_mc);
+}
+
+} // namespace
+
+QVText2DocxDocument::QVText2DocxDocument(QVString* outputPath, int pages)
+    : pageCount(pages < 1 ? 1 : pages),
+      outputPath_(outputPath != nullptr ? outputPath->retain() : new QVString())
+{
+    pageFiles_.resize(static_cast<size_t>(pageCount));
+    const std::string full = textOf(outputPath_);
+    const size_t slash = full.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
+    if (name.empty()) {
+        fail("The output path names no file.");
+        return;
+    }
+    char cut[kWorkFolderNameBytes + 1];
+    QVText2DocxUtilities::CopyAtCharacterBoundary(cut, sizeof cut, name.c_str());
+    QVString* base = stringOf(folder + cut);
+    makeWorkFolder(base);
+    base->release();
+    QV_LOG("savedWorkFolder:%s", textOf(workFolder()).c_str());
+}
+
+QVText2DocxDocument::~QVText2DocxDocument()
+{
+    QVReleaseAndClear(documentWriter_);
+    QVReleaseAndClear(outputPath_);
+    QV_LOG("QVText2DocxDocument-dealloc");
+}
+
+std::string QVText2DocxDocument::pageFilePath(int ordinal) const
+{
+    return textOf(workFolder()) + "/word/page-" + std::to_string(ordinal) + ".xml";
+}
+
+bool QVText2DocxDocument::writeDocumentBegin()
+{
+    setBeginDocxOptions();
+    if (workFolder() == nullptr) {
+        return false;
+    }
+    fonts_ = {{{"pitch", "variable"},
+               {"altName", "Times New Roman"},
+               {"charset", "0"},
+               {"family", "roman"}},
+              {{"pitch", "variable"}, {"altName", "Arial"}, {"charset", "0"}, {"family", "swiss"}}};
+    mediaFiles_.clear();
+    relationships_.clear();
+    for (const char* name : {"styles", "fontTable", "theme", "settings", "webSettings"}) {
+        const std::string target =
+            std::string(name) == "theme" ? "theme/theme1.xml" : std::string(name) + ".xml";
+        relationships_.push_back({OfficeRelationshipType(name), target, ""});
+    }
+    const std::string folder = textOf(workFolder()) + "/word";
+    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
+    QVString* path = stringOf(folder + "/document.xml");
+    QVReleaseAndClear(documentWriter_);
+    documentWriter_ = new QVXMLFileWriter(path, true);
+    path->release();
+    setDocumentWriterDefaults(documentWriter_);
+    documentWriter_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
+    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "document");
+    documentWriter_->writeAttribute("xml:space", "preserve");
+    // Left open: the first merge closes it, so that an empty body still ends well-formed.
+    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "body");
+    begun_ = !documentWriter_->hasError();
+    if (!begun_) {
+        failWrite("The main part of the document could not be written");
+    }
+    return begun_;
+}
+
+bool QVText2DocxDocument::writeDocumentPage2TempFile(QVText2DocxPage* page)
+{
+    if (page == nullptr || !begun_) {
+        return false;
+    }
+    if (page->ordinal < 1 || page->ordinal > pageCount) {
+        fail("The page has no place in the document.");
+        return false;
+    }
+    QVFileManagerCreateDirectoryIfNeed((textOf(workFolder()) + "/word").c_str());
+    const std::string path = pageFilePath(page->ordinal);
+    QVString* pathString = stringOf(path);
+    auto* writer = new QVXMLFileWriter(pathString, false);
+    pathString->release();
+    // The fragment stands inside document.xml, whose root declares these prefixes.
+    setDocumentWriterDefaults(writer);
+    writer->pushNamespaceStack();
+    writer->depth = kPageFragmentDepth;
+    page->writePageBegin();
+    page->writePageWithXMLWriter(writer);
+    page->writePageEnd();
+    const bool ok = writer->closeFile();
+    writer->release();
+    ++writtenPageCount;
+    if (!ok) {
+        failWrite("The page could not be written");
+        return false;
+    }
+    pageFiles_[static_cast<size_t>(page->ordinal - 1)] = path;
+    QV_LOG("writeDocumentPage2TempFile - End ");
+    return true;
+}
+
+bool QVText2DocxDocument::mergeDocumentPageTempFileInOrderIfReady()
+{
+    bool merged = false;
+    while (documentWriter_ != nullptr && mergedPageCount < pageCount) {
+        const std::string& path = pageFiles_[static_cast<size_t>(mergedPageCount)];
+        if (path.empty()) {
+            break;
+        }
+        documentWriter_->writeCloseStartElement();
+        if (!documentWriter_->writeFile(path.c_str())) {
+            failWrite("The page could not be merged");
+            break;
+        }
+        ++mergedPageCount;
+        merged = true;
+    }
+    return merged;
+}
+
+bool QVText2DocxDocument::writeDocumentEnd()
+{
+    if (documentWriter_ == nullptr) {
+        return false;
+    }
+    const char* w = gl_namespace_xmlns_w;
+    QVXMLFileWriter* writer = documentWriter_;
+    writer->writeStartElementWithNamespace(w, "docPr");
+    writer->writeStartElementWithNamespace(w, "view");
+    writer->writeAttributeWithNamespace(w, "val", viewMode());
+    writer->writeEndElement();
+    writer->writeStartElementWithNamespace(w, "zoom");
+    writer->writeAttributeWithNamespaceFormat(w, "percent", "%0.0f", zoomPercent());
+    writer->writeEndElement();
+    writer->writeEndElement();
+    writer->writeEndElement();
+    writer->writeEndElement();
+    const bool ok = writer->writeEndDocument();
+    if (!ok) {
+        failWrite("The main part of the document could not be written");
+    }
+    return ok;
+}

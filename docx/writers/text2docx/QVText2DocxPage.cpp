@@ -1,0 +1,236 @@
+// The tool's page: reading the text file into the page section, and writing the page.
+#include "docx/writers/text2docx/QVText2DocxPage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "docx/writers/text2docx/QVText2DocxPageSection.h"
+#include "docx/writers/text2docx/QVText2DocxUtilities.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVCharString.h"
+#include "foundation/text/QVString.h"
+#include "foundation/writers/QVXMLFileWriter.h"
+
+namespace {
+
+// Margin steps, points: the smallest margins a word processor offers in its presets.
+constexpr float kFirstStep = 35.75f;
+constexpr float kSecondStep = 71.75f;
+constexpr float kThirdStep = 143.75f;
+// Header and footer stand this far from the page edge when the margin leaves room.
+constexpr float kHeaderDistance = 35.4f;
+constexpr float kRoomForHeader = 36.0f;
+
+// Bytes at the end of chunk that begin a UTF-8 character not complete within it.
+size_t incompleteTail(const std::string& chunk)
+{
+    const size_t size = chunk.size();
+    for (size_t back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(chunk[size - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue; // a continuation byte: look further back for its lead
+        }
+        const size_t needed = byte < 0x80    ? 1
+                              : byte >= 0xF0 ? 4
+                              : byte >= 0xE0 ? 3
+                              : byte >= 0xC0 ? 2
+                                             : 1;
+        return needed > back ? back : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+QVText2DocxPage::QVText2DocxPage()
+    : pageBorders(QVText2DocxUtilities::defaultPageBordersNone()),
+      sectProperty(QVText2DocxUtilities::defaultSectPropertyHidden()),
+      transform(QVTransformIdentity), language(new QVString(-1, "en-US")),
+      allRunTextArray_(new QVArray()), pageSections_(new QVArray())
+{ }
+
+QVText2DocxPage::QVText2DocxPage(QVSize size, QVDocx_PgMar margins, QVTransform pageTransform,
+                                 int pageIndex, int pageOrdinal, bool first, bool last)
+    : QVText2DocxPage()
+{
+    sectProperty.present = 1;
+    sectProperty.type = QVDocx_PPr_SectType_Continuous;
+    sectProperty.pageWidth = size.width;
+    sectProperty.pageHeight = size.height;
+    sectProperty.margins = margins;
+    transform = pageTransform;
+    pdfPageIndex = pageIndex;
+    ordinal = pageOrdinal;
+    isDocumentFirstPage = first;
+    isDocumentLastPage = last;
+}
+
+QVText2DocxPage::~QVText2DocxPage()
+{
+    QVReleaseAndClear(pageSections_);
+    QVReleaseAndClear(allRunTextArray_);
+    QVReleaseAndClear(language);
+    QV_LOG("QVText2DocxPage-dealloc");
+}
+
+QVText2DocxPage* QVText2DocxPage::copy()
+{
+    auto* page = new QVText2DocxPage(QVSize{sectProperty.pageWidth, sectProperty.pageHeight},
+                                     sectProperty.margins, transform, pdfPageIndex, ordinal,
+                                     isDocumentFirstPage, isDocumentLastPage);
+    page->pageBorderType = pageBorderType;
+    page->pageBorders = pageBorders;
+    page->sectProperty = sectProperty;
+    // The page record never owns a column array: only sections do.
+    page->sectProperty.columns = QVText2DocxUtilities::defaultColsProperty();
+    return page;
+}
+
+void QVText2DocxPage::processTextFile(const char* path, QVDocx_RPr runProperty,
+                                      QVDocx_PPr paragraphProperty, int columnCount)
+{
+    QVReleaseAndClear(pageSections_);
+    pageSections_ = new QVArray();
+    auto* section = new QVText2DocxPageSection(sectProperty);
+    section->sectionArea = 0;
+    section->page = this;
+    section->isDocumentFirstPage = isDocumentFirstPage;
+    section->isDocumentLastPage = isDocumentLastPage;
+    section->isPageHeadSection = true;
+    section->isPageFootSection = true;
+    section->setupPageWithColumNumber(columnCount);
+
+    FILE* file = path != nullptr ? qv_fopen_utf8(path, "rb") : nullptr;
+    if (file != nullptr) {
+        const QVRect frame{{0.0f, 0.0f}, {1.0f, 1.0f}};
+        std::string chunk;
+        chunk.reserve(static_cast<size_t>(kChunkBytes));
+        std::string carry;
+        // Ends when a read gives nothing: getc keeps answering EOF at the end of the file.
+        for (;;) {
+            chunk = carry;
+            carry.clear();
+            bool lineEnd = false;
+            int c = 0;
+            while (static_cast<int64_t>(chunk.size()) < kChunkBytes && (c = getc(file)) != EOF) {
+                chunk.push_back(static_cast<char>(c));
+                if (c == '\n') {
+                    lineEnd = true;
+                    break;
+                }
+            }
+            if (chunk.empty()) {
+                break;
+            }
+            if (!lineEnd && static_cast<int64_t>(chunk.size()) >= kChunkBytes) {
+                // Cut by size: a character split here would make the part unreadable.
+                const size_t tail = incompleteTail(chunk);
+                if (tail > 0 && tail < chunk.size()) {
+                    carry = chunk.substr(chunk.size() - tail);
+                    chunk.resize(chunk.size() - tail);
+                }
+            }
+            size_t end = chunk.find('\n');
+            if (end == std::string::npos) {
+                end = chunk.size();
+            }
+            const size_t zero = chunk.find('\0');
+            if (zero != std::string::npos && zero < end) {
+                end = zero;
+            }
+            auto* text = new QVString(static_cast<long>(end), chunk.data());
+            section->addParagraphToColumWithText(text, runProperty, paragraphProperty, frame, 0);
+            text->release();
+        }
+        std::fclose(file);
+    } else {
+        QV_LOG("QVText2DocxPage: the text file cannot be opened");
+    }
+    pageSections_->addObject(section);
+    section->release();
+    createXMLObjects();
+}
+
+void QVText2DocxPage::createXMLObjects()
+{
+    for (int64_t i = 0; pageSections_ != nullptr && i < pageSections_->count(); ++i) {
+        if (auto* section = pageSections_->objectAtIndexAs<QVText2DocxPageSection>(i)) {
+            section->createXMLObjects();
+        }
+    }
+}
+
+void QVText2DocxPage::writePDFPageBookmark(QVXMLFileWriter* writer)
+{
+    if (writer == nullptr) {
+        return;
+    }
+    writer->writeStartElement("w:bookmarkStart");
+    writer->writeAttributeFormat("w:id", "%ld", static_cast<long>(ordinal));
+    writer->writeAttributeFormat("w:name", "%ld", static_cast<long>(ordinal));
+    writer->writeEndElement();
+    writer->writeStartElement("w:bookmarkEnd");
+    writer->writeAttributeFormat("w:id", "%ld", static_cast<long>(ordinal));
+    writer->writeEndElement();
+}
+
+void QVText2DocxPage::writePageWithXMLWriter(QVXMLFileWriter* writer)
+{
+    writePDFPageBookmark(writer);
+    for (int64_t i = 0; pageSections_ != nullptr && i < pageSections_->count(); ++i) {
+        if (auto* section = pageSections_->objectAtIndexAs<QVText2DocxPageSection>(i)) {
+            section->writeWithXMLWriter(writer);
+        }
+    }
+}
+
+float QVText2DocxPage::PageMarginStepValue(float value)
+{
+    if (value < kFirstStep) {
+        return std::ceil(value);
+    }
+    if (value < kSecondStep) {
+        return 36.0f;
+    }
+    return value < kThirdStep ? 72.0f : 144.0f;
+}
+
+QVDocx_PgMar QVText2DocxPage::bestPgMarWithMaxPGMar(QVDocx_PgMar maximum)
+{
+    QVDocx_PgMar best = QVText2DocxUtilities::defaultPageMarginProperty();
+    best.top = PageMarginStepValue(maximum.top);
+    best.right = PageMarginStepValue(maximum.right);
+    best.bottom = PageMarginStepValue(maximum.bottom);
+    best.left = PageMarginStepValue(maximum.left);
+    const float sides = std::fmin(best.left, best.right);
+    if (sides > kFirstStep) {
+        best.left = best.right = sides;
+    }
+    const float ends = std::fmin(best.top, best.bottom);
+    if (ends > kSecondStep) {
+        best.top = best.bottom = ends;
+    }
+    if (best.top > maximum.top) {
+        best.top = maximum.top;
+    }
+    if (best.left > maximum.left) {
+        best.left = maximum.left;
+        if (best.right > maximum.left) {
+            best.right = maximum.left;
+        }
+    }
+    if (best.right > maximum.right) {
+        best.right = maximum.right;
+        if (best.left > maximum.right) {
+            best.left = maximum.right;
+        }
+    }
+    if (best.bottom > maximum.bottom) {
+        best.bottom = maximum.bottom;
+    }
+    best.header = best.top >= kRoomForHeader ? kHeaderDistance : 0.0f;
+    best.footer = best.bottom >= kRoomForHeader ? kHeaderDistance : 0.0f;
+    return best;
+}
