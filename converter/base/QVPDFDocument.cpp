@@ -4,7 +4,9 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "pdf/document/PDFDoc.h"
 #include "pdf/document/XPDFDocument.h"
+#include "pdf/document/objects/XRef.h"
 
 class QVPDFDocumentImpl {
 public:
@@ -83,6 +85,35 @@ bool QVPDFDocument::isHavePassword()
 int QVPDFDocument::pageCount()
 {
     return impl->document != nullptr ? impl->document->pageCount() : 0;
+}
+
+bool QVPDFDocument::isNeedsPassword()
+{
+    PDFDoc* doc = impl->document != nullptr ? impl->document->getDoc() : nullptr;
+    return doc != nullptr && !doc->isOk() && doc->getErrorCode() == PDFDoc::kErrEncrypted;
+}
+
+bool QVPDFDocument::isFileEncrypted()
+{
+    PDFDoc* doc = impl->document != nullptr ? impl->document->getDoc() : nullptr;
+    return doc != nullptr && doc->isEncrypted();
+}
+
+bool QVPDFDocument::allowsPrinting()
+{
+    XRef* xref = isOpenSuccess() ? impl->document->getXRef() : nullptr;
+    return xref != nullptr && xref->okToPrint();
+}
+
+bool QVPDFDocument::allowsCopying()
+{
+    XRef* xref = isOpenSuccess() ? impl->document->getXRef() : nullptr;
+    return xref != nullptr && xref->okToCopy();
+}
+
+Page* QVPDFDocument::getPage(int n)
+{
+    return isOpenSuccess() ? impl->document->getPage(n) : nullptr;
 }
 
 void QVPDFDocument::deletePDFDocument()

@@ -5,6 +5,7 @@
 // Ownership: the facade owns its implementation and the open document.
 #include <cwchar>
 
+class Page;
 class QVPDFDocumentImpl;
 
 class QVPDFDocument {
@@ -21,6 +22,16 @@ public:
     bool isEncrypted();
     bool isHavePassword();
     int pageCount();
+    // True when the file is an encrypted PDF that none of the given passwords (nor the empty
+    // one) opens; a file that is no PDF at all, or is missing, answers false.
+    bool isNeedsPassword();
+    // True when the file has real encryption, whether a password opened it or not.
+    bool isFileEncrypted();
+    // The open document's permissions; the owner password grants all. False without one.
+    bool allowsPrinting();
+    bool allowsCopying();
+    // Page n (1..pageCount()) of the open document, owned by the document; null otherwise.
+    Page* getPage(int n);
     // Closes the document; the queries then answer false or 0.
     void deletePDFDocument();
 
