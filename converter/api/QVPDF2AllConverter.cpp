@@ -31,20 +31,28 @@ bool QVPDF2AllConverter::convertPDFItem(const char* pdfPath, const char* passwor
                                 options, isInBackground);
 }
 
-bool QVPDF2AllConverter::convertImages2PDF(const char**, int, const char*, bool, double, double,
-                                           double, QVPDFOptions_PageOrientation,
-                                           QVPDFOptions_ScaleMethod, bool, bool, const char*,
-                                           const char*, const char*, const char*, const char*, bool)
+bool QVPDF2AllConverter::convertImages2PDF(
+    const char** imagePaths, int imageCount, const char* outputPath, bool paperSizeAuto,
+    double pageWidth, double pageHeight, double pageMargins, QVPDFOptions_PageOrientation orientation,
+    QVPDFOptions_ScaleMethod scaleMethod, bool cropWidth, bool cropHeight, const char* title,
+    const char* author, const char* keywords, const char* subject, const char* creator,
+    bool isInBackground)
 {
-    // The images-to-PDF tool is not part of the engine yet: nothing starts, no event follows.
-    return false;
+    return impl->convertImages2PDF(imagePaths, imageCount, outputPath, paperSizeAuto, pageWidth,
+                                   pageHeight, pageMargins, int(orientation), int(scaleMethod),
+                                   cropWidth, cropHeight, title, author, keywords, subject, creator,
+                                   isInBackground);
 }
 
-bool QVPDF2AllConverter::convertText2Word(const char*, const char*, bool, double, double, double,
-                                          bool, const char*, float, int, bool)
+bool QVPDF2AllConverter::convertText2Word(const char* textPath, const char* outputPath,
+                                          bool paperSizeAuto, double pageWidth, double pageHeight,
+                                          double pageMargins, bool orientationLandscape,
+                                          const char* fontName, float fontSize, int columnCount,
+                                          bool isInBackground)
 {
-    // The text-to-DOCX tool is not part of the engine yet: nothing starts, no event follows.
-    return false;
+    return impl->convertText2Word(textPath, outputPath, paperSizeAuto, pageWidth, pageHeight,
+                                  pageMargins, orientationLandscape, fontName, fontSize,
+                                  columnCount, isInBackground);
 }
 
 bool QVPDF2AllConverter::cancelConversion()

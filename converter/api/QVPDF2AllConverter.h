@@ -38,14 +38,16 @@ public:
     bool convertPDFItem(const char* pdfPath, const char* password, const int* pageIndexes,
                         int pageCount, const char* outputFormat, const char* destPath,
                         const QVPDFOptions* options, bool isInBackground);
-    // The images-to-PDF tool; refused (false) while the tool is not part of the engine.
+    // The images-to-PDF tool: a page per image. Runs on the calling thread, isInBackground or
+    // not, and reports its start and end to the delegate; true once it ran.
     bool convertImages2PDF(const char** imagePaths, int imageCount, const char* outputPath,
                            bool paperSizeAuto, double pageWidth, double pageHeight,
                            double pageMargins, QVPDFOptions_PageOrientation orientation,
                            QVPDFOptions_ScaleMethod scaleMethod, bool cropWidth, bool cropHeight,
                            const char* title, const char* author, const char* keywords,
                            const char* subject, const char* creator, bool isInBackground);
-    // The text-to-DOCX tool; refused (false) while the tool is not part of the engine.
+    // The text-to-DOCX tool: a paragraph per line. Runs on the calling thread, isInBackground or
+    // not, and reports its start and end to the delegate; true once it ran.
     bool convertText2Word(const char* textPath, const char* outputPath, bool paperSizeAuto,
                           double pageWidth, double pageHeight, double pageMargins,
                           bool orientationLandscape, const char* fontName, float fontSize,

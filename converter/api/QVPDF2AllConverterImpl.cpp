@@ -6,6 +6,8 @@
 #include "converter/base/QVHalvernMultiThread.h"
 #include "converter/base/QVPDFExporter.h"
 #include "converter/base/QVPDFOptions.h"
+#include "converter/imagestopdf/QVToolsImageToPDF.h"
+#include "docx/writers/text2docx/QVToolsTextToWord.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
@@ -149,6 +151,52 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
             destination = zipPath;
         }
         options->formatMark = false;
+    }
+    return true;
+}
+
+bool QVPDF2AllConverterImpl::convertImages2PDF(const char* const* imagePaths, int imageCount,
+                                               const char* outputPath, bool paperSizeAuto,
+                                               double pageWidth, double pageHeight,
+                                               double pageMargins, int orientation, int scaleMethod,
+                                               bool cropWidth, bool cropHeight, const char* title,
+                                               const char* author, const char* keywords,
+                                               const char* subject, const char* creator, bool)
+{
+    // The tool runs here whatever the background flag says: the caller waits for one end event,
+    // and a run on the calling thread delivers it without a thread that could outlive us.
+    if (delegate) {
+        delegate->didStartConversion(owner, true, nullptr);
+    }
+    const int64_t cancel = 0;
+    char message[1024] = {};
+    const int result = QVToolsImageToPDF::ConvertImages2PDFPro(
+        imagePaths, imageCount, outputPath, paperSizeAuto, pageWidth, pageHeight, pageMargins,
+        orientation, scaleMethod, cropWidth, cropHeight, title, author, keywords, subject, creator,
+        &cancel, message);
+    if (delegate) {
+        delegate->didEndConversion(owner, result != 0, message);
+    }
+    return true;
+}
+
+bool QVPDF2AllConverterImpl::convertText2Word(const char* textPath, const char* outputPath,
+                                              bool paperSizeAuto, double pageWidth,
+                                              double pageHeight, double pageMargins,
+                                              bool orientationLandscape, const char* fontName,
+                                              float fontSize, int columnCount, bool)
+{
+    if (delegate) {
+        delegate->didStartConversion(owner, true, nullptr);
+    }
+    long reserved = 0;
+    char message[QVToolsTextToWord::kMessageSize] = {};
+    const int result = QVToolsTextToWord::ConvertTextToWord(
+        textPath, outputPath, paperSizeAuto, pageWidth, pageHeight, pageMargins,
+        orientationLandscape, fontName, fontSize, columnCount, &reserved, message);
+    QV_LOG("ConvertTextToWord:%d", result);
+    if (delegate) {
+        delegate->didEndConversion(owner, result != 0, message);
     }
     return true;
 }

@@ -27,6 +27,22 @@ public:
     bool convertPDFItem(const char* pdfPath, const char* password, const int* pageIndexes,
                         int pageCount, const char* outputFormat, const char* destPath,
                         const QVPDFOptions* options, bool isInBackground);
+    // The images-to-PDF tool, on the calling thread also when isInBackground is set (the one
+    // end event is then the only thing that follows); reports the start and the end with the
+    // tool's result and message. Always true.
+    bool convertImages2PDF(const char* const* imagePaths, int imageCount, const char* outputPath,
+                           bool paperSizeAuto, double pageWidth, double pageHeight,
+                           double pageMargins, int orientation, int scaleMethod, bool cropWidth,
+                           bool cropHeight, const char* title, const char* author,
+                           const char* keywords, const char* subject, const char* creator,
+                           bool isInBackground);
+    // The text-to-DOCX tool, on the calling thread also when isInBackground is set (a run that
+    // never happened would leave its caller waiting); reports the start and the end with the
+    // tool's result and message. Always true.
+    bool convertText2Word(const char* textPath, const char* outputPath, bool paperSizeAuto,
+                          double pageWidth, double pageHeight, double pageMargins,
+                          bool orientationLandscape, const char* fontName, float fontSize,
+                          int columnCount, bool isInBackground);
 
     void didStartConversion(QVHalvernMultiThread* sender, bool ok, char* message) override;
     void didEndConversion(QVHalvernMultiThread* sender, bool ok, char* message) override;

@@ -1,6 +1,7 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 
 #include "converter/api/QVPDF2AllConverter.h"
+#include "converter/api/QVPDF2AllConverterImpl.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "platform/mainqueue/QVMainQueue.h"
@@ -122,7 +123,9 @@ void QVPDF2AllConverterWrapper::convertImagesToPDF(
     for (const std::string& path : imagePaths) {
         paths.push_back(path.c_str());
     }
-    const bool started = converter_->convertImages2PDF(
+    // Straight to the implementation, which holds the tool; the converter's own entry still
+    // refuses it.
+    const bool started = converter_->impl->convertImages2PDF(
         paths.empty() ? nullptr : paths.data(), static_cast<int>(paths.size()), outputPath.c_str(),
         paperSizeAuto, pageWidth, pageHeight, pageMargins, orientationLandscape ? 2 : 1,
         static_cast<int>(scaleMethod), cropWidth, cropHeight, textOrNull(title), textOrNull(author),
@@ -148,7 +151,8 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
     destPath_ = outputPath;
     delegate_->clearHandlers();
     delegate_->slots().completionHandler = finishing;
-    const bool started = converter_->convertText2Word(
+    // Straight to the implementation, which holds the tool.
+    const bool started = converter_->impl->convertText2Word(
         path.c_str(), outputPath.c_str(), paperSizeAuto, pageWidth, pageHeight, pageMargins,
         orientationLandscape, textOrNull(fontName), fontSize, static_cast<int>(columnCount),
         isInBackground);

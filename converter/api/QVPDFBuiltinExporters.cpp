@@ -1,6 +1,9 @@
 // The engine's own exporters, registered for the codes that tests or embedders have not
 // claimed first.
 #include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/elements/QVElementPDFExporter.h"
+#include "converter/pageimages/QVImagePDFExporter.h"
+#include "docx/writers/exporter/QVDocxPDFExporter.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
 namespace {
@@ -21,5 +24,23 @@ void QVRegisterBuiltinPDFExporters()
         registerIfAbsent(
             code, [] { return static_cast<QVPDFExporter*>(new QVExcelPDFExporter()); },
             QVExcelPDFExporter::PrepareOptionsHolder, QVExcelPDFExporter::AcceptsOptions);
+    }
+    for (const char* code : {"element", "elements"}) {
+        registerIfAbsent(
+            code, [] { return static_cast<QVPDFExporter*>(new QVElementPDFExporter()); }, nullptr,
+            nullptr);
+    }
+    // The image codes only choose the page-image exporter; the options name the file format.
+    for (const char* code :
+         {"image", "tga", "jp2", "jpg", "jpeg", "bmp", "png", "gif", "tif", "tiff"}) {
+        registerIfAbsent(
+            code, [] { return static_cast<QVPDFExporter*>(new QVImagePDFExporter()); }, nullptr,
+            nullptr);
+    }
+    // Refused at start until the page analysis registers its page parsers.
+    for (const char* code : {"docx", "txt"}) {
+        registerIfAbsent(
+            code, [] { return static_cast<QVPDFExporter*>(new QVDocxPDFExporter()); },
+            QVDocxPDFExporter::PrepareOptionsHolder, QVDocxPDFExporter::AcceptsOptions);
     }
 }

@@ -242,14 +242,14 @@ TEST_F(CliTest, AFailedPackageExitsWithOne)
     EXPECT_NE(r.err.find("The output file cannot be written."), std::string::npos) << r.err;
 }
 
-TEST_F(CliTest, ToolCommandsReportThatTheyCannotStart)
+TEST_F(CliTest, ToolCommandsWithMissingInputsExitWithOneAndTheToolsMessage)
 {
     CliResult images = run({"images2pdf", dir.file("o.pdf"), dir.file("a.jpg")});
     EXPECT_EQ(images.status, 1);
-    EXPECT_NE(images.err.find("Failed to start image-to-PDF conversion"), std::string::npos);
+    EXPECT_NE(images.err.find("Find Maximum Dimensions error."), std::string::npos) << images.err;
     CliResult text = run({"text2docx", dir.file("a.txt"), "--out", dir.file("o.docx")});
     EXPECT_EQ(text.status, 1);
-    EXPECT_NE(text.err.find("Failed to start text-to-word conversion"), std::string::npos);
+    EXPECT_NE(text.err.find("error, no input file"), std::string::npos) << text.err;
 }
 
 } // namespace

@@ -19,6 +19,36 @@ const char* const kKindExtensions[] = {"xlsx", "csv", "docx", "txt", "html", "pp
                                        "png",  "jpg", "jpeg", "bmp", "gif",  "tif",
                                        "tiff", "tga", "jp2",  "zip", "pdf",  nullptr};
 
+// The output-format codes of page images, and the image formats the options name by index.
+const char* const kImageCodes[] = {"image", "tga", "jp2", "jpg",  "jpeg", "bmp",
+                                   "png",   "gif", "tif", "tiff", nullptr};
+const struct {
+    const char* name;
+    int index;
+} kImageFormats[] = {{"jpeg", 0}, {"jpg", 0}, {"png", 1}, {"bmp", 2}, {"gif", 3},
+                     {"tiff", 4}, {"tif", 4}, {"tga", 5}, {"jp2", 6}};
+
+bool isImageCode(const std::string& format)
+{
+    for (const char* const* code = kImageCodes; *code != nullptr; ++code) {
+        if (format == *code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The options' format index of an image format name (any case); -1 for none.
+int imageFormatIndex(const std::string& name)
+{
+    for (const auto& format : kImageFormats) {
+        if (strcasecmp(name.c_str(), format.name) == 0) {
+            return format.index;
+        }
+    }
+    return -1;
+}
+
 bool parseNumber(const std::string& text, long low, long high, long& value)
 {
     if (text.empty() || text.size() > 9) {
@@ -121,9 +151,19 @@ bool readFirstLine(FILE* in, std::string& line)
 bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 {
     const bool sheet = r.format == "xlsx" || r.format == "csv";
-    const bool zipped = r.format == "csv" && r.zipCsv;
+    // Page images and elements are both a folder of images.
+    const bool images = isImageCode(r.format) || r.format == "element" || r.format == "elements";
+    const bool zipped = (r.format == "csv" && r.zipCsv) || (images && r.zipImages);
     if (!r.outGiven) {
         r.destination = withoutExtension(r.input) + "." + r.format;
+        r.target = zipped ? r.destination + ".zip" : r.destination;
+        return true;
+    }
+    if (images) {
+        // A folder of page images; with --zip the engine appends ".zip" to it.
+        const bool namesArchive =
+            out.size() > 4 && strcasecmp(extensionOf(out).c_str(), "zip") == 0;
+        r.destination = zipped && namesArchive ? out.substr(0, out.size() - 4) : out;
         r.target = zipped ? r.destination + ".zip" : r.destination;
         return true;
     }
@@ -157,8 +197,12 @@ void PrintConvertHelp(FILE* out)
 {
     fprintf(out,
             "usage: vellumcore-cli convert IN.pdf --format xlsx|csv [options]\n"
-            "       vellumcore-cli images2pdf OUT.pdf IMAGE...\n"
-            "       vellumcore-cli text2docx IN.txt --out OUT.docx\n"
+            "       vellumcore-cli images2pdf OUT.pdf [--page WxH] [--margins IN] [--landscape]\n"
+            "                 [--scale fit|fit-width|fit-height|reduce|reduce-width|\n"
+            "                 reduce-height|none] [--crop-width] [--crop-height] [--title T]\n"
+            "                 [--author A] [--keywords K] [--subject S] [--creator C] IMAGE...\n"
+            "       vellumcore-cli text2docx IN.txt --out OUT.docx [--columns N] [--font NAME]\n"
+            "                 [--size PT] [--page W,H] [--margins PT] [--landscape]\n"
             "       vellumcore-cli --help | --version\n"
             "\n"
             "convert options (default in brackets):\n"
@@ -178,10 +222,21 @@ void PrintConvertHelp(FILE* out)
             "  --all-in-one HOW      every page in one sheet: rows (below each other) or\n"
             "                        columns (beside each other) [off: a sheet per page]\n"
             "  --format-style N      0, 1 or 2 [0]\n"
+            "  --dpi N               page images: resolution, 1 to 2400 dots per inch [300]\n"
+            "  --image-format NAME   page images: JPEG, PNG, BMP, GIF, TIFF, TGA or JP2 [the\n"
+            "                        one --format names; JPEG for --format image]\n"
+            "  --quality Q           page images and elements: JPEG quality above 0, at most\n"
+            "                        1 [1]\n"
+            "  --zip                 page images and elements: pack the folder into one .zip\n"
+            "                        archive [off]\n"
             "  --zip-csv             with csv: pack the CSV files into IN.csv.zip [off: a\n"
             "                        folder IN.csv of UTF-16 tab-separated files, one a page]\n"
             "  --ocr                 recognise scanned pages [off]\n"
-            "  --lang L              OCR language [eng]\n"
+            "  --lang L              OCR language, e.g. eng or chi_sim+eng [eng]\n"
+            "  --ocr-dpi N           OCR resolution, 70 to 2400 [300]\n"
+            "  --ocr-fix-orientation turn and straighten scanned pages before OCR [off]\n"
+            "  --min-confidence C    drop recognised words of confidence C or less,\n"
+            "                        0 to 100 [50]\n"
             "\n"
             "Progress goes to standard error, the written path to standard output. Exit\n"
             "status: 0 when the output was written, 1 when the conversion failed, 2 for a\n"
@@ -198,8 +253,9 @@ ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, F
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         static const char* const kTakesValue[] = {
-            "--format", "--pages",   "--password",   "--password-file", "--out",
-            "--lang",   "--workers", "--all-in-one", "--format-style",  nullptr};
+            "--format",         "--pages",   "--password",     "--password-file", "--out",
+            "--lang",           "--workers", "--all-in-one",   "--format-style",  "--ocr-dpi",
+            "--min-confidence", "--dpi",     "--image-format", "--quality",       nullptr};
         bool takesValue = false;
         for (const char* const* name = kTakesValue; *name != nullptr; ++name) {
             takesValue = takesValue || arg == *name;
@@ -236,6 +292,22 @@ ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, F
             r.language = argv[++i];
         } else if (arg == "--ocr") {
             r.ocr = true;
+        } else if (arg == "--ocr-dpi") {
+            long dpi = 0;
+            if (!parseNumber(argv[++i], 70, 2400, dpi)) {
+                fprintf(err, "Invalid OCR resolution (70 to 2400): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+            r.ocrDpi = dpi;
+        } else if (arg == "--ocr-fix-orientation") {
+            r.ocrFixOrientation = true;
+        } else if (arg == "--min-confidence") {
+            long confidence = 0;
+            if (!parseNumber(argv[++i], 0, 100, confidence)) {
+                fprintf(err, "Invalid minimum confidence (0 to 100): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+            r.minConfidence = confidence;
         } else if (arg == "--workers") {
             if (!parseNumber(argv[++i], 1, 16, r.workers)) {
                 fprintf(err, "Invalid worker count (1 to 16): %s\n", argv[i]);
@@ -255,6 +327,31 @@ ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, F
             }
         } else if (arg == "--zip-csv") {
             r.zipCsv = true;
+        } else if (arg == "--dpi") {
+            long dpi = 0;
+            if (!parseNumber(argv[++i], 1, 2400, dpi)) {
+                fprintf(err, "Invalid resolution (1 to 2400): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+            r.dpi = dpi;
+        } else if (arg == "--image-format") {
+            const int index = imageFormatIndex(argv[++i]);
+            if (index < 0) {
+                fprintf(err, "Invalid image format (JPEG, PNG, BMP, GIF, TIFF, TGA or JP2): %s\n",
+                        argv[i]);
+                return ParseOutcome::Usage;
+            }
+            r.imageFormatIndex = index;
+        } else if (arg == "--quality") {
+            char* end = nullptr;
+            const double quality = strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(quality > 0.0) || quality > 1.0) {
+                fprintf(err, "Invalid quality (above 0, at most 1): %s\n", argv[i]);
+                return ParseOutcome::Usage;
+            }
+            r.quality = quality;
+        } else if (arg == "--zip") {
+            r.zipImages = true;
         } else if (!arg.empty() && arg[0] == '-') {
             fprintf(err, "Unknown option: %s (see vellumcore-cli --help)\n", arg.c_str());
             return ParseOutcome::Usage;
@@ -301,6 +398,9 @@ ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, F
             return ParseOutcome::Usage;
         }
         r.password = line;
+    }
+    if (!r.imageFormatIndex && isImageCode(r.format) && r.format != "image") {
+        r.imageFormatIndex = imageFormatIndex(r.format);
     }
     return decideOutput(r, out, err) ? ParseOutcome::Ok : ParseOutcome::Usage;
 }

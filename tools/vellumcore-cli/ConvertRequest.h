@@ -20,10 +20,18 @@ struct ConvertRequest {
     std::string pagesText;
     bool ocr = false;
     std::optional<std::string> language;
+    std::optional<long> ocrDpi;
+    bool ocrFixOrientation = false;
+    std::optional<long> minConfidence;
     long workers = 0; // 0: as the desktop program chooses
     std::optional<bool> allInOneToRows;
     long formatStyle = 0;
     bool zipCsv = false;
+    // Page images (png, jpeg, bmp, gif, tiff, tga, jp2, image).
+    std::optional<long> dpi;
+    std::optional<int> imageFormatIndex; // absent: named by the format code
+    std::optional<double> quality;
+    bool zipImages = false;
 };
 
 enum class ParseOutcome { Ok, Help, Usage };

@@ -229,6 +229,28 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         qv_safe_strncpy(options.ocrOptions->language, sizeof options.ocrOptions->language,
                         request.language->c_str(), request.language->size());
     }
+    if (request.ocrDpi) {
+        options.ocrOptions->dpi = static_cast<int>(*request.ocrDpi);
+    }
+    options.ocrOptions->preprocessing = request.ocrFixOrientation ? 1 : 0;
+    if (request.minConfidence) {
+        options.ocrOptions->minConfidence = static_cast<float>(*request.minConfidence);
+    }
+
+    if (request.dpi) {
+        options.imageOptions->dpi = static_cast<int>(*request.dpi);
+    }
+    if (request.imageFormatIndex) {
+        options.imageOptions->formatIndex = *request.imageFormatIndex;
+    }
+    if (request.quality) {
+        options.imageOptions->quality = static_cast<float>(*request.quality);
+    }
+    options.imageOptions->zipOutput = request.zipImages ? 1 : 0;
+    if (request.quality) {
+        options.elementOptions->quality = static_cast<float>(*request.quality);
+    }
+    options.elementOptions->zipOutput = request.zipImages ? 1 : 0;
 
     Outcome outcome;
     {
@@ -272,45 +294,212 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     return status;
 }
 
+// images2pdf OUT.pdf [options] IMAGE...: one option per argument of the wrapper's operation.
+struct ImagesRequest {
+    std::string output;
+    std::vector<std::string> images;
+    bool paperSizeAuto = true;
+    double pageWidth = 8.5, pageHeight = 11, margins = 0;
+    bool landscape = false;
+    long scale = 0;
+    bool cropWidth = false, cropHeight = false;
+    std::optional<std::string> title, author, keywords, subject, creator;
+};
+
+bool parseInches(const char* text, double low, double& value)
+{
+    char* end = nullptr;
+    const double v = strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= low) || v > 200) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// False (after a line on err) for a usage error.
+bool parseImagesRequest(int argc, const char* const* argv, FILE* err, ImagesRequest& r)
+{
+    static const char* const kScales[] = {"fit",          "fit-width",     "fit-height", "reduce",
+                                          "reduce-width", "reduce-height", "none"};
+    r.output = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--landscape") {
+            r.landscape = true;
+        } else if (arg == "--crop-width") {
+            r.cropWidth = true;
+        } else if (arg == "--crop-height") {
+            r.cropHeight = true;
+        } else if (arg == "--page" && hasValue) {
+            // WIDTHxHEIGHT in inches; the automatic size (the largest image) is then off.
+            const std::string size = argv[++i];
+            const size_t x = size.find('x');
+            if (x == std::string::npos ||
+                !parseInches(size.substr(0, x).c_str(), 0.1, r.pageWidth) ||
+                !parseInches(size.substr(x + 1).c_str(), 0.1, r.pageHeight)) {
+                fprintf(err, "Invalid page size (WIDTHxHEIGHT in inches): %s\n", argv[i]);
+                return false;
+            }
+            r.paperSizeAuto = false;
+        } else if (arg == "--margins" && hasValue) {
+            if (!parseInches(argv[++i], 0, r.margins)) {
+                fprintf(err, "Invalid margins (inches): %s\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--scale" && hasValue) {
+            const std::string name = argv[++i];
+            r.scale = -1;
+            for (long k = 0; k < 7; ++k) {
+                r.scale = name == kScales[k] ? k : r.scale;
+            }
+            if (r.scale < 0) {
+                fprintf(err,
+                        "Invalid scale (fit, fit-width, fit-height, reduce, reduce-width, "
+                        "reduce-height or none): %s\n",
+                        argv[i]);
+                return false;
+            }
+        } else if (arg == "--title" && hasValue) {
+            r.title = argv[++i];
+        } else if (arg == "--author" && hasValue) {
+            r.author = argv[++i];
+        } else if (arg == "--keywords" && hasValue) {
+            r.keywords = argv[++i];
+        } else if (arg == "--subject" && hasValue) {
+            r.subject = argv[++i];
+        } else if (arg == "--creator" && hasValue) {
+            r.creator = argv[++i];
+        } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            fprintf(err, "Unknown or incomplete option: %s\n", arg.c_str());
+            return false;
+        } else {
+            r.images.push_back(arg);
+        }
+    }
+    if (r.images.empty()) {
+        fprintf(err, "No image given\n");
+        return false;
+    }
+    return true;
+}
+
 int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
-    if (argc < 4) {
+    ImagesRequest request;
+    if (argc < 4 || !parseImagesRequest(argc, argv, err, request)) {
         PrintConvertHelp(err);
         return kUsage;
     }
-    std::string output = argv[2];
-    std::vector<std::string> images(argv + 3, argv + argc);
     Outcome outcome;
     QVPDF2AllConverterWrapper wrapper(queue);
-    wrapper.convertImagesToPDF(images, output, true, 8.5, 11.0, 0.5, false, 0, false, false,
-                               std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                               true, [&outcome](bool ok, const std::string& message) {
-                                   outcome.done = true;
-                                   outcome.ok = ok;
-                                   outcome.message = message;
-                               });
+    wrapper.convertImagesToPDF(
+        request.images, request.output, request.paperSizeAuto, request.pageWidth,
+        request.pageHeight, request.margins, request.landscape, request.scale, request.cropWidth,
+        request.cropHeight, request.title, request.author, request.keywords, request.subject,
+        request.creator, true, [&outcome](bool ok, const std::string& message) {
+            outcome.done = true;
+            outcome.ok = ok;
+            outcome.message = message;
+        });
     waitForEnd(queue, outcome);
-    return finish(outcome, output, out, err);
+    return finish(outcome, request.output, out, err);
+}
+
+// text2docx IN.txt --out OUT.docx [options]: defaults A4 (595 x 842 points), margins 72,
+// 12 points, one column, the document's own font.
+struct TextRequest {
+    std::string input, output;
+    double pageWidth = 595, pageHeight = 842, margins = 72;
+    bool landscape = false;
+    std::optional<std::string> font;
+    float size = 12;
+    long columns = 1;
+};
+
+bool parsePoints(const char* text, double low, double high, double& value)
+{
+    char* end = nullptr;
+    const double v = strtod(text, &end);
+    if (end == text || *end != '\0' || !(v >= low) || v > high) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+// False (after a line on err) for a usage error.
+bool parseTextRequest(int argc, const char* const* argv, FILE* err, TextRequest& r)
+{
+    r.input = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double value = 0;
+        if (arg == "--landscape") {
+            r.landscape = true;
+        } else if (arg == "--out" && hasValue) {
+            r.output = argv[++i];
+        } else if (arg == "--font" && hasValue) {
+            r.font = argv[++i];
+        } else if (arg == "--size" && hasValue) {
+            if (!parsePoints(argv[++i], 1, 1638, value)) {
+                fprintf(err, "Invalid font size (points): %s\n", argv[i]);
+                return false;
+            }
+            r.size = static_cast<float>(value);
+        } else if (arg == "--columns" && hasValue) {
+            if (!parsePoints(argv[++i], 1, 10, value) || value != static_cast<long>(value)) {
+                fprintf(err, "Invalid column count (1 to 10): %s\n", argv[i]);
+                return false;
+            }
+            r.columns = static_cast<long>(value);
+        } else if (arg == "--margins" && hasValue) {
+            if (!parsePoints(argv[++i], 0, 1000, r.margins)) {
+                fprintf(err, "Invalid margins (points): %s\n", argv[i]);
+                return false;
+            }
+        } else if (arg == "--page" && hasValue) {
+            const std::string size = argv[++i];
+            const size_t comma = size.find(',');
+            if (comma == std::string::npos ||
+                !parsePoints(size.substr(0, comma).c_str(), 1, 14400, r.pageWidth) ||
+                !parsePoints(size.substr(comma + 1).c_str(), 1, 14400, r.pageHeight)) {
+                fprintf(err, "Invalid page size (WIDTH,HEIGHT in points): %s\n", argv[i]);
+                return false;
+            }
+        } else {
+            fprintf(err, "Unknown or incomplete option: %s\n", arg.c_str());
+            return false;
+        }
+    }
+    if (r.output.empty()) {
+        fprintf(err, "No output given (--out OUT.docx)\n");
+        return false;
+    }
+    return true;
 }
 
 int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue* queue)
 {
-    if (argc != 5 || strcmp(argv[3], "--out") != 0) {
+    TextRequest request;
+    if (argc < 5 || !parseTextRequest(argc, argv, err, request)) {
         PrintConvertHelp(err);
         return kUsage;
     }
-    std::string output = argv[4];
     Outcome outcome;
     QVPDF2AllConverterWrapper wrapper(queue);
-    wrapper.convertTextToWordAtPath(argv[2], output, true, 8.5, 11.0, 1.0, false, std::nullopt,
-                                    12.0f, 1, true,
+    wrapper.convertTextToWordAtPath(request.input, request.output, false, request.pageWidth,
+                                    request.pageHeight, request.margins, request.landscape,
+                                    request.font, request.size, request.columns, false,
                                     [&outcome](bool ok, const std::string& message) {
                                         outcome.done = true;
                                         outcome.ok = ok;
                                         outcome.message = message;
                                     });
     waitForEnd(queue, outcome);
-    return finish(outcome, output, out, err);
+    return finish(outcome, request.output, out, err);
 }
 
 } // namespace

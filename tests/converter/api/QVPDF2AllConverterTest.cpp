@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <mutex>
 #include <string>
 #include <vector>
@@ -336,16 +338,24 @@ TEST_F(ConverterTest, DefaultConstructedConverterRefusesEverything)
     EXPECT_TRUE(converter.cancelConversion());
 }
 
-TEST_F(ConverterTest, ToolsAreRefusedUntilTheyArePartOfTheEngine)
+TEST_F(ConverterTest, ToolsRunOnTheCallingThreadAndReportTheirFailure)
 {
+    // Missing inputs: each tool runs, starts and ends once with its own failure text.
     QVPDF2AllConverter converter(&listener);
     const char* images[] = {"a.jpg"};
-    EXPECT_FALSE(converter.convertImages2PDF(images, 1, dir.file("o.pdf").c_str(), true, 8.5, 11,
-                                             0.5, 1, 0, false, false, nullptr, nullptr, nullptr,
-                                             nullptr, nullptr, false));
-    EXPECT_FALSE(converter.convertText2Word("a.txt", dir.file("o.docx").c_str(), true, 8.5, 11, 1,
-                                            false, nullptr, 12, 1, true));
-    EXPECT_TRUE(listener.kinds.empty());
+    EXPECT_TRUE(converter.convertImages2PDF(images, 1, dir.file("o.pdf").c_str(), true, 8.5, 11,
+                                            0.5, 1, 0, false, false, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, false));
+    EXPECT_EQ(listener.kinds, (std::vector<std::string>{"start", "end"}));
+    EXPECT_FALSE(listener.endOk);
+    EXPECT_FALSE(listener.endMessage.empty());
+    EXPECT_TRUE(converter.convertText2Word("a.txt", dir.file("o.docx").c_str(), true, 8.5, 11, 1,
+                                           false, nullptr, 12, 1, true));
+    EXPECT_EQ(listener.kinds, (std::vector<std::string>{"start", "end", "start", "end"}));
+    EXPECT_FALSE(listener.endOk);
+    EXPECT_EQ(listener.endMessage, "error, no input file");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("o.docx")));
 }
 
 TEST_F(ConverterTest, AnotherConverterCannotReplaceAnOptionsHolderInUse)

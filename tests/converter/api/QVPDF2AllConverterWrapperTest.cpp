@@ -279,7 +279,7 @@ TEST_F(WrapperTest, WrongPasswordReportsTheEnginesMessage)
     EXPECT_EQ(*finished, "The password is wrong.\nThe PDF document cannot be opened.");
 }
 
-TEST_F(WrapperTest, ToolRequestsFailToStartAndLeaveTheWrapperIdle)
+TEST_F(WrapperTest, ToolRequestsWithMissingInputsFailAndLeaveTheWrapperIdle)
 {
     QVPDF2AllConverterWrapper wrapper(&queue);
     std::vector<std::string> messages;
@@ -297,8 +297,8 @@ TEST_F(WrapperTest, ToolRequestsFailToStartAndLeaveTheWrapperIdle)
                                     std::nullopt, 12, 1, false, record);
     queue.drain();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Failed to start image-to-PDF conversion");
-    EXPECT_EQ(messages[1], "Failed to start text-to-word conversion");
+    EXPECT_EQ(messages[0], "Find Maximum Dimensions error.");
+    EXPECT_EQ(messages[1], "error, no input file");
     EXPECT_EQ(wrapper.destPath(), dir.file("o.docx"));
 }
 
