@@ -3,7 +3,8 @@
 // same pages in the same run. Two roads are measured:
 //   scan  - a scan-only exporter: every page through XPDFScanner, text events counted;
 //   xlsx  - the real spreadsheet conversion through the wrapper, into a private temp folder
-//           (also, when asked: xlsx-one, all pages in one sheet, and csv).
+//           (also, when asked: csv, and xlsx-one / csv-one, all pages in one sheet).
+//   peers - pdftotext -layout and mutool draw -F txt on the same pages.
 // Each configuration runs in a fresh process (this program re-executes itself), so that the
 // peak resident size that wait4 reports belongs to that configuration alone; the peers are
 // measured the same way. Wall time covers the whole process, start and document open
@@ -317,6 +318,8 @@ int childMain(const std::string& road, const std::string& file, int workers, int
         r = runScanRoad(file, workers, pages, skipGraphics);
     } else if (road == "xlsx-one") {
         r = runSheetRoad(file, workers, pages, "xlsx", true);
+    } else if (road == "csv-one") {
+        r = runSheetRoad(file, workers, pages, "csv", true);
     } else {
         r = runSheetRoad(file, workers, pages, road.c_str(), false);
     }
@@ -579,7 +582,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
                     {"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", file, "1-" + last},
                     false);
         }
-        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
+        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one"}) {
             if (!wanted(road)) {
                 continue;
             }
@@ -625,6 +628,9 @@ int parentMain(const std::string& self, const std::string& file, int small,
     }
 
     // The goals of the spreadsheet road.
+    auto allInOneRoad = [](const char* road) {
+        return std::strcmp(road, "xlsx-one") == 0 || std::strcmp(road, "csv-one") == 0;
+    };
     auto find = [&](const std::string& road, int workers, int pages) -> const Row* {
         for (const Row& r : rows) {
             if (r.road == road && r.workers == workers && r.pages == pages && r.m.ok) {
@@ -634,20 +640,34 @@ int parentMain(const std::string& self, const std::string& file, int small,
         return nullptr;
     };
     printf("\ngoals (all %d pages unless said):\n", total);
-    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv"}) {
+    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one"}) {
         if (!wanted(road)) {
             continue;
         }
         const Row* one = find(road, 1, total);
         const Row* eight = find(road, 8, total);
         const Row* peer = find("pdftotext", 0, total);
+        const Row* drawPeer = find("mutool", 0, total);
         if (one && peer) {
-            printf("  %-4s 1 worker / pdftotext -layout time: %.2f (goal <= 1.5) %s\n", road,
+            printf("  %-8s 1 worker / pdftotext -layout time: %.2f (goal <= 1.0) %s\n", road,
                    one->m.wall / peer->m.wall,
-                   one->m.wall <= 1.5 * peer->m.wall ? "met" : "MISSED");
+                   one->m.wall <= 1.0 * peer->m.wall ? "met" : "MISSED");
+        }
+        if (one && drawPeer && std::strcmp(road, "scan") == 0) {
+            printf("  %-8s 1 worker / mutool draw -F txt time: %.2f (goal <= 1.0) %s\n", road,
+                   one->m.wall / drawPeer->m.wall,
+                   one->m.wall <= drawPeer->m.wall ? "met" : "MISSED");
+        }
+        if (allInOneRoad(road)) {
+            const Row* oneSheet = eight ? eight : one;
+            if (oneSheet) {
+                printf("  %-8s peak %.1f MB (goal <= 300) %s\n", road,
+                       oneSheet->m.maxRssKB / 1024.0,
+                       oneSheet->m.maxRssKB <= 300 * 1024 ? "met" : "MISSED");
+            }
         }
         if (one && eight) {
-            printf("  %-4s 8 workers / 1 worker rate: %.2fx (goal >= 6) %s\n", road,
+            printf("  %-8s 8 workers / 1 worker rate: %.2fx (goal >= 6) %s\n", road,
                    one->m.wall / eight->m.wall,
                    one->m.wall >= 6 * eight->m.wall ? "met" : "MISSED");
         }
@@ -658,7 +678,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
                 continue;
             }
             const double perWorker = all->m.maxRssKB / 1024.0 / w;
-            printf("  %-4s %d workers: peak %.1f MB (%.1f MB/worker, goal <= 150) %s", road, w,
+            printf("  %-8s %d workers: peak %.1f MB (%.1f MB/worker, goal <= 150) %s", road, w,
                    all->m.maxRssKB / 1024.0, perWorker, perWorker <= 150 ? "met" : "MISSED");
             if (part) {
                 printf("; %d pages %.1f MB, all/%d = %.2f", small, part->m.maxRssKB / 1024.0, small,
@@ -702,10 +722,11 @@ int main(int argc, char** argv)
         } else if (a == "--skip-graphics") {
             skipGraphics = true;
         } else {
-            fprintf(stderr,
-                    "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
-                    "                     [--roads peers,scan,xlsx,xlsx-one,csv] [--repeat R] "
-                    "[--skip-graphics]\n");
+            fprintf(
+                stderr,
+                "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
+                "                     [--roads peers,scan,xlsx,xlsx-one,csv,csv-one] [--repeat R] "
+                "[--skip-graphics]\n");
             return 2;
         }
     }

@@ -10,11 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -82,10 +85,18 @@ struct FolderId {
     ino_t ino;
 };
 
-// Walks one folder; chain holds the folders being walked above it, so that a link back to one
-// of them is not followed round and round.
-int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
-              std::vector<FolderId>& chain)
+// A regular file found by the walk and its entry name.
+struct FolderFile {
+    std::string path;
+    std::string entryName;
+    uint64_t size;
+};
+
+// Walks one folder, listing its regular files in the order they are added; chain holds the
+// folders being walked above it, so that a link back to one of them is not followed round and
+// round.
+int listFolder(const char* folderPath, const char* prefix, std::vector<FolderId>& chain,
+               std::vector<FolderFile>* files)
 {
     struct stat st;
     if (stat(folderPath, &st) != 0) {
@@ -124,21 +135,132 @@ int addFolder(ZipContext* context, const char* folderPath, const char* prefix,
             break;
         }
         if (S_ISDIR(child.st_mode)) {
-            if (addFolder(context, childPath.c_str(), entryName.c_str(), chain) != kZipOK) {
+            if (listFolder(childPath.c_str(), entryName.c_str(), chain, files) != kZipOK) {
                 report("Error adding folder to zip: %s\n", entryName.c_str());
                 result = kZipInternalError;
                 break;
             }
         } else if (S_ISREG(child.st_mode)) {
-            if (_addFileToZip(context, childPath.c_str(), entryName.c_str()) != kZipOK) {
-                report("Error adding file to zip: %s\n", entryName.c_str());
-                result = kZipInternalError;
-                break;
-            }
+            files->push_back({childPath, entryName, static_cast<uint64_t>(child.st_size)});
         }
     }
     closedir(dir);
     chain.pop_back();
+    return result;
+}
+
+// Files deflated ahead on other threads are at most this large; a larger one is deflated while
+// it is written, as before, so memory stays bounded.
+constexpr uint64_t kMaxPredeflatedFile = 32u << 20;
+// Source bytes deflated ahead and not yet written, across all threads (one file may pass it).
+constexpr uint64_t kPredeflateBudget = 64u << 20;
+// Threads that deflate ahead: packaging runs after the page workers, so the cores are free.
+constexpr unsigned kMaxDeflateThreads = 8;
+
+bool worthPredeflating(const FolderFile& file)
+{
+    return file.size > 0 && file.size <= kMaxPredeflatedFile &&
+           !ZipEntryIsStored(file.entryName.c_str());
+}
+
+// Adds the files in list order. Files are deflated ahead on a few threads (the archive's bytes
+// are the same as deflating each while writing it); the archive itself is written on this
+// thread only.
+int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
+{
+    unsigned threads = std::thread::hardware_concurrency();
+    threads = threads > kMaxDeflateThreads ? kMaxDeflateThreads : threads;
+    size_t worth = 0;
+    for (const FolderFile& f : files) {
+        worth += worthPredeflating(f) ? 1 : 0;
+    }
+    if (threads < 2 || worth < 2) {
+        for (const FolderFile& f : files) {
+            if (_addFileToZip(context, f.path.c_str(), f.entryName.c_str()) != kZipOK) {
+                report("Error adding file to zip: %s\n", f.entryName.c_str());
+                return kZipInternalError;
+            }
+        }
+        return kZipOK;
+    }
+
+    std::vector<ZipDeflatedFile> ready(files.size());
+    std::vector<char> done(files.size(), 0);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0;       // the next file a thread takes
+    uint64_t inFlight = 0; // source bytes taken and not yet written
+    bool stop = false;
+
+    auto deflateAhead = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] {
+                    return stop || next >= files.size() || inFlight == 0 ||
+                           inFlight + files[next].size <= kPredeflateBudget;
+                });
+                if (stop || next >= files.size()) {
+                    return;
+                }
+                i = next++;
+                if (worthPredeflating(files[i])) {
+                    inFlight += files[i].size;
+                }
+            }
+            if (worthPredeflating(files[i])) {
+                ZipDeflateFile(files[i].path.c_str(), kMaxPredeflatedFile, &ready[i]);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                done[i] = 1;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(deflateAhead);
+    }
+
+    int result = kZipOK;
+    for (size_t i = 0; i < files.size(); ++i) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done[i] != 0; });
+        }
+        const FolderFile& f = files[i];
+        ZRESULT r;
+        if (ready[i].ok) {
+            r = ZipAddDeflated(context->zip, f.entryName.c_str(), ready[i]);
+        } else {
+            // Not deflated ahead, or it could not be: the ordinary way reads it again and
+            // reports what is wrong.
+            r = static_cast<ZRESULT>(_addFileToZip(context, f.path.c_str(), f.entryName.c_str()));
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (worthPredeflating(f)) {
+                inFlight -= f.size;
+            }
+            ZipDeflatedFile().data.swap(ready[i].data);
+        }
+        changed.notify_all();
+        if (r != kZipOK) {
+            report("Error adding file to zip: %s\n", f.entryName.c_str());
+            result = kZipInternalError;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : pool) {
+        t.join();
+    }
     return result;
 }
 
@@ -169,7 +291,12 @@ int _addFolderToZip(ZipContext* context, const char* folderPath, const char* pre
         return kZipBadArguments;
     }
     std::vector<FolderId> chain;
-    return addFolder(context, folderPath, prefix ? prefix : "", chain);
+    std::vector<FolderFile> files;
+    const int walked = listFolder(folderPath, prefix ? prefix : "", chain, &files);
+    if (walked != kZipOK) {
+        return walked;
+    }
+    return addFiles(context, files);
 }
 
 int qv_zip_folder(const char* folderPath, const char* zipPath)

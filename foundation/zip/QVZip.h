@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <vector>
 
 #include "foundation/zip/QVZipCommon.h"
 
@@ -53,6 +54,26 @@ ZRESULT ZipAdd(HZIP zip, const char* name, void* data, unsigned len);
 ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream);
 ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream, unsigned len);
 ZRESULT ZipAddFolder(HZIP zip, const char* name);
+
+// A file's content deflated ahead of its entry, as the writer itself would deflate it, so that
+// several files can be compressed at once on other threads and then added in order.
+struct ZipDeflatedFile {
+    std::vector<uint8_t> data; // raw deflate stream
+    uint32_t crc = 0;          // of the file's bytes
+    uint64_t size = 0;         // the file's length
+    // The file's mode and times as they were before it was read (reading moves the access time).
+    uint32_t mode = 0;
+    int64_t atime = 0, mtime = 0, ctime = 0;
+    bool ok = false;
+};
+// True when the writer stores an entry of this name rather than deflating it (archives).
+bool ZipEntryIsStored(const char* name);
+// Reads and deflates the file at path into out; false (out->ok false) when it cannot be read
+// or holds more than maxSize bytes. Any thread; touches no handle.
+bool ZipDeflateFile(const char* path, uint64_t maxSize, ZipDeflatedFile* out);
+// Adds the entry name with file's data, attributes and times. Refused (kZipBadArguments) for a
+// file that was not deflated, a name the writer stores and an archive with a password.
+ZRESULT ZipAddDeflated(HZIP zip, const char* name, const ZipDeflatedFile& file);
 // Ends the archive if not yet done and yields the caller's own buffer (not a copy) and the
 // archive's length.
 ZRESULT ZipGetMemory(HZIP zip, void** buffer, unsigned long* len);

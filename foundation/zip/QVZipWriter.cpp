@@ -46,7 +46,18 @@ constexpr uint32_t kAttributesNotAFile = 0x80000000u;
 constexpr uint32_t kAttributesFolder = 0x41C00010u;
 constexpr int kCompressionLevel = 8;
 
-enum SourceKind { kSourceStream = 1, kSourcePath = 2, kSourceMemory = 3, kSourceFolder = 4 };
+enum SourceKind {
+    kSourceStream = 1,
+    kSourcePath = 2,
+    kSourceMemory = 3,
+    kSourceFolder = 4,
+    kSourceDeflated = 5,
+};
+
+// A file deflated ahead of its entry.
+struct DeflatedSource {
+    const ZipDeflatedFile* file;
+};
 enum OutputKind { kOutputStream = 1, kOutputPath = 2, kOutputMemory = 3 };
 
 void put16(uint8_t* p, uint32_t v)
@@ -177,11 +188,14 @@ private:
     ZRESULT open_handle(FILE* f, unsigned len);
     ZRESULT open_mem(void* data, unsigned len);
     ZRESULT open_dir();
+    ZRESULT open_deflated(const DeflatedSource* source);
     int64_t read(uint8_t* buffer, size_t size);
     bool write(const void* data, size_t len);
     ZRESULT oseek(uint64_t position);
     ZRESULT istore(uint64_t dataStart);
     ZRESULT ideflate(uint64_t dataStart);
+    // Copies data deflated beforehand, with the size and CRC found then.
+    ZRESULT iprecompressed(uint64_t dataStart);
     void iclose();
     bool dataTooLarge(uint64_t dataStart, uint64_t produced) const;
     void discardEntry(uint64_t offset);
@@ -226,6 +240,7 @@ private:
     uint64_t inPos_ = 0;
     bool readError_ = false;
     uint64_t compressedSize_ = 0;
+    const ZipDeflatedFile* predeflated_ = nullptr;
 
     uint8_t buffer_[kBufferSize];
     uint8_t deflated_[kBufferSize];
@@ -343,6 +358,23 @@ ZRESULT TZip::open_mem(void* data, unsigned len)
     return kZipOK;
 }
 
+ZRESULT TZip::open_deflated(const DeflatedSource* source)
+{
+    if (!source || !source->file || !source->file->ok) {
+        return kZipBadArguments;
+    }
+    // The attributes and times the entry would get from the file itself.
+    attributes_ = externalAttributes(static_cast<mode_t>(source->file->mode));
+    mtime_ = static_cast<time_t>(source->file->mtime);
+    atime_ = static_cast<time_t>(source->file->atime);
+    ctime_ = static_cast<time_t>(source->file->ctime);
+    filetime2dosdatetime(mtime_, &dosDate_, &dosTime_);
+    sizeKnown_ = true;
+    expectedSize_ = source->file->size;
+    predeflated_ = source->file;
+    return kZipOK;
+}
+
 ZRESULT TZip::open_dir()
 {
     attributes_ = kAttributesFolder;
@@ -375,6 +407,7 @@ int64_t TZip::read(uint8_t* buffer, size_t size)
 
 void TZip::iclose()
 {
+    predeflated_ = nullptr;
     if (in_ && ownsIn_) {
         std::fclose(in_);
     }
@@ -514,6 +547,21 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
             return kZipWriteFailed;
         }
     }
+    return kZipOK;
+}
+
+ZRESULT TZip::iprecompressed(uint64_t dataStart)
+{
+    const ZipDeflatedFile& f = *predeflated_;
+    bytesRead_ = f.size;
+    crc_ = f.crc;
+    if (dataTooLarge(dataStart, f.data.size())) {
+        return kZipWriteFailed;
+    }
+    if (!write(f.data.data(), f.data.size())) {
+        return oerr_;
+    }
+    compressedSize_ = f.data.size();
     return kZipOK;
 }
 
@@ -661,6 +709,9 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     case kSourceFolder:
         r = open_dir();
         break;
+    case kSourceDeflated:
+        r = open_deflated(static_cast<const DeflatedSource*>(source));
+        break;
     default:
         r = kZipBadArguments;
         break;
@@ -674,6 +725,11 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     ZipEntryRecord e;
     e.flags = encrypt ? (kFlagDescriptor | kFlagEncrypted) : kFlagDescriptor;
     e.method = (folder || HasZipSuffix(entryName)) ? 0 : 8;
+    if (kind == kSourceDeflated && (e.method != 8 || hasPassword_)) {
+        // Data deflated beforehand fits only a plain deflated entry.
+        iclose();
+        return kZipBadArguments;
+    }
     e.dosTime = dosTime_;
     e.dosDate = dosDate_;
     e.crc = 0;
@@ -724,7 +780,9 @@ ZRESULT TZip::Add(const char* name, void* source, unsigned size, int kind)
     }
 
     if (!folder) {
-        r = e.method == 0 ? istore(written_) : ideflate(written_);
+        r = predeflated_    ? iprecompressed(written_)
+            : e.method == 0 ? istore(written_)
+                            : ideflate(written_);
     }
     encrypting_ = false;
     iclose();
@@ -906,6 +964,89 @@ ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream)
 ZRESULT ZipAddHandle(HZIP zip, const char* name, FILE* stream, unsigned len)
 {
     return addTo(zip, name, stream, len, kSourceStream);
+}
+
+bool ZipEntryIsStored(const char* name)
+{
+    return name && HasZipSuffix(name);
+}
+
+bool ZipDeflateFile(const char* path, uint64_t maxSize, ZipDeflatedFile* out)
+{
+    out->data.clear();
+    out->crc = 0;
+    out->size = 0;
+    out->ok = false;
+    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    if (!f) {
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return false;
+    }
+    out->mode = static_cast<uint32_t>(st.st_mode);
+    out->atime = static_cast<int64_t>(st.st_atime);
+    out->mtime = static_cast<int64_t>(st.st_mtime);
+    out->ctime = static_cast<int64_t>(st.st_ctime);
+    z_stream z{};
+    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK) {
+        std::fclose(f);
+        return false;
+    }
+    std::vector<uint8_t> in(kBufferSize);
+    uint8_t chunk[kBufferSize];
+    bool good = true;
+    bool finished = false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    // The same feeding as an entry deflated while it is written, so the bytes are the same.
+    while (good && !finished) {
+        const size_t n = std::fread(in.data(), 1, in.size(), f);
+        if (n < in.size() && std::ferror(f)) {
+            good = false;
+            break;
+        }
+        out->size += n;
+        if (out->size > maxSize) {
+            good = false;
+            break;
+        }
+        crc = crc32(crc, in.data(), static_cast<uInt>(n));
+        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        z.next_in = in.data();
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = chunk;
+            z.avail_out = kBufferSize;
+            const int ret = deflate(&z, flush);
+            if (ret == Z_STREAM_ERROR) {
+                good = false;
+                break;
+            }
+            out->data.insert(out->data.end(), chunk, chunk + (kBufferSize - z.avail_out));
+            if (ret == Z_STREAM_END) {
+                finished = true;
+            }
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::fclose(f);
+    if (!good) {
+        out->data.clear();
+        out->data.shrink_to_fit();
+        return false;
+    }
+    out->crc = static_cast<uint32_t>(crc);
+    out->ok = true;
+    return true;
+}
+
+ZRESULT ZipAddDeflated(HZIP zip, const char* name, const ZipDeflatedFile& file)
+{
+    DeflatedSource source{&file};
+    return addTo(zip, name, &source, 0, kSourceDeflated);
 }
 
 ZRESULT ZipAddFolder(HZIP zip, const char* name)

@@ -24,7 +24,7 @@ constexpr unsigned char kPlaced = 2;
 struct Catalog::PageTreeWalk {
     std::vector<unsigned char> state; // by object number
     std::vector<Ref> refs;
-    std::vector<PageAttrs*> parents;
+    std::vector<int> parents; // node index, -1 for none
 
     // The state of object r, or null when its number lies outside the table (such a
     // reference reads as null, which is no page).
@@ -46,7 +46,7 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
     acroForm.initNull();
     ocProperties.initNull();
 
-    Object catDict, obj, obj2;
+    Object catDict;
     xref->fetch(xref->getRootNum(), xref->getRootGen(), &catDict);
     if (!catDict.isDict()) {
         error(errSyntaxError, -1, "Catalog object is wrong type ({0:s})", catDict.getTypeName());
@@ -59,7 +59,38 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
         ok = false;
         return;
     }
+    readCatalogEntries(&catDict, fileNameA);
+    catDict.free();
+}
 
+Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA, Catalog* parsed)
+    : doc(docA), xref(xrefA), pages(nullptr), pageRefs(nullptr), pageParents(nullptr), numPages(0),
+      baseURI(nullptr), embeddedFiles(nullptr), ok(true)
+{
+    dests.initNull();
+    nameTree.initNull();
+    metadata.initNull();
+    structTreeRoot.initNull();
+    outline.initNull();
+    acroForm.initNull();
+    ocProperties.initNull();
+
+    Object catDict;
+    xref->fetch(xref->getRootNum(), xref->getRootGen(), &catDict);
+    if (!catDict.isDict() || !parsed || !parsed->ok) {
+        catDict.free();
+        ok = false;
+        return;
+    }
+    copyPageList(parsed);
+    readCatalogEntries(&catDict, fileNameA);
+    catDict.free();
+}
+
+void Catalog::readCatalogEntries(Object* catDictA, GString* fileNameA)
+{
+    Object& catDict = *catDictA;
+    Object obj, obj2;
     catDict.dictLookup("Dests", &dests);
     if (catDict.dictLookup("Names", &obj)->isDict()) {
         obj.dictLookup("Dests", &nameTree);
@@ -84,9 +115,47 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
     catDict.dictLookup("Outlines", &outline);
     catDict.dictLookup("AcroForm", &acroForm);
     catDict.dictLookup("OCProperties", &ocProperties);
+}
 
-    readEmbeddedListFile(&catDict);
-    catDict.free();
+void Catalog::copyPageList(Catalog* parsed)
+{
+    numPages = parsed->numPages;
+    nodeRefs = parsed->nodeRefs;
+    nodeParents = parsed->nodeParents;
+    pageNodes = parsed->pageNodes;
+    nodeAttrs.resize(nodeRefs.size());
+    if (numPages > 0) {
+        pages = static_cast<Page**>(gmallocn(numPages, sizeof(Page*)));
+        pageRefs = static_cast<Ref*>(gmallocn(numPages, sizeof(Ref)));
+        pageParents = static_cast<PageAttrs**>(gmallocn(numPages, sizeof(PageAttrs*)));
+        for (int i = 0; i < numPages; ++i) {
+            pages[i] = nullptr;
+            pageRefs[i] = parsed->pageRefs[i];
+            pageParents[i] = nullptr;
+        }
+    }
+}
+
+PageAttrs* Catalog::nodeAttrsOf(int k, int depth)
+{
+    if (k < 0 || static_cast<size_t>(k) >= nodeAttrs.size() || depth > kMaxTreeDepth + 1) {
+        return nullptr;
+    }
+    if (!nodeAttrs[k]) {
+        // Parents come first in the walk, so the chain always ends at the root.
+        const int parent = nodeParents[k] < k ? nodeParents[k] : -1;
+        PageAttrs* inherited = nodeAttrsOf(parent, depth + 1);
+        Object node;
+        if (xref->fetch(nodeRefs[k].num, nodeRefs[k].gen, &node)->isDict()) {
+            nodeAttrs[k] = std::make_unique<PageAttrs>(inherited, node.getDict());
+        } else {
+            node.free();
+            node.initDict(xref);
+            nodeAttrs[k] = std::make_unique<PageAttrs>(inherited, node.getDict());
+        }
+        node.free();
+    }
+    return nodeAttrs[k].get();
 }
 
 Catalog::~Catalog()
@@ -163,7 +232,7 @@ bool Catalog::readPageTree(Object* catDict)
     PageTreeWalk walk;
     int last = xref->getLastObjNum();
     walk.state.assign(last >= 0 ? static_cast<size_t>(last) + 1 : 0, kUnseen);
-    walkPageTree(topRef.getRef(), &top, nullptr, 0, &walk);
+    walkPageTree(topRef.getRef(), &top, -1, 0, &walk);
     top.free();
     topRef.free();
     // Each page found is an object of its own, so the count is bounded by the table's size.
@@ -176,8 +245,9 @@ bool Catalog::readPageTree(Object* catDict)
         for (int i = 0; i < numPages; ++i) {
             pages[i] = nullptr;
             pageRefs[i] = walk.refs[i];
-            pageParents[i] = walk.parents[i];
+            pageParents[i] = walk.parents[i] >= 0 ? nodeAttrs[walk.parents[i]].get() : nullptr;
         }
+        pageNodes.assign(walk.parents.begin(), walk.parents.begin() + numPages);
     }
     return true;
 }
@@ -188,14 +258,13 @@ bool Catalog::readPageTree(Object* catDict)
 // node itself or one of its ancestors (a loop). Each entry costs one look-up by object number
 // and each node is read once, so a node listing itself or one page a million times costs a
 // million look-ups and gives at most one page.
-void Catalog::walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int depth,
-                           PageTreeWalk* walk)
+void Catalog::walkPageTree(Ref ref, Object* node, int inheritedNode, int depth, PageTreeWalk* walk)
 {
     Object kids;
     if (!node->dictLookup("Kids", &kids)->isArray()) {
         kids.free();
         walk->refs.push_back(ref);
-        walk->parents.push_back(inherited);
+        walk->parents.push_back(inheritedNode);
         return;
     }
     // Deeper than any real tree: taken for a loop through distinct objects.
@@ -204,8 +273,11 @@ void Catalog::walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int dept
         kids.free();
         return;
     }
+    PageAttrs* inherited = inheritedNode >= 0 ? nodeAttrs[inheritedNode].get() : nullptr;
     nodeAttrs.push_back(std::make_unique<PageAttrs>(inherited, node->getDict()));
-    PageAttrs* attrs = nodeAttrs.back().get();
+    nodeRefs.push_back(ref);
+    nodeParents.push_back(inheritedNode);
+    const int self = static_cast<int>(nodeAttrs.size()) - 1;
     unsigned char* own = walk->stateOf(ref);
     if (own) {
         *own = kOnPath;
@@ -228,7 +300,7 @@ void Catalog::walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int dept
                 error(errSyntaxError, -1, "Page tree object is wrong type ({0:s})",
                       kid.getTypeName());
             } else {
-                walkPageTree(kidRef.getRef(), &kid, attrs, depth + 1, walk);
+                walkPageTree(kidRef.getRef(), &kid, self, depth + 1, walk);
             }
         }
         kid.free();
@@ -312,6 +384,10 @@ void Catalog::buildPage(int pg)
         setPlaceholder(pg);
         return;
     }
+    if (!pageParents[pg - 1] && static_cast<size_t>(pg - 1) < pageNodes.size()) {
+        // A copied catalog reads a page's tree nodes when the page is first built.
+        pageParents[pg - 1] = nodeAttrsOf(pageNodes[pg - 1], 0);
+    }
     Page* page = new Page(this, pg, pageObj.getDict(),
                           new PageAttrs(pageParents[pg - 1], pageObj.getDict()));
     pageObj.free();
@@ -322,8 +398,22 @@ void Catalog::buildPage(int pg)
     }
 }
 
+void Catalog::loadEmbeddedFiles()
+{
+    if (embeddedFilesRead || !ok) {
+        return;
+    }
+    embeddedFilesRead = true;
+    Object catDict;
+    if (xref->fetch(xref->getRootNum(), xref->getRootGen(), &catDict)->isDict()) {
+        readEmbeddedListFile(&catDict);
+    }
+    catDict.free();
+}
+
 int Catalog::getNumEmbeddedFiles()
 {
+    loadEmbeddedFiles();
     return embeddedFiles ? embeddedFiles->getLength() : 0;
 }
 

@@ -37,6 +37,12 @@ public:
     // Reads the catalog of the document over xrefA; fileNameA (may be null, not taken over)
     // gives the base URI when the catalog names none. docA and xrefA are not owned.
     Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA);
+    // The catalog of a second document over the same file (xrefA copied from parsed's table):
+    // the catalog entries are read again, the page list is taken from parsed without walking
+    // the page tree, and the tree nodes a page inherits from are read when the page is first
+    // built. parsed is only read, so several threads may copy it at once while its own thread
+    // leaves it alone.
+    Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA, Catalog* parsed);
     ~Catalog();
 
     Catalog(const Catalog&) = delete;
@@ -72,6 +78,8 @@ public:
     Object* getAcroForm() { return &acroForm; }
     Object* getOCProperties() { return &ocProperties; }
 
+    // The embedded-file list is read when one of these is first called: finding the files
+    // attached to annotations walks every page, which a conversion never needs.
     int getNumEmbeddedFiles();
     // The name (owned by the catalog) and its length of embedded file i (0-based).
     Unicode* getEmbeddedFileName(int i);
@@ -87,15 +95,23 @@ private:
     // What the page-tree walk has found so far (Catalog.cpp).
     struct PageTreeWalk;
 
+    // The entries other than the page tree, from the catalog dictionary.
+    void readCatalogEntries(Object* catDict, GString* fileNameA);
     bool readPageTree(Object* catDict);
+    // The page list of parsed, its nodes to be read on demand.
+    void copyPageList(Catalog* parsed);
+    // The attributes of tree node k (made now in a copied catalog), null for k < 0.
+    PageAttrs* nodeAttrsOf(int k, int depth);
     // Object numbers and generations already read in one walk.
     using RefSet = std::set<std::pair<int, int>>;
 
     // Appends the pages under node (the dictionary of object ref) to walk in document order.
-    void walkPageTree(Ref ref, Object* node, PageAttrs* inherited, int depth, PageTreeWalk* walk);
+    void walkPageTree(Ref ref, Object* node, int inheritedNode, int depth, PageTreeWalk* walk);
     void buildPage(int pg);
     void setPlaceholder(int pg);
     Object* findDestInTree(Object* tree, GString* name, Object* obj, std::vector<Ref>* path);
+    // Reads the embedded-file list once, on first use.
+    void loadEmbeddedFiles();
     void readEmbeddedListFile(Object* catDict);
     void readEmbeddedFileTree(Object* node, RefSet* seen, int depth);
     void readFileAttachmentAnnots(Object* pageNodeRef, std::vector<char>* visited, int depth);
@@ -109,8 +125,13 @@ private:
     // The attributes each page inherits from its parent node; borrowed from nodeAttrs, null
     // for a root that is itself a page.
     PageAttrs** pageParents;
-    // One per node of the page tree that has kids.
+    // One per node of the page tree that has kids (null until needed in a copied catalog),
+    // with the node's reference and its parent's index (-1 for the root).
     std::vector<std::unique_ptr<PageAttrs>> nodeAttrs;
+    std::vector<Ref> nodeRefs;
+    std::vector<int> nodeParents;
+    // Per page, the index of the node it inherits from (-1 when none).
+    std::vector<int> pageNodes;
     int numPages;
     Object dests;
     Object nameTree;
@@ -121,5 +142,6 @@ private:
     Object acroForm;
     Object ocProperties;
     GList* embeddedFiles;
+    bool embeddedFilesRead = false;
     bool ok;
 };

@@ -94,22 +94,7 @@ PDFDoc::PDFDoc(GString* fileNameA, GString* ownerPassword, GString* userPassword
     fileName = fileNameA;
     // An allocation failure may leave the document half built: free it before passing it on.
     try {
-        file = std::fopen(fileName->getCString(), "rb");
-        if (!file) {
-            GString* copy = fileName->copy();
-            file = xpdf_fopen_utf8(copy->getCString(), "rb");
-            delete copy;
-        }
-        if (!file) {
-            GString* lower = fileName->copy()->lowerCase();
-            file = std::fopen(lower->getCString(), "rb");
-            delete lower;
-        }
-        if (!file) {
-            GString* upper = fileName->copy()->upperCase();
-            file = std::fopen(upper->getCString(), "rb");
-            delete upper;
-        }
+        file = openFile();
         if (!file) {
             error(errIO, -1, "Couldn't open file '{0:t}'", fileName);
             errCode = kErrOpenFile;
@@ -131,6 +116,69 @@ PDFDoc::PDFDoc(GString* fileNameA, GString* ownerPassword, GString* userPassword
         freeAll();
         throw;
     }
+}
+
+PDFDoc::PDFDoc(PDFDoc* parsed)
+{
+    init(nullptr);
+    if (!parsed || !parsed->ok || !parsed->fileName || !parsed->xref || !parsed->catalog) {
+        errCode = kErrOpenFile;
+        return;
+    }
+    try {
+        fileName = parsed->fileName->copy();
+        file = openFile();
+        if (!file || isTooLarge(file)) {
+            if (file) {
+                std::fclose(file);
+                file = nullptr;
+            }
+            error(errIO, -1, "Couldn't open file '{0:t}'", fileName);
+            errCode = kErrOpenFile;
+            return;
+        }
+        Object dictObj;
+        dictObj.initNull();
+        str = new FileStream(file, 0, false, 0, &dictObj);
+        str->reset();
+        checkHeader();
+        keepPasswords(parsed->ownerPW, parsed->userPW);
+        encrypted = parsed->encrypted;
+        xref = new XRef(str, parsed->xref);
+        catalog = new Catalog(this, xref, fileName, parsed->catalog);
+        if (!catalog->isOk()) {
+            errCode = kErrBadCatalog;
+            return;
+        }
+        outline = new Outline(catalog->getOutline(), xref);
+        optContent = new OptionalContent(xref, catalog->getOCProperties());
+        errCode = kErrNone;
+        ok = true;
+    } catch (...) {
+        freeAll();
+        throw;
+    }
+}
+
+FILE* PDFDoc::openFile()
+{
+    FILE* f = std::fopen(fileName->getCString(), "rb");
+    if (!f) {
+        GString* copy = fileName->copy();
+        f = xpdf_fopen_utf8(copy->getCString(), "rb");
+        delete copy;
+    }
+    if (!f) {
+        GString* lower = fileName->copy()->lowerCase();
+        f = std::fopen(lower->getCString(), "rb");
+        delete lower;
+    }
+    if (!f) {
+        GString* upper = fileName->copy()->upperCase();
+        f = std::fopen(upper->getCString(), "rb");
+        delete upper;
+    }
+    return f;
 }
 
 PDFDoc::PDFDoc(BaseStream* strA, GString* ownerPassword, GString* userPassword, PDFCore* coreA)

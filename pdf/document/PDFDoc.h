@@ -35,6 +35,12 @@ public:
     PDFDoc(GString* fileNameA, GString* ownerPassword, GString* userPassword, PDFCore* coreA);
     // Takes strA over. The file name is a copy of the stream's, or null.
     PDFDoc(BaseStream* strA, GString* ownerPassword, GString* userPassword, PDFCore* coreA);
+    // A second document over parsed's file for another thread: the file is opened again, but
+    // the cross-reference table, the decryption settings and the page list are taken from
+    // parsed instead of being read and worked out again. parsed (which must have opened from a
+    // file) is only read, so several threads may copy it at once while its own thread leaves it
+    // alone. isOk() tells whether the copy opened.
+    explicit PDFDoc(PDFDoc* parsed);
     ~PDFDoc();
 
     PDFDoc(const PDFDoc&) = delete;
@@ -99,6 +105,8 @@ private:
     void init(PDFCore* coreA);
     void freeAll();
     void keepPasswords(GString* ownerPassword, GString* userPassword);
+    // Opens fileName, trying the spellings users' files come with; null when none opens.
+    FILE* openFile();
 
     bool encrypted;
     GString* fileName;

@@ -94,6 +94,31 @@ XPDFDocument::~XPDFDocument()
 
 XPDFDocument* XPDFDocument::copy()
 {
+    // A stand-in factory (tests) decides every open itself; otherwise the copy takes what this
+    // document already read instead of reading it again.
+    if (engineDocumentFactory != &XPDFDocument::makeEngineDocument || !isOpenSuccess() ||
+        !doc->getFileName()) {
+        return new XPDFDocument(pdfPath, configFilePath, ownerPW, userPW);
+    }
+    auto* twin = new XPDFDocument();
+    twin->pdfPath = static_cast<QVString*>(pdfPath->retain());
+    twin->configFilePath =
+        configFilePath ? static_cast<QVString*>(configFilePath->retain()) : nullptr;
+    twin->ownerPW = ownerPW ? static_cast<QVString*>(ownerPW->retain()) : nullptr;
+    twin->userPW = userPW ? static_cast<QVString*>(userPW->retain()) : nullptr;
+    try {
+        twin->doc = new PDFDoc(doc);
+    } catch (const GMemException&) {
+        twin->doc = nullptr;
+    } catch (const std::bad_alloc&) {
+        twin->doc = nullptr;
+    }
+    if (twin->doc && twin->doc->isOk() && twin->doc->getErrorCode() == PDFDoc::kErrNone) {
+        twin->xref = twin->doc->getXRef();
+        return twin;
+    }
+    // Whatever kept the copy from opening, a full open decides as it always did.
+    delete twin;
     return new XPDFDocument(pdfPath, configFilePath, ownerPW, userPW);
 }
 

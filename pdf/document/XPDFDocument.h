@@ -28,7 +28,10 @@ public:
     XPDFDocument(const XPDFDocument&) = delete;
     XPDFDocument& operator=(const XPDFDocument&) = delete;
 
-    // A new handle on the same file and passwords, opened again; owned (deleted) by the caller.
+    // A new handle on the same file and passwords for another thread; owned (deleted) by the
+    // caller. The file is opened again, but its cross-reference table, decryption and page
+    // list are taken from this document, which is only read: several threads may copy it at
+    // once while its own thread leaves it alone.
     XPDFDocument* copy();
 
     bool isOpenSuccess();

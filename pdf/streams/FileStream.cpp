@@ -1,11 +1,14 @@
 #include "pdf/streams/FileStream.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 FileStream::FileStream(FILE* fA, unsigned int startA, bool limitedA, unsigned int lengthA,
                        Object* dictA)
-    : BaseStream(dictA), f(fA), start(startA), limited(limitedA), length(lengthA), bufPtr(buf),
-      bufEnd(buf), bufPos(startA), savePos(0), saved(false)
+    : BaseStream(dictA), f(fA), fd(fA ? fileno(fA) : -1), start(startA), limited(limitedA),
+      length(lengthA), bufPtr(buf), bufEnd(buf), bufPos(startA)
 { }
 
 FileStream::~FileStream()
@@ -21,19 +24,12 @@ Stream* FileStream::makeSubStream(unsigned int startA, bool limitedA, unsigned i
 
 void FileStream::reset()
 {
-    savePos = static_cast<unsigned int>(ftello(f));
-    fseeko(f, static_cast<off_t>(start), SEEK_SET);
-    saved = true;
-    bufPtr = bufEnd = buf;
-    bufPos = start;
+    seekTo(start);
 }
 
 void FileStream::close()
 {
-    if (saved) {
-        fseeko(f, static_cast<off_t>(savePos), SEEK_SET);
-        saved = false;
-    }
+    // Positioned reads leave the shared handle where it was: nothing to put back.
 }
 
 bool FileStream::fillBuf()
@@ -48,8 +44,16 @@ bool FileStream::fillBuf()
     if (limited && end - bufPos < static_cast<unsigned int>(kBufSize)) {
         n = end - bufPos;
     }
-    n = fread(buf, 1, n, f);
-    bufEnd = buf + n;
+    if (fd < 0) {
+        return false;
+    }
+    ssize_t got;
+    do {
+        got = pread(fd, buf, n, static_cast<off_t>(bufPos));
+    } while (got < 0 && errno == EINTR);
+    if (got > 0) {
+        bufEnd = buf + got;
+    }
     return bufPtr < bufEnd;
 }
 
@@ -58,24 +62,33 @@ int FileStream::getBlock(char* blk, int size)
     return getBlockFromWindow(blk, size, bufPtr, bufEnd, [this] { return fillBuf(); });
 }
 
+void FileStream::seekTo(unsigned int pos)
+{
+    // The window stays valid while the file does not change under the reader, which a
+    // document open for reading assumes throughout.
+    if (pos >= bufPos && pos - bufPos <= static_cast<unsigned int>(bufEnd - buf)) {
+        bufPtr = buf + (pos - bufPos);
+        return;
+    }
+    bufPos = pos;
+    bufPtr = bufEnd = buf;
+}
+
 void FileStream::setPos(unsigned int pos, int dir)
 {
     if (dir >= 0) {
-        fseeko(f, static_cast<off_t>(pos), SEEK_SET);
-        bufPos = pos;
-    } else {
-        fseeko(f, 0, SEEK_END);
-        off_t size = ftello(f);
-        if (size < 0) {
-            size = 0;
-        }
-        if (static_cast<off_t>(pos) > size) {
-            pos = static_cast<unsigned int>(size);
-        }
-        fseeko(f, -static_cast<off_t>(pos), SEEK_END);
-        bufPos = static_cast<unsigned int>(ftello(f));
+        seekTo(pos);
+        return;
     }
-    bufPtr = bufEnd = buf;
+    struct stat info;
+    off_t size = (fd >= 0 && fstat(fd, &info) == 0) ? info.st_size : 0;
+    if (size < 0) {
+        size = 0;
+    }
+    if (static_cast<off_t>(pos) > size) {
+        pos = static_cast<unsigned int>(size);
+    }
+    seekTo(static_cast<unsigned int>(size - static_cast<off_t>(pos)));
 }
 
 void FileStream::moveStart(int delta)

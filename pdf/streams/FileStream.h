@@ -1,12 +1,18 @@
 #pragma once
 // A base stream over an open file. Several FileStreams share one file handle (the document's);
-// reset() remembers where the handle was and close() (or the destructor) puts it back, so a
-// stream can be read while the parser is in the middle of the file. The file is never closed here.
+// they read with positioned reads on its descriptor, so the handle's own position is never
+// moved and a stream can be read while the parser is in the middle of the file. The file is
+// never closed here. The handle must be a real file (one with a descriptor).
+//
+// Each stream keeps a window of the file: a seek that lands inside the window (the lexer going
+// back a few bytes, an object read again) costs no system call.
 #include "pdf/streams/BaseStream.h"
 
 class FileStream : public BaseStream {
 public:
-    static const int kBufSize = 256;
+    // One read of the file fills this much of the window: the size of a file-system block,
+    // large enough that a page's objects cost few reads, small enough to keep per stream.
+    static const int kBufSize = 4096;
 
     // fA is not owned. Takes dictA over (null for none).
     FileStream(FILE* fA, unsigned int startA, bool limitedA, unsigned int lengthA, Object* dictA);
@@ -27,15 +33,17 @@ public:
 
 private:
     bool fillBuf();
+    // Points the stream at pos, keeping the window when pos lies inside it.
+    void seekTo(unsigned int pos);
 
     FILE* f;
+    int fd;
     unsigned int start;
     bool limited;
     unsigned int length;
     char buf[kBufSize];
     char* bufPtr;
     char* bufEnd;
+    // File position of buf[0].
     unsigned int bufPos;
-    unsigned int savePos;
-    bool saved;
 };

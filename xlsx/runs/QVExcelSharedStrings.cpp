@@ -47,6 +47,7 @@ const char* QVExcelSharedStrings::className()
 
 bool QVExcelSharedStrings::writeStringItemsBegin()
 {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
     std::lock_guard<std::mutex> lock(mutex_);
     if (begun_) {
         return writer_ != nullptr;
@@ -67,6 +68,7 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
         QV_LOG("QVExcelSharedStrings: cannot open the shared strings part");
         QVReleaseAndClear(writer_);
         error_ = true;
+        openFailed_ = true;
         dropPendingLocked();
         return false;
     }
@@ -92,7 +94,7 @@ int QVExcelSharedStrings::collectStringItemsFromArray(QVArray* items)
     total_ += static_cast<int>(count);
     // A part that could not be opened never takes entries; the index is still handed out so
     // that the cells stay consistent, and the error flag tells the caller.
-    if (!(begun_ && !writer_)) {
+    if (!openFailed_) {
         pending_->addObjectsFromArray(items);
     }
     return first;
@@ -106,7 +108,7 @@ int QVExcelSharedStrings::getStringItemCount()
 
 bool QVExcelSharedStrings::writeInOrderIfReady()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
     return writePendingLocked();
 }
 
@@ -118,8 +120,9 @@ void QVExcelSharedStrings::dropPending()
 
 bool QVExcelSharedStrings::writeStringItemsEnd()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
     if (!writer_) {
+        std::lock_guard<std::mutex> lock(mutex_);
         // Never begun, already ended, or the part could not be opened.
         if (!begun_) {
             error_ = true;
@@ -131,27 +134,39 @@ bool QVExcelSharedStrings::writeStringItemsEnd()
     writePendingLocked();
     writer_->writeEndElement(); // sst
     const bool closed = writer_->writeEndDocument();
-    if (!closed || writer_->hasError()) {
+    const bool failed = !closed || writer_->hasError();
+    QVReleaseAndClear(writer_);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed) {
         error_ = true;
     }
-    QVReleaseAndClear(writer_);
     return !error_;
 }
 
 bool QVExcelSharedStrings::hasError()
 {
+    std::lock_guard<std::mutex> writeLock(writeMutex_);
     std::lock_guard<std::mutex> lock(mutex_);
     return error_ || (writer_ && writer_->hasError());
 }
 
 bool QVExcelSharedStrings::writePendingLocked()
 {
-    const long count = static_cast<long>(pending_->count());
-    if (count == 0 || !writer_) {
+    if (!writer_) {
         return false;
     }
+    QVArray* batch = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (pending_->count() == 0) {
+            return false;
+        }
+        batch = pending_;
+        pending_ = new QVArray();
+    }
+    const long count = static_cast<long>(batch->count());
     for (long i = 0; i < count; ++i) {
-        auto* item = pending_->objectAtIndexAs<QVExcelStringItem>(i);
+        auto* item = batch->objectAtIndexAs<QVExcelStringItem>(i);
         if (item) {
             item->writeWithXMLWriter(writer_, options_);
         } else {
@@ -160,8 +175,9 @@ bool QVExcelSharedStrings::writePendingLocked()
             writer_->writeEndElement();
         }
     }
-    pending_->removeAllObjects();
+    batch->release();
     if (writer_->hasError()) {
+        std::lock_guard<std::mutex> lock(mutex_);
         error_ = true;
     }
     return true;

@@ -8,8 +8,11 @@
 // failed, sets it; writeStringItemsEnd() then answers false so that the package step fails the
 // conversion instead of shipping an empty or cut table.
 //
-// Concurrency: one mutex guards the pending list, the count and the writer. Callers never
-// hold the document's own mutex while calling in.
+// Concurrency: one mutex guards the pending list, the count and the flags; a second one, taken
+// first when both are held, guards the writer. A merge takes the pending entries in one short
+// step and writes them holding only the writer's mutex, so page workers collecting entries
+// never wait for the file. Batches leave in the order they were taken, which is collection
+// order. Callers never hold the document's own mutex while calling in.
 //
 // Ownership: reference-counted. The table retains its folder and the pending items; written
 // items are released.
@@ -60,8 +63,9 @@ public:
     QVString* workFolder() const { return workFolder_; }
 
 private:
-    // Both under mutex_.
+    // Under writeMutex_ (not mutex_): takes the pending entries and writes them.
     bool writePendingLocked();
+    // Under mutex_.
     void dropPendingLocked();
 
     QVString* workFolder_ = nullptr;
@@ -70,6 +74,9 @@ private:
     QVXMLFileWriter* writer_ = nullptr;
     int total_ = 0;
     bool begun_ = false;
+    // The part was begun but could not be opened: entries are numbered, never kept.
+    bool openFailed_ = false;
     bool error_ = false;
+    std::mutex writeMutex_;
     std::mutex mutex_;
 };

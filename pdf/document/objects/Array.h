@@ -18,6 +18,9 @@ public:
     Object* get(int i, Object* obj);
     // A copy of element i without resolving; null when out of range. Answers obj.
     Object* getNF(int i, Object* obj);
+    // Element i itself (owned by the array; 0 <= i < getLength()), to be read only: no
+    // reference is taken, so threads may read one array at once while nobody changes it.
+    Object* peekNF(int i) { return &elems[i]; }
 
     int incRef() { return ++ref; }
     int decRef() { return --ref; }

@@ -29,6 +29,9 @@ public:
     char* getKey(int i) { return entries[i].key; }
     Object* getVal(int i, Object* obj);
     Object* getValNF(int i, Object* obj);
+    // Entry i's value itself (owned by the dictionary; 0 <= i < getLength()), to be read only:
+    // no reference is taken, so threads may read one dictionary at once while nobody changes it.
+    Object* peekValNF(int i) { return &entries[i].val; }
 
     XRef* getXRef() { return xref; }
     int incRef() { return ++ref; }

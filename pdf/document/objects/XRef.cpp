@@ -7,10 +7,12 @@
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/RecentlyUsedList.h"
+#include "pdf/document/objects/Array.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Lexer.h"
 #include "pdf/document/objects/ObjectStream.h"
 #include "pdf/document/objects/Parser.h"
+#include "pdf/fonts/objects/GfxFontCache.h"
 #include "pdf/streams/BaseStream.h"
 
 namespace {
@@ -28,6 +30,103 @@ const unsigned int kMaxFieldWidth = 8;
 XRef::XRef()
 {
     initFields();
+}
+
+namespace {
+
+// Trailer dictionaries are a level or two deep; anything deeper is not worth copying.
+constexpr int kMaxDetachedCopyDepth = 16;
+
+// A copy of src bound to xref that shares nothing with it; src is only read. Streams (which a
+// trailer never holds) and what lies deeper than the bound become null.
+void copyDetached(Object* src, Object* dst, XRef* xref, int depth)
+{
+    switch (src->getType()) {
+    case objBool:
+        dst->initBool(src->getBool());
+        break;
+    case objInt:
+        dst->initInt(src->getInt());
+        break;
+    case objReal:
+        dst->initReal(src->getReal());
+        break;
+    case objString:
+        dst->initString(src->getString()->copy());
+        break;
+    case objName:
+        dst->initName(src->getName());
+        break;
+    case objRef:
+        dst->initRef(src->getRef().num, src->getRef().gen);
+        break;
+    case objArray:
+        if (depth >= kMaxDetachedCopyDepth) {
+            dst->initNull();
+            break;
+        }
+        dst->initArray(xref);
+        for (int i = 0; i < src->getArray()->getLength(); ++i) {
+            Object elem;
+            copyDetached(src->getArray()->peekNF(i), &elem, xref, depth + 1);
+            dst->arrayAdd(&elem);
+        }
+        break;
+    case objDict:
+        if (depth >= kMaxDetachedCopyDepth) {
+            dst->initNull();
+            break;
+        }
+        dst->initDict(xref);
+        for (int i = 0; i < src->getDict()->getLength(); ++i) {
+            Object val;
+            copyDetached(src->getDict()->peekValNF(i), &val, xref, depth + 1);
+            dst->dictAdd(copyString(src->getDict()->getKey(i)), &val);
+        }
+        break;
+    default:
+        dst->initNull();
+        break;
+    }
+}
+
+} // namespace
+
+XRef::XRef(BaseStream* strA, XRef* parsed)
+{
+    initFields();
+    str = strA;
+    start = parsed->start;
+    size = parsed->size;
+    if (size > 0) {
+        entries = static_cast<XRefEntry*>(gmallocn(size, sizeof(XRefEntry)));
+        std::memcpy(entries, parsed->entries, static_cast<size_t>(size) * sizeof(XRefEntry));
+    }
+    last = parsed->last;
+    rootNum = parsed->rootNum;
+    rootGen = parsed->rootGen;
+    ok = parsed->ok;
+    errCode = parsed->errCode;
+    lastXRefPos = parsed->lastXRefPos;
+    if (parsed->streamEndsLen > 0) {
+        streamEnds =
+            static_cast<unsigned int*>(gmallocn(parsed->streamEndsLen, sizeof(unsigned int)));
+        std::memcpy(streamEnds, parsed->streamEnds,
+                    static_cast<size_t>(parsed->streamEndsLen) * sizeof(unsigned int));
+        streamEndsLen = streamEndsSize = parsed->streamEndsLen;
+    }
+    reconstructed = parsed->reconstructed;
+    foundObjStrs = parsed->foundObjStrs;
+    maxObjects = parsed->maxObjects;
+    fileEnd = parsed->fileEnd;
+    copyDetached(&parsed->trailerDict, &trailerDict, this, 0);
+    encrypted = parsed->encrypted;
+    permFlags = parsed->permFlags;
+    ownerPasswordOk = parsed->ownerPasswordOk;
+    std::memcpy(fileKey, parsed->fileKey, sizeof fileKey);
+    keyLength = parsed->keyLength;
+    encVersion = parsed->encVersion;
+    encAlgorithm = parsed->encAlgorithm;
 }
 
 XRef::XRef(BaseStream* strA, int repair)
@@ -111,6 +210,7 @@ void XRef::initFields()
 
 XRef::~XRef()
 {
+    delete fontCache;
     gfree(entries);
     trailerDict.free();
     gfree(streamEnds);
@@ -120,6 +220,14 @@ XRef::~XRef()
 //------------------------------------------------------------------------
 // Locating and reading the tables
 //------------------------------------------------------------------------
+
+GfxFontCache* XRef::getFontCache()
+{
+    if (!fontCache) {
+        fontCache = new GfxFontCache();
+    }
+    return fontCache;
+}
 
 unsigned int XRef::strToUnsigned(const char* s)
 {

@@ -14,6 +14,7 @@
 #include "pdf/document/objects/Object.h"
 
 class BaseStream;
+class GfxFontCache;
 class ObjectStream;
 class Parser;
 class Stream;
@@ -48,6 +49,11 @@ public:
 
     // Builds the table over strA (not owned); with repair set, by scanning the whole file.
     XRef(BaseStream* strA, int repair);
+    // A table over strA (not owned; the same file, opened again) equal to parsed as it stands,
+    // decryption included, without reading the file's tables again. parsed is only read (no
+    // reference count changes), so several threads may copy one table at once while its own
+    // thread leaves it alone. Its cached object streams and fonts are not taken.
+    XRef(BaseStream* strA, XRef* parsed);
     virtual ~XRef();
 
     XRef(const XRef&) = delete;
@@ -103,6 +109,10 @@ public:
     bool wasReconstructed() { return reconstructed; }
     // The number of decoded object streams kept now (at most kObjStrCacheSize).
     int getCachedObjStrCount();
+
+    // The document's cache of built fonts (owned by the table, made on first use, freed with
+    // the table); one thread, like the table.
+    GfxFontCache* getFontCache();
 
     // Decimal digits to an unsigned 32-bit value, stopping before a digit that would pass
     // 4294967295; 0 for no digits.
@@ -173,6 +183,8 @@ private:
     std::set<unsigned int> visitedXRefPos;
     // Object streams under construction: a fetch that needs one of them answers null.
     std::vector<int> objStrsInProgress;
+
+    GfxFontCache* fontCache = nullptr;
 
     bool encrypted;
     int permFlags;

@@ -74,6 +74,31 @@ Gfx8BitFont::~Gfx8BitFont()
     }
 }
 
+Gfx8BitFont::Gfx8BitFont(Gfx8BitFont* other, const char* tagA, Ref idA)
+    : GfxFont(tagA, idA, nullptr, other->type, other->embFontID), base14(other->base14),
+      hasEncoding(other->hasEncoding), usesMacRomanEnc(other->usesMacRomanEnc),
+      predefinedCharSet(other->predefinedCharSet)
+{
+    copyBaseFrom(other);
+    for (int i = 0; i < 256; ++i) {
+        encFree[i] = other->encFree[i];
+        enc[i] = (other->encFree[i] && other->enc[i]) ? copyString(other->enc[i]) : other->enc[i];
+        widths[i] = other->widths[i];
+    }
+    other->charProcs.copy(&charProcs);
+    other->resources.copy(&resources);
+}
+
+GfxFont* Gfx8BitFont::copyForResource(const char* tagA, Ref idA)
+{
+    return new Gfx8BitFont(this, tagA, idA);
+}
+
+size_t Gfx8BitFont::estimatedSize()
+{
+    return GfxFont::estimatedSize() + sizeof(Gfx8BitFont) - sizeof(GfxFont);
+}
+
 BuiltinFont* Gfx8BitFont::findBase14()
 {
     BuiltinFont* builtinFont = nullptr;

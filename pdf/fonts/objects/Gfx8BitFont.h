@@ -14,6 +14,9 @@ public:
                 Ref embFontIDA, Dict* fontDict);
     ~Gfx8BitFont() override;
 
+    GfxFont* copyForResource(const char* tagA, Ref idA) override;
+    size_t estimatedSize() override;
+
     double getBlankSpaceWidth() override;
     using GfxFont::getBlankSpaceWidth;
     // One byte per call: code = the byte, its Unicode values and width; answers 1 (0 when len
@@ -53,6 +56,9 @@ public:
     Dict* getResources();
 
 private:
+    // The copy behind copyForResource.
+    Gfx8BitFont(Gfx8BitFont* other, const char* tagA, Ref idA);
+
     // Sets base14 from the name and answers its standard font (static data), or null.
     BuiltinFont* findBase14();
     void applyBuiltinMetrics(BuiltinFont* builtinFont);

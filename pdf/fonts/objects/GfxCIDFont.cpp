@@ -1,5 +1,7 @@
 #include "pdf/fonts/objects/GfxCIDFont.h"
 
+#include <cstring>
+
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
@@ -69,6 +71,54 @@ GfxCIDFont::~GfxCIDFont()
     gfree(exceps);
     gfree(excepsV);
     gfree(cidToGID);
+}
+
+GfxCIDFont::GfxCIDFont(GfxCIDFont* other, const char* tagA, Ref idA)
+    : GfxFont(tagA, idA, nullptr, other->type, other->embFontID),
+      collection(other->collection ? other->collection->copy() : nullptr), cMap(other->cMap),
+      ctuUsesCharCode(other->ctuUsesCharCode), ctuShared(other->ctuShared),
+      defWidth(other->defWidth), defHeight(other->defHeight), defVY(other->defVY), exceps(nullptr),
+      nExceps(0), excepsV(nullptr), nExcepsV(0), cidToGID(nullptr), cidToGIDLen(0)
+{
+    if (cMap) {
+        cMap->incRefCnt();
+    }
+    copyBaseFrom(other);
+    if (other->nExceps > 0) {
+        exceps = static_cast<GfxFontCIDWidthExcep*>(
+            gmallocn(other->nExceps, sizeof(GfxFontCIDWidthExcep)));
+        std::memcpy(exceps, other->exceps,
+                    static_cast<size_t>(other->nExceps) * sizeof(GfxFontCIDWidthExcep));
+        nExceps = other->nExceps;
+    }
+    if (other->nExcepsV > 0) {
+        excepsV = static_cast<GfxFontCIDWidthExcepV*>(
+            gmallocn(other->nExcepsV, sizeof(GfxFontCIDWidthExcepV)));
+        std::memcpy(excepsV, other->excepsV,
+                    static_cast<size_t>(other->nExcepsV) * sizeof(GfxFontCIDWidthExcepV));
+        nExcepsV = other->nExcepsV;
+    }
+    if (other->cidToGID) {
+        // An empty map stays a map (non-null), as the original has it.
+        const int n = other->cidToGIDLen > 0 ? other->cidToGIDLen : 1;
+        cidToGID = static_cast<int*>(gmallocn(n, sizeof(int)));
+        std::memcpy(cidToGID, other->cidToGID,
+                    static_cast<size_t>(other->cidToGIDLen) * sizeof(int));
+        cidToGIDLen = other->cidToGIDLen;
+    }
+}
+
+GfxFont* GfxCIDFont::copyForResource(const char* tagA, Ref idA)
+{
+    return new GfxCIDFont(this, tagA, idA);
+}
+
+size_t GfxCIDFont::estimatedSize()
+{
+    return GfxFont::estimatedSize() + sizeof(GfxCIDFont) - sizeof(GfxFont) +
+           static_cast<size_t>(nExceps) * sizeof(GfxFontCIDWidthExcep) +
+           static_cast<size_t>(nExcepsV) * sizeof(GfxFontCIDWidthExcepV) +
+           static_cast<size_t>(cidToGIDLen) * sizeof(int);
 }
 
 bool GfxCIDFont::readCIDSystemInfo(Dict* desFontDict)

@@ -26,6 +26,9 @@ public:
                Ref embFontIDA, Dict* fontDict);
     ~GfxCIDFont() override;
 
+    GfxFont* copyForResource(const char* tagA, Ref idA) override;
+    size_t estimatedSize() override;
+
     bool isCIDFont() override { return true; }
     int getWMode() override;
     // Reads one code through the CMap; the reported code is its CID.
@@ -69,6 +72,9 @@ public:
     int getCIDToGIDLen() { return cidToGIDLen; }
 
 private:
+    // The copy behind copyForResource.
+    GfxCIDFont(GfxCIDFont* other, const char* tagA, Ref idA);
+
     bool readCIDSystemInfo(Dict* desFontDict);
     void readToUnicode(Dict* fontDict);
     void applyUnicodeToUnicode();

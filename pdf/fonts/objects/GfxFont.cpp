@@ -42,6 +42,55 @@ GfxFont::~GfxFont()
     delete charSet;
 }
 
+void GfxFont::copyBaseFrom(GfxFont* other)
+{
+    // tag and id were set by the constructor; the copy starts with no look-up name, as a font
+    // just built does.
+    delete name;
+    name = other->name ? other->name->copy() : nullptr;
+    delete nameReplace;
+    nameReplace = other->nameReplace ? other->nameReplace->copy() : nullptr;
+    type = other->type;
+    flags = other->flags;
+    delete embeddedFontName;
+    embeddedFontName = other->embeddedFontName ? other->embeddedFontName->copy() : nullptr;
+    delete charSet;
+    charSet = other->charSet ? other->charSet->copy() : nullptr;
+    embFontID = other->embFontID;
+    for (int i = 0; i < 6; ++i) {
+        fontMat[i] = other->fontMat[i];
+    }
+    for (int i = 0; i < 4; ++i) {
+        fontBBox[i] = other->fontBBox[i];
+    }
+    missingWidth = other->missingWidth;
+    ascent = other->ascent;
+    descent = other->descent;
+    ok = other->ok;
+    ctu = other->ctu;
+    if (ctu) {
+        ctu->incRefCnt();
+    }
+    blankSpaceWidth = other->blankSpaceWidth;
+    fontLanguage = other->fontLanguage;
+}
+
+GfxFont* GfxFont::copyForResource(const char*, Ref)
+{
+    return nullptr;
+}
+
+size_t GfxFont::estimatedSize()
+{
+    // The Unicode map dominates for composite fonts; a map shared with other fonts is counted
+    // in full all the same, which only makes the bound stricter.
+    size_t bytes = sizeof(GfxFont);
+    if (ctu) {
+        bytes += static_cast<size_t>(ctu->getLength()) * sizeof(Unicode);
+    }
+    return bytes;
+}
+
 const char* GfxFont::GetAdobeCharName(int charSet, const char* const* names, int code)
 {
     if (code < 0 || code >= 256) {

@@ -1,8 +1,12 @@
 #pragma once
 // The font object of a page's Font resource: turns the bytes of a text string into character
 // codes, Unicode values and advances, and carries the font's names, style flags and vertical
-// metrics for the scanner and the page parsers. Built per page on one worker thread; never
-// shared between threads.
+// metrics for the scanner and the page parsers. Built on one worker thread and never shared
+// between threads. The scanner and the page parsers write their findings back into a font
+// (names, flags, blank width), so each resource level gets its own object: the document's
+// font cache keeps the font as built and hands out copies (copyForResource).
+#include <cstddef>
+
 #include "pdf/document/base/CharTypes.h"
 #include "pdf/document/objects/Object.h"
 
@@ -81,6 +85,12 @@ public:
 
     //----- virtual operations
     virtual ~GfxFont();
+    // A new font equal to this one as it stands, under another tag and id; owned by the caller.
+    // Shares the read-only maps (Unicode map, CMap) by reference, copies everything else. Null
+    // for a kind of font that cannot be copied (it is then never cached).
+    virtual GfxFont* copyForResource(const char* tagA, Ref idA);
+    // A rough count of the bytes the font holds, for the cache's bound.
+    virtual size_t estimatedSize();
     virtual bool isCIDFont() { return false; }
     // Width of a blank in text space per unit of font size; computed once, then cached.
     virtual double getBlankSpaceWidth();
@@ -158,6 +168,10 @@ public:
     static char* readFontProgram(Stream* str, int maxLen, int* len);
 
 protected:
+    // The fields of GfxFont copied from other (strings duplicated; ctu shared with one more
+    // reference), the tag and id replaced.
+    void copyBaseFrom(GfxFont* other);
+
     // Flags, names, missing width, ascent, descent and box of the FontDescriptor of fontDict.
     void readFontDescriptor(XRef* xref, Dict* fontDict);
     // The ToUnicode stream of fontDict merged into ctuA (then answered), or parsed into a new

@@ -1,11 +1,14 @@
 #include "pdf/fonts/objects/GfxFontDict.h"
 
 #include <climits>
+#include <string>
 
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/gmem.h"
 #include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/XRef.h"
 #include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/fonts/objects/GfxFontCache.h"
 
 namespace {
 
@@ -23,31 +26,69 @@ GfxFontDict::GfxFontDict(XRef* xref, Ref* fontDictRef, Dict* fontDict)
     for (int i = 0; i < numFonts; ++i) {
         fonts[i] = nullptr;
     }
+    GfxFontCache* cache = xref ? xref->getFontCache() : nullptr;
     for (int i = 0; i < numFonts; ++i) {
-        Object raw, obj;
+        Object raw;
         fontDict->getValNF(i, &raw);
+        const char* tag = fontDict->getKey(i);
+        Ref r;
+        GfxFontCacheKey key{0, 0, std::string()};
+        bool keyed = false;
+        if (raw.isRef()) {
+            r = raw.getRef();
+            key.num = r.num;
+            key.gen = r.gen;
+            keyed = true;
+        } else {
+            r.num = i;
+            if (!fontDictRef) {
+                r.gen = kInventedGenNoRef;
+            } else {
+                r.gen = fontDictRef->num > INT_MAX - kInventedGenBase
+                            ? INT_MAX
+                            : kInventedGenBase + fontDictRef->num;
+                key.num = fontDictRef->num;
+                key.gen = fontDictRef->gen;
+                key.name = tag;
+                keyed = true;
+            }
+        }
+        GfxFont* kept = (cache && keyed) ? cache->lookup(key) : nullptr;
+        if (kept) {
+            raw.free();
+            fonts[i] = kept->copyForResource(tag, r);
+            continue;
+        }
+        Object obj;
         raw.fetch(xref, &obj);
         if (!obj.isDict()) {
             error(errSyntaxError, -1, "font resource is not a dictionary");
         } else {
-            Ref r;
-            if (raw.isRef()) {
-                r = raw.getRef();
-            } else {
-                r.num = i;
-                if (!fontDictRef) {
-                    r.gen = kInventedGenNoRef;
-                } else if (fontDictRef->num > INT_MAX - kInventedGenBase) {
-                    r.gen = INT_MAX;
-                } else {
-                    r.gen = kInventedGenBase + fontDictRef->num;
-                }
-            }
-            GfxFont* font = GfxFont::makeFont(xref, fontDict->getKey(i), r, obj.getDict());
-            if (font->isOk()) {
-                fonts[i] = font;
-            } else {
+            GfxFont* font = GfxFont::makeFont(xref, tag, r, obj.getDict());
+            if (!font->isOk()) {
                 delete font;
+            } else if (cache && keyed) {
+                // The cache keeps the font as built; this level writes into its own copy.
+                GfxFont* copy = nullptr;
+                try {
+                    copy = font->copyForResource(tag, r);
+                } catch (...) {
+                    delete font;
+                    throw;
+                }
+                if (copy) {
+                    try {
+                        cache->insert(key, font); // takes font over, even when it throws
+                    } catch (...) {
+                        delete copy;
+                        throw;
+                    }
+                    fonts[i] = copy;
+                } else {
+                    fonts[i] = font;
+                }
+            } else {
+                fonts[i] = font;
             }
         }
         obj.free();

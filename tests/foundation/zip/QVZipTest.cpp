@@ -851,3 +851,97 @@ TEST(QVZipWide, WidePathsAreConvertedWithoutTheLocale)
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(b.entries[0].name, "日本.txt");
 }
+
+TEST(QVZipHandle, EntriesDeflatedAheadEqualTheOnesDeflatedWhileWriting)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.xml", ""},
+        {"small.xml", xmlLikePart(2)},
+        {"chunk-edge.xml", std::string(16384, 'a')},
+        {"sheet.xml", xmlLikePart(20000)},
+        {"noise.bin", noise(70000, 3)},
+    };
+    const std::string plain = dir / "plain.zip";
+    const std::string ahead = dir / "ahead.zip";
+    HZIP a = CreateZip(plain.c_str(), nullptr);
+    HZIP b = CreateZip(ahead.c_str(), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / c.name;
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        ASSERT_EQ(ZipAdd(a, c.name, path.c_str()), kZipOK);
+        ZipDeflatedFile deflated;
+        ASSERT_TRUE(ZipDeflateFile(path.c_str(), 8u << 20, &deflated));
+        EXPECT_EQ(deflated.size, c.bytes.size());
+        EXPECT_EQ(ZipAddDeflated(b, c.name, deflated), kZipOK);
+    }
+    ASSERT_EQ(CloseZipZ(a), kZipOK);
+    ASSERT_EQ(CloseZipZ(b), kZipOK);
+    // Entry for entry the same header fields and the same compressed bytes (only the access
+    // time in the extra field may differ: the file was read in between).
+    const std::string aheadBytes = readFile(ahead);
+    const std::string plainBytes = readFile(plain);
+    const ParsedArchive got = parseArchive(aheadBytes);
+    const ParsedArchive want = parseArchive(plainBytes);
+    ASSERT_TRUE(got.ok);
+    ASSERT_TRUE(want.ok);
+    ASSERT_EQ(got.entries.size(), std::size(cases));
+    ASSERT_EQ(want.entries.size(), std::size(cases));
+    for (size_t i = 0; i < got.entries.size(); ++i) {
+        const ParsedEntry& g = got.entries[i];
+        const ParsedEntry& w = want.entries[i];
+        SCOPED_TRACE(g.name);
+        EXPECT_EQ(g.name, w.name);
+        EXPECT_EQ(g.method, w.method);
+        EXPECT_EQ(g.flags, w.flags);
+        EXPECT_EQ(g.localFlags, w.localFlags);
+        EXPECT_EQ(g.crc, w.crc);
+        EXPECT_EQ(g.compressedSize, w.compressedSize);
+        EXPECT_EQ(g.uncompressedSize, w.uncompressedSize);
+        EXPECT_EQ(g.dosTime, w.dosTime);
+        EXPECT_EQ(g.dosDate, w.dosDate);
+        EXPECT_EQ(g.externalAttributes, w.externalAttributes);
+        EXPECT_EQ(g.offset, w.offset);
+        EXPECT_EQ(aheadBytes.substr(g.dataStart, g.compressedSize),
+                  plainBytes.substr(w.dataStart, w.compressedSize));
+        EXPECT_EQ(entryData(aheadBytes, g), cases[i].bytes);
+    }
+    ASSERT_TRUE(programAvailable("/usr/bin/unzip"));
+    EXPECT_EQ(runProgram({"/usr/bin/unzip", "-tq", ahead}), 0);
+}
+
+TEST(QVZipHandle, DeflatedAheadRefusals)
+{
+    TempDir dir;
+    const std::string path = dir / "part.xml";
+    ASSERT_TRUE(writeFile(path, xmlLikePart(50)));
+    ZipDeflatedFile deflated;
+    // Larger than allowed, or not there: nothing deflated.
+    EXPECT_FALSE(ZipDeflateFile(path.c_str(), 100, &deflated));
+    EXPECT_FALSE(deflated.ok);
+    EXPECT_FALSE(ZipDeflateFile((dir / "absent.xml").c_str(), 1u << 20, &deflated));
+    ASSERT_TRUE(ZipDeflateFile(path.c_str(), 1u << 20, &deflated));
+
+    const std::string zip = dir / "out.zip";
+    HZIP z = CreateZip(zip.c_str(), nullptr);
+    ASSERT_NE(z, nullptr);
+    // Names the writer stores, and data that was not deflated, are refused.
+    EXPECT_EQ(ZipAddDeflated(z, "inner.zip", deflated), kZipBadArguments);
+    EXPECT_EQ(ZipAddDeflated(z, "part.xml", ZipDeflatedFile()), kZipBadArguments);
+    EXPECT_EQ(ZipAddDeflated(z, "part.xml", deflated), kZipOK);
+    ASSERT_EQ(CloseZipZ(z), kZipOK);
+    const ParsedArchive parsed = parseArchive(readFile(zip));
+    ASSERT_TRUE(parsed.ok);
+    EXPECT_EQ(parsed.entryCount, 1u);
+
+    HZIP locked = CreateZip((dir / "locked.zip").c_str(), "secret");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(ZipAddDeflated(locked, "part.xml", deflated), kZipBadArguments);
+    CloseZipZ(locked);
+}

@@ -99,6 +99,59 @@ TEST(FileStream, ResetAndCloseRestoreTheSharedFilePosition)
     EXPECT_EQ(std::ftell(file.get()), 42);
 }
 
+TEST(FileStream, SeeksInsideAndOutsideTheWindow)
+{
+    // Longer than two windows, so that reads cross refills and seeks leave the window.
+    const unsigned int size = 3 * FileStream::kBufSize + 123;
+    std::string data = numbered(static_cast<int>(size));
+    for (size_t i = 0; i < data.size(); i += 7) {
+        data[i] = static_cast<char>('0' + (i / 7) % 10);
+    }
+    TempFile file(data);
+    FileStream s(file.get(), 0, false, 0, nullptr);
+    s.reset();
+    const unsigned int w = FileStream::kBufSize;
+    struct Step {
+        const char* label;
+        unsigned int pos;
+        int dir;
+        unsigned int expectedPos; // where the stream stands after the seek
+    } steps[] = {
+        {"forward inside the first window", 100, 0, 100},
+        {"back inside it", 3, 0, 3},
+        {"its last byte", w - 1, 0, w - 1},
+        {"just past it", w, 0, w},
+        {"back into the first window", 10, 0, 10},
+        {"the third window", 2 * w + 5, 0, 2 * w + 5},
+        {"from the end", 10, -1, size - 10},
+        {"back inside the last window", size - 50, 0, size - 50},
+        {"the very end", size, 0, size},
+        {"past the end", size + 1000, 0, size + 1000},
+        {"the beginning again", 0, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        s.setPos(step.pos, step.dir);
+        EXPECT_EQ(s.getPos(), step.expectedPos);
+        const unsigned int at = step.expectedPos;
+        const std::string want = at < size ? data.substr(at, 300) : "";
+        EXPECT_EQ(s.lookChar(), want.empty() ? EOF : (want[0] & 0xff));
+        char block[300];
+        const int n = s.getBlock(block, 300);
+        EXPECT_EQ(std::string(block, static_cast<size_t>(n)), want);
+        EXPECT_EQ(s.getPos(), at + static_cast<unsigned int>(want.size()));
+    }
+    // A limited sub-stream seeks inside its range and never reads past it.
+    Stream* sub = s.makeSubStream(w - 10, true, 40, nullptr);
+    sub->reset();
+    EXPECT_EQ(readAll(sub), data.substr(w - 10, 40));
+    sub->setPos(w + 5);
+    EXPECT_EQ(readAll(sub), data.substr(w + 5, 25));
+    sub->setPos(w - 10);
+    EXPECT_EQ(readAll(sub), data.substr(w - 10, 40));
+    delete sub;
+}
+
 TEST(FileStream, SetPosFromTheEndAndMoveStart)
 {
     std::string data = numbered(600);
