@@ -31,12 +31,14 @@ bool QVPDF2AllConverter::convertPDFItem(const char* pdfPath, const char* passwor
                                 options, isInBackground);
 }
 
-bool QVPDF2AllConverter::convertImages2PDF(
-    const char** imagePaths, int imageCount, const char* outputPath, bool paperSizeAuto,
-    double pageWidth, double pageHeight, double pageMargins, QVPDFOptions_PageOrientation orientation,
-    QVPDFOptions_ScaleMethod scaleMethod, bool cropWidth, bool cropHeight, const char* title,
-    const char* author, const char* keywords, const char* subject, const char* creator,
-    bool isInBackground)
+bool QVPDF2AllConverter::convertImages2PDF(const char** imagePaths, int imageCount,
+                                           const char* outputPath, bool paperSizeAuto,
+                                           double pageWidth, double pageHeight, double pageMargins,
+                                           QVPDFOptions_PageOrientation orientation,
+                                           QVPDFOptions_ScaleMethod scaleMethod, bool cropWidth,
+                                           bool cropHeight, const char* title, const char* author,
+                                           const char* keywords, const char* subject,
+                                           const char* creator, bool isInBackground)
 {
     return impl->convertImages2PDF(imagePaths, imageCount, outputPath, paperSizeAuto, pageWidth,
                                    pageHeight, pageMargins, int(orientation), int(scaleMethod),
