@@ -11,6 +11,7 @@
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
+#include "xlsx/sheet/QVExcelSheetTurns.h"
 #include "xlsx/styles/QVExcelStyle.h"
 
 namespace {
@@ -46,6 +47,7 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
         isXlsx_ = extension != nullptr && std::strcmp(extension, "xlsx") == 0;
     }
     sheetStates_.assign(static_cast<size_t>(pageCount_) + 1, SheetState::None);
+    turns_ = new QVExcelSheetTurns(pageCount_);
 
     makeWorkFolder(destinationPath_);
     sharedStrings_ = new QVExcelSharedStrings(workFolder(), options_);
@@ -74,6 +76,7 @@ QVExcelDocument::~QVExcelDocument()
     QVReleaseAndClear(sheetRIds_);
     QVReleaseAndClear(sharedStrings_);
     QVReleaseAndClear(style_);
+    QVReleaseAndClear(turns_);
     QVReleaseAndClear(destinationPath_);
 }
 
@@ -179,6 +182,8 @@ bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
 
 void QVExcelDocument::pageFailed(int sheetNumber)
 {
+    // The sheets behind it no longer wait for its turn (a lock of its own, taken alone).
+    turns_->end(sheetNumber);
     std::lock_guard<std::mutex> lock(mutex_);
     if (sheetNumber < 1 || sheetNumber > pageCount_) {
         return;

@@ -42,6 +42,7 @@ class QVExcelPage;
 class QVExcelRunText;
 class QVExcelSharedStrings;
 class QVExcelStringItem;
+class QVExcelSheetTurns;
 class QVExcelStyle;
 class QVString;
 struct QVPDFInfo;
@@ -124,6 +125,8 @@ public:
                        QVExcel_Xf_Alignment_Horizontal horizontal) override;
     int numberCellFormat(QVExcelRunText* run, QVExcelNumber* number, int fillId,
                          QVExcel_Xf_Alignment_Horizontal horizontal) override;
+    // Sheets take their cells' strings and formats in sheet order. Borrowed; never null.
+    QVExcelSheetTurns* sheetTurns() override { return turns_; }
 
     // Borrowed; never null.
     QVExcelStyle* style() const { return style_; }
@@ -151,6 +154,7 @@ private:
     QVString* destinationPath_ = nullptr;
     QVExcelSharedStrings* sharedStrings_ = nullptr;
     QVExcelStyle* style_ = nullptr;
+    QVExcelSheetTurns* turns_ = nullptr;
     // QVExcelPage by "Page_%d", waiting for the all-in-one writer.
     QVDictionary* pages_ = nullptr;
     // QVExcelRelationships elements.

@@ -31,26 +31,30 @@ std::string_view viewOf(QVString* s)
     return std::string_view(QVString::CharsOf(s), static_cast<size_t>(s->byteLength()));
 }
 
-// Digits from the first non-zero digit to the last non-zero digit: leading zeros and zeros
-// closing the number carry no precision the spreadsheet could lose.
+// Digits from the first non-zero digit on; zeros closing the fraction only carry the format,
+// but zeros closing the integer part are digits the spreadsheet must keep (an id of 16 digits
+// ending in zeros would read back rounded like any other).
 int significantDigits(std::string_view value)
 {
-    int first = -1;
-    int last = -1;
-    int index = 0;
-    for (char c : value) {
-        if (!isDigit(c)) {
-            continue;
-        }
-        if (c != '0') {
-            if (first < 0) {
-                first = index;
-            }
-            last = index;
-        }
-        ++index;
+    const size_t point = value.find('.');
+    const std::string_view integer = value.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.remove_suffix(1);
     }
-    return first < 0 ? 0 : last - first + 1;
+    int count = 0;
+    bool started = false;
+    for (const std::string_view part : {integer, fraction}) {
+        for (char c : part) {
+            if (!isDigit(c)) {
+                continue;
+            }
+            started = started || c != '0';
+            count += started ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // What a reader accepts as a cell value: an optional '-', digits with at most one '.', at least
@@ -181,7 +185,11 @@ void QVExcelNumber::recognise(std::string_view text, std::string_view thousandsS
     if (!hasDigit(text)) {
         return;
     }
-    const std::string_view trimmed = trim(text);
+    std::string_view trimmed = trim(text);
+    // A leading plus is a sign, as a spreadsheet reads it from a CSV file.
+    if (trimmed.size() > 1 && trimmed.front() == '+' && trimmed[1] != '+' && trimmed[1] != '-') {
+        trimmed = trim(trimmed.substr(1));
+    }
 
     int symbolCount = 0;
     const char* const* symbols = QVString::AllCurrencySymbols(&symbolCount);

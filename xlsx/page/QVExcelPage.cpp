@@ -5,6 +5,8 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
+#include "xlsx/sheet/QVExcelSheetTurns.h"
+#include "xlsx/styles/QVExcelStyle.h"
 
 QVExcelPage::QVExcelPage(int number, QVString* folder)
     : sheetColumns(new QVArray()), sheetRows(new QVArray()), sheetMergeCells(new QVArray()),
@@ -19,6 +21,7 @@ QVExcelPage::QVExcelPage(int number, QVString* folder)
 
 QVExcelPage::~QVExcelPage()
 {
+    releaseTurn();
     QVReleaseAndClear(sheetColumns);
     QVReleaseAndClear(sheetRows);
     QVReleaseAndClear(sheetMergeCells);
@@ -45,8 +48,24 @@ const char* QVExcelPage::className()
 
 void QVExcelPage::setDocument(QVExcelSheetCatalog* newDocument)
 {
+    releaseTurn();
     document = newDocument;
     if (newDocument != nullptr) {
         options = newDocument->optionValues();
+        // What this worker registers from here on belongs to this sheet.
+        QVExcelStyle::SetCollectingSheet(sheetNumber);
+        QVExcelSheetTurns* turns = newDocument->sheetTurns();
+        if (turns != nullptr && sheetNumber > 0) {
+            turns_ = turns->retain();
+            turns_->started(sheetNumber);
+        }
+    }
+}
+
+void QVExcelPage::releaseTurn()
+{
+    if (turns_ != nullptr) {
+        turns_->end(sheetNumber);
+        QVReleaseAndClear(turns_);
     }
 }

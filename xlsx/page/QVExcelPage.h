@@ -26,6 +26,7 @@ class QVExcelCell;
 class QVExcelMergedCell;
 class QVExcelRunText;
 class QVExcelSheetCatalog;
+class QVExcelSheetTurns;
 class QVExcelStringItem;
 class QVString;
 struct QVExcelSheetModel;
@@ -94,7 +95,9 @@ public:
     bool writePageCSV();
 
     // The workbook's catalog (the document), borrowed; null: cells keep no value. A catalog
-    // also gives the page its options; null leaves them as they are.
+    // also gives the page its options; null leaves them as they are. A page with a sheet number
+    // announces its sheet to the catalog's turns and holds its turn until its sheet is built
+    // (createPageSheet), or until it is let go or given another catalog.
     void setDocument(QVExcelSheetCatalog* newDocument);
     void setParsing(bool parsing) { isParsing = parsing; }
 
@@ -115,4 +118,11 @@ public:
     // The options the page is laid out, built and written under; the defaults until a catalog
     // is set.
     QVExcelOptionValues options;
+
+private:
+    // Gives back a turn not taken.
+    void releaseTurn();
+
+    // Retained while the page holds a turn of its sheet.
+    QVExcelSheetTurns* turns_ = nullptr;
 };

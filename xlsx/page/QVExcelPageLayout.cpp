@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
+#include "xlsx/layout/QVExcelColumnMerge.h"
+#include "xlsx/layout/QVExcelRowBands.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/layout/QVExcelTempColumn.h"
 #include "xlsx/layout/QVExcelTempRow.h"
@@ -166,48 +167,6 @@ int numberSideBySide(QVArray* list, int row, int maxRow, int depth)
     return result;
 }
 
-// A column group of the merging loop with its horizontal extent.
-struct ColumnGroup {
-    Runs runs;
-    double lo = 0.0;
-    double hi = 0.0;
-};
-
-void updateExtent(ColumnGroup* group)
-{
-    double minLeft = group->runs.front()->xLeft;
-    double maxRight = group->runs.front()->xRight;
-    for (QVExcelRunText* run : group->runs) {
-        minLeft = std::min(minLeft, double(run->xLeft));
-        maxRight = std::max(maxRight, double(run->xRight));
-    }
-    group->lo = std::min(minLeft, maxRight);
-    group->hi = std::max(minLeft, maxRight);
-}
-
-// Whether two runs of the two groups together sit on one row.
-bool shareRow(const ColumnGroup& a, const ColumnGroup& b)
-{
-    std::unordered_set<int> rows;
-    rows.reserve(a.runs.size() + b.runs.size());
-    for (const ColumnGroup* group : {&a, &b}) {
-        for (QVExcelRunText* run : group->runs) {
-            if (!rows.insert(run->rowIndex).second) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-bool mayMerge(const ColumnGroup& a, const ColumnGroup& b)
-{
-    if (!(std::min(a.hi, b.hi) > std::max(a.lo, b.lo))) {
-        return false;
-    }
-    return a.runs.size() < 2 || b.runs.size() < 2 || !shareRow(a, b);
-}
-
 } // namespace
 
 void QVExcelPage::layoutAllRunTexts()
@@ -323,13 +282,30 @@ void QVExcelPage::creatTempRowsByY()
     allTempRowArray->removeAllObjects();
     QVArray* groups = QVExcelSortUtilities::CreateGroupsOfRunTexts(
         allRunTextArray, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
+    std::vector<Runs> bands;
     const int64_t count = groups->count();
+    bands.reserve(size_t(count));
     for (int64_t i = 0; i < count; ++i) {
-        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i), options.overlapText);
+        bands.push_back(QVExcelSortUtilities::RunTextsOf(groups->objectAtIndexAs<QVArray>(i)));
+    }
+    groups->release();
+    // The further lines of a wrapped cell belong to the row of its first line.
+    std::vector<QVExcelRunText*> made;
+    QVExcelRowBands::JoinWrappedLines(&bands, &made);
+    for (const Runs& band : bands) {
+        auto* list = new QVArray(static_cast<long>(band.size()));
+        for (QVExcelRunText* run : band) {
+            list->addObject(run);
+        }
+        auto* row = new QVExcelTempRow(list, options.overlapText);
+        list->release();
         allTempRowArray->addObject(row);
         row->release();
     }
-    groups->release();
+    // The temp rows hold the merged runs of wrapped cells now.
+    for (QVExcelRunText* run : made) {
+        run->release();
+    }
 }
 
 QVArray* QVExcelPage::getAllRunTextsFromArray(QVArray* groups)
@@ -426,20 +402,19 @@ void QVExcelPage::correctColumnNumber(int)
 
 void QVExcelPage::mergeColumnArrayLoop()
 {
+    const QVExcelColumnMerge rule(QVExcelSortUtilities::RunTextsOf(allRunTextArray));
     // The groups of creatColumnArray(), kept in memory: renumbering after each merge only
     // closes the gap the merged group left, so group k ends as column k + 1.
-    std::vector<ColumnGroup> columns;
+    std::vector<QVExcelColumnMerge::Group> columns;
     {
         QVArray* grouped = creatColumnArray();
         const int64_t count = grouped->count();
         for (int64_t i = 0; i < count; ++i) {
-            ColumnGroup group;
-            group.runs = QVExcelSortUtilities::RunTextsOf(grouped->objectAtIndexAs<QVArray>(i));
-            if (group.runs.empty()) {
-                continue;
+            const Runs runs =
+                QVExcelSortUtilities::RunTextsOf(grouped->objectAtIndexAs<QVArray>(i));
+            if (!runs.empty()) {
+                columns.push_back(rule.makeGroup(runs));
             }
-            updateExtent(&group);
-            columns.push_back(std::move(group));
         }
         grouped->release();
     }
@@ -447,19 +422,16 @@ void QVExcelPage::mergeColumnArrayLoop()
     bool mergedAny = false;
     size_t j = 0;
     while (j + 1 < columns.size()) {
-        if (!mayMerge(columns[j], columns[j + 1])) {
+        const QVExcelColumnMerge::Group* left = j > 0 ? &columns[j - 1] : nullptr;
+        if (!rule.mayMerge(left, columns[j], columns[j + 1])) {
             ++j;
             continue;
         }
-        ColumnGroup& a = columns[j];
-        ColumnGroup& b = columns[j + 1];
-        a.runs.insert(a.runs.end(), b.runs.begin(), b.runs.end());
-        a.lo = std::min(a.lo, b.lo);
-        a.hi = std::max(a.hi, b.hi);
+        rule.absorb(&columns[j], columns[j + 1]);
         columns.erase(columns.begin() + static_cast<std::ptrdiff_t>(j + 1));
         mergedAny = true;
-        // The pairs left of j - 1 are unchanged and did not merge before; a restart from the
-        // first pair would find the same.
+        // A decision reads the pair and the group left of it: the pairs left of j - 1 are
+        // unchanged and did not merge before; a restart from the first pair would find the same.
         j = j > 0 ? j - 1 : 0;
     }
     if (!mergedAny) {

@@ -5,6 +5,8 @@
 #include "foundation/core/QVLog.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/sheet/QVExcelSheetBuilder.h"
+#include "xlsx/sheet/QVExcelSheetTurns.h"
+#include "xlsx/styles/QVExcelStyle.h"
 
 namespace {
 
@@ -24,7 +26,20 @@ void QVExcelPage::createPageSheet()
     QV_LOG("spendTime1: %0.2f seconds",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
-    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started));
+    // The layout ran beside the other pages; the cells take their shared strings and formats
+    // in sheet order, so that the workbook does not depend on the number of workers.
+    if (turns_ != nullptr) {
+        turns_->begin(sheetNumber);
+    }
+    QVExcelStyle::SetCollectingSheet(sheetNumber);
+    try {
+        holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started));
+    } catch (...) {
+        releaseTurn();
+        QVReleaseAndClear(items);
+        throw;
+    }
+    releaseTurn();
     QVReleaseAndClear(items);
 }
 

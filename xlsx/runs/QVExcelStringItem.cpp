@@ -112,13 +112,23 @@ QVExcelRunTextProperty* QVExcelStringItem::runProperty() const
 
 QVString* QVExcelStringItem::content() const
 {
+    // The same joining as the rich text of the shared string: a run placed twice counts once,
+    // and runs that stand apart get a blank between them, so that CSV and workbook agree.
     QVString* joined = _QVStringFromChar("");
+    QVExcelRunText* previous = nullptr;
     const long count = static_cast<long>(runs->count());
     for (long i = 0; i < count; ++i) {
         QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
-        if (run) {
-            joined->appendString(run->text);
+        if (!run || run == previous) {
+            continue;
         }
+        const bool last = i == count - 1;
+        if (previous && std::fabs(run->xLeft - previous->xRight) >= kWordGap &&
+            !(last && (run->text->byteLength() == 0 || run->text->isOnlyWhitespace()))) {
+            joined->appendChars(" ");
+        }
+        joined->appendString(run->text);
+        previous = run;
     }
     return joined;
 }

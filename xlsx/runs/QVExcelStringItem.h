@@ -36,7 +36,9 @@ public:
     bool isAttributeRunText() const;
     // The first run's property (borrowed), null without runs.
     QVExcelRunTextProperty* runProperty() const;
-    // The texts of all runs joined in order; autoreleased.
+    // The texts of the runs joined in order, as the shared string holds them: a run placed
+    // twice counts once and runs standing 1 point or more apart get a blank between them (none
+    // before a last run of only white space); autoreleased.
     QVString* content() const;
     // One `si` element holding the runs as rich-text runs under the options (see the source
     // for the trimming and the blank between runs).

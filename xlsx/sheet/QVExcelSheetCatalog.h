@@ -14,6 +14,7 @@
 
 class QVExcelNumber;
 class QVExcelRunText;
+class QVExcelSheetTurns;
 class QVExcelStringItem;
 
 class QVExcelSheetCatalog {
@@ -33,6 +34,9 @@ public:
                                  QVExcel_Xf_Alignment_Horizontal horizontal) = 0;
     // A sheet left out cells beyond the sheet limits. Any thread.
     virtual void noteSheetLimitExceeded() = 0;
+    // The order in which sheets enter shared strings and cell formats; null when any order
+    // will do. Borrowed: a page retains it while it holds a turn.
+    virtual QVExcelSheetTurns* sheetTurns() { return nullptr; }
 
 protected:
     ~QVExcelSheetCatalog() = default;

@@ -1,6 +1,7 @@
 // The style lists and their collect operations (the part writer is in QVExcelStyleWriter.cpp).
 #include "xlsx/styles/QVExcelStyle.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "foundation/containers/QVArray.h"
@@ -109,20 +110,58 @@ int QVExcelStyle::collectNumberFormat(QVString* code)
     return id;
 }
 
+namespace {
+
+thread_local int collectingSheet = 0;
+
+} // namespace
+
+void QVExcelStyle::SetCollectingSheet(int sheetNumber)
+{
+    collectingSheet = sheetNumber;
+}
+
 int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
 {
     if (font == nullptr) {
         return -1;
     }
     std::lock_guard<std::mutex> lock(fontsMutex_);
+    const std::pair<int, long> use(collectingSheet, fontUses_[collectingSheet]++);
+    // The defaults made at construction count as used before any sheet.
+    while (fontFirstUse_.size() < size_t(fonts->count())) {
+        fontFirstUse_.emplace_back(-1, long(fontFirstUse_.size()));
+    }
     const int64_t count = fonts->count();
     for (int64_t i = 0; i < count; ++i) {
         if (fonts->objectAtIndexAs<QVExcelStyleFont>(i)->isEqualToFont(font)) {
+            fontFirstUse_[size_t(i)] = std::min(fontFirstUse_[size_t(i)], use);
             return static_cast<int>(i);
         }
     }
     fonts->addObject(font);
+    fontFirstUse_.push_back(use);
     return static_cast<int>(count);
+}
+
+std::vector<int> QVExcelStyle::writtenFontOrder()
+{
+    const size_t count = size_t(fonts->count());
+    while (fontFirstUse_.size() < count) {
+        fontFirstUse_.emplace_back(-1, long(fontFirstUse_.size()));
+    }
+    std::vector<int> byPosition(count);
+    for (size_t i = 0; i < count; ++i) {
+        byPosition[i] = int(i);
+    }
+    // Keys are distinct: two fonts never share their first use.
+    std::sort(byPosition.begin(), byPosition.end(),
+              [this](int a, int b) { return fontFirstUse_[size_t(a)] < fontFirstUse_[size_t(b)]; });
+    std::vector<int> position(count);
+    for (size_t p = 0; p < count; ++p) {
+        position[size_t(byPosition[p])] = int(p);
+    }
+    return position;
 }
 
 int QVExcelStyle::getFillIdWithCellFrame(QVRect)

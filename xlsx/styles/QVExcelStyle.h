@@ -11,7 +11,10 @@
 //
 // Ownership: reference-counted. The style owns its lists, which retain their elements.
 // Element getters answer borrowed pointers, valid while the style lives.
+#include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
@@ -47,6 +50,11 @@ public:
     // The index of the first equal font (isEqualToFont), or the font appended (retained).
     // -1 for a null font.
     int collectStyleFonts(QVExcelStyleFont* font);
+    // The sheet whose page the calling thread parses and builds (0: none). Fonts are written in
+    // the order of their first use by sheet number and, within a sheet, by the order of use on
+    // that sheet: the part is the same whichever worker reached a font first. Thread-local;
+    // the page sets it on its worker when it joins the workbook.
+    static void SetCollectingSheet(int sheetNumber);
     // Cells get no background fill: always 0.
     int getFillIdWithCellFrame(QVRect frame);
     // The index of the first cell format with these ids and an equal alignment, or a new one
@@ -81,6 +89,13 @@ public:
     QVArray* tableStyles = nullptr;
 
 private:
+    // The fonts' positions in the written part, by current index (under fontsMutex_).
+    std::vector<int> writtenFontOrder();
+
+    // Per font, the (sheet, use) of its earliest use; the defaults come first.
+    std::vector<std::pair<int, long>> fontFirstUse_;
+    // Uses counted so far per sheet.
+    std::map<int, long> fontUses_;
     std::mutex numFmtsMutex_;
     std::mutex fontsMutex_;
     std::mutex fillsMutex_;

@@ -1,6 +1,7 @@
 // Writing the styles part, in the section order of SpreadsheetML.
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/files/QVFileManager.h"
@@ -57,10 +58,24 @@ bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
             e->writeWithXMLWriter(writer);
         });
     }
+    // Fonts in the order of their first use by sheet (see SetCollectingSheet); the cell
+    // formats point at them by their written position.
+    std::vector<int> fontPosition;
     {
         std::lock_guard<std::mutex> lock(fontsMutex_);
-        writeSection<QVExcelStyleFont>(writer, "fonts", fonts,
-                                       [&](QVExcelStyleFont* e) { e->writeWithXMLWriter(writer); });
+        fontPosition = writtenFontOrder();
+        std::vector<QVExcelStyleFont*> ordered(fontPosition.size());
+        for (size_t i = 0; i < fontPosition.size(); ++i) {
+            ordered[size_t(fontPosition[i])] = fonts->objectAtIndexAs<QVExcelStyleFont>(int64_t(i));
+        }
+        if (!ordered.empty()) {
+            writer->writeStartElement("fonts");
+            writer->writeAttributeFormat("count", "%d", static_cast<int>(ordered.size()));
+            for (QVExcelStyleFont* font : ordered) {
+                font->writeWithXMLWriter(writer);
+            }
+            writer->writeEndElement();
+        }
     }
     {
         std::lock_guard<std::mutex> lock(fillsMutex_);
@@ -75,7 +90,12 @@ bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
     {
         std::lock_guard<std::mutex> lock(cellXfsMutex_);
         writeSection<QVExcelStyleXf>(writer, "cellXfs", cellXfs, [&](QVExcelStyleXf* e) {
+            const int fontId = e->fontId;
+            if (fontId >= 0 && size_t(fontId) < fontPosition.size()) {
+                e->fontId = fontPosition[size_t(fontId)];
+            }
             e->writeCellXfWithXMLWriter(writer, wrapText);
+            e->fontId = fontId;
         });
     }
     // cellStyles: nothing ever adds one, and an empty section is left out.

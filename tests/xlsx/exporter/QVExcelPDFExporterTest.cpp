@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/QVPDFExporterRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
 #include "tests/tools/ToolRun.h"
 #include "tests/xlsx/exporter/ExporterTestSupport.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
@@ -147,6 +151,72 @@ TEST_F(ExporterTest, PdfPagesFiveNineAndTwelveBecomeSheetsOneToThree)
     EXPECT_NE(readUtf16(dest + "/Sheet 3.csv").find("Page 12"), std::string::npos);
     // Only the output is left: no work folder, no media folder.
     EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"doc.pdf", "out"}));
+}
+
+// Every part of an output (the members of a workbook, the files of a CSV folder) by name, the
+// times of the document properties replaced by a fixed one.
+std::map<std::string, std::string> partsOf(const std::string& output, const std::string& scratch)
+{
+    std::string folder = output;
+    if (!std::filesystem::is_directory(output)) {
+        folder = scratch;
+        std::filesystem::remove_all(folder);
+        const testsupport::RunResult unzip =
+            testsupport::runProgram({"/usr/bin/unzip", "-q", output, "-d", folder});
+        EXPECT_EQ(unzip.status, 0) << unzip.err;
+    }
+    static const std::regex kTime("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ");
+    std::map<std::string, std::string> parts;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            const std::string name = std::filesystem::relative(entry.path(), folder).string();
+            std::string bytes = testsupport::readFile(entry.path().string());
+            if (name == "docProps/core.xml") {
+                bytes = std::regex_replace(bytes, kTime, "2000-01-01T00:00:00Z");
+            }
+            parts[name] = bytes;
+        }
+    }
+    return parts;
+}
+
+// Pages of other lengths, fonts, colours and number formats finish in any order on several
+// workers; the workbook and the CSV files are the same bytes on 1, 2 and 8 of them.
+TEST_F(ExporterTest, TheSameOutputOnAnyNumberOfWorkers)
+{
+    const std::string source = std::string(VC_FIXTURES_DIR) + "/tables/pages.pdf";
+    for (const char* format : {"xlsx", "csv"}) {
+        SCOPED_TRACE(format);
+        std::map<std::string, std::string> first;
+        for (const int workers : {1, 2, 8}) {
+            SCOPED_TRACE(workers);
+            // One name in folders of their own: the workbook's title is the file's name.
+            const std::string run = folder.path() + "/" + format + std::to_string(workers);
+            std::filesystem::create_directory(run);
+            const std::string dest = run + "/out." + format;
+            ConverterListener listener;
+            QVPDFOptions request;
+            request.threadCount = workers;
+            QVPDF2AllConverter converter(&listener);
+            const std::vector<int> pages = {1, 2, 3, 4, 5, 6};
+            ASSERT_TRUE(converter.convertPDFItem(source.c_str(), nullptr, pages.data(), 6, format,
+                                                 dest.c_str(), &request, false));
+            ASSERT_TRUE(listener.ended);
+            ASSERT_TRUE(listener.ok) << listener.message;
+            const std::map<std::string, std::string> parts =
+                partsOf(dest, folder.path() + "/parts");
+            EXPECT_GE(parts.size(), 6u);
+            if (first.empty()) {
+                first = parts;
+                continue;
+            }
+            ASSERT_EQ(parts.size(), first.size());
+            for (const auto& part : first) {
+                EXPECT_TRUE(parts.count(part.first) && parts.at(part.first) == part.second)
+                    << part.first << " differs";
+            }
+        }
+    }
 }
 
 TEST_F(ExporterTest, ACancelledConversionEndsCancelledAndLeavesNothingBehind)

@@ -25,6 +25,7 @@ struct RunShape {
     float base = 8.0f;
     float bottom = 10.0f;
     double fontSize = 12.0;
+    bool bold = false;
 };
 
 // A new run owned by the caller, with a 12-point "Calibri" property unless sized otherwise.
@@ -39,6 +40,7 @@ inline QVExcelRunText* newRun(const RunShape& shape, int scanIndex = 0)
     run->runProperty->setFamilyName(name);
     name->release();
     run->runProperty->fontSize = shape.fontSize;
+    run->runProperty->bold = shape.bold;
     run->xLeft = shape.xLeft;
     run->xRight = shape.xLeft + shape.width;
     run->Width = shape.width;

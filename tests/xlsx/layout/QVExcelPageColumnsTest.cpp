@@ -7,6 +7,7 @@
 #include "foundation/containers/QVArray.h"
 #include "tests/xlsx/layout/LayoutTestSupport.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
+#include "xlsx/layout/QVExcelColumnMerge.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/runs/QVExcelRunText.h"
@@ -39,43 +40,33 @@ struct Generator {
     }
 };
 
-// The column merging as a loop that starts over from the left after every merge.
+// The column merging as a loop that starts over from the left after every merge, deciding each
+// pair by the same rule (the merging loop skips the pairs a merge cannot have changed).
 void mergeColumnsFromTheLeft(QVExcelPage* page)
 {
+    std::vector<QVExcelRunText*> all;
+    for (long i = 0; i < page->allRunTextArray->count(); ++i) {
+        all.push_back(runAt(page->allRunTextArray, i));
+    }
+    const QVExcelColumnMerge rule(all);
     for (;;) {
         QVArray* columns = page->creatColumnArray();
+        std::vector<QVExcelColumnMerge::Group> groups;
+        for (long j = 0; j < columns->count(); ++j) {
+            auto* group = dynamic_cast<QVArray*>(columns->objectAtIndex(j));
+            std::vector<QVExcelRunText*> runs;
+            for (long i = 0; i < group->count(); ++i) {
+                runs.push_back(runAt(group, i));
+            }
+            groups.push_back(rule.makeGroup(runs));
+        }
         bool merged = false;
-        for (long j = 0; j + 1 < columns->count() && !merged; ++j) {
-            auto* a = dynamic_cast<QVArray*>(columns->objectAtIndex(j));
-            auto* b = dynamic_cast<QVArray*>(columns->objectAtIndex(j + 1));
-            auto extent = [](QVArray* group, float* lo, float* hi) {
-                const float left = QVExcelSortUtilities::GetMinxLeftInRunTexts(group);
-                const float right = QVExcelSortUtilities::GetMaxxRightInRunTexts(group);
-                *lo = std::fmin(left, right);
-                *hi = std::fmax(left, right);
-            };
-            float loA, hiA, loB, hiB;
-            extent(a, &loA, &hiA);
-            extent(b, &loB, &hiB);
-            if (!(std::fmin(hiA, hiB) > std::fmax(loA, loB))) {
+        for (size_t j = 0; j + 1 < groups.size() && !merged; ++j) {
+            if (!rule.mayMerge(j > 0 ? &groups[j - 1] : nullptr, groups[j], groups[j + 1])) {
                 continue;
             }
-            bool share = false;
-            std::vector<int> rows;
-            for (QVArray* group : {a, b}) {
-                for (long i = 0; i < group->count(); ++i) {
-                    const int row = runAt(group, i)->rowIndex;
-                    for (int seen : rows) {
-                        share = share || seen == row;
-                    }
-                    rows.push_back(row);
-                }
-            }
-            if (a->count() >= 2 && b->count() >= 2 && share) {
-                continue;
-            }
-            for (long i = 0; i < b->count(); ++i) {
-                runAt(b, i)->columnIndex = runAt(a, 0)->columnIndex;
+            for (QVExcelRunText* run : groups[j + 1].runs) {
+                run->columnIndex = groups[j].runs.front()->columnIndex;
             }
             QVExcelSortUtilities::CleanBlankColumInRunTexts(page->allRunTextArray);
             merged = true;

@@ -156,7 +156,126 @@ INSTANTIATE_TEST_SUITE_P(
                   {"b2", 150, 120, 20},
                   {"c1", 250, 100, 20}},
                  0,
-                 "r1c1+c2 A long title; r1c3+c1  ; r2c1 a1; r2c2 b1; r2c3 c1; r3c1 a2; r3c2 b2"}),
+                 "r1c1+c2 A long title; r1c3+c1  ; r2c1 a1; r2c2 b1; r2c3 c1; r3c1 a2; r3c2 b2"},
+        // A title starting left of the table reaches over its header row: it widens no column,
+        // so the one-run header beside the first column keeps its own.
+        PageCase{"title_wider_than_first_column",
+                 {{"Quarterly report", 40, 80, 250},
+                  {"Name", 50, 100, 30},
+                  {"Qty", 150, 100, 20},
+                  {"Price", 250, 100, 25},
+                  {"Apple", 50, 120, 30},
+                  {"3", 165, 120, 5},
+                  {"1.50", 255, 120, 20}},
+                 0,
+                 "r1c1+c2 Quarterly report; r2c1 Name; r2c2 Qty; r2c3 Price; r3c1 Apple; r3c2 3; "
+                 "r3c3 1.50"},
+        // A note under a table starts in the first column and reaches over the others.
+        PageCase{"note_row_under_table",
+                 {{"Item", 50, 100, 25},
+                  {"Qty", 150, 100, 20},
+                  {"Pen", 50, 120, 20},
+                  {"2", 165, 120, 5},
+                  {"Note: figures are estimates", 50, 140, 250}},
+                 0,
+                 "r1c1 Item; r1c2 Qty; r2c1 Pen; r2c2 2; r3c1+c1 Note: figures are estimates"},
+        // A header written left in its cell, ending before the right-aligned numbers start.
+        PageCase{"left_header_over_right_numbers",
+                 {{"Name", 50, 100, 30},
+                  {"Amount", 150, 100, 35},
+                  {"North", 50, 120, 30},
+                  {"1,234.50", 190, 120, 40},
+                  {"South", 50, 140, 30},
+                  {"12.00", 205, 140, 25}},
+                 0,
+                 "r1c1 Name; r1c2 Amount; r2c1 North; r2c2 1,234.50; r3c1 South; r3c2 12.00"},
+        // A group header centred over two columns, the cell under its right half empty.
+        PageCase{"group_header_over_two_columns",
+                 {{"Pricing", 162, 80, 100},
+                  {"Name", 50, 100, 30},
+                  {"Qty", 150, 100, 20},
+                  {"Price", 250, 100, 25},
+                  {"Apple", 50, 120, 30},
+                  {"3", 165, 120, 5}},
+                 0,
+                 "r1c2+c1 Pricing; r2c1 Name; r2c2 Qty; r2c3 Price; r3c1 Apple; r3c2 3"},
+        // A cell wrapped on three lines beside cells set on its first line, in a padded table...
+        PageCase{"wrapped_cell_top_aligned_padded",
+                 {{"Item", 50, 100, 25},
+                  {"A long description", 150, 100, 90},
+                  {"12", 260, 100, 10},
+                  {"that wraps onto", 150, 111, 88},
+                  {"three lines", 150, 122, 55},
+                  {"Pen", 50, 142, 20},
+                  {"Short", 150, 142, 25},
+                  {"3", 265, 142, 5}},
+                 0,
+                 "r1c1 Item; r1c2 A long description that wraps onto three lines; r1c3 12; "
+                 "r2c1 Pen; r2c2 Short; r2c3 3"},
+        // ...and set solid: the lines wrapped, since their first words would not have fitted.
+        PageCase{"wrapped_cell_top_aligned_solid",
+                 {{"Item", 50, 100, 25},
+                  {"A long description", 150, 100, 90},
+                  {"12", 260, 100, 10},
+                  {"that wraps onto", 150, 111, 88},
+                  {"three lines", 150, 122, 55},
+                  {"Pen", 50, 133, 20},
+                  {"Short", 150, 133, 25},
+                  {"3", 265, 133, 5}},
+                 0,
+                 "r1c1 Item; r1c2 A long description that wraps onto three lines; r1c3 12; "
+                 "r2c1 Pen; r2c2 Short; r2c3 3"},
+        // A lone label in a table set solid would have fitted beside the cell above it.
+        PageCase{"lone_label_solid_set",
+                 {{"Apples", 50, 100, 30},
+                  {"3", 150, 100, 5},
+                  {"4", 250, 100, 5},
+                  {"Subtotal", 50, 111, 40},
+                  {"Pears", 50, 122, 25},
+                  {"5", 150, 122, 5},
+                  {"6", 250, 122, 5}},
+                 0,
+                 "r1c1 Apples; r1c2 3; r1c3 4; r2c1 Subtotal; r3c1 Pears; r3c2 5; r3c3 6"},
+        // A paragraph line with a bold word: the words touch, the line stays one cell.
+        PageCase{"paragraph_line_with_bold_word",
+                 {{"Sales of the northern region rose by", 50, 100, 200},
+                  {"compared with", 50, 112, 60},
+                  {"12%", 113, 112, 15, 8, 10, 12, true},
+                  {"last year.", 131, 112, 40}},
+                 0,
+                 "r1c1 Sales of the northern region rose by; r2c1 12%; r2c1 compared with; "
+                 "r2c1 last year."},
+        // A justified line whose word space stretched past a font size, among lines of its
+        // paragraph: its words stay in one cell.
+        PageCase{"stretched_paragraph_line",
+                 {{"document and put the following notices just after the title:", 90, 100, 300},
+                  {"Copyright (C)", 128, 112, 61},
+                  {"year your name.", 200, 112, 75},
+                  {"Permission is granted to copy and distribute this document", 128, 124, 300},
+                  {"under the terms of the License, Version 1.3 or any later", 128, 136, 290}},
+                 0,
+                 "r1c1 document and put the following notices just after the title:; "
+                 "r2c1 Copyright (C); r2c1 year your name.; "
+                 "r3c1 Permission is granted to copy and distribute this document; "
+                 "r4c1 under the terms of the License, Version 1.3 or any later"},
+        // A definition whose text runs over two lines, its first line set in several runs:
+        // the second line is a line of the paragraph, not a wrapped cell to fold in.
+        PageCase{
+            "definition_body_over_two_lines",
+            {{"lhs", 50, 80, 15},
+             {"is the left-hand side.", 120, 80, 90},
+             {"op", 50, 100, 15},
+             {"is an operator, either", 120, 100, 100},
+             {"+", 224, 100, 5},
+             {"or", 233, 100, 10},
+             {"-, implying the inclusion of a term in", 247, 100, 170},
+             {"the model (the first is optional).", 120, 112, 150},
+             {"rest", 50, 130, 20},
+             {"is the rest of it.", 120, 130, 80}},
+            0,
+            "r1c1 lhs; r1c2 is the left-hand side.; r2c1 op; r2c2 +; "
+            "r2c2 -, implying the inclusion of a term in; r2c2 is an operator, either; r2c2 or; "
+            "r3c2 the model (the first is optional).; r4c1 rest; r4c2 is the rest of it."}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST(ExcelPageLayout, FakeBoldKeepsTheRunMadeLast)

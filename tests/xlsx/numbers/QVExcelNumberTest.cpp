@@ -95,6 +95,20 @@ const NumberCase kNumberCases[] = {
     {"SixteenDigitsStayText", "1234567890123456", kComma, kBlack, false, nullptr, nullptr},
     {"FifteenDigitsAreNumber", "123456789012345", kComma, kBlack, true, "123456789012345", "0_ "},
     {"SixteenDigitPercentStaysText", "1234567890123.456%", kComma, kBlack, false, nullptr, nullptr},
+    // An id of more than 15 digits is text whatever its closing zeros, like its neighbours.
+    {"SixteenDigitIdEndingInZerosStaysText", "1234567890123000", kComma, kBlack, false, nullptr,
+     nullptr},
+    {"SixteenDigitRoundIdStaysText", "1000000000000000", kComma, kBlack, false, nullptr, nullptr},
+    {"FifteenDigitsEndingInZerosAreNumber", "123456789012000", kComma, kBlack, true,
+     "123456789012000", "0_ "},
+    {"ClosingFractionZerosAreFormat", "12,345,678,901,234.50", kComma, kBlack, true,
+     "12345678901234.50", "#,##0.00_ "},
+    // A leading plus is a sign, as a spreadsheet reads it from CSV.
+    {"PlusSign", "+5", kComma, kBlack, true, "5", ""},
+    {"PlusSignGrouped", "+1,234.50", kComma, kBlack, true, "1234.50", "#,##0.00_ "},
+    {"PlusSignPercent", "+12.5%", kComma, kBlack, true, "0.125", "0.0%"},
+    {"PlusMinusIsText", "+-5", kComma, kBlack, false, nullptr, nullptr},
+    {"LonePlusIsText", "+", kComma, kBlack, false, nullptr, nullptr},
     {"DoubleMinusIsText", "--5", kComma, kBlack, false, nullptr, nullptr},
     {"MinusBracketMinusIsText", "-(-5)", kComma, kBlack, false, nullptr, nullptr},
     // A symbol whose bytes a blank splits must not leave its bytes in the value.

@@ -149,6 +149,55 @@ TEST(ExcelStringItem, ContentJoinsRunTexts)
     item->release();
 }
 
+// The texts of the rich-text runs of an item's shared string, joined.
+std::string sharedStringText(QVExcelStringItem* item)
+{
+    const std::string xml = captureXml(
+        [item](QVXMLFileWriter* writer) { item->writeWithXMLWriter(writer, optionValues(0)); });
+    std::string text;
+    for (size_t at = xml.find("<t"); at != std::string::npos; at = xml.find("<t", at + 1)) {
+        const size_t begin = xml.find('>', at) + 1;
+        text += xml.substr(begin, xml.find("</t>", begin) - begin);
+    }
+    return text;
+}
+
+struct ContentCase {
+    const char* name;
+    std::vector<RunDraft> runs;
+    const char* content;
+};
+
+// A cell of several runs reads the same in a CSV file as in the workbook: the same blanks
+// between runs standing apart, a run placed twice counted once.
+TEST(ExcelStringItem, ContentHasTheBlanksOfTheSharedString)
+{
+    QVAutoReleasePoolScope pool;
+    const ContentCase cases[] = {
+        {"touching", {{"Total", 0, 30}, {"Sales", 30.5f, 60}}, "TotalSales"},
+        {"apart", {{"Total", 0, 30}, {"Sales", 33, 60}}, "Total Sales"},
+        {"three_apart",
+         {{"compared", 0, 40}, {"12%", 43, 55}, {"last", 58, 70}},
+         "compared 12% last"},
+        {"overlapping_far_left", {{"ab", 50, 60}, {"cd", 20, 30}}, "ab cd"},
+        {"blank_last_run", {{"Total", 0, 30}, {"  ", 40, 50}}, "Total  "},
+    };
+    for (const ContentCase& c : cases) {
+        QVExcelStringItem* item = newItem(c.runs);
+        EXPECT_STREQ(static_cast<const char*>(*item->content()), c.content) << c.name;
+        if (std::string(c.name) != "blank_last_run") {
+            EXPECT_EQ(sharedStringText(item), c.content) << c.name;
+        }
+        item->release();
+    }
+    // The same run placed twice in one cell.
+    QVExcelStringItem* twice = newItem({{"Total", 0, 30}});
+    twice->addRunText(static_cast<QVExcelRunText*>(twice->runs->objectAtIndex(0)));
+    EXPECT_STREQ(static_cast<const char*>(*twice->content()), "Total");
+    EXPECT_EQ(sharedStringText(twice), "Total");
+    twice->release();
+}
+
 TEST(ExcelStringItem, ContainsRunOfItsCell)
 {
     QVExcelStringItem* item = newItem({});
