@@ -85,12 +85,7 @@ QVAffine QVImageGeometry::CGAffineTransformFromRect(const QVRectD& source, const
         !std::isfinite(toRect.width) || !std::isfinite(toRect.height)) {
         return {};
     }
-    QVAffine t;
-    t.a = toRect.width / source.width;
-    t.d = toRect.height / source.height;
-    t.tx = toRect.x - source.x * t.a;
-    t.ty = toRect.y - source.y * t.d;
-    return t;
+    return ::CGAffineTransformFromRect(source, toRect);
 }
 
 QVRectD QVImageGeometry::MediaBoxOfPDFPage(const QVRectD& mediaBox, int rotation)

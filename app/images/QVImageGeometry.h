@@ -6,26 +6,16 @@
 #include <cstddef>
 #include <vector>
 
-struct QVRectD {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-};
+#include "converter/pageimages/QVPDFPageImageHelpers.h"
+
+// The engine's rectangle and affine map (x' = a x + c y + tx, y' = b x + d y + ty): the program
+// maps rectangles with the same arithmetic as the page-image output.
+using QVRectD = QVPDFRect;
+using QVAffine = QVPDFAffineTransform;
 
 struct QVSizeI {
     int width = 0;
     int height = 0;
-};
-
-// An affine map x' = a x + c y + tx, y' = b x + d y + ty.
-struct QVAffine {
-    double a = 1;
-    double b = 0;
-    double c = 0;
-    double d = 1;
-    double tx = 0;
-    double ty = 0;
 };
 
 class QVImageGeometry {

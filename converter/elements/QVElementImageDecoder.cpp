@@ -18,6 +18,7 @@
 #include "pdf/scan/color/spaces/GfxDeviceCMYKColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceGrayColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceRGBColorSpace.h"
+#include "pdf/scan/export/XPDFImageDictEntries.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/Stream.h"
 
@@ -26,37 +27,6 @@ namespace {
 // A "Mask" array holds at most two values per component; colour spaces have at most
 // gfxColorMaxComps components, and the array is read no further than this.
 constexpr int kMaxKeyEntries = 64;
-
-Object* lookupEntry(Dict* dict, const char* key, const char* abbrev, Object* obj)
-{
-    dict->lookup(key, obj);
-    if (obj->isNull() && abbrev) {
-        obj->free();
-        dict->lookup(abbrev, obj);
-    }
-    return obj;
-}
-
-bool lookupInt(Dict* dict, const char* key, const char* abbrev, int* value)
-{
-    Object obj;
-    lookupEntry(dict, key, abbrev, &obj);
-    const bool ok = obj.isInt();
-    if (ok) {
-        *value = obj.getInt();
-    }
-    obj.free();
-    return ok;
-}
-
-bool lookupBool(Dict* dict, const char* key, const char* abbrev)
-{
-    Object obj;
-    lookupEntry(dict, key, abbrev, &obj);
-    const bool value = obj.isBool() && obj.getBool();
-    obj.free();
-    return value;
-}
 
 struct Params {
     int width = 0;
@@ -69,12 +39,12 @@ struct Params {
 bool readParams(Stream* str, Params* p)
 {
     Dict* dict = str->getDict();
-    if (!dict || !lookupInt(dict, "Width", "W", &p->width) ||
-        !lookupInt(dict, "Height", "H", &p->height)) {
+    if (!dict || !xpdfImageDictInt(dict, "Width", "W", &p->width) ||
+        !xpdfImageDictInt(dict, "Height", "H", &p->height)) {
         return false;
     }
-    p->imageMask = lookupBool(dict, "ImageMask", "IM");
-    if (!lookupInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
+    p->imageMask = xpdfImageDictBool(dict, "ImageMask", "IM");
+    if (!xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
         int streamBits = 0;
         StreamColorSpaceMode mode = streamCSNone;
         str->getImageParams(&streamBits, &mode);
@@ -103,7 +73,7 @@ GfxColorSpace* resolveSpace(Stream* str, Dict* resources, int bits)
 {
     Dict* dict = str->getDict();
     Object cs;
-    lookupEntry(dict, "ColorSpace", "CS", &cs);
+    xpdfImageDictEntry(dict, "ColorSpace", "CS", &cs);
     if (cs.isName() && !isDeviceName(cs.getName()) && resources) {
         const std::string name = cs.getName();
         Object spaces;
@@ -214,7 +184,7 @@ bool decodeColour(Stream* str, Dict* resources, const Params& p, Layer* out,
 {
     Dict* dict = str->getDict();
     Object decode;
-    lookupEntry(dict, "Decode", "D", &decode);
+    xpdfImageDictEntry(dict, "Decode", "D", &decode);
     GfxImageColorMap map(p.bits, &decode, resolveSpace(str, resources, p.bits));
     decode.free();
     if (!map.isOk()) {
@@ -268,14 +238,14 @@ bool decodeSoftMask(Stream* str, const Params& p, Layer* out)
     Dict* dict = str->getDict();
     Object obj;
     GfxColorSpace* space = nullptr;
-    if (!lookupEntry(dict, "ColorSpace", "CS", &obj)->isNull()) {
+    if (!xpdfImageDictEntry(dict, "ColorSpace", "CS", &obj)->isNull()) {
         space = GfxColorSpace::parse(&obj);
     }
     obj.free();
     if (!space) {
         space = new GfxDeviceGrayColorSpace();
     }
-    lookupEntry(dict, "Decode", "D", &obj);
+    xpdfImageDictEntry(dict, "Decode", "D", &obj);
     GfxImageColorMap map(p.bits, &obj, space);
     obj.free();
     if (!map.isOk()) {
@@ -301,7 +271,7 @@ bool decodeStencil(Stream* str, const Params& p, Layer* out)
         return false;
     }
     Object decode;
-    lookupEntry(str->getDict(), "Decode", "D", &decode);
+    xpdfImageDictEntry(str->getDict(), "Decode", "D", &decode);
     bool invert = false;
     if (decode.isArray() && decode.getArray()->getLength() >= 1) {
         Object first;

@@ -19,20 +19,15 @@
 #include <atomic>
 #include <mutex>
 #include <string>
-#include <vector>
 
-#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVFolderPDFExporter.h"
 
-class QVElementPDFExporter : public QVPDFExporter {
+class QVElementPDFExporter : public QVFolderPDFExporter {
 public:
     QVElementPDFExporter() = default;
     // Removes the work folder if the end was never reached.
     ~QVElementPDFExporter() override;
 
-    // 0: this format merges nothing, so progress always reports 0 merged pages.
-    int getWritePagesCount() override;
-    int getMergePagesCount() override;
-    bool mergeDocumentPageTempFileInOrderIfReady() override;
     // Keeps the format and destination (both required) and makes the private work folder.
     void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
     // Extracts one page's images; true unless the page could not be read or a file could not
@@ -42,25 +37,13 @@ public:
     // Removes the work folder and packs the destination when asked (zipOutput); 0 when the
     // output stands.
     int convertPDFEnd(QVPDFInfo* info) override;
-    int convertPDFAllPages() override;
-    void convertPDFCancel() override;
-    const char* endFailureMessage() override;
 
-    // Moves from to to without replacing anything at to, also across file systems; false (and
-    // errno set) when to exists or the move failed, from then stays.
-    static bool MoveWithoutReplacing(const std::string& from, const std::string& to);
     // The private work folder of the running conversion; empty outside one. For tests.
     std::string workFolder() const;
 
 private:
-    bool isCancelled() const;
     void removeWorkFolder();
-    void removeMovedFiles();
-    int fail(const std::string& message);
 
     mutable std::mutex mutex_;
-    std::vector<std::string> moved_; // guarded by mutex_
-    std::string workFolder_;         // guarded by mutex_
-    bool folderExisted_ = false;
-    std::string endMessage_;
+    std::string workFolder_; // guarded by mutex_
 };

@@ -1,28 +1,15 @@
 #include "converter/pageimages/QVImagePDFExporter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <iterator>
 
 #include "converter/base/QVPDFFormatOptions.h"
 #include "converter/base/QVPDFOptions.h"
-#include "converter/base/QVPDFOutputWriter.h"
 #include "converter/pageimages/QVPDFPageImageHelpers.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
-
-namespace {
-
-bool pathExists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-} // namespace
 
 QVImageFileType QVImagePDFExporter::FormatForIndex(int formatIndex, const char** extension)
 {
@@ -59,57 +46,18 @@ std::string QVImagePDFExporter::PageImagePath(const char* folder, const char* pr
            "_P" + number + "." + (extension != nullptr ? extension : "");
 }
 
-int QVImagePDFExporter::getWritePagesCount()
-{
-    return 0;
-}
-
-int QVImagePDFExporter::getMergePagesCount()
-{
-    return 0;
-}
-
-bool QVImagePDFExporter::mergeDocumentPageTempFileInOrderIfReady()
-{
-    return true;
-}
-
 void QVImagePDFExporter::convertPDFBegin(QVString* format, QVString* destination, int pageCount)
 {
-    QVPDFExporter::convertPDFBegin(format, destination, pageCount);
-    endMessage_.clear();
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        written_.clear();
-    }
-    folderExisted_ = destPath != nullptr && pathExists(destPath->UTF8String());
-    if (outputFormat == nullptr || destPath == nullptr) {
-        endMessage_ = "The page images need an output format and a destination folder.";
-    }
-}
-
-bool QVImagePDFExporter::isCancelled() const
-{
-    std::atomic<bool>* flag = cancelFlag.load();
-    return flag != nullptr && flag->load();
+    beginRun(format, destination, pageCount,
+             "The page images need an output format and a destination folder.");
 }
 
 bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::atomic<bool>* flag,
                                         bool isOnlyText)
 {
-    std::atomic<bool>* unset = nullptr;
-    cancelFlag.compare_exchange_strong(unset, flag);
-    if ((flag != nullptr && flag->load()) || isCancelled()) {
-        QV_LOG("Operation cancelled before start.");
-        return false;
-    }
-    if (page == nullptr || !page->isOk()) {
-        QV_LOG("Error: Invalid or null Page");
-        return false;
-    }
-    if (isOnlyText) {
-        QV_LOG("Skipping page render (isOnlyText = true)");
-        return true;
+    const PageStart start = startPage(page, flag, isOnlyText);
+    if (start != PageStart::Work) {
+        return start == PageStart::Skipped;
     }
     if (destPath == nullptr || options == nullptr || options->imageOptions == nullptr) {
         QV_LOG("Error: Invalid or null Page");
@@ -147,8 +95,7 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
         image, path.c_str(), resolution, type, WriterQuality(imageOptions.quality));
     QVPDFReleasePageBitmap(image);
     if (saved) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        written_.push_back(path);
+        noteFile(path);
     }
     if (isCancelled()) {
         QV_LOG("Operation cancelled after saving page");
@@ -160,45 +107,13 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     return true;
 }
 
-void QVImagePDFExporter::removeWrittenImages()
-{
-    std::vector<std::string> written;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        written.swap(written_);
-    }
-    for (const std::string& path : written) {
-        unlink(path.c_str());
-    }
-    // Only a folder this run made, and only when nothing else is in it.
-    if (!folderExisted_ && destPath != nullptr) {
-        rmdir(destPath->UTF8String());
-    }
-}
-
-int QVImagePDFExporter::fail(const char* message)
-{
-    endMessage_ = message;
-    return 1;
-}
-
 int QVImagePDFExporter::convertPDFEnd(QVPDFInfo* info)
 {
-    if (isCancelled() || (info != nullptr && info->runFailed)) {
-        // A cancelled or failed conversion leaves no partial output behind.
-        removeWrittenImages();
+    if (!runStands(info)) {
         return 1;
     }
-    if (!endMessage_.empty()) {
-        return 1;
-    }
-    size_t writtenCount;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        writtenCount = written_.size();
-    }
-    if (writtenCount == 0) {
-        removeWrittenImages();
+    if (fileCount() == 0) {
+        removeFiles();
         return fail("No page image could be written.");
     }
     if (options == nullptr || options->imageOptions == nullptr ||
@@ -206,60 +121,5 @@ int QVImagePDFExporter::convertPDFEnd(QVPDFInfo* info)
         return 0;
     }
 
-    // The folder goes aside so that the archive can take the destination's own name; when it
-    // cannot, the archive goes beside the folder.
-    const std::string destination = destPath->UTF8String();
-    const std::string aside = destination + ".deleted";
-    QVString* folder = destPath;
-    QVString* archive = nullptr;
-    QVString* asidePath = nullptr;
-    if (!pathExists(aside) && QVFileManagerMoveItem(destination.c_str(), aside.c_str())) {
-        asidePath = new QVString("%s", aside.c_str());
-        folder = asidePath;
-        archive = destPath;
-        archive->retain();
-    } else {
-        archive = new QVString("%s.zip", destination.c_str());
-    }
-    QVPDFOutputWriter zipper;
-    zipper.cancelFlag = cancelFlag.load();
-    std::string reason;
-    const bool zipped = zipper.CreateZipFolderAtPath(folder, archive, &reason);
-    int result = 0;
-    if (zipped) {
-        QVFileManagerDeleteItemS(folder);
-    } else {
-        // The images stay where the user looks for the output.
-        if (asidePath != nullptr && !QVFileManagerMoveItem(aside.c_str(), destination.c_str())) {
-            QV_LOG("QVImagePDFExporter: the page images stay in %s", aside.c_str());
-        }
-        if (isCancelled()) {
-            // Cancelled while packing: nothing of the run stays.
-            removeWrittenImages();
-        }
-        endMessage_ = "The page images could not be packed into " +
-                      std::string(archive->UTF8String()) +
-                      (reason.empty() ? std::string(".") : ": " + reason + ".");
-        result = 1;
-    }
-    archive->release();
-    if (asidePath != nullptr) {
-        asidePath->release();
-    }
-    return result;
-}
-
-int QVImagePDFExporter::convertPDFAllPages()
-{
-    return 0;
-}
-
-void QVImagePDFExporter::convertPDFCancel()
-{
-    QVPDFExporter::convertPDFCancel();
-}
-
-const char* QVImagePDFExporter::endFailureMessage()
-{
-    return endMessage_.empty() ? nullptr : endMessage_.c_str();
+    return packFolder("QVImagePDFExporter: the page images", "page images");
 }

@@ -17,23 +17,16 @@
 // - With zipping, the folder is deleted only once the archive is written; a failed archive keeps
 //   the images in the folder at the destination and fails the run with a message.
 #include <atomic>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "converter/base/QVPDFExporter.h"
+#include "converter/base/QVFolderPDFExporter.h"
 #include "foundation/images/QVImageFileWriter.h"
 
-class QVImagePDFExporter : public QVPDFExporter {
+class QVImagePDFExporter : public QVFolderPDFExporter {
 public:
     QVImagePDFExporter() = default;
     ~QVImagePDFExporter() override = default;
 
-    // 0: this format merges nothing, so progress always reports 0 merged pages.
-    int getWritePagesCount() override;
-    int getMergePagesCount() override;
-    // True: nothing to merge.
-    bool mergeDocumentPageTempFileInOrderIfReady() override;
     // Keeps the format and destination (both required); notes whether the folder exists yet.
     void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
     // Renders and writes one page; true when its image file is complete.
@@ -41,9 +34,6 @@ public:
                         std::atomic<bool>* cancelFlag, bool isOnlyText) override;
     // Packs the folder when asked (zipOutput); 0 when the output stands.
     int convertPDFEnd(QVPDFInfo* info) override;
-    int convertPDFAllPages() override;
-    void convertPDFCancel() override;
-    const char* endFailureMessage() override;
 
     // The image format of formatIndex, as the options name it: 0 JPEG, 1 PNG, 2 BMP, 3 GIF,
     // 4 TIFF, 5 TGA, 6 JP2; any other index is JPEG. *extension receives the format's name,
@@ -54,15 +44,5 @@ public:
     // "<folder>/<prefix>_P<ordinal, 5 digits>.<extension>".
     static std::string PageImagePath(const char* folder, const char* prefix, int ordinal,
                                      const char* extension);
-
-private:
-    bool isCancelled() const;
-    // Deletes the images this run wrote and the folder when the run made it and it is empty.
-    void removeWrittenImages();
-    int fail(const char* message);
-
-    std::mutex mutex_;
-    std::vector<std::string> written_; // guarded by mutex_
-    bool folderExisted_ = false;
     std::string endMessage_;
 };

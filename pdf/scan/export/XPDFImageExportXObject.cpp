@@ -11,34 +11,11 @@
 #include "pdf/scan/color/spaces/GfxDeviceCMYKColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceGrayColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceRGBColorSpace.h"
+#include "pdf/scan/export/XPDFImageDictEntries.h"
 #include "pdf/scan/export/XPDFImageExport.h"
 #include "pdf/streams/Stream.h"
 
 namespace {
-
-// The entry under its full name, or under its abbreviation when the full name is absent.
-Object* lookupEntry(Dict* dict, const char* key, const char* abbrev, Object* obj)
-{
-    dict->lookup(key, obj);
-    if (obj->isNull() && abbrev) {
-        obj->free();
-        dict->lookup(abbrev, obj);
-    }
-    return obj;
-}
-
-// An integer entry into *value; false when absent or of another kind.
-bool lookupInt(Dict* dict, const char* key, const char* abbrev, int* value)
-{
-    Object obj;
-    lookupEntry(dict, key, abbrev, &obj);
-    bool ok = obj.isInt();
-    if (ok) {
-        *value = obj.getInt();
-    }
-    obj.free();
-    return ok;
-}
 
 void badParameters()
 {
@@ -85,19 +62,20 @@ GfxImageColorMap* makeMap(int bits, Object* decode, GfxColorSpace* space)
 GfxImageColorMap* readSoftMask(Dict* dict, int imageComps, int* width, int* height)
 {
     int bits = 0;
-    if (!dict || !lookupInt(dict, "Width", "W", width) || !lookupInt(dict, "Height", "H", height) ||
-        !lookupInt(dict, "BitsPerComponent", "BPC", &bits)) {
+    if (!dict || !xpdfImageDictInt(dict, "Width", "W", width) ||
+        !xpdfImageDictInt(dict, "Height", "H", height) ||
+        !xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &bits)) {
         return nullptr;
     }
     Object obj;
-    GfxColorSpace* space = GfxColorSpace::parse(lookupEntry(dict, "ColorSpace", "CS", &obj));
+    GfxColorSpace* space = GfxColorSpace::parse(xpdfImageDictEntry(dict, "ColorSpace", "CS", &obj));
     obj.free();
     if (!space || space->getMode() != csDeviceGray) {
         delete space;
         badParameters();
         return nullptr;
     }
-    lookupEntry(dict, "Decode", "D", &obj);
+    xpdfImageDictEntry(dict, "Decode", "D", &obj);
     GfxImageColorMap* map = new GfxImageColorMap(bits, &obj, space);
     obj.free();
     if (!map->isOk()) {
@@ -127,17 +105,18 @@ GfxImageColorMap* readExplicitMask(Dict* dict, int* width, int* height, int* inv
 {
     int bits = 0;
     Object obj;
-    if (!dict || !lookupInt(dict, "Width", "W", width) || !lookupInt(dict, "Height", "H", height) ||
-        !lookupInt(dict, "BitsPerComponent", "BPC", &bits)) {
+    if (!dict || !xpdfImageDictInt(dict, "Width", "W", width) ||
+        !xpdfImageDictInt(dict, "Height", "H", height) ||
+        !xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &bits)) {
         return nullptr;
     }
-    lookupEntry(dict, "ImageMask", "IM", &obj);
+    xpdfImageDictEntry(dict, "ImageMask", "IM", &obj);
     bool isMask = obj.isBool() && obj.getBool();
     obj.free();
     if (!isMask) {
         return nullptr;
     }
-    lookupEntry(dict, "Decode", "D", &obj);
+    xpdfImageDictEntry(dict, "Decode", "D", &obj);
     *invert = decodeInverts(&obj) ? 1 : 0;
     GfxColorSpace* space = bits == 1 ? static_cast<GfxColorSpace*>(new GfxDeviceGrayColorSpace())
                                      : static_cast<GfxColorSpace*>(new GfxDeviceRGBColorSpace());
@@ -162,7 +141,8 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
     str->getImageParams(&streamBits, &csMode);
 
     int width = 0, height = 0;
-    if (!lookupInt(dict, "Width", "W", &width) || !lookupInt(dict, "Height", "H", &height)) {
+    if (!xpdfImageDictInt(dict, "Width", "W", &width) ||
+        !xpdfImageDictInt(dict, "Height", "H", &height)) {
         return nullptr;
     }
     if (width <= 0 || height <= 0) {
@@ -170,7 +150,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
         return nullptr;
     }
     Object obj;
-    lookupEntry(dict, "ImageMask", "IM", &obj);
+    xpdfImageDictEntry(dict, "ImageMask", "IM", &obj);
     bool isMask = false;
     if (obj.isBool()) {
         isMask = obj.getBool();
@@ -180,7 +160,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
     }
     obj.free();
     int bits = streamBits;
-    if (bits == 0 && !lookupInt(dict, "BitsPerComponent", "BPC", &bits)) {
+    if (bits == 0 && !xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &bits)) {
         if (!isMask) {
             return nullptr;
         }
@@ -192,7 +172,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
             badParameters();
             return nullptr;
         }
-        lookupEntry(dict, "Decode", "D", &obj);
+        xpdfImageDictEntry(dict, "Decode", "D", &obj);
         int invert = decodeInverts(&obj) ? 1 : 0;
         GfxImageColorMap* map = makeMap(1, &obj, new GfxDeviceGrayColorSpace());
         obj.free();
@@ -208,7 +188,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
     }
 
     GfxColorSpace* space = nullptr;
-    lookupEntry(dict, "ColorSpace", "CS", &obj);
+    xpdfImageDictEntry(dict, "ColorSpace", "CS", &obj);
     if (!obj.isNull()) {
         space = GfxColorSpace::parse(&obj);
     } else if (csMode == streamCSDeviceGray) {
@@ -224,7 +204,7 @@ QVString* XPDFExportPDFStreamToImageXObject(Stream* str, int inlineImg, const ch
         return nullptr;
     }
     const int imageComps = space->getNComps();
-    lookupEntry(dict, "Decode", "D", &obj);
+    xpdfImageDictEntry(dict, "Decode", "D", &obj);
     GfxImageColorMap* colorMap = new GfxImageColorMap(bits, &obj, space);
     obj.free();
     if (!colorMap->isOk()) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -275,6 +276,23 @@ TEST(QVElementPDFExporter, ZipPacksEveryImageIntoOneArchive)
     for (const char* name : {"3-Im1.jpeg", "3-Im2.png", "5-Im7-Masked.png"}) {
         EXPECT_NE(list.out.find(name), std::string::npos) << name << " in " << list.out;
     }
+}
+
+TEST(QVElementPDFExporter, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    // The folder (elements.zip) cannot go aside and the archive beside it cannot replace the
+    // folder in its way.
+    for (const std::string& blocker : {out + ".zip.deleted", out + ".zip.zip"}) {
+        ASSERT_TRUE(std::filesystem::create_directories(blocker + "/keep"));
+    }
+    const Outcome run = convert({3}, out, 1);
+    EXPECT_FALSE(run.ok);
+    const std::string prefix = "The elements could not be packed into " + out + ".zip.zip";
+    EXPECT_EQ(run.message.substr(0, prefix.size()), prefix) << run.message;
+    EXPECT_EQ(entries(out + ".zip"), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
+    EXPECT_EQ(entries(out + ".zip.zip"), (std::vector<std::string>{"keep"}));
 }
 
 TEST(QVElementImageExtractor, NamesFollowThePageTheNameAndTheData)

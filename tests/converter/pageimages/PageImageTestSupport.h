@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,17 @@ inline std::string decodedPixels(const std::string& path, const std::string& map
         testsupport::runProgram({"convert", path, "-depth", "8", map + ":-"});
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
+}
+
+// The names of the entries of folder; none when it cannot be read.
+inline std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
 }
 
 } // namespace pageimagetest

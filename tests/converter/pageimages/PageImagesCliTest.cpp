@@ -19,16 +19,6 @@ namespace {
 
 const std::string kCli = std::string(VC_BIN_DIR) + "/vellumcore-cli";
 
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 class PageImagesCli : public ::testing::Test {
 protected:
     void SetUp() override

@@ -49,16 +49,6 @@ public:
     int pagesFailed = 0;
 };
 
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 class PageImageExport : public ::testing::Test {
 protected:
     void SetUp() override

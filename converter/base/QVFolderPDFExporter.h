@@ -1,0 +1,73 @@
+#pragma once
+// Base of the outputs written as loose files into a destination folder (page images, extracted
+// images), optionally packed into one zip archive at the end. It keeps what such outputs share:
+// nothing is merged, a run notes the files it put in the folder so that a cancelled or failed
+// run takes them back (and the folder, when the run made it and it is empty), files are moved
+// in without replacing anything, and the end packs the folder when asked.
+//
+// Threads: startPage and noteFile run on the page workers at the same time (one mutex guards
+// the list of files); beginRun, runStands and packFolder run on the conversion thread.
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "converter/base/QVPDFExporter.h"
+
+class QVFolderPDFExporter : public QVPDFExporter {
+public:
+    // 0: these outputs merge nothing, so progress always reports 0 merged pages.
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
+    // True: nothing to merge.
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
+    int convertPDFAllPages() override;
+    void convertPDFCancel() override;
+    const char* endFailureMessage() override;
+
+    // Moves from to to without replacing anything at to, also across file systems; false (and
+    // errno set) when to exists or the move failed, from then stays.
+    static bool MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+protected:
+    // How a page call goes on after startPage.
+    enum class PageStart {
+        Work,    // write the page
+        Skipped, // nothing to write (text only): the page succeeds
+        Refused, // cancelled, or no readable page: the page fails
+    };
+
+    // The common start of convertPDFBegin: keeps format and destination, forgets the earlier
+    // run and notes whether the folder exists. False, with missingMessage as the end's message,
+    // when either is null.
+    bool beginRun(QVString* format, QVString* destination, int pageCount,
+                  const char* missingMessage);
+    // The common start of convertPDFPage: adopts the page's cancel flag when the run has none,
+    // then refuses a cancelled run or an unreadable page (logged).
+    PageStart startPage(Page* page, std::atomic<bool>* flag, bool isOnlyText);
+    // The common start of convertPDFEnd: false when the run must end with 1 now, that is a
+    // cancelled or failed run (its files are removed first) or one whose begin failed.
+    bool runStands(QVPDFInfo* info);
+    // Packs the destination into a zip archive: the folder goes aside ("<folder>.deleted") so
+    // that the archive can take its name, else the archive goes beside it ("<folder>.zip").
+    // 0 once packed (the folder is then deleted). Otherwise the files stay at the destination
+    // (a log line beginning with keptLabel says where when they cannot go back), a cancelled
+    // run's files are removed, and the run fails with "The <what> could not be packed into ...".
+    int packFolder(const char* keptLabel, const char* what);
+
+    // Notes one file the run put in the destination.
+    void noteFile(const std::string& path);
+    size_t fileCount() const;
+    // Deletes the noted files, then the destination when this run made it and it is empty.
+    void removeFiles();
+    bool isCancelled() const;
+    // Keeps message for endFailureMessage; 1.
+    int fail(const std::string& message);
+
+private:
+    mutable std::mutex filesMutex_;
+    std::vector<std::string> files_; // guarded by filesMutex_
+    bool folderExisted_ = false;
+    std::string endMessage_;
+};
