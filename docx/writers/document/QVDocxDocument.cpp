@@ -4,10 +4,10 @@
 #include <string>
 
 #include "docx/analysis/page/QVDocxPage.h"
+#include "docx/writers/package/QVDocxPackageParts.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
-#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVTextFileWriter.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
@@ -20,13 +20,6 @@ std::string textOf(const QVString* string)
     const char* chars = QVString::CharsOf(string);
     return chars != nullptr ? chars : "";
 }
-
-const char* const kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
-const char* const kWordMlNs = "http://schemas.microsoft.com/office/word/2006/wordml";
-const char* const kDrawingMainNs = "http://schemas.openxmlformats.org/drawingml/2006/main";
-const char* const kPictureNs = "http://schemas.openxmlformats.org/drawingml/2006/picture";
-const char* const kGroupNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
-const char* const kShapeNs = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 
 // Nesting of a page fragment where it stands in document.xml (w:document, w:body, and the
 // section's own level); the writers do not indent, so it changes nothing visible.
@@ -165,37 +158,14 @@ void QVDocxDocument::setDefaultRelationships()
 
 void QVDocxDocument::setDocumentWriterDefaults(QVXMLFileWriter* writer)
 {
-    writer->setPrefix("w", gl_namespace_xmlns_w);
-    writer->setPrefix("v", gl_namespace_xmlns_v);
-    writer->setPrefix("r", gl_namespace_xmlns_r);
-    writer->setPrefix("o", gl_namespace_xmlns_o);
-    writer->setPrefix("wp", gl_namespace_xmlns_wp);
-    writer->setPrefix("w10", gl_namespace_xmlns_w10);
-    writer->setPrefix("m", kMathNs);
-    writer->setPrefix("wne", kWordMlNs);
-    writer->setPrefix("mc", gl_namespace_xmlns_mc);
-    if (gl_wordVersion == 2007) {
-        writer->setPrefix("a", kDrawingMainNs);
-        writer->setPrefix("pic", kPictureNs);
-        writer->setPrefix("wpg", kGroupNs);
-        writer->setPrefix("wps", kShapeNs);
-    }
+    QVDocxPackageParts::SetMainPartPrefixes(writer, gl_wordVersion == 2007);
 }
 
 bool QVDocxDocument::setDefaultDocumentWriter()
 {
     QVReleaseAndClear(documentWriter_);
-    const std::string folder = textOf(workFolder()) + "/word";
-    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
-    QVString* path = stringOf(folder + "/document.xml");
-    documentWriter_ = new QVXMLFileWriter(path, true);
-    path->release();
-    setDocumentWriterDefaults(documentWriter_);
-    documentWriter_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
-    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "document");
-    documentWriter_->writeAttribute("xml:space", "preserve");
-    // Left open: the first merge closes it, so that an empty body still ends well-formed.
-    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "body");
+    documentWriter_ =
+        QVDocxPackageParts::OpenMainPart(textOf(workFolder()), gl_wordVersion == 2007);
     return !documentWriter_->hasError();
 }
 
@@ -381,19 +351,7 @@ void QVDocxDocument::writeDocumentEnd()
     if (kind_ != KindDocx || documentWriter_ == nullptr) {
         return;
     }
-    const char* w = gl_namespace_xmlns_w;
-    QVXMLFileWriter* writer = documentWriter_;
-    writer->writeStartElementWithNamespace(w, "docPr");
-    writer->writeStartElementWithNamespace(w, "view");
-    writer->writeAttributeWithNamespace(w, "val", viewMode());
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(w, "zoom");
-    writer->writeAttributeWithNamespaceFormat(w, "percent", "%0.0f", zoomPercent());
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    if (!writer->writeEndDocument()) {
+    if (!QVDocxPackageParts::FinishMainPart(documentWriter_, viewMode(), zoomPercent())) {
         failWrite("The main part of the document could not be written");
     }
 }

@@ -17,18 +17,6 @@ std::string textOf(const QVString* string)
     return chars != nullptr ? chars : "";
 }
 
-// The output's file name without its last extension: "report.final.docx" gives "report.final".
-std::string titleOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    return name;
-}
-
 } // namespace
 
 bool QVDocxDocument::packetZipFileIfNeed(QVPDFInfo* info)
@@ -76,7 +64,8 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
     bool ok =
         QVDocxPackageParts::WriteRootRelationships(*this) &&
         QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
-        QVDocxPackageParts::WriteCoreProperties(*this, titleOf(textOf(outputPath_))) &&
+        QVDocxPackageParts::WriteCoreProperties(
+            *this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
         QVDocxPackageParts::WriteContentTypes(*this, effects) &&
         QVDocxPackageParts::MoveMedia(*this, media, targets) &&
         QVDocxPackageParts::WriteDocumentRelationships(*this, relationships) &&

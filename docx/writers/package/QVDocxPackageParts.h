@@ -11,6 +11,7 @@
 #include <vector>
 
 class QVPDFPackageWriter;
+class QVXMLFileWriter;
 
 struct QVDocxPackageParts {
     // One relationship of the main part; an empty id is written "rId_N" by its position.
@@ -29,6 +30,9 @@ struct QVDocxPackageParts {
     // "docProps/core.xml": title, creator and last modifier when not empty, revision "3",
     // created and modified now (UTC).
     static bool WriteCoreProperties(QVPDFPackageWriter& package, const std::string& title);
+    // The title of a package written to path: its file name without the last extension
+    // ("report.final.docx" gives "report.final").
+    static std::string TitleForOutput(const std::string& path);
     // "[Content_Types].xml"; with stylesWithEffects the part's Override too.
     static bool WriteContentTypes(QVPDFPackageWriter& package, bool stylesWithEffects);
     // "word/_rels/document.xml.rels".
@@ -36,10 +40,29 @@ struct QVDocxPackageParts {
                                            const std::vector<Relationship>& list);
     // "word/fontTable.xml".
     static bool WriteFontTable(QVPDFPackageWriter& package, const std::vector<FontEntry>& fonts);
-    // "word/settings.xml" with the zoom percent given.
-    static bool WriteSettings(QVPDFPackageWriter& package, int zoomPercent = 120);
+    // The elements of the settings part that only some writers have.
+    enum SettingsFlags : unsigned {
+        // w:proofState with spelling and grammar "clean", first.
+        kSettingsProofState = 1u << 0,
+        // w:characterSpacingControl "doNotCompress", just before w:compat.
+        kSettingsCharacterSpacingControl = 1u << 1,
+    };
+    // "word/settings.xml" with the zoom percent and the optional elements given.
+    static bool WriteSettings(QVPDFPackageWriter& package, int zoomPercent = 120,
+                              unsigned flags = kSettingsProofState);
     // "word/numbering.xml": one abstract numbering; no relationship names it.
     static bool WriteNumbering(QVPDFPackageWriter& package);
+    // The prefixes of the main part and of its page fragments; with drawingPrefixes also
+    // a, pic, wpg and wps.
+    static void SetMainPartPrefixes(QVXMLFileWriter* writer, bool drawingPrefixes);
+    // Starts "word/document.xml" below workFolder (making "word" when missing): declaration,
+    // w:document with xml:space "preserve" and w:body left open, so the first merge closes it
+    // and an empty body still ends well-formed. A new writer owned by the caller (release it);
+    // check its hasError().
+    static QVXMLFileWriter* OpenMainPart(const std::string& workFolder, bool drawingPrefixes);
+    // Ends the main part: w:docPr with the view and the zoom, then w:body and w:document closed
+    // and the file finished. True when every byte reached the file.
+    static bool FinishMainPart(QVXMLFileWriter* writer, const char* viewMode, float zoomPercent);
     // Copies the template named templateName from the word bundle to relative in the work
     // folder; false (with the failure recorded) when the template is missing or the copy
     // fails.

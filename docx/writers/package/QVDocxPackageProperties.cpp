@@ -20,3 +20,14 @@ bool QVDocxPackageParts::WriteCoreProperties(QVPDFPackageWriter& package, const 
 {
     return package.writeCoreProperties(title, "3");
 }
+
+std::string QVDocxPackageParts::TitleForOutput(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}

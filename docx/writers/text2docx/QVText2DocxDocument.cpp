@@ -8,13 +8,10 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
-#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
 
-const char* const kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
-const char* const kWordMlNs = "http://schemas.microsoft.com/office/word/2006/wordml";
 // A page fragment stands inside w:document and w:body.
 constexpr int kPageFragmentDepth = 3;
 
@@ -27,19 +24,6 @@ std::string textOf(const QVString* string)
 QVString* stringOf(const std::string& text)
 {
     return new QVString(static_cast<long>(text.size()), text.c_str());
-}
-
-void setDocumentWriterDefaults(QVXMLFileWriter* writer)
-{
-    writer->setPrefix("w", gl_namespace_xmlns_w);
-    writer->setPrefix("v", gl_namespace_xmlns_v);
-    writer->setPrefix("r", gl_namespace_xmlns_r);
-    writer->setPrefix("o", gl_namespace_xmlns_o);
-    writer->setPrefix("wp", gl_namespace_xmlns_wp);
-    writer->setPrefix("w10", gl_namespace_xmlns_w10);
-    writer->setPrefix("m", kMathNs);
-    writer->setPrefix("wne", kWordMlNs);
-    writer->setPrefix("mc", gl_namespace_xmlns_mc);
 }
 
 } // namespace
@@ -95,18 +79,8 @@ bool QVText2DocxDocument::writeDocumentBegin()
             std::string(name) == "theme" ? "theme/theme1.xml" : std::string(name) + ".xml";
         relationships_.push_back({OfficeRelationshipType(name), target, ""});
     }
-    const std::string folder = textOf(workFolder()) + "/word";
-    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
-    QVString* path = stringOf(folder + "/document.xml");
     QVReleaseAndClear(documentWriter_);
-    documentWriter_ = new QVXMLFileWriter(path, true);
-    path->release();
-    setDocumentWriterDefaults(documentWriter_);
-    documentWriter_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
-    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "document");
-    documentWriter_->writeAttribute("xml:space", "preserve");
-    // Left open: the first merge closes it, so that an empty body still ends well-formed.
-    documentWriter_->writeStartElementWithNamespace(gl_namespace_xmlns_w, "body");
+    documentWriter_ = QVDocxPackageParts::OpenMainPart(textOf(workFolder()), false);
     begun_ = !documentWriter_->hasError();
     if (!begun_) {
         failWrite("The main part of the document could not be written");
@@ -129,7 +103,7 @@ bool QVText2DocxDocument::writeDocumentPage2TempFile(QVText2DocxPage* page)
     auto* writer = new QVXMLFileWriter(pathString, false);
     pathString->release();
     // The fragment stands inside document.xml, whose root declares these prefixes.
-    setDocumentWriterDefaults(writer);
+    QVDocxPackageParts::SetMainPartPrefixes(writer, false);
     writer->pushNamespaceStack();
     writer->depth = kPageFragmentDepth;
     page->writePageBegin();
@@ -171,19 +145,7 @@ bool QVText2DocxDocument::writeDocumentEnd()
     if (documentWriter_ == nullptr) {
         return false;
     }
-    const char* w = gl_namespace_xmlns_w;
-    QVXMLFileWriter* writer = documentWriter_;
-    writer->writeStartElementWithNamespace(w, "docPr");
-    writer->writeStartElementWithNamespace(w, "view");
-    writer->writeAttributeWithNamespace(w, "val", viewMode());
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(w, "zoom");
-    writer->writeAttributeWithNamespaceFormat(w, "percent", "%0.0f", zoomPercent());
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    const bool ok = writer->writeEndDocument();
+    const bool ok = QVDocxPackageParts::FinishMainPart(documentWriter_, viewMode(), zoomPercent());
     if (!ok) {
         failWrite("The main part of the document could not be written");
     }

@@ -1,5 +1,5 @@
-// The tool's package: the shared DOCX part writers with the tool's own core properties,
-// settings and styles template, then the zip into the output.
+// The tool's package: the shared DOCX part writers with the tool's own core properties, the
+// settings with its optional elements and its styles template, then the zip into the output.
 #include <ctime>
 #include <string>
 
@@ -12,8 +12,6 @@
 
 namespace {
 
-const char* const kMathNs = "http://schemas.openxmlformats.org/officeDocument/2006/math";
-const char* const kSchemaLibraryNs = "http://schemas.openxmlformats.org/schemaLibrary/2006/main";
 // The tool's styles template: its own, named with the extension twice.
 const char* const kStylesTemplate = "styles-2006.xml.xml";
 
@@ -21,18 +19,6 @@ std::string textOf(const QVString* string)
 {
     const char* chars = QVString::CharsOf(string);
     return chars != nullptr ? chars : "";
-}
-
-// The output's file name without its last extension: the document's title.
-std::string titleOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    return name;
 }
 
 std::string utcNow()
@@ -53,17 +39,6 @@ void textElement(QVXMLFileWriter* w, const char* uri, const char* name, const st
     w->writeStartElementWithNamespace(uri, name);
     w->writeCloseStartElement();
     w->writeCharacters(text.c_str());
-    w->writeEndElement();
-}
-
-void wordElement(QVXMLFileWriter* w, const char* name, const char* key = nullptr,
-                 const char* value = nullptr)
-{
-    const char* ns = gl_namespace_xmlns_w;
-    w->writeStartElementWithNamespace(ns, name);
-    if (key != nullptr) {
-        w->writeAttributeWithNamespace(ns, key, value);
-    }
     w->writeEndElement();
 }
 
@@ -97,32 +72,6 @@ bool writeToolCoreProperties(QVPDFPackageWriter& package, const std::string& tit
     return QVPDFPackageWriter::finishPart(w);
 }
 
-// word/settings.xml without proofState, with characterSpacingControl before compat.
-bool writeToolSettings(QVPDFPackageWriter& package)
-{
-    const char* ns = gl_namespace_xmlns_w;
-    QVXMLFileWriter* w = package.openPart("/word/settings.xml");
-    w->setPrefix("o", gl_namespace_xmlns_o);
-    w->setPrefix("r", gl_namespace_xmlns_r);
-    w->setPrefix("m", kMathNs);
-    w->setPrefix("v", gl_namespace_xmlns_v);
-    w->setPrefix("w10", gl_namespace_xmlns_w10);
-    w->setPrefix("w", ns);
-    w->setPrefix("sl", kSchemaLibraryNs);
-    w->writeStartElementWithNamespace(ns, "settings");
-    wordElement(w, "zoom", "percent", "120");
-    wordElement(w, "defaultTabStop", "val", "720");
-    wordElement(w, "drawingGridHorizontalSpacing", "val", "110");
-    wordElement(w, "displayHorizontalDrawingGridEvery", "val", "2");
-    wordElement(w, "characterSpacingControl", "val", "doNotCompress");
-    w->writeStartElementWithNamespace(ns, "compat");
-    wordElement(w, "ulTrailSpace");
-    wordElement(w, "useFELayout");
-    w->writeEndElement();
-    w->writeEndElement();
-    return QVPDFPackageWriter::finishPart(w);
-}
-
 } // namespace
 
 bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
@@ -135,10 +84,11 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
     }
     const std::string folder = textOf(workFolder());
     const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
-    bool ok = !hasError() && QVDocxPackageParts::WriteRootRelationships(*this) &&
-              QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
-              writeToolCoreProperties(*this, titleOf(textOf(outputPath_))) &&
-              QVDocxPackageParts::WriteContentTypes(*this, false);
+    bool ok =
+        !hasError() && QVDocxPackageParts::WriteRootRelationships(*this) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        writeToolCoreProperties(*this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
+        QVDocxPackageParts::WriteContentTypes(*this, false);
     if (ok) {
         // The tool has no pictures: the media folder is made empty.
         ok = QVFileManagerCreateDirectoryIfNeed((folder + "/word/media").c_str());
@@ -147,7 +97,9 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
         }
     }
     ok = ok && QVDocxPackageParts::WriteDocumentRelationships(*this, relationships_) &&
-         QVDocxPackageParts::WriteFontTable(*this, fonts_) && writeToolSettings(*this) &&
+         QVDocxPackageParts::WriteFontTable(*this, fonts_) &&
+         QVDocxPackageParts::WriteSettings(*this, 120,
+                                           QVDocxPackageParts::kSettingsCharacterSpacingControl) &&
          QVDocxPackageParts::CopyTemplate(*this, kStylesTemplate, "/word/styles.xml") &&
          QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", "/word/theme/theme1.xml") &&
          QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml", "/word/webSettings.xml");

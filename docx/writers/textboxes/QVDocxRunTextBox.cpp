@@ -5,8 +5,7 @@
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
-#include "docx/writers/properties/QVDocxNames.h"
-#include "docx/writers/utilities/QVDocxUtilities.h"
+#include "docx/writers/textboxes/QVDocxTextShapeVML.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
@@ -144,7 +143,6 @@ void QVDocxRunTextBox::_writeTextBox(QVXMLFileWriter* writer)
 {
     const char* w = gl_namespace_xmlns_w;
     const char* v = gl_namespace_xmlns_v;
-    const char* o = gl_namespace_xmlns_o;
     // A box without an info is written at the origin with no size.
     QVDocxTextBoxInfo* info = pictInfo != nullptr ? pictInfo->retain() : new QVDocxTextBoxInfo();
     const float r = info->rotation;
@@ -153,9 +151,7 @@ void QVDocxRunTextBox::_writeTextBox(QVXMLFileWriter* writer)
     const double width = info->displayWidth;
     const double height = info->displayHeight;
 
-    writer->writeStartElementWithNamespace(w, "r");
-    QVDocxUtilities::WriteRProperty(rProperty, writer);
-    writer->writeStartElementWithNamespace(w, "pict");
+    QVDocxTextShapeVML::WriteRunStart(writer, rProperty);
 
     QVString* style = new QVString();
     style->appendFormat("position:%s;", "absolute");
@@ -197,32 +193,9 @@ void QVDocxRunTextBox::_writeTextBox(QVXMLFileWriter* writer)
     style->appendFormat("mso-wrap-distance-bottom:%0.0fpt;", static_cast<double>(wrap.bottom));
     style->appendFormat("v-text-anchor:%s", "top");
 
-    writer->writeStartElementWithNamespace(v, "shape");
-    writer->writeAttribute("id", "TextBox 1");
-    writer->writeAttributeWithNamespace(o, "spid", "_x0000_t202");
-    writer->writeAttribute("type", "#_x0000_t202");
-    writer->writeAttribute("style", QVString::CharsOf(style));
+    QVDocxTextShapeVML::WriteShapeStart(writer, "TextBox 1", "_x0000_t202",
+                                        QVString::CharsOf(style), info, true);
     style->release();
-    writer->writeAttribute("filled", info->filled ? "t" : "f");
-    if (info->filled) {
-        writer->writeAttribute("fillcolor", info->fillcolorString());
-    }
-    writer->writeAttribute("stroked", info->stroked ? "t" : "f");
-    if (info->stroked) {
-        writer->writeAttributeFormat("strokeweight", "%0.0fpt",
-                                     static_cast<double>(info->strokeweight));
-        writer->writeAttribute("strokecolor", info->strokecolorString());
-        if (info->dashPattern != nullptr && info->dashPattern->count() > 0) {
-            const char* dash =
-                LineDashTypeStringForDashPattern(info->dashPattern, info->strokeweight, 2006);
-            writer->writeStartElementWithNamespace(v, "stroke");
-            writer->writeAttribute("dashstyle", dash != nullptr ? dash : "");
-            if (info->dashPhase > 0) {
-                writer->writeAttribute("dashPhase", info->strokeDashPhaseString());
-            }
-            writer->writeEndElement();
-        }
-    }
 
     const char* flow = "mso-fit-shape-to-text:t";
     if (r == 90.0f) {
@@ -240,13 +213,7 @@ void QVDocxRunTextBox::_writeTextBox(QVXMLFileWriter* writer)
     writer->writeEndElement();
     writer->writeEndElement();
 
-    writer->writeStartElementWithNamespace(gl_namespace_xmlns_w10, "wrap");
-    writer->writeAttribute("anchorx", "page");
-    writer->writeAttribute("anchory", "page");
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
+    QVDocxTextShapeVML::WriteShapeEnd(writer);
     info->release();
 }
 

@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
+#include "docx/writers/textboxes/QVDocxTextShapeVML.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
@@ -113,12 +114,9 @@ void QVDocxRunTextPath::writeWithXMLWriter(QVXMLFileWriter* writer)
 
 void QVDocxRunTextPath::_writeTextPath(QVXMLFileWriter* writer)
 {
-    const char* w = gl_namespace_xmlns_w;
     const char* v = gl_namespace_xmlns_v;
     const char* o = gl_namespace_xmlns_o;
-    writer->writeStartElementWithNamespace(w, "r");
-    QVDocxUtilities::WriteRProperty(rProperty, writer);
-    writer->writeStartElementWithNamespace(w, "pict");
+    QVDocxTextShapeVML::WriteRunStart(writer, rProperty);
 
     // A font that is not installed is drawn in its installed replacement, which the run keeps.
     QVDocx_RPr substituted = rProperty;
@@ -161,22 +159,9 @@ void QVDocxRunTextPath::_writeTextPath(QVXMLFileWriter* writer)
     }
     style->appendFormat("z-index:%ld", static_cast<long>(zIndex()));
 
-    writer->writeStartElementWithNamespace(v, "shape");
-    writer->writeAttribute("id", "TextPath 1");
-    writer->writeAttributeWithNamespace(o, "spid", "_x0000_t136");
-    writer->writeAttribute("type", "#_x0000_t136");
-    writer->writeAttribute("style", QVString::CharsOf(style));
+    QVDocxTextShapeVML::WriteShapeStart(writer, "TextPath 1", "_x0000_t136",
+                                        QVString::CharsOf(style), info, false);
     style->release();
-    writer->writeAttribute("filled", info->filled ? "t" : "f");
-    if (info->filled) {
-        writer->writeAttribute("fillcolor", info->fillcolorString());
-    }
-    writer->writeAttribute("stroked", info->stroked ? "t" : "f");
-    if (info->stroked) {
-        writer->writeAttributeFormat("strokeweight", "%0.0fpt",
-                                     static_cast<double>(info->strokeweight));
-        writer->writeAttribute("strokecolor", info->strokecolorString());
-    }
     if (info->alpha < 1.0f) {
         // Clamped: an alpha from the file may be anything.
         const double alpha = info->alpha > 0.0f ? static_cast<double>(info->alpha) : 0.0;
@@ -196,13 +181,7 @@ void QVDocxRunTextPath::_writeTextPath(QVXMLFileWriter* writer)
     if (pathStyle != nullptr) {
         pathStyle->release();
     }
-    writer->writeStartElementWithNamespace(gl_namespace_xmlns_w10, "wrap");
-    writer->writeAttribute("anchorx", "page");
-    writer->writeAttribute("anchory", "page");
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
-    writer->writeEndElement();
+    QVDocxTextShapeVML::WriteShapeEnd(writer);
     info->release();
 }
 

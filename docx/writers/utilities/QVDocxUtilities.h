@@ -88,10 +88,29 @@ public:
     // with spacingValue; every other child as WriteRProperty writes it.
     static void _WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
                                     double spacingValue, QVXMLFileWriter* writer);
+    // The steps of a w:rPr writer with its own rules: the font name from writtenFontName and,
+    // when the run's character spacing is set (not 0, not NaN), w:spacing from spacingValue.
+    static void _WriteRPropertyBy(QVDocx_RPr rPr,
+                                  void (*writtenFontName)(const QVDocx_RPr& rPr, char* out,
+                                                          size_t size),
+                                  double (*spacingValue)(float spacing), QVXMLFileWriter* writer);
     // The last integer is not used.
     static void WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
                                QVDocx_Tabs tabs, bool noAutoSpaceDN, bool noAutoSpaceDE, int unused,
                                QVXMLFileWriter* writer);
+    // How a paragraph-property writer differs: w:wordWrap "0", w:autoSpaceDE "0" and
+    // w:autoSpaceDN "0" (in that order, between w:tabs and w:spacing) and the w:rPr writer
+    // (the shared WriteRProperty when null).
+    struct _PPropertyForm {
+        bool noWordWrap = false;
+        bool noAutoSpaceDE = false;
+        bool noAutoSpaceDN = false;
+        void (*writeRProperty)(QVDocx_RPr rPr, QVXMLFileWriter* writer) = nullptr;
+    };
+    // w:pPr in the schema's order, shaped by form.
+    static void _WritePPropertyWith(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
+                                    QVDocx_Tabs tabs, const _PPropertyForm& form,
+                                    QVXMLFileWriter* writer);
     // A w:p holding only its w:pPr (space after 0, no tabs).
     static void Write1BlankParagraphWithProperty(QVDocx_PPr pPr, QVDocx_RPr rPr,
                                                  QVDocx_SectPr sectPr, QVXMLFileWriter* writer);

@@ -69,14 +69,21 @@ bool isText(const char* field, size_t size, const char* text)
 
 void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
 {
+    _WriteRPropertyBy(rPr, &WrittenFontName, &characterSpacingValue, writer);
+}
+
+void QVDocxUtilities::_WriteRPropertyBy(QVDocx_RPr rPr,
+                                        void (*writtenFontName)(const QVDocx_RPr&, char*, size_t),
+                                        double (*spacingValue)(float), QVXMLFileWriter* writer)
+{
     if (!writer) {
         return;
     }
     char fontName[kQVDocxFontNameSize];
-    WrittenFontName(rPr, fontName, sizeof fontName);
+    writtenFontName(rPr, fontName, sizeof fontName);
     const bool spaced = rPr.characterSpacing != 0.0f && !std::isnan(rPr.characterSpacing);
-    _WriteRPropertyWith(rPr, fontName, spaced,
-                        spaced ? characterSpacingValue(rPr.characterSpacing) : 0.0, writer);
+    _WriteRPropertyWith(rPr, fontName, spaced, spaced ? spacingValue(rPr.characterSpacing) : 0.0,
+                        writer);
 }
 
 void QVDocxUtilities::_WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
@@ -159,6 +166,16 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
                                      QVDocx_Tabs tabs, bool noAutoSpaceDN, bool noAutoSpaceDE, int,
                                      QVXMLFileWriter* writer)
 {
+    _PPropertyForm form;
+    form.noAutoSpaceDE = noAutoSpaceDE;
+    form.noAutoSpaceDN = noAutoSpaceDN;
+    _WritePPropertyWith(pPr, rPr, sectPr, tabs, form, writer);
+}
+
+void QVDocxUtilities::_WritePPropertyWith(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
+                                          QVDocx_Tabs tabs, const _PPropertyForm& form,
+                                          QVXMLFileWriter* writer)
+{
     if (!writer) {
         return;
     }
@@ -188,10 +205,13 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
         }
         writer->writeEndElement();
     }
-    if (noAutoSpaceDE) {
+    if (form.noWordWrap) {
+        valueElement(writer, "w:wordWrap", "0");
+    }
+    if (form.noAutoSpaceDE) {
         valueElement(writer, "w:autoSpaceDE", "0");
     }
-    if (noAutoSpaceDN) {
+    if (form.noAutoSpaceDN) {
         valueElement(writer, "w:autoSpaceDN", "0");
     }
 
@@ -237,7 +257,11 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
         writer->writeEndElement();
     }
 
-    WriteRProperty(rPr, writer);
+    if (form.writeRProperty != nullptr) {
+        form.writeRProperty(rPr, writer);
+    } else {
+        WriteRProperty(rPr, writer);
+    }
     if (QVDocxSectPrIsPresent(sectPr)) {
         WriteSectProperty(sectPr, writer);
     }

@@ -226,6 +226,19 @@ TEST(QVToolsTextToWordTest, PackagePartsOfTheTool)
     EXPECT_NE(settings.find("<w:characterSpacingControl w:val=\"doNotCompress\"/><w:compat>"),
               std::string::npos)
         << settings;
+    // The whole part, byte for byte: the shared settings writer with the tool's elements.
+    EXPECT_EQ(settings,
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>"
+              "<w:settings xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:r=\"http://"
+              "schemas.openxmlformats.org/officeDocument/2006/relationships\" xmlns:m=\"http://"
+              "schemas.openxmlformats.org/officeDocument/2006/math\" xmlns:v=\"urn:schemas-"
+              "microsoft-com:vml\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" xmlns:w="
+              "\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" xmlns:sl=\"http://"
+              "schemas.openxmlformats.org/schemaLibrary/2006/main\"><w:zoom w:percent=\"120\"/>"
+              "<w:defaultTabStop w:val=\"720\"/><w:drawingGridHorizontalSpacing w:val=\"110\"/>"
+              "<w:displayHorizontalDrawingGridEvery w:val=\"2\"/><w:characterSpacingControl "
+              "w:val=\"doNotCompress\"/><w:compat><w:ulTrailSpace/><w:useFELayout/></w:compat>"
+              "</w:settings>");
     EXPECT_NE(part(out, "word/styles.xml").find("<w:styles"), std::string::npos);
     const std::string document = part(out, "word/document.xml");
     EXPECT_NE(document.find("w:ascii=\"Courier\" w:hAnsi=\"Courier\" w:cs=\"Courier\" "
