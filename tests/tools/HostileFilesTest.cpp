@@ -19,12 +19,13 @@
 
 namespace {
 
-// Generous for the sanitizer build under a loaded machine; each case but one takes well under a
-// second alone, and without its limit a case runs for minutes or for ever.
-constexpr std::chrono::seconds kBound(5);
+// These catch runaway work, not slowness: each case but one takes well under a second alone, and
+// without its limit a case runs for minutes or for ever. A sanitizer build on a shared two-core
+// machine with every test program running at once is several times slower than alone.
+constexpr std::chrono::seconds kBound(30);
 // Parsing a six-megabyte array takes seconds under the sanitizers, and the conversion opens the
 // document once per worker.
-constexpr std::chrono::seconds kHugeArrayBound(15);
+constexpr std::chrono::seconds kHugeArrayBound(60);
 // How long a case may run before the test gives up on it and cancels the conversion.
 constexpr std::chrono::seconds kGiveUp(120);
 

@@ -56,7 +56,9 @@ TEST(ExcelSheetTurns, FailedOrUnannouncedSheetsAreNotWaitedForLong)
     // Passed over for good: the next sheet does not wait again.
     const auto again = Clock::now();
     turns->begin(4);
-    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(200));
+    // Less than a grace period: it did not wait again (a bound that a loaded machine keeps).
+    EXPECT_LT(Clock::now() - again,
+              std::chrono::milliseconds(QVExcelSheetTurns::kUnannouncedGraceMs - 50));
     turns->end(4);
     turns->release();
 }
@@ -71,7 +73,8 @@ TEST(ExcelSheetTurns, NumbersOutsideTheWorkbookNeverWait)
         turns->end(number);
     }
     turns->begin(1);
-    EXPECT_LT(Clock::now() - before, std::chrono::milliseconds(200));
+    EXPECT_LT(Clock::now() - before,
+              std::chrono::milliseconds(QVExcelSheetTurns::kUnannouncedGraceMs - 50));
     turns->release();
 }
 
