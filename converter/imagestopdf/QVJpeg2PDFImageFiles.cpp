@@ -1,7 +1,7 @@
 // Reading the JPEG and BMP files the images-to-PDF writer places. JPEG marker layout follows
 // ITU T.81 Annex B (a marker is FF followed by its code; every marker but SOI, EOI, RSTn and TEM
-// is followed by a 2-byte big-endian length that counts itself); the JFIF APP0 layout is that of
-// the JFIF 1.02 specification; BMP is the Windows BITMAPFILEHEADER + BITMAPINFOHEADER layout.
+// is followed by a 2-byte big-endian length that counts itself); the density comes only from a
+// JFIF 1.02 APP0 segment; BMP is the Windows BITMAPFILEHEADER + BITMAPINFOHEADER layout.
 #include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
 
 #include <sys/stat.h>
