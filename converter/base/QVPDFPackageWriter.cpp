@@ -262,7 +262,8 @@ bool QVPDFPackageWriter::writeContentTypes(const std::vector<ContentType>& entri
     return finishPart(w);
 }
 
-bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std::string& revision)
+bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std::string& revision,
+                                             bool alwaysNamePeople)
 {
     const Metadata settings = CurrentMetadata();
     const char* cp = QVPDFOpenXMLNameSpace::nameSpace_cp();
@@ -276,13 +277,25 @@ bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std
     w->setPrefix("dcmitype", QVPDFOpenXMLNameSpace::nameSpace_dcmitype());
     w->setPrefix("xsi", xsi);
     w->writeStartElementWithNamespace(cp, "coreProperties");
-    textElement(w, dc, "title", title.c_str());
-    if (!settings.creator.empty()) {
-        textElement(w, dc, "creator", settings.creator.c_str());
+    // Present whatever their text: an empty one keeps its start and end tags.
+    auto person = [w, alwaysNamePeople](const char* uri, const char* name,
+                                        const std::string& text) {
+        if (alwaysNamePeople) {
+            w->writeStartElementWithNamespace(uri, name);
+            w->writeCloseStartElement();
+            w->writeCharacters(text.c_str());
+            w->writeEndElement();
+        } else if (!text.empty()) {
+            textElement(w, uri, name, text.c_str());
+        }
+    };
+    if (alwaysNamePeople) {
+        person(dc, "title", title);
+    } else {
+        textElement(w, dc, "title", title.c_str());
     }
-    if (!settings.lastModifiedBy.empty()) {
-        textElement(w, cp, "lastModifiedBy", settings.lastModifiedBy.c_str());
-    }
+    person(dc, "creator", settings.creator);
+    person(cp, "lastModifiedBy", settings.lastModifiedBy);
     if (!revision.empty()) {
         textElement(w, cp, "revision", revision.c_str());
     }

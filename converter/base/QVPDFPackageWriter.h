@@ -149,8 +149,10 @@ public:
     bool writeContentTypes(const std::vector<ContentType>& entries);
     // dc:title, dc:creator and cp:lastModifiedBy (each only when the setting is not empty),
     // cp:revision (only when revision is not empty), dcterms:created and dcterms:modified
-    // (the current time in UTC, "YYYY-MM-DDTHH:MM:SSZ").
-    bool writeCoreProperties(const std::string& title, const std::string& revision = "");
+    // (the current time in UTC, "YYYY-MM-DDTHH:MM:SSZ"). With alwaysNamePeople, dc:title,
+    // dc:creator and cp:lastModifiedBy are written also when empty, as start and end tags.
+    bool writeCoreProperties(const std::string& title, const std::string& revision = "",
+                             bool alwaysNamePeople = false);
     bool writeAppProperties(const AppProperties& properties);
 
     // Packs the work folder into destination: the archive is built under a temporary name

@@ -1,14 +1,11 @@
-// The tool's package: the shared DOCX part writers with the tool's own core properties, the
-// settings with its optional elements and its styles template, then the zip into the output.
-#include <ctime>
+// The tool's package: the shared DOCX part writers with the tool's differences (people named in
+// the core properties even when empty, its settings and styles template), then the zip.
 #include <string>
 
 #include "docx/writers/text2docx/QVText2DocxDocument.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
-#include "foundation/writers/QVPDFOpenXMLNameSpace.h"
-#include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
 
@@ -19,57 +16,6 @@ std::string textOf(const QVString* string)
 {
     const char* chars = QVString::CharsOf(string);
     return chars != nullptr ? chars : "";
-}
-
-std::string utcNow()
-{
-    const time_t now = time(nullptr);
-    struct tm utc = {};
-    char text[32] = {};
-    if (gmtime_r(&now, &utc) == nullptr ||
-        strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc) == 0) {
-        return "1970-01-01T00:00:00Z";
-    }
-    return text;
-}
-
-// An element holding text; an empty text still gives a start and an end tag.
-void textElement(QVXMLFileWriter* w, const char* uri, const char* name, const std::string& text)
-{
-    w->writeStartElementWithNamespace(uri, name);
-    w->writeCloseStartElement();
-    w->writeCharacters(text.c_str());
-    w->writeEndElement();
-}
-
-// docProps/core.xml with dc:creator and cp:lastModifiedBy always present.
-bool writeToolCoreProperties(QVPDFPackageWriter& package, const std::string& title)
-{
-    const QVPDFPackageWriter::Metadata settings = QVPDFPackageWriter::CurrentMetadata();
-    const char* cp = QVPDFOpenXMLNameSpace::nameSpace_cp();
-    const char* dc = QVPDFOpenXMLNameSpace::nameSpace_dc();
-    const char* dcterms = QVPDFOpenXMLNameSpace::nameSpace_dcterms();
-    const char* xsi = QVPDFOpenXMLNameSpace::nameSpace_xsi();
-    QVXMLFileWriter* w = package.openPart(QVPDFPackageWriter::kCorePropertiesPart);
-    w->setPrefix("cp", cp);
-    w->setPrefix("dc", dc);
-    w->setPrefix("dcterms", dcterms);
-    w->setPrefix("dcmitype", QVPDFOpenXMLNameSpace::nameSpace_dcmitype());
-    w->setPrefix("xsi", xsi);
-    w->writeStartElementWithNamespace(cp, "coreProperties");
-    textElement(w, dc, "title", title);
-    textElement(w, dc, "creator", settings.creator);
-    textElement(w, cp, "lastModifiedBy", settings.lastModifiedBy);
-    textElement(w, cp, "revision", "3");
-    const std::string now = utcNow();
-    for (const char* name : {"created", "modified"}) {
-        w->writeStartElementWithNamespace(dcterms, name);
-        w->writeAttributeWithNamespace(xsi, "type", "dcterms:W3CDTF");
-        w->writeCharacters(now.c_str());
-        w->writeEndElement();
-    }
-    w->writeEndElement();
-    return QVPDFPackageWriter::finishPart(w);
 }
 
 } // namespace
@@ -87,7 +33,7 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
     bool ok =
         !hasError() && QVDocxPackageParts::WriteRootRelationships(*this) &&
         QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
-        writeToolCoreProperties(*this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
+        writeCoreProperties(QVDocxPackageParts::TitleForOutput(textOf(outputPath_)), "3", true) &&
         QVDocxPackageParts::WriteContentTypes(*this, false);
     if (ok) {
         // The tool has no pictures: the media folder is made empty.
