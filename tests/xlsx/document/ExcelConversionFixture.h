@@ -14,7 +14,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "foundation/zip/QVUnzip.h"
+#include "tests/support/ZipEntries.h"
 #include "tests/xlsx/document/ExcelDocumentTestSupport.h"
 #include "xlsx/cells/QVExcelCell.h"
 #include "xlsx/cells/QVExcelRow.h"
@@ -23,45 +23,8 @@
 
 namespace xlsxtest {
 
-// The entry's bytes, or "<missing>".
-inline std::string zipPart(const std::string& zipPath, const char* name)
-{
-    HZIP zip = OpenZip(zipPath.c_str(), nullptr);
-    if (!zip) {
-        return "<no zip>";
-    }
-    int index = -1;
-    ZIPENTRY entry = {};
-    std::string out = "<missing>";
-    if (FindZipItem(zip, name, false, &index, &entry) == 0 && index >= 0) {
-        std::vector<char> buffer(static_cast<size_t>(entry.uncompressedSize) + 1);
-        if (UnzipItem(zip, index, buffer.data(), static_cast<unsigned>(buffer.size())) == 0) {
-            out.assign(buffer.data(), static_cast<size_t>(entry.uncompressedSize));
-        }
-    }
-    CloseZipU(zip);
-    return out;
-}
-
-// The archive's entry names in order.
-inline std::vector<std::string> zipNames(const std::string& zipPath)
-{
-    std::vector<std::string> names;
-    HZIP zip = OpenZip(zipPath.c_str(), nullptr);
-    if (!zip) {
-        return names;
-    }
-    ZIPENTRY entry = {};
-    GetZipItem(zip, -1, &entry);
-    const int count = entry.index;
-    for (int i = 0; i < count; ++i) {
-        if (GetZipItem(zip, i, &entry) == 0) {
-            names.emplace_back(entry.name);
-        }
-    }
-    CloseZipU(zip);
-    return names;
-}
+using testsupport::zipNames;
+using testsupport::zipPart;
 
 // Sets an environment variable for one scope.
 class EnvScope {
