@@ -242,6 +242,9 @@ public:
     // Intersection of the buffer and the device boxes of every clip path (x1, y1, x2, y2); a box
     // with x2 ≤ x1 or y2 ≤ y1 has no area. Not affected by paints.
     agg::rect_base<double> clipBoundingBox() const { return m_clipBox; }
+    // Makes the path the clip bounding box in device units (the CTM reset), for paints that
+    // cover whatever the clip lets through; false, with nothing changed, when the box is empty.
+    bool setPathToClipBox();
     // True once the clips applied leave no pixel paintable.
     bool clipIsEmpty() const { return m_clipApplied && m_clipCoverage.empty(); }
 

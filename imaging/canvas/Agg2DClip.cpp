@@ -92,3 +92,19 @@ void Agg2D::setAntiAlias(bool on)
         m_clipRasterizer.gamma(agg::gamma_threshold(0.5));
     }
 }
+
+bool Agg2D::setPathToClipBox()
+{
+    const agg::rect_base<double> box = m_clipBox;
+    if (box.x2 <= box.x1 || box.y2 <= box.y1) {
+        return false;
+    }
+    resetTransformCTM();
+    resetPath();
+    path().move_to(box.x1, box.y1);
+    path().line_to(box.x2, box.y1);
+    path().line_to(box.x2, box.y2);
+    path().line_to(box.x1, box.y2);
+    path().close_polygon();
+    return true;
+}

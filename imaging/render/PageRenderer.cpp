@@ -503,17 +503,9 @@ void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
     Accessor accessor(tilePixels);
     Interpolator interpolator(deviceToTile);
     Agg2D& canvas = target.canvas;
-    const agg::rect_base<double> box = canvas.clipBoundingBox();
-    if (box.x2 <= box.x1 || box.y2 <= box.y1) {
+    if (!canvas.setPathToClipBox()) {
         return;
     }
-    canvas.resetTransformCTM();
-    canvas.resetPath();
-    canvas.path().move_to(box.x1, box.y1);
-    canvas.path().line_to(box.x2, box.y1);
-    canvas.path().line_to(box.x2, box.y2);
-    canvas.path().line_to(box.x1, box.y2);
-    canvas.path().close_polygon();
     // Tiles rarely span a whole number of pixels: blending neighbours hides where the repeat
     // falls between pixels; aliased output keeps nearest samples (no partial colours).
     if (antiAlias) {

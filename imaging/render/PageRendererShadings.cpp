@@ -155,17 +155,9 @@ struct FunctionSpans {
 // Fills the clip's device box with spans.
 template <class Spans> void fillClipBox(Agg2D& canvas, Spans& spans)
 {
-    const agg::rect_base<double> box = canvas.clipBoundingBox();
-    if (box.x2 <= box.x1 || box.y2 <= box.y1) {
+    if (!canvas.setPathToClipBox()) {
         return;
     }
-    canvas.resetTransformCTM();
-    canvas.resetPath();
-    canvas.path().move_to(box.x1, box.y1);
-    canvas.path().line_to(box.x2, box.y1);
-    canvas.path().line_to(box.x2, box.y2);
-    canvas.path().line_to(box.x1, box.y2);
-    canvas.path().close_polygon();
     canvas.drawPathWithSpans(spans, Agg2D::BlendStraight);
 }
 
