@@ -38,17 +38,8 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA)
     : doc(docA), xref(xrefA), pages(nullptr), pageRefs(nullptr), pageParents(nullptr), numPages(0),
       baseURI(nullptr), embeddedFiles(nullptr), ok(true)
 {
-    dests.initNull();
-    nameTree.initNull();
-    metadata.initNull();
-    structTreeRoot.initNull();
-    outline.initNull();
-    acroForm.initNull();
-    ocProperties.initNull();
-
     Object catDict;
-    xref->fetch(xref->getRootNum(), xref->getRootGen(), &catDict);
-    if (!catDict.isDict()) {
+    if (!fetchCatalogDict(&catDict)) {
         error(errSyntaxError, -1, "Catalog object is wrong type ({0:s})", catDict.getTypeName());
         catDict.free();
         ok = false;
@@ -67,17 +58,8 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA, Catalog* parsed)
     : doc(docA), xref(xrefA), pages(nullptr), pageRefs(nullptr), pageParents(nullptr), numPages(0),
       baseURI(nullptr), embeddedFiles(nullptr), ok(true)
 {
-    dests.initNull();
-    nameTree.initNull();
-    metadata.initNull();
-    structTreeRoot.initNull();
-    outline.initNull();
-    acroForm.initNull();
-    ocProperties.initNull();
-
     Object catDict;
-    xref->fetch(xref->getRootNum(), xref->getRootGen(), &catDict);
-    if (!catDict.isDict() || !parsed || !parsed->ok) {
+    if (!fetchCatalogDict(&catDict) || !parsed || !parsed->ok) {
         catDict.free();
         ok = false;
         return;
@@ -85,6 +67,19 @@ Catalog::Catalog(PDFDoc* docA, XRef* xrefA, GString* fileNameA, Catalog* parsed)
     copyPageList(parsed);
     readCatalogEntries(&catDict, fileNameA);
     catDict.free();
+}
+
+bool Catalog::fetchCatalogDict(Object* catDict)
+{
+    dests.initNull();
+    nameTree.initNull();
+    metadata.initNull();
+    structTreeRoot.initNull();
+    outline.initNull();
+    acroForm.initNull();
+    ocProperties.initNull();
+    xref->fetch(xref->getRootNum(), xref->getRootGen(), catDict);
+    return catDict->isDict();
 }
 
 void Catalog::readCatalogEntries(Object* catDictA, GString* fileNameA)

@@ -96,6 +96,9 @@ private:
     struct PageTreeWalk;
 
     // The entries other than the page tree, from the catalog dictionary.
+    // Sets the entries to null and fetches the root object into catDict (the caller frees it);
+    // true when it is a dictionary.
+    bool fetchCatalogDict(Object* catDict);
     void readCatalogEntries(Object* catDict, GString* fileNameA);
     bool readPageTree(Object* catDict);
     // The page list of parsed, its nodes to be read on demand.
