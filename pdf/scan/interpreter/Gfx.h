@@ -29,6 +29,7 @@ class GfxColorSpace;
 class GfxConsumer;
 class GfxFont;
 class GfxImageColorMap;
+class GfxPattern;
 class GfxResources;
 class GfxScannerConsumer;
 class GfxShading;
@@ -318,6 +319,8 @@ private:
     // ref (may be null) is the form's unresolved entry; it tells a form already being drawn.
     void doForm(Object* str, char* name, Object* ref = nullptr);
     void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup);
+    // Fills with a tiling or shading pattern; use ("fill", "stroke") names it in the error.
+    void doPattern(GfxPattern* pattern, int stroke, int eoFill, int text, const char* use);
     void doPatternFill(int eoFill);
     void doPatternText();
     void doPatternImageMask(Object* ref, Stream* str, int width, int height, int invert,

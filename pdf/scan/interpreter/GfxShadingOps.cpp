@@ -83,42 +83,33 @@ void Gfx::opShFill(Object args[], int)
     delete shading;
 }
 
-void Gfx::doPatternFill(int eoFill)
+void Gfx::doPattern(GfxPattern* pattern, int stroke, int eoFill, int text, const char* use)
 {
-    GfxPattern* pattern = state->fillPattern;
     if (!pattern) {
         return;
     }
     switch (pattern->getType()) {
     case 1:
-        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 0, eoFill, 0);
+        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), stroke, eoFill, text);
         break;
     case 2:
-        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 0, eoFill, 0);
+        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), stroke, eoFill, text);
         break;
     default:
-        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in fill", pattern->getType());
+        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in {1:s}", pattern->getType(),
+              use);
         break;
     }
 }
 
+void Gfx::doPatternFill(int eoFill)
+{
+    doPattern(state->fillPattern, 0, eoFill, 0, "fill");
+}
+
 void Gfx::doPatternText()
 {
-    GfxPattern* pattern = state->fillPattern;
-    if (!pattern) {
-        return;
-    }
-    switch (pattern->getType()) {
-    case 1:
-        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 0, 0, 1);
-        break;
-    case 2:
-        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 0, 0, 1);
-        break;
-    default:
-        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in fill", pattern->getType());
-        break;
-    }
+    doPattern(state->fillPattern, 0, 0, 1, "fill");
 }
 
 void Gfx::doPatternImageMask(Object*, Stream*, int, int, int, int)
@@ -205,22 +196,7 @@ void Gfx::doShadingPatternFill(GfxShadingPattern* sPat, int stroke, int eoFill, 
 
 void Gfx::doPatternStroke()
 {
-    GfxPattern* pattern = state->strokePattern;
-    if (!pattern) {
-        return;
-    }
-    switch (pattern->getType()) {
-    case 1:
-        doTilingPatternFill(static_cast<GfxTilingPattern*>(pattern), 1, 0, 0);
-        break;
-    case 2:
-        doShadingPatternFill(static_cast<GfxShadingPattern*>(pattern), 1, 0, 0);
-        break;
-    default:
-        error(errSyntaxError, getPos(), "Unknown pattern type ({0:d}) in stroke",
-              pattern->getType());
-        break;
-    }
+    doPattern(state->strokePattern, 1, 0, 0, "stroke");
 }
 
 void Gfx::doPatternPath(bool stroke, bool fill, bool eoFill)
