@@ -1,7 +1,6 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 
 #include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterImpl.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "platform/mainqueue/QVMainQueue.h"
@@ -123,13 +122,13 @@ void QVPDF2AllConverterWrapper::convertImagesToPDF(
     for (const std::string& path : imagePaths) {
         paths.push_back(path.c_str());
     }
-    // Straight to the implementation, which holds the tool; the converter's own entry still
-    // refuses it.
-    const bool started = converter_->impl->convertImages2PDF(
+    const bool started = converter_->convertImages2PDF(
         paths.empty() ? nullptr : paths.data(), static_cast<int>(paths.size()), outputPath.c_str(),
-        paperSizeAuto, pageWidth, pageHeight, pageMargins, orientationLandscape ? 2 : 1,
-        static_cast<int>(scaleMethod), cropWidth, cropHeight, textOrNull(title), textOrNull(author),
-        textOrNull(keywords), textOrNull(subject), textOrNull(creator), isInBackground);
+        paperSizeAuto, pageWidth, pageHeight, pageMargins,
+        static_cast<QVPDFOptions_PageOrientation>(orientationLandscape ? 2 : 1),
+        static_cast<QVPDFOptions_ScaleMethod>(scaleMethod), cropWidth, cropHeight,
+        textOrNull(title), textOrNull(author), textOrNull(keywords), textOrNull(subject),
+        textOrNull(creator), isInBackground);
     if (!started) {
         delegate_->clearHandlers();
         queue_->post([finishing] { finishing(false, "Failed to start image-to-PDF conversion"); });
@@ -151,8 +150,7 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
     destPath_ = outputPath;
     delegate_->clearHandlers();
     delegate_->slots().completionHandler = finishing;
-    // Straight to the implementation, which holds the tool.
-    const bool started = converter_->impl->convertText2Word(
+    const bool started = converter_->convertText2Word(
         path.c_str(), outputPath.c_str(), paperSizeAuto, pageWidth, pageHeight, pageMargins,
         orientationLandscape, textOrNull(fontName), fontSize, static_cast<int>(columnCount),
         isInBackground);
