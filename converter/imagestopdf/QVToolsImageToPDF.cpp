@@ -38,15 +38,28 @@ bool namedAsJpeg(const char* path)
 
 bool QVToolsImageToPDF::convertImageToJPEG(const char* source, const char* destination)
 {
-    agg::rendering_buffer buffer;
-    if (!source || !destination || !agg_load_image_rgb24(source, buffer, 0)) {
+    agg::rendering_buffer rgba;
+    if (!source || !destination || !agg_load_image_rgba32(source, rgba, 0)) {
         if (QVLogIsEnabled()) {
             QVLog("convertImageToJPEG: Error, src == NULL");
         }
         return false;
     }
+    // JPEG has no alpha: transparent parts go onto white, as viewers show them, not onto the
+    // colour that happens to be stored under them (often black). Packed in place to RGB.
+    unsigned char* pixels = rgba.buf();
+    const size_t count = size_t(rgba.width()) * rgba.height();
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* in = pixels + i * 4;
+        const unsigned alpha = in[3];
+        unsigned char* out = pixels + i * 3;
+        for (int c = 0; c < 3; ++c) {
+            out[c] = static_cast<unsigned char>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
+        }
+    }
+    agg::rendering_buffer buffer(pixels, rgba.width(), rgba.height(), int(rgba.width()) * 3);
     const bool saved = agg_save_jpeg(destination, buffer, kJpegQuality) != 0;
-    free(buffer.buf());
+    free(pixels);
     if (!saved && QVLogIsEnabled()) {
         QVLog("Failed to save image to jpeg file.");
     }

@@ -157,6 +157,37 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
     }
 }
 
+TEST(QVToolsImageToPDF, TransparentPartsOfAPngComeOutWhite)
+{
+    // Left half transparent over stored black, right half opaque red.
+    TempFolder dir;
+    const std::string png = dir / "alpha.png";
+    const auto make = runProgram(
+        {"/usr/bin/python3", "-c",
+         "import sys\nfrom PIL import Image\nim = Image.new('RGBA', (40, 20), (0, 0, 0, 0))\n"
+         "im.paste((255, 0, 0, 255), (20, 0, 40, 20))\nim.save(sys.argv[1])",
+         png});
+    ASSERT_EQ(make.status, 0) << make.err;
+    const std::string output = dir / "out.pdf";
+    const Result result = convert({png}, output);
+    ASSERT_TRUE(result.ok) << result.message;
+    const auto render = runProgram({"pdftoppm", "-r", "300", "-png", output, dir / "page"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    agg::rendering_buffer page;
+    ASSERT_TRUE(agg_load_image_rgb24((dir / "page-1.png").c_str(), page, 0));
+    const unsigned char* row = page.row_ptr(int(page.height() / 2));
+    const unsigned char* clear = row + size_t(page.width() / 8) * 3;
+    const unsigned char* red = row + size_t(page.width() * 3 / 4) * 3;
+    const std::vector<int> seen = {clear[0], clear[1], clear[2], red[0], red[1], red[2]};
+    free(page.buf());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GT(seen[c], 240) << "transparent part, channel " << c;
+    }
+    EXPECT_GT(seen[3], 220);
+    EXPECT_LT(seen[4], 40);
+    EXPECT_LT(seen[5], 40);
+}
+
 TEST(QVToolsImageToPDF, FailuresEndTheConversionWithTheirText)
 {
     TempFolder dir;
