@@ -26,14 +26,19 @@ void QVExcelPage::createPageSheet()
     QV_LOG("spendTime1: %0.2f seconds",
            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
-    // The layout ran beside the other pages; the cells take their shared strings and formats
-    // in sheet order, so that the workbook does not depend on the number of workers.
-    if (turns_ != nullptr) {
-        turns_->begin(sheetNumber);
-    }
-    QVExcelStyle::SetCollectingSheet(sheetNumber);
+    // The layout and the sheet build run beside the other pages; the cells take their shared
+    // strings and formats in sheet order, so that the workbook does not depend on the number
+    // of workers.
+    QVExcelCatalogTurn turn;
+    turn.begin = [this] {
+        if (turns_ != nullptr) {
+            turns_->begin(sheetNumber);
+        }
+        QVExcelStyle::SetCollectingSheet(sheetNumber);
+    };
+    turn.end = [this] { releaseTurn(); };
     try {
-        holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started));
+        holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started, &turn));
     } catch (...) {
         releaseTurn();
         QVReleaseAndClear(items);

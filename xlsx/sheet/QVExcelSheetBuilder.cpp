@@ -154,30 +154,36 @@ void setCellText(QVExcelCell* cell, const char* text, const char* type)
     dataType->release();
 }
 
-// A number cell when the cell's one run reads as a number under the options' separators.
-bool fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell,
-                    const QVExcelOptionValues& options)
+// The number the cell's one run reads as under the options' separators (+1, the caller
+// releases it), or null when the cell is not a number cell.
+QVExcelNumber* newCellNumber(QVExcelCell* cell, const QVExcelOptionValues& options)
 {
     QVExcelStringItem* item = cell->stringItem;
-    if (item->runs->count() != 1) {
-        return false;
+    if (!options.needValidNumbers || item->runs->count() != 1) {
+        return nullptr;
     }
     auto* run = item->runs->objectAtIndexAs<QVExcelRunText>(0);
     if (run == nullptr) {
-        return false;
+        return nullptr;
     }
     auto* number = new QVExcelNumber(run, options);
-    const bool isNumber = number->isNumber && number->realNumber != nullptr;
-    if (isNumber) {
-        const int fillId = catalog->fillIdForFrame(item->info->textBoxRect());
-        cell->setCellValue(number->realNumber);
-        auto* dataType = new QVString(-1, "n");
-        cell->setDataType(dataType);
-        dataType->release();
-        cell->styleIndex = catalog->numberCellFormat(run, number, fillId, cell->horizontal);
+    if (!number->isNumber || number->realNumber == nullptr) {
+        number->release();
+        return nullptr;
     }
-    number->release();
-    return isNumber;
+    return number;
+}
+
+void fillNumberCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell, QVExcelNumber* number)
+{
+    QVExcelStringItem* item = cell->stringItem;
+    auto* run = item->runs->objectAtIndexAs<QVExcelRunText>(0);
+    const int fillId = catalog->fillIdForFrame(item->info->textBoxRect());
+    cell->setCellValue(number->realNumber);
+    auto* dataType = new QVString(-1, "n");
+    cell->setDataType(dataType);
+    dataType->release();
+    cell->styleIndex = catalog->numberCellFormat(run, number, fillId, cell->horizontal);
 }
 
 // A text cell: the item enters the shared strings, and the index that same locked step gave
@@ -193,19 +199,59 @@ void fillTextCell(QVExcelSheetCatalog* catalog, QVExcelCell* cell)
     cell->styleIndex = catalog->textCellFormat(cell->stringItem, cell->horizontal);
 }
 
-void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptionValues& options)
+// Ends the caller's turn however the values step is left.
+class TurnScope {
+public:
+    explicit TurnScope(const QVExcelCatalogTurn* turn) : turn_(turn)
+    {
+        if (turn_ != nullptr && turn_->begin) {
+            turn_->begin();
+        }
+    }
+    ~TurnScope()
+    {
+        if (turn_ != nullptr && turn_->end) {
+            turn_->end();
+        }
+    }
+    TurnScope(const TurnScope&) = delete;
+    TurnScope& operator=(const TurnScope&) = delete;
+
+private:
+    const QVExcelCatalogTurn* turn_;
+};
+
+void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptionValues& options,
+                const QVExcelCatalogTurn* turn)
 {
     if (catalog == nullptr) {
         QV_LOG("createPageSheet, Error, no document: cells keep no values");
         return;
     }
     const long count = static_cast<long>(cells->count());
+    // Reading numbers needs no shared table: it runs before the turn, beside other pages.
+    std::vector<QVExcelNumber*> numbers(static_cast<size_t>(count), nullptr);
     for (long i = 0; i < count; ++i) {
-        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-        if (options.needValidNumbers && fillNumberCell(catalog, cell, options)) {
-            continue;
+        numbers[size_t(i)] = newCellNumber(cells->objectAtIndexAs<QVExcelCell>(i), options);
+    }
+    try {
+        TurnScope scope(turn);
+        for (long i = 0; i < count; ++i) {
+            QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
+            if (numbers[size_t(i)] != nullptr) {
+                fillNumberCell(catalog, cell, numbers[size_t(i)]);
+            } else {
+                fillTextCell(catalog, cell);
+            }
         }
-        fillTextCell(catalog, cell);
+    } catch (...) {
+        for (QVExcelNumber* number : numbers) {
+            QVReleaseAndClear(number);
+        }
+        throw;
+    }
+    for (QVExcelNumber* number : numbers) {
+        QVReleaseAndClear(number);
     }
 }
 
@@ -315,7 +361,8 @@ QVExcelSheetModel::~QVExcelSheetModel()
 
 QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
                                                   const QVExcelOptionValues& options,
-                                                  std::chrono::steady_clock::time_point started)
+                                                  std::chrono::steady_clock::time_point started,
+                                                  const QVExcelCatalogTurn* turn)
 {
     QVExcelSheetModel sheet;
     const bool mergeCells = options.needMergeCells;
@@ -356,7 +403,7 @@ QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCa
         buildColumns(cells, sheet.columns, maxColumn);
         UpdateAllColumnsCellAlignment(sheet.columns);
         QV_LOG("spendTime3: %0.2f seconds", secondsSince(started));
-        fillValues(catalog, cells, options);
+        fillValues(catalog, cells, options, turn);
         if (renumber) {
             // Rows and columns of blanks go away; the ranges move with the cells they merge.
             const std::vector<int> keptRows = renumberRows(sheet.rows);

@@ -7,11 +7,13 @@
 // (cells, merged ranges, column alignment).
 //
 // Concurrency: runs on the page's worker thread. Only the workbook's shared strings and
-// styles, reached through the catalog, are shared; each lookup takes their own lock. The
-// options are the caller's values, only read.
+// styles, reached through the catalog, are shared; each lookup takes their own lock, and all
+// of them happen inside the caller's turn when one is given. The options are the caller's
+// values, only read.
 //
 // Ownership: the items stay the caller's; the model owns the new lists it holds.
 #include <chrono>
+#include <functional>
 #include <vector>
 
 class QVArray;
@@ -39,6 +41,15 @@ struct QVExcelSheetModel {
     QVArray* mergedCells = nullptr;
 };
 
+// Called around the one step of a build that draws on the catalog (values, shared strings,
+// formats, fonts), so that the caller can give that step a place in an order of its own while
+// the rest of the build runs beside other pages. end is called however the step is left, and
+// neither is called when the sheet has no cell. Empty functions are skipped.
+struct QVExcelCatalogTurn {
+    std::function<void()> begin;
+    std::function<void()> end;
+};
+
 class QVExcelSheetBuilder {
 public:
     QVExcelSheetBuilder() = delete;
@@ -47,10 +58,12 @@ public:
     // the options (merged ranges, renumbering with default column widths, number recognition
     // and its separators, default row heights). Text cells enter the catalog's shared strings;
     // without a catalog the cells keep no value and no format. Null or empty items give an
-    // empty sheet. `started` is when the page's build began, for the timing lines of the log.
+    // empty sheet. `started` is when the page's build began, for the timing lines of the log;
+    // turn (may be null) is taken around the catalog step.
     static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
                                         const QVExcelOptionValues& options,
-                                        std::chrono::steady_clock::time_point started);
+                                        std::chrono::steady_clock::time_point started,
+                                        const QVExcelCatalogTurn* turn = nullptr);
     static QVExcelSheetModel BuildSheet(QVArray* items, QVExcelSheetCatalog* catalog,
                                         const QVExcelOptionValues& options)
     {

@@ -2,7 +2,11 @@
 #include "xlsx/styles/QVExcelStyle.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
@@ -15,6 +19,9 @@
 #include "xlsx/styles/QVExcelStyleXf.h"
 
 namespace {
+
+// Tells workbooks apart in a worker's memo even when one is made at a freed one's address.
+std::atomic<uint64_t> nextStyleSerial{1};
 
 template <typename T> void addOwned(QVArray* list, T* element)
 {
@@ -49,6 +56,11 @@ QVExcelStyle::QVExcelStyle(const QVExcelOptionValues& options)
     addOwned(borders, new QVExcelStyleBorder());
     addOwned(cellStyleXfs, defaultAlignedXf());
     addOwned(cellXfs, defaultAlignedXf());
+}
+
+uint64_t QVExcelStyle::NextSerial()
+{
+    return nextStyleSerial.fetch_add(1);
 }
 
 QVExcelStyle::~QVExcelStyle()
@@ -114,6 +126,56 @@ namespace {
 
 thread_local int collectingSheet = 0;
 
+// A worker's fonts already offered for its sheet. A repeat on the same sheet can neither add a
+// font nor move a first use earlier, so it is answered here without the workbook's font lock,
+// which every run of every page would otherwise take.
+struct SheetFontMemo {
+    uint64_t style = 0;
+    int sheet = 0;
+    std::vector<std::pair<QVExcelStyleFont*, int>> fonts; // retained
+
+    // A sheet uses a handful of fonts; past this many the lock serves the rest.
+    static constexpr size_t kMaxFonts = 64;
+
+    ~SheetFontMemo() { clear(); }
+
+    void clear()
+    {
+        for (auto& [font, index] : fonts) {
+            font->release();
+        }
+        fonts.clear();
+    }
+
+    void reset(uint64_t forStyle, int forSheet)
+    {
+        if (style != forStyle || sheet != forSheet) {
+            clear();
+            style = forStyle;
+            sheet = forSheet;
+        }
+    }
+
+    int find(const QVExcelStyleFont* font) const
+    {
+        for (const auto& [known, index] : fonts) {
+            if (known->isEqualToFont(font)) {
+                return index;
+            }
+        }
+        return -1;
+    }
+
+    void add(QVExcelStyleFont* font, int index)
+    {
+        if (fonts.size() < kMaxFonts) {
+            fonts.emplace_back(font->retain(), index);
+        }
+    }
+};
+
+thread_local SheetFontMemo sheetFontMemo;
+
 } // namespace
 
 void QVExcelStyle::SetCollectingSheet(int sheetNumber)
@@ -126,6 +188,24 @@ int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
     if (font == nullptr) {
         return -1;
     }
+    // Without a sheet, uses of several workers share one count: every one of them is counted.
+    const bool memoised = collectingSheet != 0;
+    if (memoised) {
+        sheetFontMemo.reset(serial_, collectingSheet);
+        const int known = sheetFontMemo.find(font);
+        if (known >= 0) {
+            return known;
+        }
+    }
+    const int index = collectStyleFontLocked(font);
+    if (memoised) {
+        sheetFontMemo.add(font, index);
+    }
+    return index;
+}
+
+int QVExcelStyle::collectStyleFontLocked(QVExcelStyleFont* font)
+{
     std::lock_guard<std::mutex> lock(fontsMutex_);
     const std::pair<int, long> use(collectingSheet, fontUses_[collectingSheet]++);
     // The defaults made at construction count as used before any sheet.

@@ -11,6 +11,7 @@
 //
 // Ownership: reference-counted. The style owns its lists, which retain their elements.
 // Element getters answer borrowed pointers, valid while the style lives.
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -89,6 +90,8 @@ public:
     QVArray* tableStyles = nullptr;
 
 private:
+    // collectStyleFonts under the font lock.
+    int collectStyleFontLocked(QVExcelStyleFont* font);
     // The fonts' positions in the written part, by current index (under fontsMutex_).
     std::vector<int> writtenFontOrder();
 
@@ -100,4 +103,7 @@ private:
     std::mutex fontsMutex_;
     std::mutex fillsMutex_;
     std::mutex cellXfsMutex_;
+    // Distinct for every style made in the process.
+    const uint64_t serial_ = NextSerial();
+    static uint64_t NextSerial();
 };

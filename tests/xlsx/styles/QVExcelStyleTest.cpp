@@ -190,6 +190,30 @@ TEST_P(ExcelStyleFonts, EqualFontsShareOneId)
 INSTANTIATE_TEST_SUITE_P(Pairs, ExcelStyleFonts, ::testing::ValuesIn(kFontCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A worker remembers the fonts it offered for its sheet; what it remembers belongs to one
+// workbook and one sheet, even when the next workbook is made where the last one was freed.
+TEST(ExcelStyle, FontsRememberedForASheetStayWithTheirWorkbook)
+{
+    QVExcelStyle::SetCollectingSheet(1);
+    auto* first = new QVExcelStyle();
+    EXPECT_EQ(collectFont(first, 9.0, "Helvetica", 0, false), 1);
+    EXPECT_EQ(collectFont(first, 10.0, "Helvetica", 0, false), 2);
+    EXPECT_EQ(collectFont(first, 9.0, "Helvetica", 0, false), 1);
+    first->release();
+
+    for (int round = 0; round < 4; ++round) {
+        auto* next = new QVExcelStyle();
+        EXPECT_EQ(collectFont(next, 10.0, "Helvetica", 0, false), 1) << round;
+        QVExcelStyle::SetCollectingSheet(2);
+        EXPECT_EQ(collectFont(next, 10.0, "Helvetica", 0, false), 1) << round;
+        EXPECT_EQ(collectFont(next, 9.0, "Helvetica", 0, false), 2) << round;
+        EXPECT_EQ(next->fontCount(), 3) << round;
+        QVExcelStyle::SetCollectingSheet(1);
+        next->release();
+    }
+    QVExcelStyle::SetCollectingSheet(0);
+}
+
 TEST(ExcelStyle, CellFormatsAreFoundOrAppended)
 {
     auto* style = new QVExcelStyle();
