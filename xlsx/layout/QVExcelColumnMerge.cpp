@@ -109,18 +109,20 @@ void extend(double* lo, double* hi, bool* has, double runLo, double runHi)
     *hi = std::fmax(*hi, runHi);
 }
 
+// Whether two runs of the two groups together sit on one row: two of one group count too, so a
+// group that already holds two cells of a row never takes in another column.
 bool shareRow(const Runs& a, const Runs& b)
 {
-    const Runs& small = a.size() <= b.size() ? a : b;
-    const Runs& large = a.size() <= b.size() ? b : a;
     std::unordered_set<int> rows;
-    rows.reserve(small.size());
-    for (const QVExcelRunText* run : small) {
-        rows.insert(run->rowIndex);
+    rows.reserve(a.size() + b.size());
+    for (const Runs* group : {&a, &b}) {
+        for (const QVExcelRunText* run : *group) {
+            if (!rows.insert(run->rowIndex).second) {
+                return true;
+            }
+        }
     }
-    return std::any_of(large.begin(), large.end(), [&rows](const QVExcelRunText* run) {
-        return rows.count(run->rowIndex) > 0;
-    });
+    return false;
 }
 
 } // namespace

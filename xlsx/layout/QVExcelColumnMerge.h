@@ -1,7 +1,7 @@
 #pragma once
 // The rule of the column merging of a laid-out page: whether two neighbouring column groups
-// become one column. Groups merge when they overlap horizontally and no two of their runs
-// share a row; a group of one run may also merge with a group it shares a row with, unless that
+// become one column. Groups merge when they overlap horizontally and no two of their runs (of
+// either group or of one) share a row; a group of one run may also merge with a group it shares a row with, unless that
 // run reaches over several cells (below) and does not touch a run of the other group on the row
 // like the words of one line: the words of a justified line stay with the lines around them,
 // however far their spaces stretch. The extent that decides the overlap leaves out runs that

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <utility>
@@ -72,6 +73,31 @@ double firstWordWidth(const QVExcelRunText* run)
     return std::fabs(double(run->xRight) - double(run->xLeft)) * double(word) / double(length);
 }
 
+// Whether the run's text is dots alone (full stops, ellipses, blanks between).
+bool isDotsOnly(const QVExcelRunText* run)
+{
+    const char* text = run ? QVString::CharsOf(run->text) : nullptr;
+    if (text == nullptr) {
+        return false;
+    }
+    bool dots = false;
+    for (const char* p = text; *p != '\0';) {
+        if (*p == '.') {
+            dots = true;
+            ++p;
+        } else if (*p == ' ') {
+            ++p;
+        } else if (std::strncmp(p, "\u2026", 3) == 0 || std::strncmp(p, "\u22ef", 3) == 0) {
+            // A horizontal or a midline ellipsis.
+            dots = true;
+            p += 3;
+        } else {
+            return false;
+        }
+    }
+    return dots;
+}
+
 // The index of the first-line cell holding the run, or firstLine.size() (a run without finite
 // edges).
 size_t cellOfRun(const std::vector<Interval>& firstLine, const QVExcelRunText* run)
@@ -119,6 +145,10 @@ bool continuesCells(const Runs& current, const std::vector<Interval>& firstLine,
         // order the joining of head runs would not keep.
         if (cells != 1 || takenInBand[cell] ||
             (runsInCell[cell] > 1 && wideCell(firstLine, cell))) {
+            return false;
+        }
+        // A line of dots under a row stands for the rows left out, not for more of its text.
+        if (isDotsOnly(run)) {
             return false;
         }
         takenInBand[cell] = true;

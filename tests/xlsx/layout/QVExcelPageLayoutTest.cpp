@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"DDDD", 95, 160, 45}},
                  0,
                  "r1c1 AAAA; r2c1 CCCC; r3c1 BBBB; r4c1 DDDD"},
+        // ...but not when one of them already holds two cells of a row (here after taking in
+        // the single run "b"), even though the other shares none of its rows.
+        PageCase{"column_holding_two_cells_of_a_row_stays_apart",
+                 {{"AAAA", 50, 100, 10},
+                  {"b", 72, 100, 8},
+                  {"CCCC", 50, 120, 35},
+                  {"ZZ", 300, 120, 10},
+                  {"DDDD", 78, 140, 40},
+                  {"EEEE", 78, 160, 40}},
+                 0,
+                 "r1c1 AAAA; r1c1+c1 b; r2c1+c1 CCCC; r2c3 ZZ; r3c2 DDDD; r4c2 EEEE"},
         // A run reaching below the next row's top spans into the free cell below...
         PageCase{"row_span_into_free_cell",
                  {{"Tall", 50, 100, 30, 10, 25}, {"r1", 150, 100, 20}, {"r2", 150, 115, 20}},
@@ -236,6 +247,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"6", 250, 122, 5}},
                  0,
                  "r1c1 Apples; r1c2 3; r1c3 4; r2c1 Subtotal; r3c1 Pears; r3c2 5; r3c3 6"},
+        // Dots under the last row of a listing stand for the rows left out: their own row, even
+        // where they would not have fitted beside the cell above.
+        PageCase{"dots_under_a_listing_row",
+                 {{"04", 50, 100, 10},
+                  {"57.50", 70, 100, 25},
+                  {"no", 120, 100, 10},
+                  {"05", 50, 111, 10},
+                  {"59.75", 70, 111, 25},
+                  {"yes", 120, 111, 15},
+                  {"...", 50, 122, 17}},
+                 0,
+                 "r1c1 04; r1c2 57.50; r1c3 no; r2c1 05; r2c2 59.75; r2c3 yes; r3c1 ..."},
         // A paragraph line with a bold word: the words touch, the line stays one cell.
         PageCase{"paragraph_line_with_bold_word",
                  {{"Sales of the northern region rose by", 50, 100, 200},
