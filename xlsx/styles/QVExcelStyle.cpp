@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -22,6 +24,36 @@ namespace {
 
 // Tells workbooks apart in a worker's memo even when one is made at a freed one's address.
 std::atomic<uint64_t> nextStyleSerial{1};
+
+// A worker's cell formats and number formats already found. Ids never change once handed out
+// and a search answers the first equal entry, so a remembered id is what the locked search
+// would answer again; a sheet taking its turn then seldom waits for the other workers' locks.
+struct FormatMemo {
+    struct Xf {
+        int numFmtId;
+        int fontId;
+        int fillId;
+        QVExcel_Xf_Alignment alignment;
+        int id;
+    };
+    uint64_t style = 0;
+    std::vector<Xf> xfs;
+    std::vector<std::pair<std::string, int>> codes;
+
+    // Enough for the formats of a document's pages; past it the locks serve the rest.
+    static constexpr size_t kMaxEntries = 256;
+
+    void reset(uint64_t forStyle)
+    {
+        if (style != forStyle) {
+            xfs.clear();
+            codes.clear();
+            style = forStyle;
+        }
+    }
+};
+
+thread_local FormatMemo formatMemo;
 
 template <typename T> void addOwned(QVArray* list, T* element)
 {
@@ -107,6 +139,22 @@ int QVExcelStyle::collectNumberFormat(QVString* code)
     if (code == nullptr) {
         return -1;
     }
+    const std::string_view text(QVString::CharsOf(code), size_t(code->byteLength()));
+    formatMemo.reset(serial_);
+    for (const auto& [known, id] : formatMemo.codes) {
+        if (known == text) {
+            return id;
+        }
+    }
+    const int id = collectNumberFormatLocked(code);
+    if (formatMemo.codes.size() < FormatMemo::kMaxEntries) {
+        formatMemo.codes.emplace_back(std::string(text), id);
+    }
+    return id;
+}
+
+int QVExcelStyle::collectNumberFormatLocked(QVString* code)
+{
     std::lock_guard<std::mutex> lock(numFmtsMutex_);
     for (int64_t i = 0; i < numFmts->count(); ++i) {
         auto* format = numFmts->objectAtIndexAs<QVExcelStyleNumFmt>(i);
@@ -252,6 +300,28 @@ int QVExcelStyle::getFillIdWithCellFrame(QVRect)
 int QVExcelStyle::collectCellXfs(int numFmtId, int fontId, int fillId,
                                  const QVExcel_Xf_Alignment& alignment)
 {
+    formatMemo.reset(serial_);
+    for (const FormatMemo::Xf& xf : formatMemo.xfs) {
+        if (xf.numFmtId == numFmtId && xf.fontId == fontId && xf.fillId == fillId &&
+            QVExcel_IsEqualAlignment(xf.alignment, alignment)) {
+            return xf.id;
+        }
+    }
+    bool asAsked = true;
+    const int id = collectCellXfsLocked(numFmtId, fontId, fillId, alignment, &asAsked);
+    // An id put in place of a missing one may stand for an entry that exists later.
+    if (asAsked && formatMemo.xfs.size() < FormatMemo::kMaxEntries) {
+        formatMemo.xfs.push_back({numFmtId, fontId, fillId, alignment, id});
+    }
+    return id;
+}
+
+int QVExcelStyle::collectCellXfsLocked(int numFmtId, int fontId, int fillId,
+                                       const QVExcel_Xf_Alignment& alignment, bool* asAsked)
+{
+    const int askedNumFmt = numFmtId;
+    const int askedFont = fontId;
+    const int askedFill = fillId;
     // Lists only grow, so ids checked here stay valid; each lock is let go before the next.
     if (numFmtId < 0) {
         numFmtId = 0;
@@ -268,6 +338,8 @@ int QVExcelStyle::collectCellXfs(int numFmtId, int fontId, int fillId,
     if (fillId < 0 || fillId >= fillCount()) {
         fillId = 0;
     }
+
+    *asAsked = numFmtId == askedNumFmt && fontId == askedFont && fillId == askedFill;
 
     std::lock_guard<std::mutex> lock(cellXfsMutex_);
     const int64_t count = cellXfs->count();

@@ -92,6 +92,11 @@ public:
 private:
     // collectStyleFonts under the font lock.
     int collectStyleFontLocked(QVExcelStyleFont* font);
+    // collectNumberFormat under the number-format lock.
+    int collectNumberFormatLocked(QVString* code);
+    // collectCellXfs under its locks; *asAsked tells whether every id was used as given.
+    int collectCellXfsLocked(int numFmtId, int fontId, int fillId,
+                             const QVExcel_Xf_Alignment& alignment, bool* asAsked);
     // The fonts' positions in the written part, by current index (under fontsMutex_).
     std::vector<int> writtenFontOrder();
 

@@ -214,6 +214,28 @@ TEST(ExcelStyle, FontsRememberedForASheetStayWithTheirWorkbook)
     QVExcelStyle::SetCollectingSheet(0);
 }
 
+// A worker remembers the formats it found; an id put in place of a missing number format is
+// not remembered, and what it remembers belongs to one workbook.
+TEST(ExcelStyle, RememberedFormatsAnswerWhatTheListsHold)
+{
+    const QVExcel_Xf_Alignment right = QVExcel_CreateExcelXFAlignment("right", "center", false);
+    for (int round = 0; round < 3; ++round) {
+        auto* style = new QVExcelStyle();
+        // 176 does not exist yet: the format stands on number format 0.
+        const int before = style->collectCellXfs(176, 0, 0, right);
+        EXPECT_EQ(before, 1) << round;
+        EXPECT_EQ(style->collectCellXfs(176, 0, 0, right), 1) << round;
+        EXPECT_EQ(collectCode(style, "0.000"), 176) << round;
+        EXPECT_EQ(collectCode(style, "0.000"), 176) << round;
+        // Now that 176 exists the same question gets a format of its own.
+        EXPECT_EQ(style->collectCellXfs(176, 0, 0, right), 2) << round;
+        EXPECT_EQ(style->collectCellXfs(176, 0, 0, right), 2) << round;
+        EXPECT_EQ(style->cellXfCount(), 3) << round;
+        EXPECT_EQ(style->numberFormatCount(), 1) << round;
+        style->release();
+    }
+}
+
 TEST(ExcelStyle, CellFormatsAreFoundOrAppended)
 {
     auto* style = new QVExcelStyle();
