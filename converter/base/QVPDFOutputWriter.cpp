@@ -42,7 +42,7 @@ QVSize QVPDFOutputWriter::getDocumentPageSize()
 }
 
 bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
-                                              std::string* reason)
+                                              std::string* reason, std::vector<ZipReadyFile>* ready)
 {
     if (reason != nullptr) {
         reason->clear();
@@ -62,7 +62,7 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
     }
     close(fd);
     // The zip writer replaces the placeholder with the archive.
-    if (qv_zip_folder(folderPath->UTF8String(), temporary.c_str()) != 0) {
+    if (qv_zip_folder(folderPath->UTF8String(), temporary.c_str(), ready) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         setReason(reason, error);

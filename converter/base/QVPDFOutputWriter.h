@@ -4,10 +4,12 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundation/graphics/QVGeometry.h"
 
 class QVString;
+struct ZipReadyFile;
 
 class QVPDFOutputWriter {
 public:
@@ -27,9 +29,11 @@ public:
     // an earlier file there as it was and no partial archive. False when either path is null,
     // the archive cannot be written or the run was cancelled; reason (may be null) then
     // receives the system's reason, or stays empty when there is none. The caller deletes the
-    // folder afterwards.
+    // folder afterwards. ready (may be null) lists parts their writers already deflated, used
+    // where the file is unchanged (qv_zip_folder); the archive is the same without them.
     bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
-                               std::string* reason = nullptr);
+                               std::string* reason = nullptr,
+                               std::vector<ZipReadyFile>* ready = nullptr);
 
     // The run's cancel flag, borrowed from the exporter that drives the writer; null for none.
     std::atomic<bool>* cancelFlag = nullptr;

@@ -339,10 +339,11 @@ bool QVPDFPackageWriter::writeAppProperties(const AppProperties& properties)
 // ---------------------------------------------------------------------------------------------
 // Zip
 
-bool QVPDFPackageWriter::zipWorkFolderInto(QVString* destination, const std::string& what)
+bool QVPDFPackageWriter::zipWorkFolderInto(QVString* destination, const std::string& what,
+                                           std::vector<ZipReadyFile>* ready)
 {
     std::string reason;
-    if (!CreateZipFolderAtPath(workFolder_, destination, &reason)) {
+    if (!CreateZipFolderAtPath(workFolder_, destination, &reason, ready)) {
         fail(what + " " + textOf(destination) + withReason(reason));
         return false;
     }

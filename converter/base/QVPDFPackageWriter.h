@@ -158,8 +158,10 @@ public:
     // Packs the work folder into destination: the archive is built under a temporary name
     // beside it and renamed over it only when complete, so no partial archive is ever left.
     // On success the work folder is removed. On failure the work folder is kept and
-    // "<what> <destination>: <reason>." recorded; false.
-    bool zipWorkFolderInto(QVString* destination, const std::string& what);
+    // "<what> <destination>: <reason>." recorded; false. ready (may be null): parts already
+    // deflated by their writers (CreateZipFolderAtPath).
+    bool zipWorkFolderInto(QVString* destination, const std::string& what,
+                           std::vector<ZipReadyFile>* ready = nullptr);
 
     // Records message unless a failure was recorded before; logs it. Any thread.
     void fail(const std::string& message);

@@ -90,6 +90,8 @@ struct FolderFile {
     std::string path;
     std::string entryName;
     uint64_t size;
+    // Deflated by its writer and still the same file (borrowed from the caller's list).
+    ZipReadyFile* ready = nullptr;
 };
 
 // Walks one folder, listing its regular files in the order they are added; chain holds the
@@ -141,7 +143,7 @@ int listFolder(const char* folderPath, const char* prefix, std::vector<FolderId>
                 break;
             }
         } else if (S_ISREG(child.st_mode)) {
-            files->push_back({childPath, entryName, static_cast<uint64_t>(child.st_size)});
+            files->push_back({childPath, entryName, static_cast<uint64_t>(child.st_size), nullptr});
         }
     }
     closedir(dir);
@@ -159,8 +161,38 @@ constexpr unsigned kMaxDeflateThreads = 8;
 
 bool worthPredeflating(const FolderFile& file)
 {
-    return file.size > 0 && file.size <= kMaxPredeflatedFile &&
+    return !file.ready && file.size > 0 && file.size <= kMaxPredeflatedFile &&
            !ZipEntryIsStored(file.entryName.c_str());
+}
+
+// Pairs the walk's files with the streams their writers deflated, where the file is still the
+// one deflated; anything else is deflated here as usual.
+void matchReadyFiles(std::vector<FolderFile>* files, ZipReadyFiles* ready)
+{
+    if (!ready) {
+        return;
+    }
+    for (FolderFile& f : *files) {
+        for (ZipReadyFile& r : *ready) {
+            if (r.file.ok && r.entryName == f.entryName && !ZipEntryIsStored(f.entryName.c_str()) &&
+                ZipReadyFileMatches(&r, f.path.c_str())) {
+                f.ready = &r;
+                break;
+            }
+        }
+    }
+}
+
+// Adds one file: from its ready stream (released once written), or read and deflated now.
+ZRESULT addOne(ZipContext* context, const FolderFile& f)
+{
+    if (!f.ready) {
+        return static_cast<ZRESULT>(_addFileToZip(context, f.path.c_str(), f.entryName.c_str()));
+    }
+    const ZRESULT r = ZipAddDeflated(context->zip, f.entryName.c_str(), f.ready->file);
+    ZipDeflatedFile().data.swap(f.ready->file.data);
+    f.ready->file.ok = false;
+    return r;
 }
 
 // Adds the files in list order. Files are deflated ahead on a few threads (the archive's bytes
@@ -176,7 +208,7 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
     }
     if (threads < 2 || worth < 2) {
         for (const FolderFile& f : files) {
-            if (_addFileToZip(context, f.path.c_str(), f.entryName.c_str()) != kZipOK) {
+            if (addOne(context, f) != kZipOK) {
                 report("Error adding file to zip: %s\n", f.entryName.c_str());
                 return kZipInternalError;
             }
@@ -235,9 +267,9 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
         if (ready[i].ok) {
             r = ZipAddDeflated(context->zip, f.entryName.c_str(), ready[i]);
         } else {
-            // Not deflated ahead, or it could not be: the ordinary way reads it again and
-            // reports what is wrong.
-            r = static_cast<ZRESULT>(_addFileToZip(context, f.path.c_str(), f.entryName.c_str()));
+            // Deflated by its writer, not deflated ahead, or it could not be: the ordinary way
+            // reads it again and reports what is wrong.
+            r = addOne(context, f);
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -284,7 +316,8 @@ int _addFileToZip(ZipContext* context, const char* filePath, const char* entryNa
     return static_cast<int>(r);
 }
 
-int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix)
+int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix,
+                    ZipReadyFiles* readyFiles)
 {
     if (!context || !folderPath) {
         report("Error: invalid arguments to _addFolderToZip\n");
@@ -296,10 +329,11 @@ int _addFolderToZip(ZipContext* context, const char* folderPath, const char* pre
     if (walked != kZipOK) {
         return walked;
     }
+    matchReadyFiles(&files, readyFiles);
     return addFiles(context, files);
 }
 
-int qv_zip_folder(const char* folderPath, const char* zipPath)
+int qv_zip_folder(const char* folderPath, const char* zipPath, ZipReadyFiles* ready)
 {
     if (!folderPath || !zipPath) {
         report("Error: null parameter in qv_zip_folder\n");
@@ -326,7 +360,7 @@ int qv_zip_folder(const char* folderPath, const char* zipPath)
         CloseZipZ(zip);
         return kZipInternalError;
     }
-    if (_addFolderToZip(&context, folderPath, "") != kZipOK) {
+    if (_addFolderToZip(&context, folderPath, "", ready) != kZipOK) {
         report("Error: failed to add folder to zip: %s\n", folderPath);
         CloseZipZ(zip);
         std::free(context.zipPath);

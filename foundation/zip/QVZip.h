@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "foundation/zip/QVZipCommon.h"
@@ -20,10 +21,17 @@ struct ZipContextW {
     wchar_t* zipPath;
 };
 
+struct ZipReadyFile;
+using ZipReadyFiles = std::vector<ZipReadyFile>;
+
 // Archives every regular file below folderPath (names relative to it, '/' separated, no folder
 // entries) into a new archive at zipPath. 0 on success, 0x10000 for absent arguments,
 // 0x5000000 for every other failure, each failure explained in the engine log.
-int qv_zip_folder(const char* folderPath, const char* zipPath);
+// ready (may be null) lists files already deflated by their writers: an entry whose file is
+// still the one that was deflated (ZipReadyFileMatches) is copied from its stream instead of
+// being deflated again; the streams used are released. The archive's bytes are the same either
+// way.
+int qv_zip_folder(const char* folderPath, const char* zipPath, ZipReadyFiles* ready = nullptr);
 // Archives the listed regular files under their base names; files that cannot be added are
 // skipped with a message. 0 when at least one file went in and the archive closed, else 0x10000
 // (bad arguments) or 0x5000000 (the archive is then removed).
@@ -33,7 +41,8 @@ int qv_zip_folder_w(const wchar_t* folderPath, const wchar_t* zipPath);
 int qv_zip_files_w(const wchar_t* zipPath, const wchar_t* const* filePaths, int count);
 
 // The walking functions behind the wrappers.
-int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix);
+int _addFolderToZip(ZipContext* context, const char* folderPath, const char* prefix,
+                    ZipReadyFiles* ready = nullptr);
 int _addFileToZip(ZipContext* context, const char* filePath, const char* entryName);
 int _addFolderToZipW(ZipContextW* context, const wchar_t* folderPath, const wchar_t* prefix);
 int _addFileToZipW(ZipContextW* context, const wchar_t* filePath, const wchar_t* entryName);
@@ -66,6 +75,28 @@ struct ZipDeflatedFile {
     int64_t atime = 0, mtime = 0, ctime = 0;
     bool ok = false;
 };
+// The zlib settings of every deflated entry (raw DEFLATE, 32 KB window, default strategy).
+// Whatever deflates ahead of the writer uses them, and feeds its input with Z_NO_FLUSH, so that
+// its bytes are the writer's: zlib's output then does not depend on how the input is cut.
+constexpr int kZipDeflateLevel = 8;
+constexpr int kZipDeflateMemLevel = 8;
+
+// A file deflated by its own writer before the archive step (QVZipAppendDeflater), with what
+// identifies the file as it was when its last byte was deflated.
+struct ZipReadyFile {
+    // The entry's name inside the folder being archived, as the walk names it
+    // ("xl/sharedStrings.xml").
+    std::string entryName;
+    // Stream, CRC and size; mode and times are taken again from the file when it is used.
+    ZipDeflatedFile file;
+    uint64_t device = 0, inode = 0;
+    int64_t mtimeNanoseconds = 0; // beside file.mtime
+};
+// True when the file at path is still the one ready was made from (a regular file of the same
+// device, inode, size and modification time to the nanosecond). Then ready->file takes the
+// file's current mode and times, those the writer would give the entry if it read the file now.
+bool ZipReadyFileMatches(ZipReadyFile* ready, const char* path);
+
 // True when the writer stores an entry of this name rather than deflating it (archives).
 bool ZipEntryIsStored(const char* name);
 // Reads and deflates the file at path into out; false (out->ok false) when it cannot be read

@@ -44,7 +44,7 @@ constexpr uint16_t kFlagMaximumCompression = 2; // what level 8 sets in the flag
 constexpr uint16_t kFlagDescriptor = 8;
 constexpr uint32_t kAttributesNotAFile = 0x80000000u;
 constexpr uint32_t kAttributesFolder = 0x41C00010u;
-constexpr int kCompressionLevel = 8;
+constexpr int kCompressionLevel = kZipDeflateLevel;
 
 enum SourceKind {
     kSourceStream = 1,
@@ -509,7 +509,7 @@ ZRESULT TZip::ideflate(uint64_t dataStart)
 {
     if (!deflater_) {
         deflater_ = new z_stream();
-        if (deflateInit2(deflater_, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8,
+        if (deflateInit2(deflater_, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, kZipDeflateMemLevel,
                          Z_DEFAULT_STRATEGY) != Z_OK) {
             delete deflater_;
             deflater_ = nullptr;
@@ -991,8 +991,8 @@ bool ZipDeflateFile(const char* path, uint64_t maxSize, ZipDeflatedFile* out)
     out->mtime = static_cast<int64_t>(st.st_mtime);
     out->ctime = static_cast<int64_t>(st.st_ctime);
     z_stream z{};
-    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK) {
+    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, kZipDeflateMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
         std::fclose(f);
         return false;
     }
@@ -1040,6 +1040,24 @@ bool ZipDeflateFile(const char* path, uint64_t maxSize, ZipDeflatedFile* out)
     }
     out->crc = static_cast<uint32_t>(crc);
     out->ok = true;
+    return true;
+}
+
+bool ZipReadyFileMatches(ZipReadyFile* ready, const char* path)
+{
+    struct stat st;
+    if (!ready || !ready->file.ok || !path || stat(path, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_dev) != ready->device ||
+        static_cast<uint64_t>(st.st_ino) != ready->inode ||
+        static_cast<uint64_t>(st.st_size) != ready->file.size ||
+        static_cast<int64_t>(st.st_mtim.tv_sec) != ready->file.mtime ||
+        static_cast<int64_t>(st.st_mtim.tv_nsec) != ready->mtimeNanoseconds) {
+        return false;
+    }
+    ready->file.mode = static_cast<uint32_t>(st.st_mode);
+    ready->file.atime = static_cast<int64_t>(st.st_atime);
+    ready->file.mtime = static_cast<int64_t>(st.st_mtime);
+    ready->file.ctime = static_cast<int64_t>(st.st_ctime);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "foundation/zip/QVZip.h"
 #include "xlsx/document/QVExcelAIOSWriter.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/package/QVExcelPartPaths.h"
@@ -288,6 +289,9 @@ bool QVExcelDocument::packageXlsx()
         failWrite("The shared strings of the workbook could not be written");
         return false;
     }
+    // Deflated while it was written: the zip step copies it instead of deflating it last.
+    ZipReadyFiles deflatedParts;
+    sharedStrings_->takeDeflatedPart(&deflatedParts);
     if (!style_->writeAllStylesToFolder(workFolder())) {
         failWrite("The styles of the workbook could not be written");
         return false;
@@ -311,7 +315,8 @@ bool QVExcelDocument::packageXlsx()
         return false;
     }
     QVFileManagerDeleteItem(joined(workFolder(), "/tempMedia").c_str());
-    return zipWorkFolderInto(destinationPath_, "The workbook could not be written to");
+    return zipWorkFolderInto(destinationPath_, "The workbook could not be written to",
+                             &deflatedParts);
 }
 
 bool QVExcelDocument::moveCsvFolderIntoPlace()

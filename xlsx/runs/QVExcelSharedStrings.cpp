@@ -1,8 +1,11 @@
 #include "xlsx/runs/QVExcelSharedStrings.h"
 
+#include <chrono>
 #include <climits>
 #include <string>
+#include <system_error>
 #include <typeinfo>
+#include <utility>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
@@ -13,17 +16,32 @@
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 
+namespace {
+
+// The part's zip stream is held in memory until packaging; a table that deflates to more than
+// this is deflated by the zip step instead (refman's 29 MB table deflates to about 2 MB).
+constexpr uint64_t kMaxHeldDeflatedPart = 64u << 20;
+// The deflating thread reads back once this much has reached the file, so that small batches do
+// not each cost their own system calls.
+constexpr uint64_t kDeflateStep = 256u << 10;
+// A wake-up sent while the thread was between its check and its wait is not seen; it looks
+// again after this long.
+constexpr std::chrono::milliseconds kDeflateRecheck{20};
+
+} // namespace
+
 QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder)
     : QVExcelSharedStrings(workFolder, QVExcelOptionValues())
 { }
 
 QVExcelSharedStrings::QVExcelSharedStrings(QVString* workFolder, const QVExcelOptionValues& options)
     : workFolder_(workFolder ? workFolder->retain() : new QVString()), options_(options),
-      pending_(new QVArray())
+      pending_(new QVArray()), deflater_(kMaxHeldDeflatedPart)
 { }
 
 QVExcelSharedStrings::~QVExcelSharedStrings()
 {
+    stopDeflating();
     QVReleaseAndClear(writer_);
     QVReleaseAndClear(pending_);
     QVReleaseAndClear(workFolder_);
@@ -61,7 +79,8 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
     auto* folder = new QVString(-1, (base + QVExcelPartPaths::kWorkbookFolder).c_str());
     QVFileManagerCreateDirectoryIfNeedS(folder);
     folder->release();
-    auto* path = new QVString(-1, (base + QVExcelPartPaths::kSharedStrings).c_str());
+    partPath_ = base + QVExcelPartPaths::kSharedStrings;
+    auto* path = new QVString(-1, partPath_.c_str());
     writer_ = new QVXMLFileWriter(path, true);
     path->release();
     if (!writer_->isOk()) {
@@ -75,6 +94,17 @@ bool QVExcelSharedStrings::writeStringItemsBegin()
     writer_->writeStartDocumentWithEncodingAndVersion("UTF-8", "1.0", "yes");
     writer_->writeStartElement("sst");
     writer_->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main());
+    // A stream or thread that cannot start changes nothing: the zip step deflates the part.
+    {
+        std::lock_guard<std::mutex> deflateLock(deflateMutex_);
+        if (deflater_.open(partPath_.c_str())) {
+            try {
+                deflateThread_ = std::thread([this] { deflateLoop(); });
+            } catch (const std::system_error&) {
+                QV_LOG("QVExcelSharedStrings: no thread to deflate the shared strings part");
+            }
+        }
+    }
     return true;
 }
 
@@ -108,8 +138,15 @@ int QVExcelSharedStrings::getStringItemCount()
 
 bool QVExcelSharedStrings::writeInOrderIfReady()
 {
-    std::lock_guard<std::mutex> writeLock(writeMutex_);
-    return writePendingLocked();
+    {
+        std::lock_guard<std::mutex> writeLock(writeMutex_);
+        if (!writePendingLocked()) {
+            return false;
+        }
+        noteWrittenLocked();
+    }
+    deflateWake_.notify_one();
+    return true;
 }
 
 void QVExcelSharedStrings::dropPending()
@@ -136,6 +173,14 @@ bool QVExcelSharedStrings::writeStringItemsEnd()
     const bool closed = writer_->writeEndDocument();
     const bool failed = !closed || writer_->hasError();
     QVReleaseAndClear(writer_);
+    stopDeflating();
+    {
+        // The file is closed: the rest of it ends the zip stream.
+        std::lock_guard<std::mutex> deflateLock(deflateMutex_);
+        const std::string entryName = QVExcelPartPaths::kSharedStrings + 1;
+        hasDeflated_ =
+            !failed && deflater_.finish(partPath_.c_str(), entryName.c_str(), &deflated_);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed) {
         error_ = true;
@@ -186,4 +231,51 @@ bool QVExcelSharedStrings::writePendingLocked()
 void QVExcelSharedStrings::dropPendingLocked()
 {
     pending_->removeAllObjects();
+}
+
+bool QVExcelSharedStrings::takeDeflatedPart(ZipReadyFiles* ready)
+{
+    std::lock_guard<std::mutex> deflateLock(deflateMutex_);
+    if (!hasDeflated_ || !ready) {
+        return false;
+    }
+    ready->push_back(std::move(deflated_));
+    deflated_ = ZipReadyFile();
+    hasDeflated_ = false;
+    return true;
+}
+
+void QVExcelSharedStrings::noteWrittenLocked()
+{
+    // Read after this thread's writes returned: every byte below it is in the file, and later
+    // writes only append beyond it.
+    const int64_t length = deflater_.writtenLength();
+    if (length > 0) {
+        written_.store(static_cast<uint64_t>(length), std::memory_order_release);
+    }
+}
+
+void QVExcelSharedStrings::deflateLoop()
+{
+    std::unique_lock<std::mutex> deflateLock(deflateMutex_);
+    while (!stopDeflating_ && !deflater_.isOff()) {
+        const uint64_t length = written_.load(std::memory_order_acquire);
+        if (length >= deflater_.consumed() + kDeflateStep) {
+            deflater_.deflateUpTo(length);
+            continue;
+        }
+        deflateWake_.wait_for(deflateLock, kDeflateRecheck);
+    }
+}
+
+void QVExcelSharedStrings::stopDeflating()
+{
+    {
+        std::lock_guard<std::mutex> deflateLock(deflateMutex_);
+        stopDeflating_ = true;
+    }
+    deflateWake_.notify_one();
+    if (deflateThread_.joinable()) {
+        deflateThread_.join();
+    }
 }

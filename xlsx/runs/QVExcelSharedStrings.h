@@ -8,17 +8,33 @@
 // failed, sets it; writeStringItemsEnd() then answers false so that the package step fails the
 // conversion instead of shipping an empty or cut table.
 //
+// The part is also deflated as it is written: a thread of the table's own, woken after merges,
+// reads back what reached the file and feeds it to the part's zip stream, so that packaging only
+// copies the stream (takeDeflatedPart) instead of deflating the whole table after the last page,
+// and no page worker spends its time on it. The stream is the one the zip step would make; any
+// failure of it only leaves the zip step to deflate the part itself.
+//
 // Concurrency: one mutex guards the pending list, the count and the flags; a second one, taken
-// first when both are held, guards the writer. A merge takes the pending entries in one short
-// step and writes them holding only the writer's mutex, so page workers collecting entries
-// never wait for the file. Batches leave in the order they were taken, which is collection
-// order. Callers never hold the document's own mutex while calling in.
+// first when both are held, guards the writer; a third, taken last, guards the zip stream. A
+// merge takes the pending entries in one short step and writes them holding only the writer's
+// mutex, so page workers collecting entries never wait for the file. Batches leave in the order
+// they were taken, which is collection order. A merge only wakes the deflating thread, never
+// waits for it; ending the part stops and joins it. Callers never hold the document's own mutex
+// while calling in.
 //
 // Ownership: reference-counted. The table retains its folder and the pending items; written
-// items are released.
+// items are released. It owns its deflating thread (joined when the part ends or the table
+// goes) and the zip stream until takeDeflatedPart hands it over.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "foundation/core/QVObject.h"
+#include "foundation/zip/QVZip.h"
+#include "foundation/zip/QVZipAppendDeflater.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 
 class QVArray;
@@ -51,8 +67,12 @@ public:
     // part failed to open are dropped, since they can never be written.
     bool writeInOrderIfReady();
     // Writes what is still pending, ends `sst` and closes the part. True only when the part
-    // was opened and every byte reached the file.
+    // was opened and every byte reached the file. Also ends the part's zip stream.
     bool writeStringItemsEnd();
+    // After writeStringItemsEnd: moves the part's finished zip stream into ready (its entry
+    // named as in the package) and answers true; false, nothing added, when there is none (the
+    // stream failed, grew past its cap, or was already taken).
+    bool takeDeflatedPart(ZipReadyFiles* ready);
     // Lets go of the entries not yet written, keeping their numbers taken (output without a
     // shared-strings part).
     void dropPending();
@@ -67,6 +87,11 @@ private:
     bool writePendingLocked();
     // Under mutex_.
     void dropPendingLocked();
+    // Under writeMutex_, after a batch: what the file holds now, for the zip stream.
+    void noteWrittenLocked();
+    // The deflating thread's loop, and its end (joined; without deflateMutex_).
+    void deflateLoop();
+    void stopDeflating();
 
     QVString* workFolder_ = nullptr;
     const QVExcelOptionValues options_;
@@ -77,6 +102,18 @@ private:
     // The part was begun but could not be opened: entries are numbered, never kept.
     bool openFailed_ = false;
     bool error_ = false;
+    // The part's path, kept for the zip stream's last check.
+    std::string partPath_;
+    // The zip stream and what it is given (under deflateMutex_); the length the file is known
+    // to hold, set under writeMutex_.
+    QVZipAppendDeflater deflater_;
+    std::atomic<uint64_t> written_{0};
+    ZipReadyFile deflated_;
+    bool hasDeflated_ = false;
+    bool stopDeflating_ = false;
+    std::condition_variable deflateWake_;
+    std::thread deflateThread_;
     std::mutex writeMutex_;
     std::mutex mutex_;
+    std::mutex deflateMutex_;
 };

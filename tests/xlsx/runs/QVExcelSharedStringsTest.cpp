@@ -12,6 +12,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "foundation/zip/QVZip.h"
 #include "tests/tools/ToolRun.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/runs/QVExcelSharedStrings.h"
@@ -157,6 +158,10 @@ TEST(ExcelSharedStrings, FailedWriteIsReportedAtTheEnd)
     strings->writeInOrderIfReady();
     EXPECT_FALSE(strings->writeStringItemsEnd());
     EXPECT_TRUE(strings->hasError());
+    // Nothing half made is offered to the zip step.
+    ZipReadyFiles ready;
+    EXPECT_FALSE(strings->takeDeflatedPart(&ready));
+    EXPECT_TRUE(ready.empty());
     strings->release();
 }
 
@@ -269,6 +274,57 @@ TEST(ExcelSharedStrings, ConcurrentCollectorsGetTheirOwnIndices)
     for (const auto& [index, text] : byIndex) {
         ASSERT_EQ(texts[static_cast<size_t>(index)], text) << "index " << index;
     }
+    strings->release();
+}
+
+// The part is deflated while workers merge, and the stream handed to packaging is the one the
+// zip step would make from the finished file.
+TEST(ExcelSharedStrings, PartDeflatedWhileWrittenIsTheZipStepsStream)
+{
+    TempFolder folder;
+    QVExcelSharedStrings* strings = newTable(folder.path());
+    ASSERT_TRUE(strings->writeStringItemsBegin());
+    // Enough text for several read-backs while merging (about 0.9 MB), from four workers.
+    constexpr int kThreads = 4;
+    constexpr int kBatches = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            QVAutoReleasePoolScope pool;
+            for (int b = 0; b < kBatches; ++b) {
+                std::vector<std::string> texts;
+                for (int k = 0; k < 40; ++k) {
+                    texts.push_back("worker " + std::to_string(t) + " batch " + std::to_string(b) +
+                                    " text " + std::to_string(k * 7919 % 1009) + " " +
+                                    std::string(static_cast<size_t>(k % 17), 'q'));
+                }
+                collect(strings, texts);
+                strings->writeInOrderIfReady();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    collect(strings, {"written at the end"});
+    ASSERT_TRUE(strings->writeStringItemsEnd());
+
+    ZipReadyFiles ready;
+    ASSERT_TRUE(strings->takeDeflatedPart(&ready));
+    ASSERT_EQ(ready.size(), 1u);
+    EXPECT_EQ(ready[0].entryName, "xl/sharedStrings.xml");
+    const std::string path = folder.path() + "/xl/sharedStrings.xml";
+    ZipDeflatedFile whole;
+    ASSERT_TRUE(ZipDeflateFile(path.c_str(), 64u << 20, &whole));
+    EXPECT_GT(whole.size, 800000u);
+    EXPECT_TRUE(ready[0].file.ok);
+    EXPECT_EQ(ready[0].file.size, whole.size);
+    EXPECT_EQ(ready[0].file.crc, whole.crc);
+    EXPECT_TRUE(ready[0].file.data == whole.data);
+    EXPECT_TRUE(ZipReadyFileMatches(&ready[0], path.c_str()));
+    // Handed over once.
+    EXPECT_FALSE(strings->takeDeflatedPart(&ready));
+    EXPECT_EQ(ready.size(), 1u);
     strings->release();
 }
 
