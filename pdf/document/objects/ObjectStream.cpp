@@ -1,6 +1,8 @@
 #include "pdf/document/objects/ObjectStream.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "pdf/document/base/Error.h"
 #include "pdf/document/objects/Dict.h"
@@ -8,6 +10,7 @@
 #include "pdf/document/objects/Parser.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/EmbedStream.h"
+#include "pdf/streams/MemStream.h"
 
 namespace {
 
@@ -16,6 +19,10 @@ const int kMinHeaderPairBytes = 4;
 
 // Parsed values (dictionary slots, keys, strings) take about twice the text they come from.
 const size_t kParsedBytesPerTextByte = 2;
+// The decoded text kept for later parsing is read in blocks of this size...
+const int kReadChunk = 16384;
+// ...up to this much: an object stream decoding to more is refused, as a bomb.
+const size_t kMaxKeptBytes = size_t(256) << 20;
 
 // Reads what is left of the lexer's current stream, so that the host stream stands at the end of
 // this window. The lexer may already have let go of the window when it reached its end.
@@ -98,24 +105,32 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
         }
     }
 
-    // Offsets count from First, where the header ends; the first object normally starts there.
-    for (int i = 0; i < offsets[0]; ++i) {
-        if (objStr.streamGetChar() == EOF) {
-            break;
+    // The objects' text is kept and each object parsed when first asked for: opening a document
+    // walks its page tree through every object stream, wanting a few objects of each.
+    {
+        // Offsets count from First, where the header ends; the last object runs to the end.
+        const size_t lastOffset = static_cast<size_t>(offsets[nObjects - 1]);
+        std::vector<char> bytes;
+        bytes.reserve(std::min(lastOffset + kReadChunk, kMaxKeptBytes));
+        char chunk[kReadChunk];
+        int n;
+        while ((n = objStr.streamGetBlock(chunk, kReadChunk)) > 0) {
+            if (bytes.size() + size_t(n) > kMaxKeptBytes) {
+                error(errSyntaxError, -1, "Object stream too large");
+                gfree(objNums);
+                objNums = nullptr;
+                nObjects = 0;
+                goto done;
+            }
+            bytes.insert(bytes.end(), chunk, chunk + n);
         }
+        text.swap(bytes);
     }
-
+    starts = static_cast<int*>(gmallocn(nObjects, static_cast<int>(sizeof(int))));
+    std::copy(offsets, offsets + nObjects, starts);
     objs = new Object[nObjects];
-    for (int i = 0; i < nObjects; ++i) {
-        bool limited = i < nObjects - 1;
-        unsigned int len = limited ? static_cast<unsigned int>(offsets[i + 1] - offsets[i]) : 0;
-        Stream* window = new EmbedStream(objStr.getStream(), nullptr, limited, len);
-        Lexer* lexer = new Lexer(xref, window);
-        Parser* parser = new Parser(xref, lexer, false);
-        parser->getObj(&objs[i]);
-        drainWindow(lexer);
-        delete parser;
-    }
+    parsed.assign(static_cast<size_t>(nObjects), false);
+    objXref = xref;
     // The last object's length is not known; its offset stands for the text before it.
     memSize += static_cast<size_t>(nObjects) * (sizeof(Object) + sizeof(int)) +
                kParsedBytesPerTextByte *
@@ -129,6 +144,7 @@ done:
 
 ObjectStream::~ObjectStream()
 {
+    gfree(starts);
     if (objs) {
         for (int i = 0; i < nObjects; ++i) {
             objs[i].free();
@@ -143,5 +159,30 @@ Object* ObjectStream::getObject(int objIdx, int objNum, Object* obj)
     if (objIdx < 0 || objIdx >= nObjects || !objs || objNum != objNums[objIdx]) {
         return obj->initNull();
     }
+    if (!parsed[size_t(objIdx)]) {
+        parseObject(objIdx);
+    }
     return objs[objIdx].copy(obj);
+}
+
+void ObjectStream::parseObject(int objIdx)
+{
+    parsed[size_t(objIdx)] = true;
+    // The object's window: from its offset to the next one's, the last to the end; a window
+    // past the kept text is empty, as reading past the stream's end was.
+    const size_t size = text.size();
+    const size_t from = std::min(static_cast<size_t>(starts[objIdx]), size);
+    size_t to = size;
+    if (objIdx < nObjects - 1) {
+        to = std::min(static_cast<size_t>(starts[objIdx + 1]), size);
+    }
+    to = std::max(to, from);
+    Object none;
+    none.initNull();
+    Stream* window = new MemStream(text.data(), static_cast<unsigned int>(from),
+                                   static_cast<unsigned int>(to - from), &none);
+    Lexer* lexer = new Lexer(objXref, window);
+    Parser* parser = new Parser(objXref, lexer, false);
+    parser->getObj(&objs[objIdx]);
+    delete parser;
 }

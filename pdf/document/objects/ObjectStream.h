@@ -1,9 +1,11 @@
 #pragma once
-// The objects of one object stream, parsed completely when it is built and read-only afterwards.
+// The objects of one object stream: its header and decoded text are read when it is built, each
+// object is parsed the first time it is asked for.
 // The cross-reference table keeps a few of them decoded, most recently used first; an object
 // stream is reference-counted so that the table's list and a fetch in progress can share it.
 // Not thread-safe: a stream belongs to the table of one document, used by one thread.
 #include <cstddef>
+#include <vector>
 
 #include "pdf/document/objects/Object.h"
 
@@ -16,7 +18,8 @@ public:
     static constexpr int kMaxObjects = 1000000;
 
     // Fetches object objStrNumA (generation 0) through xref with the given recursion depth and
-    // parses every object it holds. isOk() tells whether that worked.
+    // reads its header and text (xref must outlive the stream). isOk() tells whether that
+    // worked.
     // It starts with one reference, the creator's.
     ObjectStream(XRef* xref, int objStrNumA, int recursion = 0);
 
@@ -47,11 +50,17 @@ public:
 
 private:
     ~ObjectStream();
+    void parseObject(int objIdx);
 
     int objStrNum;
     int nObjects;
     Object* objs;
     int* objNums;
+    // Where each object's text starts in `text`.
+    int* starts = nullptr;
+    std::vector<char> text;
+    std::vector<bool> parsed;
+    XRef* objXref = nullptr;
     bool ok;
     size_t memSize;
     int refCnt;

@@ -708,6 +708,56 @@ TEST(XRefObjectStreamTest, ObjectsResolveThroughTheCachedStream)
     again.free();
 }
 
+// Objects of a stream are read when asked for, in any order and as often as asked: each from
+// its own text, the last to the stream's end.
+TEST(XRefObjectStreamTest, ObjectsReadInAnyOrderEachFromItsOwnText)
+{
+    MemFile f;
+    f.addCatalog(true);
+    int first = 0;
+    const std::string data = objStmData({{2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                         {5, "10"},
+                                         {6, "<< /Broken [1 2"},
+                                         {7, "(last) 99"}},
+                                        &first);
+    f.add(4, "<< /Type /ObjStm /N 4 /First " + std::to_string(first) + " /Length " +
+                 std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    const size_t pos = f.pos();
+    const std::vector<StreamEntry> entries = {{0, 0, 65535},
+                                              {1, static_cast<unsigned int>(f.offsetOf(1)), 0},
+                                              {2, 4, 0},
+                                              {1, static_cast<unsigned int>(pos), 0},
+                                              {1, static_cast<unsigned int>(f.offsetOf(4)), 0},
+                                              {2, 4, 1},
+                                              {2, 4, 2},
+                                              {2, 4, 3}};
+    f.addStream(3, "/Type /XRef /Root 1 0 R /Size 8 /W [1 4 2]", xrefStreamData(entries));
+    f.finish(pos);
+    ErrorCapture errors;
+    OpenedFile file(f.stream(), nullptr, nullptr);
+    ASSERT_TRUE(file.ok);
+    ASSERT_FALSE(file.reconstructed);
+
+    Object last;
+    ASSERT_TRUE(file.xref->fetch(7, 0, &last)->isString());
+    EXPECT_EQ(std::string(last.getString()->getCString()), "last");
+    last.free();
+    // The unclosed dictionary ends with its own text, taking nothing of the next object.
+    Object broken;
+    ASSERT_TRUE(file.xref->fetch(6, 0, &broken)->isDict());
+    Object array;
+    EXPECT_TRUE(broken.dictLookup("Broken", &array)->isArray());
+    EXPECT_EQ(array.isArray() ? array.arrayGetLength() : -1, 2);
+    array.free();
+    broken.free();
+    EXPECT_EQ(fetchInt(file.xref, 5), 10);
+    EXPECT_EQ(fetchInt(file.xref, 5), 10);
+    Object pages;
+    EXPECT_TRUE(file.xref->fetch(2, 0, &pages)->isDict("Pages"));
+    pages.free();
+    EXPECT_EQ(file.xref->getCachedObjStrCount(), 1);
+}
+
 TEST(XRefObjectStreamTest, StreamNeedingItsOwnObjectAnswersNull)
 {
     MemFile f;
