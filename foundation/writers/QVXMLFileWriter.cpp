@@ -31,6 +31,8 @@ struct QVXMLFileWriter::Stream {
     FILE* file = nullptr;
     std::atomic<int> holders{1};
     bool failed = false;
+    // The caller's stream: flushed, never closed here.
+    bool borrowed = false;
 };
 
 namespace {
@@ -96,6 +98,18 @@ QVXMLFileWriter::QVXMLFileWriter(QVString* path, bool bom)
         path_ = path->retain();
     }
     openPath(bom);
+}
+
+QVXMLFileWriter::QVXMLFileWriter(FILE* stream)
+{
+    resetState();
+    if (!stream) {
+        openFailed_ = true;
+        return;
+    }
+    stream_ = new Stream();
+    stream_->file = stream;
+    stream_->borrowed = true;
 }
 
 QVXMLFileWriter::QVXMLFileWriter(const QVXMLFileWriter* other)
@@ -210,7 +224,7 @@ void QVXMLFileWriter::releaseStream()
         return;
     }
     if (stream_->holders.fetch_sub(1) == 1) {
-        if (stream_->file) {
+        if (stream_->file && !stream_->borrowed) {
             std::fclose(stream_->file);
         }
         delete stream_;
@@ -237,7 +251,7 @@ bool QVXMLFileWriter::closeFile()
         if (std::fflush(stream_->file) != 0 || std::ferror(stream_->file)) {
             stream_->failed = true;
         }
-        if (std::fclose(stream_->file) != 0) {
+        if (!stream_->borrowed && std::fclose(stream_->file) != 0) {
             stream_->failed = true;
         }
         stream_->file = nullptr;

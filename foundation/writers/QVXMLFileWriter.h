@@ -40,6 +40,10 @@ public:
     QVXMLFileWriter(QVString* path, bool bom);
     // A writer without path or stream; it writes nothing.
     QVXMLFileWriter();
+    // Writes into `stream`, which stays the caller's: neither this writer nor its copies close
+    // it (closeFile() flushes it and lets it go). No byte order mark. A null stream gives a
+    // writer without stream whose error flag is set.
+    explicit QVXMLFileWriter(FILE* stream);
     // The same state as `other` (depth, flags, element stack, namespaces, a copy of the path),
     // writing to the same open stream.
     explicit QVXMLFileWriter(const QVXMLFileWriter* other);

@@ -92,6 +92,21 @@ void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
     if (!writer) {
         return;
     }
+    writeStartWithXMLWriter(writer);
+    const long count = static_cast<long>(cells->count());
+    for (long i = 0; i < count; ++i) {
+        if (QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i)) {
+            cell->writeWithXMLWriter(writer);
+        }
+    }
+    writer->writeEndElement();
+}
+
+void QVExcelRow::writeStartWithXMLWriter(QVXMLFileWriter* writer)
+{
+    if (!writer) {
+        return;
+    }
     writer->writeStartElement("row");
     writer->writeAttributeFormat("r", "%d", rowIndex);
     writer->writeAttribute("spans", static_cast<const char*>(*spans));
@@ -101,11 +116,4 @@ void QVExcelRow::writeWithXMLWriter(QVXMLFileWriter* writer)
         writer->writeAttributeFormat("ht", "%0.2f", static_cast<double>(height) * kRowHeightScale);
     }
     writer->writeAttribute("customHeight", customHeight ? "1" : "0");
-    const long count = static_cast<long>(cells->count());
-    for (long i = 0; i < count; ++i) {
-        if (QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i)) {
-            cell->writeWithXMLWriter(writer);
-        }
-    }
-    writer->writeEndElement();
 }

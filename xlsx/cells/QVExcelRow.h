@@ -34,6 +34,9 @@ public:
     // One `row` element with r, spans, ht and customHeight, holding the cells' `c` elements.
     // ht is 13.5 with defaultHeight, else height × 1.2 ("%0.2f").
     void writeWithXMLWriter(QVXMLFileWriter* writer);
+    // The start tag of that element with its attributes, left open; the caller writes the
+    // cells and ends the element (the rows of one sheet assembled from several pages).
+    void writeStartWithXMLWriter(QVXMLFileWriter* writer);
 
     // QVExcelCell elements. Never null.
     QVArray* cells = nullptr;

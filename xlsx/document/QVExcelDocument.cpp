@@ -63,7 +63,9 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
     }
     if (allInOne_) {
         sheetCount_ = 1;
-        aiosWriter_ = new QVExcelAIOSWriter(sheetPath);
+        const QVExcelAIOSWriter::Output output =
+            isXlsx_ ? QVExcelAIOSWriter::Output::Worksheet : QVExcelAIOSWriter::Output::CSV;
+        aiosWriter_ = new QVExcelAIOSWriter(sheetPath, output);
     }
 }
 

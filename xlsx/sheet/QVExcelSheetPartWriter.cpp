@@ -124,49 +124,18 @@ void writeColumns(QVXMLFileWriter* writer, QVArray* columns, bool* limitExceeded
 
 void writeRows(QVXMLFileWriter* writer, QVArray* rows, bool* limitExceeded)
 {
-    writer->writeStartElement("sheetData");
     for (long i = 0; i < countOf(rows); ++i) {
-        auto* row = rows->objectAtIndexAs<QVExcelRow>(i);
-        if (row == nullptr) {
-            continue;
-        }
-        if (!rowInLimits(row->rowIndex)) {
-            *limitExceeded = *limitExceeded || beyondLimits(row->rowIndex, 1);
-            continue;
-        }
-        QVExcelRow* written = rowWithinLimits(row, limitExceeded);
-        written->writeWithXMLWriter(writer);
-        written->release();
+        QVExcelSheetPartWriter::WriteRow(writer, rows->objectAtIndexAs<QVExcelRow>(i),
+                                         limitExceeded);
     }
-    writer->writeEndElement();
 }
 
 void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limitExceeded)
 {
     bool started = false;
     for (long i = 0; i < countOf(mergedCells); ++i) {
-        auto* merged = mergedCells->objectAtIndexAs<QVExcelMergedCell>(i);
-        if (merged == nullptr) {
-            continue;
-        }
-        const long lastRow = std::max(merged->start->row, merged->end->row);
-        const long lastColumn = std::max(merged->start->column, merged->end->column);
-        const long firstRow = std::min(merged->start->row, merged->end->row);
-        const long firstColumn = std::min(merged->start->column, merged->end->column);
-        if (beyondLimits(lastRow, lastColumn)) {
-            *limitExceeded = true;
-            continue;
-        }
-        if (firstRow < 1 || firstColumn < 1) {
-            continue;
-        }
-        if (!started) {
-            writer->writeStartElement("mergeCells");
-            started = true;
-        }
-        writer->writeStartElement("mergeCell");
-        writer->writeAttribute("ref", QVString::CharsOf(merged->mergerCellInfo()));
-        writer->writeEndElement();
+        QVExcelSheetPartWriter::WriteMergedCell(
+            writer, mergedCells->objectAtIndexAs<QVExcelMergedCell>(i), &started, limitExceeded);
     }
     if (started) {
         writer->writeEndElement();
@@ -175,10 +144,81 @@ void writeMergedCells(QVXMLFileWriter* writer, QVArray* mergedCells, bool* limit
 
 } // namespace
 
+void QVExcelSheetPartWriter::WriteMergedCell(QVXMLFileWriter* writer, QVExcelMergedCell* merged,
+                                             bool* started, bool* limitExceeded)
+{
+    if (merged == nullptr) {
+        return;
+    }
+    const long lastRow = std::max(merged->start->row, merged->end->row);
+    const long lastColumn = std::max(merged->start->column, merged->end->column);
+    const long firstRow = std::min(merged->start->row, merged->end->row);
+    const long firstColumn = std::min(merged->start->column, merged->end->column);
+    if (beyondLimits(lastRow, lastColumn)) {
+        *limitExceeded = true;
+        return;
+    }
+    if (firstRow < 1 || firstColumn < 1) {
+        return;
+    }
+    if (!*started) {
+        writer->writeStartElement("mergeCells");
+        *started = true;
+    }
+    writer->writeStartElement("mergeCell");
+    writer->writeAttribute("ref", QVString::CharsOf(merged->mergerCellInfo()));
+    writer->writeEndElement();
+}
+
+bool QVExcelSheetPartWriter::RowInLimits(long row, bool* limitExceeded)
+{
+    if (rowInLimits(row)) {
+        return true;
+    }
+    *limitExceeded = *limitExceeded || beyondLimits(row, 1);
+    return false;
+}
+
+void QVExcelSheetPartWriter::WriteRow(QVXMLFileWriter* writer, QVExcelRow* row, bool* limitExceeded)
+{
+    if (row == nullptr || !RowInLimits(row->rowIndex, limitExceeded)) {
+        return;
+    }
+    QVExcelRow* written = rowWithinLimits(row, limitExceeded);
+    written->writeWithXMLWriter(writer);
+    written->release();
+}
+
+void QVExcelSheetPartWriter::WriteCells(QVXMLFileWriter* writer, QVArray* cells,
+                                        bool* limitExceeded)
+{
+    for (long i = 0; i < countOf(cells); ++i) {
+        auto* cell = cells->objectAtIndexAs<QVExcelCell>(i);
+        if (cell != nullptr && cellInLimits(cell, limitExceeded)) {
+            cell->writeWithXMLWriter(writer);
+        }
+    }
+}
+
 QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheet(QVString* path,
                                                                        QVArray* columns,
                                                                        QVArray* rows,
                                                                        QVArray* mergedCells)
+{
+    return WriteWorksheetWith(
+        path, columns,
+        [rows](QVXMLFileWriter* writer, bool* limitExceeded) {
+            writeRows(writer, rows, limitExceeded);
+            return true;
+        },
+        [mergedCells](QVXMLFileWriter* writer, bool* limitExceeded) {
+            writeMergedCells(writer, mergedCells, limitExceeded);
+        });
+}
+
+QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheetWith(
+    QVString* path, QVArray* columns, const SheetDataWriter& sheetData,
+    const MergedCellsWriter& mergedCells)
 {
     Outcome outcome;
     if (path == nullptr) {
@@ -201,8 +241,10 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheet(QVString*
     writeEmptyWithAttributes(writer, "sheetFormatPr",
                              {{"defaultRowHeight", "18.000000"}, {"defaultColWidth", "15.000000"}});
     writeColumns(writer, columns, &outcome.limitExceeded);
-    writeRows(writer, rows, &outcome.limitExceeded);
-    writeMergedCells(writer, mergedCells, &outcome.limitExceeded);
+    writer->writeStartElement("sheetData");
+    const bool rowsWritten = sheetData(writer, &outcome.limitExceeded);
+    writer->writeEndElement();
+    mergedCells(writer, &outcome.limitExceeded);
     writeEmptyWithAttributes(writer, "pageMargins",
                              {{"left", "0"},
                               {"right", "0"},
@@ -211,7 +253,7 @@ QVExcelSheetPartWriter::Outcome QVExcelSheetPartWriter::WriteWorksheet(QVString*
                               {"header", "0"},
                               {"footer", "0"}});
     writer->writeEndElement();
-    outcome.written = writer->writeEndDocument();
+    outcome.written = writer->writeEndDocument() && rowsWritten;
     writer->release();
     return outcome;
 }
@@ -233,6 +275,25 @@ void QVExcelSheetPartWriter::AppendCSVField(std::string& out, const char* text)
         out += *p;
     }
     out += '"';
+}
+
+void QVExcelSheetPartWriter::AppendCSVCell(std::string& line, int* counter, int column,
+                                           const char* text)
+{
+    if (column > *counter) {
+        line.append(static_cast<size_t>(column - *counter), '\t');
+    }
+    AppendCSVField(line, text);
+    *counter = column;
+}
+
+bool QVExcelSheetPartWriter::ItemInLimits(int row, int column, bool* limitExceeded)
+{
+    if (rowInLimits(row) && columnInLimits(column)) {
+        return true;
+    }
+    *limitExceeded = *limitExceeded || beyondLimits(row, column);
+    return false;
 }
 
 QVString* QVExcelSheetPartWriter::NewCSVText(QVArray* items, bool* limitExceeded)
@@ -265,11 +326,7 @@ QVString* QVExcelSheetPartWriter::NewCSVText(QVArray* items, bool* limitExceeded
         }
         for (; next < byRow.size() && byRow[next].first == row; ++next) {
             QVExcelStringItem* item = byRow[next].second;
-            if (item->columnIndex > counter) {
-                text.append(static_cast<size_t>(item->columnIndex - counter), '\t');
-            }
-            AppendCSVField(text, QVString::CharsOf(item->content()));
-            counter = item->columnIndex;
+            AppendCSVCell(text, &counter, item->columnIndex, QVString::CharsOf(item->content()));
         }
         text += '\n';
     }

@@ -8,10 +8,14 @@
 //
 // Ownership: nothing is kept; the caller's lists are only read. NewCSVText answers a new
 // string the caller releases.
+#include <functional>
 #include <string>
 
 class QVArray;
+class QVExcelMergedCell;
+class QVExcelRow;
 class QVString;
+class QVXMLFileWriter;
 
 class QVExcelSheetPartWriter {
 public:
@@ -33,6 +37,31 @@ public:
     // Null lists count as empty.
     static Outcome WriteWorksheet(QVString* path, QVArray* columns, QVArray* rows,
                                   QVArray* mergedCells);
+    // Writes what lies inside `sheetData`, called while its start tag is still open (close it
+    // before raw bytes; left open, the element is written empty). Raises the flag for what it
+    // leaves out; false when the rows could not be written completely.
+    using SheetDataWriter = std::function<bool(QVXMLFileWriter* writer, bool* limitExceeded)>;
+    // Writes the `mergeCells` element, or nothing when no range is written (WriteMergedCell).
+    using MergedCellsWriter = std::function<void(QVXMLFileWriter* writer, bool* limitExceeded)>;
+    // WriteWorksheet with the rows and the merged ranges given by the two writers instead of
+    // lists.
+    static Outcome WriteWorksheetWith(QVString* path, QVArray* columns,
+                                      const SheetDataWriter& sheetData,
+                                      const MergedCellsWriter& mergedCells);
+    // One `mergeCell` as WriteWorksheet writes it, the `mergeCells` element started before the
+    // first (*started; the caller ends it). Nothing for a null range or one starting before
+    // the sheet; a range reaching past the sheet is left out and raises *limitExceeded.
+    static void WriteMergedCell(QVXMLFileWriter* writer, QVExcelMergedCell* merged, bool* started,
+                                bool* limitExceeded);
+    // One `row` element as WriteWorksheet writes it: nothing for a null row or a row outside
+    // the sheet, only the cells within the sheet. Raises *limitExceeded for what is left out.
+    static void WriteRow(QVXMLFileWriter* writer, QVExcelRow* row, bool* limitExceeded);
+    // The `c` elements of the cells (QVExcelCell) that lie within the sheet, in list order.
+    static void WriteCells(QVXMLFileWriter* writer, QVArray* cells, bool* limitExceeded);
+    // Whether a row number lies within the sheet; raises *limitExceeded when it lies past it.
+    static bool RowInLimits(long row, bool* limitExceeded);
+    // Whether an item's position lies within the sheet; raises *limitExceeded when past it.
+    static bool ItemInLimits(int row, int column, bool* limitExceeded);
 
     // The CSV text of string items (QVExcelStringItem): a byte order mark, one line per row
     // number from 1 to the largest row within the limits, cells separated by tabs up to their
@@ -44,4 +73,7 @@ public:
     // Appends one cell text: quoted, inner quotes doubled, when it holds a line feed, carriage
     // return, tab, ';', ',' or '"' (so that it reads back as one cell), else as it is.
     static void AppendCSVField(std::string& out, const char* text);
+    // Appends one cell of a CSV line: tabs from *counter up to `column`, then the field; the
+    // counter becomes `column` (a cell at or left of it follows without a tab).
+    static void AppendCSVCell(std::string& line, int* counter, int column, const char* text);
 };

@@ -610,6 +610,36 @@ TEST_F(QVXMLFileWriterTest, FailedWritesToAFullDeviceAreReportedAtClose)
     small->release();
 }
 
+// A stream lent by the caller (a spill read back later) is flushed by the writer but stays the
+// caller's to use and close.
+TEST_F(QVXMLFileWriterTest, BorrowedStreamIsFlushedButStaysOpen)
+{
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    QVXMLFileWriter* w = new QVXMLFileWriter(stream);
+    w->writeStartElement("c");
+    w->writeAttribute("r", "A1");
+    w->writeCharacters("a&b");
+    w->writeEndElement();
+    EXPECT_TRUE(w->closeFile());
+    QVXMLFileWriter* copy = new QVXMLFileWriter(stream);
+    copy->writeEmptyElement("d");
+    copy->release(); // never closes the stream, even as its last holder
+    w->release();
+    EXPECT_EQ(std::fputs("!", stream), 1);
+    std::rewind(stream);
+    char text[64] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text - 1, stream), 26u);
+    EXPECT_STREQ(text, "<c r=\"A1\">a&amp;b</c><d/>!");
+    std::fclose(stream);
+
+    QVXMLFileWriter* none = new QVXMLFileWriter(static_cast<FILE*>(nullptr));
+    none->writeEmptyElement("a");
+    EXPECT_TRUE(none->hasError());
+    EXPECT_FALSE(none->closeFile());
+    none->release();
+}
+
 TEST_F(QVXMLFileWriterTest, WriteFileSplicesFragmentsUnchanged)
 {
     const std::string frag1 = pathFor("page-1.xml");

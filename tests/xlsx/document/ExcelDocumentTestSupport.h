@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
@@ -56,7 +57,7 @@ struct CellText {
 // A page (caller releases) whose sheet lists hold the cells: one row per row number, one
 // column per column number (width `width` points), in the order the cells first name them.
 inline QVExcelPage* newPage(int sheetNumber, QVString* workFolder,
-                            std::initializer_list<CellText> cells, float width = 50.0f)
+                            const std::vector<CellText>& cells, float width = 50.0f)
 {
     auto* page = new QVExcelPage(sheetNumber, workFolder);
     int index = 0;
@@ -95,6 +96,12 @@ inline QVExcelPage* newPage(int sheetNumber, QVString* workFolder,
         cell->release();
     }
     return page;
+}
+
+inline QVExcelPage* newPage(int sheetNumber, QVString* workFolder,
+                            std::initializer_list<CellText> cells, float width = 50.0f)
+{
+    return newPage(sheetNumber, workFolder, std::vector<CellText>(cells), width);
 }
 
 inline void addMerged(QVExcelPage* page, unsigned row1, unsigned column1, unsigned row2,
