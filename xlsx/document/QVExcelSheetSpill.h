@@ -39,10 +39,8 @@ public:
     bool readInto(uint64_t offset, uint64_t length, std::string& out);
     // Marks the spill failed, for a write through stream() that the caller saw fail.
     void fail() { failed_ = true; }
-    bool failed() const { return failed_; }
     // Closes and deletes the file; later calls find no stream.
     void remove();
-    const std::string& path() const { return path_; }
 
 private:
     std::string path_;

@@ -109,25 +109,20 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
     // walks its page tree through every object stream, wanting a few objects of each.
     {
         // Offsets count from First, where the header ends; the last object runs to the end.
-        const size_t lastOffset = static_cast<size_t>(offsets[nObjects - 1]);
-        std::vector<char> bytes;
-        bytes.reserve(std::min(lastOffset + kReadChunk, kMaxKeptBytes));
+        // Sized by what the stream really holds, not by the offsets it claims.
         char chunk[kReadChunk];
         int n;
         while ((n = objStr.streamGetBlock(chunk, kReadChunk)) > 0) {
-            if (bytes.size() + size_t(n) > kMaxKeptBytes) {
+            if (text.size() + size_t(n) > kMaxKeptBytes) {
                 error(errSyntaxError, -1, "Object stream too large");
                 gfree(objNums);
                 objNums = nullptr;
                 nObjects = 0;
                 goto done;
             }
-            bytes.insert(bytes.end(), chunk, chunk + n);
+            text.insert(text.end(), chunk, chunk + n);
         }
-        text.swap(bytes);
     }
-    starts = static_cast<int*>(gmallocn(nObjects, static_cast<int>(sizeof(int))));
-    std::copy(offsets, offsets + nObjects, starts);
     objs = new Object[nObjects];
     parsed.assign(static_cast<size_t>(nObjects), false);
     objXref = xref;
@@ -135,6 +130,8 @@ ObjectStream::ObjectStream(XRef* xref, int objStrNumA, int recursion)
     memSize += static_cast<size_t>(nObjects) * (sizeof(Object) + sizeof(int)) +
                kParsedBytesPerTextByte *
                    (static_cast<size_t>(first) + static_cast<size_t>(offsets[nObjects - 1]));
+    starts = offsets;
+    offsets = nullptr;
     ok = true;
 
 done:
