@@ -21,8 +21,8 @@
 
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 #include "imaging/ocr/QVOCRTypes.h"
-#include "imaging/render/QVOCRImageBuffer.h"
 
 class QVArray;
 class QVDictionary;

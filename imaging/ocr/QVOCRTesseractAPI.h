@@ -12,9 +12,9 @@
 // reference to `engine` and to `results`; the delegate is borrowed. The pixels of every image
 // given to startRecognizeImages pass to the engine wrapper, which frees them: callers never
 // free a page they have handed over.
+#include "imaging/ocr/QVOCRImageBuffer.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
 #include "imaging/ocr/QVOCRTypes.h"
-#include "imaging/render/QVOCRImageBuffer.h"
 
 class QVArray;
 class QVDictionary;

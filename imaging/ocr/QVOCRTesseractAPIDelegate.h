@@ -7,7 +7,7 @@
 // what it keeps). GetThresholdedImage's answer keeps its pixels with the delegate.
 // GetRectangles answers a C-heap array the caller frees with free.
 #include "foundation/graphics/QVGeometry.h"
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 class QVArray;
 class QVOCRTesseractAPI;

@@ -2,7 +2,7 @@
 // What the engine wrapper asks of its owner while it works: progress during recognition,
 // whether to stop, and a substitute thresholded image for the one it was given. Every call
 // comes on the thread that drives the wrapper.
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 class QVOCRTesseract;
 

@@ -13,7 +13,7 @@
 #include "foundation/images/QVAggImage.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
-#include "imaging/pictures/AGGPathConversion.h"
+#include "imaging/canvas/AGGPathConversion.h"
 
 namespace {
 

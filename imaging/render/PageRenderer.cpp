@@ -17,7 +17,7 @@
 #include <new>
 
 #include "foundation/core/QVLog.h"
-#include "imaging/pictures/AGGPathConversion.h"
+#include "imaging/canvas/AGGPathConversion.h"
 #include "imaging/render/GlyphRasterizer.h"
 #include "pdf/document/Annot.h"
 #include "pdf/document/Annots.h"

@@ -3,7 +3,7 @@
 // buffer at a resolution.
 #include <cstdint>
 
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 class Page;
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/graphics/QVPath.h"
-#include "imaging/pictures/AGGPathConversion.h"
+#include "imaging/canvas/AGGPathConversion.h"
 #include "pdf/scan/state/GfxPath.h"
 
 namespace {

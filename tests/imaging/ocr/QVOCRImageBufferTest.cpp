@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "imaging/pictures/AGGPathConversion.h"
+#include "imaging/canvas/AGGPathConversion.h"
 
 #include "foundation/graphics/QVPath.h"
 #include "pdf/scan/state/GfxPath.h"

@@ -1,6 +1,6 @@
 // Conversions between OCR page buffers and leptonica images, row by row so that a buffer's
 // padding (bytesPerRow beyond the pixels) is never read as pixels.
-#include "imaging/render/QVOCRImageBuffer.h"
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 #include <leptonica/allheaders.h>
 
