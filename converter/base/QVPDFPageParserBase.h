@@ -45,6 +45,10 @@ public:
                                 bool skipGraphics) = 0;
     // The page model of the last page parsed (a sheet, a page, a slide); borrowed, may be null.
     virtual QVObject* pageModel() const = 0;
+    // Why the last page could not be parsed, when the parser can tell (say, OCR language data
+    // that is missing): a run in which no page could be written ends with it. Null otherwise;
+    // the text belongs to the parser.
+    virtual const char* failureMessage() const { return nullptr; }
 
     // True when the conversion's cancel flag is set; a parser without a flag is never cancelled.
     bool isCancelled() const;

@@ -49,7 +49,7 @@ public:
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) override;
     // Why the last page failed, or null. Owned by the parser.
-    const char* failureMessage() const { return failure_.empty() ? nullptr : failure_.c_str(); }
+    const char* failureMessage() const override { return failure_.empty() ? nullptr : failure_.c_str(); }
 
     // Makes the runs of a recognised page's blocks (the block event's work): sorted into
     // reading order, text blocks above the minimum confidence become runs. Needs a page.
