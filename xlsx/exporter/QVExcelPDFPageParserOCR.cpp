@@ -1,21 +1,13 @@
 #include "xlsx/exporter/QVExcelPDFPageParserOCR.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 
-#include "converter/base/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
-#include "imaging/ocr/QVOCRTesseract.h"
-#include "imaging/ocr/QVOCRTesseractAPI.h"
-#include "imaging/render/XPDFImageKit.h"
-#include "pdf/document/Page.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -39,33 +31,21 @@ constexpr size_t kMaxFontNameBytes = 255;
 
 QVExcelPDFPageParserOCR::QVExcelPDFPageParserOCR(QVExcelDocument* documentA,
                                                  std::atomic<bool>* cancelFlagA)
-    : QVPDFPageParserBase(cancelFlagA), document(documentA),
-      renderer(&XPDFImageKit_ExportPageToImageBuffer)
+    : QVPDFPageParserOCRBase(cancelFlagA, {.segmentation = kSheetPageSegmentation,
+                                           .wordMergeFactor = kSheetWordMergeFactor,
+                                           // A sheet has no place for pictures.
+                                           .findsPictures = false}),
+      document(documentA)
 { }
 
 QVExcelPDFPageParserOCR::~QVExcelPDFPageParserOCR()
 {
     QVReleaseAndClear(page);
-    delete ocrDriver;
 }
 
 QVObject* QVExcelPDFPageParserOCR::pageModel() const
 {
     return page;
-}
-
-void QVExcelPDFPageParserOCR::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*,
-                                                              QVSize)
-{ }
-
-bool QVExcelPDFPageParserOCR::fail(const std::string& message)
-{
-    failure_ = message;
-    QV_LOG("QVExcelPDFPageParserOCR: %s", message.c_str());
-    if (page != nullptr) {
-        page->setParsing(false);
-    }
-    return false;
 }
 
 bool QVExcelPDFPageParserOCR::startPage(int sheetNumber)
@@ -82,93 +62,28 @@ bool QVExcelPDFPageParserOCR::startPage(int sheetNumber)
     return true;
 }
 
-bool QVExcelPDFPageParserOCR::convertPDFPage(Page* pdfPage, int sheetNumber, bool, bool, bool)
+bool QVExcelPDFPageParserOCR::beginOCRPage(int sheetNumber)
 {
-    failure_.clear();
-    if (document == nullptr) {
-        QV_LOG("Error: documentHandle ==> NULL");
-        return false;
-    }
-    delete ocrDriver;
-    ocrDriver = nullptr;
-    if (pdfPage == nullptr || !pdfPage->isOk()) {
-        QV_LOG("Error: pageA ==> NULL");
-        return false;
-    }
-    try {
-        if (!startPage(sheetNumber)) {
-            return false;
-        }
-        setUpPageGeometry(pdfPage);
-        const QVPDFOCROptions* ocr = options != nullptr ? options->ocrOptions : nullptr;
-        const QVPDFOCROptions defaults;
-        if (ocr == nullptr) {
-            ocr = &defaults;
-        }
-        // The resolution divides every block position: a page without one cannot be placed.
-        if (ocr->dpi <= 0) {
-            return fail("The OCR resolution must be positive (" + std::to_string(ocr->dpi) + ").");
-        }
-        minConfidence = ocr->minConfidence;
-        imageScaleX = static_cast<float>(ocr->dpi) / 72.0f;
-        imageScaleY = imageScaleX;
+    return startPage(sheetNumber);
+}
 
-        QVString* dataPath = QVOCRTesseractAPI::GetOCRDefaultRootPath();
-        ocrDriver = new QVOCRTesseractAPI(this, ocr->language, nullptr, nullptr,
-                                          dataPath != nullptr ? dataPath->UTF8String() : nullptr,
-                                          kSheetPageSegmentation, ocr->engineMode);
-        QVReleaseAndClear(dataPath);
-        if (!ocrDriver->engine->hasEngine()) {
-            const char* why = ocrDriver->engine->initFailure();
-            return fail(why != nullptr ? why : "The OCR engine could not be started.");
-        }
-        ocrDriver->engine->setSourceResolution(static_cast<unsigned>(ocr->dpi));
-        ocrDriver->engine->wordMergeFactor = kSheetWordMergeFactor;
-
-        QVOCRImageBuffer image =
-            renderer != nullptr ? renderer(pdfPage, ocr->dpi) : QVOCRImageBuffer{};
-        if (image.pixels == nullptr) {
-            return fail("The page could not be rendered for OCR.");
-        }
-        ocrDriver->startRecognizeImages(&image, 1, static_cast<unsigned>(ocr->dpi),
-                                        ocr->preprocessing != 0, true);
-        page->setParsing(false);
-        if (!ocrDriver->engine->isRecognized) {
-            return fail("The page could not be recognised.");
-        }
-        if (isCancelled()) {
-            return false;
-        }
-        page->createPageSheet();
-        return true;
-    } catch (const std::bad_alloc&) {
-        return fail("Out of memory.");
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    } catch (...) {
-        return fail("The page could not be converted.");
+void QVExcelPDFPageParserOCR::collectRecognizedBlock(QVOCRRecognizedBlock* block)
+{
+    if (block != nullptr && block->type == kQVOCRBlockTypeText) {
+        collectRecognizedBlock_Text(block);
     }
 }
 
-void QVExcelPDFPageParserOCR::collectBlocks(QVArray* blocks)
+bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
 {
-    if (blocks == nullptr || page == nullptr) {
-        return;
+    if (page == nullptr) {
+        return false;
     }
-    blocks->sortUsingComparator(Comparator_SortWordBlocks);
-    const int64_t n = blocks->count();
-    for (int64_t i = 0; i < n; ++i) {
-        auto* block =
-            dynamic_cast<QVOCRRecognizedBlock*>(blocks->objectAtIndex(static_cast<long>(i)));
-        if (block == nullptr || block->type != kQVOCRBlockTypeText) {
-            continue;
-        }
-        if (block->confidence > minConfidence) {
-            collectRecognizedBlock_Text(block);
-        } else if (QVLogIsEnabled()) {
-            QV_LOG("QVExcelPDFPageParserOCR: discarded %s", block->descriptionN(0));
-        }
+    page->setParsing(false);
+    if (recognised) {
+        page->createPageSheet();
     }
+    return true;
 }
 
 void QVExcelPDFPageParserOCR::collectRecognizedBlock_Text(QVOCRRecognizedBlock* block)
@@ -176,11 +91,11 @@ void QVExcelPDFPageParserOCR::collectRecognizedBlock_Text(QVOCRRecognizedBlock* 
     if (block == nullptr || block->text == nullptr || page == nullptr) {
         return;
     }
-    const QVRect pixels = block->pixBounds;
-    const float x = pixels.origin.x / imageScaleX;
-    const float y = pixels.origin.y / imageScaleY;
-    const float w = pixels.size.width / imageScaleX;
-    const float h = pixels.size.height / imageScaleY;
+    const QVRect points = pointsOfPixels(block->pixBounds);
+    const float x = points.origin.x;
+    const float y = points.origin.y;
+    const float w = points.size.width;
+    const float h = points.size.height;
 
     auto* run = new QVExcelRunText();
     run->pdfScanIndex = nextRunTextIndex++;
@@ -274,61 +189,4 @@ void QVExcelPDFPageParserOCR::collectRunFont(QVExcelRunTextProperty* property)
     QVExcelStyleFont* font = new QVExcelStyleFont(record, property->color);
     document->style()->collectStyleFonts(font);
     font->release();
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_WillStartRecognition(QVOCRTesseractAPI*)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: recognition starts");
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_WillStartProcessPage(QVOCRTesseractAPI*,
-                                                                     unsigned index)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: image %u starts", index);
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_DidAnalyzeLayoutPage(QVOCRTesseractAPI*,
-                                                                     unsigned index)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: layout of image %u analysed", index);
-}
-
-QVOCRImageBuffer QVExcelPDFPageParserOCR::QVOCRTesseractAPI_GetThresholdedImage(QVOCRTesseractAPI*,
-                                                                                unsigned,
-                                                                                QVOCRImageBuffer)
-{
-    return QVOCRImageBuffer{};
-}
-
-QVRect* QVExcelPDFPageParserOCR::QVOCRTesseractAPI_GetRectangles(QVOCRTesseractAPI*, unsigned,
-                                                                 QVOCRImageBuffer, unsigned,
-                                                                 unsigned* count)
-{
-    if (count != nullptr) {
-        *count = 0;
-    }
-    return nullptr;
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI*, unsigned index,
-                                                                unsigned progress)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: image %u at %u%%", index, progress);
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI*, unsigned,
-                                                                QVArray* blocks)
-{
-    collectBlocks(blocks);
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_DidEndProcessPage(QVOCRTesseractAPI*,
-                                                                  unsigned index)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: image %u ends", index);
-}
-
-void QVExcelPDFPageParserOCR::QVOCRTesseractAPI_DidEndRecognition(QVOCRTesseractAPI*)
-{
-    QV_LOG("QVExcelPDFPageParserOCR: recognition ends");
 }
