@@ -121,8 +121,8 @@ public:
     // Renders the page for recognition (new pixels owned by the caller, or an empty buffer).
     // Null, the default: the page renderer, which stops when the run is cancelled. A test gives
     // pixels of its own.
-    using PageRenderer = QVOCRImageBuffer (*)(Page* page, int dpi);
-    PageRenderer renderer = nullptr;
+    using PageRenderFunction = QVOCRImageBuffer (*)(Page* page, int dpi);
+    PageRenderFunction renderer = nullptr;
 
 protected:
     // Starts a fresh page model for pageNumber; false fails the page.

@@ -261,7 +261,7 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
         bool refuseEnd;
         int dpi;
         const char* language;
-        QVPDFPageParserOCRBase::PageRenderer renderer;
+        QVPDFPageParserOCRBase::PageRenderFunction renderer;
         const char* message;
         Events events;
         int renders;
@@ -338,7 +338,7 @@ TEST_F(OCRPageParserBase, ACancelStopsThePageWithoutAFailure)
         const char* name;
         bool before;
         bool onBegin;
-        QVPDFPageParserOCRBase::PageRenderer renderer;
+        QVPDFPageParserOCRBase::PageRenderFunction renderer;
         Events events;
         int renders;
         bool recognitionRan;
