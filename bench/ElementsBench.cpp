@@ -6,8 +6,9 @@
 //   bench_elements run IN.pdf DIR       the elements of every page into DIR, four workers, JPEG
 //                                       quality 0.92, through the engine's wrapper
 //
-// e.g. farm-bench -n 5 --vs 'pdfimages -all IN.pdf /tmp/peer/img' -- \
-//          bench/bench_elements run IN.pdf /tmp/ours
+// e.g. both in turn, each timed by Debian's /usr/bin/time (wall time and peak memory):
+//   /usr/bin/time -f '%e s %M KiB' bench/bench_elements run IN.pdf /tmp/ours
+//   /usr/bin/time -f '%e s %M KiB' pdfimages -all IN.pdf /tmp/peer/img
 // (DIR must not exist before each run: the output never replaces a file; the run removes it
 // first.) pdfimages -all copies JPEG data as it is; the elements output decodes every image and
 // writes it again, so that masks, colour spaces and quality apply.

@@ -5,9 +5,10 @@
 //   bench_imagestopdf run OUT.pdf DIR  one PDF of every ".jpg" in DIR, in name order, a page of
 //                                      each image's own size, through the engine's tool
 //
-// The comparison runs both commands on the same files in the same call, e.g.
-//   farm-bench -n 5 --vs 'img2pdf -o /tmp/b.pdf DIR/img-0001.jpg ...' -- \
-//       bench/bench_imagestopdf run /tmp/a.pdf DIR
+// The comparison runs both commands on the same files in the same session, in turn, each timed
+// by Debian's /usr/bin/time (wall time and peak memory), e.g.
+//   /usr/bin/time -f '%e s %M KiB' bench/bench_imagestopdf run /tmp/a.pdf DIR
+//   /usr/bin/time -f '%e s %M KiB' img2pdf -o /tmp/b.pdf DIR/img-0001.jpg ...
 // Peak memory must not grow with the count: pages go to the output file as they are added, so
 // 50 and 200 images should show the same peak.
 #include <dirent.h>

@@ -97,7 +97,7 @@ bool QVPDF2AllConverterImpl::prepareExporter(const char* code, QVString*& destin
         QV_LOG("Error, Unsupported file output format:%s", code ? code : "(null)");
         return false;
     }
-    if (registration.accepts && !registration.accepts(options)) {
+    if (!registration.serves(options)) {
         QV_LOG("Error, the options of this request cannot be served by %s", code);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 
 #include "converter/api/QVPDF2AllConverter.h"
+#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFOptions.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "platform/mainqueue/QVMainQueue.h"
@@ -40,6 +42,20 @@ std::string QVPDF2AllConverterWrapper::DebugLogPath()
     char buffer[1024] = {};
     return QVSystemGetLogPath(buffer, sizeof buffer) != nullptr ? std::string(buffer)
                                                                 : std::string();
+}
+
+std::vector<std::string> QVPDF2AllConverterWrapper::OutputFormats(const QVPDFOptions* options)
+{
+    // The answer a new converter would give: its constructor registers the same exporters.
+    QVRegisterBuiltinPDFExporters();
+    const QVPDFOptions defaults;
+    std::vector<std::string> codes;
+    for (const char* code : QVPDFOutputFormatCodes()) {
+        if (QVFindPDFExporter(code).serves(options != nullptr ? options : &defaults)) {
+            codes.emplace_back(code);
+        }
+    }
+    return codes;
 }
 
 bool QVPDF2AllConverterWrapper::isConverting() const

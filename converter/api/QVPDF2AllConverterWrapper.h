@@ -36,6 +36,10 @@ public:
 
     // The engine's debug log path, or empty when there is none.
     static std::string DebugLogPath();
+    // The output-format codes a conversion can start with these options (null: the defaults),
+    // in the engine's table order: each has a registered exporter that serves them. A code
+    // missing here is refused at start, known to the engine or not. Any thread.
+    static std::vector<std::string> OutputFormats(const QVPDFOptions* options = nullptr);
 
     bool isConverting() const;
     // The destination of the last request, as given.

@@ -63,6 +63,15 @@ bool QVIsPDFOutputFormatCode(const char* code)
     return QVFindPDFOutputFormat(code) != nullptr;
 }
 
+std::vector<const char*> QVPDFOutputFormatCodes()
+{
+    std::vector<const char*> codes;
+    for (const QVPDFOutputFormat& format : kFormats) {
+        codes.push_back(format.code);
+    }
+    return codes;
+}
+
 bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
                            QVPDFOptionsHolderPreparer prepareHolder, QVPDFRequestFilter accepts)
 {

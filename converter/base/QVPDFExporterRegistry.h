@@ -9,6 +9,7 @@
 // table rows are static.
 #include <functional>
 #include <string>
+#include <vector>
 
 class QVPDFExporter;
 class QVPDFOptions;
@@ -48,6 +49,8 @@ bool QVRegisterPDFExporter(const char* code, QVPDFExporterFactory factory,
 void QVRegisterBuiltinPDFExporters();
 // True when code is in the dispatch table (QVFindPDFOutputFormat answers its row).
 bool QVIsPDFOutputFormatCode(const char* code);
+// Every code of the dispatch table, in table order; the strings are static.
+std::vector<const char*> QVPDFOutputFormatCodes();
 
 // What the dispatch needs of one code; found is false for a code without a registered exporter.
 struct QVPDFExporterRegistration {
@@ -55,5 +58,12 @@ struct QVPDFExporterRegistration {
     QVPDFExporterFactory factory;
     QVPDFOptionsHolderPreparer prepareHolder;
     QVPDFRequestFilter accepts;
+
+    // Whether a conversion with these options can start: an exporter is registered and its
+    // filter, when it has one, accepts them.
+    bool serves(const QVPDFOptions* options) const
+    {
+        return found && (!accepts || accepts(options));
+    }
 };
 QVPDFExporterRegistration QVFindPDFExporter(const char* code);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -199,11 +201,69 @@ TEST_F(CliTest, ReplacingAZippedCsvMovesTheNumberedArchiveTheEngineWroteOverTheT
     EXPECT_EQ(result.out, target + "\n");
 }
 
-TEST_F(CliTest, AFormatWithoutExporterFailsToStart)
+// The --format description of the help text, its wrapped lines joined by single blanks.
+std::string formatHelp(const std::string& help)
 {
-    CliResult r = run({"convert", pdf, "--format", "docx"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Failed to start conversion"), std::string::npos) << r.err;
+    const size_t start = help.find("  --format F ");
+    const size_t end = help.find("\n  --out ");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        return "(no --format description)";
+    }
+    std::istringstream wrapped(help.substr(start + 12, end - start - 12));
+    std::string joined;
+    for (std::string word; wrapped >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+const char* const kWrittenFormats =
+    "element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
+
+class CliRefusedFormatTest : public CliTest, public ::testing::WithParamInterface<const char*> { };
+
+// The engine knows docx, txt, html and pptx but writes none of them yet: the command line says
+// so by name, where the engine's own refusal at start would give no reason.
+TEST_P(CliRefusedFormatTest, AFormatTheEngineDoesNotWriteIsAUsageErrorNamingIt)
+{
+    const std::string format = GetParam();
+    CliResult r = run({"convert", pdf, "--format", format});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "--format " + format + ": the engine does not write this format (it writes " +
+                         kWrittenFormats + ")\n");
+    EXPECT_EQ(rec->exportersMade, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("report." + format)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, CliRefusedFormatTest,
+                         ::testing::Values("docx", "txt", "html", "pptx", "XLSX", "rtf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
+
+TEST_F(CliTest, HelpAndRefusalsFollowTheExportersTheEngineHas)
+{
+    EXPECT_EQ(formatHelp(run({"--help"}).out), std::string("the output kind, one of ") +
+                                                   kWrittenFormats + "; it alone decides the kind");
+
+    // An exporter plugged in for pptx: offered and used at once.
+    std::shared_ptr<Recorder> r = rec;
+    QVRegisterPDFExporter("pptx", [r] { return new FakeExporter(r); });
+    const std::string help = formatHelp(run({"convert", "--help"}).out);
+    CliResult converted = run({"convert", pdf, "--format", "pptx"});
+    QVRegisterPDFExporter("pptx", nullptr);
+    EXPECT_EQ(help, std::string("the output kind, one of pptx, ") + kWrittenFormats +
+                        "; it alone decides the kind");
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    EXPECT_EQ(rec->beginDest, dir.file("report.pptx"));
+
+    // Gone again: refused by name, and the missing --format lists what is left.
+    CliResult refused = run({"convert", pdf, "--format", "pptx"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.rfind("--format pptx: the engine does not write this format", 0), 0u)
+        << refused.err;
+    EXPECT_EQ(run({"convert", pdf}).err,
+              std::string("--format is required (") + kWrittenFormats + ")\n");
 }
 
 TEST_F(CliTest, EngineFailuresExitWithOneAndTheirMessage)

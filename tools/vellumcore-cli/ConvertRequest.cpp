@@ -2,10 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "converter/api/QVPDF2AllConverterWrapper.h"
 
 namespace {
 
@@ -13,6 +16,10 @@ namespace {
 const long kMaxRequestedPages = 1000000;
 // A password longer than this is not a password: the file is the wrong one.
 const size_t kMaxPasswordBytes = 4096;
+
+// Help text: where an option's description starts, and the width it wraps at.
+const size_t kHelpIndent = 24;
+const size_t kHelpWidth = 82;
 
 // Extensions that name an output kind of the engine; any other extension is part of the name.
 const char* const kKindExtensions[] = {"xlsx", "csv", "docx", "txt", "html", "pptx",
@@ -147,6 +154,39 @@ bool readFirstLine(FILE* in, std::string& line)
     return any;
 }
 
+// The codes the engine can start a conversion in, as "a, b, c".
+std::string formatList()
+{
+    std::string list;
+    for (const std::string& code : QVPDF2AllConverterWrapper::OutputFormats()) {
+        list += (list.empty() ? "" : ", ") + code;
+    }
+    return list;
+}
+
+// Words after an option's name, wrapped under its description column.
+void printDescription(FILE* out, const std::string& text)
+{
+    size_t column = kHelpIndent;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string word = text.substr(start, end - start);
+        if (column > kHelpIndent && column + 1 + word.size() > kHelpWidth) {
+            fprintf(out, "\n%*s", static_cast<int>(kHelpIndent), "");
+            column = kHelpIndent;
+        } else if (column > kHelpIndent) {
+            fputc(' ', out);
+            ++column;
+        }
+        fputs(word.c_str(), out);
+        column += word.size();
+        start = end + 1;
+    }
+    fputc('\n', out);
+}
+
 // Decides where the output goes; false (with a message) when --out names another kind.
 bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 {
@@ -196,7 +236,7 @@ bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 void PrintConvertHelp(FILE* out)
 {
     fprintf(out,
-            "usage: vellumcore-cli convert IN.pdf --format xlsx|csv [options]\n"
+            "usage: vellumcore-cli convert IN.pdf --format F [options]\n"
             "       vellumcore-cli images2pdf OUT.pdf [--page WxH] [--margins IN] [--landscape]\n"
             "                 [--scale fit|fit-width|fit-height|reduce|reduce-width|\n"
             "                 reduce-height|none] [--crop-width] [--crop-height] [--title T]\n"
@@ -206,7 +246,11 @@ void PrintConvertHelp(FILE* out)
             "       vellumcore-cli --help | --version\n"
             "\n"
             "convert options (default in brackets):\n"
-            "  --format F            the output kind, xlsx or csv; it alone decides the kind\n"
+            "  --format F            ");
+    // The engine's own list: a format it does not write yet is not offered.
+    printDescription(out,
+                     "the output kind, one of " + formatList() + "; it alone decides the kind");
+    fprintf(out,
             "  --out PATH            where to write [IN's name with the format's extension,\n"
             "                        beside the PDF]; an extension naming another kind is\n"
             "                        refused, a missing one is added\n"
@@ -367,7 +411,14 @@ ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, F
         return ParseOutcome::Usage;
     }
     if (r.format.empty()) {
-        fprintf(err, "--format is required (xlsx or csv)\n");
+        fprintf(err, "--format is required (%s)\n", formatList().c_str());
+        return ParseOutcome::Usage;
+    }
+    // Refused here rather than by the engine at start, whose refusal gives no reason.
+    const std::vector<std::string> formats = QVPDF2AllConverterWrapper::OutputFormats();
+    if (std::find(formats.begin(), formats.end(), r.format) == formats.end()) {
+        fprintf(err, "--format %s: the engine does not write this format (it writes %s)\n",
+                r.format.c_str(), formatList().c_str());
         return ParseOutcome::Usage;
     }
     if (passwordSources > 1) {

@@ -36,10 +36,11 @@ struct ConvertRequest {
 
 enum class ParseOutcome { Ok, Help, Usage };
 
-// Reads argv[2..] of "convert". On a usage error writes one line naming the fault to err.
+// Reads argv[2..] of "convert". On a usage error writes one line naming the fault to err; a
+// format the engine cannot start a conversion in (with default options) is one.
 // passwordInput is where --password-stdin reads (standard input in the program).
 ParseOutcome ParseConvertRequest(int argc, const char* const* argv, FILE* err, FILE* passwordInput,
                                  ConvertRequest& request);
 
-// The whole help text, every option with its default.
+// The whole help text, every option with its default and every format the engine writes.
 void PrintConvertHelp(FILE* out);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunTab.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/tables/drawings/QVDocxRunPict.h"
-#include "docx/writers/textboxes/QVDocxRunTab.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"

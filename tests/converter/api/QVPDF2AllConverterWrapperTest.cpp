@@ -7,6 +7,7 @@
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFOptions.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 
@@ -222,6 +223,41 @@ TEST_F(WrapperTest, UnsupportedFormatFailsToStartAndClearsTheBusyFlag)
     queue.drain();
     ASSERT_EQ(docx.size(), 1u);
     EXPECT_EQ(docx[0].message, "Failed to start conversion");
+}
+
+TEST_F(WrapperTest, OutputFormatsAreTheCodesWhoseExporterServesTheOptions)
+{
+    // The engine's own exporters (xlsx and png are this fixture's fakes): the word-processing
+    // codes refuse until page parsers register, html and pptx have no exporter at all.
+    const std::vector<std::string> written = {"element", "elements", "image", "tga", "jp2",
+                                              "jpg",     "jpeg",     "bmp",   "png", "gif",
+                                              "tif",     "tiff",     "xlsx",  "csv"};
+    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
+
+    // An exporter that serves OCR requests only is offered to those alone, and refused at start
+    // to the others, as the list said.
+    std::shared_ptr<Recorder> r = rec;
+    QVRegisterPDFExporter(
+        "pptx", [r] { return new FakeExporter(r); }, nullptr,
+        [](const QVPDFOptions* options) { return options->ocrEnabled; });
+    QVPDFOptions ocr;
+    ocr.ocrEnabled = true;
+    std::vector<std::string> withPptx = written;
+    withPptx.insert(withPptx.begin(), "pptx");
+    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(&ocr), withPptx);
+    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
+    QVPDF2AllConverterWrapper wrapper(&queue);
+    std::vector<Call> calls;
+    start(wrapper, calls, "pptx");
+    queue.drain();
+    QVRegisterPDFExporter("pptx", nullptr);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].message, "Failed to start conversion");
+    EXPECT_EQ(rec->exportersMade, 0);
+
+    // A code whose exporter was removed comes back with the engine's own.
+    QVRegisterPDFExporter("csv", nullptr);
+    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
 }
 
 TEST_F(WrapperTest, OnlyTheCompletionRunsWhenTheOtherHandlersAreMissing)

@@ -1,10 +1,11 @@
 // The writers of the model's text objects: text runs (character spacing from the room after
-// them, recognised line breaks), paragraphs and sections in plain text, the page's bookmark,
-// and the queries the writers rely on.
+// them, recognised line breaks), tab runs, paragraphs and sections in plain text, the page's
+// bookmark, and the queries the writers rely on.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "docx/analysis/runs/QVDocxRunTab.h"
 #include "docx/writers/model/QVDocxSeparator.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
@@ -184,4 +185,16 @@ TEST(QVDocxPage, PartBeginsWithTheOrdinalBookmarkWhateverThePdfPage)
         0u)
         << xml;
     page->release();
+}
+
+TEST(QVDocxRunTab, StopRunAndText)
+{
+    QVDocxRunTab* tab = QVDocxRunTab::RunTapWithTabPostion(36, 12);
+    EXPECT_EQ(xmlOf([&](QVXMLFileWriter* w) { tab->writeTabPropertyWithXMLWriter(w); }),
+              "<w:tab w:val=\"left\" w:pos=\"720\"/>");
+    const std::string run = xmlOf([&](QVXMLFileWriter* w) { tab->writeWithXMLWriter(w); });
+    EXPECT_EQ(run.rfind("<w:r><w:rPr>", 0), 0u);
+    EXPECT_EQ(run.substr(run.size() - 22), "</w:rPr><w:tab/></w:r>") << run;
+    EXPECT_EQ(textOf([&](QVTextFileWriter* w) { tab->writeWithWriter_TXT(w, false); }), "  ");
+    tab->release();
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "docx/writers/textboxes/QVDocxRunTab.h"
+#include "docx/analysis/runs/QVDocxRunTab.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
 using namespace docxtest;

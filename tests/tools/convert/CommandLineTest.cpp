@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ const std::string kNoText = kFixtures + "empty.pdf";
 const std::string kEncrypted = std::string(VC_FIXTURES_DIR) + "/xref/aes-128.pdf";
 const std::string kEncryptedR6 = std::string(VC_FIXTURES_DIR) + "/xref/aes-256-r6.pdf";
 const std::string kCutHeader = std::string(VC_FIXTURES_DIR) + "/damaged/classic-cut-header.pdf";
+// Every format the engine writes, as the help text and the refusals list them.
+const std::string kWrittenFormats =
+    "element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
 // A password that the checks below look for in everything the run leaves.
 const std::string kUserPassword = "user-pw";
 
@@ -263,7 +267,19 @@ const std::vector<Row>& rows()
          2,
          "Unknown option: --fast (see vellumcore-cli --help)"},
         {"MissingValue", {kOnePage, "--format", "xlsx", "--pages"}, 2, "--pages needs a value"},
-        {"MissingFormat", {kOnePage}, 2, "--format is required (xlsx or csv)"},
+        {"MissingFormat", {kOnePage}, 2, "--format is required (" + kWrittenFormats + ")"},
+        // Formats the engine knows but does not write yet: one with an exporter that refuses
+        // until page parsers register, one without any.
+        {"FormatNotWrittenDocx",
+         {kOnePage, "--format", "docx", "--out", "{dir}/R.docx"},
+         2,
+         "--format docx: the engine does not write this format (it writes " + kWrittenFormats +
+             ")"},
+        {"FormatNotWrittenPptx",
+         {kOnePage, "--format", "pptx", "--out", "{dir}/R.pptx"},
+         2,
+         "--format pptx: the engine does not write this format (it writes " + kWrittenFormats +
+             ")"},
         // Why a PDF does not open: the cause, then the engine's fixed message.
         {"PasswordRequired",
          {kEncryptedR6, "--format", "xlsx", "--out", "{dir}/R.xlsx"},
@@ -362,6 +378,17 @@ TEST(CommandLine, HelpListsEveryOptionWithItsDefault)
         EXPECT_NE(r.out.find(std::string("  ") + option), std::string::npos) << option;
     }
     EXPECT_NE(r.out.find("[every page]"), std::string::npos) << r.out;
+    // The --format description names every format the engine writes, and only those.
+    const size_t from = r.out.find("  --format F");
+    const size_t to = r.out.find("\n  --out ");
+    ASSERT_LT(from, to) << r.out;
+    std::istringstream wrapped(r.out.substr(from, to - from));
+    std::string description;
+    for (std::string word; wrapped >> word;) {
+        description += (description.empty() ? "" : " ") + word;
+    }
+    EXPECT_EQ(description, "--format F the output kind, one of " + kWrittenFormats +
+                               "; it alone decides the kind");
     const RunResult v = run({kCli, "--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("vellumcore-cli 3.1.2.0 ", 0), 0u) << v.out;

@@ -56,9 +56,8 @@ TEST_F(ExcelPackageReaders, ThreePageWorkbookOpensInRealReaders)
                       "Sheet 2 [] []\n"
                       "Sheet 3 ['A2=third'] []\n");
 
-    if (access("/usr/bin/soffice", X_OK) != 0) {
-        GTEST_SKIP() << "LibreOffice is not installed";
-    }
+    ASSERT_EQ(access("/usr/bin/soffice", X_OK), 0)
+        << "LibreOffice is missing; scripts/install-deps installs it";
     const std::string out = tmp.path() + "/office";
     const RunResult office =
         run({"/usr/bin/soffice", "-env:UserInstallation=file://" + tmp.path() + "/profile",

@@ -437,9 +437,8 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
     EXPECT_EQ(py.out, expectedDump);
 
     // LibreOffice: values as stored (not as shown), UTF-8, comma separated.
-    if (access("/usr/bin/soffice", X_OK) != 0) {
-        GTEST_SKIP() << "LibreOffice is not installed";
-    }
+    ASSERT_EQ(access("/usr/bin/soffice", X_OK), 0)
+        << "LibreOffice is missing; scripts/install-deps installs it";
     const std::string csvFolder = tmp.path() + "/csv";
     const RunResult office =
         run({"/usr/bin/soffice", "-env:UserInstallation=file://" + tmp.path() + "/profile",

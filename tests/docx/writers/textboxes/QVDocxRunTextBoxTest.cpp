@@ -1,6 +1,5 @@
-// Text boxes, text paths and tab runs: their VML shapes (placement by rotation, z-order, fill,
-// outline and dashes, the text path's font substitution), the rotation vote and the plain
-// text forms.
+// Text boxes and text paths: their VML shapes (placement by rotation, z-order, fill, outline
+// and dashes, the text path's font substitution), the rotation vote and the plain text forms.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +7,6 @@
 
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
-#include "docx/writers/textboxes/QVDocxRunTab.h"
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/textboxes/QVDocxRunTextPath.h"
 #include "foundation/containers/QVNumber.h"
@@ -252,16 +250,4 @@ TEST(QVDocxRunTextPath, ShapeAndSubstitutedFont)
     EXPECT_NE(styleOf(xml(path)).find("rotation:30;flip:x y;z-index:4"), std::string::npos);
     QVDocxRunTextPath::SetFontLookup(nullptr);
     path->release();
-}
-
-TEST(QVDocxRunTab, StopRunAndText)
-{
-    QVDocxRunTab* tab = QVDocxRunTab::RunTapWithTabPostion(36, 12);
-    EXPECT_EQ(xmlOf([&](QVXMLFileWriter* w) { tab->writeTabPropertyWithXMLWriter(w); }),
-              "<w:tab w:val=\"left\" w:pos=\"720\"/>");
-    const std::string run = xml(tab);
-    EXPECT_EQ(run.rfind("<w:r><w:rPr>", 0), 0u);
-    EXPECT_EQ(run.substr(run.size() - 22), "</w:rPr><w:tab/></w:r>") << run;
-    EXPECT_EQ(textOf([&](QVTextFileWriter* w) { tab->writeWithWriter_TXT(w, false); }), "  ");
-    tab->release();
 }

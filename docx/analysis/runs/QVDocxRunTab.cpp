@@ -1,4 +1,4 @@
-#include "docx/writers/textboxes/QVDocxRunTab.h"
+#include "docx/analysis/runs/QVDocxRunTab.h"
 
 #include <typeinfo>
 
