@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/files/QVReplaceFolder.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -16,18 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 // An earlier output: a file, a subfolder, and a link to a folder outside that must survive the
 // deletion of the old folder.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/files/QVReplacingFile.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -21,18 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::writeFile;
-
-std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 bool put(QVReplacingFile& file, const std::string& bytes)
 {
