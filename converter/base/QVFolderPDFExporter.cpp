@@ -103,28 +103,25 @@ bool QVFolderPDFExporter::runStands(QVPDFInfo* info)
 int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
 {
     const std::string destination = destPath->UTF8String();
-    const std::string aside = destination + ".deleted";
-    QVString* folder = destPath;
-    QVString* archive = nullptr;
-    QVString* asidePath = nullptr;
-    if (!pathExists(aside) && QVFileManagerMoveItem(destination.c_str(), aside.c_str())) {
-        asidePath = new QVString("%s", aside.c_str());
-        folder = asidePath;
-        archive = destPath;
-        archive->retain();
-    } else {
+    // The archive takes the place of the folder this run made. A folder that was there before
+    // is never deleted: the archive goes beside it, and only the run's own files leave it.
+    QVString* archive = destPath;
+    if (folderExisted_) {
         archive = new QVString("%s.zip", destination.c_str());
+    } else {
+        archive->retain();
     }
     QVPDFOutputWriter zipper;
     zipper.cancelFlag = cancelFlag.load();
     std::string reason;
     int result = 0;
-    if (zipper.CreateZipFolderAtPath(folder, archive, &reason)) {
-        QVFileManagerDeleteItemS(folder);
+    if (zipper.CreateZipFolderAtPath(destPath, archive, &reason)) {
+        if (folderExisted_) {
+            removeFiles();
+        }
     } else {
-        // The files stay where the user looks for the output.
-        if (asidePath != nullptr && !QVFileManagerMoveItem(aside.c_str(), destination.c_str())) {
-            QV_LOG("%s stay in %s", keptLabel, aside.c_str());
+        if (pathExists(destination)) {
+            QV_LOG("%s stay in %s", keptLabel, destination.c_str());
         }
         if (isCancelled()) {
             // Cancelled while packing: nothing of the run stays.
@@ -135,9 +132,6 @@ int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
                  (reason.empty() ? std::string(".") : ": " + reason + "."));
     }
     archive->release();
-    if (asidePath != nullptr) {
-        asidePath->release();
-    }
     return result;
 }
 

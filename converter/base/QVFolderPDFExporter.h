@@ -49,11 +49,12 @@ protected:
     // The common start of convertPDFEnd: false when the run must end with 1 now, that is a
     // cancelled or failed run (its files are removed first) or one whose begin failed.
     bool runStands(QVPDFInfo* info);
-    // Packs the destination into a zip archive: the folder goes aside ("<folder>.deleted") so
-    // that the archive can take its name, else the archive goes beside it ("<folder>.zip").
-    // 0 once packed (the folder is then deleted). Otherwise the files stay at the destination
-    // (a log line beginning with keptLabel says where when they cannot go back), a cancelled
-    // run's files are removed, and the run fails with "The <what> could not be packed into ...".
+    // Packs the destination into a zip archive. The archive takes the name of a folder this run
+    // made, which is deleted once the archive stands (QVReplaceFolder); beside a folder that was
+    // there before, the archive is "<folder>.zip" and only the run's own files leave the folder.
+    // 0 once packed. Otherwise the files stay at the destination (a log line beginning with
+    // keptLabel says so), a cancelled run's files are removed, and the run fails with "The
+    // <what> could not be packed into <archive>...".
     int packFolder(const char* keptLabel, const char* what);
 
     // Notes one file the run put in the destination.

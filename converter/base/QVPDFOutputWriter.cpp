@@ -1,14 +1,11 @@
 #include "converter/base/QVPDFOutputWriter.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
 
@@ -50,33 +47,31 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
     if (folderPath == nullptr || zipPath == nullptr) {
         return false;
     }
+    const std::string folder = folderPath->UTF8String();
     const std::string target = zipPath->UTF8String();
-    std::string temporary = QVFileManagerHiddenSiblingPath(target, ".part-XXXXXX");
-    if (temporary.empty()) {
+    QVReplacingFile archive(target);
+    if (!archive.ok()) {
+        setReason(reason, archive.error());
         return false;
     }
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    HZIP zip = CreateZipHandle(archive.stream(), nullptr);
+    ZipContext context{zip, nullptr};
+    bool zipped = zip != nullptr && _addFolderToZip(&context, folder.c_str(), "", ready) == kZipOK;
+    if (zip != nullptr) {
+        zipped = CloseZipZ(zip) == kZipOK && zipped;
+    }
+    if (!zipped) {
         setReason(reason, errno);
-        return false;
-    }
-    close(fd);
-    // The zip writer replaces the placeholder with the archive.
-    if (qv_zip_folder(folderPath->UTF8String(), temporary.c_str(), ready) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        setReason(reason, error);
         return false;
     }
     // The last moment a cancel can keep the earlier file.
     if (cancelFlag != nullptr && cancelFlag->load()) {
-        unlink(temporary.c_str());
         return false;
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        setReason(reason, error);
+    // Packing a folder into its own name: the archive takes the folder's place.
+    const bool placed = folder == target ? archive.commitOverFolder() : archive.commit();
+    if (!placed) {
+        setReason(reason, errno);
         return false;
     }
     return true;

@@ -25,12 +25,15 @@ public:
 
     // Packs folderPath with everything below it into an archive at zipPath. The archive is
     // written under a temporary name in zipPath's folder and renamed over zipPath only when
-    // complete and the run was not cancelled meanwhile, so a failed or interrupted run leaves
-    // an earlier file there as it was and no partial archive. False when either path is null,
-    // the archive cannot be written or the run was cancelled; reason (may be null) then
-    // receives the system's reason, or stays empty when there is none. The caller deletes the
-    // folder afterwards. ready (may be null) lists parts their writers already deflated, used
-    // where the file is unchanged (qv_zip_folder); the archive is the same without them.
+    // complete and the run was not cancelled meanwhile (QVReplacingFile), so a failed or
+    // interrupted run leaves an earlier file there as it was and no partial archive. A folder
+    // at zipPath is never replaced, except when zipPath is folderPath itself: the archive then
+    // takes the folder's place and the folder is deleted (QVReplaceFolder), which a caller asks
+    // only for a folder its run made. False when either path is null, the archive cannot be
+    // written or the run was cancelled; reason (may be null) then receives the system's reason,
+    // or stays empty when there is none. Otherwise the caller deletes the folder afterwards.
+    // ready (may be null) lists parts their writers already deflated, used where the file is
+    // unchanged (qv_zip_folder); the archive is the same without them.
     bool CreateZipFolderAtPath(QVString* folderPath, QVString* zipPath,
                                std::string* reason = nullptr,
                                std::vector<ZipReadyFile>* ready = nullptr);

@@ -1,6 +1,5 @@
 // The whole images-to-PDF conversion over the writer: defaults, page size, date, the pages in
 // order and the file written under a temporary name beside the output.
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,14 +14,12 @@
 #include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
 #include "converter/imagestopdf/QVJpeg2PDFText.h"
 #include "foundation/core/QVLog.h"
-#include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVReplacingFile.h"
 
 namespace {
 
 // The failure texts go into a buffer of this size given by the caller.
 constexpr size_t kErrorInfoSize = 1024;
-// Attempts at a free temporary name before the output is given up.
-constexpr int kTemporaryNameAttempts = 64;
 
 void setError(char* errorInfo, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void setError(char* errorInfo, const char* format, ...)
@@ -57,37 +53,6 @@ std::string defaultAuthor(const char* author)
         return found->pw_name;
     }
     return "";
-}
-
-// A new file beside path, under a hidden name of its own, open for writing; its name goes to
-// *temporary. Null when none can be made.
-FILE* createTemporaryBeside(const std::string& path, std::string* temporary)
-{
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        char suffix[40];
-        snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(random()));
-        const std::string candidate = QVFileManagerHiddenSiblingPath(path, suffix);
-        if (candidate.empty()) {
-            return nullptr;
-        }
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return nullptr;
-        }
-        FILE* file = fdopen(fd, "wb");
-        if (!file) {
-            close(fd);
-            unlink(candidate.c_str());
-            return nullptr;
-        }
-        *temporary = candidate;
-        return file;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -140,20 +105,18 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
     QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(pageWidth, pageHeight, pageMargins);
     // Pages go to the temporary file as they are added: memory does not grow with the count,
     // and the output itself is only replaced by a complete file.
-    std::string temporary;
-    FILE* file = createTemporaryBeside(output, &temporary);
-    if (!file) {
+    QVReplacingFile file(output);
+    if (!file.ok()) {
         setError(errorInfo, "Can't create file '%s'. Aborted.", output.c_str());
         QVJpeg2PDF_FreeDocument(document);
         return 0;
     }
+    // The temporary goes with the object.
     auto fail = [&] {
         QVJpeg2PDF_FreeDocument(document);
-        fclose(file);
-        unlink(temporary.c_str());
         return 0;
     };
-    QVJpeg2PDF_StreamTo(document, file);
+    QVJpeg2PDF_StreamTo(document, file.stream());
 
     for (int i = 0; i < count; ++i) {
         if (cancel && *cancel != 0) {
@@ -173,12 +136,10 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
     }
     QVJpeg2PDF_EndDocument(document, date.c_str(), titleText.c_str(), authorText.c_str(),
                            keywordsText.c_str(), subjectText.c_str(), creatorText.c_str());
-    bool written = QVJpeg2PDF_GetFinalDocumentAndCleanup(document, file) == 0;
-    written = fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = fclose(file) == 0 && written;
-    if (!written || rename(temporary.c_str(), output.c_str()) != 0) {
-        unlink(temporary.c_str());
+    if (QVJpeg2PDF_GetFinalDocumentAndCleanup(document, file.stream()) != 0) {
+        file.fail(EIO);
+    }
+    if (!file.commit()) {
         setError(errorInfo, "Can't write file '%s'. Aborted.", output.c_str());
         if (QVLogIsEnabled()) {
             QVLog("QVJpeg2PDFConvert: writing %s failed", output.c_str());

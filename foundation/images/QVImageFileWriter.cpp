@@ -1,25 +1,19 @@
 #include "foundation/images/QVImageFileWriter.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/files/QVFileHandles.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "foundation/images/CBmp.h"
 #include "foundation/images/QVImageLimits.h"
 
 namespace {
-
-// Attempts at a free temporary name before giving up (a clash is already one in 2^48).
-constexpr int kTemporaryNameAttempts = 16;
 
 // BMP and TGA store sizes in fixed header fields.
 constexpr int64_t kTgaMaxDimension = 65535;
@@ -47,28 +41,6 @@ uint32_t pixelsPerMetre(double dpi)
     }
     const double ppm = std::lround(dpi / kMetresPerInch);
     return ppm > 2147483647.0 ? 2147483647u : uint32_t(ppm);
-}
-
-// A name beside `path` that nobody has, created empty (mode 0666 before the umask, as a file
-// written in place would be). Empty string when none could be made.
-std::string createTemporaryBeside(const std::string& path)
-{
-    thread_local std::mt19937_64 random{std::random_device{}()};
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".part-%012llx",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        std::string candidate = path + suffix;
-        const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            break;
-        }
-    }
-    return std::string();
 }
 
 } // namespace
@@ -160,21 +132,18 @@ bool QVImageFileWriter::write(const QVImageBuffer& image, const char* path)
         fail("no file name");
         return false;
     }
-    const std::string temporary = createTemporaryBeside(path);
-    if (temporary.empty()) {
+    // The encoders open the temporary by its name, as some of their libraries must.
+    QVReplacingFile file(path);
+    if (!file.ok()) {
         fail("cannot create the file");
         return false;
     }
-    if (!encode(image, temporary.c_str())) {
+    if (!encode(image, file.temporaryPath().c_str())) {
         fail("cannot encode the image");
-    } else if (std::rename(temporary.c_str(), path) != 0) {
+    } else if (!file.commit()) {
         fail("cannot rename the file into place");
     }
-    if (failed_) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    return !failed_;
 }
 
 bool QVImageFileWriter::encode(const QVImageBuffer& image, const char* path)

@@ -21,8 +21,9 @@
 // - JPEG 2000: reversible 5/3 wavelet, one layer, no rate limit: text edges come back exact.
 //
 // Files are written under a temporary name beside the target and renamed over it only when
-// every library call, write, flush and close succeeded: a failure never leaves a partial image
-// under the final name, and an existing file at the target survives a failed write. The writer
+// every library call, write, flush and close succeeded (QVReplacingFile): a failure never leaves
+// a partial image under the final name, and an existing file at the target survives a failed
+// write. The writer
 // keeps a sticky error flag; nothing is logged or printed, nothing throws. Stateless between
 // calls, so page workers write concurrently.
 #include <cstdint>

@@ -1,18 +1,15 @@
 #include "foundation/images/QVPngUtils.h"
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <utility>
 
 #include "foundation/core/QVCLocale.h"
 #include "foundation/files/QVFileHandles.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "foundation/images/QVImageLimits.h"
 #include "foundation/images/QVImagePixels.h"
 #include "foundation/images/QVPngStructs.h"
@@ -26,8 +23,9 @@ namespace {
 enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 };
 
 // Writes `height` rows of `rowBytes` each from `rows` as an 8-bit PNG of `colorType` to an open
-// file, which it closes in every case. 1 when everything, the close included, succeeded.
-int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int height, int colorType,
+// file (borrowed). 1 when every libpng call succeeded; the caller closes the file and checks the
+// close, where a full disk often shows first.
+int pngWriteRows(FILE* file, const unsigned char* rows, int width, int height, int colorType,
                  size_t rowBytes)
 {
     const QVPngStructs structs(QVPngStructs::Direction::Write);
@@ -39,7 +37,7 @@ int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int he
     if (setjmp(png_jmpbuf(png))) {
         return 0;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, file);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -47,8 +45,7 @@ int pngWriteRows(QVUniqueFile file, const unsigned char* rows, int width, int he
         png_write_row(png, rows + size_t(r) * rowBytes);
     }
     png_write_end(png, info);
-    // A full disk often shows only when the buffered tail is flushed.
-    return QVCloseFile(file) ? 1 : 0;
+    return 1;
 }
 
 int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
@@ -87,31 +84,32 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
     if (!pixels || !qvImageBufferSize(width, height, bytesPerPixel, &sourceBytes)) {
         return 0;
     }
+    int written = 0;
     if (layout != kBGR && layout != kCMYK) {
-        return pngWriteRows(std::move(file), pixels, width, height, colorType,
-                            size_t(width) * bytesPerPixel);
-    }
-
-    const size_t pixelCount = size_t(width) * size_t(height);
-    auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
-    if (!rgb) {
-        return 0;
-    }
-    for (size_t i = 0; i < pixelCount; ++i) {
-        const unsigned char* s = pixels + i * bytesPerPixel;
-        unsigned char* d = rgb + i * 3;
-        if (layout == kBGR) {
-            d[0] = s[2];
-            d[1] = s[1];
-            d[2] = s[0];
-        } else {
-            _png_utils_cmyk_to_rgb(s[0], s[1], s[2], s[3], &d[0], &d[1], &d[2]);
+        written = pngWriteRows(file.get(), pixels, width, height, colorType,
+                               size_t(width) * bytesPerPixel);
+    } else {
+        const size_t pixelCount = size_t(width) * size_t(height);
+        auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
+        if (!rgb) {
+            return 0;
         }
+        for (size_t i = 0; i < pixelCount; ++i) {
+            const unsigned char* s = pixels + i * bytesPerPixel;
+            unsigned char* d = rgb + i * 3;
+            if (layout == kBGR) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            } else {
+                _png_utils_cmyk_to_rgb(s[0], s[1], s[2], s[3], &d[0], &d[1], &d[2]);
+            }
+        }
+        written = pngWriteRows(file.get(), rgb, width, height, colorType, size_t(width) * 3);
+        std::free(rgb);
     }
-    const int result =
-        pngWriteRows(std::move(file), rgb, width, height, colorType, size_t(width) * 3);
-    std::free(rgb);
-    return result;
+    // A full disk often shows only when the buffered tail is flushed.
+    return QVCloseFile(file) && written ? 1 : 0;
 }
 
 // The decoded image of the opacity rewrite: 8-bit rows with alpha last in each pixel.
@@ -243,32 +241,12 @@ int png_utils_modify_png_alpha(const char* path, float opacity)
 
     // Written beside the original and renamed over it only when complete, so a failure cannot
     // lose the old picture.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        std::free(image.rows);
-        return 0;
-    }
-    struct stat original;
-    if (stat(path, &original) == 0) {
-        (void)fchmod(fd, original.st_mode & 07777);
-    }
-    QVUniqueFile file(fdopen(fd, "wb"));
-    int result = 0;
-    if (!file) {
-        close(fd);
-    } else {
-        result = pngWriteRows(std::move(file), image.rows, int(image.width), int(image.height),
-                              image.colorType, image.rowBytes);
-    }
+    QVReplacingFile file(path);
+    const int written = file.ok() ? pngWriteRows(file.stream(), image.rows, int(image.width),
+                                                 int(image.height), image.colorType, image.rowBytes)
+                                  : 0;
     std::free(image.rows);
-    if (result && std::rename(temporary.c_str(), path) != 0) {
-        result = 0;
-    }
-    if (!result) {
-        unlink(temporary.c_str());
-    }
-    return result;
+    return written && file.commit() ? 1 : 0;
 }
 
 int png_utils_modify_png_alpha_main(int argc, const char* const* argv)

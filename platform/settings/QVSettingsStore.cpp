@@ -5,6 +5,7 @@
 #include "platform/settings/QVSettingsStore.h"
 
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "platform/paths/QVPlatformPaths.h"
 
 #include <errno.h>
@@ -22,6 +23,8 @@ constexpr const char* kHeader = "gridmason-settings 1";
 // A settings file is a few kilobytes; anything far larger is not one of ours and is not read
 // into memory.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
+// The settings hold the user's paths: the file is the user's alone.
+constexpr mode_t kFileMode = 0600;
 // Names tried for a damaged file before giving up on moving it aside.
 constexpr int kMaxAsideNames = 1000;
 
@@ -180,22 +183,6 @@ bool makeFolders(const std::string& folder)
         return false;
     }
     return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 enum class ReadResult { Read, Missing, Failed };
@@ -439,18 +426,21 @@ bool QVSettingsStore::synchronize()
         QV_LOG("settings: cannot make the folder %s", folder.c_str());
         return false;
     }
-    std::string temporary = filePath_ + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
+    QVReplacingFile file(filePath_, kFileMode);
+    if (!file.ok()) {
         QV_LOG("settings: cannot make a temporary file beside %s", filePath_.c_str());
         return false;
     }
-    const bool written =
-        fchmod(fd, 0600) == 0 && writeAll(fd, serialize(values_)) && fsync(fd) == 0;
-    const bool closed = close(fd) == 0;
-    if (!written || !closed || rename(temporary.c_str(), filePath_.c_str()) != 0) {
+    // Private whatever mode an earlier file had.
+    if (fchmod(fileno(file.stream()), kFileMode) != 0) {
+        file.fail(errno);
+    }
+    const std::string text = serialize(values_);
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+        file.fail(errno);
+    }
+    if (!file.commit()) {
         QV_LOG("settings: cannot write %s", filePath_.c_str());
-        unlink(temporary.c_str());
         return false;
     }
     return true;

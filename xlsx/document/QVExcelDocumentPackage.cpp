@@ -3,10 +3,8 @@
 // parts every office package has, the work folder, the zip and the failure record are the
 // package writer's; what is here is the workbook's own.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
@@ -16,6 +14,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVReplaceFolder.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
@@ -325,37 +324,20 @@ bool QVExcelDocument::moveCsvFolderIntoPlace()
     const std::string folder = QVString::CharsOf(workFolder());
     // The work folder is private while it is built; the output folder is an ordinary one.
     chmod(folder.c_str(), 0755);
-    std::string aside;
-    if (existsNoFollow(destination)) {
-        if (!isEarlierCsvOutput(destination)) {
-            fail(destination + " already exists and is not an earlier CSV output.");
-            return false;
-        }
-        // The earlier output steps aside (renamed onto an empty folder of our own) and is
-        // deleted only once the new one stands in its place.
-        aside = QVFileManagerHiddenSiblingPath(destination, ".old-XXXXXX");
-        if (aside.empty() || mkdtemp(aside.data()) == nullptr ||
-            rename(destination.c_str(), aside.c_str()) != 0) {
-            const int error = errno;
-            if (!aside.empty()) {
-                rmdir(aside.c_str());
-            }
-            fail("The earlier CSV output at " + destination + " could not be replaced" +
-                 withReason(std::strerror(error)));
-            return false;
-        }
-    }
-    if (rename(folder.c_str(), destination.c_str()) != 0) {
-        const int error = errno;
-        if (!aside.empty()) {
-            rename(aside.c_str(), destination.c_str());
-        }
-        fail("The CSV files could not be moved to " + destination +
-             withReason(std::strerror(error)));
+    if (existsNoFollow(destination) && !isEarlierCsvOutput(destination)) {
+        fail(destination + " already exists and is not an earlier CSV output.");
         return false;
     }
-    if (!aside.empty()) {
-        QVFileManagerDeleteItem(aside.c_str());
+    // An earlier output is deleted only once the new one stands in its place.
+    QVReplaceFolderStep failedStep = QVReplaceFolderStep::None;
+    if (!QVReplaceFolder(folder, destination, &failedStep)) {
+        const std::string reason = withReason(std::strerror(errno));
+        if (failedStep == QVReplaceFolderStep::SetAside) {
+            fail("The earlier CSV output at " + destination + " could not be replaced" + reason);
+        } else {
+            fail("The CSV files could not be moved to " + destination + reason);
+        }
+        return false;
     }
     return true;
 }

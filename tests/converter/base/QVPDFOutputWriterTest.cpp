@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "converter/base/QVPDFOutputWriter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "foundation/zip/QVZip.h"
 #include "tests/converter/ConverterTestSupport.h"
 
 using namespace convtest;
@@ -90,6 +94,60 @@ TEST(QVPDFOutputWriterTest, ACancelledRunKeepsTheEarlierArchiveAndLeavesNoPart)
     EXPECT_NE(readAll(dir.file("out.zip")), "earlier");
     QVReleaseAndClear(folder);
     QVReleaseAndClear(zip);
+}
+
+// The archive written through the replacing file is the zip writer's own, byte for byte.
+TEST(QVPDFOutputWriterTest, TheArchiveIsTheOneTheZipWriterWritesToAPath)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("work/xl/worksheets"));
+    writeText(dir.file("work/[Content_Types].xml"), "<Types/>");
+    writeText(dir.file("work/xl/worksheets/sheet1.xml"), std::string(5000, 's'));
+    QVString* folder = new QVString(-1L, dir.file("work").c_str());
+    QVString* zip = new QVString(-1L, dir.file("out.xlsx").c_str());
+    QVPDFOutputWriter writer;
+    ASSERT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
+    ASSERT_EQ(qv_zip_folder(dir.file("work").c_str(), dir.file("direct.zip").c_str()), 0);
+    EXPECT_EQ(readAll(dir.file("out.xlsx")), readAll(dir.file("direct.zip")));
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(zip);
+}
+
+// A folder is replaced only by its own archive; any other folder in the archive's way stays.
+TEST(QVPDFOutputWriterTest, OnlyTheFolderPackedTakesItsArchivesPlace)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("pages.zip"));
+    writeText(dir.file("pages.zip/IMG_P00001.PNG"), "page");
+    std::filesystem::create_directories(dir.file("outside"));
+    writeText(dir.file("outside/precious"), "precious");
+    std::filesystem::create_symlink(dir.file("outside"), dir.file("pages.zip/link"));
+    std::filesystem::create_directories(dir.file("other/in-the-way.zip/keep"));
+    QVString* folder = new QVString(-1L, dir.file("pages.zip").c_str());
+    QVString* inTheWay = new QVString(-1L, dir.file("other/in-the-way.zip").c_str());
+    QVPDFOutputWriter writer;
+    std::string reason;
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, inTheWay, &reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("other/in-the-way.zip/keep")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("other")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    ASSERT_TRUE(writer.CreateZipFolderAtPath(folder, folder, &reason)) << reason;
+    const std::string archive = readAll(dir.file("pages.zip"));
+    EXPECT_EQ(archive.substr(0, 2), "PK");
+    EXPECT_NE(archive.find("IMG_P00001.PNG"), std::string::npos);
+    EXPECT_EQ(readAll(dir.file("outside/precious")), "precious");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"other", "outside", "pages.zip"}));
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(inTheWay);
 }
 
 TEST(QVPDFExporterTest, BeginWithANullDestinationKeepsItNullAndRetainsTheFormat)

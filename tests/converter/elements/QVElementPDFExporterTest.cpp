@@ -281,18 +281,14 @@ TEST(QVElementPDFExporter, ZipPacksEveryImageIntoOneArchive)
 TEST(QVElementPDFExporter, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
 {
     TempFolder dir;
-    const std::string out = dir / "elements";
-    // The folder (elements.zip) cannot go aside and the archive beside it cannot replace the
-    // folder in its way.
-    for (const std::string& blocker : {out + ".zip.deleted", out + ".zip.zip"}) {
-        ASSERT_TRUE(std::filesystem::create_directories(blocker + "/keep"));
-    }
+    // The folder (NAME.zip) leaves no room for the archive's temporary name beside it: a name
+    // holds at most 255 bytes.
+    const std::string out = dir / std::string(245, 'e');
     const Outcome run = convert({3}, out, 1);
     EXPECT_FALSE(run.ok);
-    const std::string prefix = "The elements could not be packed into " + out + ".zip.zip";
-    EXPECT_EQ(run.message.substr(0, prefix.size()), prefix) << run.message;
+    EXPECT_EQ(run.message,
+              "The elements could not be packed into " + out + ".zip: File name too long.");
     EXPECT_EQ(entries(out + ".zip"), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
-    EXPECT_EQ(entries(out + ".zip.zip"), (std::vector<std::string>{"keep"}));
 }
 
 TEST(QVElementImageExtractor, NamesFollowThePageTheNameAndTheData)

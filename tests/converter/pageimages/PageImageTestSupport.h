@@ -14,6 +14,7 @@
 #include "pdf/document/Page.h"
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/config/GlobalParams.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/PdfBuilder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
@@ -99,15 +100,6 @@ inline std::string decodedPixels(const std::string& path, const std::string& map
     return r.out;
 }
 
-// The names of the entries of folder; none when it cannot be read.
-inline std::set<std::string> namesIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using testsupport::namesIn;
 
 } // namespace pageimagetest

@@ -76,6 +76,20 @@ protected:
         return started;
     }
 
+    // Begins a run on destination for the test to drive by hand, with cancel (may be null) as
+    // the run's flag.
+    void beginByHand(QVImagePDFExporter& exporter, const std::string& destination, int pageCount,
+                     std::atomic<bool>* cancel)
+    {
+        exporter.options = &options;
+        exporter.cancelFlag = cancel;
+        QVString* format = new QVString("png");
+        QVString* path = new QVString("%s", destination.c_str());
+        exporter.convertPDFBegin(format, path, pageCount);
+        format->release();
+        path->release();
+    }
+
     testsupport::TempFolder dir{"vc-pageimg"};
     std::string pdf;
     QVPDFOptions options;
@@ -216,18 +230,45 @@ TEST_F(PageImageExport, ZipPacksEveryImageIntoOneArchiveAndLeavesNoFolder)
 TEST_F(PageImageExport, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
 {
     options.imageOptions->zipOutput = 1;
-    const std::string out = dir.file("pages");
-    // The converter chooses pages.zip for the folder; the folder cannot go aside (a folder of
-    // that name exists) and the archive beside it cannot replace the folder in its way.
-    for (const std::string& blocker : {out + ".zip.deleted", out + ".zip.zip"}) {
-        fs::create_directories(blocker + "/keep");
-    }
+    // The converter chooses NAME.zip for the folder. A name holds at most 255 bytes: this one
+    // leaves no room for the archive's temporary name beside it.
+    const std::string out = dir.file(std::string(245, 'p'));
     ASSERT_TRUE(convert("png", out, {1, 2}));
     EXPECT_FALSE(listener.endOk);
-    EXPECT_NE(listener.endMessage.find("could not be packed"), std::string::npos)
+    EXPECT_NE(
+        listener.endMessage.find("could not be packed into " + out + ".zip: File name too long."),
+        std::string::npos)
         << listener.endMessage;
     EXPECT_EQ(namesIn(out + ".zip"), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
-    EXPECT_EQ(namesIn(out + ".zip.zip"), (std::set<std::string>{"keep"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::set<std::string>{"doc.pdf", out.substr(dir.path().size() + 1) + ".zip"}));
+}
+
+// Driven by hand: a folder that was there before the run is never deleted. The archive goes
+// beside it, and only the run's own images leave it.
+TEST_F(PageImageExport, ZipBesideAFolderThatWasThereBefore)
+{
+    options.imageOptions->zipOutput = 1;
+    const std::string out = dir.file("existing");
+    fs::create_directories(out);
+    testsupport::writeFile(out + "/mine.txt", "kept");
+    QVAutoReleasePoolScope pool;
+    QVImagePDFExporter exporter;
+    std::atomic<bool> cancel{false};
+    beginByHand(exporter, out, 1, &cancel);
+    {
+        OpenPage page(pdf, 1);
+        ASSERT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, false));
+    }
+    ASSERT_EQ(exporter.convertPDFEnd(nullptr), 0) << exporter.endFailureMessage();
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"mine.txt"}));
+    EXPECT_EQ(testsupport::readFile(out + "/mine.txt"), "kept");
+    // The archive holds the whole folder, as it always did.
+    const testsupport::RunResult list = testsupport::runProgram({"unzip", "-Z1", out + ".zip"});
+    EXPECT_TRUE(list.out == "IMG_P00001.PNG\nmine.txt\n" ||
+                list.out == "mine.txt\nIMG_P00001.PNG\n")
+        << list.out;
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "existing", "existing.zip"}));
 }
 
 // Driven by hand: the pages of a run that is cancelled (or fails) before its end are removed,
@@ -243,14 +284,8 @@ TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
         }
         QVAutoReleasePoolScope pool;
         QVImagePDFExporter exporter;
-        exporter.options = &options;
         std::atomic<bool> cancel{false};
-        exporter.cancelFlag = &cancel;
-        QVString* format = new QVString("png");
-        QVString* destination = new QVString("%s", out.c_str());
-        exporter.convertPDFBegin(format, destination, 2);
-        format->release();
-        destination->release();
+        beginByHand(exporter, out, 2, &cancel);
         {
             OpenPage page(pdf, 1);
             ASSERT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 2, &cancel, false));
@@ -274,13 +309,8 @@ TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
 {
     QVAutoReleasePoolScope pool;
     QVImagePDFExporter exporter;
-    exporter.options = &options;
     std::atomic<bool> cancel{false};
-    QVString* format = new QVString("png");
-    QVString* destination = new QVString("%s", dir.file("skip").c_str());
-    exporter.convertPDFBegin(format, destination, 1);
-    format->release();
-    destination->release();
+    beginByHand(exporter, dir.file("skip"), 1, nullptr);
     OpenPage page(pdf, 1);
     // Text only: nothing to render, the page still succeeds.
     EXPECT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, true));
