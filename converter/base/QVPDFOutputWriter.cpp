@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "converter/base/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
@@ -61,6 +62,7 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
         return false;
     }
     close(fd);
+    const QVPDFUnfinishedPaths::Scoped unfinished(temporary);
     // The zip writer replaces the placeholder with the archive.
     if (qv_zip_folder(folderPath->UTF8String(), temporary.c_str(), ready) != 0) {
         const int error = errno;
