@@ -1,24 +1,30 @@
 #include "tools/vellumcore-cli/SignalWatcher.h"
 
-#include <chrono>
+#include <unistd.h>
+
+#include <optional>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "converter/base/QVPDFUnfinishedPaths.h"
 
 namespace {
 
-// How often the signal watcher looks whether it should stop.
+using Clock = std::chrono::steady_clock;
+
+// How often the signal watcher looks whether it should stop or the grace period is over.
 const std::chrono::milliseconds kWatchPoll(100);
 
 std::atomic<int> caughtSignal{0};
 
 } // namespace
 
-SignalWatcher::SignalWatcher()
+SignalWatcher::SignalWatcher(FILE* err) : err_(err)
 {
     caughtSignal.store(0);
     sigemptyset(&set_);
     sigaddset(&set_, SIGINT);
     sigaddset(&set_, SIGTERM);
+    sigaddset(&set_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &set_, &oldMask_);
     watcher_ = std::thread([this] { watch(); });
 }
@@ -52,15 +58,36 @@ int SignalWatcher::exitStatus()
 void SignalWatcher::watch()
 {
     const struct timespec wait = {0, kWatchPoll.count() * 1000000L};
+    std::optional<Clock::time_point> deadline;
     while (!stop_.load()) {
         const int signal = sigtimedwait(&set_, nullptr, &wait);
-        if (signal <= 0) {
-            continue;
-        }
-        caughtSignal.store(signal);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (wrapper_ != nullptr) {
-            wrapper_->cancelConversion();
+        if (signal > 0) {
+            if (deadline) {
+                endNow(signal);
+            }
+            caughtSignal.store(signal);
+            deadline = Clock::now() + kGracePeriod;
+            cancel();
+        } else if (deadline && Clock::now() >= *deadline) {
+            endNow(caughtSignal.load());
         }
     }
+}
+
+void SignalWatcher::cancel()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (wrapper_ != nullptr) {
+        wrapper_->cancelConversion();
+    }
+}
+
+void SignalWatcher::endNow(int signal)
+{
+    // The engine's threads may still run: what they noted goes, and no destructor of the
+    // program runs under their feet.
+    QVPDFUnfinishedPaths::RemoveAll();
+    fprintf(err_, "Ended before the conversion stopped; its unfinished files were removed.\n");
+    fflush(err_);
+    _exit(128 + signal);
 }

@@ -20,6 +20,7 @@
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tools/vellumcore-cli/ConvertRequest.h"
 #include "tools/vellumcore-cli/SignalWatcher.h"
+#include "tools/vellumcore-cli/TestStallHook.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
                 request.target.c_str());
         return kFailed;
     }
-    SignalWatcher signals;
+    SignalWatcher signals(err);
 
     std::vector<int> pages = request.pages;
     {
@@ -182,6 +183,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     }
     options.elementOptions->zipOutput = request.zipImages ? 1 : 0;
 
+    InstallTestStallHook(request.format, err);
     Outcome outcome;
     {
         QVPDF2AllConverterWrapper wrapper(queue);
