@@ -13,6 +13,9 @@ using Clock = std::chrono::steady_clock;
 
 // How often the signal watcher looks whether it should stop or the grace period is over.
 const std::chrono::milliseconds kWatchPoll(100);
+// A signal this soon after the first is the same request delivered twice: a sender such as
+// timeout(1) signals the program and then its whole process group.
+const std::chrono::milliseconds kRepeatWindow(250);
 
 std::atomic<int> caughtSignal{0};
 
@@ -58,17 +61,17 @@ int SignalWatcher::exitStatus()
 void SignalWatcher::watch()
 {
     const struct timespec wait = {0, kWatchPoll.count() * 1000000L};
-    std::optional<Clock::time_point> deadline;
+    std::optional<Clock::time_point> first;
     while (!stop_.load()) {
         const int signal = sigtimedwait(&set_, nullptr, &wait);
-        if (signal > 0) {
-            if (deadline) {
-                endNow(signal);
-            }
+        const Clock::time_point now = Clock::now();
+        if (signal > 0 && !first) {
+            first = now;
             caughtSignal.store(signal);
-            deadline = Clock::now() + kGracePeriod;
             cancel();
-        } else if (deadline && Clock::now() >= *deadline) {
+        } else if (signal > 0 && now - *first >= kRepeatWindow) {
+            endNow(signal);
+        } else if (signal <= 0 && first && now - *first >= kGracePeriod) {
             endNow(caughtSignal.load());
         }
     }

@@ -5,7 +5,8 @@
 //   then reaches the engine before the finished archive would replace an earlier file). A run
 //   that stops by itself removes what it made, and the program exits with 128 + the signal.
 // - When the program is still running kGracePeriod after that signal (a page that never looks at
-//   its cancel flag), or when a second signal comes, the watcher ends the process itself: it
+//   its cancel flag), or when a second signal comes (a quarter of a second or more after the
+//   first: sooner, it is the first delivered twice), the watcher ends the process itself: it
 //   removes every path on the process's QVPDFUnfinishedPaths (work folders, outputs under
 //   temporary names, the files of a folder output not yet complete), says so on err, and exits
 //   at once with 128 + the last signal's number, without destructors or exit handlers.

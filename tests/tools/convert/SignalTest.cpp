@@ -2,7 +2,7 @@
 // cancels; one stuck on a page that never looks at its cancel flag (the program's test hook) is
 // ended by the program itself after its grace period. Either way the program is gone within
 // 5 seconds with 128 + the signal, leaving no output and no work folder, and an earlier output
-// as it was. A second signal ends the run at once.
+// as it was. A second signal ends the run at once; the first one delivered twice does not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -101,6 +101,9 @@ struct SignalCase {
     const char* format; // "png": page images into a folder; "xlsx": a workbook over "earlier"
     bool stuck;         // a page never comes back (the test hook)
     int signal;
+    // Sent a second time 50 ms after the first, as timeout(1) does (to the program, then to its
+    // process group): still one request, not a second signal.
+    bool twice = false;
 };
 
 void PrintTo(const SignalCase& c, std::ostream* os)
@@ -179,6 +182,10 @@ TEST_P(SignalTest, EndsTheRunWithinFiveSecondsAndLeavesNothing)
 
     const Clock::time_point sent = Clock::now();
     run.program().kill(c.signal);
+    if (c.twice) {
+        usleep(50000);
+        run.program().kill(c.signal);
+    }
     ASSERT_TRUE(waitForExit(run.program(), kStartWithin)) << run.err();
     const auto took = Clock::now() - sent;
     const int status = run.program().wait();
@@ -193,9 +200,13 @@ TEST_P(SignalTest, EndsTheRunWithinFiveSecondsAndLeavesNothing)
 }
 
 const SignalCase kSignalCases[] = {
-    {"LongPageImagesTerm", "png", false, SIGTERM}, {"LongPageImagesInt", "png", false, SIGINT},
-    {"LongPageImagesHup", "png", false, SIGHUP},   {"StuckPageImagesTerm", "png", true, SIGTERM},
-    {"StuckPageImagesHup", "png", true, SIGHUP},   {"StuckWorkbookTerm", "xlsx", true, SIGTERM},
+    {"LongPageImagesTerm", "png", false, SIGTERM},
+    {"LongPageImagesInt", "png", false, SIGINT},
+    {"LongPageImagesHup", "png", false, SIGHUP},
+    {"LongPageImagesTermAsFromTimeout", "png", false, SIGTERM, true},
+    {"StuckPageImagesTerm", "png", true, SIGTERM},
+    {"StuckPageImagesHup", "png", true, SIGHUP},
+    {"StuckWorkbookTerm", "xlsx", true, SIGTERM},
     {"StuckWorkbookInt", "xlsx", true, SIGINT},
 };
 
