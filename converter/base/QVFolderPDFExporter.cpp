@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "converter/base/QVPDFOutputWriter.h"
+#include "converter/base/QVPDFUnfinishedPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -22,6 +23,11 @@ bool pathExists(const std::string& path)
 }
 
 } // namespace
+
+QVFolderPDFExporter::~QVFolderPDFExporter()
+{
+    forgetFiles(filesCopy());
+}
 
 int QVFolderPDFExporter::getWritePagesCount()
 {
@@ -97,6 +103,8 @@ bool QVFolderPDFExporter::runStands(QVPDFInfo* info)
         removeFiles();
         return false;
     }
+    // Every page is done: the files are the output now, which the end keeps or packs.
+    forgetFiles(filesCopy());
     return endMessage_.empty();
 }
 
@@ -138,7 +146,28 @@ int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
 void QVFolderPDFExporter::noteFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(filesMutex_);
+    // Noted before its first file, the folder goes after its files in a forced removal.
+    if (files_.empty() && !folderExisted_ && destPath != nullptr) {
+        QVPDFUnfinishedPaths::Note(destPath->UTF8String(), QVPDFUnfinishedPaths::Removal::IfEmpty);
+    }
     files_.push_back(path);
+    QVPDFUnfinishedPaths::Note(path);
+}
+
+std::vector<std::string> QVFolderPDFExporter::filesCopy() const
+{
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    return files_;
+}
+
+void QVFolderPDFExporter::forgetFiles(const std::vector<std::string>& files) const
+{
+    for (const std::string& path : files) {
+        QVPDFUnfinishedPaths::Forget(path);
+    }
+    if (destPath != nullptr) {
+        QVPDFUnfinishedPaths::Forget(destPath->UTF8String());
+    }
 }
 
 size_t QVFolderPDFExporter::fileCount() const
@@ -161,6 +190,7 @@ void QVFolderPDFExporter::removeFiles()
     if (!folderExisted_ && destPath != nullptr) {
         rmdir(destPath->UTF8String());
     }
+    forgetFiles(files);
 }
 
 bool QVFolderPDFExporter::isCancelled() const

@@ -3,7 +3,8 @@
 // images), optionally packed into one zip archive at the end. It keeps what such outputs share:
 // nothing is merged, a run notes the files it put in the folder so that a cancelled or failed
 // run takes them back (and the folder, when the run made it and it is empty), files are moved
-// in without replacing anything, and the end packs the folder when asked.
+// in without replacing anything, and the end packs the folder when asked. Until the end, the
+// noted files (and the folder the run made) are on the process's QVPDFUnfinishedPaths.
 //
 // Threads: startPage and noteFile run on the page workers at the same time (one mutex guards
 // the list of files); beginRun, runStands and packFolder run on the conversion thread.
@@ -17,6 +18,9 @@
 
 class QVFolderPDFExporter : public QVPDFExporter {
 public:
+    // Takes what is still noted off the unfinished paths (an exporter driven by hand that never
+    // ended); never touches the disk.
+    ~QVFolderPDFExporter() override;
     // 0: these outputs merge nothing, so progress always reports 0 merged pages.
     int getWritePagesCount() override;
     int getMergePagesCount() override;
@@ -67,6 +71,10 @@ protected:
     int fail(const std::string& message);
 
 private:
+    std::vector<std::string> filesCopy() const;
+    // Takes the files and the destination off the process's unfinished paths.
+    void forgetFiles(const std::vector<std::string>& files) const;
+
     mutable std::mutex filesMutex_;
     std::vector<std::string> files_; // guarded by filesMutex_
     bool folderExisted_ = false;

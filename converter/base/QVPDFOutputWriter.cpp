@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "converter/base/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
@@ -54,6 +55,7 @@ bool QVPDFOutputWriter::CreateZipFolderAtPath(QVString* folderPath, QVString* zi
         setReason(reason, archive.error());
         return false;
     }
+    const QVPDFUnfinishedPaths::Scoped unfinished(archive.temporaryPath());
     HZIP zip = CreateZipHandle(archive.stream(), nullptr);
     ZipContext context{zip, nullptr};
     bool zipped = zip != nullptr && _addFolderToZip(&context, folder.c_str(), "", ready) == kZipOK;

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "converter/base/QVPDFUnfinishedPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -130,6 +131,7 @@ std::string utcNow()
 
 QVPDFPackageWriter::~QVPDFPackageWriter()
 {
+    disownWorkFolder();
     QVReleaseAndClear(workFolder_);
 }
 
@@ -156,6 +158,7 @@ bool QVPDFPackageWriter::makeWorkFolder(QVString* destinationPath)
         if (mkdir(candidate.c_str(), 0700) == 0) {
             workFolder_ = new QVString(static_cast<long>(candidate.size()), candidate.c_str());
             madeWorkFolder_ = true;
+            QVPDFUnfinishedPaths::Note(candidate);
             return true;
         }
         reason = errno;
@@ -174,6 +177,14 @@ void QVPDFPackageWriter::removeWorkFolder()
         return;
     }
     QVFileManagerDeleteItemS(workFolder_);
+    disownWorkFolder();
+}
+
+void QVPDFPackageWriter::disownWorkFolder()
+{
+    if (madeWorkFolder_) {
+        QVPDFUnfinishedPaths::Forget(textOf(workFolder_));
+    }
     madeWorkFolder_ = false;
 }
 

@@ -11,6 +11,7 @@
 //   ownsWorkFolder        whether the folder is this run's own (only then is it ever removed).
 //   removeWorkFolder      deletes the folder this run made, never following links; nothing else.
 //   disownWorkFolder      the folder became the output (moved into place): never removed.
+//                         Until then the folder is on the process's QVPDFUnfinishedPaths.
 //   openPart              a new part writer below the work folder, folders made; see finishPart.
 //   finishPart            ends and releases a part writer; true when every byte reached the file.
 //   WriteEmptyElement     one empty element with its attributes in the order given.
@@ -126,7 +127,7 @@ public:
     // Deletes the work folder when this run made it (a cancelled or finished run).
     void removeWorkFolder();
     // The folder now is the output (moved to the destination): it is never removed.
-    void disownWorkFolder() { madeWorkFolder_ = false; }
+    void disownWorkFolder();
 
     // A new part writer (owned by the caller, who hands it to finishPart) on workFolder +
     // relative, with the byte order mark and the declaration (UTF-8, 1.0, standalone);

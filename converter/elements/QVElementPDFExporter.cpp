@@ -6,6 +6,7 @@
 
 #include "converter/base/QVPDFFormatOptions.h"
 #include "converter/base/QVPDFOptions.h"
+#include "converter/base/QVPDFUnfinishedPaths.h"
 #include "converter/elements/QVElementImageExtractor.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"
@@ -43,6 +44,7 @@ void QVElementPDFExporter::convertPDFBegin(QVString* format, QVString* destinati
     }
     std::lock_guard<std::mutex> lock(mutex_);
     workFolder_ = work->UTF8String();
+    QVPDFUnfinishedPaths::Note(workFolder_);
 }
 
 std::string QVElementPDFExporter::workFolder() const
@@ -114,6 +116,7 @@ void QVElementPDFExporter::removeWorkFolder()
     }
     if (!work.empty()) {
         qv_removeDir(work.c_str());
+        QVPDFUnfinishedPaths::Forget(work);
     }
 }
 

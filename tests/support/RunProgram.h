@@ -1,7 +1,8 @@
 #pragma once
 // Running a program from a test: by argument vector (no shell), the first argument looked up on
 // PATH when it has no '/'. Standard input is /dev/null unless a file is named; standard output
-// and standard error are collected unless sent to a file.
+// and standard error are collected unless sent to a file. A file-size limit, when given, is set
+// in the child before the program starts, with SIGXFSZ at its default action.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ struct ProgramIo {
     std::string out;              // file written as standard output; empty: collected
     std::string err;              // file written as standard error; empty: collected
     bool errToOut = false;        // standard error goes wherever standard output goes
+    // RLIMIT_FSIZE of the program, in bytes; none: the test's own. Collected outputs are pipes,
+    // which no file-size limit cuts short.
+    std::optional<rlim_t> fileSizeLimit;
 };
 
 // A started program. The destructor kills one that is still running and waits for it, so a
@@ -69,8 +74,13 @@ public:
         }
         argv.push_back(nullptr);
         pid_t pid = -1;
-        const bool started = !args.empty() && posix_spawnp(&pid, argv[0], &actions, nullptr,
-                                                           argv.data(), environ) == 0;
+        bool started = false;
+        if (!args.empty() && io.fileSizeLimit) {
+            pid = forkWithFileSizeLimit(argv, io, outPipe[1], errPipe[1]);
+            started = pid > 0;
+        } else if (!args.empty()) {
+            started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+        }
         posix_spawn_file_actions_destroy(&actions);
         if (outPipe[1] >= 0) {
             close(outPipe[1]);
@@ -161,6 +171,34 @@ public:
     }
 
 private:
+    // The file actions above, done by hand in a child that sets the limit before exec. Only
+    // async-signal-safe calls between fork and exec.
+    static pid_t forkWithFileSizeLimit(std::vector<char*>& argv, const ProgramIo& io, int outWrite,
+                                       int errWrite)
+    {
+        const rlimit limit = {*io.fileSizeLimit, *io.fileSizeLimit};
+        const pid_t pid = fork();
+        if (pid != 0) {
+            return pid;
+        }
+        const int in = open(io.in.c_str(), O_RDONLY);
+        int out = outWrite;
+        if (out < 0) {
+            out = open(io.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        int err = io.errToOut ? out : errWrite;
+        if (err < 0) {
+            err = open(io.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        }
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
+            dup2(err, 2) < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+            signal(SIGXFSZ, SIG_DFL) == SIG_ERR) {
+            _exit(127);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+
     static bool readChunk(int fd, std::string& into)
     {
         if (fd < 0) {

@@ -3,16 +3,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverter.h"
@@ -23,78 +19,13 @@
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tools/vellumcore-cli/ConvertRequest.h"
+#include "tools/vellumcore-cli/SignalWatcher.h"
+#include "tools/vellumcore-cli/TestStallHook.h"
 
 namespace {
 
 const int kUsage = 2;
 const int kFailed = 1;
-// How often the signal watcher looks whether it should stop.
-const std::chrono::milliseconds kWatchPoll(100);
-
-std::atomic<int> caughtSignal{0};
-
-// SIGINT and SIGTERM cancel the conversion while this scope lives. They are blocked in this
-// thread and in every thread started after it (the engine's), and taken by a watcher thread of
-// their own, which asks the wrapper to cancel at once: an interrupt during packaging then
-// reaches the engine before the finished archive would replace an earlier file.
-class CancelSignals {
-public:
-    CancelSignals()
-    {
-        caughtSignal.store(0);
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &set_, &oldMask_);
-        watcher_ = std::thread([this] { watch(); });
-    }
-    ~CancelSignals()
-    {
-        stop_.store(true);
-        watcher_.join();
-        pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
-    }
-    CancelSignals(const CancelSignals&) = delete;
-    CancelSignals& operator=(const CancelSignals&) = delete;
-
-    // The wrapper a signal cancels from now on; null for none.
-    void target(QVPDF2AllConverterWrapper* wrapper)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        wrapper_ = wrapper;
-        if (wrapper_ != nullptr && caught() != 0) {
-            wrapper_->cancelConversion();
-        }
-    }
-
-    static int caught() { return caughtSignal.load(); }
-    // The shell's convention: 128 + the signal's number.
-    static int exitStatus() { return 128 + caughtSignal.load(); }
-
-private:
-    void watch()
-    {
-        const struct timespec wait = {0, kWatchPoll.count() * 1000000L};
-        while (!stop_.load()) {
-            const int signal = sigtimedwait(&set_, nullptr, &wait);
-            if (signal <= 0) {
-                continue;
-            }
-            caughtSignal.store(signal);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (wrapper_ != nullptr) {
-                wrapper_->cancelConversion();
-            }
-        }
-    }
-
-    sigset_t set_;
-    sigset_t oldMask_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    QVPDF2AllConverterWrapper* wrapper_ = nullptr;
-    std::thread watcher_;
-};
 
 // The desktop program's worker count for a number of requested pages.
 int desktopWorkers(size_t pages)
@@ -152,12 +83,12 @@ int finish(const Outcome& outcome, const std::string& output, FILE* out, FILE* e
     if (!outcome.message.empty()) {
         fprintf(err, "%s\n", outcome.message.c_str());
     }
-    if (CancelSignals::caught() != 0) {
+    if (SignalWatcher::caught() != 0) {
         // The cancel came too late to stop the last step: say what stands on disk.
         if (outcome.ok && QVFileManagerIsExistItem(output.c_str(), nullptr)) {
             fprintf(err, "Interrupted after the output was complete: %s\n", output.c_str());
         }
-        return CancelSignals::exitStatus();
+        return SignalWatcher::exitStatus();
     }
     if (outcome.ok && QVFileManagerIsExistItem(output.c_str(), nullptr)) {
         fprintf(out, "%s\n", output.c_str());
@@ -186,7 +117,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
                 request.target.c_str());
         return kFailed;
     }
-    CancelSignals signals;
+    SignalWatcher signals(err);
 
     std::vector<int> pages = request.pages;
     {
@@ -211,8 +142,8 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         }
         // A document that did not open goes on: the engine says why.
     }
-    if (CancelSignals::caught() != 0) {
-        return CancelSignals::exitStatus();
+    if (SignalWatcher::caught() != 0) {
+        return SignalWatcher::exitStatus();
     }
 
     QVPDFOptions options;
@@ -252,6 +183,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     }
     options.elementOptions->zipOutput = request.zipImages ? 1 : 0;
 
+    InstallTestStallHook(request.format, err);
     Outcome outcome;
     {
         QVPDF2AllConverterWrapper wrapper(queue);
@@ -260,7 +192,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
             true, nullptr,
             [err](long merged, long total, bool ok, const std::string&) {
                 // Pages stopped by an interrupt did not fail.
-                const bool failed = !ok && CancelSignals::caught() == 0;
+                const bool failed = !ok && SignalWatcher::caught() == 0;
                 fprintf(err, "%ld/%ld pages%s\n", merged, total, failed ? " (a page failed)" : "");
             },
             nullptr,

@@ -420,27 +420,67 @@ TEST(CommandLine, ThePasswordAppearsNowhere)
     }
 }
 
-// A full disk, made by a file-size limit on the run that every part but the archive fits (the
-// largest part, the theme, is 3.6 KB; the archive over 5 KB): the earlier workbook stays as it was, the
-// message names the path and the system's reason, and nothing partial is left beside it.
-TEST(CommandLine, AFailedWriteKeepsTheEarlierFile)
+// A full disk, made by a file-size limit that the run gets before it starts, SIGXFSZ at its
+// default action: the program itself lets the write fail instead of dying of the signal. The run
+// fails with the path and the system's reason, leaves nothing partial (no work folder, no
+// temporary archive) and an earlier output as it was. At 4096 bytes every part of the workbook
+// fits but the archive does not (the largest part, the theme, is 3.6 KB; the archive over 5 KB);
+// at 100 bytes no part fits.
+struct FileSizeCase {
+    const char* name;
+    const char* format;
+    rlim_t limit;
+    const char* earlier; // the bytes of an earlier output file, or null for none
+    // The last line of standard error, "{dir}" standing for the run's folder; empty: the run
+    // fails, but its message is not checked.
+    std::string lastLine;
+};
+
+void PrintTo(const FileSizeCase& c, std::ostream* os)
 {
-    const std::string dir = freshFolder("file-size-limit");
-    const std::string out = dir + "/R.xlsx";
-    writeAll(out, "earlier");
-    // Ignored, SIGXFSZ lets the write fail with EFBIG instead of ending the process.
-    struct sigaction ignore = {}, old = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &old);
-    const RunResult r = run({"prlimit", "--fsize=4096", "--", kCli, "convert", kOnePage, "--format",
-                             "xlsx", "--out", out});
-    sigaction(SIGXFSZ, &old, nullptr);
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(lastLine(r.err), "The workbook could not be written to " + out + ": File too large.")
-        << r.err;
-    EXPECT_EQ(readAll(out), "earlier");
-    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});
+    *os << c.name;
 }
+
+class FileSizeLimitTest : public ::testing::TestWithParam<FileSizeCase> { };
+
+TEST_P(FileSizeLimitTest, FailsCleanlyAndKeepsTheEarlierFile)
+{
+    const FileSizeCase& c = GetParam();
+    const std::string dir = freshFolder(std::string("file-size-limit-") + c.name);
+    const std::string name = std::string("R.") + c.format;
+    const std::string out = dir + "/" + name;
+    if (c.earlier != nullptr) {
+        writeAll(out, c.earlier);
+    }
+    testsupport::ProgramIo io;
+    io.fileSizeLimit = c.limit;
+    const RunResult r = testsupport::runProgram(
+        {kCli, "convert", kOnePage, "--format", c.format, "--out", out}, io);
+    EXPECT_EQ(r.status, 1) << r.err;
+    if (!c.lastLine.empty()) {
+        EXPECT_EQ(lastLine(r.err), expand(c.lastLine, dir)) << r.err;
+    }
+    if (c.earlier != nullptr) {
+        EXPECT_EQ(readAll(out), c.earlier);
+        EXPECT_EQ(entriesOf(dir), std::vector<std::string>{name});
+    } else {
+        EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});
+    }
+}
+
+const FileSizeCase kFileSizeCases[] = {
+    {"ArchiveTooLarge", "xlsx", 4096, "earlier",
+     "The workbook could not be written to {dir}/R.xlsx: File too large."},
+    {"PartsTooLarge", "xlsx", 100, nullptr,
+     "The workbook parts could not be written in {dir}/.R.xlsx: File too large."},
+    {"CsvTooLarge", "csv", 100, nullptr, ""},
+    {"PageImageTooLarge", "png", 100, nullptr, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Limits, FileSizeLimitTest, ::testing::ValuesIn(kFileSizeCases),
+                         [](const ::testing::TestParamInfo<FileSizeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An interrupt cancels the run through the engine: the exit status is 128 + the signal, the
 // private work folder (seen while the pages are converted) is gone, and no output is left.
