@@ -29,10 +29,6 @@ namespace {
 const char* const kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 const char* const kExtendedPropertiesNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-const char* const kOfficeRelationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const char* const kCorePropertiesRelationship =
-    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 // How many names ".name-2" ... are tried before the work folder is given up.
 constexpr int kMaxWorkFolderTries = 1000;
@@ -238,7 +234,8 @@ bool QVPDFPackageWriter::writeRootRelationships(const char* officeDocumentTarget
         kRootRelationshipsPart,
         {{OfficeRelationshipType("officeDocument"),
           officeDocumentTarget ? officeDocumentTarget : ""},
-         {kCorePropertiesRelationship, packageTarget(kCorePropertiesPart)},
+         {QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties(),
+          packageTarget(kCorePropertiesPart)},
          {OfficeRelationshipType("extended-properties"), packageTarget(kAppPropertiesPart)}});
 }
 
@@ -401,5 +398,5 @@ QVPDFPackageWriter::Metadata QVPDFPackageWriter::CurrentMetadata()
 
 std::string QVPDFPackageWriter::OfficeRelationshipType(const char* name)
 {
-    return std::string(kOfficeRelationships) + (name != nullptr ? name : "");
+    return std::string(QVPDFOpenXMLNameSpace::nameSpace_r()) + "/" + (name != nullptr ? name : "");
 }

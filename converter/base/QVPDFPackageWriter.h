@@ -174,7 +174,7 @@ public:
     // Process-wide settings, copied; empty by default. Set before converting.
     static void SetMetadata(const QVPDFDocumentMetadata& metadata);
     static Metadata CurrentMetadata();
-    // The type of an office-document relationship: its namespace followed by name.
+    // The type of an office-document relationship: its namespace (nameSpace_r), '/' and name.
     static std::string OfficeRelationshipType(const char* name);
 
 private:

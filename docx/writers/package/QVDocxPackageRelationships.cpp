@@ -10,8 +10,7 @@ bool QVDocxPackageParts::WriteRootRelationships(QVPDFPackageWriter& package)
 {
     const std::string app = QVPDFPackageWriter::OfficeRelationshipType("extended-properties");
     const std::string document = QVPDFPackageWriter::OfficeRelationshipType("officeDocument");
-    const char* core =
-        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+    const char* core = QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties();
     QVXMLFileWriter* w = package.openPart(QVPDFPackageWriter::kRootRelationshipsPart);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
