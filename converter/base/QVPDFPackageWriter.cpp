@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <set>
 
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
@@ -214,13 +215,24 @@ void QVPDFPackageWriter::WriteEmptyElement(
 bool QVPDFPackageWriter::writeRelationships(const char* relative,
                                             const std::vector<Relationship>& list)
 {
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    std::set<std::string> seen;
+    for (size_t i = 0; i < list.size(); ++i) {
+        ids.push_back(list[i].id.empty() ? "rId" + std::to_string(i + 1) : list[i].id);
+        // A repeated Id makes the whole package unreadable: refuse it rather than write it.
+        if (!seen.insert(ids.back()).second) {
+            fail(std::string("The relationships part ") + (relative != nullptr ? relative : "") +
+                 " would name the id " + ids.back() + " twice.");
+            return false;
+        }
+    }
     QVXMLFileWriter* w = openPart(relative);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string id = "rId" + std::to_string(i + 1);
         WriteEmptyElement(w, "Relationship",
-                          {{"Id", id.c_str()},
+                          {{"Id", ids[i].c_str()},
                            {"Type", list[i].type.c_str()},
                            {"Target", list[i].target.c_str()}});
     }
@@ -228,15 +240,33 @@ bool QVPDFPackageWriter::writeRelationships(const char* relative,
     return finishPart(w);
 }
 
+bool QVPDFPackageWriter::writeRootRelationships(const std::vector<Relationship>& list)
+{
+    return writeRelationships(kRootRelationshipsPart, list);
+}
+
 bool QVPDFPackageWriter::writeRootRelationships(const char* officeDocumentTarget)
 {
-    return writeRelationships(
-        kRootRelationshipsPart,
-        {{OfficeRelationshipType("officeDocument"),
-          officeDocumentTarget ? officeDocumentTarget : ""},
-         {QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties(),
-          packageTarget(kCorePropertiesPart)},
-         {OfficeRelationshipType("extended-properties"), packageTarget(kAppPropertiesPart)}});
+    return writeRootRelationships(
+        {OfficeDocumentRelationship(officeDocumentTarget != nullptr ? officeDocumentTarget : ""),
+         CorePropertiesRelationship(), AppPropertiesRelationship()});
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::OfficeDocumentRelationship(
+    const std::string& target)
+{
+    return {OfficeRelationshipType("officeDocument"), target};
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::CorePropertiesRelationship()
+{
+    return {QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties(),
+            packageTarget(kCorePropertiesPart)};
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::AppPropertiesRelationship()
+{
+    return {OfficeRelationshipType("extended-properties"), packageTarget(kAppPropertiesPart)};
 }
 
 bool QVPDFPackageWriter::writeContentTypes(const std::vector<ContentType>& entries)

@@ -14,8 +14,11 @@
 //   openPart              a new part writer below the work folder, folders made; see finishPart.
 //   finishPart            ends and releases a part writer; true when every byte reached the file.
 //   WriteEmptyElement     one empty element with its attributes in the order given.
-//   writeRelationships    a relationships part, ids "rId1", "rId2", ... in list order.
-//   writeRootRelationships "/_rels/.rels": the office document, core and app properties.
+//   writeRelationships    a relationships part in list order; an entry without an id is
+//                         "rId" + its position; a repeated id fails and writes nothing.
+//   writeRootRelationships "/_rels/.rels": the caller's list in its order, or the office
+//                         document, core and app properties in that order.
+//   *Relationship         the root's entries for the office document, core and app properties.
 //   writeContentTypes     "/[Content_Types].xml": the Default and Override entries in order.
 //   writeCoreProperties   "/docProps/core.xml": title, creator, last modifier, dates in UTC.
 //   writeAppProperties    "/docProps/app.xml": application, the format's elements, company.
@@ -65,10 +68,12 @@ public:
         std::string contentType;
     };
 
-    // One Relationship; its id comes from its position in the part.
+    // One Relationship. Without an id it is "rId" + its position in the part (from 1).
     struct Relationship {
         std::string type;
         std::string target;
+        // The Id as written; empty for the positional one.
+        std::string id = {};
     };
 
     // A simple element of app.xml holding text.
@@ -140,12 +145,21 @@ public:
         QVXMLFileWriter* writer, const char* name,
         std::initializer_list<std::pair<const char*, const char*>> attributes);
 
-    // "Relationships" at relative with one empty Relationship (Id, Type, Target) per entry.
+    // "Relationships" at relative with one empty Relationship (Id, Type, Target) per entry,
+    // in list order. When two entries would carry the same Id (explicit, or explicit and
+    // positional) nothing is written: the failure is recorded and the answer is false.
     bool writeRelationships(const char* relative, const std::vector<Relationship>& list);
+    // "/_rels/.rels" with list in the caller's order (writeRelationships).
+    bool writeRootRelationships(const std::vector<Relationship>& list);
     // The package's own relationships: rId1 the office document at officeDocumentTarget
     // (relative to the package root, as "xl/workbook.xml"), rId2 the core properties, rId3
     // the app properties.
     bool writeRootRelationships(const char* officeDocumentTarget);
+    // The root's entries for the parts every package has, without an id: the office document
+    // at target (relative to the package root), the core and the app properties.
+    static Relationship OfficeDocumentRelationship(const std::string& target);
+    static Relationship CorePropertiesRelationship();
+    static Relationship AppPropertiesRelationship();
     bool writeContentTypes(const std::vector<ContentType>& entries);
     // dc:title, dc:creator and cp:lastModifiedBy (each only when the setting is not empty),
     // cp:revision (only when revision is not empty), dcterms:created and dcterms:modified
