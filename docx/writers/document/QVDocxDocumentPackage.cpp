@@ -4,6 +4,7 @@
 
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -71,11 +72,12 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
         QVDocxPackageParts::WriteDocumentRelationships(*this, relationships) &&
         QVDocxPackageParts::WriteFontTable(*this, fontsSnapshot()) &&
         QVDocxPackageParts::WriteSettings(*this) &&
-        QVDocxPackageParts::CopyTemplate(*this, "styles-2006.xml", "/word/styles.xml") &&
-        QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", "/word/theme/theme1.xml") &&
+        QVDocxPackageParts::CopyTemplate(*this, "styles-2006.xml", QVDocxPartPaths::kStyles) &&
+        QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", QVDocxPartPaths::kTheme) &&
         (!effects || QVDocxPackageParts::CopyTemplate(*this, "stylesWithEffects-2010.xml",
-                                                      "/word/stylesWithEffects.xml")) &&
-        QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml", "/word/webSettings.xml");
+                                                      QVDocxPartPaths::kStylesWithEffects)) &&
+        QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml",
+                                         QVDocxPartPaths::kWebSettings);
     if (!ok) {
         if (!hasError()) {
             failWrite("A part of the document could not be written");

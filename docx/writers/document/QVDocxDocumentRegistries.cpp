@@ -5,6 +5,7 @@
 #include <string>
 
 #include "docx/writers/document/QVDocxDocument.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
@@ -42,7 +43,7 @@ std::string QVDocxDocument::MediaTargetForPath(const char* path)
     // A name from the PDF becomes a part name: only safe characters survive.
     char name[256] = {};
     qv_utf8_last_filename(path != nullptr ? path : "", name, sizeof name);
-    return std::string("media/") + name;
+    return QVDocxPartPaths::DocumentTarget(QVDocxPartPaths::Media(name));
 }
 
 QVString* QVDocxDocument::collectImageWithPath(QVString* path, bool reuse)

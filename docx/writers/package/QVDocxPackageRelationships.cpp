@@ -3,6 +3,7 @@
 
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
@@ -11,16 +12,21 @@ bool QVDocxPackageParts::WriteRootRelationships(QVPDFPackageWriter& package)
     const std::string app = QVPDFPackageWriter::OfficeRelationshipType("extended-properties");
     const std::string document = QVPDFPackageWriter::OfficeRelationshipType("officeDocument");
     const char* core = QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties();
+    const std::string appTarget =
+        QVDocxPartPaths::PackageTarget(QVPDFPackageWriter::kAppPropertiesPart);
+    const std::string coreTarget =
+        QVDocxPartPaths::PackageTarget(QVPDFPackageWriter::kCorePropertiesPart);
+    const std::string documentTarget = QVDocxPartPaths::PackageTarget(QVDocxPartPaths::kDocument);
     QVXMLFileWriter* w = package.openPart(QVPDFPackageWriter::kRootRelationshipsPart);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     QVPDFPackageWriter::WriteEmptyElement(
-        w, "Relationship", {{"Id", "rId1"}, {"Type", app.c_str()}, {"Target", "docProps/app.xml"}});
+        w, "Relationship", {{"Id", "rId1"}, {"Type", app.c_str()}, {"Target", appTarget.c_str()}});
     QVPDFPackageWriter::WriteEmptyElement(
-        w, "Relationship", {{"Id", "rId2"}, {"Type", core}, {"Target", "docProps/core.xml"}});
+        w, "Relationship", {{"Id", "rId2"}, {"Type", core}, {"Target", coreTarget.c_str()}});
     QVPDFPackageWriter::WriteEmptyElement(
         w, "Relationship",
-        {{"Id", "rId3"}, {"Type", document.c_str()}, {"Target", "word/document.xml"}});
+        {{"Id", "rId3"}, {"Type", document.c_str()}, {"Target", documentTarget.c_str()}});
     w->writeEndElement();
     return QVPDFPackageWriter::finishPart(w);
 }
@@ -28,7 +34,7 @@ bool QVDocxPackageParts::WriteRootRelationships(QVPDFPackageWriter& package)
 bool QVDocxPackageParts::WriteDocumentRelationships(QVPDFPackageWriter& package,
                                                     const std::vector<Relationship>& list)
 {
-    QVXMLFileWriter* w = package.openPart("/word/_rels/document.xml.rels");
+    QVXMLFileWriter* w = package.openPart(QVDocxPartPaths::kDocumentRelationships);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     for (size_t i = 0; i < list.size(); ++i) {
