@@ -34,17 +34,6 @@ const char* const kExtendedPropertiesNs =
 // How many names ".name-2" ... are tried before the work folder is given up.
 constexpr int kMaxWorkFolderTries = 1000;
 
-struct SharedMetadata {
-    std::mutex mutex;
-    QVPDFPackageWriter::Metadata values;
-};
-
-SharedMetadata& sharedMetadata()
-{
-    static SharedMetadata shared;
-    return shared;
-}
-
 std::string textOf(QVString* string)
 {
     const char* chars = QVString::CharsOf(string);
@@ -292,7 +281,6 @@ bool QVPDFPackageWriter::writeContentTypes(const std::vector<ContentType>& entri
 bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std::string& revision,
                                              bool alwaysNamePeople)
 {
-    const Metadata settings = CurrentMetadata();
     const char* cp = QVPDFOpenXMLNameSpace::nameSpace_cp();
     const char* dc = QVPDFOpenXMLNameSpace::nameSpace_dc();
     const char* dcterms = QVPDFOpenXMLNameSpace::nameSpace_dcterms();
@@ -321,8 +309,8 @@ bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std
     } else {
         textElement(w, dc, "title", title.c_str());
     }
-    person(dc, "creator", settings.creator);
-    person(cp, "lastModifiedBy", settings.lastModifiedBy);
+    person(dc, "creator", metadata_.creator);
+    person(cp, "lastModifiedBy", metadata_.lastModifiedBy);
     if (!revision.empty()) {
         textElement(w, cp, "revision", revision.c_str());
     }
@@ -339,8 +327,7 @@ bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std
 
 bool QVPDFPackageWriter::writeAppProperties(const AppProperties& properties)
 {
-    const std::string company =
-        properties.hasCompany ? properties.company : CurrentMetadata().company;
+    const std::string company = properties.hasCompany ? properties.company : metadata_.company;
     QVXMLFileWriter* w = openPart(kAppPropertiesPart);
     w->setPrefix("vt", QVPDFOpenXMLNameSpace::nameSpace_vt());
     w->writeStartElement("Properties");
@@ -407,23 +394,13 @@ const char* QVPDFPackageWriter::endFailureMessage() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Settings
+// Document properties
 
-void QVPDFPackageWriter::SetMetadata(const QVPDFDocumentMetadata& metadata)
+void QVPDFPackageWriter::setMetadata(const QVPDFDocumentMetadata& metadata)
 {
-    SharedMetadata& shared = sharedMetadata();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.values.creator = metadata.creator != nullptr ? metadata.creator : "";
-    shared.values.lastModifiedBy =
-        metadata.lastModifiedBy != nullptr ? metadata.lastModifiedBy : "";
-    shared.values.company = metadata.company != nullptr ? metadata.company : "";
-}
-
-QVPDFPackageWriter::Metadata QVPDFPackageWriter::CurrentMetadata()
-{
-    SharedMetadata& shared = sharedMetadata();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.values;
+    metadata_.creator = metadata.creator != nullptr ? metadata.creator : "";
+    metadata_.lastModifiedBy = metadata.lastModifiedBy != nullptr ? metadata.lastModifiedBy : "";
+    metadata_.company = metadata.company != nullptr ? metadata.company : "";
 }
 
 std::string QVPDFPackageWriter::OfficeRelationshipType(const char* name)

@@ -27,13 +27,13 @@
 //   failWrite             fail() for a write in the work folder: the folder, errno's reason.
 //   endFailureMessage     the first failure's text, borrowed, or null.
 //   hasError              whether any failure was recorded.
-//   SetMetadata           sets the process-wide document-property settings (copied).
-//   CurrentMetadata       a copy of those settings.
+//   setMetadata           sets this package's document-property texts (copied).
+//   metadata              those texts; empty until set.
 //   OfficeRelationshipType the type URI of an office-document relationship by its name.
 //
 // Concurrency: fail, failWrite, endFailureMessage and hasError may be called from any thread.
-// The work folder and the parts are handled on one thread (the conversion thread at the end).
-// The settings have their own lock; each properties part reads them once as it is written.
+// The work folder, the document-property texts and the parts are handled on one thread (the
+// conversion thread at the end).
 //
 // Ownership: the writer owns the work folder's path string; it deletes on disk only the
 // folder it made, and only when asked (the destructor never touches the disk).
@@ -49,8 +49,8 @@
 class QVString;
 class QVXMLFileWriter;
 
-// The document-property settings every office format writes; each may be empty. Null
-// pointers count as empty.
+// The document-property texts every office format writes; each may be empty. Null pointers
+// count as empty.
 struct QVPDFDocumentMetadata {
     const char* creator = "";
     const char* lastModifiedBy = "";
@@ -93,13 +93,13 @@ public:
         // A heading's name and how many parts it counts.
         std::vector<std::pair<std::string, int>> headingPairs;
         std::vector<std::string> titlesOfParts;
-        // The Company text; when false, the company setting is used.
+        // The Company text; when false, the metadata's company is used.
         bool hasCompany = false;
         std::string company;
         std::string appVersion;
     };
 
-    // Copies of the settings, for one packaging step.
+    // The document-property texts of one package.
     struct Metadata {
         std::string creator;
         std::string lastModifiedBy;
@@ -161,7 +161,7 @@ public:
     static Relationship CorePropertiesRelationship();
     static Relationship AppPropertiesRelationship();
     bool writeContentTypes(const std::vector<ContentType>& entries);
-    // dc:title, dc:creator and cp:lastModifiedBy (each only when the setting is not empty),
+    // dc:title, dc:creator and cp:lastModifiedBy (each only when the metadata's is not empty),
     // cp:revision (only when revision is not empty), dcterms:created and dcterms:modified
     // (the current time in UTC, "YYYY-MM-DDTHH:MM:SSZ"). With alwaysNamePeople, dc:title,
     // dc:creator and cp:lastModifiedBy are written also when empty, as start and end tags.
@@ -185,9 +185,10 @@ public:
     const char* endFailureMessage() const;
     bool hasError() const { return error_.load(); }
 
-    // Process-wide settings, copied; empty by default. Set before converting.
-    static void SetMetadata(const QVPDFDocumentMetadata& metadata);
-    static Metadata CurrentMetadata();
+    // This package's document-property texts, copied; empty until set. Set them before the
+    // properties parts are written.
+    void setMetadata(const QVPDFDocumentMetadata& metadata);
+    const Metadata& metadata() const { return metadata_; }
     // The type of an office-document relationship: its namespace (nameSpace_r), '/' and name.
     static std::string OfficeRelationshipType(const char* name);
 
@@ -198,4 +199,5 @@ private:
     std::atomic<bool> error_{false};
     mutable std::mutex failureMutex_;
     std::string failureMessage_;
+    Metadata metadata_;
 };

@@ -54,7 +54,6 @@ bool QVDocxDocument::packetZipFileIfNeed(QVPDFInfo* info)
 bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
 {
     const bool effects = gl_wordVersion == 2009 || gl_wordVersion == 2010;
-    const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
     const std::vector<Relationship> relationships = relationshipsSnapshot();
     const std::vector<std::string> media = mediaFilesSnapshot();
     std::vector<std::string> targets;
@@ -64,7 +63,7 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
 
     bool ok =
         QVDocxPackageParts::WriteRootRelationships(*this) &&
-        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata().creator) &&
         QVDocxPackageParts::WriteCoreProperties(
             *this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
         QVDocxPackageParts::WriteContentTypes(*this, effects) &&

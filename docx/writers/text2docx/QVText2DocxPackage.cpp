@@ -30,10 +30,9 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
         return false;
     }
     const std::string folder = textOf(workFolder());
-    const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
     bool ok =
         !hasError() && QVDocxPackageParts::WriteRootRelationships(*this) &&
-        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata().creator) &&
         writeCoreProperties(QVDocxPackageParts::TitleForOutput(textOf(outputPath_)), "3", true) &&
         QVDocxPackageParts::WriteContentTypes(*this, false);
     if (ok) {

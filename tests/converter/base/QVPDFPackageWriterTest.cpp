@@ -66,7 +66,6 @@ std::string textOf(QVString* s)
 class PackageWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp.ok()); }
-    void TearDown() override { QVPDFPackageWriter::SetMetadata({}); }
 
     QVString* path(const std::string& relative)
     {
@@ -240,8 +239,8 @@ class PackageParts : public PackageWriterTest, public ::testing::WithParamInterf
 TEST_P(PackageParts, AreWrittenByteForByte)
 {
     const PartCase& c = GetParam();
-    QVPDFPackageWriter::SetMetadata(c.metadata);
     QVPDFPackageWriter writer;
+    writer.setMetadata(c.metadata);
     ASSERT_TRUE(writer.makeWorkFolder(path("/book.xlsx")));
     const time_t before = time(nullptr);
     ASSERT_TRUE(c.write(writer));
@@ -275,6 +274,31 @@ INSTANTIATE_TEST_SUITE_P(Parts, PackageParts, ::testing::ValuesIn(kParts),
                          [](const ::testing::TestParamInfo<PartCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(PackageWriterTest, MetadataBelongsToTheWriterItWasGiven)
+{
+    QVPDFPackageWriter given;
+    given.setMetadata({"Ann Writer", "Bo Editor", "Ledger & Co"});
+    QVPDFPackageWriter other;
+    ASSERT_TRUE(given.makeWorkFolder(path("/given.xlsx")));
+    ASSERT_TRUE(other.makeWorkFolder(path("/other.xlsx")));
+    ASSERT_TRUE(given.writeCoreProperties("given") && given.writeAppProperties({}));
+    ASSERT_TRUE(other.writeCoreProperties("other") && other.writeAppProperties({}));
+    const std::string givenCore = readFile(textOf(given.workFolder()) + "/docProps/core.xml");
+    const std::string otherCore = readFile(textOf(other.workFolder()) + "/docProps/core.xml");
+    EXPECT_NE(givenCore.find("<dc:creator>Ann Writer</dc:creator>"), std::string::npos);
+    EXPECT_NE(readFile(textOf(given.workFolder()) + "/docProps/app.xml")
+                  .find("<Company>Ledger &amp; Co</Company>"),
+              std::string::npos);
+    // The other writer was given nothing: the empty defaults.
+    EXPECT_EQ(otherCore.find("dc:creator"), std::string::npos) << otherCore;
+    EXPECT_EQ(otherCore.find("cp:lastModifiedBy"), std::string::npos) << otherCore;
+    EXPECT_NE(
+        readFile(textOf(other.workFolder()) + "/docProps/app.xml").find("<Company></Company>"),
+        std::string::npos);
+    given.removeWorkFolder();
+    other.removeWorkFolder();
+}
 
 TEST_F(PackageWriterTest, APartThatCannotBeWrittenAnswersFalse)
 {
