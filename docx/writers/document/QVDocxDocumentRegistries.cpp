@@ -12,9 +12,6 @@
 
 namespace {
 
-const char* const kImageRelationship =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
-
 // Letters and digits drawn after "rId_"; 62^4 ids leave room for any page's pictures.
 constexpr int kImageIdLetters = 4;
 // Draws before giving up on a free id (never reached in practice: ids are sparse).
@@ -76,7 +73,7 @@ QVString* QVDocxDocument::collectImageWithPath(QVString* path, bool reuse)
             break;
         }
     }
-    relationships_.push_back({kImageRelationship, target, id});
+    relationships_.push_back({OfficeRelationshipType("image"), target, id});
     QV_LOG("New relationID:%s", id.c_str());
     return newString(id);
 }
