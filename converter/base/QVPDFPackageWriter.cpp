@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
+#include <set>
 
 #include "converter/base/QVPDFUnfinishedPaths.h"
 #include "foundation/core/QVLog.h"
@@ -30,24 +31,9 @@ namespace {
 const char* const kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 const char* const kExtendedPropertiesNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
-const char* const kOfficeRelationships =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const char* const kCorePropertiesRelationship =
-    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
 
 // How many names ".name-2" ... are tried before the work folder is given up.
 constexpr int kMaxWorkFolderTries = 1000;
-
-struct SharedMetadata {
-    std::mutex mutex;
-    QVPDFPackageWriter::Metadata values;
-};
-
-SharedMetadata& sharedMetadata()
-{
-    static SharedMetadata shared;
-    return shared;
-}
 
 std::string textOf(QVString* string)
 {
@@ -229,13 +215,24 @@ void QVPDFPackageWriter::WriteEmptyElement(
 bool QVPDFPackageWriter::writeRelationships(const char* relative,
                                             const std::vector<Relationship>& list)
 {
+    std::vector<std::string> ids;
+    ids.reserve(list.size());
+    std::set<std::string> seen;
+    for (size_t i = 0; i < list.size(); ++i) {
+        ids.push_back(list[i].id.empty() ? "rId" + std::to_string(i + 1) : list[i].id);
+        // A repeated Id makes the whole package unreadable: refuse it rather than write it.
+        if (!seen.insert(ids.back()).second) {
+            fail(std::string("The relationships part ") + (relative != nullptr ? relative : "") +
+                 " would name the id " + ids.back() + " twice.");
+            return false;
+        }
+    }
     QVXMLFileWriter* w = openPart(relative);
     w->writeStartElement("Relationships");
     w->writeAttribute("xmlns", QVPDFOpenXMLNameSpace::nameSpace_Rels());
     for (size_t i = 0; i < list.size(); ++i) {
-        const std::string id = "rId" + std::to_string(i + 1);
         WriteEmptyElement(w, "Relationship",
-                          {{"Id", id.c_str()},
+                          {{"Id", ids[i].c_str()},
                            {"Type", list[i].type.c_str()},
                            {"Target", list[i].target.c_str()}});
     }
@@ -243,14 +240,33 @@ bool QVPDFPackageWriter::writeRelationships(const char* relative,
     return finishPart(w);
 }
 
+bool QVPDFPackageWriter::writeRootRelationships(const std::vector<Relationship>& list)
+{
+    return writeRelationships(kRootRelationshipsPart, list);
+}
+
 bool QVPDFPackageWriter::writeRootRelationships(const char* officeDocumentTarget)
 {
-    return writeRelationships(
-        kRootRelationshipsPart,
-        {{OfficeRelationshipType("officeDocument"),
-          officeDocumentTarget ? officeDocumentTarget : ""},
-         {kCorePropertiesRelationship, packageTarget(kCorePropertiesPart)},
-         {OfficeRelationshipType("extended-properties"), packageTarget(kAppPropertiesPart)}});
+    return writeRootRelationships(
+        {OfficeDocumentRelationship(officeDocumentTarget != nullptr ? officeDocumentTarget : ""),
+         CorePropertiesRelationship(), AppPropertiesRelationship()});
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::OfficeDocumentRelationship(
+    const std::string& target)
+{
+    return {OfficeRelationshipType("officeDocument"), target};
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::CorePropertiesRelationship()
+{
+    return {QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties(),
+            packageTarget(kCorePropertiesPart)};
+}
+
+QVPDFPackageWriter::Relationship QVPDFPackageWriter::AppPropertiesRelationship()
+{
+    return {OfficeRelationshipType("extended-properties"), packageTarget(kAppPropertiesPart)};
 }
 
 bool QVPDFPackageWriter::writeContentTypes(const std::vector<ContentType>& entries)
@@ -276,7 +292,6 @@ bool QVPDFPackageWriter::writeContentTypes(const std::vector<ContentType>& entri
 bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std::string& revision,
                                              bool alwaysNamePeople)
 {
-    const Metadata settings = CurrentMetadata();
     const char* cp = QVPDFOpenXMLNameSpace::nameSpace_cp();
     const char* dc = QVPDFOpenXMLNameSpace::nameSpace_dc();
     const char* dcterms = QVPDFOpenXMLNameSpace::nameSpace_dcterms();
@@ -305,8 +320,8 @@ bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std
     } else {
         textElement(w, dc, "title", title.c_str());
     }
-    person(dc, "creator", settings.creator);
-    person(cp, "lastModifiedBy", settings.lastModifiedBy);
+    person(dc, "creator", metadata_.creator);
+    person(cp, "lastModifiedBy", metadata_.lastModifiedBy);
     if (!revision.empty()) {
         textElement(w, cp, "revision", revision.c_str());
     }
@@ -323,8 +338,7 @@ bool QVPDFPackageWriter::writeCoreProperties(const std::string& title, const std
 
 bool QVPDFPackageWriter::writeAppProperties(const AppProperties& properties)
 {
-    const std::string company =
-        properties.hasCompany ? properties.company : CurrentMetadata().company;
+    const std::string company = properties.hasCompany ? properties.company : metadata_.company;
     QVXMLFileWriter* w = openPart(kAppPropertiesPart);
     w->setPrefix("vt", QVPDFOpenXMLNameSpace::nameSpace_vt());
     w->writeStartElement("Properties");
@@ -391,26 +405,16 @@ const char* QVPDFPackageWriter::endFailureMessage() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Settings
+// Document properties
 
-void QVPDFPackageWriter::SetMetadata(const QVPDFDocumentMetadata& metadata)
+void QVPDFPackageWriter::setMetadata(const QVPDFDocumentMetadata& metadata)
 {
-    SharedMetadata& shared = sharedMetadata();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    shared.values.creator = metadata.creator != nullptr ? metadata.creator : "";
-    shared.values.lastModifiedBy =
-        metadata.lastModifiedBy != nullptr ? metadata.lastModifiedBy : "";
-    shared.values.company = metadata.company != nullptr ? metadata.company : "";
-}
-
-QVPDFPackageWriter::Metadata QVPDFPackageWriter::CurrentMetadata()
-{
-    SharedMetadata& shared = sharedMetadata();
-    std::lock_guard<std::mutex> lock(shared.mutex);
-    return shared.values;
+    metadata_.creator = metadata.creator != nullptr ? metadata.creator : "";
+    metadata_.lastModifiedBy = metadata.lastModifiedBy != nullptr ? metadata.lastModifiedBy : "";
+    metadata_.company = metadata.company != nullptr ? metadata.company : "";
 }
 
 std::string QVPDFPackageWriter::OfficeRelationshipType(const char* name)
 {
-    return std::string(kOfficeRelationships) + (name != nullptr ? name : "");
+    return std::string(QVPDFOpenXMLNameSpace::nameSpace_r()) + "/" + (name != nullptr ? name : "");
 }

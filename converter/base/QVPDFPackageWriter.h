@@ -15,8 +15,11 @@
 //   openPart              a new part writer below the work folder, folders made; see finishPart.
 //   finishPart            ends and releases a part writer; true when every byte reached the file.
 //   WriteEmptyElement     one empty element with its attributes in the order given.
-//   writeRelationships    a relationships part, ids "rId1", "rId2", ... in list order.
-//   writeRootRelationships "/_rels/.rels": the office document, core and app properties.
+//   writeRelationships    a relationships part in list order; an entry without an id is
+//                         "rId" + its position; a repeated id fails and writes nothing.
+//   writeRootRelationships "/_rels/.rels": the caller's list in its order, or the office
+//                         document, core and app properties in that order.
+//   *Relationship         the root's entries for the office document, core and app properties.
 //   writeContentTypes     "/[Content_Types].xml": the Default and Override entries in order.
 //   writeCoreProperties   "/docProps/core.xml": title, creator, last modifier, dates in UTC.
 //   writeAppProperties    "/docProps/app.xml": application, the format's elements, company.
@@ -25,13 +28,13 @@
 //   failWrite             fail() for a write in the work folder: the folder, errno's reason.
 //   endFailureMessage     the first failure's text, borrowed, or null.
 //   hasError              whether any failure was recorded.
-//   SetMetadata           sets the process-wide document-property settings (copied).
-//   CurrentMetadata       a copy of those settings.
+//   setMetadata           sets this package's document-property texts (copied).
+//   metadata              those texts; empty until set.
 //   OfficeRelationshipType the type URI of an office-document relationship by its name.
 //
 // Concurrency: fail, failWrite, endFailureMessage and hasError may be called from any thread.
-// The work folder and the parts are handled on one thread (the conversion thread at the end).
-// The settings have their own lock; each properties part reads them once as it is written.
+// The work folder, the document-property texts and the parts are handled on one thread (the
+// conversion thread at the end).
 //
 // Ownership: the writer owns the work folder's path string; it deletes on disk only the
 // folder it made, and only when asked (the destructor never touches the disk).
@@ -47,8 +50,8 @@
 class QVString;
 class QVXMLFileWriter;
 
-// The document-property settings every office format writes; each may be empty. Null
-// pointers count as empty.
+// The document-property texts every office format writes; each may be empty. Null pointers
+// count as empty.
 struct QVPDFDocumentMetadata {
     const char* creator = "";
     const char* lastModifiedBy = "";
@@ -66,10 +69,12 @@ public:
         std::string contentType;
     };
 
-    // One Relationship; its id comes from its position in the part.
+    // One Relationship. Without an id it is "rId" + its position in the part (from 1).
     struct Relationship {
         std::string type;
         std::string target;
+        // The Id as written; empty for the positional one.
+        std::string id = {};
     };
 
     // A simple element of app.xml holding text.
@@ -89,13 +94,13 @@ public:
         // A heading's name and how many parts it counts.
         std::vector<std::pair<std::string, int>> headingPairs;
         std::vector<std::string> titlesOfParts;
-        // The Company text; when false, the company setting is used.
+        // The Company text; when false, the metadata's company is used.
         bool hasCompany = false;
         std::string company;
         std::string appVersion;
     };
 
-    // Copies of the settings, for one packaging step.
+    // The document-property texts of one package.
     struct Metadata {
         std::string creator;
         std::string lastModifiedBy;
@@ -141,14 +146,23 @@ public:
         QVXMLFileWriter* writer, const char* name,
         std::initializer_list<std::pair<const char*, const char*>> attributes);
 
-    // "Relationships" at relative with one empty Relationship (Id, Type, Target) per entry.
+    // "Relationships" at relative with one empty Relationship (Id, Type, Target) per entry,
+    // in list order. When two entries would carry the same Id (explicit, or explicit and
+    // positional) nothing is written: the failure is recorded and the answer is false.
     bool writeRelationships(const char* relative, const std::vector<Relationship>& list);
+    // "/_rels/.rels" with list in the caller's order (writeRelationships).
+    bool writeRootRelationships(const std::vector<Relationship>& list);
     // The package's own relationships: rId1 the office document at officeDocumentTarget
     // (relative to the package root, as "xl/workbook.xml"), rId2 the core properties, rId3
     // the app properties.
     bool writeRootRelationships(const char* officeDocumentTarget);
+    // The root's entries for the parts every package has, without an id: the office document
+    // at target (relative to the package root), the core and the app properties.
+    static Relationship OfficeDocumentRelationship(const std::string& target);
+    static Relationship CorePropertiesRelationship();
+    static Relationship AppPropertiesRelationship();
     bool writeContentTypes(const std::vector<ContentType>& entries);
-    // dc:title, dc:creator and cp:lastModifiedBy (each only when the setting is not empty),
+    // dc:title, dc:creator and cp:lastModifiedBy (each only when the metadata's is not empty),
     // cp:revision (only when revision is not empty), dcterms:created and dcterms:modified
     // (the current time in UTC, "YYYY-MM-DDTHH:MM:SSZ"). With alwaysNamePeople, dc:title,
     // dc:creator and cp:lastModifiedBy are written also when empty, as start and end tags.
@@ -172,10 +186,11 @@ public:
     const char* endFailureMessage() const;
     bool hasError() const { return error_.load(); }
 
-    // Process-wide settings, copied; empty by default. Set before converting.
-    static void SetMetadata(const QVPDFDocumentMetadata& metadata);
-    static Metadata CurrentMetadata();
-    // The type of an office-document relationship: its namespace followed by name.
+    // This package's document-property texts, copied; empty until set. Set them before the
+    // properties parts are written.
+    void setMetadata(const QVPDFDocumentMetadata& metadata);
+    const Metadata& metadata() const { return metadata_; }
+    // The type of an office-document relationship: its namespace (nameSpace_r), '/' and name.
     static std::string OfficeRelationshipType(const char* name);
 
 private:
@@ -185,4 +200,5 @@ private:
     std::atomic<bool> error_{false};
     mutable std::mutex failureMutex_;
     std::string failureMessage_;
+    Metadata metadata_;
 };

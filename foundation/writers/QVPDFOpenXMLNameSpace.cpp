@@ -2,12 +2,15 @@
 
 // ECMA-376 publishes its namespaces under this host.
 #define QV_OOXML_NS "http://schemas.openxmlformats.org/"
+// The relationship types are names below these two namespaces, so each is spelled once.
+#define QV_OFFICE_RELATIONSHIPS QV_OOXML_NS "officeDocument/2006/relationships"
+#define QV_PACKAGE_RELATIONSHIPS QV_OOXML_NS "package/2006/relationships"
 
 namespace {
 
 const char kDrawingMain[] = QV_OOXML_NS "drawingml/2006/main";
 const char kPresentationMain[] = QV_OOXML_NS "presentationml/2006/main";
-const char kDocumentRelationships[] = QV_OOXML_NS "officeDocument/2006/relationships";
+const char kDocumentRelationships[] = QV_OFFICE_RELATIONSHIPS;
 const char kWordprocessingMain[] = QV_OOXML_NS "wordprocessingml/2006/main";
 const char kVariantTypes[] = QV_OOXML_NS "officeDocument/2006/docPropsVTypes";
 const char kCoreProperties[] = QV_OOXML_NS "package/2006/metadata/core-properties";
@@ -15,8 +18,9 @@ const char kDublinCoreElements[] = "http://purl.org/dc/elements/1.1/";
 const char kDublinCoreTerms[] = "http://purl.org/dc/terms/";
 const char kDublinCoreTypes[] = "http://purl.org/dc/dcmitype/";
 const char kSchemaInstance[] = "http://www.w3.org/2001/XMLSchema-instance";
-const char kPackageRelationships[] = QV_OOXML_NS "package/2006/relationships";
-const char kWorksheetRelationship[] = QV_OOXML_NS "officeDocument/2006/relationships/worksheet";
+const char kPackageRelationships[] = QV_PACKAGE_RELATIONSHIPS;
+const char kWorksheetRelationship[] = QV_OFFICE_RELATIONSHIPS "/worksheet";
+const char kCorePropertiesRelationship[] = QV_PACKAGE_RELATIONSHIPS "/metadata/core-properties";
 const char kSpreadsheetMain[] = QV_OOXML_NS "spreadsheetml/2006/main";
 
 } // namespace
@@ -68,6 +72,10 @@ const char* QVPDFOpenXMLNameSpace::nameSpace_Rels()
 const char* QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet()
 {
     return kWorksheetRelationship;
+}
+const char* QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties()
+{
+    return kCorePropertiesRelationship;
 }
 const char* QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main()
 {

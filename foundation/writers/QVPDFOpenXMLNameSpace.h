@@ -34,6 +34,9 @@ public:
     static const char* nameSpace_Rels();
     // Relationship type of a worksheet part (a type, not a namespace).
     static const char* nameSpace_Rels_WorkSheet();
+    // Relationship type of the core properties part, from the package root (a type, not a
+    // namespace). The other office-document types are nameSpace_r() + '/' + their name.
+    static const char* nameSpace_Rels_CoreProperties();
     // SpreadsheetML main: the default namespace of the spreadsheet parts.
     static const char* nameSpace_SpreadSheetml2006Main();
 };

@@ -93,7 +93,7 @@ public:
     // output is still complete in every other respect.
     int packetZipFileIfNeed(QVPDFInfo* info);
     // The work folder (workFolder(), removeWorkFolder()), the first failure
-    // (endFailureMessage(), hasError()) and the document-property settings (SetMetadata) are
+    // (endFailureMessage(), hasError()) and the document-property texts (setMetadata) are
     // the package writer's.
 
     // The message of a conversion whose sheet lost cells beyond the limits.

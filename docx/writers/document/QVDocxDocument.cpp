@@ -5,6 +5,7 @@
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -112,7 +113,7 @@ std::string QVDocxDocument::pageFilePath(int ordinal) const
     const std::string folder = textOf(workFolder());
     switch (kind_) {
     case KindDocx:
-        return folder + "/word/page-" + std::to_string(ordinal) + ".xml";
+        return folder + QVDocxPartPaths::PageFragment(ordinal);
     case KindText:
         return folder + "/page-" + std::to_string(ordinal) + ".txt";
     default:
@@ -143,16 +144,14 @@ void QVDocxDocument::setDefaultRelationships()
     relationships_.clear();
     for (const char* name : {"styles", "fontTable", "theme", "settings", "webSettings"}) {
         const std::string type = OfficeRelationshipType(name);
-        std::string target = std::string(name) + ".xml";
-        if (std::strcmp(name, "theme") == 0) {
-            target = "theme/theme1.xml";
-        }
+        const std::string target =
+            QVDocxPartPaths::DocumentTarget(QVDocxPartPaths::DocumentPartNamed(name));
         relationships_.push_back({type, target, ""});
     }
     if (effects) {
         relationships_.push_back(
             {"http://schemas.microsoft.com/office/2007/relationships/stylesWithEffects",
-             "stylesWithEffects.xml", ""});
+             QVDocxPartPaths::DocumentTarget(QVDocxPartPaths::kStylesWithEffects), ""});
     }
 }
 
@@ -222,7 +221,8 @@ void QVDocxDocument::writeDocumentPage2TempFile(QVDocxPage* page)
     if (!path.empty() && begun_) {
         QVString* pathString = stringOf(path);
         if (kind_ == KindDocx) {
-            QVFileManagerCreateDirectoryIfNeed((textOf(workFolder()) + "/word").c_str());
+            QVFileManagerCreateDirectoryIfNeed(
+                (textOf(workFolder()) + QVDocxPartPaths::kWordFolder).c_str());
             auto* writer = new QVXMLFileWriter(pathString, false);
             // The fragment stands inside document.xml, whose root declares these prefixes.
             setDocumentWriterDefaults(writer);

@@ -4,6 +4,7 @@
 
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -53,7 +54,6 @@ bool QVDocxDocument::packetZipFileIfNeed(QVPDFInfo* info)
 bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
 {
     const bool effects = gl_wordVersion == 2009 || gl_wordVersion == 2010;
-    const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
     const std::vector<Relationship> relationships = relationshipsSnapshot();
     const std::vector<std::string> media = mediaFilesSnapshot();
     std::vector<std::string> targets;
@@ -63,7 +63,7 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
 
     bool ok =
         QVDocxPackageParts::WriteRootRelationships(*this) &&
-        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata().creator) &&
         QVDocxPackageParts::WriteCoreProperties(
             *this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
         QVDocxPackageParts::WriteContentTypes(*this, effects) &&
@@ -71,11 +71,12 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
         QVDocxPackageParts::WriteDocumentRelationships(*this, relationships) &&
         QVDocxPackageParts::WriteFontTable(*this, fontsSnapshot()) &&
         QVDocxPackageParts::WriteSettings(*this) &&
-        QVDocxPackageParts::CopyTemplate(*this, "styles-2006.xml", "/word/styles.xml") &&
-        QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", "/word/theme/theme1.xml") &&
+        QVDocxPackageParts::CopyTemplate(*this, "styles-2006.xml", QVDocxPartPaths::kStyles) &&
+        QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", QVDocxPartPaths::kTheme) &&
         (!effects || QVDocxPackageParts::CopyTemplate(*this, "stylesWithEffects-2010.xml",
-                                                      "/word/stylesWithEffects.xml")) &&
-        QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml", "/word/webSettings.xml");
+                                                      QVDocxPartPaths::kStylesWithEffects)) &&
+        QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml",
+                                         QVDocxPartPaths::kWebSettings);
     if (!ok) {
         if (!hasError()) {
             failWrite("A part of the document could not be written");

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "docx/writers/document/QVDocxDocument.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
-
-const char* const kImageRelationship =
-    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
 // Letters and digits drawn after "rId_"; 62^4 ids leave room for any page's pictures.
 constexpr int kImageIdLetters = 4;
@@ -42,7 +40,7 @@ std::string QVDocxDocument::MediaTargetForPath(const char* path)
     // A name from the PDF becomes a part name: only safe characters survive.
     char name[256] = {};
     qv_utf8_last_filename(path != nullptr ? path : "", name, sizeof name);
-    return std::string("media/") + name;
+    return QVDocxPartPaths::DocumentTarget(QVDocxPartPaths::Media(name));
 }
 
 QVString* QVDocxDocument::collectImageWithPath(QVString* path, bool reuse)
@@ -75,7 +73,7 @@ QVString* QVDocxDocument::collectImageWithPath(QVString* path, bool reuse)
             break;
         }
     }
-    relationships_.push_back({kImageRelationship, target, id});
+    relationships_.push_back({OfficeRelationshipType("image"), target, id});
     QV_LOG("New relationID:%s", id.c_str());
     return newString(id);
 }

@@ -4,6 +4,7 @@
 
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 
 bool QVDocxPackageParts::WriteContentTypes(QVPDFPackageWriter& package, bool stylesWithEffects)
 {
@@ -12,18 +13,20 @@ bool QVDocxPackageParts::WriteContentTypes(QVPDFPackageWriter& package, bool sty
     std::vector<Entry> entries = {
         {Entry::Default, "rels", QVPDFPackageWriter::kRelationshipsContentType},
         {Entry::Default, "xml", "application/xml"},
-        {Entry::Override, "/docProps/app.xml", QVPDFPackageWriter::kAppPropertiesContentType},
-        {Entry::Override, "/docProps/core.xml", QVPDFPackageWriter::kCorePropertiesContentType},
-        {Entry::Override, "/word/document.xml", wordml + "document.main+xml"},
-        {Entry::Override, "/word/styles.xml", wordml + "styles+xml"},
-        {Entry::Override, "/word/settings.xml", wordml + "settings+xml"},
-        {Entry::Override, "/word/theme/theme1.xml",
+        {Entry::Override, QVPDFPackageWriter::kAppPropertiesPart,
+         QVPDFPackageWriter::kAppPropertiesContentType},
+        {Entry::Override, QVPDFPackageWriter::kCorePropertiesPart,
+         QVPDFPackageWriter::kCorePropertiesContentType},
+        {Entry::Override, QVDocxPartPaths::kDocument, wordml + "document.main+xml"},
+        {Entry::Override, QVDocxPartPaths::kStyles, wordml + "styles+xml"},
+        {Entry::Override, QVDocxPartPaths::kSettings, wordml + "settings+xml"},
+        {Entry::Override, QVDocxPartPaths::kTheme,
          "application/vnd.openxmlformats-officedocument.theme+xml"},
-        {Entry::Override, "/word/fontTable.xml", wordml + "fontTable+xml"},
-        {Entry::Override, "/word/webSettings.xml", wordml + "webSettings+xml"},
+        {Entry::Override, QVDocxPartPaths::kFontTable, wordml + "fontTable+xml"},
+        {Entry::Override, QVDocxPartPaths::kWebSettings, wordml + "webSettings+xml"},
     };
     if (stylesWithEffects) {
-        entries.push_back({Entry::Override, "/word/stylesWithEffects.xml",
+        entries.push_back({Entry::Override, QVDocxPartPaths::kStylesWithEffects,
                            "application/vnd.ms-word.stylesWithEffects+xml"});
     }
     entries.push_back({Entry::Default, "jpeg", "image/jpeg"});

@@ -5,6 +5,7 @@
 
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 
@@ -61,14 +62,14 @@ bool QVDocxPackageParts::MoveMedia(QVPDFPackageWriter& package,
                                    const std::vector<std::string>& files,
                                    const std::vector<std::string>& targets)
 {
-    const std::string word = textOf(package.workFolder()) + "/word/";
-    QVFileManagerCreateDirectoryIfNeed((word + "media").c_str());
+    const std::string folder = textOf(package.workFolder());
+    QVFileManagerCreateDirectoryIfNeed((folder + QVDocxPartPaths::kMediaFolder).c_str());
     std::set<std::string> moved;
     for (size_t i = 0; i < files.size() && i < targets.size(); ++i) {
         if (files[i].empty() || !moved.insert(targets[i]).second) {
             continue;
         }
-        const std::string target = word + targets[i];
+        const std::string target = folder + QVDocxPartPaths::PathOfDocumentTarget(targets[i]);
         if (!QVFileManagerMoveItem(files[i].c_str(), target.c_str())) {
             package.failWrite("The picture " + files[i] + " could not be moved");
             return false;

@@ -23,7 +23,8 @@ struct QVDocxPackageParts {
     // One font: keys and values in insertion order; "altName" names the font.
     using FontEntry = std::vector<std::pair<std::string, std::string>>;
 
-    // "_rels/.rels": the app and core properties and the main part, "rId1".."rId3".
+    // "_rels/.rels" through the package base: the app and core properties and the main part,
+    // "rId1".."rId3".
     static bool WriteRootRelationships(QVPDFPackageWriter& package);
     // "docProps/app.xml"; the Company text is authorName followed by ", Powered by ...".
     static bool WriteAppProperties(QVPDFPackageWriter& package, const std::string& authorName);
@@ -35,7 +36,8 @@ struct QVDocxPackageParts {
     static std::string TitleForOutput(const std::string& path);
     // "[Content_Types].xml"; with stylesWithEffects the part's Override too.
     static bool WriteContentTypes(QVPDFPackageWriter& package, bool stylesWithEffects);
-    // "word/_rels/document.xml.rels".
+    // "word/_rels/document.xml.rels" through the package base, in list order; false (failure
+    // recorded, nothing written) when two entries carry the same id.
     static bool WriteDocumentRelationships(QVPDFPackageWriter& package,
                                            const std::vector<Relationship>& list);
     // "word/fontTable.xml".

@@ -5,6 +5,7 @@
 
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
@@ -58,9 +59,8 @@ void QVDocxPackageParts::SetMainPartPrefixes(QVXMLFileWriter* writer, bool drawi
 QVXMLFileWriter* QVDocxPackageParts::OpenMainPart(const std::string& workFolder,
                                                   bool drawingPrefixes)
 {
-    const std::string folder = workFolder + "/word";
-    QVFileManagerCreateDirectoryIfNeed(folder.c_str());
-    const std::string file = folder + "/document.xml";
+    QVFileManagerCreateDirectoryIfNeed((workFolder + QVDocxPartPaths::kWordFolder).c_str());
+    const std::string file = workFolder + QVDocxPartPaths::kDocument;
     auto* path = new QVString(static_cast<long>(file.size()), file.c_str());
     auto* writer = new QVXMLFileWriter(path, true);
     path->release();
@@ -93,7 +93,7 @@ bool QVDocxPackageParts::WriteFontTable(QVPDFPackageWriter& package,
                                         const std::vector<FontEntry>& fonts)
 {
     const char* ns = gl_namespace_xmlns_w;
-    QVXMLFileWriter* w = package.openPart("/word/fontTable.xml");
+    QVXMLFileWriter* w = package.openPart(QVDocxPartPaths::kFontTable);
     w->setPrefix("r", gl_namespace_xmlns_r);
     w->setPrefix("w", ns);
     w->writeStartElementWithNamespace(ns, "fonts");
@@ -118,7 +118,7 @@ bool QVDocxPackageParts::WriteFontTable(QVPDFPackageWriter& package,
 bool QVDocxPackageParts::WriteSettings(QVPDFPackageWriter& package, int zoomPercent, unsigned flags)
 {
     const char* ns = gl_namespace_xmlns_w;
-    QVXMLFileWriter* w = package.openPart("/word/settings.xml");
+    QVXMLFileWriter* w = package.openPart(QVDocxPartPaths::kSettings);
     w->setPrefix("o", gl_namespace_xmlns_o);
     w->setPrefix("r", gl_namespace_xmlns_r);
     w->setPrefix("m", kMathNs);
@@ -149,7 +149,7 @@ bool QVDocxPackageParts::WriteSettings(QVPDFPackageWriter& package, int zoomPerc
 bool QVDocxPackageParts::WriteNumbering(QVPDFPackageWriter& package)
 {
     const char* ns = gl_namespace_xmlns_w;
-    QVXMLFileWriter* w = package.openPart("/word/numbering.xml");
+    QVXMLFileWriter* w = package.openPart(QVDocxPartPaths::kNumbering);
     w->setPrefix("ve", kMarkupCompatibilityNs);
     w->setPrefix("o", gl_namespace_xmlns_o);
     w->setPrefix("r", gl_namespace_xmlns_r);

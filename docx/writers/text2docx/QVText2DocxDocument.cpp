@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "docx/writers/text2docx/QVText2DocxPage.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/core/QVLog.h"
@@ -58,7 +59,7 @@ QVText2DocxDocument::~QVText2DocxDocument()
 
 std::string QVText2DocxDocument::pageFilePath(int ordinal) const
 {
-    return textOf(workFolder()) + "/word/page-" + std::to_string(ordinal) + ".xml";
+    return textOf(workFolder()) + QVDocxPartPaths::PageFragment(ordinal);
 }
 
 bool QVText2DocxDocument::writeDocumentBegin()
@@ -76,7 +77,7 @@ bool QVText2DocxDocument::writeDocumentBegin()
     relationships_.clear();
     for (const char* name : {"styles", "fontTable", "theme", "settings", "webSettings"}) {
         const std::string target =
-            std::string(name) == "theme" ? "theme/theme1.xml" : std::string(name) + ".xml";
+            QVDocxPartPaths::DocumentTarget(QVDocxPartPaths::DocumentPartNamed(name));
         relationships_.push_back({OfficeRelationshipType(name), target, ""});
     }
     QVReleaseAndClear(documentWriter_);
@@ -97,7 +98,8 @@ bool QVText2DocxDocument::writeDocumentPage2TempFile(QVText2DocxPage* page)
         fail("The page has no place in the document.");
         return false;
     }
-    QVFileManagerCreateDirectoryIfNeed((textOf(workFolder()) + "/word").c_str());
+    QVFileManagerCreateDirectoryIfNeed(
+        (textOf(workFolder()) + QVDocxPartPaths::kWordFolder).c_str());
     const std::string path = pageFilePath(page->ordinal);
     QVString* pathString = stringOf(path);
     auto* writer = new QVXMLFileWriter(pathString, false);

@@ -2,6 +2,7 @@
 // the core properties even when empty, its settings and styles template), then the zip.
 #include <string>
 
+#include "docx/writers/package/QVDocxPartPaths.h"
 #include "docx/writers/text2docx/QVText2DocxDocument.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
@@ -29,15 +30,14 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
         return false;
     }
     const std::string folder = textOf(workFolder());
-    const QVPDFPackageWriter::Metadata metadata = CurrentMetadata();
     bool ok =
         !hasError() && QVDocxPackageParts::WriteRootRelationships(*this) &&
-        QVDocxPackageParts::WriteAppProperties(*this, metadata.creator) &&
+        QVDocxPackageParts::WriteAppProperties(*this, metadata().creator) &&
         writeCoreProperties(QVDocxPackageParts::TitleForOutput(textOf(outputPath_)), "3", true) &&
         QVDocxPackageParts::WriteContentTypes(*this, false);
     if (ok) {
         // The tool has no pictures: the media folder is made empty.
-        ok = QVFileManagerCreateDirectoryIfNeed((folder + "/word/media").c_str());
+        ok = QVFileManagerCreateDirectoryIfNeed((folder + QVDocxPartPaths::kMediaFolder).c_str());
         if (!ok) {
             failWrite("The media folder could not be made");
         }
@@ -46,9 +46,10 @@ bool QVText2DocxDocument::packetZipFileIfNeed(QVPDFInfo*)
          QVDocxPackageParts::WriteFontTable(*this, fonts_) &&
          QVDocxPackageParts::WriteSettings(*this, 120,
                                            QVDocxPackageParts::kSettingsCharacterSpacingControl) &&
-         QVDocxPackageParts::CopyTemplate(*this, kStylesTemplate, "/word/styles.xml") &&
-         QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", "/word/theme/theme1.xml") &&
-         QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml", "/word/webSettings.xml");
+         QVDocxPackageParts::CopyTemplate(*this, kStylesTemplate, QVDocxPartPaths::kStyles) &&
+         QVDocxPackageParts::CopyTemplate(*this, "theme1-2006.xml", QVDocxPartPaths::kTheme) &&
+         QVDocxPackageParts::CopyTemplate(*this, "webSettings-2006.xml",
+                                          QVDocxPartPaths::kWebSettings);
     if (ok) {
         for (const std::string& page : pageFiles_) {
             if (!page.empty()) {

@@ -66,7 +66,6 @@ std::string textOf(QVString* s)
 class PackageWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(tmp.ok()); }
-    void TearDown() override { QVPDFPackageWriter::SetMetadata({}); }
 
     QVString* path(const std::string& relative)
     {
@@ -128,6 +127,43 @@ const PartCase kParts[] = {
          "<Relationship Id=\"rId3\" "
          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
          "extended-properties\" Target=\"docProps/app.xml\"/></Relationships>"},
+    {"RootRelationshipsInTheCallersOrderWithTheirIds",
+     {},
+     [](QVPDFPackageWriter& w) {
+         QVPDFPackageWriter::Relationship core = QVPDFPackageWriter::CorePropertiesRelationship();
+         core.id = "core";
+         return w.writeRootRelationships(
+             {QVPDFPackageWriter::AppPropertiesRelationship(), core,
+              QVPDFPackageWriter::OfficeDocumentRelationship("word/document.xml")});
+     },
+     "/_rels/.rels",
+     kHead +
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId1\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "extended-properties\" Target=\"docProps/app.xml\"/>"
+         "<Relationship Id=\"core\" "
+         "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+         "core-properties\" Target=\"docProps/core.xml\"/>"
+         "<Relationship Id=\"rId3\" "
+         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+         "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+    {"RelationshipsWithExplicitAndPositionalIds",
+     {},
+     [](QVPDFPackageWriter& w) {
+         // A positional id counts every entry before it, those with their own id too.
+         return w.writeRelationships("/word/_rels/document.xml.rels",
+                                     {{"urn:t:styles", "styles.xml", "rId_1"},
+                                      {"urn:t:image", "media/a&b.png", "rId_Zq4x"},
+                                      {"urn:t:settings", "settings.xml"}});
+     },
+     "/word/_rels/document.xml.rels",
+     kHead +
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+         "<Relationship Id=\"rId_1\" Type=\"urn:t:styles\" Target=\"styles.xml\"/>"
+         "<Relationship Id=\"rId_Zq4x\" Type=\"urn:t:image\" Target=\"media/a&amp;b.png\"/>"
+         "<Relationship Id=\"rId3\" Type=\"urn:t:settings\" Target=\"settings.xml\"/>"
+         "</Relationships>"},
     {"ContentTypesInTheOrderGiven",
      {},
      [](QVPDFPackageWriter& w) {
@@ -203,8 +239,8 @@ class PackageParts : public PackageWriterTest, public ::testing::WithParamInterf
 TEST_P(PackageParts, AreWrittenByteForByte)
 {
     const PartCase& c = GetParam();
-    QVPDFPackageWriter::SetMetadata(c.metadata);
     QVPDFPackageWriter writer;
+    writer.setMetadata(c.metadata);
     ASSERT_TRUE(writer.makeWorkFolder(path("/book.xlsx")));
     const time_t before = time(nullptr);
     ASSERT_TRUE(c.write(writer));
@@ -239,6 +275,31 @@ INSTANTIATE_TEST_SUITE_P(Parts, PackageParts, ::testing::ValuesIn(kParts),
                              return std::string(info.param.name);
                          });
 
+TEST_F(PackageWriterTest, MetadataBelongsToTheWriterItWasGiven)
+{
+    QVPDFPackageWriter given;
+    given.setMetadata({"Ann Writer", "Bo Editor", "Ledger & Co"});
+    QVPDFPackageWriter other;
+    ASSERT_TRUE(given.makeWorkFolder(path("/given.xlsx")));
+    ASSERT_TRUE(other.makeWorkFolder(path("/other.xlsx")));
+    ASSERT_TRUE(given.writeCoreProperties("given") && given.writeAppProperties({}));
+    ASSERT_TRUE(other.writeCoreProperties("other") && other.writeAppProperties({}));
+    const std::string givenCore = readFile(textOf(given.workFolder()) + "/docProps/core.xml");
+    const std::string otherCore = readFile(textOf(other.workFolder()) + "/docProps/core.xml");
+    EXPECT_NE(givenCore.find("<dc:creator>Ann Writer</dc:creator>"), std::string::npos);
+    EXPECT_NE(readFile(textOf(given.workFolder()) + "/docProps/app.xml")
+                  .find("<Company>Ledger &amp; Co</Company>"),
+              std::string::npos);
+    // The other writer was given nothing: the empty defaults.
+    EXPECT_EQ(otherCore.find("dc:creator"), std::string::npos) << otherCore;
+    EXPECT_EQ(otherCore.find("cp:lastModifiedBy"), std::string::npos) << otherCore;
+    EXPECT_NE(
+        readFile(textOf(other.workFolder()) + "/docProps/app.xml").find("<Company></Company>"),
+        std::string::npos);
+    given.removeWorkFolder();
+    other.removeWorkFolder();
+}
+
 TEST_F(PackageWriterTest, APartThatCannotBeWrittenAnswersFalse)
 {
     QVPDFPackageWriter writer;
@@ -249,6 +310,32 @@ TEST_F(PackageWriterTest, APartThatCannotBeWrittenAnswersFalse)
     EXPECT_FALSE(writer.writeAppProperties({}));
     EXPECT_TRUE(writer.writeRootRelationships("xl/workbook.xml"));
     writer.removeWorkFolder();
+}
+
+TEST_F(PackageWriterTest, ARepeatedRelationshipIdFailsAndWritesNothing)
+{
+    using R = QVPDFPackageWriter::Relationship;
+    struct Case {
+        const char* name;
+        std::vector<R> list;
+        const char* id;
+    } cases[] = {
+        {"two explicit", {{"urn:a", "a.xml", "rId_7"}, {"urn:b", "b.xml", "rId_7"}}, "rId_7"},
+        {"explicit then positional", {{"urn:a", "a.xml", "rId2"}, {"urn:b", "b.xml"}}, "rId2"},
+        {"positional then explicit", {{"urn:a", "a.xml"}, {"urn:b", "b.xml", "rId1"}}, "rId1"},
+    };
+    for (const Case& c : cases) {
+        QVPDFPackageWriter writer;
+        ASSERT_TRUE(writer.makeWorkFolder(path("/book.xlsx")));
+        EXPECT_FALSE(writer.writeRootRelationships(c.list)) << c.name;
+        ASSERT_NE(writer.endFailureMessage(), nullptr) << c.name;
+        EXPECT_EQ(std::string(writer.endFailureMessage()),
+                  std::string("The relationships part /_rels/.rels would name the id ") + c.id +
+                      " twice.")
+            << c.name;
+        EXPECT_TRUE(entries(textOf(writer.workFolder())).empty()) << c.name;
+        writer.removeWorkFolder();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -41,6 +41,9 @@ const NamespaceCase kCases[] = {
      "http://schemas.openxmlformats.org/package/2006/relationships", false},
     {"Rels_WorkSheet", QVPDFOpenXMLNameSpace::nameSpace_Rels_WorkSheet,
      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet", false},
+    {"Rels_CoreProperties", QVPDFOpenXMLNameSpace::nameSpace_Rels_CoreProperties,
+     "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+     false},
     {"SpreadSheetml2006Main", QVPDFOpenXMLNameSpace::nameSpace_SpreadSheetml2006Main,
      "http://schemas.openxmlformats.org/spreadsheetml/2006/main", false},
 };

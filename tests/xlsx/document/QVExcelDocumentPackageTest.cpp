@@ -46,8 +46,6 @@ bool contains(const std::vector<std::string>& names, const std::string& name)
 
 class ExcelPackage : public xlsxtest::ExcelConversion {
 protected:
-    ~ExcelPackage() override { QVExcelDocument::SetMetadata({}); }
-
     // A conversion of `pages` one-cell pages, page n holding "page n".
     void convertPages(const std::string& relative, int pages)
     {
@@ -192,8 +190,8 @@ TEST_F(ExcelPackage, CorePropertiesWithoutCreatorHoldTitleAndUtcDates)
 
 TEST_F(ExcelPackage, MetadataReachesTheProperties)
 {
-    QVExcelDocument::SetMetadata({"Ann Writer", "Bo Editor", "Ledger & Co"});
     convertPages("/report.xlsx", 1);
+    document->setMetadata({"Ann Writer", "Bo Editor", "Ledger & Co"});
     ASSERT_EQ(document->packetZipFileIfNeed(nullptr), 0) << document->endFailureMessage();
     const std::string core = zipPart(destination, "docProps/core.xml");
     EXPECT_NE(core.find("</dc:title><dc:creator>Ann Writer</dc:creator><cp:lastModifiedBy>Bo "

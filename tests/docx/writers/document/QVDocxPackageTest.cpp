@@ -120,12 +120,14 @@ std::vector<PartCase> expectedParts()
     };
 }
 
-// Packages a document of no pages at folder/name; true when it was written.
-bool packageEmpty(const std::string& destination)
+// Packages a document of no pages at folder/name with the metadata given; true when it was
+// written.
+bool packageEmpty(const std::string& destination, const QVPDFDocumentMetadata& metadata = {})
 {
     QVString* format = newString("docx");
     QVString* path = newString(destination);
     auto* document = new QVDocxDocument(format, path, 0);
+    document->setMetadata(metadata);
     const bool ok = document->writeDocumentBegin() &&
                     (document->writeDocumentEnd(), document->packetZipFileIfNeed(nullptr));
     delete document;
@@ -175,11 +177,8 @@ TEST_F(QVDocxPackage, SameBytesUnderADecimalCommaLocale)
 
 TEST_F(QVDocxPackage, MetadataGoesIntoBothPropertyParts)
 {
-    QVPDFPackageWriter::SetMetadata({"Ann & Co", "Tool <1>", ""});
     const std::string output = tmp.path() + "/a.docx";
-    const bool ok = packageEmpty(output);
-    QVPDFPackageWriter::SetMetadata({});
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(packageEmpty(output, {"Ann & Co", "Tool <1>", ""}));
     EXPECT_NE(zipPart(output, "docProps/app.xml")
                   .find("<Company>Ann &amp; Co, Powered by Quenbrook PDF SDK</Company>"),
               std::string::npos);
