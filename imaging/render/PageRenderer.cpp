@@ -1,4 +1,4 @@
-// The renderer's frame: it runs the page through the interpreter with itself as the consumer,
+// The renderer's frame: it runs the page through Page::display with itself as the consumer,
 // keeps a clip per saved state, paints paths, and draws tiling cells on canvases of their own.
 // Images are in PageRendererImages.cpp, shadings in PageRendererShadings.cpp.
 #include "imaging/render/PageRenderer.h"
@@ -19,16 +19,11 @@
 #include "foundation/core/QVLog.h"
 #include "imaging/canvas/AGGPathConversion.h"
 #include "imaging/render/GlyphRasterizer.h"
-#include "pdf/document/Annot.h"
-#include "pdf/document/Annots.h"
-#include "pdf/document/Catalog.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/scan/color/GfxColorSpace.h"
-#include "pdf/scan/interpreter/Gfx.h"
 #include "pdf/scan/patterns/GfxTilingPattern.h"
 #include "pdf/scan/state/GfxState.h"
 
@@ -104,41 +99,6 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
-// The page's annotations drawn after its contents, as a viewer shows them.
-void drawAnnotations(Page* page, Gfx* gfx)
-{
-    PDFDoc* doc = page->getDoc();
-    gfx->getState()->drawingAnnotation = 1;
-    Object annotsObj;
-    page->getAnnots(&annotsObj);
-    Annots* list = nullptr;
-    try {
-        list = new Annots(doc, &annotsObj);
-        Catalog* catalog = doc ? doc->getCatalog() : nullptr;
-        Object* acroForm = catalog ? catalog->getAcroForm() : nullptr;
-        if (acroForm && acroForm->isDict()) {
-            Object need;
-            acroForm->dictLookup("NeedAppearances", &need);
-            const bool generate = need.isBool() && need.getBool();
-            need.free();
-            if (generate) {
-                list->generateAppearances();
-            }
-        }
-        for (int i = 0; i < list->getNumAnnots(); ++i) {
-            list->getAnnot(i)->draw(gfx, 0, i);
-        }
-    } catch (...) {
-        delete list;
-        annotsObj.free();
-        gfx->getState()->drawingAnnotation = 0;
-        throw;
-    }
-    delete list;
-    annotsObj.free();
-    gfx->getState()->drawingAnnotation = 0;
-}
-
 } // namespace
 
 PageRenderer::Layer::~Layer()
@@ -200,27 +160,11 @@ bool PageRenderer::render(Page* page, const PageRenderOptions& options, unsigned
         renderer.layers.push_back(std::move(layer));
 
         AbortRelay relay{options.abortCheck, options.abortCheckData};
-        // The interpreter's state starts in user space whatever the box; the renderer's own
-        // matrix does the page's placement, and the buffer is the crop box.
-        Gfx gfx(page->getDoc(), page->getNum(), page->getResourceDict(), 72, 72,
-                page->getMediaBox(), page->getCropBox(), rotate, &AbortRelay::poll, &relay);
-        gfx.setConsumer(&renderer);
-        Object contents;
-        page->getContents(&contents);
-        if (!contents.isNull()) {
-            gfx.saveState();
-            try {
-                gfx.display(&contents);
-            } catch (...) {
-                contents.free();
-                throw;
-            }
-            gfx.restoreState();
-        }
-        contents.free();
-        if (options.annotations && !relay.asked) {
-            drawAnnotations(page, &gfx);
-        }
+        // The interpreter's state starts in user space whatever the resolution; the renderer's
+        // own matrix places the crop box on the pixels. Annotation appearances are drawn after
+        // the contents, as viewers show them, whatever the reader's configuration says.
+        page->display(&renderer, 72, 72, 0, 0, 1, 0, &AbortRelay::poll, &relay,
+                      options.annotations ? 1 : 0);
         return !relay.asked;
     } catch (GMemException&) {
         QV_LOG("PageRenderer: out of memory on page %d", page->getNum());
