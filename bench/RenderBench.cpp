@@ -1,5 +1,5 @@
-// The page renderer alone, as OCR and page images use it: every page of a PDF rendered into a
-// fresh RGBA buffer at a resolution, one worker, the buffers freed as they come. Prints pages
+// The page renderer alone, through the one entry OCR, page images and previews use: every page
+// of a PDF rendered into a fresh RGBA buffer at a resolution, one worker, the buffers freed as they come. Prints pages
 // per second, the process's peak resident size and its resident size before and after the
 // renders, one line; the peer renderers are timed beside it from outside the process (see
 // RenderFigures.sh):
@@ -19,7 +19,7 @@
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "imaging/render/XPDFImageKit.h"
+#include "imaging/render/PageRenderer.h"
 #include "pdf/document/XPDFDocument.h"
 
 namespace {
@@ -78,10 +78,9 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeat; ++r) {
         for (int n = 1; n <= pages; ++n) {
-            QVOCRImageBuffer buffer = XPDFImageKit_RenderPageToImageBuffer(
-                doc->getPage(n), dpi, !aliased, nullptr, nullptr);
-            rendered += buffer.pixels ? 1 : 0;
-            std::free(buffer.pixels);
+            const PageRenderBuffer buffer =
+                PageRenderer::renderToBuffer(doc->getPage(n), dpi, !aliased);
+            rendered += buffer.isComplete() ? 1 : 0;
         }
         if (r == 0) {
             afterFirst = residentKiB();

@@ -43,22 +43,45 @@ bool turnedPageSize(Page* page, double* width, double* height)
     return true;
 }
 
-// Draws the page into a white width x height picture; the turned crop box fills it.
-QVRGBAPicture renderPage(Page* page, int width, int height, double dpi)
+// The page drawn at dpi by the renderer's one entry, as a picture of the renderer's size; empty
+// when the renderer refuses it. A page that fails half-way keeps what was drawn: a preview is
+// still worth showing.
+QVRGBAPicture renderedPage(Page* page, double dpi)
 {
     QVRGBAPicture picture;
-    if (width <= 0 || height <= 0 ||
-        uint64_t(width) * uint64_t(height) * 4 > QVImagePreview::kMaxPictureBytes) {
+    const PageRenderBuffer rendered = PageRenderer::renderToBuffer(page, dpi, true);
+    if (rendered.isEmpty()) {
         return picture;
     }
-    picture.rgba.assign(size_t(width) * size_t(height) * 4, 0xFF);
-    picture.width = width;
-    picture.height = height;
-    PageRenderOptions options;
-    options.dpi = dpi;
-    // A page that fails half-way keeps what was drawn: a preview is still worth showing.
-    PageRenderer::render(page, options, picture.rgba.data(), width, height, width * 4);
+    picture.width = rendered.width();
+    picture.height = rendered.height();
+    picture.pointWidth = picture.width;
+    picture.pointHeight = picture.height;
+    picture.rgba.assign(rendered.pixels(),
+                        rendered.pixels() + rendered.bytesPerRow() * size_t(rendered.height()));
     return picture;
+}
+
+// The page drawn at dpi and brought to width x height pixels (truncated): the renderer's size
+// at dpi differs where the scales of the sides differ or the fitting rounded otherwise.
+QVRGBAPicture renderedPage(Page* page, double dpi, double width, double height)
+{
+    QVRGBAPicture picture = renderedPage(page, dpi);
+    if (picture.isEmpty()) {
+        return picture;
+    }
+    // Asked sizes stay within a pixel of the drawn one on the side that set dpi and below it on
+    // the other; anything else is not a size to scale to.
+    if (!(width >= 1 && height >= 1 && width <= picture.width + 1.0 &&
+          height <= picture.height + 1.0)) {
+        return {};
+    }
+    const int w = int(width);
+    const int h = int(height);
+    if (w == picture.width && h == picture.height) {
+        return picture;
+    }
+    return QVImagePreview::scaledPicture(picture, w, h);
 }
 
 QVRGBAPicture fittedPicture(const QVRGBAPicture& source, double width, double height,
@@ -165,12 +188,10 @@ QVRGBAPicture QVImagePreview::imageWithPreviewForPasswordProtectedPDFAtURL(
     const double scale = std::min(width / w, height / h);
     const double pictureWidth = w * scale;
     const double pictureHeight = h * scale;
-    if (!QVImageGeometry::isUsableLength(pictureWidth) ||
-        !QVImageGeometry::isUsableLength(pictureHeight) ||
-        pictureWidth * pictureHeight * 4 > double(kMaxPictureBytes)) {
-        return {};
+    QVRGBAPicture picture = renderedPage(page, 72.0 * scale, pictureWidth, pictureHeight);
+    if (picture.isEmpty()) {
+        return picture;
     }
-    QVRGBAPicture picture = renderPage(page, int(pictureWidth), int(pictureHeight), 72.0 * scale);
     picture.pointWidth = pictureWidth;
     picture.pointHeight = pictureHeight;
     return picture;
@@ -199,28 +220,25 @@ QVRGBAPicture QVImagePreview::imageWithPreviewOfFileAtPath(const std::string& pa
 
 QVRGBAPicture QVImagePreview::capturePage(Page* page, double dpiX, double dpiY)
 {
-    double w = 0;
-    double h = 0;
-    if (!turnedPageSize(page, &w, &h) || !QVImageGeometry::isUsableLength(dpiX) ||
-        !QVImageGeometry::isUsableLength(dpiY)) {
+    if (!QVImageGeometry::isUsableLength(dpiX) || !QVImageGeometry::isUsableLength(dpiY)) {
         return {};
     }
-    const QVSizeI sx = QVImageGeometry::pixelSizeAtDPI(w, h, dpiX, kMaxPictureBytes);
-    const QVSizeI sy = QVImageGeometry::pixelSizeAtDPI(w, h, dpiY, kMaxPictureBytes);
-    if (sx.width <= 0 || sy.height <= 0 ||
-        uint64_t(sx.width) * uint64_t(sy.height) * 4 > kMaxPictureBytes) {
+    if (dpiX == dpiY) {
+        return renderedPage(page, dpiX);
+    }
+    // Unequal resolutions: drawn at the larger, the other side brought to its own size.
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t unused = 0;
+    if (!PageRenderer::pixelSize(page, dpiX, &width, &unused) ||
+        !PageRenderer::pixelSize(page, dpiY, &unused, &height)) {
         return {};
     }
-    // The renderer stretches the box over the pixels, so unequal resolutions come out right.
-    QVRGBAPicture picture = renderPage(page, sx.width, sy.height, std::max(dpiX, dpiY));
-    picture.pointWidth = sx.width;
-    picture.pointHeight = sy.height;
-    return picture;
+    return renderedPage(page, std::max(dpiX, dpiY), double(width), double(height));
 }
 
 QVRGBAPicture QVImagePreview::capturePDFDocument(Page* page, double width, double height,
-                                                 int scaling, int alignment, bool sizeToFit,
-                                                 bool drawBackground)
+                                                 int scaling, int alignment, bool sizeToFit)
 {
     double w = 0;
     double h = 0;
@@ -243,18 +261,15 @@ QVRGBAPicture QVImagePreview::capturePDFDocument(Page* page, double width, doubl
     const double top = std::round(double(target.height) - placed.origin.y - placed.size.height);
     const double pageWidth = std::round(placed.size.width);
     const double pageHeight = std::round(placed.size.height);
-    if (!(pageWidth >= 1 && pageHeight >= 1) ||
-        pageWidth * pageHeight * 4 > double(kMaxPictureBytes)) {
+    if (!(pageWidth >= 1 && pageHeight >= 1)) {
         return {};
     }
-    QVRGBAPicture drawn;
-    drawn.width = int(pageWidth);
-    drawn.height = int(pageHeight);
-    drawn.rgba.assign(size_t(drawn.width) * size_t(drawn.height) * 4, drawBackground ? 0xFF : 0);
-    PageRenderOptions options;
-    options.dpi = 72.0 * std::max(pageWidth / w, pageHeight / h);
-    PageRenderer::render(page, options, drawn.rgba.data(), drawn.width, drawn.height,
-                         drawn.width * 4);
+    // Drawn at the larger of the two scales; a page stretched unevenly is brought to its place.
+    const QVRGBAPicture drawn =
+        renderedPage(page, 72.0 * std::max(pageWidth / w, pageHeight / h), pageWidth, pageHeight);
+    if (drawn.isEmpty()) {
+        return {};
+    }
     // The page area inside the picture.
     const int x0 = int(std::max(0.0, left));
     const int y0 = int(std::max(0.0, top));
@@ -289,5 +304,5 @@ QVRGBAPicture QVImagePreview::capturePDFDocument(const std::string& path,
     if (!document || !document->isUnlocked()) {
         return {};
     }
-    return capturePDFDocument(document->page(atPage), width, height, 0, 0, true, true);
+    return capturePDFDocument(document->page(atPage), width, height, 0, 0, true);
 }

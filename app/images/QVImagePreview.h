@@ -1,6 +1,6 @@
 #pragma once
 // The pictures the settings pane shows for a listed file: the first page of a PDF drawn with
-// its password through the engine's renderer, a thumbnail of an image file through the
+// its password through the renderer's one entry (PageRenderer::renderToBuffer), a thumbnail of an image file through the
 // foundation's raster readers, or else the type icon of the file. Page capture at a resolution
 // for the program's own page pictures. Everything runs on the caller's thread and answers an
 // empty picture on any failure; passwords are used for the open only and never kept.
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/images/QVRGBAPicture.h"
+#include "imaging/render/PageRenderBuffer.h"
 
 class Page;
 
@@ -15,9 +16,9 @@ class QVImagePreview {
 public:
     QVImagePreview() = delete;
 
-    // Largest picture drawn here (width x height x 4 bytes): a 1200 dpi A3 page fits, a page box
-    // of absurd size does not reach the allocator.
-    static constexpr unsigned long long kMaxPictureBytes = 1ull << 30;
+    // Largest picture made here (width x height x 4 bytes): the limit pages are drawn under, so
+    // that a page picture and the picture it is placed in are refused alike.
+    static constexpr unsigned long long kMaxPictureBytes = kMaxPageRenderBytes;
 
     // The first page of the PDF at path, scaled by min(W / w, H / h) of its turned crop box
     // w x h, on white; pixel size truncated, point size not. An encrypted file must be unlocked
@@ -36,16 +37,21 @@ public:
                                                       const std::string& resourceFolder);
 
     // The page drawn at a resolution of dpiX x dpiY: the turned crop box (the media box when
-    // there is none) x dpi / 72 gives the pixels, truncated; white below the page.
+    // there is none) x dpi / 72 gives the pixels, truncated, as PageRenderer::pixelSize counts
+    // them; white below the page. Unequal resolutions are drawn at the larger one and the other
+    // side resampled (nearest sample). Empty where the renderer refuses the page at the larger
+    // resolution.
     static QVRGBAPicture capturePage(Page* page, double dpiX, double dpiY);
 
     // The page placed in a width x height picture (the turned page size when both are 0) by
     // scaling (0 proportionally, 1 to fill, 2 its own size) and alignment (0 centre, 1 top,
     // 2 top left, 3 top right, 4 left, 5 bottom, 6 bottom left, 7 bottom right, 8 right);
-    // with drawBackground the page area is white first (else transparent); with sizeToFit the
-    // picture is cut to the page area. Empty for an unusable size or page.
+    // the page area is opaque white below the page, as every page picture; the rest of the
+    // picture is transparent. With sizeToFit the picture is cut to the page area. A page
+    // stretched unevenly is drawn at its larger scale and resampled. Empty for an unusable size
+    // or page.
     static QVRGBAPicture capturePDFDocument(Page* page, double width, double height, int scaling,
-                                            int alignment, bool sizeToFit, bool drawBackground);
+                                            int alignment, bool sizeToFit);
 
     // Page n (from 1) of the file opened with the password (nothing or "" for none), fitted
     // into width x height (the turned page size when both are 0) proportionally and centred,

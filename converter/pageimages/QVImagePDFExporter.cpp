@@ -48,6 +48,11 @@ std::string QVImagePDFExporter::PageImagePath(const char* folder, const char* pr
 
 void QVImagePDFExporter::convertPDFBegin(QVString* format, QVString* destination, int pageCount)
 {
+    {
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        refusalOrdinal_ = 0;
+        refusal_.clear();
+    }
     beginRun(format, destination, pageCount,
              "The page images need an output format and a destination folder.");
 }
@@ -71,7 +76,8 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     }
     // The page is the worker's own open page: there is no second document to open or unlock.
     const QVImageResolution resolution{double(dpi), double(dpi)};
-    QVPDFPageBitmap* image = QVPDFCapturePDFPage(page, resolution);
+    std::string refused;
+    QVPDFPageBitmap* image = QVPDFCapturePDFPage(page, resolution, cancelFlag.load(), &refused);
     if (isCancelled()) {
         QV_LOG("Cancelled after rendering page");
         QVPDFReleasePageBitmap(image);
@@ -79,6 +85,7 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     }
     if (image == nullptr) {
         QV_LOG("Error: CapturePDFPage returned NULL image");
+        noteRefusal(ordinal, refused);
         return false;
     }
     if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
@@ -107,6 +114,18 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     return true;
 }
 
+void QVImagePDFExporter::noteRefusal(int ordinal, const std::string& reason)
+{
+    if (reason.empty()) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(refusalMutex_);
+    if (refusal_.empty() || ordinal < refusalOrdinal_) {
+        refusalOrdinal_ = ordinal;
+        refusal_ = reason;
+    }
+}
+
 int QVImagePDFExporter::convertPDFEnd(QVPDFInfo* info)
 {
     if (!runStands(info)) {
@@ -114,7 +133,9 @@ int QVImagePDFExporter::convertPDFEnd(QVPDFInfo* info)
     }
     if (fileCount() == 0) {
         removeFiles();
-        return fail("No page image could be written.");
+        std::lock_guard<std::mutex> lock(refusalMutex_);
+        return fail(refusal_.empty() ? "No page image could be written."
+                                     : "No page image could be written. " + refusal_ + ".");
     }
     if (options == nullptr || options->imageOptions == nullptr ||
         options->imageOptions->zipOutput == 0) {

@@ -11,12 +11,15 @@
 //
 // Outcome of a run:
 // - A failed page logs why and fails alone; the run goes on.
-// - A run that wrote no image at all (a resolution of 0, every page failed) fails with a message.
+// - A run that wrote no image at all (a resolution of 0, every page failed) fails with a message;
+//   when the renderer refused a page (too large at the resolution), its reason for the first
+//   such page follows.
 // - A cancelled or failed run removes the images it wrote (and the folder, when it made it): no
 //   partial output stays behind.
 // - With zipping, the folder is deleted only once the archive is written; a failed archive keeps
 //   the images in the folder at the destination and fails the run with a message.
 #include <atomic>
+#include <mutex>
 #include <string>
 
 #include "converter/base/QVFolderPDFExporter.h"
@@ -44,5 +47,12 @@ public:
     // "<folder>/<prefix>_P<ordinal, 5 digits>.<extension>".
     static std::string PageImagePath(const char* folder, const char* prefix, int ordinal,
                                      const char* extension);
-    std::string endMessage_;
+
+private:
+    // Keeps the renderer's reason for the page of the lowest ordinal it refused.
+    void noteRefusal(int ordinal, const std::string& reason);
+
+    std::mutex refusalMutex_;
+    int refusalOrdinal_ = 0; // guarded by refusalMutex_
+    std::string refusal_;    // guarded by refusalMutex_
 };

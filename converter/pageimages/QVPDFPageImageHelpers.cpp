@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/images/QVImageLimits.h"
 #include "imaging/render/PageRenderer.h"
-#include "pdf/document/Page.h"
 
 QVPDFAffineTransform CGAffineTransformFromRect(const QVPDFRect& source,
                                                const QVPDFRect& destination)
@@ -24,16 +22,9 @@ bool QVPDFPageImagePixelSize(Page* page, QVImageResolution dpi, int* width, int*
 {
     *width = 0;
     *height = 0;
-    if (page == nullptr || !page->isOk() || !(dpi.horizontal > 0)) {
-        return false;
-    }
     int64_t w = 0;
     int64_t h = 0;
-    if (!PageRenderer::pixelSize(page, dpi.horizontal, &w, &h)) {
-        return false;
-    }
-    size_t bytes;
-    if (!qvImageBufferSize(w, h, 4, &bytes)) {
+    if (!PageRenderer::pixelSize(page, dpi.horizontal, &w, &h) || !pageRenderSizeAdmitted(w, h)) {
         return false;
     }
     *width = int(w);
@@ -41,30 +32,21 @@ bool QVPDFPageImagePixelSize(Page* page, QVImageResolution dpi, int* width, int*
     return true;
 }
 
-QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi)
+QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi, std::atomic<bool>* cancel,
+                                     std::string* why)
 {
-    int width = 0;
-    int height = 0;
-    if (!QVPDFPageImagePixelSize(page, dpi, &width, &height) || width <= 0 || height <= 0) {
+    PageRenderBuffer rendered = PageRenderer::renderToBuffer(page, dpi.horizontal, true, cancel);
+    if (why != nullptr) {
+        *why = rendered.isEmpty() ? rendered.message() : std::string();
+    }
+    if (rendered.isEmpty()) {
         return nullptr;
     }
-    const size_t stride = size_t(width) * 4;
-    auto* pixels = static_cast<unsigned char*>(std::malloc(stride * size_t(height)));
-    if (pixels == nullptr) {
-        return nullptr;
-    }
-    // Every page image has an opaque white background.
-    std::memset(pixels, 0xFF, stride * size_t(height));
-    PageRenderOptions options;
-    options.dpi = dpi.horizontal;
-    options.antiAlias = true;
-    // A page that could not be run to its end keeps what was painted, as a viewer shows it.
-    (void)PageRenderer::render(page, options, pixels, width, height, int(stride));
     auto* bitmap = new QVPDFPageBitmap;
-    bitmap->pixels = pixels;
-    bitmap->width = width;
-    bitmap->height = height;
-    bitmap->stride = int64_t(stride);
+    bitmap->width = rendered.width();
+    bitmap->height = rendered.height();
+    bitmap->stride = int64_t(rendered.bytesPerRow());
+    bitmap->pixels = rendered.release();
     return bitmap;
 }
 

@@ -4,9 +4,12 @@
 // type with a resolution and a JPEG quality.
 //
 // The page is the one the calling worker already holds open (its own document), drawn by the
-// engine's page renderer, anti-aliased, on opaque white. The helpers keep no state; page workers
-// call them at the same time, each with its own page.
+// renderer's one entry (PageRenderer::renderToBuffer), anti-aliased, on opaque white, under its
+// one size limit. The helpers keep no state; page workers call them at the same time, each with
+// its own page.
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "foundation/images/QVImageFileWriter.h"
 
@@ -47,14 +50,20 @@ QVPDFAffineTransform CGAffineTransformFromRect(const QVPDFRect& source,
 // Pixel size of the page's crop box turned by its rotation and scaled by dpi / 72, each side
 // truncated toward zero. The page road always asks for equal resolutions: the horizontal one
 // is used for both sides. False (sizes 0) for a null or broken page, a resolution that is not
-// positive, a side that truncates to 0, or a size beyond the image limits.
+// positive, a side that truncates to 0, or a size the renderer's limit refuses
+// (pageRenderSizeAdmitted).
 bool QVPDFPageImagePixelSize(Page* page, QVImageResolution dpi, int* width, int* height);
 
 // Renders the page (crop box, rotated as the page says, filling the whole bitmap) at `dpi` on
-// opaque white, anti-aliased. Ownership: a new bitmap the caller releases with
-// QVPDFReleasePageBitmap; null when the page is null or not ok, the pixel size is 0 or beyond
-// the image limits, or the bitmap cannot be made.
-QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi);
+// opaque white, anti-aliased; cancel (may be null) is polled during the render. A page that
+// could not be run to its end keeps what was painted, as a viewer shows it. Ownership: a new
+// bitmap the caller releases with QVPDFReleasePageBitmap; null when the page is null or not ok,
+// the pixel size is 0 or over the limit, the bitmap cannot be made or the render was
+// cancelled. *why (may be null) receives the renderer's message for a null bitmap ("Page 2 is
+// too large to render at 2400 dpi (19842 x 28063 pixels)"), empty when it has none.
+QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi,
+                                     std::atomic<bool>* cancel = nullptr,
+                                     std::string* why = nullptr);
 void QVPDFReleasePageBitmap(QVPDFPageBitmap* bitmap);
 
 // Writes the bitmap (borrowed) to `path` as `type` with `dpi` stored in the file (JPEG 2000

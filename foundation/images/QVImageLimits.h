@@ -6,10 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The largest pixel buffer one image may need. A 600-dpi A3 page held as RGBA is about 278 MiB,
-// so 512 MiB leaves room for every page image the engine renders while keeping a forged header
-// from exhausting memory (and keeping row strides well inside a signed 32-bit int).
-constexpr uint64_t kQVImageMaxBufferBytes = uint64_t(1) << 29;
+// The largest pixel buffer one image may need. A 1200-dpi US Legal page held as RGBA is 654 MiB,
+// so 768 MiB leaves room for every page image the engine renders (the page renderer's limit is
+// the same number) while keeping a forged header from exhausting memory (and keeping row
+// strides well inside a signed 32-bit int).
+constexpr uint64_t kQVImageMaxBufferBytes = uint64_t(768) << 20;
 
 // Bytes of width × height pixels of `components` bytes each, into *bytes; false when a value is
 // not positive or the product exceeds kQVImageMaxBufferBytes.

@@ -89,9 +89,8 @@ bool Agg2D::attachBuffer(unsigned char* buf, unsigned width, unsigned height, in
 bool Agg2D::attach(unsigned char* buf, unsigned width, unsigned height, int stride)
 {
     const int64_t rowBytes = stride < 0 ? -int64_t(stride) : int64_t(stride);
-    const bool usable = buf && bufferByteCount(width, height) != 0 &&
-                        rowBytes >= int64_t(width) * 4 &&
-                        uint64_t(rowBytes) * height <= kMaxBufferBytes;
+    const bool usable = buf && width >= 1 && height >= 1 && width <= kMaxBufferSide &&
+                        height <= kMaxBufferSide && rowBytes >= int64_t(width) * 4;
     if (usable) {
         rbuf.attach(buf, width, height, stride);
     } else {

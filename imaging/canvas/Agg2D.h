@@ -74,11 +74,13 @@ public:
     typedef agg::scanline_storage_aa<unsigned char> ScanlineStorage;
     typedef agg::span_allocator<Color> SpanAllocator;
 
-    // Limits of an attached buffer. agg's scanlines keep x in 16 bits, so a side stays well below
-    // 32,768 pixels (32,000 is 106 inches at 300 dpi); 1 GiB holds an A0 page at 300 dpi
-    // (558 MB) while a hostile page size (a 200-inch page is 14 GB at 300 dpi) is refused
-    // before anything is allocated.
+    // Largest side of a buffer: agg's scanlines keep x in 16 bits, so a side stays well below
+    // 32,768 pixels (32,000 is 106 inches at 300 dpi). It holds for attached buffers too.
     static constexpr unsigned kMaxBufferSide = 32000;
+    // Largest buffer the canvas allocates itself (allocateBuffer): 1 GiB holds an A0 page at
+    // 300 dpi (558 MB) while a hostile size (a 200-inch page is 14 GB at 300 dpi) is refused
+    // before anything is allocated. An attached buffer is the caller's memory and is bounded by
+    // the caller (page pictures by kMaxPageRenderBytes), not here.
     static constexpr uint64_t kMaxBufferBytes = uint64_t(1) << 30;
     // Device pixels a curve's control box or a stroke width may span at full flattening
     // precision; beyond it the flattening coarsens, since agg's subdivision and round joins
@@ -155,8 +157,8 @@ public:
     // joins (round), colours (fill opaque white, stroke opaque black, both solid), the paint
     // clip box and the clip bounding box (0, 0, width, height), image filter and resample mode.
     // The current path, dashes, patterns and clip coverage stay. False (and nothing attached:
-    // every paint then changes nothing) for a null buffer, a side of 0, a stride too small or a
-    // size that bufferByteCount refuses.
+    // every paint then changes nothing) for a null buffer, a side of 0 or above kMaxBufferSide,
+    // or a stride too small.
     bool attachBuffer(unsigned char* buf, unsigned width, unsigned height, int stride);
     bool attach(unsigned char* buf, unsigned width, unsigned height, int stride);
 

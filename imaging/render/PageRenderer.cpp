@@ -1,4 +1,4 @@
-// The renderer's frame: it runs the page through the interpreter with itself as the consumer,
+// The renderer's frame: it runs the page through Page::display with itself as the consumer,
 // keeps a clip per saved state, paints paths, and draws tiling cells on canvases of their own.
 // Images are in PageRendererImages.cpp, shadings in PageRendererShadings.cpp.
 #include "imaging/render/PageRenderer.h"
@@ -12,23 +12,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "foundation/core/QVLog.h"
 #include "imaging/canvas/AGGPathConversion.h"
 #include "imaging/render/GlyphRasterizer.h"
-#include "pdf/document/Annot.h"
-#include "pdf/document/Annots.h"
-#include "pdf/document/Catalog.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/scan/color/GfxColorSpace.h"
-#include "pdf/scan/interpreter/Gfx.h"
 #include "pdf/scan/patterns/GfxTilingPattern.h"
 #include "pdf/scan/state/GfxState.h"
 
@@ -40,18 +37,18 @@ constexpr double kMaxTileSide = 4096;
 // Dash entries the canvas keeps (agg keeps 16 pairs).
 constexpr int kMaxDashEntries = 32;
 
+// The interpreter's abort check over the caller's abort, noting whether it was the caller who
+// asked (the interpreter also ends a page past its work limits, which is no cancel).
 struct AbortRelay {
-    int (*check)(void*);
-    void* data;
+    const PageRenderAbort* abort;
     bool asked = false;
     static int poll(void* self)
     {
         auto* relay = static_cast<AbortRelay*>(self);
-        if (relay->check && relay->check(relay->data)) {
+        if (!relay->asked && relay->abort->asked()) {
             relay->asked = true;
-            return 1;
         }
-        return 0;
+        return relay->asked ? 1 : 0;
     }
 };
 
@@ -104,41 +101,6 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
-// The page's annotations drawn after its contents, as a viewer shows them.
-void drawAnnotations(Page* page, Gfx* gfx)
-{
-    PDFDoc* doc = page->getDoc();
-    gfx->getState()->drawingAnnotation = 1;
-    Object annotsObj;
-    page->getAnnots(&annotsObj);
-    Annots* list = nullptr;
-    try {
-        list = new Annots(doc, &annotsObj);
-        Catalog* catalog = doc ? doc->getCatalog() : nullptr;
-        Object* acroForm = catalog ? catalog->getAcroForm() : nullptr;
-        if (acroForm && acroForm->isDict()) {
-            Object need;
-            acroForm->dictLookup("NeedAppearances", &need);
-            const bool generate = need.isBool() && need.getBool();
-            need.free();
-            if (generate) {
-                list->generateAppearances();
-            }
-        }
-        for (int i = 0; i < list->getNumAnnots(); ++i) {
-            list->getAnnot(i)->draw(gfx, 0, i);
-        }
-    } catch (...) {
-        delete list;
-        annotsObj.free();
-        gfx->getState()->drawingAnnotation = 0;
-        throw;
-    }
-    delete list;
-    annotsObj.free();
-    gfx->getState()->drawingAnnotation = 0;
-}
-
 } // namespace
 
 PageRenderer::Layer::~Layer()
@@ -177,20 +139,68 @@ bool PageRenderer::pixelSize(Page* page, double dpi, int64_t* width, int64_t* he
     return true;
 }
 
-bool PageRenderer::render(Page* page, const PageRenderOptions& options, unsigned char* pixels,
-                          int width, int height, int bytesPerRow)
+PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiAlias,
+                                              PageRenderAbort abort)
 {
-    if (!page || !page->isOk() || !pixels || width <= 0 || height <= 0) {
-        return false;
+    PageRenderBuffer buffer;
+    if (!page || !page->isOk()) {
+        QV_LOG("Error: Invalid or null Page");
+        return buffer;
     }
+    int64_t width = 0;
+    int64_t height = 0;
+    if (!pixelSize(page, dpi, &width, &height)) {
+        return buffer;
+    }
+    if (!pageRenderSizeAdmitted(width, height)) {
+        char text[160];
+        std::snprintf(
+            text, sizeof text, "Page %d is too large to render at %g dpi (%lld x %lld pixels)",
+            page->getNum(), dpi, static_cast<long long>(width), static_cast<long long>(height));
+        buffer.message_ = text;
+        QV_LOG("Error: %s", text);
+        return buffer;
+    }
+    if (abort.asked()) {
+        return buffer;
+    }
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    if (!pixels) {
+        buffer.message_ = "Failed to allocate memory for image buffer";
+        QV_LOG("Error: %s", buffer.message_.c_str());
+        return buffer;
+    }
+    // Every page picture has an opaque white background.
+    std::memset(pixels, 0xFF, bytes);
+    AbortRelay relay{&abort};
+    std::string why;
+    const bool ran =
+        drawPage(page, antiAlias, &AbortRelay::poll, &relay, pixels, int(width), int(height), &why);
+    if (relay.asked) {
+        std::free(pixels);
+        return buffer;
+    }
+    buffer.pixels_ = pixels;
+    buffer.width_ = int(width);
+    buffer.height_ = int(height);
+    buffer.complete_ = ran;
+    buffer.message_ = why;
+    return buffer;
+}
+
+bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*),
+                            void* abortCheckData, unsigned char* pixels, int width, int height,
+                            std::string* why)
+{
     try {
-        PageRenderer renderer(options.antiAlias);
+        PageRenderer renderer(antiAlias);
         renderer.glyphs = std::make_unique<GlyphRasterizer>(page->getDoc()->getXRef());
         auto layer = std::make_unique<Layer>();
-        if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), bytesPerRow)) {
+        if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), width * 4)) {
             return false;
         }
-        layer->canvas.setAntiAlias(options.antiAlias);
+        layer->canvas.setAntiAlias(antiAlias);
         layer->canvas.setImageResample(Agg2D::ResampleOnZoomOut);
         layer->pixels = pixels;
         layer->width = width;
@@ -198,37 +208,19 @@ bool PageRenderer::render(Page* page, const PageRenderOptions& options, unsigned
         const int rotate = normalisedRotation(page->getRotate());
         layer->base = pageMatrix(*page->getCropBox(), rotate, width, height);
         renderer.layers.push_back(std::move(layer));
-
-        AbortRelay relay{options.abortCheck, options.abortCheckData};
-        // The interpreter's state starts in user space whatever the box; the renderer's own
-        // matrix does the page's placement, and the buffer is the crop box.
-        Gfx gfx(page->getDoc(), page->getNum(), page->getResourceDict(), 72, 72,
-                page->getMediaBox(), page->getCropBox(), rotate, &AbortRelay::poll, &relay);
-        gfx.setConsumer(&renderer);
-        Object contents;
-        page->getContents(&contents);
-        if (!contents.isNull()) {
-            gfx.saveState();
-            try {
-                gfx.display(&contents);
-            } catch (...) {
-                contents.free();
-                throw;
-            }
-            gfx.restoreState();
-        }
-        contents.free();
-        if (options.annotations && !relay.asked) {
-            drawAnnotations(page, &gfx);
-        }
-        return !relay.asked;
+        // The interpreter's state starts in user space whatever the resolution; the renderer's
+        // own matrix places the crop box on the pixels. Annotation appearances are drawn after
+        // the contents, as viewers show them, whatever the reader's configuration says.
+        page->display(&renderer, 72, 72, 0, 0, 1, 0, abortCheck, abortCheckData, 1);
+        return true;
     } catch (GMemException&) {
-        QV_LOG("PageRenderer: out of memory on page %d", page->getNum());
+        *why = "PageRenderer: out of memory on page " + std::to_string(page->getNum());
     } catch (std::bad_alloc&) {
-        QV_LOG("PageRenderer: out of memory on page %d", page->getNum());
+        *why = "PageRenderer: out of memory on page " + std::to_string(page->getNum());
     } catch (...) {
-        QV_LOG("PageRenderer: page %d failed", page->getNum());
+        *why = "PageRenderer: page " + std::to_string(page->getNum()) + " failed";
     }
+    QV_LOG("%s", why->c_str());
     return false;
 }
 

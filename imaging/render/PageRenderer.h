@@ -9,16 +9,21 @@
 // Geometry: the crop box (the media box when there is none), turned by the page's /Rotate,
 // fills the pixels exactly: device x grows to the right, rows run top-down.
 //
-// Ownership and threads: the page, its document and the pixels stay the caller's; the
-// renderer keeps nothing after render() returns. One renderer per call, on the caller's thread;
-// several threads render pages of their own documents at the same time.
+// Ownership and threads: the page and its document stay the caller's; the buffer is the
+// caller's; the renderer keeps nothing after renderToBuffer returns. One renderer per call, on
+// the caller's thread; several threads render pages of their own documents at the same time.
+// The page runs through Page::display with the renderer as its consumer, annotations included,
+// as the page scanner's runs do.
 #include <agg2/agg_trans_affine.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "imaging/canvas/Agg2D.h"
+#include "imaging/render/PageRenderBuffer.h"
 #include "pdf/scan/interpreter/GfxConsumer.h"
 
 class Page;
@@ -27,29 +32,42 @@ class GfxAxialShading;
 class GfxRadialShading;
 class GlyphRasterizer;
 
-struct PageRenderOptions {
-    double dpi = 72;
-    bool antiAlias = true;
-    // Annotation appearances are drawn after the contents, as viewers show them.
-    bool annotations = true;
-    // Polled during the render (may be null); a non-zero answer ends it.
-    int (*abortCheck)(void*) = nullptr;
-    void* abortCheckData = nullptr;
+// What ends a render early, polled while the page runs (borrowed for the call): the
+// conversion's cancel flag, or a check answering non-zero when asked with its data (the form
+// the OCR page input has always taken). Neither set: the render runs to its end.
+struct PageRenderAbort {
+    PageRenderAbort(std::atomic<bool>* flagA = nullptr) : flag(flagA) { }
+    PageRenderAbort(int (*checkA)(void*), void* checkDataA) : check(checkA), checkData(checkDataA)
+    { }
+    bool asked() const { return (flag && flag->load()) || (check && check(checkData) != 0); }
+
+    std::atomic<bool>* flag = nullptr;
+    int (*check)(void*) = nullptr;
+    void* checkData = nullptr;
 };
 
 class PageRenderer : public GfxConsumer {
 public:
     // The page's pixel size at dpi: the turned crop box x dpi / 72 on each side, truncated.
     // False (sizes 0) for a null or broken page, a dpi that is not positive, or a side that
-    // truncates to 0 or passes the int range.
+    // truncates to 0 or passes the int range. Says nothing of the size limit
+    // (pageRenderSizeAdmitted).
     static bool pixelSize(Page* page, double dpi, int64_t* width, int64_t* height);
 
-    // Renders the page into width x height RGBA pixels, rows bytesPerRow apart (top row
-    // first), which the caller has filled (opaque white for a page image). False when the
-    // page could not be run to its end: cancelled, out of memory (GMemException,
-    // std::bad_alloc) or a broken page; what was painted until then stays. Never throws.
-    static bool render(Page* page, const PageRenderOptions& options, unsigned char* pixels,
-                       int width, int height, int bytesPerRow);
+    // The one entry of every page picture: the page drawn at dpi into a new buffer of
+    // pixelSize(page, dpi), on opaque white, anti-aliased or not. Never throws.
+    // - Empty, with "Error: Invalid or null Page" logged, for a null or broken page.
+    // - Empty, without a message, for a dpi that is not positive or a side that truncates to 0.
+    // - Empty, with "Error: Page N is too large to render at D dpi (W x H pixels)" logged and
+    //   kept as the buffer's message, for a size that pageRenderSizeAdmitted refuses; nothing
+    //   is allocated.
+    // - Empty, with a message, when the pixels cannot be allocated.
+    // - Empty when abort asks (before or during the render).
+    // - Not complete, with a message, when the page could not be run to its end (out of memory,
+    //   a broken content): what was painted stays. A page cut short by the interpreter's work
+    //   limits is complete, as the scanner sees it.
+    static PageRenderBuffer renderToBuffer(Page* page, double dpi, bool antiAlias,
+                                           PageRenderAbort abort = PageRenderAbort());
 
     ~PageRenderer() override;
 
@@ -111,6 +129,12 @@ private:
     };
 
     explicit PageRenderer(bool antiAlias);
+
+    // Draws the page over width x height pixels (rows packed, already white) through
+    // Page::display, which polls abortCheck with abortCheckData. False, with the message logged
+    // in *why, when the page could not be run to its end; a cancel is the caller's to tell.
+    static bool drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*), void* abortCheckData,
+                         unsigned char* pixels, int width, int height, std::string* why);
 
     Layer& top() { return *layers.back(); }
     // The canvas transform for the state's CTM on the current layer.

@@ -1,16 +1,9 @@
 #pragma once
-// The page as OCR reads it: one page of the worker's open document rendered into a fresh RGBA
-// buffer at a resolution.
-#include <cstdint>
-
+// The page as OCR reads it: one page of the worker's open document drawn by the renderer's one
+// entry (PageRenderer::renderToBuffer) and handed over as the OCR record.
 #include "imaging/ocr/QVOCRImageBuffer.h"
 
 class Page;
-
-// Largest page buffer rendered: width x 4 x height bytes. It admits A4 and US Letter at 1200
-// dpi (557 MB and 539 MB), the highest resolution the image options offer, with room for Legal
-// (685 MB); a larger page is refused before anything is allocated.
-constexpr uint64_t kMaxPageBufferBytes = uint64_t(768) << 20;
 
 // The page drawn at dpi into width x height pixels of 4 bytes (R, G, B, A), rows top-down and
 // width x 4 bytes apart, orientation 3, dpi copied into the record. The crop box (media box
@@ -19,9 +12,10 @@ constexpr uint64_t kMaxPageBufferBytes = uint64_t(768) << 20;
 // aliased (no partial pixels at edges), as OCR wants it; annotation appearances are drawn.
 //
 // Ownership: the pixels are NEW (malloc), owned by the caller (or by the OCR service they are
-// handed to); the page stays the caller's. The empty buffer comes back for a null or broken
-// page, a size that truncates to 0 (no message), a page over kMaxPageBufferBytes, a failed
-// allocation, a cancelled render, and a render that ran out of memory; nothing escapes.
+// handed to); the page stays the caller's. The empty buffer comes back wherever
+// renderToBuffer's is empty (a null or broken page, a size that truncates to 0, a page over
+// kMaxPageRenderBytes, a failed allocation, a cancelled render) and for a render that could
+// not run to its end (out of memory): OCR reads whole pages only. Nothing escapes.
 QVOCRImageBuffer XPDFImageKit_ExportPageToImageBuffer(Page* page, int dpi);
 
 // As above with the caller's choice of anti-aliasing, and an abort check (may be null) polled

@@ -71,14 +71,15 @@ public:
     OptionalContent* getOptionalContent() { return optContent; }
     int getNumPages();
 
-    // Page::display of page (1..getNumPages()) with annotations; nothing for another number.
+    // Page::display of page (1..getNumPages()) to the page's scanner, with annotations when the
+    // configuration asks for them; nothing for another number.
     void displayPage(int page, double hDPI, double vDPI, int rotate, int useMediaBox, int crop,
                      int printing, int (*abortCheck)(void*), void* abortCheckData);
     // displayPage for firstPage..lastPage, each page let go by the catalog afterwards.
     void displayPages(int firstPage, int lastPage, double hDPI, double vDPI, int rotate,
                       int useMediaBox, int crop, int printing, int (*abortCheck)(void*),
                       void* abortCheckData);
-    // Page::displaySlice of page with annotations; nothing for a page that does not exist.
+    // Page::displaySlice of page, as displayPage; nothing for a page that does not exist.
     void displayPageSlice(int page, double hDPI, double vDPI, int rotate, int useMediaBox, int crop,
                           int printing, int sliceX, int sliceY, int sliceW, int sliceH,
                           int (*abortCheck)(void*), void* abortCheckData);

@@ -25,7 +25,8 @@ void PDFDoc::displayPage(int page, double hDPI, double vDPI, int rotate, int use
     if (!p) {
         return;
     }
-    p->display(hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortCheckData, 1);
+    p->display(nullptr, hDPI, vDPI, rotate, useMediaBox, crop, printing, abortCheck, abortCheckData,
+               Page::configuredAnnotations());
 }
 
 void PDFDoc::displayPages(int firstPage, int lastPage, double hDPI, double vDPI, int rotate,
@@ -53,6 +54,6 @@ void PDFDoc::displayPageSlice(int page, double hDPI, double vDPI, int rotate, in
     if (!p) {
         return;
     }
-    p->displaySlice(hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY, sliceW, sliceH, printing,
-                    abortCheck, abortCheckData, 1);
+    p->displaySlice(nullptr, hDPI, vDPI, rotate, useMediaBox, crop, sliceX, sliceY, sliceW, sliceH,
+                    printing, abortCheck, abortCheckData, Page::configuredAnnotations());
 }

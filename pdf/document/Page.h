@@ -8,6 +8,7 @@
 class Catalog;
 class Dict;
 class Gfx;
+class GfxConsumer;
 class Links;
 class PDFDoc;
 class XPDFScanner;
@@ -77,16 +78,22 @@ public:
     void getDefaultCTM(double* ctm, double hDPI, double vDPI, int rotate, int useMediaBox,
                        int upsideDown);
 
-    // Runs the page's contents through the content interpreter, which reports to the page's
-    // scanner; with annotations (and the configuration's drawAnnotations) the annotations are
-    // drawn after the contents. abortCheck (may be null) is polled by the interpreter with
-    // abortCheckData. displaySlice with no slice (all four -1).
-    void display(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int printing,
-                 int (*abortCheck)(void*), void* abortCheckData, int annotations);
+    // Runs the page's contents through the content interpreter, the one way into it for the
+    // page scanner and the page renderer. The interpreter reports to consumer (borrowed; null:
+    // the scanner bound to the page, see setScanner). With annotations their appearances are
+    // run after the contents; callers that follow the reader's configuration pass its
+    // drawAnnotations. abortCheck (may be null) is polled by the interpreter with
+    // abortCheckData. display is displaySlice with no slice (all four -1).
+    void display(GfxConsumer* consumer, double hDPI, double vDPI, int rotate, int useMediaBox,
+                 int crop, int printing, int (*abortCheck)(void*), void* abortCheckData,
+                 int annotations);
     // The same over a slice of the page (sliceW and sliceH both >= 0, in device pixels).
-    void displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int sliceX,
-                      int sliceY, int sliceW, int sliceH, int printing, int (*abortCheck)(void*),
-                      void* abortCheckData, int annotations);
+    void displaySlice(GfxConsumer* consumer, double hDPI, double vDPI, int rotate, int useMediaBox,
+                      int crop, int sliceX, int sliceY, int sliceW, int sliceH, int printing,
+                      int (*abortCheck)(void*), void* abortCheckData, int annotations);
+    // Whether the reader's configuration asks for annotations (its drawAnnotations); false
+    // without a configuration.
+    static bool configuredAnnotations();
 
 private:
     // The annotation pass of displaySlice, after the contents.

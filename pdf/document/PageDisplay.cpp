@@ -1,4 +1,5 @@
-// Running a page's contents (and its annotations) through the content interpreter.
+// Running a page's contents (and its annotations) through the content interpreter, for the
+// page scanner and for any other consumer of its reports.
 #include <cstdio>
 #include <memory>
 
@@ -30,16 +31,23 @@ int normalisedRotation(int rotate, int pageRotate)
 
 } // namespace
 
-void Page::display(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int printing,
-                   int (*abortCheck)(void*), void* abortCheckData, int annotations)
+bool Page::configuredAnnotations()
 {
-    displaySlice(hDPI, vDPI, rotate, useMediaBox, crop, -1, -1, -1, -1, printing, abortCheck,
-                 abortCheckData, annotations);
+    return globalParams && globalParams->getDrawAnnotations();
 }
 
-void Page::displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, int crop, int sliceX,
-                        int sliceY, int sliceW, int sliceH, int printing, int (*abortCheck)(void*),
-                        void* abortCheckData, int annotations)
+void Page::display(GfxConsumer* consumer, double hDPI, double vDPI, int rotate, int useMediaBox,
+                   int crop, int printing, int (*abortCheck)(void*), void* abortCheckData,
+                   int annotations)
+{
+    displaySlice(consumer, hDPI, vDPI, rotate, useMediaBox, crop, -1, -1, -1, -1, printing,
+                 abortCheck, abortCheckData, annotations);
+}
+
+void Page::displaySlice(GfxConsumer* consumer, double hDPI, double vDPI, int rotate,
+                        int useMediaBox, int crop, int sliceX, int sliceY, int sliceW, int sliceH,
+                        int printing, int (*abortCheck)(void*), void* abortCheckData,
+                        int annotations)
 {
     rotate = normalisedRotation(rotate, getRotate());
 
@@ -60,6 +68,9 @@ void Page::displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, i
     // interpreter and its states.
     std::unique_ptr<Gfx> gfx(new Gfx(doc, num, attrs->getResourceDict(), hDPI, vDPI, &box,
                                      crop ? cropBox : nullptr, rotate, abortCheck, abortCheckData));
+    if (consumer) {
+        gfx->setConsumer(consumer);
+    }
     Object obj;
     getContents(&obj);
     if (!obj.isNull()) {
@@ -74,7 +85,7 @@ void Page::displaySlice(double hDPI, double vDPI, int rotate, int useMediaBox, i
     }
     obj.free();
 
-    if (annotations && globalParams && globalParams->getDrawAnnotations()) {
+    if (annotations) {
         displayAnnotations(gfx.get(), printing);
     }
 }

@@ -1,12 +1,11 @@
 // pdf-inspect render: one page drawn by the engine's page renderer, written as PNG (or as a
 // binary PPM when the output name ends in ".ppm", which other renderers also write).
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "foundation/images/QVPngUtils.h"
-#include "imaging/render/XPDFImageKit.h"
+#include "imaging/render/PageRenderer.h"
 #include "pdf/document/XPDFDocument.h"
 #include "tools/pdf-inspect/InspectPageCommands.h"
 
@@ -33,27 +32,26 @@ bool writePPM(const std::string& path, const std::vector<unsigned char>& rgb, in
 
 int runRender(XPDFDocument* doc, int pageNum, int dpi, bool aliased, const std::string& out)
 {
-    QVOCRImageBuffer buffer = XPDFImageKit_RenderPageToImageBuffer(doc->getPage(pageNum), dpi,
-                                                                   !aliased, nullptr, nullptr);
-    if (QVOCRImageBufferIsEmpty(buffer)) {
-        std::fprintf(stderr, "pdf-inspect: page %d could not be rendered at %d dpi\n", pageNum,
-                     dpi);
+    const PageRenderBuffer buffer =
+        PageRenderer::renderToBuffer(doc->getPage(pageNum), dpi, !aliased);
+    if (buffer.isEmpty()) {
+        std::fprintf(stderr, "pdf-inspect: page %d could not be rendered at %d dpi%s%s\n", pageNum,
+                     dpi, buffer.message().empty() ? "" : ": ", buffer.message().c_str());
         return 1;
     }
     // The page is opaque: its alpha is dropped.
-    std::vector<unsigned char> rgb(size_t(buffer.width) * size_t(buffer.height) * 3);
-    for (int32_t y = 0; y < buffer.height; ++y) {
-        const unsigned char* src = buffer.pixels + size_t(y) * size_t(buffer.bytesPerRow);
-        unsigned char* dst = rgb.data() + size_t(y) * size_t(buffer.width) * 3;
-        for (int32_t x = 0; x < buffer.width; ++x) {
+    const int width = buffer.width();
+    const int height = buffer.height();
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* src = buffer.pixels() + size_t(y) * buffer.bytesPerRow();
+        unsigned char* dst = rgb.data() + size_t(y) * size_t(width) * 3;
+        for (int x = 0; x < width; ++x) {
             dst[3 * x] = src[4 * x];
             dst[3 * x + 1] = src[4 * x + 1];
             dst[3 * x + 2] = src[4 * x + 2];
         }
     }
-    const int width = buffer.width;
-    const int height = buffer.height;
-    std::free(buffer.pixels);
     const bool written =
         endsWith(out, ".ppm")
             ? writePPM(out, rgb, width, height)

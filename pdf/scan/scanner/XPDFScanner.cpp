@@ -125,8 +125,8 @@ int XPDFScanner::scanPageAtIndex(Page* page, int pageIndexA, bool skipGraphicsA,
     // other standard exception, fails this page only.
     try {
         PageScannerBinding binding(page, this);
-        page->display(72.0, 72.0, 0, 0, 1, 0, XPDFScanner_Callback_isCancelled, this,
-                      withAnnotations ? 1 : 0);
+        page->display(nullptr, 72.0, 72.0, 0, 0, 1, 0, XPDFScanner_Callback_isCancelled, this,
+                      withAnnotations && Page::configuredAnnotations() ? 1 : 0);
     } catch (const GMemException&) {
         QV_LOG("scanPageAtIndex: allocation failure on page %d", pageIndexA);
         return kXPDFScanFailed;

@@ -17,6 +17,8 @@
 #include "app/items/QVPageImageExtraction.h"
 #include "app/utilities/QVPrivateTempFolder.h"
 #include "foundation/images/QVAggImage.h"
+#include "tests/imaging/render/RenderLimitCases.h"
+#include "tests/imaging/render/RenderTestSupport.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -235,40 +237,75 @@ TEST(QVImagePreviewTest, CapturePlacesThePage)
     const struct {
         double w, h;
         int scaling, alignment;
-        bool fit, background;
+        bool fit;
         int width, height;
         int px, py;      // a pixel to look at
         uint32_t colour; // what it is
     } cases[] = {
         // Centred, proportional: 300 x 200 in 300 x 300 leaves 50 rows above and below.
-        {300, 300, 0, 0, false, true, 300, 300, 150, 25, 0x00000000},
-        {300, 300, 0, 0, false, true, 300, 300, 150, 60, 0xFFFFFFFF},
-        {300, 300, 0, 0, true, true, 300, 200, 30, 170, 0x0000FFFF},
+        {300, 300, 0, 0, false, 300, 300, 150, 25, 0x00000000},
+        {300, 300, 0, 0, false, 300, 300, 150, 60, 0xFFFFFFFF},
+        {300, 300, 0, 0, true, 300, 200, 30, 170, 0x0000FFFF},
         // Top: the page at rows 0..199.
-        {300, 300, 0, 1, false, true, 300, 300, 30, 170, 0x0000FFFF},
-        {300, 300, 0, 1, false, true, 300, 300, 150, 250, 0x00000000},
-        // Bottom without background: outside the drawing stays transparent.
-        {300, 300, 0, 5, false, false, 300, 300, 290, 110, 0x00000000},
-        {300, 300, 0, 5, false, false, 300, 300, 30, 270, 0x0000FFFF},
-        // Fill stretches to the whole target; own size keeps it.
-        {600, 200, 1, 0, true, true, 600, 200, 60, 170, 0x0000FFFF},
-        {600, 400, 2, 6, true, true, 300, 200, 30, 170, 0x0000FFFF},
+        {300, 300, 0, 1, false, 300, 300, 30, 170, 0x0000FFFF},
+        {300, 300, 0, 1, false, 300, 300, 150, 250, 0x00000000},
+        // Bottom: above the page stays transparent, the page is white where it draws nothing.
+        {300, 300, 0, 5, false, 300, 300, 150, 50, 0x00000000},
+        {300, 300, 0, 5, false, 300, 300, 290, 110, 0xFFFFFFFF},
+        {300, 300, 0, 5, false, 300, 300, 30, 270, 0x0000FFFF},
+        // Fill stretches to the whole target (drawn at the larger scale, then brought to its
+        // place); own size keeps it.
+        {600, 200, 1, 0, true, 600, 200, 60, 170, 0x0000FFFF},
+        {600, 200, 1, 0, true, 600, 200, 400, 100, 0xFFFFFFFF},
+        {600, 400, 2, 6, true, 300, 200, 30, 170, 0x0000FFFF},
         // Both zero: the page's own size.
-        {0, 0, 0, 0, true, true, 300, 200, 30, 170, 0x0000FFFF},
+        {0, 0, 0, 0, true, 300, 200, 30, 170, 0x0000FFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " s" +
                      std::to_string(c.scaling) + " a" + std::to_string(c.alignment));
-        const QVRGBAPicture p = QVImagePreview::capturePDFDocument(
-            page, c.w, c.h, c.scaling, c.alignment, c.fit, c.background);
+        const QVRGBAPicture p =
+            QVImagePreview::capturePDFDocument(page, c.w, c.h, c.scaling, c.alignment, c.fit);
         ASSERT_EQ(p.width, c.width);
         ASSERT_EQ(p.height, c.height);
         EXPECT_EQ(p.pixel(c.px, c.py), c.colour) << std::hex << p.pixel(c.px, c.py);
     }
-    EXPECT_TRUE(QVImagePreview::capturePDFDocument(page, -5, 100, 0, 0, true, true).isEmpty());
-    EXPECT_TRUE(QVImagePreview::capturePDFDocument(page, kNaN, 100, 0, 0, true, true).isEmpty());
-    EXPECT_TRUE(QVImagePreview::capturePDFDocument(nullptr, 10, 10, 0, 0, true, true).isEmpty());
+    EXPECT_TRUE(QVImagePreview::capturePDFDocument(page, -5, 100, 0, 0, true).isEmpty());
+    EXPECT_TRUE(QVImagePreview::capturePDFDocument(page, kNaN, 100, 0, 0, true).isEmpty());
+    EXPECT_TRUE(QVImagePreview::capturePDFDocument(nullptr, 10, 10, 0, 0, true).isEmpty());
 }
+
+// Previews are drawn under the renderer's one limit: a page size and resolution the other page
+// pictures refuse gives no capture; an admitted one comes out at the same pixel size. The
+// admitted pages too large to draw in a test are left to the roads that need not draw them.
+std::vector<rendertest::LimitCase> previewLimitCases()
+{
+    std::vector<rendertest::LimitCase> cases;
+    for (const rendertest::LimitCase& c : rendertest::kLimitCases) {
+        if (!c.admitted || c.bytes() <= (uint64_t(64) << 20)) {
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+class PreviewLimitTable : public ::testing::TestWithParam<rendertest::LimitCase> { };
+
+TEST_P(PreviewLimitTable, CaptureAdmitsOrRefusesAsEveryPagePicture)
+{
+    const rendertest::LimitCase& c = GetParam();
+    rendertest::MemoryPdf pdf(rendertest::onePagePdf("", c.mediaBox, "<< >>", c.pageEntries));
+    ASSERT_NE(pdf.page(), nullptr);
+    const QVRGBAPicture picture = QVImagePreview::capturePage(pdf.page(), c.dpi, c.dpi);
+    EXPECT_EQ(picture.isEmpty(), !c.admitted);
+    if (c.admitted) {
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PreviewLimitTable, ::testing::ValuesIn(previewLimitCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The capture of small generated pages (paths, a picture, a rotated page) equals mutool's
 // rendering in size and comes close in mean difference.

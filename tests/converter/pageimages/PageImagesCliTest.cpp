@@ -86,6 +86,20 @@ TEST_F(PageImagesCli, ZipWritesOneArchiveAndNoFolder)
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "pages.zip", "named.zip"}));
 }
 
+// --dpi admits up to 2400; a page the renderer's limit refuses at the resolution asked is
+// refused with the page, the resolution and the pixel size it would take.
+TEST_F(PageImagesCli, APageTooLargeAtTheResolutionIsRefusedClearly)
+{
+    pdf = writePdf(dir.file("a4.pdf"), {{"0 0 595.276 841.89", "", 0, "0 0 0 rg 0 0 9 9 re f"}});
+    const testsupport::RunResult r =
+        run({"--format", "png", "--dpi", "2400", "--out", dir.file("big")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("Page 1 is too large to render at 2400 dpi (19842 x 28063 pixels)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("big")));
+}
+
 // The command line read in process: which image format each request asks for, and the usage
 // errors of the image options.
 TEST(PageImagesCommandLine, OptionsBecomeTheRequest)

@@ -207,6 +207,23 @@ TEST_F(PageImageExport, ARunThatWroteNoImageFails)
     EXPECT_EQ(namesIn(twice), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
 }
 
+// A page the renderer refuses at the resolution fails with the renderer's reason; when no page
+// could be written the run's message names the first such page in the order asked (whichever
+// worker got there first), its resolution and pixel size.
+TEST_F(PageImageExport, PagesTooLargeAtTheResolutionSayWhy)
+{
+    const PageSpec a3{"0 0 841.89 1190.55", "", 0, "0 0 0 rg 0 0 10 10 re f"};
+    pdf = writePdf(dir.file("a3.pdf"), {a3, a3});
+    options.imageOptions->dpi = 1200;
+    const std::string out = dir.file("a3");
+    ASSERT_TRUE(convert("png", out, {2, 1}));
+    EXPECT_FALSE(listener.endOk);
+    EXPECT_EQ(listener.endMessage, "No page image could be written. Page 2 is too large to render "
+                                   "at 1200 dpi (14031 x 19842 pixels).");
+    EXPECT_EQ(listener.pagesFailed, 2);
+    EXPECT_FALSE(fs::exists(out));
+}
+
 TEST_F(PageImageExport, ZipPacksEveryImageIntoOneArchiveAndLeavesNoFolder)
 {
     options.imageOptions->zipOutput = 1;

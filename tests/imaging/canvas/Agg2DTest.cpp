@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AttachCase{"stride_shorter_than_a_row", true, 8, 8, 28, false},
                       AttachCase{"negative_stride_shorter_than_a_row", true, 8, 8, -28, false},
                       AttachCase{"zero_height", true, 8, 0, 32, false},
-                      AttachCase{"rows_past_the_byte_limit", true, 1, 60000, 1 << 20, false},
+                      AttachCase{"height_past_the_side_limit", true, 1, 60000, 4, false},
                       AttachCase{"side_past_the_limit", true, 40000, 1, 160000, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

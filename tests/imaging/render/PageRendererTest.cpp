@@ -148,4 +148,24 @@ const PaintCase kPaintCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, PaintTable, ::testing::ValuesIn(kPaintCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The page runs through Page::display, annotations included: an appearance is drawn once,
+// over the contents, in its rectangle, with or without the reader's configuration.
+TEST(PageRendererAnnotations, AppearanceIsDrawnOverTheContents)
+{
+    const std::vector<std::string> objects = {
+        "<< /Type /Annot /Subtype /Square /Rect [50 0 100 50] /AP << /N 6 0 R >> >>",
+        // Half opacity shows whether the appearance was drawn once or twice.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 50 50] "
+                     "/Resources << /ExtGState << /H << /ca 0.5 >> >> >>",
+                     "/H gs 0 0 1 rg 0 0 50 25 re f"),
+    };
+    MemoryPdf pdf(
+        onePagePdf("1 0 0 rg 0 0 100 50 re f", "0 0 100 50", "<< >>", "/Annots [5 0 R]", objects));
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.at(25, 40), kRed);
+    EXPECT_EQ(r.at(75, 10), kRed);
+    EXPECT_EQ(r.at(75, 40), "127 0 128 255");
+}
+
 } // namespace

@@ -83,15 +83,14 @@ TEST(XPDFImageKitTest, NullPageIsRefusedWithItsMessage)
 
 TEST(XPDFImageKitTest, PageOverTheBufferLimitIsRefusedBeforeAllocating)
 {
-    // 2000 x 2000 points at 1200 dpi would take 4.4 GB; Letter at 1200 dpi (539 MB) fits.
+    // 2000 x 2000 points at 1200 dpi would take 4.4 GB (the table of RenderLimitTest says
+    // which sizes every page picture admits).
     MemoryPdf big(onePagePdf("", "0 0 2000 2000"));
     testsupport::LogCapture capture;
     const QVOCRImageBuffer buffer = XPDFImageKit_ExportPageToImageBuffer(big.page(), 1200);
     EXPECT_EQ(buffer.pixels, nullptr);
     EXPECT_EQ(capture.log(),
               "Error: Page 1 is too large to render at 1200 dpi (33333 x 33333 pixels)\n");
-    EXPECT_LE(uint64_t(10200) * 4 * 13200, kMaxPageBufferBytes);
-    EXPECT_LE(uint64_t(9921) * 4 * 14031, kMaxPageBufferBytes);
 }
 
 TEST(XPDFImageKitTest, CancelledRenderGivesTheEmptyBuffer)

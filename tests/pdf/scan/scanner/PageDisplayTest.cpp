@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "tests/pdf/scan/interpreter/GfxTestSupport.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_P(PageDisplayRotation, CombinesRotations)
     ScanDocument doc(buildScanPdf({"0 0 10 10 re f"}, "<< >>", {}, c.pageEntries));
     BoundScanner bound(doc, 1);
     ASSERT_NE(bound.page, nullptr);
-    bound.page->display(72, 72, c.rotate, 0, 1, 0, neverCancel, nullptr, 1);
+    bound.page->display(nullptr, 72, 72, c.rotate, 0, 1, 0, neverCancel, nullptr, 1);
     EXPECT_EQ(bound.delegate.lines, (std::vector<std::string>{c.expected}));
 }
 
@@ -74,6 +75,37 @@ const RotateCase kRotations[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Rotations, PageDisplayRotation, testing::ValuesIn(kRotations),
                          [](const testing::TestParamInfo<RotateCase>& i) { return i.param.name; });
+
+// The one way into the interpreter: a consumer handed to the page hears the contents, then each
+// annotation appearance once when annotations are asked for; the scanner bound to the page
+// hears nothing of that run. The caller's annotations argument decides alone.
+TEST(PageDisplay, ConsumerHearsTheContentsThenEachAnnotationOnce)
+{
+    const std::string appearance = "0 0 5 5 re f";
+    ScanDocument doc(buildScanPdf(
+        {"0 0 10 10 re f"}, "<< >>",
+        {"<< /Type /Annot /Subtype /Square /Rect [100 100 150 150] /AP << /N 4 0 R >> >>",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Length " +
+             std::to_string(appearance.size()) + " >>\nstream\n" + appearance + "\nendstream"},
+        "/Annots [3 0 R]"));
+    BoundScanner bound(doc, 1);
+    ASSERT_NE(bound.page, nullptr);
+    for (int annotations : {1, 0}) {
+        SCOPED_TRACE(annotations);
+        gfxtest::RecordingConsumer consumer;
+        bound.page->display(&consumer, 72, 72, 0, 0, 1, 0, neverCancel, nullptr, annotations);
+        std::vector<std::string> expected = {"path F clip 1: M 0 0 L 10 0 L 10 10 L 0 10 Z"};
+        if (annotations) {
+            // The appearance's path, in the appearance's own space.
+            expected.push_back("path F clip 1: M 0 0 L 5 0 L 5 5 L 0 5 Z");
+        }
+        EXPECT_EQ(consumer.lines, expected);
+    }
+    EXPECT_TRUE(bound.delegate.lines.empty());
+    // The scanner's own run (no consumer) is the same door.
+    bound.page->display(nullptr, 72, 72, 0, 0, 1, 0, neverCancel, nullptr, 0);
+    EXPECT_EQ(bound.delegate.lines.size(), 1u);
+}
 
 TEST(PageDisplay, SliceSelectsPartOfThePage)
 {

@@ -54,7 +54,7 @@ TEST(ScannerRun, PageRunsAndLeavesNoScannerBehind)
     EXPECT_EQ(delegate.lines, (std::vector<std::string>{"path F 0 0 10 10"}));
     // The page must not keep a scanner that is gone: a later run without one sends nothing.
     EXPECT_EQ(page->getScanner(), nullptr);
-    page->display(72, 72, 0, 0, 1, 0, neverCancel, nullptr, 1);
+    page->display(nullptr, 72, 72, 0, 0, 1, 0, neverCancel, nullptr, 1);
     EXPECT_EQ(delegate.lines.size(), 1u);
 }
 
