@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/base/QVPDFOrderedMerge.h"
 #include "converter/base/QVPDFPackageWriter.h"
 #include "foundation/core/QVObject.h"
 #include "xlsx/options/QVExcelOptionValues.h"
@@ -167,8 +168,8 @@ private:
     int pageCount_ = 0;
     int writtenPages_ = 0;
     int mergedPages_ = 0;
-    // Next sheet number the all-in-one merge waits for.
-    int nextMergeSheet_ = 1;
+    // The order in which stored pages reach the all-in-one writer, under mutex_.
+    QVPDFOrderedMerge merge_;
     // Fixed for the document's life: read from any thread without a lock.
     const QVExcelOptionValues options_;
     bool isXlsx_ = false;

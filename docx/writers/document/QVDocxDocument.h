@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "converter/base/QVPDFOrderedMerge.h"
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
@@ -135,8 +136,6 @@ public:
     float zoomPercent() const { return 120.0f; }
 
 private:
-    enum class Slot : unsigned char { Waiting, Written, Failed };
-
     void setDefaultFontTable();
     void setDefaultRelationships();
     bool setDefaultDocumentWriter();
@@ -158,10 +157,10 @@ private:
     QVString* outputPath_ = nullptr;
     int kind_ = KindDocx;
     int pageCount_ = 0;
-    // By ordinal (index 0 unused), with the page file's path once written.
-    std::vector<Slot> slots_;
+    // The page files in the order of the output, under pagesLock_.
+    QVPDFOrderedMerge merge_;
+    // By ordinal (index 0 unused): the page file's path once written.
     std::vector<std::string> pageFiles_;
-    int nextOrdinal_ = 1;
     int writtenPageCount_ = 0;
     int mergedPageCount_ = 0;
     bool begun_ = false;
