@@ -138,6 +138,16 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
     ++writtenPages_;
 }
 
+bool QVExcelDocument::writeParsedPage(QVObject* pageModel)
+{
+    auto* page = dynamic_cast<QVExcelPage*>(pageModel);
+    if (page == nullptr || page->sheetNumber < 1 || page->sheetNumber > pageCount_) {
+        return false;
+    }
+    writeDocumentPage(page);
+    return true;
+}
+
 void QVExcelDocument::mergeStoredPagesLocked(bool all)
 {
     if (aiosWriter_ == nullptr) {
@@ -214,3 +224,9 @@ int QVExcelDocument::getMergePagesCount()
 
 void QVExcelDocument::writeDocumentEnd()
 { }
+
+bool QVExcelDocument::finishDocument(QVPDFInfo* info)
+{
+    writeDocumentEnd();
+    return packetZipFileIfNeed(info) == 0;
+}

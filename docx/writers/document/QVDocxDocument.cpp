@@ -70,6 +70,12 @@ int kindForCode(const char* code)
 } // namespace
 
 QVDocxDocument::QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount)
+    : QVDocxDocument(outputFormat, outputPath, pageCount, QVPDF2WordOptions())
+{ }
+
+QVDocxDocument::QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount,
+                               const QVPDF2WordOptions& options)
+    : options_(options)
 {
     const char* path = QVString::CharsOf(outputPath);
     outputPath_ = stringOf(path != nullptr ? path : "");
@@ -260,6 +266,16 @@ void QVDocxDocument::writeDocumentPage2TempFile(QVDocxPage* page)
     }
 }
 
+bool QVDocxDocument::writeParsedPage(QVObject* pageModel)
+{
+    auto* page = dynamic_cast<QVDocxPage*>(pageModel);
+    if (page == nullptr || page->pageOrdinal < 1 || page->pageOrdinal > pageCount_) {
+        return false;
+    }
+    writeDocumentPage2TempFile(page);
+    return true;
+}
+
 void QVDocxDocument::writeDocumentPage(QVDocxPage* page)
 {
     if (page == nullptr) {
@@ -340,6 +356,12 @@ void QVDocxDocument::writeDocumentEnd()
     if (!QVDocxPackageParts::FinishMainPart(documentWriter_, viewMode(), zoomPercent())) {
         failWrite("The main part of the document could not be written");
     }
+}
+
+bool QVDocxDocument::finishDocument(QVPDFInfo* info)
+{
+    writeDocumentEnd();
+    return packetZipFileIfNeed(info);
 }
 
 void QVDocxDocument::deletePageFiles()
