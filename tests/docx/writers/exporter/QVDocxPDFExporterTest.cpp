@@ -28,26 +28,7 @@ namespace {
 
 constexpr int kPages = 6;
 
-struct Listener : QVHalvernMultiThreadDelegate {
-    void didStartConversion(QVHalvernMultiThread*, bool, char*) override { }
-    void didEndConversion(QVHalvernMultiThread*, bool ok, char* message) override
-    {
-        ended = true;
-        endOk = ok;
-        endMessage = message != nullptr ? message : "";
-    }
-    void didEndPageIndex(QVHalvernMultiThread*, int merged, int, bool, char*) override
-    {
-        lastMerged = merged;
-    }
-    void willSaveDoc(QVHalvernMultiThread*) override { }
-    void catchException(QVHalvernMultiThread*, void*) override { }
-
-    bool ended = false;
-    bool endOk = false;
-    std::string endMessage;
-    int lastMerged = -1;
-};
+using Listener = convtest::DriverRun;
 
 class QVDocxPDFExporterRun : public ::testing::Test {
 protected:
@@ -67,25 +48,12 @@ protected:
         }
         QVDocxPDFExporter exporter;
         QVDocxPDFExporter::PrepareOptionsHolder(&options);
-        {
-            QVHalvernMultiThread driver(&listener);
-            if (driverOut != nullptr) {
-                *driverOut = &driver;
-            }
-            QVAutoReleasePoolScope pool;
-            QVString* path = newString(pdf);
-            QVString* code = newString(format);
-            QVString* destination = newString(output);
-            auto* pages = new QVArray();
-            for (int i = 1; i <= kPages; ++i) {
-                pages->addObject(i);
-            }
-            EXPECT_TRUE(driver.convertPDFAtPath(&exporter, path, nullptr, pages, code, destination,
-                                                &options));
-            for (QVObject* o : std::initializer_list<QVObject*>{path, code, destination, pages}) {
-                o->release();
-            }
-        }
+        EXPECT_TRUE(convtest::runDriver(&listener, &exporter, pdf, kPages, format, output, &options,
+                                        [driverOut](QVHalvernMultiThread* driver) {
+                                            if (driverOut != nullptr) {
+                                                *driverOut = driver;
+                                            }
+                                        }));
         QVDocxManager::DestoryInstance();
         return listener;
     }
