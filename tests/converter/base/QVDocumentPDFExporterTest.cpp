@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -28,6 +29,7 @@
 #include "tests/docx/writers/document/DocxPackageReader.h"
 #include "tests/docx/writers/exporter/FakeDocxPageParser.h"
 #include "tests/pdf/scan/ScanPdfBuilder.h"
+#include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
@@ -288,6 +290,104 @@ TEST_P(FailedPages, EndTheSameWayInEveryFormat)
     EXPECT_EQ(pagesIn(content), c.pages) << content;
     // The failed pages held back none of the later ones while the run went on.
     EXPECT_EQ(run.lastMerged, static_cast<int>(c.pages.size()));
+}
+
+// A document that records what the exporter asks of it; its end throws.
+struct DocumentLog {
+    int written = 0;
+    bool finishAsked = false;
+    bool workRemoved = false;
+    bool disposed = false;
+    std::atomic<bool>* cancelAtEnd = nullptr;
+};
+
+class ThrowingEndDocument final : public QVPDFExportDocument {
+public:
+    explicit ThrowingEndDocument(DocumentLog* log) : log_(log) { }
+    bool writeDocumentBegin() override { return true; }
+    bool textOnly() const override { return true; }
+    bool writeParsedPage(QVObject*) override
+    {
+        ++log_->written;
+        return true;
+    }
+    void pageFailed(int) override { }
+    bool mergeDocumentPageTempFileInOrderIfReady() override { return false; }
+    int getWritePagesCount() override { return log_->written; }
+    int getMergePagesCount() override { return log_->written; }
+    void updateDocumentPageSize(QVSize) override { }
+    void setCancelFlag(std::atomic<bool>* flag) override { log_->cancelAtEnd = flag; }
+    bool finishDocument(QVPDFInfo*) override
+    {
+        log_->finishAsked = true;
+        throw std::bad_alloc();
+    }
+    const char* endFailureMessage() const override { return nullptr; }
+    void removeWorkFolder() override { log_->workRemoved = true; }
+    void dispose() override
+    {
+        log_->disposed = true;
+        delete this;
+    }
+
+private:
+    DocumentLog* log_;
+};
+
+class ThrowingEndExporter : public QVDocumentPDFExporter {
+public:
+    explicit ThrowingEndExporter(DocumentLog* log)
+        : QVDocumentPDFExporter("throwing-end"), log_(log)
+    { }
+
+protected:
+    QVPDFExportDocument* makeDocument(QVString*, QVString*, int) override
+    {
+        return new ThrowingEndDocument(log_);
+    }
+
+private:
+    DocumentLog* log_;
+};
+
+// Parses nothing and answers a page model all the same.
+class EmptyPageParser : public QVPDFPageParserBase {
+public:
+    EmptyPageParser() : QVPDFPageParserBase(nullptr) { }
+    ~EmptyPageParser() override { model_->release(); }
+    bool convertPDFPage(Page*, int, bool, bool, bool) override { return true; }
+    QVObject* pageModel() const override { return model_; }
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override { }
+
+private:
+    QVObject* model_ = new QVObject();
+};
+
+TEST(QVDocumentPDFExporter, APackagingThatThrowsFailsTheEndAndRemovesTheWorkFolder)
+{
+    QVRegisterPDFPageParser(
+        "throwing-end", "empty",
+        {nullptr,
+         [](QVPDFExportDocument*, std::atomic<bool>*, const QVPDFOptions*) -> QVPDFPageParserBase* {
+             return new EmptyPageParser();
+         }});
+    QVAutoReleasePoolScope pool;
+    ScanDocument pdf(buildScanPdf({""}));
+    ASSERT_NE(pdf.page(1), nullptr);
+    DocumentLog log;
+    std::atomic<bool> cancel{false};
+    {
+        ThrowingEndExporter exporter(&log);
+        exporter.convertPDFBegin(nullptr, nullptr, 1);
+        EXPECT_TRUE(exporter.convertPDFPage(pdf.page(1), 1, 1, 1, &cancel, false));
+        // Nothing crosses the exporter: the run fails and keeps nothing.
+        EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
+        EXPECT_TRUE(log.finishAsked);
+        EXPECT_EQ(log.cancelAtEnd, &cancel);
+        EXPECT_TRUE(log.workRemoved);
+        EXPECT_TRUE(log.disposed);
+    }
+    QVRegisterPDFPageParser("throwing-end", "empty", {});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOfficeFormat, FailedPages,
