@@ -20,10 +20,17 @@ void registerIfAbsent(const char* code, QVPDFExporterFactory factory,
 
 void QVRegisterBuiltinPDFExporters()
 {
+    // The sheet codes' page parsers are the engine's own; the converter's start check asks
+    // for a parser of the request's code.
+    QVExcelPDFExporter::RegisterPageParsers();
     for (const char* code : {"xlsx", "csv"}) {
         registerIfAbsent(
             code, [] { return static_cast<QVPDFExporter*>(new QVExcelPDFExporter()); },
-            QVExcelPDFExporter::PrepareOptionsHolder, QVExcelPDFExporter::AcceptsOptions);
+            QVExcelPDFExporter::PrepareOptionsHolder,
+            [code](const QVPDFOptions* options) {
+                return QVDocumentPDFExporter::AcceptsRequest(QVExcelPDFExporter::kPageParserFamily,
+                                                             code, options);
+            });
     }
     for (const char* code : {"element", "elements"}) {
         registerIfAbsent(
@@ -41,6 +48,10 @@ void QVRegisterBuiltinPDFExporters()
     for (const char* code : {"docx", "txt"}) {
         registerIfAbsent(
             code, [] { return static_cast<QVPDFExporter*>(new QVDocxPDFExporter()); },
-            QVDocxPDFExporter::PrepareOptionsHolder, QVDocxPDFExporter::AcceptsOptions);
+            QVDocxPDFExporter::PrepareOptionsHolder,
+            [code](const QVPDFOptions* options) {
+                return QVDocumentPDFExporter::AcceptsRequest(QVDocxPDFExporter::kPageParserFamily,
+                                                             code, options);
+            });
     }
 }

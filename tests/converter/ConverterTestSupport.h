@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,8 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/QVHalvernMultiThreadDelegate.h"
 #include "converter/base/QVPDFExporter.h"
 #include "converter/base/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/gmem.h"
 #include "tests/support/ReadFile.h"
@@ -87,6 +93,59 @@ inline std::string readAll(const std::string& path)
         return "(missing)";
     }
     return testsupport::readFile(path);
+}
+
+// What the page driver told its listener of one run.
+struct DriverRun : QVHalvernMultiThreadDelegate {
+    void didStartConversion(QVHalvernMultiThread*, bool, char*) override { }
+    void didEndConversion(QVHalvernMultiThread*, bool ok, char* message) override
+    {
+        ended = true;
+        endOk = ok;
+        endMessage = message != nullptr ? message : "";
+    }
+    void didEndPageIndex(QVHalvernMultiThread*, int merged, int, bool, char*) override
+    {
+        lastMerged = merged;
+    }
+    void willSaveDoc(QVHalvernMultiThread*) override { }
+    void catchException(QVHalvernMultiThread*, void*) override { }
+
+    bool ended = false;
+    bool endOk = false;
+    std::string endMessage;
+    // The merged-page count of the last progress event; -1 when none came.
+    int lastMerged = -1;
+};
+
+// Converts pages 1..pageCount of pdf with exporter into destination in format on the real page
+// driver, on this thread; started (may be empty) is given the driver first, so that a page can
+// cancel it. False when the driver refused the request (no event then came).
+inline bool runDriver(DriverRun* run, QVPDFExporter* exporter, const std::string& pdf,
+                      int pageCount, const char* format, const std::string& destination,
+                      QVPDFOptions* options,
+                      const std::function<void(QVHalvernMultiThread*)>& started = nullptr)
+{
+    QVHalvernMultiThread driver(run);
+    if (started) {
+        started(&driver);
+    }
+    QVAutoReleasePoolScope pool;
+    auto string = [](const std::string& text) {
+        return new QVString(static_cast<long>(text.size()), text.c_str());
+    };
+    QVString* path = string(pdf);
+    QVString* code = string(format);
+    QVString* dest = string(destination);
+    auto* pages = new QVArray();
+    for (int i = 1; i <= pageCount; ++i) {
+        pages->addObject(i);
+    }
+    const bool taken = driver.convertPDFAtPath(exporter, path, nullptr, pages, code, dest, options);
+    for (QVObject* o : std::initializer_list<QVObject*>{path, code, dest, pages}) {
+        o->release();
+    }
+    return taken;
 }
 
 enum class Throw { Nothing, GMem, BadAlloc, Other };

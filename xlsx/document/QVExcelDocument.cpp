@@ -47,6 +47,7 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
         isXlsx_ = extension != nullptr && std::strcmp(extension, "xlsx") == 0;
     }
     sheetStates_.assign(static_cast<size_t>(pageCount_) + 1, SheetState::None);
+    merge_.reset(pageCount_);
     turns_ = new QVExcelSheetTurns(pageCount_);
 
     makeWorkFolder(destinationPath_);
@@ -128,6 +129,7 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
     std::lock_guard<std::mutex> lock(mutex_);
     if (allInOne_) {
         pages_->setObjectForKey(page, pageKey(number).c_str());
+        merge_.markReady(number);
     } else {
         sheetStates_[static_cast<size_t>(number)] =
             written ? SheetState::Written : SheetState::WriteFailed;
@@ -136,35 +138,37 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
     ++writtenPages_;
 }
 
+bool QVExcelDocument::writeParsedPage(QVObject* pageModel)
+{
+    auto* page = dynamic_cast<QVExcelPage*>(pageModel);
+    if (page == nullptr || page->sheetNumber < 1 || page->sheetNumber > pageCount_) {
+        return false;
+    }
+    writeDocumentPage(page);
+    return true;
+}
+
 void QVExcelDocument::mergeStoredPagesLocked(bool all)
 {
     if (aiosWriter_ == nullptr) {
         return;
     }
-    while (nextMergeSheet_ <= pageCount_) {
-        const int number = nextMergeSheet_;
-        if (sheetStates_[static_cast<size_t>(number)] == SheetState::Failed) {
-            ++nextMergeSheet_;
-            continue;
-        }
-        const std::string key = pageKey(number);
-        auto* page = dynamic_cast<QVExcelPage*>(pages_->objectForKey(key.c_str()));
-        if (page == nullptr) {
-            if (!all) {
-                break;
+    merge_.take(
+        [this](int number) {
+            const std::string key = pageKey(number);
+            auto* page = dynamic_cast<QVExcelPage*>(pages_->objectForKey(key.c_str()));
+            if (page == nullptr) {
+                return;
             }
-            ++nextMergeSheet_;
-            continue;
-        }
-        if (addToRow_) {
-            aiosWriter_->collectPageXMLToRow(page);
-        } else {
-            aiosWriter_->collectPageXMLToColumn(page);
-        }
-        pages_->removeObjectForKey(key.c_str());
-        ++mergedPages_;
-        ++nextMergeSheet_;
-    }
+            if (addToRow_) {
+                aiosWriter_->collectPageXMLToRow(page);
+            } else {
+                aiosWriter_->collectPageXMLToColumn(page);
+            }
+            pages_->removeObjectForKey(key.c_str());
+            ++mergedPages_;
+        },
+        all);
 }
 
 bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
@@ -194,6 +198,7 @@ void QVExcelDocument::pageFailed(int sheetNumber)
     if (state == SheetState::None) {
         state = SheetState::Failed;
     }
+    merge_.markFailed(sheetNumber);
     // Later pages may already wait behind this number.
     if (allInOne_) {
         mergeStoredPagesLocked(false);
@@ -219,3 +224,9 @@ int QVExcelDocument::getMergePagesCount()
 
 void QVExcelDocument::writeDocumentEnd()
 { }
+
+bool QVExcelDocument::finishDocument(QVPDFInfo* info)
+{
+    writeDocumentEnd();
+    return packetZipFileIfNeed(info) == 0;
+}

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/QVPDFOrderedMerge.h"
+#include "converter/base/QVPDFPackageDocument.h"
 #include "foundation/core/QVObject.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -50,7 +51,7 @@ struct QVPDFInfo;
 // The document-property settings, shared by every office document writer.
 using QVExcelDocumentMetadata = QVPDFDocumentMetadata;
 
-class QVExcelDocument : public QVObject, public QVPDFPackageWriter, public QVExcelSheetCatalog {
+class QVExcelDocument : public QVObject, public QVPDFPackageDocument, public QVExcelSheetCatalog {
 public:
     // outputFormat is not used: the destination's extension "xlsx" (exact) selects XLSX, any
     // other CSV. Creates the work folder fresh beside the destination (a free name when the
@@ -69,22 +70,27 @@ public:
 
     // A new media list, the relationships, writtenPages = 0. False when the work folder or the
     // shared-strings part could not be begun.
-    bool writeDocumentBegin();
+    bool writeDocumentBegin() override;
+    // A spreadsheet has no place for the page's graphics: its pages are scanned for text alone.
+    bool textOnly() const override { return true; }
     // Outside all-in-one mode the page writes its own part at once (outside the lock); then,
     // under the lock, the page is kept for the all-in-one writer or counted as merged. Null is
     // logged and ignored.
     void writeDocumentPage(QVExcelPage* page);
+    // writeDocumentPage for a parser's sheet; false for a model that is no QVExcelPage or a
+    // sheet number outside 1..pageCount (nothing written).
+    bool writeParsedPage(QVObject* pageModel) override;
     // All-in-one: hands the stored pages to the writer strictly in sheet order, stepping over
     // the numbers of failed pages. Then streams the shared strings that are ready; its result.
-    bool mergeDocumentPageTempFileInOrderIfReady();
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
     // A page that was not written (and not cancelled): the all-in-one merge goes on past its
     // number, and packaging gives its sheet an empty worksheet.
-    void pageFailed(int sheetNumber);
+    void pageFailed(int sheetNumber) override;
     // A page or the all-in-one writer left out cells beyond the sheet limits: packaging still
     // writes the package but answers a failure that names the limit. Any thread.
     void noteSheetLimitExceeded() override;
-    int getWritePagesCount();
-    int getMergePagesCount();
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
     void writeDocumentEnd();
     void setPresentationRelationships();
     // Writes the package (XLSX) or moves the CSV folder into place. 0 on success, and the work
@@ -92,9 +98,13 @@ public:
     // zip or the move failed, the work folder is kept; with cells beyond the sheet limits the
     // output is still complete in every other respect.
     int packetZipFileIfNeed(QVPDFInfo* info);
+    // writeDocumentEnd, then packetZipFileIfNeed; true when it answered 0.
+    bool finishDocument(QVPDFInfo* info) override;
+    // Releases the exporter's reference.
+    void dispose() override { release(); }
     // The work folder (workFolder(), removeWorkFolder()), the first failure
-    // (endFailureMessage(), hasError()) and the document-property texts (setMetadata) are
-    // the package writer's.
+    // (endFailureMessage(), hasError()), the page size, the cancel flag and the document-property
+    // texts (setMetadata) are the package writer's.
 
     // The message of a conversion whose sheet lost cells beyond the limits.
     static const char* const kSheetLimitMessage;
@@ -167,8 +177,8 @@ private:
     int pageCount_ = 0;
     int writtenPages_ = 0;
     int mergedPages_ = 0;
-    // Next sheet number the all-in-one merge waits for.
-    int nextMergeSheet_ = 1;
+    // The order in which stored pages reach the all-in-one writer, under mutex_.
+    QVPDFOrderedMerge merge_;
     // Fixed for the document's life: read from any thread without a lock.
     const QVExcelOptionValues options_;
     bool isXlsx_ = false;

@@ -71,12 +71,18 @@ int kindForCode(const char* code)
 } // namespace
 
 QVDocxDocument::QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount)
+    : QVDocxDocument(outputFormat, outputPath, pageCount, QVPDF2WordOptions())
+{ }
+
+QVDocxDocument::QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount,
+                               const QVPDF2WordOptions& options)
+    : options_(options)
 {
     const char* path = QVString::CharsOf(outputPath);
     outputPath_ = stringOf(path != nullptr ? path : "");
     kind_ = kindForCode(QVString::CharsOf(outputFormat));
     pageCount_ = pageCount > 0 ? (pageCount < kMaxPageCount ? pageCount : kMaxPageCount) : 0;
-    slots_.assign(static_cast<size_t>(pageCount_) + 1, Slot::Waiting);
+    merge_.reset(pageCount_);
     pageFiles_.assign(static_cast<size_t>(pageCount_) + 1, std::string());
 
     // The work folder is named after the output, cut so that a long name (128 CJK characters
@@ -249,13 +255,25 @@ void QVDocxDocument::writeDocumentPage2TempFile(QVDocxPage* page)
 
     std::lock_guard<std::mutex> lock(pagesLock_);
     ++writtenPageCount_;
-    if (!path.empty() && begun_ && slots_[static_cast<size_t>(ordinal)] == Slot::Waiting) {
-        // A page file that could not be written is passed over: the run already failed.
-        slots_[static_cast<size_t>(ordinal)] = ok ? Slot::Written : Slot::Failed;
-        if (ok) {
-            pageFiles_[static_cast<size_t>(ordinal)] = path;
-        }
+    if (path.empty() || !begun_) {
+        return;
     }
+    if (!ok) {
+        // A page file that could not be written is passed over: the run already failed.
+        merge_.markFailed(ordinal);
+    } else if (merge_.markReady(ordinal)) {
+        pageFiles_[static_cast<size_t>(ordinal)] = path;
+    }
+}
+
+bool QVDocxDocument::writeParsedPage(QVObject* pageModel)
+{
+    auto* page = dynamic_cast<QVDocxPage*>(pageModel);
+    if (page == nullptr || page->pageOrdinal < 1 || page->pageOrdinal > pageCount_) {
+        return false;
+    }
+    writeDocumentPage2TempFile(page);
+    return true;
 }
 
 void QVDocxDocument::writeDocumentPage(QVDocxPage* page)
@@ -281,43 +299,27 @@ void QVDocxDocument::writeDocumentPage(QVDocxPage* page)
 void QVDocxDocument::pageFailed(int ordinal)
 {
     std::lock_guard<std::mutex> lock(pagesLock_);
-    if (ordinal < 1 || ordinal > pageCount_) {
-        return;
-    }
-    Slot& slot = slots_[static_cast<size_t>(ordinal)];
-    if (slot == Slot::Waiting) {
-        slot = Slot::Failed;
-    }
+    merge_.markFailed(ordinal);
 }
 
 bool QVDocxDocument::mergeLocked(bool all)
 {
-    bool merged = false;
-    while (nextOrdinal_ <= pageCount_) {
-        const auto index = static_cast<size_t>(nextOrdinal_);
-        const Slot slot = slots_[index];
-        if (slot == Slot::Waiting && !all) {
-            break;
+    const auto append = [this](int ordinal) {
+        const std::string& path = pageFiles_[static_cast<size_t>(ordinal)];
+        bool ok = true;
+        if (kind_ == KindDocx && documentWriter_ != nullptr) {
+            // The first page closes the w:body start tag left open by the beginning.
+            documentWriter_->writeCloseStartElement();
+            ok = documentWriter_->writeFile(path.c_str());
+        } else if (kind_ == KindText && textWriter_ != nullptr) {
+            ok = textWriter_->writeFile(path.c_str());
         }
-        if (slot == Slot::Written) {
-            const std::string& path = pageFiles_[index];
-            bool ok = true;
-            if (kind_ == KindDocx && documentWriter_ != nullptr) {
-                // The first page closes the w:body start tag left open by the beginning.
-                documentWriter_->writeCloseStartElement();
-                ok = documentWriter_->writeFile(path.c_str());
-            } else if (kind_ == KindText && textWriter_ != nullptr) {
-                ok = textWriter_->writeFile(path.c_str());
-            }
-            if (!ok) {
-                failWrite("Page " + std::to_string(nextOrdinal_) + " could not be merged");
-            }
-            ++mergedPageCount_;
-            merged = true;
+        if (!ok) {
+            failWrite("Page " + std::to_string(ordinal) + " could not be merged");
         }
-        ++nextOrdinal_;
-    }
-    return merged;
+        ++mergedPageCount_;
+    };
+    return merge_.take(append, all) > 0;
 }
 
 bool QVDocxDocument::mergeDocumentPageTempFileInOrderIfReady()
@@ -354,6 +356,12 @@ void QVDocxDocument::writeDocumentEnd()
     if (!QVDocxPackageParts::FinishMainPart(documentWriter_, viewMode(), zoomPercent())) {
         failWrite("The main part of the document could not be written");
     }
+}
+
+bool QVDocxDocument::finishDocument(QVPDFInfo* info)
+{
+    writeDocumentEnd();
+    return packetZipFileIfNeed(info);
 }
 
 void QVDocxDocument::deletePageFiles()

@@ -33,7 +33,9 @@
 #include <utility>
 #include <vector>
 
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/QVPDFOrderedMerge.h"
+#include "converter/base/QVPDFPackageDocument.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
 class QVDocxPage;
@@ -46,7 +48,7 @@ struct QVPDFInfo;
 // styles-with-effects part. Never changed.
 extern const int gl_wordVersion;
 
-class QVDocxDocument : public QVPDFPackageWriter {
+class QVDocxDocument : public QVPDFPackageDocument {
 public:
     // Output kinds, chosen by the output-format code (not the file extension).
     enum Kind { KindDocx = 0, KindText = 1, KindRtf = 2, KindHtml = 3, KindJson = 4, KindMd = 5 };
@@ -69,27 +71,36 @@ public:
 
     // Sets the kind from outputFormat ("txt" 1, "rtf" 2, "html" 3, "json" 4, "md" 5, anything
     // else DOCX), keeps the output path and makes the work folder. hasError() tells whether
-    // the folder could not be made (the run then writes nothing).
+    // the folder could not be made (the run then writes nothing). The document keeps its own
+    // copy of the word-processing options (for the page analysis); the first form takes the
+    // defaults.
     QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount);
+    QVDocxDocument(QVString* outputFormat, QVString* outputPath, int pageCount,
+                   const QVPDF2WordOptions& options);
     // Releases every writer (closing its file) and string; never touches the disk.
     ~QVDocxDocument() override;
 
     // Starts the output of the kind: DOCX the main part up to the open w:body start tag; text
     // the text file inside the work folder, with a byte order mark. False when the work folder
     // is missing or the output could not be opened.
-    bool writeDocumentBegin();
+    bool writeDocumentBegin() override;
     // Writes one page into its page file and enters it for the merge (any worker thread).
     // Null is ignored; an ordinal outside 1..pageCount is logged and ignored.
     void writeDocumentPage2TempFile(QVDocxPage* page);
+    // writeDocumentPage2TempFile for a parser's page; false for a model that is no QVDocxPage
+    // or an ordinal outside 1..pageCount (nothing written).
+    bool writeParsedPage(QVObject* pageModel) override;
     // Writes a page straight into the main output (no page file).
     void writeDocumentPage(QVDocxPage* page);
     // A page that will never have a page file: the ordered merge goes on past its ordinal.
-    void pageFailed(int ordinal);
+    void pageFailed(int ordinal) override;
     // Appends every page that is next in order; true when this call merged at least one.
-    bool mergeDocumentPageTempFileInOrderIfReady();
-    int getWritePagesCount();
-    int getMergePagesCount();
+    bool mergeDocumentPageTempFileInOrderIfReady() override;
+    int getWritePagesCount() override;
+    int getMergePagesCount() override;
     bool isOutputFormatOnlyText() const;
+    // The text kinds have no place for graphics: their pages are scanned for text alone.
+    bool textOnly() const override { return isOutputFormatOnlyText(); }
     // Resets both page counters.
     void setBeginDocxOptions();
     // Appends the page files still waiting, in order, then closes the main part (DOCX).
@@ -97,6 +108,10 @@ public:
     // Packages by kind. True when the output is complete at the output path; otherwise the
     // work folder is removed, no output is left, and endFailureMessage() says why.
     bool packetZipFileIfNeed(QVPDFInfo* info);
+    // writeDocumentEnd, then packetZipFileIfNeed.
+    bool finishDocument(QVPDFInfo* info) override;
+    // Deletes the document.
+    void dispose() override { delete this; }
 
     // The image registry. collectImageWithPath: a new relationship id ("rId_" + 4 letters or
     // digits, never repeated) for the picture file at path, new reference owned by the caller;
@@ -126,6 +141,7 @@ public:
     std::vector<NumberingEntry> numberingsSnapshot();
 
     int documentKind() const { return kind_; }
+    const QVPDF2WordOptions& wordOptions() const { return options_; }
     int pageCount() const { return pageCount_; }
     // Borrowed; never null.
     QVString* outputPath() const { return outputPath_; }
@@ -135,8 +151,6 @@ public:
     float zoomPercent() const { return 120.0f; }
 
 private:
-    enum class Slot : unsigned char { Waiting, Written, Failed };
-
     void setDefaultFontTable();
     void setDefaultRelationships();
     bool setDefaultDocumentWriter();
@@ -158,10 +172,12 @@ private:
     QVString* outputPath_ = nullptr;
     int kind_ = KindDocx;
     int pageCount_ = 0;
-    // By ordinal (index 0 unused), with the page file's path once written.
-    std::vector<Slot> slots_;
+    // Fixed for the document's life: read from any thread without a lock.
+    const QVPDF2WordOptions options_;
+    // The page files in the order of the output, under pagesLock_.
+    QVPDFOrderedMerge merge_;
+    // By ordinal (index 0 unused): the page file's path once written.
     std::vector<std::string> pageFiles_;
-    int nextOrdinal_ = 1;
     int writtenPageCount_ = 0;
     int mergedPageCount_ = 0;
     bool begun_ = false;

@@ -1,43 +1,37 @@
 #pragma once
 // The process-wide holder of the running word-processing conversion's options (DOCX and plain
-// text), read by the page parsers and the model writers, with a font line-height table that
-// stays empty (no font metrics file ships with the engine).
+// text). The exporter reads it once, as values() when the conversion begins, and hands those
+// values to the document, which keeps its own copy for the page analysis; nothing below the
+// exporter reads the holder.
 //
-// Life cycle: the converter destroys and re-creates the holder and sets options before every
-// word-processing request, while no conversion runs; during a conversion it is only read.
+// Life cycle: the converter destroys and re-creates the holder and calls setOptions() before
+// every word-processing request, while no conversion runs; during a conversion it is only read,
+// so it has no lock of its own.
 //
-// Ownership: the holder belongs to the process (DestoryInstance frees it); options is borrowed
-// from the converter, which keeps it until its next request.
-class QVArray;
-class QVDictionary;
-class QVPDFOptions;
-class QVString;
+// Ownership: the holder belongs to the process (DestoryInstance frees it). The options record is
+// borrowed and never freed here; it must outlive the conversion's begin.
+#include "converter/base/QVPDFFormatOptions.h"
 
 class QVDocxManager {
 public:
     QVDocxManager(const QVDocxManager&) = delete;
     QVDocxManager& operator=(const QVDocxManager&) = delete;
 
-    // The holder, created on first use. Borrowed.
+    // The holder, created on first use without options. Borrowed.
     static QVDocxManager* SharedInstance();
     // Frees the holder and clears the process-wide pointer; nothing when there is none.
     static void DestoryInstance();
 
-    // The factor of the font's line height; 0 for every font (the table stays empty).
-    float WordLineHeight(QVString* fontName);
-    void readWordInfoDictionary();
-    // Hooks that do nothing.
-    void addRunTextAsTextBox(QVArray*) { }
-    void addRunPathAsTextBox(QVArray*) { }
-
-    // Owned; lower-case font name to a dictionary with "font-height-factor".
-    QVDictionary* lineHeightTable = nullptr;
-    // Borrowed; the options of the current conversion, or null.
-    QVPDFOptions* options = nullptr;
+    // Stores the pointer (borrowed); null stands for the defaults.
+    void setOptions(QVPDF2WordOptions* options) { wordOptions_ = options; }
+    // The stored record, or null before setOptions().
+    QVPDF2WordOptions* options() const { return wordOptions_; }
+    // A copy of the stored record, or the defaults without one.
+    QVPDF2WordOptions values() const;
 
 private:
-    QVDocxManager();
-    ~QVDocxManager();
+    QVDocxManager() = default;
+    ~QVDocxManager() = default;
 
-    QVArray* unusedList_ = nullptr;
+    QVPDF2WordOptions* wordOptions_ = nullptr;
 };

@@ -34,6 +34,7 @@ QVText2DocxDocument::QVText2DocxDocument(QVString* outputPath, int pages)
       outputPath_(outputPath != nullptr ? outputPath->retain() : new QVString())
 {
     pageFiles_.resize(static_cast<size_t>(pageCount));
+    merge_.reset(pageCount);
     const std::string full = textOf(outputPath_);
     const size_t slash = full.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
@@ -119,26 +120,26 @@ bool QVText2DocxDocument::writeDocumentPage2TempFile(QVText2DocxPage* page)
         return false;
     }
     pageFiles_[static_cast<size_t>(page->ordinal - 1)] = path;
+    merge_.markReady(page->ordinal);
     QV_LOG("writeDocumentPage2TempFile - End ");
     return true;
 }
 
 bool QVText2DocxDocument::mergeDocumentPageTempFileInOrderIfReady()
 {
+    if (documentWriter_ == nullptr) {
+        return false;
+    }
     bool merged = false;
-    while (documentWriter_ != nullptr && mergedPageCount < pageCount) {
-        const std::string& path = pageFiles_[static_cast<size_t>(mergedPageCount)];
-        if (path.empty()) {
-            break;
-        }
+    merge_.take([this, &merged](int ordinal) {
         documentWriter_->writeCloseStartElement();
-        if (!documentWriter_->writeFile(path.c_str())) {
+        if (!documentWriter_->writeFile(pageFiles_[static_cast<size_t>(ordinal - 1)].c_str())) {
             failWrite("The page could not be merged");
-            break;
+            return;
         }
         ++mergedPageCount;
         merged = true;
-    }
+    });
     return merged;
 }
 

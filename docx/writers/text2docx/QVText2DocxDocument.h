@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/base/QVPDFOrderedMerge.h"
 #include "converter/base/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
@@ -64,6 +65,8 @@ private:
     QVString* outputPath_ = nullptr;
     // Page files by ordinal - 1; empty until written.
     std::vector<std::string> pageFiles_;
+    // The page files in the order of the output.
+    QVPDFOrderedMerge merge_;
     std::vector<QVDocxPackageParts::Relationship> relationships_;
     std::vector<QVDocxPackageParts::FontEntry> fonts_;
     std::vector<std::string> mediaFiles_;

@@ -14,6 +14,7 @@
 #include "converter/api/QVPDF2AllConverterDelegate.h"
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/QVPDFPageParserRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
@@ -301,7 +302,7 @@ TEST_F(ExporterByHand, CancelWhileParsingWritesNoPageAndLeavesNoPackage)
     const std::string dest = folder.path() + "/out.xlsx";
     QVExcelPDFExporter exporter;
     begin(exporter, "xlsx", dest, 2);
-    ASSERT_NE(exporter.document, nullptr);
+    ASSERT_NE(exporter.document(), nullptr);
     EXPECT_TRUE(exporter.convertPDFPage(doc.page(1), 1, 1, 2, &cancel, false));
     exporter.mergeDocumentPageTempFileInOrderIfReady();
     // The interpreter polls the flag before every content object: the page stops at once.
@@ -309,7 +310,7 @@ TEST_F(ExporterByHand, CancelWhileParsingWritesNoPageAndLeavesNoPackage)
     EXPECT_FALSE(exporter.convertPDFPage(doc.page(2), 2, 2, 2, &cancel, false));
     EXPECT_EQ(exporter.getWritePagesCount(), 1);
     EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
-    EXPECT_EQ(exporter.document, nullptr);
+    EXPECT_EQ(exporter.document(), nullptr);
     // Neither the package nor the work folder is left behind.
     EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
 }
@@ -379,7 +380,7 @@ TEST_F(ExporterByHand, AnOcrPageThatCannotBeRecognisedFailsAndWritesNothing)
     // Without OCR the page reports its size to the document.
     request.ocrEnabled = false;
     EXPECT_TRUE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
-    EXPECT_FLOAT_EQ(exporter.document->getDocumentPageSize().width, 612.0f);
+    EXPECT_FLOAT_EQ(exporter.document()->getDocumentPageSize().width, 612.0f);
     exporter.convertPDFCancel();
     exporter.convertPDFEnd(nullptr);
 }
@@ -389,17 +390,17 @@ TEST_F(ExporterByHand, TheTextParserServesATextRequestAndTheOcrParserAnOcrReques
     ScanDocument doc(numberedPdf(1));
     QVExcelPDFExporter exporter;
     begin(exporter, "csv", folder.path() + "/out.csv", 1);
-    ASSERT_NE(exporter.document, nullptr);
+    ASSERT_NE(exporter.document(), nullptr);
     for (const QVPDFOptions* text :
          {static_cast<const QVPDFOptions*>(nullptr), static_cast<const QVPDFOptions*>(&request)}) {
-        const QVExcelPDFExporter::PageParserMaker make =
-            QVExcelPDFExporter::PageParserForOptions(text);
-        ASSERT_NE(make, nullptr);
+        const QVPDFPageParserFactory factory =
+            QVFindPDFPageParser("csv", QVExcelPDFExporter::kPageParserFamily, text);
+        ASSERT_TRUE(factory.make);
         EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(text));
-        QVPDFPageParserBase* parser = make(exporter.document, &cancel);
+        QVPDFPageParserBase* parser = factory.make(exporter.document(), &cancel, text);
         auto* textParser = dynamic_cast<QVExcelPDFPageParser*>(parser);
         ASSERT_NE(textParser, nullptr);
-        EXPECT_EQ(textParser->document, exporter.document);
+        EXPECT_EQ(textParser->document, exporter.document());
         EXPECT_EQ(parser->cancelFlag, &cancel);
         // What it makes parses through the base alone into a sheet of the page's text.
         EXPECT_TRUE(parser->convertPDFPage(doc.page(1), 1, true, true, true));
@@ -412,11 +413,11 @@ TEST_F(ExporterByHand, TheTextParserServesATextRequestAndTheOcrParserAnOcrReques
         delete parser;
     }
     request.ocrEnabled = true;
-    const QVExcelPDFExporter::PageParserMaker makeOcr =
-        QVExcelPDFExporter::PageParserForOptions(&request);
-    ASSERT_NE(makeOcr, nullptr);
+    const QVPDFPageParserFactory makeOcr =
+        QVFindPDFPageParser("csv", QVExcelPDFExporter::kPageParserFamily, &request);
+    ASSERT_TRUE(makeOcr.make);
     EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
-    QVPDFPageParserBase* ocrParser = makeOcr(exporter.document, &cancel);
+    QVPDFPageParserBase* ocrParser = makeOcr.make(exporter.document(), &cancel, &request);
     EXPECT_NE(dynamic_cast<QVExcelPDFPageParserOCR*>(ocrParser), nullptr);
     delete ocrParser;
     exporter.convertPDFCancel();

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "converter/base/QVPDFPageParserBase.h"
+#include "converter/base/QVPDFPageParserRegistry.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
@@ -22,6 +23,9 @@ struct FakeParserSettings {
     int hookOrdinal = 0;
     std::function<void()> onPage;
     std::atomic<int> built{0};
+    // What the pages found in their document's word options: 1 when a page saw paragraphs
+    // merged, 2 when one saw them kept apart (or-ed together).
+    std::atomic<int> mergeParagraphsSeen{0};
 };
 
 class FakeDocxPageParser : public QVPDFPageParserBase {
@@ -47,6 +51,7 @@ public:
         if (ordinal == settings_->hookOrdinal && settings_->onPage) {
             settings_->onPage();
         }
+        settings_->mergeParagraphsSeen |= document_->wordOptions().isMergeParagraphs ? 1 : 2;
         std::vector<std::string> lines;
         for (int k = 1; k <= settings_->linesPerPage; ++k) {
             lines.push_back("Page " + std::to_string(ordinal) + " line " + std::to_string(k));
@@ -63,18 +68,29 @@ public:
 
     void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override { }
 
-    // Registers this parser with the exporter for the life of the object.
+    // The factory of this parser, as the page analysis would register it.
+    static QVPDFPageParserFactory Factory(FakeParserSettings* settings)
+    {
+        return {nullptr,
+                [settings](QVPDFExportDocument* document, std::atomic<bool>* cancel,
+                           const QVPDFOptions*) -> QVPDFPageParserBase* {
+                    auto* pages = dynamic_cast<QVDocxDocument*>(document);
+                    return pages != nullptr ? new FakeDocxPageParser(pages, cancel, settings)
+                                            : nullptr;
+                }};
+    }
+
+    // Registers this parser under the word-processing family for the life of the object.
     struct Registration {
         explicit Registration(FakeParserSettings* settings)
         {
-            QVDocxPDFExporter::SetPageParserFactory(
-                {nullptr,
-                 [settings](QVDocxDocument* document, std::atomic<bool>* cancel,
-                            const QVPDFOptions*) -> QVPDFPageParserBase* {
-                     return new FakeDocxPageParser(document, cancel, settings);
-                 }});
+            QVRegisterPDFPageParser(QVDocxPDFExporter::kPageParserFamily, kName, Factory(settings));
         }
-        ~Registration() { QVDocxPDFExporter::SetPageParserFactory({}); }
+        ~Registration()
+        {
+            QVRegisterPDFPageParser(QVDocxPDFExporter::kPageParserFamily, kName, {});
+        }
+        static constexpr const char* kName = "fake";
     };
 
 private:

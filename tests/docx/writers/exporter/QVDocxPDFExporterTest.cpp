@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,32 +28,14 @@ namespace {
 
 constexpr int kPages = 6;
 
-struct Listener : QVHalvernMultiThreadDelegate {
-    void didStartConversion(QVHalvernMultiThread*, bool, char*) override { }
-    void didEndConversion(QVHalvernMultiThread*, bool ok, char* message) override
-    {
-        ended = true;
-        endOk = ok;
-        endMessage = message != nullptr ? message : "";
-    }
-    void didEndPageIndex(QVHalvernMultiThread*, int merged, int, bool, char*) override
-    {
-        lastMerged = merged;
-    }
-    void willSaveDoc(QVHalvernMultiThread*) override { }
-    void catchException(QVHalvernMultiThread*, void*) override { }
-
-    bool ended = false;
-    bool endOk = false;
-    std::string endMessage;
-    int lastMerged = -1;
-};
+using Listener = convtest::DriverRun;
 
 class QVDocxPDFExporterRun : public ::testing::Test {
 protected:
     // Converts the six-page PDF into tmp/name in format on four workers; the listener's view.
     Listener convert(const char* format, const std::string& name, FakeParserSettings* settings,
-                     QVHalvernMultiThread** driverOut = nullptr)
+                     QVHalvernMultiThread** driverOut = nullptr,
+                     const std::function<void(QVPDFOptions&)>& adjust = nullptr)
     {
         const std::string pdf = convtest::writePdf(tmp.path() + "/in.pdf", kPages);
         output = tmp.path() + "/" + name;
@@ -60,27 +43,17 @@ protected:
         Listener listener;
         QVPDFOptions options;
         options.threadCount = 4;
+        if (adjust) {
+            adjust(options);
+        }
         QVDocxPDFExporter exporter;
         QVDocxPDFExporter::PrepareOptionsHolder(&options);
-        {
-            QVHalvernMultiThread driver(&listener);
-            if (driverOut != nullptr) {
-                *driverOut = &driver;
-            }
-            QVAutoReleasePoolScope pool;
-            QVString* path = newString(pdf);
-            QVString* code = newString(format);
-            QVString* destination = newString(output);
-            auto* pages = new QVArray();
-            for (int i = 1; i <= kPages; ++i) {
-                pages->addObject(i);
-            }
-            EXPECT_TRUE(driver.convertPDFAtPath(&exporter, path, nullptr, pages, code, destination,
-                                                &options));
-            for (QVObject* o : std::initializer_list<QVObject*>{path, code, destination, pages}) {
-                o->release();
-            }
-        }
+        EXPECT_TRUE(convtest::runDriver(&listener, &exporter, pdf, kPages, format, output, &options,
+                                        [driverOut](QVHalvernMultiThread* driver) {
+                                            if (driverOut != nullptr) {
+                                                *driverOut = driver;
+                                            }
+                                        }));
         QVDocxManager::DestoryInstance();
         return listener;
     }
@@ -125,7 +98,6 @@ std::vector<std::string> nonEmptyLines(const std::string& text)
 TEST(QVDocxPDFExporter, RefusedUntilPageParsersAreRegistered)
 {
     QVPDFOptions options;
-    QVDocxPDFExporter::SetPageParserFactory({});
     EXPECT_FALSE(QVDocxPDFExporter::AcceptsOptions(&options));
     QVRegisterBuiltinPDFExporters();
     for (const char* code : {"docx", "txt"}) {
@@ -226,6 +198,20 @@ TEST_F(QVDocxPDFExporterRun, CancelMidRunLeavesNothing)
         EXPECT_EQ(result.endMessage, "PDF conversion has been canceled.");
         EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"in.pdf"});
     }
+}
+
+TEST_F(QVDocxPDFExporterRun, TheWordOptionsReachThePagesAsTheRunBeganWithThem)
+{
+    FakeParserSettings settings;
+    // While the first page is parsed the holder changes; the document keeps what it read.
+    settings.hookOrdinal = 1;
+    settings.onPage = [] { QVDocxManager::SharedInstance()->setOptions(nullptr); };
+    const Listener result =
+        convert("docx", "options.docx", &settings, nullptr,
+                [](QVPDFOptions& o) { o.wordOptions->isMergeParagraphs = false; });
+    ASSERT_TRUE(result.endOk) << result.endMessage;
+    EXPECT_EQ(settings.built.load(), kPages);
+    EXPECT_EQ(settings.mergeParagraphsSeen.load(), 2);
 }
 
 TEST_F(QVDocxPDFExporterRun, OutputThatCannotBeginFailsWithItsReason)
