@@ -44,12 +44,18 @@ bool readParams(Stream* str, Params* p)
         return false;
     }
     p->imageMask = xpdfImageDictBool(dict, "ImageMask", "IM");
-    if (!xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
-        int streamBits = 0;
-        StreamColorSpaceMode mode = streamCSNone;
+    int streamBits = 0;
+    StreamColorSpaceMode mode = streamCSNone;
+    if (str->getKind() == strJPX) {
         str->getImageParams(&streamBits, &mode);
-        // A stencil mask is 1 bit deep; JPEG 2000 data carries its own depth.
-        p->bits = p->imageMask ? 1 : streamBits;
+    }
+    if (streamBits > 0) {
+        // JPEG 2000 data carries its own depth, whatever BitsPerComponent says (ISO 32000-1,
+        // 8.9.5.1): its samples arrive at that depth.
+        p->bits = streamBits;
+    } else if (!xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
+        // A stencil mask is 1 bit deep.
+        p->bits = p->imageMask ? 1 : 0;
     }
     size_t bytes = 0;
     return (p->bits == 1 || p->bits == 2 || p->bits == 4 || p->bits == 8 || p->bits == 16) &&

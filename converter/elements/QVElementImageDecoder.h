@@ -4,7 +4,7 @@
 // stencil mask or colour-key mask as alpha. Colour spaces named in the page's resources are
 // resolved there; an ICCBased stream without "N" takes its alternate's space (DeviceGray when it
 // has none); an image without a colour space is DeviceGray at 1 bit per component, else
-// DeviceRGB.
+// DeviceRGB. JPEG 2000 data keeps its codestream's depth whatever BitsPerComponent says.
 //
 // Colour keys compare the samples as stored, at every bit depth (16-bit samples included).
 // Sizes are bounded before anything is allocated; a hostile stream gives false, never a crash.
