@@ -59,6 +59,18 @@ const char* QVFolderPDFExporter::endFailureMessage()
     return endMessage_.empty() ? nullptr : endMessage_.c_str();
 }
 
+std::string QVFolderPDFExporter::takePageMessage(int ordinal)
+{
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    const auto found = pageMessages_.find(ordinal);
+    if (found == pageMessages_.end()) {
+        return std::string();
+    }
+    std::string message = std::move(found->second);
+    pageMessages_.erase(found);
+    return message;
+}
+
 bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int pageCount,
                                    const char* missingMessage)
 {
@@ -67,6 +79,7 @@ bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int 
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
         files_.clear();
+        pageMessages_.clear();
     }
     folderExisted_ = destPath != nullptr && pathExists(destPath->UTF8String());
     if (outputFormat == nullptr || destPath == nullptr) {
@@ -191,6 +204,13 @@ void QVFolderPDFExporter::removeFiles()
         rmdir(destPath->UTF8String());
     }
     forgetFiles(files);
+}
+
+void QVFolderPDFExporter::notePageMessage(int ordinal, const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    std::string& kept = pageMessages_[ordinal];
+    kept += kept.empty() ? message : " " + message;
 }
 
 bool QVFolderPDFExporter::isCancelled() const

@@ -6,10 +6,12 @@
 // in without replacing anything, and the end packs the folder when asked. Until the end, the
 // noted files (and the folder the run made) are on the process's QVPDFUnfinishedPaths.
 //
-// Threads: startPage and noteFile run on the page workers at the same time (one mutex guards
-// the list of files); beginRun, runStands and packFolder run on the conversion thread.
+// Threads: startPage, noteFile and notePageMessage run on the page workers at the same time
+// (one mutex guards what they share); beginRun, runStands and packFolder run on the conversion
+// thread.
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ public:
     int convertPDFAllPages() override;
     void convertPDFCancel() override;
     const char* endFailureMessage() override;
+    // The message notePageMessage kept for ordinal, taken once.
+    std::string takePageMessage(int ordinal) override;
 
     // Moves from to to without replacing anything at to, also across file systems; false (and
     // errno set) when to exists or the move failed, from then stays.
@@ -66,6 +70,8 @@ protected:
     size_t fileCount() const;
     // Deletes the noted files, then the destination when this run made it and it is empty.
     void removeFiles();
+    // Keeps what the page event of the page at ordinal says (appended to an earlier message).
+    void notePageMessage(int ordinal, const std::string& message);
     bool isCancelled() const;
     // Keeps message for endFailureMessage; 1.
     int fail(const std::string& message);
@@ -76,7 +82,8 @@ private:
     void forgetFiles(const std::vector<std::string>& files) const;
 
     mutable std::mutex filesMutex_;
-    std::vector<std::string> files_; // guarded by filesMutex_
+    std::vector<std::string> files_;          // guarded by filesMutex_
+    std::map<int, std::string> pageMessages_; // guarded by filesMutex_
     bool folderExisted_ = false;
     std::string endMessage_;
 };

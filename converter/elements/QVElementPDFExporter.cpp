@@ -53,8 +53,8 @@ std::string QVElementPDFExporter::workFolder() const
     return workFolder_;
 }
 
-bool QVElementPDFExporter::convertPDFPage(Page* page, int, int, int, std::atomic<bool>* flag,
-                                          bool isOnlyText)
+bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
+                                          std::atomic<bool>* flag, bool isOnlyText)
 {
     const PageStart start = startPage(page, flag, isOnlyText);
     if (start != PageStart::Work) {
@@ -79,18 +79,27 @@ bool QVElementPDFExporter::convertPDFPage(Page* page, int, int, int, std::atomic
         return false;
     }
     std::vector<QVElementExtracted> extracted;
-    const bool hasImages =
-        QVElementImageExtractor::ExtractPage(page, quality, pageFolder, flag, &extracted);
-    bool ok = true;
+    std::vector<std::string> leftOut;
+    const bool scanned =
+        QVElementImageExtractor::ExtractPage(page, quality, pageFolder, flag, &extracted, &leftOut);
+    bool ok = scanned && leftOut.empty();
     if (isCancelled()) {
         QV_LOG("Cancelled after image extraction");
         ok = false;
-    } else if (!hasImages || extracted.empty()) {
-        QV_LOG("No images found on page %d", page->getNum());
-    } else if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        QV_LOG("Error: Failed to create output directory: %s", destPath->UTF8String());
-        ok = false;
     } else {
+        const int number = page->getNum();
+        if (!scanned) {
+            notePageMessage(ordinal, "The content of page " + std::to_string(number) +
+                                         " could not be read to its end.");
+        }
+        // Every image the page draws counts: one that is left out fails the page.
+        for (const std::string& name : leftOut) {
+            notePageMessage(ordinal, "The image " + name + " on page " + std::to_string(number) +
+                                         " could not be decoded or written and was left out.");
+        }
+        if (extracted.empty()) {
+            QV_LOG("No images found on page %d", number);
+        }
         const std::string destination = destPath->UTF8String();
         for (const QVElementExtracted& file : extracted) {
             const std::string target = destination + "/" + lastComponent(file.path);
