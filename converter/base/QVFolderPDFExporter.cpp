@@ -36,7 +36,7 @@ int QVFolderPDFExporter::getWritePagesCount()
 
 int QVFolderPDFExporter::getMergePagesCount()
 {
-    return 0;
+    return pagesEnded_.load();
 }
 
 bool QVFolderPDFExporter::mergeDocumentPageTempFileInOrderIfReady()
@@ -76,6 +76,7 @@ bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int 
 {
     QVPDFExporter::convertPDFBegin(format, destination, pageCount);
     endMessage_.clear();
+    pagesEnded_.store(0);
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
         files_.clear();

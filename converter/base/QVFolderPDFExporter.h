@@ -1,10 +1,11 @@
 #pragma once
 // Base of the outputs written as loose files into a destination folder (page images, extracted
 // images), optionally packed into one zip archive at the end. It keeps what such outputs share:
-// nothing is merged, a run notes the files it put in the folder so that a cancelled or failed
-// run takes them back (and the folder, when the run made it and it is empty), files are moved
-// in without replacing anything, and the end packs the folder when asked. Until the end, the
-// noted files (and the folder the run made) are on the process's QVPDFUnfinishedPaths.
+// nothing is merged, every ended page counts for progress, a run notes the files it put in the
+// folder so that a cancelled or failed run takes them back (and the folder, when the run made it
+// and it is empty), files are moved in without replacing anything, and the end packs the folder
+// when asked. Until the end, the noted files (and the folder the run made) are on the process's
+// QVPDFUnfinishedPaths.
 //
 // Threads: startPage, noteFile and notePageMessage run on the page workers at the same time
 // (one mutex guards what they share); beginRun, runStands and packFolder run on the conversion
@@ -23,8 +24,9 @@ public:
     // Takes what is still noted off the unfinished paths (an exporter driven by hand that never
     // ended); never touches the disk.
     ~QVFolderPDFExporter() override;
-    // 0: these outputs merge nothing, so progress always reports 0 merged pages.
+    // 0: these outputs write no temporary parts.
     int getWritePagesCount() override;
+    // Page calls ended so far, written or failed: the progress of a folder output.
     int getMergePagesCount() override;
     // True: nothing to merge.
     bool mergeDocumentPageTempFileInOrderIfReady() override;
@@ -44,6 +46,18 @@ protected:
         Work,    // write the page
         Skipped, // nothing to write (text only): the page succeeds
         Refused, // cancelled, or no readable page: the page fails
+    };
+
+    // Counts the page call it lives in as ended when it goes; the first line of convertPDFPage.
+    class EndedPage {
+    public:
+        explicit EndedPage(QVFolderPDFExporter* exporter) : exporter_(exporter) { }
+        ~EndedPage() { exporter_->pagesEnded_.fetch_add(1); }
+        EndedPage(const EndedPage&) = delete;
+        EndedPage& operator=(const EndedPage&) = delete;
+
+    private:
+        QVFolderPDFExporter* exporter_;
     };
 
     // The common start of convertPDFBegin: keeps format and destination, forgets the earlier
@@ -84,6 +98,7 @@ private:
     mutable std::mutex filesMutex_;
     std::vector<std::string> files_;          // guarded by filesMutex_
     std::map<int, std::string> pageMessages_; // guarded by filesMutex_
+    std::atomic<int> pagesEnded_{0};
     bool folderExisted_ = false;
     std::string endMessage_;
 };

@@ -56,6 +56,7 @@ std::string QVElementPDFExporter::workFolder() const
 bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
                                           std::atomic<bool>* flag, bool isOnlyText)
 {
+    const EndedPage ended(this);
     const PageStart start = startPage(page, flag, isOnlyText);
     if (start != PageStart::Work) {
         return start == PageStart::Skipped;

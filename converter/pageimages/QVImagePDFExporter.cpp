@@ -55,6 +55,7 @@ void QVImagePDFExporter::convertPDFBegin(QVString* format, QVString* destination
 bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::atomic<bool>* flag,
                                         bool isOnlyText)
 {
+    const EndedPage ended(this);
     const PageStart start = startPage(page, flag, isOnlyText);
     if (start != PageStart::Work) {
         return start == PageStart::Skipped;

@@ -1,6 +1,7 @@
 // The elements output through the engine's wrapper: the file of each image a page draws, its
 // pixels and alpha, names made safe, files and pixels against pdfimages -all, images left out
-// and named, a page requested twice, the zip archive, and nothing left in the temporary folder.
+// and named, a page requested twice, progress, the zip archive, and nothing left in the
+// temporary folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -170,6 +171,10 @@ TEST(QVElementPDFExporter, EveryPageImageBecomesAFileWithItsPixels)
     EXPECT_EQ(run.pageMessages,
               (std::vector<std::string>{"The image Huge on page 8 could not be decoded or written "
                                         "and was left out."}));
+    // Every ended page counts; pages ending at once may report the same count, never less.
+    ASSERT_EQ(run.progress.size(), 8u);
+    EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
+    EXPECT_EQ(run.progress.back(), 8);
     EXPECT_TRUE(entries(tmp).empty()) << "the run's private folder is gone";
 
     // Page 4 lists Icc but draws nothing with it: the page cannot use its colour space (an

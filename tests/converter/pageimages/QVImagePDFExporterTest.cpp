@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -33,10 +34,11 @@ public:
         endOk = ok;
         endMessage = message != nullptr ? message : "";
     }
-    void didEndPageIndex(QVPDF2AllConverter*, int, int, bool ok, char*) override
+    void didEndPageIndex(QVPDF2AllConverter*, int merged, int, bool ok, char*) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         (ok ? pagesOk : pagesFailed)++;
+        progress.push_back(merged);
     }
     void willSaveDoc(QVPDF2AllConverter*) override { }
     void catchException(QVPDF2AllConverter*, void*) override { }
@@ -47,6 +49,7 @@ public:
     std::string endMessage;
     int pagesOk = 0;
     int pagesFailed = 0;
+    std::vector<int> progress; // the pages counted in each page event, in order
 };
 
 class PageImageExport : public ::testing::Test {
@@ -305,6 +308,17 @@ TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
     }
 }
 
+TEST_F(PageImageExport, EveryEndedPageCountsForProgress)
+{
+    ASSERT_TRUE(convert("png", dir.file("out"), {2, 4, 6}));
+    ASSERT_TRUE(listener.endOk) << listener.endMessage;
+    // Pages ending at once on two workers may both report the later count; it never goes back.
+    ASSERT_EQ(listener.progress.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(listener.progress.begin(), listener.progress.end()));
+    EXPECT_GE(listener.progress.front(), 1);
+    EXPECT_EQ(listener.progress.back(), 3);
+}
+
 TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
 {
     QVAutoReleasePoolScope pool;
@@ -316,7 +330,8 @@ TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
     EXPECT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, true));
     EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, &cancel, false));
     EXPECT_FALSE(fs::exists(dir.file("skip")));
-    EXPECT_EQ(exporter.getMergePagesCount(), 0);
+    // Both calls have ended: both count for progress.
+    EXPECT_EQ(exporter.getMergePagesCount(), 2);
     EXPECT_TRUE(exporter.mergeDocumentPageTempFileInOrderIfReady());
 }
 
