@@ -32,8 +32,13 @@ QVElementPDFExporter::~QVElementPDFExporter()
 void QVElementPDFExporter::convertPDFBegin(QVString* format, QVString* destination, int pageCount)
 {
     removeWorkFolder();
+    FolderOutput output;
+    output.what = "elements";
+    output.zip = options != nullptr && options->elementOptions != nullptr &&
+                 options->elementOptions->zipOutput != 0;
+    output.isOutputFile = &QVElementImageExtractor::IsFileName;
     if (!beginRun(format, destination, pageCount,
-                  "The elements need an output format and a destination folder.")) {
+                  "The elements need an output format and a destination folder.", output)) {
         return;
     }
     QVAutoReleasePoolScope pool;
@@ -62,17 +67,12 @@ bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
         return start == PageStart::Skipped;
     }
     const std::string work = workFolder();
-    if (destPath == nullptr || options == nullptr || options->elementOptions == nullptr ||
-        work.empty()) {
+    if (options == nullptr || options->elementOptions == nullptr || work.empty()) {
         QV_LOG("Error: Invalid or null Page");
         return false;
     }
     const float quality = options->elementOptions->quality;
     QV_LOG("Params: Quality=%.2f", quality);
-    if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        QV_LOG("Error: Failed to create output directory: %s", destPath->UTF8String());
-        return false;
-    }
     // A folder of this call's own: the same page on two workers never shares a file.
     std::string pageFolder = work + "/page-XXXXXX";
     if (mkdtemp(pageFolder.data()) == nullptr) {
@@ -101,9 +101,8 @@ bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
         if (extracted.empty()) {
             QV_LOG("No images found on page %d", number);
         }
-        const std::string destination = destPath->UTF8String();
         for (const QVElementExtracted& file : extracted) {
-            const std::string target = destination + "/" + lastComponent(file.path);
+            const std::string target = buildFolder() + "/" + lastComponent(file.path);
             if (MoveWithoutReplacing(file.path, target)) {
                 QV_LOG("Moved image: %s -> %s", file.path.c_str(), target.c_str());
                 noteFile(target);
@@ -136,17 +135,10 @@ int QVElementPDFExporter::convertPDFEnd(QVPDFInfo* info)
     if (!runStands(info)) {
         return 1;
     }
-    if (destPath == nullptr) {
-        return fail("The elements need an output format and a destination folder.");
-    }
     // Pages without images still leave the (empty) folder as the output.
-    if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        return fail("The elements folder " + std::string(destPath->UTF8String()) +
-                    " could not be made.");
-    }
     if (options == nullptr || options->elementOptions == nullptr ||
         options->elementOptions->zipOutput == 0) {
-        return 0;
+        return placeFolder();
     }
     return packFolder("QVElementPDFExporter: the images", "elements");
 }

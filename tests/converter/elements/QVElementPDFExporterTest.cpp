@@ -1,7 +1,7 @@
 // The elements output through the engine's wrapper: the file of each image a page draws, its
 // pixels and alpha, names made safe, files and pixels against pdfimages -all, images left out
-// and named, a page requested twice, progress, the zip archive, and nothing left in the
-// temporary folder.
+// and named, a page requested twice, progress, the zip archive, an earlier output replaced
+// whole, and nothing left in the temporary folder.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -477,6 +477,43 @@ TEST(QVElementPDFExporter, AnImageThatDoesNotDecodeIsLeftOutAndNamed)
     EXPECT_EQ(entries(out), (std::vector<std::string>{"1-Im1.png"}));
 }
 
+// A second run into the folder of a first replaces it whole: no image of the first run stays.
+TEST(QVElementPDFExporter, AnEarlierOutputIsReplacedWhole)
+{
+    TempFolder dir;
+    const std::string out = dir / "elements";
+    ASSERT_TRUE(convert({3, 5}, out).ok);
+    ASSERT_EQ(entries(out),
+              (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png", "5-Im7-Masked.png"}));
+    // Named with a slash at its end, as a folder may be.
+    const Outcome second = convert({2}, out + "/");
+    ASSERT_TRUE(second.ok) << second.message;
+    EXPECT_EQ(entries(out), (std::vector<std::string>{"2-Key-Masked.png"}));
+    // A page without images leaves the folder empty, not the earlier images in it.
+    ASSERT_TRUE(convert({1}, out).ok);
+    EXPECT_TRUE(entries(out).empty());
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements"}));
+}
+
+// A folder that holds anything but extracted images is not the run's to replace: the run is
+// refused before any page and the folder stays as it was.
+TEST(QVElementPDFExporter, AFolderHoldingOtherFilesIsRefused)
+{
+    for (const char* file : {"notes.txt", "Im1.png", "3-Im1.gif", "3-Im 1.png"}) {
+        SCOPED_TRACE(file);
+        TempFolder dir;
+        const std::string out = dir / "elements";
+        ASSERT_EQ(mkdir(out.c_str(), 0755), 0);
+        ASSERT_TRUE(writeFile(out + "/" + file, "kept"));
+        const Outcome run = convert({3}, out);
+        EXPECT_FALSE(run.ok);
+        EXPECT_EQ(run.message, out + " already exists and is not an earlier elements output.");
+        EXPECT_EQ(entries(out), (std::vector<std::string>{file}));
+        EXPECT_EQ(readFile(out + "/" + file), "kept");
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements"}));
+    }
+}
+
 TEST(QVElementImageExtractor, EarlierFilesAreKnownByTheirNames)
 {
     std::set<std::string> taken;
@@ -494,4 +531,37 @@ TEST(QVElementImageExtractor, EarlierFilesAreKnownByTheirNames)
                               "x3-Im1.png", "3-Im1.png.txt", "3-Im1"}) {
         EXPECT_FALSE(QVElementImageExtractor::IsFileName(other)) << other;
     }
+}
+
+// The hostile pair through the real program: a second file's images into the folder of the
+// first leave the second file's image alone there, as its own bytes. Progress and the page's
+// message reach the user.
+TEST(QVElementPDFExporter, TheCommandLineReplacesAnEarlierRun)
+{
+    const std::string cli = std::string(VC_BIN_DIR) + "/vellumcore-cli";
+    const std::string hostile = std::string(VC_FIXTURES_DIR) + "/hostile/";
+    TempFolder dir;
+    const std::string out = dir / "els";
+    for (const char* pdf : {"elements-stale-A.pdf", "elements-stale-B.pdf"}) {
+        const auto run =
+            runProgram({cli, "convert", hostile + pdf, "--format", "elements", "--out", out});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.err.find("1/1 pages\n"), std::string::npos) << run.err;
+    }
+    ASSERT_EQ(entries(out), (std::vector<std::string>{"1-Im0.jpeg"}));
+    const std::string ref = dir / "ref";
+    ASSERT_EQ(mkdir(ref.c_str(), 0700), 0);
+    ASSERT_EQ(
+        runProgram({"pdfimages", "-all", hostile + "elements-stale-B.pdf", ref + "/b"}).status, 0);
+    EXPECT_TRUE(readFile(out + "/1-Im0.jpeg") == readFile(ref + "/b-000.jpg"));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"els", "ref"}));
+
+    // An image left out is named where the user reads the progress.
+    const auto leftOut = runProgram({cli, "convert", kFixtures + "dct-arithmetic-decode.pdf",
+                                     "--format", "elements", "--out", dir / "left"});
+    ASSERT_EQ(leftOut.status, 0) << leftOut.err;
+    EXPECT_NE(leftOut.err.find("1/1 pages (a page failed)\nThe image Im0 on page 1 could not be "
+                               "decoded or written and was left out.\n"),
+              std::string::npos)
+        << leftOut.err;
 }
