@@ -2,19 +2,27 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "converter/base/QVPDFOutputWriter.h"
 #include "converter/base/QVPDFUnfinishedPaths.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVReplaceFolder.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 
 namespace {
+
+// The mode of the finished output folder, like any folder the engine makes; the build folder
+// is private until then.
+constexpr mode_t kOutputFolderMode = 0755;
 
 bool pathExists(const std::string& path)
 {
@@ -22,11 +30,34 @@ bool pathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// The path without the slashes that may end it ("out/" names the folder "out").
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string withReason(int error)
+{
+    return error != 0 ? std::string(": ") + std::strerror(error) + "." : std::string(".");
+}
+
 } // namespace
 
 QVFolderPDFExporter::~QVFolderPDFExporter()
 {
-    forgetFiles(filesCopy());
+    removeFiles();
 }
 
 int QVFolderPDFExporter::getWritePagesCount()
@@ -36,7 +67,7 @@ int QVFolderPDFExporter::getWritePagesCount()
 
 int QVFolderPDFExporter::getMergePagesCount()
 {
-    return 0;
+    return pagesEnded_.load();
 }
 
 bool QVFolderPDFExporter::mergeDocumentPageTempFileInOrderIfReady()
@@ -59,20 +90,53 @@ const char* QVFolderPDFExporter::endFailureMessage()
     return endMessage_.empty() ? nullptr : endMessage_.c_str();
 }
 
-bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int pageCount,
-                                   const char* missingMessage)
+std::string QVFolderPDFExporter::takePageMessage(int ordinal)
 {
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    const auto found = pageMessages_.find(ordinal);
+    if (found == pageMessages_.end()) {
+        return std::string();
+    }
+    std::string message = std::move(found->second);
+    pageMessages_.erase(found);
+    return message;
+}
+
+bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int pageCount,
+                                   const char* missingMessage, const FolderOutput& output)
+{
+    removeFiles();
     QVPDFExporter::convertPDFBegin(format, destination, pageCount);
     endMessage_.clear();
+    output_ = output;
+    pagesEnded_.store(0);
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
-        files_.clear();
+        pageMessages_.clear();
     }
-    folderExisted_ = destPath != nullptr && pathExists(destPath->UTF8String());
+    folderExisted_ = false;
     if (outputFormat == nullptr || destPath == nullptr) {
         endMessage_ = missingMessage;
         return false;
     }
+    target_ = withoutTrailingSlashes(destPath->UTF8String());
+    const std::string& target = target_;
+    struct stat st;
+    folderExisted_ = lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    // An archive never replaces a folder; a folder replaces only an earlier output.
+    if (!output_.zip && !mayReplace(target)) {
+        fail(target + " already exists and is not an earlier " + output_.what + " output.");
+        return false;
+    }
+    const std::string parent = parentOf(target);
+    std::string folder = parent + "/.output-XXXXXX";
+    if (!QVFileManagerCreateDirectoryIfNeed(parent.c_str()) || mkdtemp(folder.data()) == nullptr) {
+        fail("The " + std::string(output_.what) + " folder " + target + " could not be made" +
+             withReason(errno));
+        return false;
+    }
+    buildFolder_ = folder;
+    QVPDFUnfinishedPaths::Note(buildFolder_);
     return true;
 }
 
@@ -93,6 +157,10 @@ QVFolderPDFExporter::PageStart QVFolderPDFExporter::startPage(Page* page, std::a
         QV_LOG("Skipping page render (isOnlyText = true)");
         return PageStart::Skipped;
     }
+    if (buildFolder_.empty()) {
+        QV_LOG("Error: the run has no folder to write into");
+        return PageStart::Refused;
+    }
     return PageStart::Work;
 }
 
@@ -103,42 +171,94 @@ bool QVFolderPDFExporter::runStands(QVPDFInfo* info)
         removeFiles();
         return false;
     }
-    // Every page is done: the files are the output now, which the end keeps or packs.
-    forgetFiles(filesCopy());
-    return endMessage_.empty();
+    if (!endMessage_.empty() || buildFolder_.empty()) {
+        removeFiles();
+        return false;
+    }
+    return true;
+}
+
+bool QVFolderPDFExporter::mayReplace(const std::string& path) const
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        return errno == ENOENT;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    QVArray* names = QVFileManagerContentsOfDirectory(path.c_str());
+    if (names == nullptr) {
+        return false;
+    }
+    bool earlier = true;
+    for (int64_t i = 0; i < names->count() && earlier; ++i) {
+        const char* name = QVString::CharsOf(names->objectAtIndexAs<QVString>(i));
+        struct stat entry;
+        earlier = name != nullptr && output_.isOutputFile != nullptr &&
+                  output_.isOutputFile(name) && lstat((path + "/" + name).c_str(), &entry) == 0 &&
+                  S_ISREG(entry.st_mode);
+    }
+    names->release();
+    return earlier;
+}
+
+int QVFolderPDFExporter::placeFolder()
+{
+    const std::string& destination = target_;
+    // Checked again: something may have taken the place since the begin.
+    if (!mayReplace(destination)) {
+        removeFiles();
+        return fail(destination + " already exists and is not an earlier " + output_.what +
+                    " output.");
+    }
+    // The build folder is private while it fills; the output folder is an ordinary one.
+    chmod(buildFolder_.c_str(), kOutputFolderMode);
+    QVReplaceFolderStep failedStep = QVReplaceFolderStep::None;
+    if (!QVReplaceFolder(buildFolder_, destination, &failedStep)) {
+        const std::string reason = withReason(errno);
+        removeFiles();
+        if (failedStep == QVReplaceFolderStep::SetAside) {
+            return fail("The earlier " + std::string(output_.what) + " at " + destination +
+                        " could not be replaced" + reason);
+        }
+        return fail("The " + std::string(output_.what) + " could not be moved to " + destination +
+                    reason);
+    }
+    // The folder is the output now.
+    QVPDFUnfinishedPaths::Forget(buildFolder_);
+    buildFolder_.clear();
+    return 0;
 }
 
 int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
 {
-    const std::string destination = destPath->UTF8String();
-    // The archive takes the place of the folder this run made. A folder that was there before
-    // is never deleted: the archive goes beside it, and only the run's own files leave it.
-    QVString* archive = destPath;
-    if (folderExisted_) {
-        archive = new QVString("%s.zip", destination.c_str());
-    } else {
-        archive->retain();
-    }
+    const std::string& destination = target_;
+    // A folder that was there before is never replaced by the archive: it goes beside it.
+    QVString* archive = folderExisted_ ? new QVString("%s.zip", destination.c_str())
+                                       : new QVString("%s", destination.c_str());
+    QVString* folder = new QVString("%s", buildFolder_.c_str());
     QVPDFOutputWriter zipper;
     zipper.cancelFlag = cancelFlag.load();
     std::string reason;
     int result = 0;
-    if (zipper.CreateZipFolderAtPath(destPath, archive, &reason)) {
-        if (folderExisted_) {
-            removeFiles();
-        }
+    if (zipper.CreateZipFolderAtPath(folder, archive, &reason)) {
+        removeFiles();
     } else {
-        if (pathExists(destination)) {
+        // The images stay where the user looks for the output, unless the run was cancelled.
+        chmod(buildFolder_.c_str(), kOutputFolderMode);
+        if (!isCancelled() && !pathExists(destination) &&
+            rename(buildFolder_.c_str(), destination.c_str()) == 0) {
             QV_LOG("%s stay in %s", keptLabel, destination.c_str());
+            QVPDFUnfinishedPaths::Forget(buildFolder_);
+            buildFolder_.clear();
         }
-        if (isCancelled()) {
-            // Cancelled while packing: nothing of the run stays.
-            removeFiles();
-        }
+        removeFiles();
         result =
             fail(std::string("The ") + what + " could not be packed into " + archive->UTF8String() +
                  (reason.empty() ? std::string(".") : ": " + reason + "."));
     }
+    folder->release();
     archive->release();
     return result;
 }
@@ -146,28 +266,7 @@ int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
 void QVFolderPDFExporter::noteFile(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(filesMutex_);
-    // Noted before its first file, the folder goes after its files in a forced removal.
-    if (files_.empty() && !folderExisted_ && destPath != nullptr) {
-        QVPDFUnfinishedPaths::Note(destPath->UTF8String(), QVPDFUnfinishedPaths::Removal::IfEmpty);
-    }
     files_.push_back(path);
-    QVPDFUnfinishedPaths::Note(path);
-}
-
-std::vector<std::string> QVFolderPDFExporter::filesCopy() const
-{
-    std::lock_guard<std::mutex> lock(filesMutex_);
-    return files_;
-}
-
-void QVFolderPDFExporter::forgetFiles(const std::vector<std::string>& files) const
-{
-    for (const std::string& path : files) {
-        QVPDFUnfinishedPaths::Forget(path);
-    }
-    if (destPath != nullptr) {
-        QVPDFUnfinishedPaths::Forget(destPath->UTF8String());
-    }
 }
 
 size_t QVFolderPDFExporter::fileCount() const
@@ -178,19 +277,24 @@ size_t QVFolderPDFExporter::fileCount() const
 
 void QVFolderPDFExporter::removeFiles()
 {
-    std::vector<std::string> files;
     {
         std::lock_guard<std::mutex> lock(filesMutex_);
-        files.swap(files_);
+        files_.clear();
     }
-    for (const std::string& path : files) {
-        unlink(path.c_str());
+    if (!buildFolder_.empty()) {
+        if (!QVFileManagerDeleteItem(buildFolder_.c_str())) {
+            QV_LOG("The unfinished folder %s could not be deleted", buildFolder_.c_str());
+        }
+        QVPDFUnfinishedPaths::Forget(buildFolder_);
+        buildFolder_.clear();
     }
-    // Only a folder this run made, and only when nothing else is in it.
-    if (!folderExisted_ && destPath != nullptr) {
-        rmdir(destPath->UTF8String());
-    }
-    forgetFiles(files);
+}
+
+void QVFolderPDFExporter::notePageMessage(int ordinal, const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(filesMutex_);
+    std::string& kept = pageMessages_[ordinal];
+    kept += kept.empty() ? message : " " + message;
 }
 
 bool QVFolderPDFExporter::isCancelled() const

@@ -432,6 +432,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                 });
             }
         }
+        const std::string pageMessage =
+            guarded("Cannot read the page's message", task.pageIndex, std::string(),
+                    [&] { return exporter->takePageMessage(task.order + 1); });
         if (delegate != nullptr) {
             // Count and report together: reports then leave in the order of their counts,
             // and the progress a listener shows never goes back.
@@ -439,6 +442,7 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
             const int merged = guarded("Cannot count the merged pages", 0, 0,
                                        [&] { return exporter->getMergePagesCount(); });
             char message[kMessageSize] = {};
+            std::snprintf(message, sizeof message, "%s", pageMessage.c_str());
             delegate->didEndPageIndex(this, merged, task.total, ok, message);
         }
     }

@@ -64,3 +64,8 @@ const char* QVPDFExporter::endFailureMessage()
 {
     return nullptr;
 }
+
+std::string QVPDFExporter::takePageMessage(int)
+{
+    return std::string();
+}

@@ -13,6 +13,8 @@
 // - Failure: a run that failed for the driver's reasons (the output could not begin, no page
 //   worker could start or open the document) is told through convertPDFEnd's QVPDFInfo; the
 //   exporter then keeps nothing, as after a cancel. A page that failed never fails the run.
+// - Page messages: what a page's progress event says besides ok (why it failed, what it left
+//   out) comes from takePageMessage, asked on the page's worker right after its convertPDFPage.
 // - Exceptions: no operation throws. An exporter catches what its own work throws and fails
 //   that page (it alone knows what to undo for it); the driver's one guard around each call is
 //   the last boundary, not a substitute.
@@ -20,6 +22,7 @@
 // Ownership: the exporter owns outputFormat and destPath (one reference each); options and
 // cancelFlag are borrowed from the converter and the driver.
 #include <atomic>
+#include <string>
 
 class Page;
 class QVPDFOptions;
@@ -65,6 +68,9 @@ public:
     // belongs to the exporter. Asked after convertPDFBegin too: a message then means the output
     // could not begin, and the run fails before any page.
     virtual const char* endFailureMessage();
+    // What the progress event of the page at ordinal says (why it failed, what it left out),
+    // taken once; empty when there is nothing to say, as the base always answers.
+    virtual std::string takePageMessage(int ordinal);
 
     QVString* outputFormat = nullptr;
     QVString* destPath = nullptr;

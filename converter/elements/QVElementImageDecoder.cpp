@@ -18,6 +18,7 @@
 #include "pdf/scan/color/spaces/GfxDeviceCMYKColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceGrayColorSpace.h"
 #include "pdf/scan/color/spaces/GfxDeviceRGBColorSpace.h"
+#include "pdf/scan/color/spaces/GfxICCBasedColorSpace.h"
 #include "pdf/scan/export/XPDFImageDictEntries.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/Stream.h"
@@ -44,50 +45,30 @@ bool readParams(Stream* str, Params* p)
         return false;
     }
     p->imageMask = xpdfImageDictBool(dict, "ImageMask", "IM");
-    if (!xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
-        int streamBits = 0;
-        StreamColorSpaceMode mode = streamCSNone;
+    int streamBits = 0;
+    StreamColorSpaceMode mode = streamCSNone;
+    if (str->getKind() == strJPX) {
         str->getImageParams(&streamBits, &mode);
-        // A stencil mask is 1 bit deep; JPEG 2000 data carries its own depth.
-        p->bits = p->imageMask ? 1 : streamBits;
+    }
+    if (streamBits > 0) {
+        // JPEG 2000 data carries its own depth, whatever BitsPerComponent says (ISO 32000-1,
+        // 8.9.5.1): its samples arrive at that depth.
+        p->bits = streamBits;
+    } else if (!xpdfImageDictInt(dict, "BitsPerComponent", "BPC", &p->bits)) {
+        // A stencil mask is 1 bit deep.
+        p->bits = p->imageMask ? 1 : 0;
     }
     size_t bytes = 0;
     return (p->bits == 1 || p->bits == 2 || p->bits == 4 || p->bits == 8 || p->bits == 16) &&
            qvImageBufferSize(p->width, p->height, 4, &bytes);
 }
 
-bool isDeviceName(const char* name)
-{
-    static const char* const kNames[] = {"DeviceGray", "DeviceRGB", "DeviceCMYK", "G", "RGB",
-                                         "CMYK",       "Pattern",   "Indexed",    "I"};
-    for (const char* n : kNames) {
-        if (strcmp(name, n) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The image's colour space; owned by the caller.
-GfxColorSpace* resolveSpace(Stream* str, Dict* resources, int bits)
+// The colour space the image's own dictionary gives it; owned by the caller.
+GfxColorSpace* resolveSpace(Stream* str, int bits)
 {
     Dict* dict = str->getDict();
     Object cs;
     xpdfImageDictEntry(dict, "ColorSpace", "CS", &cs);
-    if (cs.isName() && !isDeviceName(cs.getName()) && resources) {
-        const std::string name = cs.getName();
-        Object spaces;
-        if (resources->lookup("ColorSpace", &spaces)->isDict()) {
-            Object named;
-            if (!spaces.getDict()->lookup(name.c_str(), &named)->isNull()) {
-                cs.free();
-                cs = named; // takes the value over; freed once, as cs
-            } else {
-                named.free();
-            }
-        }
-        spaces.free();
-    }
     GfxColorSpace* space = nullptr;
     bool iccWithoutN = false;
     if (cs.isArray() && cs.getArray()->getLength() >= 2) {
@@ -132,7 +113,8 @@ GfxColorSpace* resolveSpace(Stream* str, Dict* resources, int bits)
 }
 
 // Reads height rows of width × comps samples of `bits` bits each and hands each row's samples,
-// at full precision, to row(y, values). Rows the data does not hold arrive as zeros.
+// at full precision, to row(y, values). Rows the data does not hold arrive as zeros; data that
+// gives not even the first row (a filter that cannot read it) gives false.
 template <class RowFunction> bool readRows(Stream* str, const Params& p, int comps, RowFunction row)
 {
     const uint64_t samples = uint64_t(p.width) * uint64_t(comps);
@@ -145,8 +127,10 @@ template <class RowFunction> bool readRows(Stream* str, const Params& p, int com
     reader.reset();
     std::vector<uint16_t> values(size_t(samples), 0);
     bool ended = false;
+    bool firstRowRead = false;
     for (int y = 0; y < p.height; ++y) {
         const unsigned char* line = ended ? nullptr : reader.getLine();
+        firstRowRead = firstRowRead || line != nullptr;
         if (!line) {
             ended = true;
             std::fill(values.begin(), values.end(), 0);
@@ -167,7 +151,7 @@ template <class RowFunction> bool readRows(Stream* str, const Params& p, int com
         row(y, values.data());
     }
     str->close();
-    return true;
+    return firstRowRead || p.height == 0;
 }
 
 // A picture of one or three bytes a pixel.
@@ -179,13 +163,13 @@ struct Layer {
 
 // The image through its colour map to R, G, B; with keyAlpha, 0 where every component lies in
 // the "Mask" array's range and 255 elsewhere.
-bool decodeColour(Stream* str, Dict* resources, const Params& p, Layer* out,
+bool decodeColour(Stream* str, GfxColorSpace* space, const Params& p, Layer* out,
                   std::vector<unsigned char>* keyAlpha)
 {
     Dict* dict = str->getDict();
     Object decode;
     xpdfImageDictEntry(dict, "Decode", "D", &decode);
-    GfxImageColorMap map(p.bits, &decode, resolveSpace(str, resources, p.bits));
+    GfxImageColorMap map(p.bits, &decode, space ? space->copy() : resolveSpace(str, p.bits));
     decode.free();
     if (!map.isOk()) {
         return false;
@@ -319,7 +303,7 @@ bool compose(const Layer& colour, const Layer* alpha, QVElementImage* out)
     return true;
 }
 
-bool decodeImage(Stream* str, Dict* resources, QVElementImage* out)
+bool decodeImage(Stream* str, GfxColorSpace* space, QVElementImage* out)
 {
     Params p;
     if (!str || !str->getDict() || !readParams(str, &p)) {
@@ -344,7 +328,7 @@ bool decodeImage(Stream* str, Dict* resources, QVElementImage* out)
     dict->lookup("Mask", &mask);
     std::vector<unsigned char> keyAlpha;
     Layer colour;
-    bool ok = decodeColour(str, resources, p, &colour, mask.isArray() ? &keyAlpha : nullptr);
+    bool ok = decodeColour(str, space, p, &colour, mask.isArray() ? &keyAlpha : nullptr);
     Layer alpha;
     bool haveAlpha = false;
     if (ok && smask.isStream()) {
@@ -365,6 +349,45 @@ bool decodeImage(Stream* str, Dict* resources, QVElementImage* out)
     smask.free();
     mask.free();
     return ok && compose(colour, haveAlpha ? &alpha : nullptr, out);
+}
+
+// Colours a JPEG reader shows as they are: gray, RGB, or an ICC profile over either (drawn
+// through its alternate, as the reader shows the samples).
+bool shownAsStored(GfxColorSpace* space)
+{
+    GfxColorSpaceMode mode = space->getMode();
+    if (mode == csICCBased) {
+        GfxColorSpace* alternate = static_cast<GfxICCBasedColorSpace*>(space)->getAlt();
+        mode = alternate ? alternate->getMode() : csPattern;
+    }
+    return mode == csDeviceGray || mode == csDeviceRGB;
+}
+
+// Whether the decode parameters ask for a colour transform of their own (DCTDecode's
+// ColorTransform), which a JPEG reader would not know of.
+bool hasColorTransform(Dict* dict)
+{
+    Object parms;
+    xpdfImageDictEntry(dict, "DecodeParms", "DP", &parms);
+    bool found = false;
+    auto check = [&found](Object* entry) {
+        Object transform;
+        found = found || (entry->isDict() &&
+                          !entry->getDict()->lookup("ColorTransform", &transform)->isNull());
+        transform.free();
+    };
+    if (parms.isArray()) {
+        for (int i = 0; i < parms.getArray()->getLength(); ++i) {
+            Object entry;
+            parms.getArray()->get(i, &entry);
+            check(&entry);
+            entry.free();
+        }
+    } else {
+        check(&parms);
+    }
+    parms.free();
+    return found;
 }
 
 } // namespace
@@ -394,11 +417,39 @@ bool QVElementImageDecoder::HasMaskEntry(Stream* stream)
     return has;
 }
 
-bool QVElementImageDecoder::Decode(Stream* stream, Dict* resources, QVElementImage* out)
+bool QVElementImageDecoder::Decode(Stream* stream, GfxColorSpace* space, QVElementImage* out)
 {
     // The reader's allocator throws on sizes it cannot hold; that image is then left out.
     try {
-        return decodeImage(stream, resources, out);
+        return decodeImage(stream, space, out);
+    } catch (GMemException&) {
+        return false;
+    } catch (std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool QVElementImageDecoder::KeepsJPEGBytes(Stream* stream, GfxColorSpace* space)
+{
+    Dict* dict = stream ? stream->getDict() : nullptr;
+    if (!dict || stream->getKind() != strDCT || HasMaskEntry(stream) ||
+        xpdfImageDictBool(dict, "ImageMask", "IM") || hasColorTransform(dict)) {
+        return false;
+    }
+    Object decode;
+    const bool decodes = !xpdfImageDictEntry(dict, "Decode", "D", &decode)->isNull();
+    decode.free();
+    if (decodes) {
+        return false;
+    }
+    if (space) {
+        return shownAsStored(space);
+    }
+    try {
+        GfxColorSpace* own = resolveSpace(stream, 8);
+        const bool shown = shownAsStored(own);
+        delete own;
+        return shown;
     } catch (GMemException&) {
         return false;
     } catch (std::bad_alloc&) {

@@ -32,8 +32,13 @@ QVElementPDFExporter::~QVElementPDFExporter()
 void QVElementPDFExporter::convertPDFBegin(QVString* format, QVString* destination, int pageCount)
 {
     removeWorkFolder();
+    FolderOutput output;
+    output.what = "elements";
+    output.zip = options != nullptr && options->elementOptions != nullptr &&
+                 options->elementOptions->zipOutput != 0;
+    output.isOutputFile = &QVElementImageExtractor::IsFileName;
     if (!beginRun(format, destination, pageCount,
-                  "The elements need an output format and a destination folder.")) {
+                  "The elements need an output format and a destination folder.", output)) {
         return;
     }
     QVAutoReleasePoolScope pool;
@@ -53,25 +58,21 @@ std::string QVElementPDFExporter::workFolder() const
     return workFolder_;
 }
 
-bool QVElementPDFExporter::convertPDFPage(Page* page, int, int, int, std::atomic<bool>* flag,
-                                          bool isOnlyText)
+bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
+                                          std::atomic<bool>* flag, bool isOnlyText)
 {
+    const EndedPage ended(this);
     const PageStart start = startPage(page, flag, isOnlyText);
     if (start != PageStart::Work) {
         return start == PageStart::Skipped;
     }
     const std::string work = workFolder();
-    if (destPath == nullptr || options == nullptr || options->elementOptions == nullptr ||
-        work.empty()) {
+    if (options == nullptr || options->elementOptions == nullptr || work.empty()) {
         QV_LOG("Error: Invalid or null Page");
         return false;
     }
     const float quality = options->elementOptions->quality;
     QV_LOG("Params: Quality=%.2f", quality);
-    if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        QV_LOG("Error: Failed to create output directory: %s", destPath->UTF8String());
-        return false;
-    }
     // A folder of this call's own: the same page on two workers never shares a file.
     std::string pageFolder = work + "/page-XXXXXX";
     if (mkdtemp(pageFolder.data()) == nullptr) {
@@ -79,21 +80,29 @@ bool QVElementPDFExporter::convertPDFPage(Page* page, int, int, int, std::atomic
         return false;
     }
     std::vector<QVElementExtracted> extracted;
-    const bool hasImages =
-        QVElementImageExtractor::ExtractPage(page, quality, pageFolder, flag, &extracted);
-    bool ok = true;
+    std::vector<std::string> leftOut;
+    const bool scanned =
+        QVElementImageExtractor::ExtractPage(page, quality, pageFolder, flag, &extracted, &leftOut);
+    bool ok = scanned && leftOut.empty();
     if (isCancelled()) {
         QV_LOG("Cancelled after image extraction");
         ok = false;
-    } else if (!hasImages || extracted.empty()) {
-        QV_LOG("No images found on page %d", page->getNum());
-    } else if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        QV_LOG("Error: Failed to create output directory: %s", destPath->UTF8String());
-        ok = false;
     } else {
-        const std::string destination = destPath->UTF8String();
+        const int number = page->getNum();
+        if (!scanned) {
+            notePageMessage(ordinal, "The content of page " + std::to_string(number) +
+                                         " could not be read to its end.");
+        }
+        // Every image the page draws counts: one that is left out fails the page.
+        for (const std::string& name : leftOut) {
+            notePageMessage(ordinal, "The image " + name + " on page " + std::to_string(number) +
+                                         " could not be decoded or written and was left out.");
+        }
+        if (extracted.empty()) {
+            QV_LOG("No images found on page %d", number);
+        }
         for (const QVElementExtracted& file : extracted) {
-            const std::string target = destination + "/" + lastComponent(file.path);
+            const std::string target = buildFolder() + "/" + lastComponent(file.path);
             if (MoveWithoutReplacing(file.path, target)) {
                 QV_LOG("Moved image: %s -> %s", file.path.c_str(), target.c_str());
                 noteFile(target);
@@ -126,17 +135,10 @@ int QVElementPDFExporter::convertPDFEnd(QVPDFInfo* info)
     if (!runStands(info)) {
         return 1;
     }
-    if (destPath == nullptr) {
-        return fail("The elements need an output format and a destination folder.");
-    }
     // Pages without images still leave the (empty) folder as the output.
-    if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        return fail("The elements folder " + std::string(destPath->UTF8String()) +
-                    " could not be made.");
-    }
     if (options == nullptr || options->elementOptions == nullptr ||
         options->elementOptions->zipOutput == 0) {
-        return 0;
+        return placeFolder();
     }
     return packFolder("QVElementPDFExporter: the images", "elements");
 }

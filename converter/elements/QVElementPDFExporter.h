@@ -1,20 +1,23 @@
 #pragma once
-// The "elements" output: every requested page's image XObjects extracted as image files
-// ("3-Im1.jpeg", "5-Im7-Masked.png") into the destination folder, optionally packed into one zip
-// archive at the end. Quality and zip choice come from the request's element options.
+// The "elements" output: the images every requested page draws extracted as image files
+// ("3-Im1.jpeg", "5-Im7-Masked.png", see QVElementImageExtractor) into the destination folder,
+// optionally packed into one zip archive at the end. Quality and zip choice come from the
+// request's element options.
 //
 // Files are extracted into a private work folder of the conversion (mode 0700 under $TMPDIR,
-// one fresh sub-folder per page call) and moved into the destination without ever replacing a
-// file there: the same page requested twice fails the second time, and the run goes on. The work
-// folder is removed at the end, also after a cancel.
+// one fresh sub-folder per page call) and moved into the run's build folder without ever
+// replacing a file there: the same page requested twice fails the second time, and the run goes
+// on. The build folder becomes the destination whole at the end, replacing an earlier elements
+// output there (QVFolderPDFExporter). The work folder is removed at the end, also after a cancel.
 //
-// Threads: convertPDFPage runs on up to 16 page workers at once; they share the destination
-// folder and the list of files moved, guarded by one mutex. convertPDFBegin and convertPDFEnd
-// run on the conversion thread.
+// Threads: convertPDFPage runs on up to 16 page workers at once; they share the build folder
+// and the list of files moved, guarded by one mutex. convertPDFBegin and convertPDFEnd run on
+// the conversion thread.
 //
 // Outcome of a run: a page without images succeeds and writes nothing (the folder is still
-// made); a cancelled or failed run removes the files it moved (and the folder, when it made it
-// and it is empty); a failed archive keeps the images at the destination and fails the run with
+// made); a page that draws an image that cannot be decoded or written keeps its other images and
+// fails, its page event naming the image; a cancelled or failed run leaves the destination as it
+// was; a failed archive keeps the images as a folder at the destination and fails the run with
 // a message.
 #include <atomic>
 #include <mutex>
@@ -28,14 +31,15 @@ public:
     // Removes the work folder if the end was never reached.
     ~QVElementPDFExporter() override;
 
-    // Keeps the format and destination (both required) and makes the private work folder.
+    // Keeps the format and destination (both required), refuses a destination that is not an
+    // earlier elements output and makes the build and the private work folder.
     void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
-    // Extracts one page's images; true unless the page could not be read or a file could not
-    // be moved into the destination.
+    // Extracts the images one page draws; true unless the page could not be read to its end,
+    // an image it draws was left out or a file could not be moved into the build folder.
     bool convertPDFPage(Page* page, int pageIndex, int ordinal, int pageCount,
                         std::atomic<bool>* cancelFlag, bool isOnlyText) override;
-    // Removes the work folder and packs the destination when asked (zipOutput); 0 when the
-    // output stands.
+    // Removes the work folder and puts the folder in place, or packs it when asked
+    // (zipOutput); 0 when the output stands.
     int convertPDFEnd(QVPDFInfo* info) override;
 
     // The private work folder of the running conversion; empty outside one. For tests.

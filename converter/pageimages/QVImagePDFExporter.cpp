@@ -1,5 +1,6 @@
 #include "converter/pageimages/QVImagePDFExporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -11,17 +12,22 @@
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 
+namespace {
+
+const struct {
+    const char* name;
+    QVImageFileType type;
+} kFormats[] = {
+    {"JPEG", QVImageFileType::JPEG},    {"PNG", QVImageFileType::PNG},
+    {"BMP", QVImageFileType::BMP},      {"GIF", QVImageFileType::GIF},
+    {"TIFF", QVImageFileType::TIFF},    {"TGA", QVImageFileType::TGA},
+    {"JP2", QVImageFileType::JPEG2000},
+};
+
+} // namespace
+
 QVImageFileType QVImagePDFExporter::FormatForIndex(int formatIndex, const char** extension)
 {
-    static const struct {
-        const char* name;
-        QVImageFileType type;
-    } kFormats[] = {
-        {"JPEG", QVImageFileType::JPEG},    {"PNG", QVImageFileType::PNG},
-        {"BMP", QVImageFileType::BMP},      {"GIF", QVImageFileType::GIF},
-        {"TIFF", QVImageFileType::TIFF},    {"TGA", QVImageFileType::TGA},
-        {"JP2", QVImageFileType::JPEG2000},
-    };
     const int index = formatIndex >= 0 && formatIndex < int(std::size(kFormats)) ? formatIndex : 0;
     if (extension != nullptr) {
         *extension = kFormats[index].name;
@@ -46,6 +52,23 @@ std::string QVImagePDFExporter::PageImagePath(const char* folder, const char* pr
            "_P" + number + "." + (extension != nullptr ? extension : "");
 }
 
+bool QVImagePDFExporter::IsPageImageName(const std::string& name)
+{
+    const size_t dot = name.rfind('.');
+    const size_t marker = name.rfind("_P", dot);
+    if (dot == std::string::npos || marker == std::string::npos || dot - marker - 2 < 5) {
+        return false;
+    }
+    for (size_t i = marker + 2; i < dot; ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    const std::string extension = name.substr(dot + 1);
+    return std::any_of(std::begin(kFormats), std::end(kFormats),
+                       [&](const auto& format) { return extension == format.name; });
+}
+
 void QVImagePDFExporter::convertPDFBegin(QVString* format, QVString* destination, int pageCount)
 {
     {
@@ -53,13 +76,19 @@ void QVImagePDFExporter::convertPDFBegin(QVString* format, QVString* destination
         refusalOrdinal_ = 0;
         refusal_.clear();
     }
+    FolderOutput output;
+    output.what = "page images";
+    output.zip = options != nullptr && options->imageOptions != nullptr &&
+                 options->imageOptions->zipOutput != 0;
+    output.isOutputFile = &IsPageImageName;
     beginRun(format, destination, pageCount,
-             "The page images need an output format and a destination folder.");
+             "The page images need an output format and a destination folder.", output);
 }
 
 bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::atomic<bool>* flag,
                                         bool isOnlyText)
 {
+    const EndedPage ended(this);
     const PageStart start = startPage(page, flag, isOnlyText);
     if (start != PageStart::Work) {
         return start == PageStart::Skipped;
@@ -88,15 +117,10 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
         noteRefusal(ordinal, refused);
         return false;
     }
-    if (!QVFileManagerCreateDirectoryIfNeedS(destPath)) {
-        QV_LOG("Error: Failed to create output directory: %s", destPath->UTF8String());
-        QVPDFReleasePageBitmap(image);
-        return false;
-    }
     const char* extension = nullptr;
     const QVImageFileType type = FormatForIndex(imageOptions.formatIndex, &extension);
     const std::string path =
-        PageImagePath(destPath->UTF8String(), imageOptions.namePrefix, ordinal, extension);
+        PageImagePath(buildFolder().c_str(), imageOptions.namePrefix, ordinal, extension);
     QV_LOG("Output file: %s", path.c_str());
     const bool saved = QVPDFExportCGImageToFileWithDestination_QVLib(
         image, path.c_str(), resolution, type, WriterQuality(imageOptions.quality));
@@ -139,7 +163,7 @@ int QVImagePDFExporter::convertPDFEnd(QVPDFInfo* info)
     }
     if (options == nullptr || options->imageOptions == nullptr ||
         options->imageOptions->zipOutput == 0) {
-        return 0;
+        return placeFolder();
     }
 
     return packFolder("QVImagePDFExporter: the page images", "page images");

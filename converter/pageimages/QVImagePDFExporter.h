@@ -14,10 +14,12 @@
 // - A run that wrote no image at all (a resolution of 0, every page failed) fails with a message;
 //   when the renderer refused a page (too large at the resolution), its reason for the first
 //   such page follows.
-// - A cancelled or failed run removes the images it wrote (and the folder, when it made it): no
-//   partial output stays behind.
-// - With zipping, the folder is deleted only once the archive is written; a failed archive keeps
-//   the images in the folder at the destination and fails the run with a message.
+// - The images are written into the run's build folder, which becomes the destination whole at
+//   the end, replacing an earlier page-image output there (QVFolderPDFExporter); a folder that
+//   holds anything else refuses the run.
+// - A cancelled or failed run deletes its build folder: the destination stays as it was.
+// - With zipping, the build folder is deleted only once the archive is written; a failed
+//   archive keeps the images as a folder at the destination and fails the run with a message.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -30,12 +32,13 @@ public:
     QVImagePDFExporter() = default;
     ~QVImagePDFExporter() override = default;
 
-    // Keeps the format and destination (both required); notes whether the folder exists yet.
+    // Keeps the format and destination (both required), refuses a destination that is not an
+    // earlier page-image output and makes the build folder.
     void convertPDFBegin(QVString* outputFormat, QVString* destPath, int pageCount) override;
     // Renders and writes one page; true when its image file is complete.
     bool convertPDFPage(Page* page, int pageIndex, int ordinal, int pageCount,
                         std::atomic<bool>* cancelFlag, bool isOnlyText) override;
-    // Packs the folder when asked (zipOutput); 0 when the output stands.
+    // Puts the folder in place, or packs it when asked (zipOutput); 0 when the output stands.
     int convertPDFEnd(QVPDFInfo* info) override;
 
     // The image format of formatIndex, as the options name it: 0 JPEG, 1 PNG, 2 BMP, 3 GIF,
@@ -47,6 +50,9 @@ public:
     // "<folder>/<prefix>_P<ordinal, 5 digits>.<extension>".
     static std::string PageImagePath(const char* folder, const char* prefix, int ordinal,
                                      const char* extension);
+    // Whether name is one PageImagePath gives, whatever the prefix: "<prefix>_P", at least five
+    // digits, "." and a format's name (an earlier run's file, when a folder is replaced).
+    static bool IsPageImageName(const std::string& name);
 
 private:
     // Keeps the renderer's reason for the page of the lowest ordinal it refused.

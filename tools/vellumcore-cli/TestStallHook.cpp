@@ -48,6 +48,7 @@ public:
     int convertPDFAllPages() override { return inner_->convertPDFAllPages(); }
     void convertPDFCancel() override { inner_->convertPDFCancel(); }
     const char* endFailureMessage() override { return inner_->endFailureMessage(); }
+    std::string takePageMessage(int ordinal) override { return inner_->takePageMessage(ordinal); }
 
 private:
     QVPDFExporter* inner_;

@@ -190,10 +190,13 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         wrapper.convertPDFAtPath(
             request.input, request.password, pages, request.format, request.destination, &options,
             true, nullptr,
-            [err](long merged, long total, bool ok, const std::string&) {
+            [err](long merged, long total, bool ok, const std::string& message) {
                 // Pages stopped by an interrupt did not fail.
                 const bool failed = !ok && SignalWatcher::caught() == 0;
                 fprintf(err, "%ld/%ld pages%s\n", merged, total, failed ? " (a page failed)" : "");
+                if (!message.empty()) {
+                    fprintf(err, "%s\n", message.c_str());
+                }
             },
             nullptr,
             [&outcome, &wrapper](bool ok, const std::string& message) {

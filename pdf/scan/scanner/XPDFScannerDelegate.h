@@ -11,11 +11,14 @@
 // interface.
 #include "foundation/graphics/QVGeometry.h"
 
+class GfxImageColorMap;
 class GfxShading;
 class GfxState;
+class Object;
 class QVColor;
 class QVPath;
 class QVString;
+class Stream;
 class XPDFScanner;
 class XPDFXObjectImage;
 
@@ -24,6 +27,25 @@ public:
     // A character code's text (UTF-8, possibly empty) and its advance in text space.
     virtual void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state,
                                                  QVString* text, QVSize advance) = 0;
+    // An image the content draws (also inside a form or an annotation), before the scanner
+    // tests its visibility or exports it: str is the image's own stream with its dictionary,
+    // ref its object (null for an inline image), colorMap the colour map the interpreter built
+    // for it, itemName the interpreter's item name. False: the scanner does nothing more with
+    // it, so didScanImage does not follow (a receiver that reads the stream itself).
+    virtual bool XPDFScannerDelegate_willScanImage(XPDFScanner* scanner, GfxState* state,
+                                                   Object* ref, Stream* str,
+                                                   GfxImageColorMap* colorMap, bool inlineImg,
+                                                   const char* itemName)
+    {
+        (void)scanner;
+        (void)state;
+        (void)ref;
+        (void)str;
+        (void)colorMap;
+        (void)inlineImg;
+        (void)itemName;
+        return true;
+    }
     // An image drawn with the state's CTM, exported to image->imagePath.
     virtual void XPDFScannerDelegate_didScanImage(XPDFScanner* scanner, GfxState* state,
                                                   XPDFXObjectImage* image)

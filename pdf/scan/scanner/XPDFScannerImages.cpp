@@ -1,5 +1,5 @@
-// The four image callbacks: visibility tests, the per-page image cache and the export of each
-// image key once per page into "tempMedia".
+// The four image callbacks: the delegate's first look at each drawn image, visibility tests, the
+// per-page image cache and the export of each image key once per page into "tempMedia".
 #include <cstring>
 #include <string>
 
@@ -34,6 +34,15 @@ std::string imageCacheKey(const char* key, Object* ref, int inlineImg)
     }
     return std::string(key) + "@" + std::to_string(ref->getRefNum()) + "_" +
            std::to_string(ref->getRefGen());
+}
+
+// Tells the delegate of a drawn image; false when it takes the image over.
+bool delegateLeavesImage(XPDFScanner* scanner, GfxState* state, Object* ref, Stream* str,
+                         GfxImageColorMap* colorMap, int inlineImg, const char* itemName)
+{
+    XPDFScannerDelegate* delegate = scanner->getDelegate();
+    return !delegate || delegate->XPDFScannerDelegate_willScanImage(
+                            scanner, state, ref, str, colorMap, inlineImg != 0, itemName);
 }
 
 } // namespace
@@ -94,6 +103,9 @@ void XPDFScanner::xpdf_callBack_didScanImage(GfxState* state, Object* ref, Strea
     if (skipGraphics || !state) {
         return;
     }
+    if (!delegateLeavesImage(this, state, ref, str, colorMap, inlineImg, itemName)) {
+        return;
+    }
     if (xpdfBelowOpacity(state->formOpacity)) {
         QV_LOG("透明填充Form层, 忽略该内容");
         return;
@@ -117,6 +129,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMasked(GfxState* state, Object* ref,
     if (skipGraphics || !state) {
         return;
     }
+    if (!delegateLeavesImage(this, state, ref, str, colorMap, 0, itemName)) {
+        return;
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     reportImage(state, key, ref, 0, [&]() {
@@ -137,6 +152,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMaskedSoft(GfxState* state, Object* 
     if (skipGraphics || !state) {
         return;
     }
+    if (!delegateLeavesImage(this, state, ref, str, colorMap, 0, itemName)) {
+        return;
+    }
     char key[kXPDFItemNameSize];
     XPDFScannerImageKey(itemName, key);
     reportImage(state, key, ref, 0, [&]() {
@@ -153,6 +171,9 @@ void XPDFScanner::xpdf_callBack_didScanImageMask(GfxState* state, Object* ref, S
 {
     QV_LOG("XPDFScanner::xpdf_callBack_didScanImageMask(width:%d, height:%d)", width, height);
     if (skipGraphics || !state) {
+        return;
+    }
+    if (!delegateLeavesImage(this, state, ref, str, colorMap, inlineImg, itemName)) {
         return;
     }
     char key[kXPDFItemNameSize];

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -33,10 +34,11 @@ public:
         endOk = ok;
         endMessage = message != nullptr ? message : "";
     }
-    void didEndPageIndex(QVPDF2AllConverter*, int, int, bool ok, char*) override
+    void didEndPageIndex(QVPDF2AllConverter*, int merged, int, bool ok, char*) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         (ok ? pagesOk : pagesFailed)++;
+        progress.push_back(merged);
     }
     void willSaveDoc(QVPDF2AllConverter*) override { }
     void catchException(QVPDF2AllConverter*, void*) override { }
@@ -47,6 +49,7 @@ public:
     std::string endMessage;
     int pagesOk = 0;
     int pagesFailed = 0;
+    std::vector<int> progress; // the pages counted in each page event, in order
 };
 
 class PageImageExport : public ::testing::Test {
@@ -262,7 +265,7 @@ TEST_F(PageImageExport, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
 }
 
 // Driven by hand: a folder that was there before the run is never deleted. The archive goes
-// beside it, and only the run's own images leave it.
+// beside it and holds the run's own images only; the folder is left as it was.
 TEST_F(PageImageExport, ZipBesideAFolderThatWasThereBefore)
 {
     options.imageOptions->zipOutput = 1;
@@ -280,24 +283,22 @@ TEST_F(PageImageExport, ZipBesideAFolderThatWasThereBefore)
     ASSERT_EQ(exporter.convertPDFEnd(nullptr), 0) << exporter.endFailureMessage();
     EXPECT_EQ(namesIn(out), (std::set<std::string>{"mine.txt"}));
     EXPECT_EQ(testsupport::readFile(out + "/mine.txt"), "kept");
-    // The archive holds the whole folder, as it always did.
     const testsupport::RunResult list = testsupport::runProgram({"unzip", "-Z1", out + ".zip"});
-    EXPECT_TRUE(list.out == "IMG_P00001.PNG\nmine.txt\n" ||
-                list.out == "mine.txt\nIMG_P00001.PNG\n")
-        << list.out;
+    EXPECT_EQ(list.out, "IMG_P00001.PNG\n");
     EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "existing", "existing.zip"}));
 }
 
-// Driven by hand: the pages of a run that is cancelled (or fails) before its end are removed,
-// and the folder too when the run made it; files that were there before stay.
+// Driven by hand: the pages of a run that is cancelled (or fails) before its end never reach
+// the destination; nothing of the run stays, and an earlier output stays as it was.
 TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
 {
-    for (bool folderExisted : {false, true}) {
-        SCOPED_TRACE(folderExisted);
-        const std::string out = dir.file(folderExisted ? "existing" : "fresh");
-        if (folderExisted) {
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier);
+        const std::string name = earlier ? "earlier" : "fresh";
+        const std::string out = dir.file(name);
+        if (earlier) {
             fs::create_directories(out);
-            testsupport::writeFile(out + "/mine.txt", "kept");
+            testsupport::writeFile(out + "/IMG_P00001.PNG", "earlier run");
         }
         QVAutoReleasePoolScope pool;
         QVImagePDFExporter exporter;
@@ -307,19 +308,76 @@ TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
             OpenPage page(pdf, 1);
             ASSERT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 2, &cancel, false));
         }
-        EXPECT_TRUE(fs::exists(out + "/IMG_P00001.PNG"));
+        // Written into the run's own folder beside the destination, not into it.
+        EXPECT_EQ(fs::exists(out), earlier);
         cancel = true;
         {
             OpenPage page(pdf, 2);
             EXPECT_FALSE(exporter.convertPDFPage(page.page(), 2, 2, 2, &cancel, false));
         }
         EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
-        if (folderExisted) {
-            EXPECT_EQ(namesIn(out), (std::set<std::string>{"mine.txt"}));
+        if (earlier) {
+            EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG"}));
+            EXPECT_EQ(testsupport::readFile(out + "/IMG_P00001.PNG"), "earlier run");
         } else {
             EXPECT_FALSE(fs::exists(out));
         }
+        std::set<std::string> left = namesIn(dir.path());
+        left.erase("doc.pdf");
+        left.erase("earlier");
+        EXPECT_TRUE(left.empty()) << *left.begin();
     }
+}
+
+// A second run into the folder of a first replaces it whole: no image of the first run stays.
+TEST_F(PageImageExport, AnEarlierOutputIsReplacedWhole)
+{
+    const std::string out = dir.file("out");
+    ASSERT_TRUE(convert("png", out, {1, 2, 3}));
+    ASSERT_TRUE(listener.endOk) << listener.endMessage;
+    ASSERT_EQ(namesIn(out).size(), 3u);
+    ASSERT_TRUE(convert("png", out, {4}));
+    ASSERT_TRUE(listener.endOk) << listener.endMessage;
+    EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG"}));
+    // Page 4 draws 40 points of ink.
+    const std::string pixels = decodedPixels(out + "/IMG_P00001.PNG", "gray");
+    ASSERT_EQ(pixels.size(), size_t(120) * 80);
+    EXPECT_EQ(static_cast<unsigned char>(pixels[35]), 0);
+    EXPECT_EQ(static_cast<unsigned char>(pixels[45]), 255);
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "out"}));
+}
+
+// A folder that holds anything but page images is not the run's to replace: the run is refused
+// before any page and the folder stays as it was.
+TEST_F(PageImageExport, AFolderHoldingOtherFilesIsRefused)
+{
+    const struct {
+        const char* name;
+        const char* file;
+    } cases[] = {{"mine", "notes.txt"}, {"almost", "IMG_P01.PNG"}, {"other", "IMG_P00001.PDF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.file(c.name);
+        fs::create_directories(out);
+        testsupport::writeFile(out + "/" + c.file, "kept");
+        ASSERT_TRUE(convert("png", out, {1}));
+        EXPECT_FALSE(listener.endOk);
+        EXPECT_EQ(listener.endMessage,
+                  out + " already exists and is not an earlier page images output.");
+        EXPECT_EQ(namesIn(out), (std::set<std::string>{c.file}));
+        EXPECT_EQ(testsupport::readFile(out + "/" + c.file), "kept");
+    }
+}
+
+TEST_F(PageImageExport, EveryEndedPageCountsForProgress)
+{
+    ASSERT_TRUE(convert("png", dir.file("out"), {2, 4, 6}));
+    ASSERT_TRUE(listener.endOk) << listener.endMessage;
+    // Pages ending at once on two workers may both report the later count; it never goes back.
+    ASSERT_EQ(listener.progress.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(listener.progress.begin(), listener.progress.end()));
+    EXPECT_GE(listener.progress.front(), 1);
+    EXPECT_EQ(listener.progress.back(), 3);
 }
 
 TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
@@ -333,7 +391,8 @@ TEST_F(PageImageExport, PagesThatAreNotRenderedDoNotWrite)
     EXPECT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, true));
     EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, &cancel, false));
     EXPECT_FALSE(fs::exists(dir.file("skip")));
-    EXPECT_EQ(exporter.getMergePagesCount(), 0);
+    // Both calls have ended: both count for progress.
+    EXPECT_EQ(exporter.getMergePagesCount(), 2);
     EXPECT_TRUE(exporter.mergeDocumentPageTempFileInOrderIfReady());
 }
 

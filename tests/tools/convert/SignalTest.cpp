@@ -2,7 +2,8 @@
 // cancels; one stuck on a page that never looks at its cancel flag (the program's test hook) is
 // ended by the program itself after its grace period. Either way the program is gone within
 // 5 seconds with 128 + the signal, leaving no output and no work folder, and an earlier output
-// as it was. A second signal ends the run at once; the first one delivered twice does not.
+// as it was (also a folder of images a first run wrote, into which a second run was writing). A
+// second signal ends the run at once; the first one delivered twice does not.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -43,23 +44,39 @@ const std::string kForcedEnd =
     "Ended before the conversion stopped; its unfinished files were removed.";
 const std::string kCancelled = "PDF conversion has been canceled.";
 
-// kPages letter pages, each with a line of text and a filled square, in a file of its own.
+// The side of the image each page of a long file draws: big enough that extracting it takes a
+// while, so that a run over kPages pages is still going when it is signalled.
+const int kImageSide = 400;
+
+// kPages letter pages, each with a line of text, a filled square and an image, in a file of its
+// own.
 std::string writeLongPdf(const std::string& path)
 {
     std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
                                         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    const int imageObject = 4 + 2 * kPages;
     std::string kids;
     for (int page = 0; page < kPages; ++page) {
         const int pageObject = 4 + 2 * page;
         kids += std::to_string(pageObject) + " 0 R ";
         const std::string content = "BT /F1 24 Tf 72 700 Td (Page " + std::to_string(page + 1) +
-                                    ") Tj ET 0 0 1 rg 100 100 300 300 re f";
+                                    ") Tj ET 0 0 1 rg 100 100 300 300 re f "
+                                    "q 100 0 0 100 400 100 cm /Im0 Do Q";
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-                          "/Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                          "/Resources << /Font << /F1 3 0 R >> /XObject << /Im0 " +
+                          std::to_string(imageObject) + " 0 R >> >> /Contents " +
                           std::to_string(pageObject + 1) + " 0 R >>");
         objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
                           content + "\nendstream");
     }
+    std::string pixels(size_t(kImageSide) * kImageSide * 3, '\0');
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<char>((i * 7 + i / 1200) % 251);
+    }
+    objects.push_back("<< /Type /XObject /Subtype /Image /Width " + std::to_string(kImageSide) +
+                      " /Height " + std::to_string(kImageSide) +
+                      " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                      std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream");
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
     testsupport::writeFile(path, testsupport::pdfFromObjects(objects));
     return path;
@@ -73,6 +90,24 @@ std::vector<std::string> entriesOf(const std::string& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The files a folder output has written so far into its hidden build folder beside the target,
+// in the target's folder.
+size_t filesBeingBuilt(const std::string& folder)
+{
+    size_t files = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".output-", 0) == 0) {
+            for (auto it = fs::directory_iterator(entry.path(), error);
+                 !error && it != fs::directory_iterator(); it.increment(error)) {
+                ++files;
+            }
+        }
+    }
+    return files;
 }
 
 // Polls until done() or the program ends or the time is up; done()'s last answer.
@@ -142,8 +177,7 @@ public:
     // What the run has made so far: the page images written, or the hidden work folder.
     bool madeSomething() const
     {
-        return format_ == "png" ? fs::exists(target_) && !fs::is_empty(target_)
-                                : fs::exists(out_ + "/.R.xlsx");
+        return format_ == "png" ? filesBeingBuilt(out_) > 0 : fs::exists(out_ + "/.R.xlsx");
     }
     // What a run that ended must leave: the earlier workbook alone, or nothing.
     void expectNothingLeft() const
@@ -212,6 +246,80 @@ const SignalCase kSignalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SignalTest, ::testing::ValuesIn(kSignalCases),
                          [](const ::testing::TestParamInfo<SignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+struct SecondRunCase {
+    const char* name;
+    const char* format; // "png" or "elements": a folder of images
+    bool stuck;         // the second run never comes back from its third page (the test hook)
+};
+
+void PrintTo(const SecondRunCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SecondRunTest : public ::testing::TestWithParam<SecondRunCase> { };
+
+// A second run into the folder of a first, signalled once it has written pages of its own,
+// leaves the first run's images as they were: the folder is replaced only by a run that ends.
+TEST_P(SecondRunTest, LeavesTheFirstRunsImagesAsTheyWere)
+{
+    const SecondRunCase& c = GetParam();
+    testsupport::TempFolder folder("vc-second-run");
+    const std::string pdf = writeLongPdf(folder.file("long.pdf"));
+    const std::string out = folder.file("out");
+    fs::create_directories(out);
+    const std::string images = out + "/images";
+    std::vector<std::string> args = {kCli,    "convert", pdf,         "--format", c.format,
+                                     "--out", images,    "--workers", "1"};
+    if (std::string(c.format) == "png") {
+        args.insert(args.end(), {"--dpi", "72"});
+    }
+    std::vector<std::string> first = args;
+    first.insert(first.end(), {"--pages", "1-2"});
+    const testsupport::RunResult firstRun = testsupport::runProgram(first);
+    ASSERT_EQ(firstRun.status, 0) << firstRun.err;
+    const std::vector<std::string> firstFiles = entriesOf(images);
+    ASSERT_EQ(firstFiles.size(), 2u);
+    std::vector<std::string> firstBytes;
+    for (const std::string& name : firstFiles) {
+        firstBytes.push_back(testsupport::readFile(images + "/" + name));
+    }
+
+    const std::string errFile = folder.file("err.txt");
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = errFile;
+    testsupport::ScopedEnvironment stall("VELLUMCORE_CLI_TEST_STALL_PAGE",
+                                         c.stuck ? std::to_string(kStallPage).c_str() : nullptr);
+    testsupport::RunningProgram second(args, io);
+    ASSERT_TRUE(second.started());
+    // Two pages of its own written: the stuck run stalls after them, the long one goes on.
+    ASSERT_TRUE(waitFor(second, kStartWithin, [&] { return filesBeingBuilt(out) >= 2; }))
+        << testsupport::readFile(errFile);
+    second.kill(SIGTERM);
+    ASSERT_TRUE(waitForExit(second, kStartWithin)) << testsupport::readFile(errFile);
+    EXPECT_EQ(second.wait(), 128 + SIGTERM) << testsupport::readFile(errFile);
+
+    EXPECT_EQ(entriesOf(out), std::vector<std::string>{"images"});
+    ASSERT_EQ(entriesOf(images), firstFiles);
+    for (size_t i = 0; i < firstFiles.size(); ++i) {
+        EXPECT_TRUE(testsupport::readFile(images + "/" + firstFiles[i]) == firstBytes[i])
+            << firstFiles[i];
+    }
+}
+
+const SecondRunCase kSecondRunCases[] = {
+    {"PageImages", "png", false},
+    {"StuckPageImages", "png", true},
+    {"Elements", "elements", false},
+    {"StuckElements", "elements", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SecondRunTest, ::testing::ValuesIn(kSecondRunCases),
+                         [](const ::testing::TestParamInfo<SecondRunCase>& info) {
                              return std::string(info.param.name);
                          });
 
