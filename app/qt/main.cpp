@@ -2,14 +2,24 @@
 // main queue (conversion callbacks arrive there).
 #include <QApplication>
 
+#include <cstdio>
+#include <string>
+
 #include "app/qt/QVMainWindow.h"
 #include "app/qt/QVQtMainQueueBridge.h"
 #include "app/qt/QVQtQuitOnSignal.h"
 #include "app/utilities/QVPrivateTempFolder.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "platform/paths/QVPlatformPaths.h"
 
 int main(int argc, char** argv)
 {
+    // Without the engine's resources nothing converts: a broken install says so once, at start.
+    const std::string problem = qv_platform_resource_problem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "gridmason: %s\n", problem.c_str());
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Gridmason"));
     QVQtQuitOnSignal quitOnSignal;

@@ -24,9 +24,9 @@ class QVString;
 // New (+1): the resource root with subPath's bytes appended unchanged (a null or empty subPath
 // adds nothing); subPath alone when no root is found. The number is ignored.
 QVString* QVSystemResourceForPath(QVString* subPath, unsigned encoding);
-// New (+1): the resource root, or an empty string when none exists. The root is the folder
-// holding the engine library, where the build places "Resources.bundle";
-// $VELLUMCORE_RESOURCE_ROOT overrides it. The numbers and the framework name are ignored.
+// New (+1): the resource root, or an empty string when none exists: qv_platform_resource_root()
+// (the library's folder in the build tree, share/vellumcore once installed, or
+// $VELLUMCORE_RESOURCE_ROOT). The numbers and the framework name are ignored.
 QVString* QVSystemResourceRootFolder(unsigned encoding);
 QVString* QVSystemResourceRootFolder(unsigned encoding, const char* frameworkName);
 // New (+1): the executable's folder (empty when unknown).

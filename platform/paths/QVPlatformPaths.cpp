@@ -8,7 +8,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
+
+// The relative path from the installed library's folder to the installed resource root, which
+// the build takes from its install layout (cmake/Install.cmake).
+#ifndef VC_INSTALLED_RESOURCE_PATH
+#error "VC_INSTALLED_RESOURCE_PATH is not defined (cmake/Install.cmake defines it)"
+#endif
 
 namespace {
 
@@ -25,6 +32,19 @@ std::string folderOf(const std::string& path)
         return std::string();
     }
     return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// folder/Resources.bundle.
+std::string inFolder(const std::string& folder)
+{
+    return folder == "/" ? std::string("/") + kQVResourceBundleName
+                         : folder + "/" + kQVResourceBundleName;
+}
+
+bool holdsBundle(const std::string& folder)
+{
+    struct stat info;
+    return !folder.empty() && stat(inFolder(folder).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string inHome(const char* relative)
@@ -52,10 +72,53 @@ std::string qv_platform_library_folder()
     return folderOf(resolved);
 }
 
+std::string qv_platform_installed_resource_folder()
+{
+    const std::string library = qv_platform_library_folder();
+    if (library.empty()) {
+        return std::string();
+    }
+    // The library's folder has its links resolved, so ".." can be taken away by the name alone.
+    std::string folder =
+        (std::filesystem::path(library) / VC_INSTALLED_RESOURCE_PATH).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
 std::string qv_platform_resource_root()
 {
     const std::string overridden = environment(kQVResourceRootVariable);
-    return overridden.empty() ? qv_platform_library_folder() : overridden;
+    if (!overridden.empty()) {
+        return overridden;
+    }
+    const std::string library = qv_platform_library_folder();
+    if (holdsBundle(library)) {
+        return library;
+    }
+    const std::string installed = qv_platform_installed_resource_folder();
+    return holdsBundle(installed) ? installed : library;
+}
+
+std::string qv_platform_resource_problem()
+{
+    const std::string root = qv_platform_resource_root();
+    if (holdsBundle(root)) {
+        return std::string();
+    }
+    const std::string overridden = environment(kQVResourceRootVariable);
+    if (!overridden.empty()) {
+        return "The engine's resource folder is missing: " + inFolder(overridden) + " (from " +
+               kQVResourceRootVariable + ")";
+    }
+    const std::string installed = qv_platform_installed_resource_folder();
+    const std::string library = qv_platform_library_folder();
+    if (installed.empty() || library.empty()) {
+        return "The engine's resource folder is missing: the engine library's folder is unknown";
+    }
+    return "The engine's resource folder is missing: " + inFolder(installed) +
+           " (nor is there one beside the library: " + inFolder(library) + ")";
 }
 
 std::string qv_platform_executable_path()

@@ -6,12 +6,22 @@
 
 // The environment setting that overrides the resource root (tests and CTest set it).
 inline constexpr const char* kQVResourceRootVariable = "VELLUMCORE_RESOURCE_ROOT";
+// The folder of the engine's resources, inside the resource root.
+inline constexpr const char* kQVResourceBundleName = "Resources.bundle";
 
 // The folder holding the engine library (libvellumcore.so), found through the dynamic loader.
 std::string qv_platform_library_folder();
-// $VELLUMCORE_RESOURCE_ROOT when set and not empty, else qv_platform_library_folder(): the
-// folder where the build places Resources.bundle beside the library.
+// Where cmake --install puts the resource root, found from the library's folder (lib/ leads to
+// share/vellumcore/), ".." resolved; empty when the library's folder is unknown.
+std::string qv_platform_installed_resource_folder();
+// The folder holding Resources.bundle: $VELLUMCORE_RESOURCE_ROOT when set and not empty, as it
+// stands; else the library's folder when the bundle lies beside the library (the build tree),
+// else the installed resource folder when the bundle is there. Without a bundle in either, the
+// library's folder.
 std::string qv_platform_resource_root();
+// Empty when the resource root holds a Resources.bundle folder; otherwise one line naming the
+// folders looked in, for a program to print before it starts.
+std::string qv_platform_resource_problem();
 // The running program's file (/proc/self/exe), symbolic links resolved.
 std::string qv_platform_executable_path();
 // $HOME when set and not empty, else the user's entry in the password database.

@@ -12,6 +12,7 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/paths/QVPlatformPaths.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
@@ -71,6 +72,36 @@ TEST_F(QVPlatformPathsTest, ResourceLookupWithAndWithoutOverride)
         EXPECT_EQ(take(QVSystemResourceRootFolder(0)), "");
         EXPECT_EQ(take(QVSystemResourceForPath(sub, 0)), "/Resources.bundle/Info.txt");
     }
+}
+
+// The installed layout itself (share/vellumcore from lib/) is used by tests/scripts/install-test.sh.
+TEST_F(QVPlatformPathsTest, ResourceProblemNamesTheMissingFolder)
+{
+    {
+        // The build tree: the bundle beside the library.
+        ScopedEnvironment noOverride("VELLUMCORE_RESOURCE_ROOT", nullptr);
+        EXPECT_EQ(qv_platform_resource_root(), qv_platform_library_folder());
+        EXPECT_EQ(qv_platform_resource_problem(), "");
+    }
+    {
+        ScopedEnvironment empty("VELLUMCORE_RESOURCE_ROOT", dir.c_str());
+        EXPECT_EQ(qv_platform_resource_problem(),
+                  "The engine's resource folder is missing: " + dir +
+                      "/Resources.bundle (from VELLUMCORE_RESOURCE_ROOT)");
+        // A file of that name is no resource folder.
+        ASSERT_TRUE(testsupport::writeFile(dir + "/Resources.bundle", "x"));
+        EXPECT_NE(qv_platform_resource_problem(), "");
+    }
+    {
+        const std::string root = dir + "/root";
+        fs::create_directories(root + "/Resources.bundle");
+        ScopedEnvironment overridden("VELLUMCORE_RESOURCE_ROOT", root.c_str());
+        EXPECT_EQ(qv_platform_resource_problem(), "");
+    }
+    const fs::path installed = qv_platform_installed_resource_folder();
+    EXPECT_TRUE(installed.is_absolute());
+    EXPECT_EQ(installed, installed.lexically_normal());
+    EXPECT_EQ(installed.filename(), "vellumcore");
 }
 
 TEST_F(QVPlatformPathsTest, ExecutableFolder)

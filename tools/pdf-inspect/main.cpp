@@ -28,6 +28,7 @@
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/Stream.h"
+#include "platform/paths/QVPlatformPaths.h"
 #include "tools/pdf-inspect/InspectPageCommands.h"
 
 namespace {
@@ -487,6 +488,14 @@ int main(int argc, char** argv)
         if (num < 0 || gen < 0) {
             return usage();
         }
+    }
+
+    // The reader's configuration and the renderer need the engine's resources: a broken install
+    // says so once, before any work.
+    const std::string problem = qv_platform_resource_problem();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "pdf-inspect: %s\n", problem.c_str());
+        return kExitFailed;
     }
 
     QVAutoReleasePoolScope pool;

@@ -18,6 +18,7 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "platform/paths/QVPlatformPaths.h"
 #include "tools/vellumcore-cli/ConvertRequest.h"
 #include "tools/vellumcore-cli/SignalWatcher.h"
 #include "tools/vellumcore-cli/TestStallHook.h"
@@ -455,16 +456,23 @@ int VellumcoreCliRun(int argc, const char* const* argv, FILE* out, FILE* err, QV
                 Vellumcore_ReleaseDate);
         return 0;
     }
+    const bool known = command == "convert" || command == "images2pdf" || command == "text2docx";
+    if (!known) {
+        fprintf(err, "Unknown command: %s (convert, images2pdf or text2docx; see --help)\n",
+                command.c_str());
+        return kUsage;
+    }
+    // Every command needs the engine's resources: a broken install says so once, before any work.
+    const std::string problem = qv_platform_resource_problem();
+    if (!problem.empty()) {
+        fprintf(err, "%s\n", problem.c_str());
+        return kFailed;
+    }
     if (command == "convert") {
         return runConvert(argc, argv, out, err, queue);
     }
     if (command == "images2pdf") {
         return runImages(argc, argv, out, err, queue);
     }
-    if (command == "text2docx") {
-        return runText(argc, argv, out, err, queue);
-    }
-    fprintf(err, "Unknown command: %s (convert, images2pdf or text2docx; see --help)\n",
-            command.c_str());
-    return kUsage;
+    return runText(argc, argv, out, err, queue);
 }
