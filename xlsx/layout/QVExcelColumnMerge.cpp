@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -127,7 +128,8 @@ bool shareRow(const Runs& a, const Runs& b)
 
 } // namespace
 
-QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
+QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules)
+    : rules_(rules)
 {
     std::map<int, Runs> byRow;
     for (QVExcelRunText* run : pageRuns) {
@@ -144,18 +146,20 @@ QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
     cells.reserve(byRow.size());
     for (const auto& entry : byRow) {
         rowNumbers.push_back(entry.first);
-        cells.push_back(CellsOfLine(entry.second));
+        cells.push_back(CellsOfLine(entry.second, rules_));
     }
     for (size_t i = 0; i < rowNumbers.size(); ++i) {
         const size_t from = i >= kNeighbourRows ? i - kNeighbourRows : 0;
         const size_t to = std::min(rowNumbers.size() - 1, i + kNeighbourRows);
         for (QVExcelRunText* run : byRow[rowNumbers[i]]) {
-            if (inParagraph(cells, i, loOf(run), hiOf(run))) {
+            const double lo = loOf(run);
+            const double hi = hiOf(run);
+            if (inParagraph(cells, i, lo, hi)) {
                 continue;
             }
             for (size_t k = from; k <= to; ++k) {
                 if (k != i && cells[k].size() > cells[i].size() &&
-                    overlapping(cells[k], loOf(run), hiOf(run)) >= 2) {
+                    overlapping(cells[k], lo, hi) >= 2) {
                     spanners_.insert(run);
                     break;
                 }
@@ -164,7 +168,7 @@ QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
     }
 }
 
-std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
+std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs, const QVExcelRules* rules)
 {
     Runs sorted;
     sorted.reserve(runs.size());
@@ -178,7 +182,8 @@ std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
     std::vector<Interval> cells;
     const QVExcelRunText* last = nullptr;
     for (const QVExcelRunText* run : sorted) {
-        if (last && loOf(run) - cells.back().second < wordGap(last, run)) {
+        if (last && loOf(run) - cells.back().second < wordGap(last, run) &&
+            !(rules && rules->separates(last, run))) {
             cells.back().second = std::fmax(cells.back().second, hiOf(run));
         } else {
             cells.emplace_back(loOf(run), hiOf(run));
@@ -188,10 +193,11 @@ std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
     return cells;
 }
 
-bool QVExcelColumnMerge::TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b)
+bool QVExcelColumnMerge::TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b,
+                                        const QVExcelRules* rules)
 {
     const double gap = std::fmax(loOf(b) - hiOf(a), loOf(a) - hiOf(b));
-    return gap < wordGap(a, b);
+    return gap < wordGap(a, b) && !(rules && rules->separates(a, b));
 }
 
 bool QVExcelColumnMerge::spansColumns(const QVExcelRunText* run) const
@@ -266,7 +272,7 @@ bool QVExcelColumnMerge::mayMerge(const Group* left, const Group& a, const Group
     bool shared = false;
     for (const QVExcelRunText* o : other.runs) {
         if (o->rowIndex == run->rowIndex) {
-            if (TouchLikeWords(run, o)) {
+            if (TouchLikeWords(run, o, rules_)) {
                 return true;
             }
             shared = true;

@@ -11,17 +11,21 @@
 // lines of a paragraph do. A header that stands above a right-aligned column, left of its
 // numbers without reaching them, joins that column.
 //
+// With the page's rules, runs a vertical rule stands between are never words of one line nor
+// one cell of it.
+//
 // Cost: building the rule sorts the page's runs by row and left edge once (n log n). A
 // decision costs a pass over the two groups' runs; the right-alignment test of the header
 // rule sorts the edges of one group.
 //
-// Ownership: the rule and its groups borrow the runs; the runs must outlive them and keep
-// their boxes and row numbers while the rule is used.
+// Ownership: the rule and its groups borrow the runs and the rules; they must outlive them,
+// and the runs keep their boxes and row numbers while the rule is used.
 #include <utility>
 #include <vector>
 
 #include <unordered_set>
 
+class QVExcelRules;
 class QVExcelRunText;
 
 class QVExcelColumnMerge {
@@ -43,8 +47,8 @@ public:
         mutable signed char rightAligned = -1;
     };
 
-    // The rule of a page whose runs have their row numbers.
-    explicit QVExcelColumnMerge(const Runs& pageRuns);
+    // The rule of a page whose runs have their row numbers; the page's rules may be null.
+    explicit QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules = nullptr);
 
     // A group of the runs (at least one), in the given order.
     Group makeGroup(const Runs& runs) const;
@@ -55,15 +59,19 @@ public:
     // Whether the run reaches over two or more cells of a neighbouring row with more cells.
     bool spansColumns(const QVExcelRunText* run) const;
 
-    // Whether two runs of one row stand as close as the words of one line (or overlap).
-    static bool TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b);
+    // Whether two runs of one row stand as close as the words of one line (or overlap), and
+    // no rule of `rules` (may be null) stands between them.
+    static bool TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b,
+                               const QVExcelRules* rules = nullptr);
     // The cells of one line: the horizontal intervals of the runs, ascending, where runs that
     // touch like words (or overlap) form one interval. Runs without finite edges are left out.
-    static std::vector<std::pair<double, double>> CellsOfLine(const Runs& runs);
+    static std::vector<std::pair<double, double>> CellsOfLine(const Runs& runs,
+                                                              const QVExcelRules* rules = nullptr);
 
 private:
     bool isRightAligned(const Group& group) const;
     bool headerJoins(const Group* left, const Group& a, const Group& b) const;
 
     std::unordered_set<const QVExcelRunText*> spanners_;
+    const QVExcelRules* rules_ = nullptr;
 };

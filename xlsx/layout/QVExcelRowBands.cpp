@@ -11,6 +11,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/layout/QVExcelColumnMerge.h"
+#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
@@ -124,8 +125,9 @@ bool wideCell(const std::vector<Interval>& firstLine, size_t cell)
 // stays true only while the first word of each line would not have fitted at the end of the
 // line above, before the next cell of the first line.
 bool continuesCells(const Runs& current, const std::vector<Interval>& firstLine,
-                    const std::vector<size_t>& runsInCell, const Runs& band, double* gap,
-                    bool* wrapped, std::vector<bool>* continued,
+                    const std::vector<size_t>& runsInCell, const Runs& band,
+                    const QVExcelRules* rules, double* gap, bool* wrapped,
+                    std::vector<bool>* continued,
                     std::vector<std::pair<QVExcelRunText*, QVExcelRunText*>>* links)
 {
     std::vector<bool> takenInBand(firstLine.size(), false);
@@ -164,6 +166,10 @@ bool continuesCells(const Runs& current, const std::vector<Interval>& firstLine,
             }
         }
         if (!above || !above->runProperty->isSameToRPr(run->runProperty)) {
+            return false;
+        }
+        // A rule drawn between two lines puts them in rows of their own.
+        if (rules != nullptr && rules->dividesLines(above, run)) {
             return false;
         }
         const double distance = double(run->yTop) - double(above->yBottom);
@@ -238,7 +244,8 @@ Runs mergeWrappedCells(const Runs& base, const Runs& joined,
 
 } // namespace
 
-void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVExcelRunText*>* made)
+void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVExcelRunText*>* made,
+                                       const QVExcelRules* rules)
 {
     const size_t count = bands->size();
     if (count < 2) {
@@ -246,7 +253,7 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
     }
     std::vector<size_t> cellCounts(count);
     for (size_t i = 0; i < count; ++i) {
-        cellCounts[i] = QVExcelColumnMerge::CellsOfLine((*bands)[i]).size();
+        cellCounts[i] = QVExcelColumnMerge::CellsOfLine((*bands)[i], rules).size();
     }
 
     std::vector<Runs> result;
@@ -257,7 +264,7 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
         size_t next = i + 1;
         // A row of one cell has no other cells on a first line: nothing tells a wrapped line.
         if (cellCounts[i] >= 2 && next < count && cellCounts[next] < cellCounts[i]) {
-            const std::vector<Interval> firstLine = QVExcelColumnMerge::CellsOfLine(base);
+            const std::vector<Interval> firstLine = QVExcelColumnMerge::CellsOfLine(base, rules);
             std::vector<size_t> runsInCell(firstLine.size(), 0);
             for (const QVExcelRunText* run : base) {
                 const size_t cell = cellOfRun(firstLine, run);
@@ -275,7 +282,7 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
                 bool bandWrapped = wrapped;
                 const size_t linked = links.size();
                 std::vector<bool> bandContinued = continued;
-                if (!continuesCells(joined, firstLine, runsInCell, (*bands)[next], &bandGap,
+                if (!continuesCells(joined, firstLine, runsInCell, (*bands)[next], rules, &bandGap,
                                     &bandWrapped, &bandContinued, &links) ||
                     !fewCellsContinued(bandContinued)) {
                     links.resize(linked);

@@ -171,6 +171,7 @@ int numberSideBySide(QVArray* list, int row, int maxRow, int depth)
 
 void QVExcelPage::layoutAllRunTexts()
 {
+
     QVArray* duplicates = FindDuplicateRunTexts(allRunTextArray);
     if (duplicates->count() > 0) {
         QVArray* kept = QVExcelSortUtilities::CreateListWithoutObjects(allRunTextArray, duplicates);
@@ -291,13 +292,13 @@ void QVExcelPage::creatTempRowsByY()
     groups->release();
     // The further lines of a wrapped cell belong to the row of its first line.
     std::vector<QVExcelRunText*> made;
-    QVExcelRowBands::JoinWrappedLines(&bands, &made);
+    QVExcelRowBands::JoinWrappedLines(&bands, &made, &rules);
     for (const Runs& band : bands) {
         auto* list = new QVArray(static_cast<long>(band.size()));
         for (QVExcelRunText* run : band) {
             list->addObject(run);
         }
-        auto* row = new QVExcelTempRow(list, options.overlapText);
+        auto* row = new QVExcelTempRow(list, options.overlapText, &rules);
         list->release();
         allTempRowArray->addObject(row);
         row->release();
@@ -402,7 +403,7 @@ void QVExcelPage::correctColumnNumber(int)
 
 void QVExcelPage::mergeColumnArrayLoop()
 {
-    const QVExcelColumnMerge rule(QVExcelSortUtilities::RunTextsOf(allRunTextArray));
+    const QVExcelColumnMerge rule(QVExcelSortUtilities::RunTextsOf(allRunTextArray), &rules);
     // The groups of creatColumnArray(), kept in memory: renumbering after each merge only
     // closes the gap the merged group left, so group k ends as column k + 1.
     std::vector<QVExcelColumnMerge::Group> columns;
