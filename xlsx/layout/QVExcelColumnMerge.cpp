@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
@@ -128,8 +127,9 @@ bool shareRow(const Runs& a, const Runs& b)
 
 } // namespace
 
-QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules)
-    : rules_(rules)
+QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules,
+                                       const QVExcelRules::HeaderExtents* extents)
+    : rules_(rules), extents_(extents)
 {
     std::map<int, Runs> byRow;
     for (QVExcelRunText* run : pageRuns) {
@@ -152,8 +152,8 @@ QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules*
         const size_t from = i >= kNeighbourRows ? i - kNeighbourRows : 0;
         const size_t to = std::min(rowNumbers.size() - 1, i + kNeighbourRows);
         for (QVExcelRunText* run : byRow[rowNumbers[i]]) {
-            const double lo = loOf(run);
-            const double hi = hiOf(run);
+            const double lo = extentLo(run);
+            const double hi = extentHi(run);
             if (inParagraph(cells, i, lo, hi)) {
                 continue;
             }
@@ -200,6 +200,28 @@ bool QVExcelColumnMerge::TouchLikeWords(const QVExcelRunText* a, const QVExcelRu
     return gap < wordGap(a, b) && !(rules && rules->separates(a, b));
 }
 
+double QVExcelColumnMerge::extentLo(const QVExcelRunText* run) const
+{
+    if (extents_ != nullptr) {
+        const auto found = extents_->find(run);
+        if (found != extents_->end()) {
+            return found->second.first;
+        }
+    }
+    return loOf(run);
+}
+
+double QVExcelColumnMerge::extentHi(const QVExcelRunText* run) const
+{
+    if (extents_ != nullptr) {
+        const auto found = extents_->find(run);
+        if (found != extents_->end()) {
+            return found->second.second;
+        }
+    }
+    return hiOf(run);
+}
+
 bool QVExcelColumnMerge::spansColumns(const QVExcelRunText* run) const
 {
     return spanners_.count(run) > 0;
@@ -216,9 +238,9 @@ QVExcelColumnMerge::Group QVExcelColumnMerge::makeGroup(const Runs& runs) const
         group.runs.push_back(run);
         group.minRow = std::min(group.minRow, run->rowIndex);
         group.maxRow = std::max(group.maxRow, run->rowIndex);
-        extend(&group.allLo, &group.allHi, &hasAll, loOf(run), hiOf(run));
+        extend(&group.allLo, &group.allHi, &hasAll, extentLo(run), extentHi(run));
         if (!spansColumns(run)) {
-            extend(&group.coreLo, &group.coreHi, &group.hasCore, loOf(run), hiOf(run));
+            extend(&group.coreLo, &group.coreHi, &group.hasCore, extentLo(run), extentHi(run));
         }
     }
     return group;

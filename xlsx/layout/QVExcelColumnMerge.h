@@ -12,20 +12,22 @@
 // numbers without reaching them, joins that column.
 //
 // With the page's rules, runs a vertical rule stands between are never words of one line nor
-// one cell of it.
+// one cell of it, and a group header reaches over the extent its rules give it
+// (QVExcelRules::headerExtents) rather than over its text alone.
 //
 // Cost: building the rule sorts the page's runs by row and left edge once (n log n). A
 // decision costs a pass over the two groups' runs; the right-alignment test of the header
 // rule sorts the edges of one group.
 //
-// Ownership: the rule and its groups borrow the runs and the rules; they must outlive them,
-// and the runs keep their boxes and row numbers while the rule is used.
+// Ownership: the rule and its groups borrow the runs, the rules and the extents; they must
+// outlive them, and the runs keep their boxes and row numbers while the rule is used.
 #include <utility>
 #include <vector>
 
 #include <unordered_set>
 
-class QVExcelRules;
+#include "xlsx/layout/QVExcelRules.h"
+
 class QVExcelRunText;
 
 class QVExcelColumnMerge {
@@ -47,8 +49,10 @@ public:
         mutable signed char rightAligned = -1;
     };
 
-    // The rule of a page whose runs have their row numbers; the page's rules may be null.
-    explicit QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules = nullptr);
+    // The rule of a page whose runs have their row numbers; the page's rules and the extents
+    // of its group headers may be null.
+    explicit QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules = nullptr,
+                                const QVExcelRules::HeaderExtents* extents = nullptr);
 
     // A group of the runs (at least one), in the given order.
     Group makeGroup(const Runs& runs) const;
@@ -71,7 +75,11 @@ public:
 private:
     bool isRightAligned(const Group& group) const;
     bool headerJoins(const Group* left, const Group& a, const Group& b) const;
+    // The run's extent: its header extent when it has one, else its text's.
+    double extentLo(const QVExcelRunText* run) const;
+    double extentHi(const QVExcelRunText* run) const;
 
     std::unordered_set<const QVExcelRunText*> spanners_;
     const QVExcelRules* rules_ = nullptr;
+    const QVExcelRules::HeaderExtents* extents_ = nullptr;
 };

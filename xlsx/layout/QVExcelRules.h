@@ -2,13 +2,17 @@
 // The rules a page draws (the borders of table cells: stroked lines and thin filled
 // rectangles) in display space, and what the layout asks of them. A rule drawn between two
 // runs of a line puts them in different cells, however close they stand; a horizontal rule
-// between two lines puts them in different rows. A rule that crosses a run splits nothing.
+// between two lines puts them in different rows; a group header takes the extent of the cell
+// its rules frame or of the partial rule under it. A rule that crosses a run splits nothing.
 //
 // A rule is the box of its visible part: the drawing cut to the clip box in force when it was
 // painted. Vertical rules are at most kMaxThickness wide and at least kMinLength long;
 // horizontal ones the other way round. A rule counts on a line only where it reaches over the
 // middle of the line's runs, so one long border drawn over the whole table counts on every row
 // it passes and a border cut short above a merged cell does not count there.
+//
+// Members are spread over QVExcelRules.cpp (collecting, gaps between runs and lines) and
+// QVExcelRulesHeaders.cpp (the extents of group headers).
 //
 // Cost: adding a rule is constant time; the first question after an addition sorts the rules
 // (n log n). A question about a gap visits the rules whose position lies in it.
@@ -19,6 +23,7 @@
 // Ownership: a value; it keeps no run and no path. Not shared between threads: questions sort
 // the lists on first use.
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +43,11 @@ public:
     // How far text may reach over a rule and still stand on its side of it: glyph boxes end at
     // the advance, and text set flush against a border touches it.
     static constexpr double kSlack = 1.0;
+
+    // A horizontal extent (lo <= hi) in display space.
+    using Extent = std::pair<double, double>;
+    // The extents group headers take from the rules, by run (see HeaderExtents).
+    using HeaderExtents = std::unordered_map<const QVExcelRunText*, Extent>;
 
     // Adds the rules of a painted path: every straight, axis-parallel segment of a stroked path
     // and every thin subpath of a filled one. toDisplay maps the path's coordinates to display
@@ -67,6 +77,17 @@ public:
     // Whether a horizontal rule lies between the line of `above` and the line of `below` (under
     // the baseline of the upper, over the top of the lower, a little slack) and under both runs.
     bool dividesLines(const QVExcelRunText* above, const QVExcelRunText* below) const;
+
+    // The extents of group headers among runs whose rows are numbered. A run framed alone by
+    // vertical rules, one of which a rule of a neighbouring row, stopping between the two rows,
+    // divides with text on both sides (a merged cell of a ruled table), takes the extent
+    // between its frame's rules. A run over a horizontal rule (a booktabs \cmidrule, a border
+    // under a merged or spanning header cell) that lies under no other run of its row, not
+    // across the whole row below, ending between the cells of that row and reaching over two
+    // of them, with that row at most two lines below, takes the rule's extent as well. A run a
+    // rule crosses takes nothing. Only runs whose extent grows by more than the slack are
+    // listed. Empty without rules.
+    HeaderExtents headerExtents(const std::vector<QVExcelRunText*>& runs) const;
 
     // A rule's box: for a vertical rule `at` is its x and lo..hi its y extent; for a
     // horizontal one `at` is its y and lo..hi its x extent.

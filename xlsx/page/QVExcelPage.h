@@ -128,4 +128,7 @@ private:
 
     // Retained while the page holds a turn of its sheet.
     QVExcelSheetTurns* turns_ = nullptr;
+    // The extents of the page's group headers from its rules, by run of allRunTextArray; made
+    // by layoutAllRunTexts once rows are numbered, read by the column numbering and spans.
+    QVExcelRules::HeaderExtents headerExtents_;
 };

@@ -1,5 +1,6 @@
 // Tables as printed by other programs: rules drawn between cells that stand closer than the
-// layout's gluing and word distances.
+// layout's gluing and word distances, and group headers over two columns, ruled and booktabs
+// style.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -74,11 +75,31 @@ TEST_P(ExcelPageRules, CellsFollowTheRulesTheyStandBetween)
     page->release();
 }
 
-// A vertical rule at x through rows 95 to 135.
+// A vertical rule through rows 95 to 135 at x, and a horizontal one at y from x0 to x1.
 Box vertical(double x, double top = 95, double bottom = 135)
 {
     return {x - 0.25, top, x + 0.25, bottom};
 }
+
+Box horizontal(double y, double x0, double x1)
+{
+    return {x0, y - 0.2, x1, y + 0.2};
+}
+
+// Columns Item | Units | Amount | Units | Amount framed at 50, 100, 130, 200, 230 and 300, under
+// a group row with "Sales" and "Returns" centred over two columns each: the centred texts lie
+// inside the wider Amount columns alone.
+const std::vector<RunShape> kGroupTable = {
+    {"Sales", 140, 80, 20},       {"Returns", 235, 80, 30}, {"Item", 52, 100, 18},
+    {"Units", 108, 100, 20.5},    {"Amount", 168, 100, 30}, {"Units", 208, 100, 20.5},
+    {"Amount", 268, 100, 30},     {"Pens", 52, 120, 18},    {"3100", 110, 120, 18.5},
+    {"120,900.00", 150, 120, 48}, {"12", 218, 120, 10.5},   {"1,200.00", 260, 120, 38},
+    {"Ink", 52, 140, 13},         {"45", 118, 140, 10.5},   {"9,000.00", 165, 140, 33},
+    {"3", 223, 140, 5.5},         {"15.00", 275, 140, 23}};
+const char* const kGroupCells =
+    "r1c2+c1 Sales; r1c4+c1 Returns; r2c1 Item; r2c2 Units; r2c3 Amount; r2c4 Units; "
+    "r2c5 Amount; r3c1 Pens; r3c2 3100; r3c3 120,900.00; r3c4 12; r3c5 1,200.00; r4c1 Ink; "
+    "r4c2 45; r4c3 9,000.00; r4c4 3; r4c5 15.00";
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, ExcelPageRules,
@@ -122,7 +143,23 @@ INSTANTIATE_TEST_SUITE_P(
                   {vertical(60, 95, 155), vertical(90, 95, 155), vertical(121.25, 95, 155)},
                   {},
                   "r1c1 Item; r1c2 Units; r1c3 Amount; r2c1 Pens; r2c2 3100; r2c3 120,900.00; "
-                  "r3c1+c1 Grand total; r3c3 150,000.00"}),
+                  "r3c1+c1 Grand total; r3c3 150,000.00"},
+        // Every cell framed; the rules between Units and Amount start under the group row.
+        RulesCase{"two_level_header_ruled",
+                  kGroupTable,
+                  {vertical(50, 75, 150), vertical(100, 75, 150), vertical(130, 95, 150),
+                   vertical(200, 75, 150), vertical(230, 95, 150), vertical(300, 75, 150),
+                   horizontal(75, 50, 300), horizontal(95, 100, 300), horizontal(115, 50, 300),
+                   horizontal(135, 50, 300), horizontal(150, 50, 300)},
+                  {},
+                  kGroupCells},
+        // booktabs: no vertical rules, a partial rule under each group header.
+        RulesCase{"two_level_header_booktabs",
+                  kGroupTable,
+                  {horizontal(75, 50, 300), horizontal(95, 102, 198), horizontal(95, 202, 298),
+                   horizontal(115, 50, 300), horizontal(155, 50, 300)},
+                  {},
+                  kGroupCells}),
     [](const ::testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
