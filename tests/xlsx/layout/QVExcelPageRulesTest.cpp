@@ -1,6 +1,6 @@
 // Tables as printed by other programs: rules drawn between cells that stand closer than the
-// layout's gluing and word distances, and group headers over two columns, ruled and booktabs
-// style.
+// layout's gluing and word distances, group headers over two columns, ruled and booktabs
+// style, and remarks wrapping in the last column of an unruled table.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -159,7 +159,97 @@ INSTANTIATE_TEST_SUITE_P(
                   {horizontal(75, 50, 300), horizontal(95, 102, 198), horizontal(95, 202, 298),
                    horizontal(115, 50, 300), horizontal(155, 50, 300)},
                   {},
-                  kGroupCells}),
+                  kGroupCells},
+        // A remark wrapping over three lines in the last column of a table set solid: its
+        // neighbours stand on its first line, the rows as close as its lines.
+        RulesCase{"remark_wrapping_in_the_last_column_solid",
+                  {{"Date", 50, 80, 25},
+                   {"Name", 110, 80, 25},
+                   {"Qty", 150, 80, 15},
+                   {"Remark", 180, 80, 35},
+                   {"2024-03-22", 50, 92, 50},
+                   {"Finn", 110, 92, 20},
+                   {"125", 150, 92, 15},
+                   {"delivered late, the carrier lost", 180, 92, 110},
+                   {"the first parcel and sent a", 180, 104, 100},
+                   {"second one", 180, 116, 45},
+                   {"2024-03-02", 50, 128, 50},
+                   {"Grace", 110, 128, 25},
+                   {"116", 150, 128, 15},
+                   {"paid", 180, 128, 18}},
+                  {},
+                  {},
+                  "r1c1 Date; r1c2 Name; r1c3 Qty; r1c4 Remark; r2c1 2024-03-22; r2c2 Finn; "
+                  "r2c3 125; r2c4 delivered late, the carrier lost the first parcel and sent a "
+                  "second one; r3c1 2024-03-02; r3c2 Grace; r3c3 116; r3c4 paid"},
+        // The same in a padded table (rows 18 apart, lines 12), as its last row.
+        RulesCase{"remark_wrapping_in_the_last_column_padded",
+                  {{"Date", 50, 80, 25},
+                   {"Name", 110, 80, 25},
+                   {"Qty", 150, 80, 15},
+                   {"Remark", 180, 80, 35},
+                   {"2024-03-02", 50, 98, 50},
+                   {"Grace", 110, 98, 25},
+                   {"116", 150, 98, 15},
+                   {"paid", 180, 98, 18},
+                   {"2024-03-22", 50, 116, 50},
+                   {"Finn", 110, 116, 20},
+                   {"125", 150, 116, 15},
+                   {"delivered late, the carrier lost", 180, 116, 110},
+                   {"the first parcel and sent a", 180, 128, 100},
+                   {"second one", 180, 140, 45}},
+                  {},
+                  {},
+                  "r1c1 Date; r1c2 Name; r1c3 Qty; r1c4 Remark; r2c1 2024-03-02; r2c2 Grace; "
+                  "r2c3 116; r2c4 paid; r3c1 2024-03-22; r3c2 Finn; r3c3 125; r3c4 delivered "
+                  "late, the carrier lost the first parcel and sent a second one"},
+        // A section label under the wrapped remark starts a row of its own.
+        RulesCase{"section_label_under_a_wrapped_remark",
+                  {{"Date", 50, 80, 25},
+                   {"Name", 110, 80, 25},
+                   {"Qty", 150, 80, 15},
+                   {"Remark", 180, 80, 35},
+                   {"2024-03-22", 50, 92, 50},
+                   {"Finn", 110, 92, 20},
+                   {"125", 150, 92, 15},
+                   {"delivered late, the carrier lost", 180, 92, 110},
+                   {"the first parcel and sent a", 180, 104, 100},
+                   {"second one", 180, 116, 45},
+                   {"South", 50, 128, 30},
+                   {"2024-04-02", 50, 140, 50},
+                   {"Grace", 110, 140, 25},
+                   {"116", 150, 140, 15},
+                   {"paid", 180, 140, 18}},
+                  {},
+                  {},
+                  "r1c1 Date; r1c2 Name; r1c3 Qty; r1c4 Remark; r2c1 2024-03-22; r2c2 Finn; "
+                  "r2c3 125; r2c4 delivered late, the carrier lost the first parcel and sent a "
+                  "second one; r3c1 South; r4c1 2024-04-02; r4c2 Grace; r4c3 116; r4c4 paid"},
+        // Entries of a list, one a line, under the last cell: none wrapped, each is a row.
+        RulesCase{"list_entries_in_the_last_column_stay_rows",
+                  {{"dim", 50, 80, 20},
+                   {"dim<-", 150, 80, 30},
+                   {"dimnames", 50, 92, 45},
+                   {"dimnames<-", 150, 92, 55},
+                   {"environment<-", 150, 104, 65},
+                   {"levels<-", 150, 116, 40},
+                   {"names", 50, 128, 30},
+                   {"names<-", 150, 128, 40}},
+                  {},
+                  {},
+                  "r1c1 dim; r1c2 dim<-; r2c1 dimnames; r2c2 dimnames<-; r3c2 environment<-; "
+                  "r4c2 levels<-; r5c1 names; r5c2 names<-"},
+        // The body of a definition, most of its row, is a paragraph: its lines stay rows.
+        RulesCase{"wide_last_cell_is_a_paragraph",
+                  {{"lhs", 50, 80, 15},
+                   {"is the left-hand side of the model formula, which", 120, 80, 210},
+                   {"names the response.", 120, 92, 80},
+                   {"rhs", 50, 104, 15},
+                   {"is the right-hand side.", 120, 104, 95}},
+                  {},
+                  {},
+                  "r1c1 lhs; r1c2 is the left-hand side of the model formula, which; "
+                  "r2c2 names the response.; r3c1 rhs; r3c2 is the right-hand side."}),
     [](const ::testing::TestParamInfo<RulesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
