@@ -102,7 +102,10 @@ void QVExcelRules::addPath(QVPath* path, QVTransform toDisplay, bool stroke, boo
                 y0 = std::fmin(y0, p.y);
                 y1 = std::fmax(y1, p.y);
             }
-            addClipped(x0, y0, x1, y1);
+            // A filled line without width paints nothing.
+            if (x1 > x0 && y1 > y0) {
+                addClipped(x0, y0, x1, y1);
+            }
         }
         points.clear();
         curved = false;

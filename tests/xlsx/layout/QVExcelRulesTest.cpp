@@ -107,6 +107,11 @@ TEST(ExcelRules, AFilledPathGivesItsThinSubpathsOnly)
     fill->release();
     EXPECT_EQ(rules.verticalCount(), 1u);
     EXPECT_EQ(rules.horizontalCount(), 1u);
+    // A filled line has no area: it paints nothing.
+    QVPath* line = newPath({{{300, 100}, {300, 140}}}, true);
+    rules.addPath(line, QVTransformIdentity, false, true, 1.0f, kNoClip);
+    line->release();
+    EXPECT_EQ(rules.verticalCount(), 1u);
 }
 
 TEST(ExcelRules, CurvesAndSlantsAreNoRules)
