@@ -38,7 +38,8 @@ INSTANTIATE_TEST_SUITE_P(Producers, TableCellsTest,
                                            "html-colspan-ruled", "html-colspan-partly",
                                            "tbl-blocks-unruled", "tbl-blocks-partly", "tbl-unruled",
                                            "reportlab-paragraphs-padded",
-                                           "reportlab-paragraphs-solid"),
+                                           "reportlab-paragraphs-solid", "reportlab-groups-ruled",
+                                           "tbl-groups-ruled"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& ch : name) {
