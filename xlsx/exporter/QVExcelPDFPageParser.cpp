@@ -5,6 +5,7 @@
 #include <new>
 
 #include "converter/base/QVPDFOptions.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/gmem.h"
@@ -83,6 +84,7 @@ bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skip
     beforeFirstText = true;
     // Whatever waited belongs to the page being let go.
     pendingGlue_ = PendingGlue();
+    joins_.clear();
     QVReleaseAndClear(page);
     page = new QVExcelPage(sheetNumber, document->workFolder());
     page->setDocument(document);
@@ -92,7 +94,31 @@ bool QVExcelPDFPageParser::scanPDFPage(Page* pdfPage, int sheetNumber, bool skip
     page->setParsing(false);
     flushPendingGlue();
     state = nullptr;
+    // Borders are often drawn after the text: texts glued across one are parted now.
+    if (QVArray* parted = joins_.newListSplitAtRules(page->allRunTextArray, page->rules)) {
+        page->allRunTextArray->release();
+        page->allRunTextArray = parted;
+    }
     return scanned;
+}
+
+void QVExcelPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState* stateA,
+                                                           QVPath* path, bool stroke, bool fill,
+                                                           bool)
+{
+    if (isCancelled() || stateA == nullptr || page == nullptr || !page->isParsing) {
+        return;
+    }
+    const double* m = stateA->ctm;
+    const QVTransform toDisplay = QVTransformConcat(QVTransformFromCTM(m), pageTransform);
+    // The scanner's device space is the page's user space, where the clip is kept.
+    double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
+    stateA->getClipBBox(&xMin, &yMin, &xMax, &yMax);
+    const QVRect clip = QVRectApplyAffineTransform(
+        QVRectMake(float(xMin), float(yMin), float(xMax - xMin), float(yMax - yMin)),
+        pageTransform);
+    const double scale = std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2]));
+    page->rules.addPath(path, toDisplay, stroke, fill, float(stateA->lineWidth * scale), clip);
 }
 
 void QVExcelPDFPageParser::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* stateA,

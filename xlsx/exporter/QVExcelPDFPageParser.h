@@ -3,7 +3,9 @@
 // the page build its sheet. It is the page scanner's delegate: every text the scanner reports
 // is placed in display space (points, origin at the top left of the rotated page, y down),
 // kept only when it is upright, given its run property, and glued to the previous run of the
-// page when it continues the same word or the next word after a blank.
+// page when it continues the same word or the next word after a blank. Every painted path
+// gives the page the rules it draws (table borders); once the page is scanned, a run glued
+// across a gap that a vertical rule stands in is parted there again.
 //
 // The exporter makes one parser per page, on the page worker that converts it. scanPDFPage
 // collects the glued runs without building the sheet, so that the runs can be looked at before
@@ -20,6 +22,7 @@
 #include "converter/base/QVPDFPageParserBase.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
+#include "xlsx/layout/QVExcelRunJoins.h"
 
 class GfxState;
 class Page;
@@ -44,12 +47,17 @@ public:
                         bool skipGraphics) override;
     // The sheet's page (borrowed), as excelPage.
     QVObject* pageModel() const override;
-    // The scan alone: a new `page` whose run list holds the page's glued runs. False in the
-    // cases above (the page then keeps whatever the scan made before it stopped).
+    // The scan alone: a new `page` whose run list holds the page's glued runs (parted at its
+    // rules) and whose rules hold what its paths draw. False in the cases above (the page then
+    // keeps whatever the scan made before it stopped).
     bool scanPDFPage(Page* page, int sheetNumber, bool skipGraphics);
 
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) override;
+    // Adds the rules the path draws to the page (QVExcelRules::addPath), in display space and
+    // cut to the clip in force.
+    void XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, GfxState* state, QVPath* path,
+                                         bool stroke, bool fill, bool eoFill) override;
 
     // --- The steps of a text event; `state` must be set ---
     // Makes the run of one scanned text and glues or appends it as addToAllRunTextArray does,
@@ -138,4 +146,6 @@ private:
     FontNames fontNames_;
     RegisteredLook registered_;
     PendingGlue pendingGlue_;
+    // Where texts were glued into the page's runs, for the parting at the page's rules.
+    QVExcelRunJoins joins_;
 };

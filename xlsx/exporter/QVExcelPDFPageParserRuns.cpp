@@ -291,7 +291,13 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
         }
     }
 
+    // Where the glued text starts, for the parting at rules drawn later.
+    auto gluedLength = [&]() {
+        return static_cast<long>(last->text->byteLength()) +
+               (pendingGlue_.run == last ? static_cast<long>(pendingGlue_.bytes.size()) : 0);
+    };
     if (continueWord) {
+        joins_.add(last, gluedLength() + 1, true, last->xRight, run.xLeft);
         appendToLastRun(last, " ", 1);
         appendToLastRun(last, run.text->UTF8String(), static_cast<long>(run.text->byteLength()));
         last->Width += ws + run.width;
@@ -299,6 +305,7 @@ QVExcelPDFPageParser::GlueOutcome QVExcelPDFPageParser::glueToLastRun(const RunD
         return GlueOutcome::Glued;
     }
     if (continueChar) {
+        joins_.add(last, gluedLength(), false, last->xRight, run.xLeft);
         appendToLastRun(last, run.text->UTF8String(), static_cast<long>(run.text->byteLength()));
         last->Width += run.width;
         last->xRight = run.xRight;

@@ -127,7 +127,9 @@ bool shareRow(const Runs& a, const Runs& b)
 
 } // namespace
 
-QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
+QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules,
+                                       const QVExcelRules::HeaderExtents* extents)
+    : rules_(rules), extents_(extents)
 {
     std::map<int, Runs> byRow;
     for (QVExcelRunText* run : pageRuns) {
@@ -144,18 +146,20 @@ QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
     cells.reserve(byRow.size());
     for (const auto& entry : byRow) {
         rowNumbers.push_back(entry.first);
-        cells.push_back(CellsOfLine(entry.second));
+        cells.push_back(CellsOfLine(entry.second, rules_));
     }
     for (size_t i = 0; i < rowNumbers.size(); ++i) {
         const size_t from = i >= kNeighbourRows ? i - kNeighbourRows : 0;
         const size_t to = std::min(rowNumbers.size() - 1, i + kNeighbourRows);
         for (QVExcelRunText* run : byRow[rowNumbers[i]]) {
-            if (inParagraph(cells, i, loOf(run), hiOf(run))) {
+            const double lo = extentLo(run);
+            const double hi = extentHi(run);
+            if (inParagraph(cells, i, lo, hi)) {
                 continue;
             }
             for (size_t k = from; k <= to; ++k) {
                 if (k != i && cells[k].size() > cells[i].size() &&
-                    overlapping(cells[k], loOf(run), hiOf(run)) >= 2) {
+                    overlapping(cells[k], lo, hi) >= 2) {
                     spanners_.insert(run);
                     break;
                 }
@@ -164,7 +168,7 @@ QVExcelColumnMerge::QVExcelColumnMerge(const Runs& pageRuns)
     }
 }
 
-std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
+std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs, const QVExcelRules* rules)
 {
     Runs sorted;
     sorted.reserve(runs.size());
@@ -178,7 +182,8 @@ std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
     std::vector<Interval> cells;
     const QVExcelRunText* last = nullptr;
     for (const QVExcelRunText* run : sorted) {
-        if (last && loOf(run) - cells.back().second < wordGap(last, run)) {
+        if (last && loOf(run) - cells.back().second < wordGap(last, run) &&
+            !(rules && rules->separates(last, run))) {
             cells.back().second = std::fmax(cells.back().second, hiOf(run));
         } else {
             cells.emplace_back(loOf(run), hiOf(run));
@@ -188,10 +193,33 @@ std::vector<Interval> QVExcelColumnMerge::CellsOfLine(const Runs& runs)
     return cells;
 }
 
-bool QVExcelColumnMerge::TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b)
+bool QVExcelColumnMerge::TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b,
+                                        const QVExcelRules* rules)
 {
     const double gap = std::fmax(loOf(b) - hiOf(a), loOf(a) - hiOf(b));
-    return gap < wordGap(a, b);
+    return gap < wordGap(a, b) && !(rules && rules->separates(a, b));
+}
+
+double QVExcelColumnMerge::extentLo(const QVExcelRunText* run) const
+{
+    if (extents_ != nullptr) {
+        const auto found = extents_->find(run);
+        if (found != extents_->end()) {
+            return found->second.first;
+        }
+    }
+    return loOf(run);
+}
+
+double QVExcelColumnMerge::extentHi(const QVExcelRunText* run) const
+{
+    if (extents_ != nullptr) {
+        const auto found = extents_->find(run);
+        if (found != extents_->end()) {
+            return found->second.second;
+        }
+    }
+    return hiOf(run);
 }
 
 bool QVExcelColumnMerge::spansColumns(const QVExcelRunText* run) const
@@ -210,9 +238,9 @@ QVExcelColumnMerge::Group QVExcelColumnMerge::makeGroup(const Runs& runs) const
         group.runs.push_back(run);
         group.minRow = std::min(group.minRow, run->rowIndex);
         group.maxRow = std::max(group.maxRow, run->rowIndex);
-        extend(&group.allLo, &group.allHi, &hasAll, loOf(run), hiOf(run));
+        extend(&group.allLo, &group.allHi, &hasAll, extentLo(run), extentHi(run));
         if (!spansColumns(run)) {
-            extend(&group.coreLo, &group.coreHi, &group.hasCore, loOf(run), hiOf(run));
+            extend(&group.coreLo, &group.coreHi, &group.hasCore, extentLo(run), extentHi(run));
         }
     }
     return group;
@@ -266,7 +294,7 @@ bool QVExcelColumnMerge::mayMerge(const Group* left, const Group& a, const Group
     bool shared = false;
     for (const QVExcelRunText* o : other.runs) {
         if (o->rowIndex == run->rowIndex) {
-            if (TouchLikeWords(run, o)) {
+            if (TouchLikeWords(run, o, rules_)) {
                 return true;
             }
             shared = true;

@@ -11,16 +11,22 @@
 // lines of a paragraph do. A header that stands above a right-aligned column, left of its
 // numbers without reaching them, joins that column.
 //
+// With the page's rules, runs a vertical rule stands between are never words of one line nor
+// one cell of it, and a group header reaches over the extent its rules give it
+// (QVExcelRules::headerExtents) rather than over its text alone.
+//
 // Cost: building the rule sorts the page's runs by row and left edge once (n log n). A
 // decision costs a pass over the two groups' runs; the right-alignment test of the header
 // rule sorts the edges of one group.
 //
-// Ownership: the rule and its groups borrow the runs; the runs must outlive them and keep
-// their boxes and row numbers while the rule is used.
+// Ownership: the rule and its groups borrow the runs, the rules and the extents; they must
+// outlive them, and the runs keep their boxes and row numbers while the rule is used.
 #include <utility>
 #include <vector>
 
 #include <unordered_set>
+
+#include "xlsx/layout/QVExcelRules.h"
 
 class QVExcelRunText;
 
@@ -43,8 +49,10 @@ public:
         mutable signed char rightAligned = -1;
     };
 
-    // The rule of a page whose runs have their row numbers.
-    explicit QVExcelColumnMerge(const Runs& pageRuns);
+    // The rule of a page whose runs have their row numbers; the page's rules and the extents
+    // of its group headers may be null.
+    explicit QVExcelColumnMerge(const Runs& pageRuns, const QVExcelRules* rules = nullptr,
+                                const QVExcelRules::HeaderExtents* extents = nullptr);
 
     // A group of the runs (at least one), in the given order.
     Group makeGroup(const Runs& runs) const;
@@ -55,15 +63,23 @@ public:
     // Whether the run reaches over two or more cells of a neighbouring row with more cells.
     bool spansColumns(const QVExcelRunText* run) const;
 
-    // Whether two runs of one row stand as close as the words of one line (or overlap).
-    static bool TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b);
+    // Whether two runs of one row stand as close as the words of one line (or overlap), and
+    // no rule of `rules` (may be null) stands between them.
+    static bool TouchLikeWords(const QVExcelRunText* a, const QVExcelRunText* b,
+                               const QVExcelRules* rules = nullptr);
     // The cells of one line: the horizontal intervals of the runs, ascending, where runs that
     // touch like words (or overlap) form one interval. Runs without finite edges are left out.
-    static std::vector<std::pair<double, double>> CellsOfLine(const Runs& runs);
+    static std::vector<std::pair<double, double>> CellsOfLine(const Runs& runs,
+                                                              const QVExcelRules* rules = nullptr);
 
 private:
     bool isRightAligned(const Group& group) const;
     bool headerJoins(const Group* left, const Group& a, const Group& b) const;
+    // The run's extent: its header extent when it has one, else its text's.
+    double extentLo(const QVExcelRunText* run) const;
+    double extentHi(const QVExcelRunText* run) const;
 
     std::unordered_set<const QVExcelRunText*> spanners_;
+    const QVExcelRules* rules_ = nullptr;
+    const QVExcelRules::HeaderExtents* extents_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/layout/QVExcelColumnMerge.h"
+#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
@@ -31,6 +32,10 @@ constexpr double kWordSpaceEm = 0.25;
 constexpr double kWideCellShare = 0.5;
 // Padded cells leave the rows at least this much further apart than the lines of one cell.
 constexpr double kPaddingEvidence = 1.0;
+// The lines of a cell start this close to its left edge (justified and ragged text alike)...
+constexpr double kEdgeSlack = 1.0;
+// ...and their baselines step by the same pitch within this (rounding of the line spacing).
+constexpr double kPitchSlack = 1.0;
 
 using Runs = QVExcelRowBands::Runs;
 using Interval = std::pair<double, double>;
@@ -119,13 +124,50 @@ bool wideCell(const std::vector<Interval>& firstLine, size_t cell)
     return firstLine[cell].second - firstLine[cell].first > kWideCellShare * extent;
 }
 
+// What the lines joined to a row so far show of its wrapped cells.
+struct Evidence {
+    // The largest distance of a line's top to the bottom of the line above.
+    double gap = -std::numeric_limits<double>::infinity();
+    // The first word of every line would not have fitted at the end of the line above, before
+    // the next cell of the first line.
+    bool wrapped = true;
+    // Every line goes on in the row's last cell, from its left edge, one pitch below the line
+    // above, after a line of several words that its first word would have made wider than the
+    // cell's widest line; and that cell is no paragraph body.
+    bool lastCell = true;
+    // The baseline step of the first line joined; not a number before it.
+    double pitch = std::numeric_limits<double>::quiet_NaN();
+    // The right end of the last cell's widest line so far.
+    double lastCellRight = -std::numeric_limits<double>::infinity();
+};
+
+// Whether the run's text holds a blank between two words.
+bool hasInnerBlank(const QVExcelRunText* run)
+{
+    const char* text = QVString::CharsOf(run->text);
+    if (text == nullptr) {
+        return false;
+    }
+    const char* first = text + std::strspn(text, " ");
+    const char* blank = std::strchr(first, ' ');
+    return blank != nullptr && blank[std::strspn(blank, " ")] != '\0';
+}
+
+// The lowest baseline of the runs.
+double baselineOf(const Runs& runs)
+{
+    double base = -std::numeric_limits<double>::infinity();
+    for (const QVExcelRunText* run : runs) {
+        base = std::fmax(base, run->yBase);
+    }
+    return base;
+}
+
 // Whether every run of `band` continues a cell of `current` (the row's band with the lines
-// joined so far): the largest distance of a line to the line above goes to *gap, and *wrapped
-// stays true only while the first word of each line would not have fitted at the end of the
-// line above, before the next cell of the first line.
+// joined so far), and what the lines show (*evidence).
 bool continuesCells(const Runs& current, const std::vector<Interval>& firstLine,
-                    const std::vector<size_t>& runsInCell, const Runs& band, double* gap,
-                    bool* wrapped, std::vector<bool>* continued,
+                    const std::vector<size_t>& runsInCell, const Runs& band,
+                    const QVExcelRules* rules, Evidence* evidence, std::vector<bool>* continued,
                     std::vector<std::pair<QVExcelRunText*, QVExcelRunText*>>* links)
 {
     std::vector<bool> takenInBand(firstLine.size(), false);
@@ -166,18 +208,37 @@ bool continuesCells(const Runs& current, const std::vector<Interval>& firstLine,
         if (!above || !above->runProperty->isSameToRPr(run->runProperty)) {
             return false;
         }
+        // A rule drawn between two lines puts them in rows of their own.
+        if (rules != nullptr && rules->dividesLines(above, run)) {
+            return false;
+        }
         const double distance = double(run->yTop) - double(above->yBottom);
         const double size = std::fmax(double(run->runProperty->fontSize), 0.0);
         if (!(std::fabs(distance) < std::fmax(kLineDistance, kLineDistanceEm * size))) {
             return false;
         }
         links->emplace_back(above, run);
-        *gap = std::fmax(*gap, distance);
-        const double room = cell + 1 < firstLine.size() ? firstLine[cell + 1].first
-                                                        : std::numeric_limits<double>::infinity();
+        evidence->gap = std::fmax(evidence->gap, distance);
+        const bool last = cell + 1 == firstLine.size();
+        const double room =
+            last ? std::numeric_limits<double>::infinity() : firstLine[cell + 1].first;
         const double space = kWordSpaceEm * size;
         const double aboveRight = std::fmax(above->xLeft, above->xRight);
-        *wrapped = *wrapped && aboveRight + space + firstWordWidth(run) > room;
+        evidence->wrapped = evidence->wrapped && aboveRight + space + firstWordWidth(run) > room;
+        const double step = double(run->yBase) - double(above->yBase);
+        const bool samePitch =
+            std::isnan(evidence->pitch) || std::fabs(step - evidence->pitch) <= kPitchSlack;
+        // Entries of a list, one a line, did not wrap: the line above is one word, or the first
+        // word would have fitted beside it.
+        evidence->lastCellRight = std::fmax(evidence->lastCellRight, hi);
+        const bool full = hasInnerBlank(above) &&
+                          aboveRight + space + firstWordWidth(run) > evidence->lastCellRight;
+        evidence->lastCell = evidence->lastCell && last && samePitch && full &&
+                             std::fabs(lo - firstLine[cell].first) <= kEdgeSlack &&
+                             !wideCell(firstLine, cell);
+        if (std::isnan(evidence->pitch)) {
+            evidence->pitch = step;
+        }
     }
     return !band.empty();
 }
@@ -238,7 +299,8 @@ Runs mergeWrappedCells(const Runs& base, const Runs& joined,
 
 } // namespace
 
-void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVExcelRunText*>* made)
+void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVExcelRunText*>* made,
+                                       const QVExcelRules* rules)
 {
     const size_t count = bands->size();
     if (count < 2) {
@@ -246,7 +308,7 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
     }
     std::vector<size_t> cellCounts(count);
     for (size_t i = 0; i < count; ++i) {
-        cellCounts[i] = QVExcelColumnMerge::CellsOfLine((*bands)[i]).size();
+        cellCounts[i] = QVExcelColumnMerge::CellsOfLine((*bands)[i], rules).size();
     }
 
     std::vector<Runs> result;
@@ -257,7 +319,7 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
         size_t next = i + 1;
         // A row of one cell has no other cells on a first line: nothing tells a wrapped line.
         if (cellCounts[i] >= 2 && next < count && cellCounts[next] < cellCounts[i]) {
-            const std::vector<Interval> firstLine = QVExcelColumnMerge::CellsOfLine(base);
+            const std::vector<Interval> firstLine = QVExcelColumnMerge::CellsOfLine(base, rules);
             std::vector<size_t> runsInCell(firstLine.size(), 0);
             for (const QVExcelRunText* run : base) {
                 const size_t cell = cellOfRun(firstLine, run);
@@ -266,33 +328,38 @@ void QVExcelRowBands::JoinWrappedLines(std::vector<Runs>* bands, std::vector<QVE
                 }
             }
             Runs joined = base;
-            double gap = -std::numeric_limits<double>::infinity();
-            bool wrapped = true;
+            Evidence evidence;
+            evidence.lastCellRight =
+                firstLine.empty() ? evidence.lastCellRight : firstLine.back().second;
             std::vector<std::pair<QVExcelRunText*, QVExcelRunText*>> links;
             std::vector<bool> continued(firstLine.size(), false);
             for (; next < count && cellCounts[next] < cellCounts[i]; ++next) {
-                double bandGap = gap;
-                bool bandWrapped = wrapped;
+                Evidence bandEvidence = evidence;
                 const size_t linked = links.size();
                 std::vector<bool> bandContinued = continued;
-                if (!continuesCells(joined, firstLine, runsInCell, (*bands)[next], &bandGap,
-                                    &bandWrapped, &bandContinued, &links) ||
+                if (!continuesCells(joined, firstLine, runsInCell, (*bands)[next], rules,
+                                    &bandEvidence, &bandContinued, &links) ||
                     !fewCellsContinued(bandContinued)) {
                     links.resize(linked);
                     break;
                 }
                 continued = bandContinued;
-                gap = bandGap;
-                wrapped = bandWrapped;
+                evidence = bandEvidence;
                 joined.insert(joined.end(), (*bands)[next].begin(), (*bands)[next].end());
             }
             if (next > i + 1) {
+                const double gap = evidence.gap;
                 // The rows on both sides tell whether the table is padded.
                 const bool padded =
                     !result.empty() && next < count &&
                     gap < topOf(base) - bottomOf(result.back()) - kPaddingEvidence &&
                     gap < topOf((*bands)[next]) - bottomOf(joined) - kPaddingEvidence;
-                if (wrapped || padded) {
+                // The last cell's lines stand no further apart than the rows do.
+                const bool lastCell =
+                    evidence.lastCell &&
+                    (result.empty() ||
+                     evidence.pitch <= baselineOf(base) - baselineOf(result.back()) + kPitchSlack);
+                if (evidence.wrapped || padded || lastCell) {
                     result.push_back(mergeWrappedCells(base, joined, links, made));
                     i = next;
                     continue;

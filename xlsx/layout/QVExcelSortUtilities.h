@@ -11,6 +11,7 @@
 #include <vector>
 
 class QVArray;
+class QVExcelRules;
 class QVExcelRunText;
 
 class QVExcelSortUtilities {
@@ -72,8 +73,10 @@ public:
     // A NEW list of new lists owned by the caller: the finder of that kind (option is the
     // overlap option of MergedInWidth) applied to what is left of the list's runs until none
     // is left, each group leaving the rest. A step stops scanning once no later run can join,
-    // so lists sorted by the finder's coordinate cost about one pass in all.
-    static QVArray* CreateGroupsOfRunTexts(QVArray* list, GroupKind kind, int option);
+    // so lists sorted by the finder's coordinate cost about one pass in all. With rules
+    // (borrowed, may be null), MergedInWidth glues no run across a vertical rule.
+    static QVArray* CreateGroupsOfRunTexts(QVArray* list, GroupKind kind, int option,
+                                           const QVExcelRules* rules = nullptr);
 
     // ⌈v⌉ and ⌊v⌋ as column numbers: clamped to ±kCoordinateLimit so that neighbours (±1) and
     // differences never overflow an int; NaN gives 0.

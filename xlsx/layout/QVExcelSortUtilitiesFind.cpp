@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
+#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/layout/QVExcelSortUtilities.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
@@ -31,6 +32,11 @@ int64_t countOf(QVArray* list)
     return list ? list->count() : 0;
 }
 
+double middleOf(const QVExcelRunText* run)
+{
+    return (double(run->yTop) + double(run->yBottom)) * 0.5;
+}
+
 bool isAcceptableGap(double gap, int option)
 {
     switch (option) {
@@ -47,8 +53,9 @@ bool isAcceptableGap(double gap, int option)
 // against, and the test each later run must pass.
 class GroupScan {
 public:
-    GroupScan(GroupKind kind, int option, QVExcelRunText* first)
-        : kind_(kind), option_(option), first_(first)
+    GroupScan(GroupKind kind, int option, QVExcelRunText* first,
+              const QVExcelRules* rules = nullptr)
+        : kind_(kind), option_(option), first_(first), rules_(rules)
     {
         switch (kind) {
         case GroupKind::CrossedInHeight:
@@ -113,6 +120,11 @@ public:
             if (!first_->runProperty->isSameToRPr(run->runProperty)) {
                 return false;
             }
+            // Texts however close on either side of a drawn rule are two cells.
+            if (rules_ != nullptr &&
+                rules_->separatesGap(edge_, run->xLeft, middleOf(first_), middleOf(run))) {
+                return false;
+            }
             edge_ = std::fmax(edge_, run->xRight);
             return true;
         case GroupKind::MergedInHeight:
@@ -135,6 +147,7 @@ private:
     GroupKind kind_;
     int option_;
     QVExcelRunText* first_;
+    const QVExcelRules* rules_;
     double edge_ = 0.0;
 };
 
@@ -226,7 +239,8 @@ QVArray* QVExcelSortUtilities::FindRunTextsMergedInHeight(QVArray* list)
     return findGroup(list, GroupKind::MergedInHeight, 0);
 }
 
-QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind kind, int option)
+QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind kind, int option,
+                                                      const QVExcelRules* rules)
 {
     auto* groups = new QVArray();
     const Runs runs = QVExcelSortUtilities::RunTextsOf(list);
@@ -248,7 +262,7 @@ QVArray* QVExcelSortUtilities::CreateGroupsOfRunTexts(QVArray* list, GroupKind k
         const size_t head = next[count];
         next[count] = next[head];
         group.assign(1, runs[head]);
-        GroupScan scan(kind, option, runs[head]);
+        GroupScan scan(kind, option, runs[head], rules);
         size_t previous = count;
         for (size_t i = next[count]; i < count; i = next[i]) {
             if (disorder >= 0.0) {

@@ -9,8 +9,9 @@
 
 namespace { } // namespace
 
-QVExcelTempColumn::QVExcelTempColumn(QVArray* runs, int overlap)
-    : runTexts(runs ? new QVArray(runs) : new QVArray()), rows(new QVArray()), overlapText(overlap)
+QVExcelTempColumn::QVExcelTempColumn(QVArray* runs, int overlap, const QVExcelRules* pageRules)
+    : runTexts(runs ? new QVArray(runs) : new QVArray()), rows(new QVArray()), overlapText(overlap),
+      rules(pageRules)
 { }
 
 QVExcelTempColumn::~QVExcelTempColumn()
@@ -79,7 +80,7 @@ void QVExcelTempColumn::creatTempRowsByY()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInHeight, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i), overlapText);
+        auto* row = new QVExcelTempRow(groups->objectAtIndexAs<QVArray>(i), overlapText, rules);
         rows->addObject(row);
         row->release();
     }

@@ -5,16 +5,19 @@
 //
 // Ownership: reference-counted. The group owns its two arrays; the runs and sub-groups in them
 // are retained. Lists answered by get... and dataStructureArray() are new and owned by the
-// caller.
+// caller. The page's rules are borrowed and must outlive the group.
 #include "foundation/core/QVObject.h"
 
 class QVArray;
+class QVExcelRules;
 
 class QVExcelTempColumn : public QVObject {
 public:
     // runTexts becomes a shallow copy of runs (empty for null); no rows yet. overlapText is the
-    // options' overlap setting, handed to the row groups (0 by default).
-    explicit QVExcelTempColumn(QVArray* runs, int overlapText = 0);
+    // options' overlap setting and rules the page's rules (may be null), both handed to the
+    // row groups.
+    explicit QVExcelTempColumn(QVArray* runs, int overlapText = 0,
+                               const QVExcelRules* rules = nullptr);
     ~QVExcelTempColumn() override;
 
     QVExcelTempColumn* retain() override;
@@ -41,4 +44,6 @@ public:
     QVArray* rows = nullptr;
     // The overlap setting of the options, for the row groups.
     int overlapText = 0;
+    // The page's rules, borrowed, for the row groups. May be null.
+    const QVExcelRules* rules = nullptr;
 };

@@ -9,9 +9,9 @@
 
 namespace { } // namespace
 
-QVExcelTempRow::QVExcelTempRow(QVArray* runs, int overlap)
+QVExcelTempRow::QVExcelTempRow(QVArray* runs, int overlap, const QVExcelRules* pageRules)
     : runTexts(runs ? new QVArray(runs) : new QVArray()), columns(new QVArray()),
-      overlapText(overlap)
+      overlapText(overlap), rules(pageRules)
 { }
 
 QVExcelTempRow::~QVExcelTempRow()
@@ -52,7 +52,7 @@ void QVExcelTempRow::creatTempCell1()
 void QVExcelTempRow::mergeRunTextsStringByX()
 {
     QVArray* groups = QVExcelSortUtilities::CreateGroupsOfRunTexts(
-        runTexts, QVExcelSortUtilities::GroupKind::MergedInWidth, overlapText);
+        runTexts, QVExcelSortUtilities::GroupKind::MergedInWidth, overlapText, rules);
     auto* merged = new QVArray(static_cast<long>(groups->count()));
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
@@ -80,7 +80,8 @@ void QVExcelTempRow::creatTempCloumnsByX()
         runTexts, QVExcelSortUtilities::GroupKind::CrossedInWidth, 0);
     const int64_t count = groups->count();
     for (int64_t i = 0; i < count; ++i) {
-        auto* column = new QVExcelTempColumn(groups->objectAtIndexAs<QVArray>(i), overlapText);
+        auto* column =
+            new QVExcelTempColumn(groups->objectAtIndexAs<QVArray>(i), overlapText, rules);
         columns->addObject(column);
         column->release();
     }

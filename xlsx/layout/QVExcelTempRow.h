@@ -5,16 +5,19 @@
 //
 // Ownership: reference-counted. The group owns its two arrays; the runs and sub-groups in them
 // are retained. Lists answered by get... and dataStructureArray() are new and owned by the
-// caller.
+// caller. The page's rules are borrowed and must outlive the group.
 #include "foundation/core/QVObject.h"
 
 class QVArray;
+class QVExcelRules;
 
 class QVExcelTempRow : public QVObject {
 public:
     // runTexts becomes a shallow copy of runs (empty for null); no columns yet. overlapText is
-    // the options' overlap setting that gluing along the line follows (0 by default).
-    explicit QVExcelTempRow(QVArray* runs, int overlapText = 0);
+    // the options' overlap setting that gluing along the line follows (0 by default); gluing
+    // stops at the page's vertical rules (null: the page draws none).
+    explicit QVExcelTempRow(QVArray* runs, int overlapText = 0,
+                            const QVExcelRules* rules = nullptr);
     ~QVExcelTempRow() override;
 
     QVExcelTempRow* retain() override;
@@ -44,4 +47,6 @@ public:
     QVArray* columns = nullptr;
     // The overlap setting of the options; the column groups hand it to their rows.
     int overlapText = 0;
+    // The page's rules, borrowed; the column groups hand them to their rows. May be null.
+    const QVExcelRules* rules = nullptr;
 };

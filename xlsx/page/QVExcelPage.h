@@ -19,6 +19,7 @@
 // Ownership: reference-counted. The page owns its arrays and retains the work folder; the
 // catalog is borrowed. Getters and fields never hand out a reference.
 #include "foundation/core/QVObject.h"
+#include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 
 class QVArray;
@@ -44,7 +45,7 @@ public:
 
     // ---- Layout (QVExcelPageLayout.cpp) ----
     // Removes text drawn twice, merges the runs of one cell, numbers rows and columns and
-    // computes the spans of allRunTextArray.
+    // computes the spans of allRunTextArray, keeping to the page's rules.
     void layoutAllRunTexts();
     // One string item per (row, column) of the laid-out runs, without items whose runs hold
     // only white space or no text at all, in the order of their first runs. The caller
@@ -112,6 +113,8 @@ public:
     QVArray* allRunTextArray = nullptr;
     // QVExcelTempRow elements. Never null.
     QVArray* allTempRowArray = nullptr;
+    // The rules the page draws, in display space; the page parser collects them.
+    QVExcelRules rules;
     bool isParsing = true;
     int sheetNumber = 0;
     QVExcelSheetCatalog* document = nullptr;
@@ -125,4 +128,7 @@ private:
 
     // Retained while the page holds a turn of its sheet.
     QVExcelSheetTurns* turns_ = nullptr;
+    // The extents of the page's group headers from its rules, by run of allRunTextArray; made
+    // by layoutAllRunTexts once rows are numbered, read by the column numbering and spans.
+    QVExcelRules::HeaderExtents headerExtents_;
 };

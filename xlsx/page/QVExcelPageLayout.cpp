@@ -171,6 +171,7 @@ int numberSideBySide(QVArray* list, int row, int maxRow, int depth)
 
 void QVExcelPage::layoutAllRunTexts()
 {
+
     QVArray* duplicates = FindDuplicateRunTexts(allRunTextArray);
     if (duplicates->count() > 0) {
         QVArray* kept = QVExcelSortUtilities::CreateListWithoutObjects(allRunTextArray, duplicates);
@@ -179,6 +180,7 @@ void QVExcelPage::layoutAllRunTexts()
     }
     duplicates->release();
 
+    headerExtents_.clear();
     QVExcelSortUtilities::SortRunTextsByXY(allRunTextArray);
     creatTempRowsByY();
     const int64_t rowCount = allTempRowArray->count();
@@ -195,6 +197,8 @@ void QVExcelPage::layoutAllRunTexts()
     QVExcelSortUtilities::SortRunTextsByYX(allRunTextArray);
 
     calculateRowNumber();
+    // Group headers reach over the cells their rules give them, which the columns follow.
+    headerExtents_ = rules.headerExtents(QVExcelSortUtilities::RunTextsOf(allRunTextArray));
     correctColumnNumber();
     calculateRunTextMergeLength();
 }
@@ -291,13 +295,13 @@ void QVExcelPage::creatTempRowsByY()
     groups->release();
     // The further lines of a wrapped cell belong to the row of its first line.
     std::vector<QVExcelRunText*> made;
-    QVExcelRowBands::JoinWrappedLines(&bands, &made);
+    QVExcelRowBands::JoinWrappedLines(&bands, &made, &rules);
     for (const Runs& band : bands) {
         auto* list = new QVArray(static_cast<long>(band.size()));
         for (QVExcelRunText* run : band) {
             list->addObject(run);
         }
-        auto* row = new QVExcelTempRow(list, options.overlapText);
+        auto* row = new QVExcelTempRow(list, options.overlapText, &rules);
         list->release();
         allTempRowArray->addObject(row);
         row->release();
@@ -352,10 +356,12 @@ void QVExcelPage::correctColumnNumber(int)
     const double minLeft = QVExcelSortUtilities::GetMinxLeftInRunTexts(allRunTextArray);
     const double maxRight = QVExcelSortUtilities::GetMaxxRightInRunTexts(allRunTextArray);
 
-    // Runs by their rounded-up left edge.
+    // Runs by their rounded-up left edge; a group header by the left edge of its extent.
     std::map<int64_t, Runs> byTemp;
     for (QVExcelRunText* run : runs) {
-        const int temp = QVExcelSortUtilities::CeilCoordinate(run->xLeft);
+        const auto header = headerExtents_.find(run);
+        const double left = header != headerExtents_.end() ? header->second.first : run->xLeft;
+        const int temp = QVExcelSortUtilities::CeilCoordinate(left);
         run->columnIndexTemp = temp;
         run->columnIndex = temp;
         byTemp[temp].push_back(run);
@@ -402,7 +408,8 @@ void QVExcelPage::correctColumnNumber(int)
 
 void QVExcelPage::mergeColumnArrayLoop()
 {
-    const QVExcelColumnMerge rule(QVExcelSortUtilities::RunTextsOf(allRunTextArray));
+    const QVExcelColumnMerge rule(QVExcelSortUtilities::RunTextsOf(allRunTextArray), &rules,
+                                  &headerExtents_);
     // The groups of creatColumnArray(), kept in memory: renumbering after each merge only
     // closes the gap the merged group left, so group k ends as column k + 1.
     std::vector<QVExcelColumnMerge::Group> columns;
@@ -479,8 +486,10 @@ void QVExcelPage::calculateRunTextMergeLength()
                 ++run->rowSpan;
             }
         }
+        const auto header = headerExtents_.find(run);
+        const double right = header != headerExtents_.end() ? header->second.second : run->xRight;
         for (int64_t k = std::max(run->columnIndex, 0);
-             k < columnCount && colLefts[size_t(k)] < run->xRight; ++k) {
+             k < columnCount && colLefts[size_t(k)] < right; ++k) {
             QVExcelRunText* neighbour =
                 cells.at(run->rowIndex, int64_t(run->columnIndex) + run->columnSpan + 1);
             if (!neighbour || isBlank(neighbour)) {

@@ -279,6 +279,56 @@ TEST_F(Parser, AGluedWordAddsTheWordSpaceToTheWidth)
     EXPECT_NEAR(runs[0].xRight, 100.0 + letters + 0.417 * 12, 0.05);
 }
 
+// "AB", a gap of 1.5 word spaces (x 116.0 to 121.0) and "CD": glued, unless a rule of the page
+// stands in the gap, drawn before or after the text.
+class ParserRules : public ParserTest, public ::testing::WithParamInterface<GlueCase> { };
+
+TEST_P(ParserRules, ARuleInTheGapPartsGluedTexts)
+{
+    EXPECT_EQ(textsOf(scan(GetParam().content)), GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParserRules,
+    ::testing::Values(
+        GlueCase{"StrokedRuleAfterTheText",
+                 "BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET 0.5 w 118.5 690 m 118.5 715 l S",
+                 0,
+                 {"AB", "CD"}},
+        GlueCase{"StrokedRuleBeforeTheText",
+                 "0.5 w 118.5 690 m 118.5 715 l S BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET",
+                 0,
+                 {"AB", "CD"}},
+        GlueCase{"ThinFilledRectangle",
+                 "BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET 118.3 690 0.4 25 re f",
+                 0,
+                 {"AB", "CD"}},
+        GlueCase{"RuleCrossingTheTextPartsNothing",
+                 "BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET 108 690 m 108 715 l S",
+                 0,
+                 {"AB CD"}},
+        GlueCase{"RuleClippedAwayFromTheLinePartsNothing",
+                 "BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET "
+                 "q 100 720 50 20 re W n 118.5 650 m 118.5 760 l S Q",
+                 0,
+                 {"AB CD"}},
+        GlueCase{"CellBackgroundPartsNothing",
+                 "0.9 g 116 690 5 25 re f 0 g BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET",
+                 0,
+                 {"AB CD"}},
+        GlueCase{"RuleOnAnotherLinePartsNothing",
+                 "BT /F1 12 Tf 100 700 Td [(AB) -417 (CD)] TJ ET 118.5 600 m 118.5 680 l S",
+                 0,
+                 {"AB CD"}},
+        // 70 letters first: the glued characters wait outside the run's text when CD comes.
+        GlueCase{
+            "RuleAfterALongRun",
+            "BT /F1 12 Tf 100 700 Td [(xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+            "xxxxxxxxxxxxAB) -417 (CD)] TJ ET 538.5 690 m 538.5 715 l S",
+            0,
+            {std::string(70, 'x') + "AB", "CD"}}),
+    [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
 struct ColourCase {
     const char* name;
     const char* opacity;
