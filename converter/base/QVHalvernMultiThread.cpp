@@ -1,9 +1,12 @@
 #include "converter/base/QVHalvernMultiThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,8 @@ const char* const kNotStarted = "The conversion could not be started.";
 const char* const kOutputFailed = "The output file cannot be written.";
 const int kMaxWorkers = 16;
 const size_t kMessageSize = 1024;
+// Ranges of left-out pages named in the warning; a longer list ends with "...".
+const size_t kMaxNamedRanges = 8;
 
 template <typename T> void replaceRetained(T*& field, T* value)
 {
@@ -76,6 +81,40 @@ template <typename R, typename Fn> R guarded(const char* step, int page, R fallb
         logStepFailure(step, page, "unknown exception");
     }
     return fallback;
+}
+
+// "4-10", "-1, 0, 7, 9-12": ascending distinct page numbers, those from 1 up as ranges.
+std::string pageRanges(const std::vector<long long>& pages)
+{
+    std::string text;
+    size_t ranges = 0;
+    for (size_t i = 0; i < pages.size();) {
+        size_t j = i;
+        while (pages[i] >= 1 && j + 1 < pages.size() && pages[j + 1] == pages[j] + 1) {
+            ++j;
+        }
+        if (ranges == kMaxNamedRanges) {
+            text += ", ...";
+            break;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(pages[i]);
+        if (j > i) {
+            text += "-" + std::to_string(pages[j]);
+        }
+        ++ranges;
+        i = j + 1;
+    }
+    return text;
+}
+
+// A requested page number as a whole number, truncated like an integer cast; values no
+// document reaches are held at a bound (NaN counts as 0).
+long long requestedPage(double value)
+{
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<long long>(std::clamp(value, -1e15, 1e15));
 }
 
 } // namespace
@@ -295,9 +334,43 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     }
     const int pageCount = document->pageCount();
     const int64_t requested64 = pageIndexes->count();
-    const int total = requested64 > INT32_MAX ? INT32_MAX : static_cast<int>(requested64);
 
+    // Pages the document does not have leave the request before the output begins: an output
+    // sized for them would hold an empty part for each (a workbook, an empty sheet).
     RunQueue queue;
+    std::vector<long long> leftOut;
+    for (int64_t i = 0; i < requested64 && queue.tasks.size() < size_t(INT32_MAX); ++i) {
+        QVNumber* number = dynamic_cast<QVNumber*>(pageIndexes->objectAtIndex(i));
+        const long long page = requestedPage(number != nullptr ? number->value : 0.0);
+        if (page >= 1 && page <= pageCount) {
+            queue.tasks.push_back(
+                {static_cast<int>(page), static_cast<int>(queue.tasks.size()), 0});
+        } else {
+            QV_LOG("Invalid page index: %lld", page);
+            leftOut.push_back(page);
+        }
+    }
+    const int total = static_cast<int>(queue.tasks.size());
+    for (RunQueue::Task& task : queue.tasks) {
+        task.total = total;
+    }
+    if (!leftOut.empty()) {
+        // Said where the user sees it: the output has fewer pages than were asked for.
+        std::sort(leftOut.begin(), leftOut.end());
+        leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
+        const std::string pages = pageRanges(leftOut);
+        fprintf(stderr, "%s %s %s not in the document, which has %d page%s: left out.\n",
+                leftOut.size() == 1 ? "Page" : "Pages", pages.c_str(),
+                leftOut.size() == 1 ? "is" : "are", pageCount, pageCount == 1 ? "" : "s");
+    }
+    if (total == 0) {
+        // Nothing to write: an output without pages would pass for a conversion.
+        result.ok = false;
+        result.message = "No requested page is in the document, which has " +
+                         std::to_string(pageCount) + (pageCount == 1 ? " page." : " pages.");
+        return result;
+    }
+
     // The one cancel channel into the exporter, in place before it begins.
     exporter->cancelFlag.store(&cancelRequested);
     currentExporter.store(exporter);
@@ -312,24 +385,11 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
         result.ok = false;
         result.message = beginFailure;
     }
-    for (int64_t i = 0; i < requested64 && result.ok; ++i) {
-        QVNumber* number = dynamic_cast<QVNumber*>(pageIndexes->objectAtIndex(i));
-        const double value = number != nullptr ? number->value : 0.0;
-        // Truncated like an integer cast, without the undefined cast of an out-of-range value.
-        const int pageIndex = (value >= 1.0 && value < static_cast<double>(pageCount) + 1.0)
-                                  ? static_cast<int>(value)
-                                  : 0;
-        if (pageIndex >= 1 && pageIndex <= pageCount) {
-            queue.tasks.push_back({pageIndex, static_cast<int>(queue.tasks.size()), total});
-        } else {
-            QV_LOG("Invalid page index: %d",
-                   value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value) : 0);
-        }
+    if (!result.ok) {
+        // No page runs for an output that could not begin; its end still comes.
+        queue.tasks.clear();
     }
     const size_t taskCount = queue.tasks.size();
-    if (taskCount == 0 && QVLogIsEnabled()) {
-        QVLog("No valid pages to convert.");
-    }
     {
         std::lock_guard<std::mutex> lock(activeQueueMutex);
         activeQueue = &queue;

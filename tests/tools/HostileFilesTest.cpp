@@ -13,9 +13,11 @@
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/scan/interpreter/Gfx.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tests/tools/ToolRun.h"
+#include "xlsx/runs/QVExcelCellText.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ constexpr std::chrono::seconds kBound(30);
 // Parsing a six-megabyte array takes seconds under the sanitizers, and the conversion opens the
 // document once per worker.
 constexpr std::chrono::seconds kHugeArrayBound(60);
+// So does inflating and reading a nine-megabyte string, before the page's budget stops its
+// characters.
+constexpr std::chrono::seconds kHugeStringBound(60);
 // How long a case may run before the test gives up on it and cancels the conversion.
 constexpr std::chrono::seconds kGiveUp(120);
 
@@ -162,7 +167,14 @@ std::vector<HostileCase> hostileCases()
          limitMessage("forms to draw inside forms drawn again", 1000),
          {"Kept before the forms"},
          {"After the forms"}},
-        {"OneLongString", "long-string.pdf", kBound, true, "", {longString()}, {}},
+        // Longer than a cell holds: the cell keeps its start.
+        {"OneLongString",
+         "long-string.pdf",
+         kBound,
+         true,
+         "",
+         {longString().substr(0, QVExcelCellText::kMaxCharacters)},
+         {}},
         {"MillionUnmatchedSaves",
          "unmatched-q.pdf",
          kBound,
@@ -170,6 +182,22 @@ std::vector<HostileCase> hostileCases()
          limitMessage("graphics states saved at once", 10000),
          {"Kept before the saves"},
          {"After the saves"}},
+        // One string far longer than a page: its characters past the page's budget are not
+        // shown, and the cell keeps what a cell holds.
+        {"MillionCharactersAt100Points",
+         "xlsx-longrun-100pt-1m-hang.pdf",
+         kBound,
+         true,
+         limitMessage("characters of text", kGfxMaxTextCodesPerPage),
+         {std::string(QVExcelCellText::kMaxCharacters, 'A')},
+         {}},
+        {"NineMegabyteString",
+         "xlsx-long-string-9m-oom.pdf",
+         kHugeStringBound,
+         true,
+         limitMessage("characters of text", kGfxMaxTextCodesPerPage),
+         {std::string(QVExcelCellText::kMaxCharacters, 'A')},
+         {}},
         {"KidsListingTheirOwnNode", "kids-self.pdf", kBound, false, "", {}, {}},
         {"KidsNamingOnePageAMillionTimes", "kids-repeat.pdf", kHugeArrayBound, false, "", {}, {}},
     };

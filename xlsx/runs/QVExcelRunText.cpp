@@ -15,6 +15,7 @@
 #include "foundation/writers/QVXMLSafeText.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
+#include "xlsx/runs/QVExcelCellText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 
 namespace {
@@ -223,11 +224,11 @@ void QVExcelRunText::writeWithXMLWriter(QVXMLFileWriter* writer, bool trimLeft, 
     writeRichRun(writer, trimLeft, trimRight, false, QVExcelOptionValues());
 }
 
-void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight,
-                                  bool leadingBlank, const QVExcelOptionValues& options)
+bool QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight,
+                                  bool leadingBlank, const QVExcelOptionValues& options, long* room)
 {
     if (!writer) {
-        return;
+        return true;
     }
     const char* raw = static_cast<const char*>(*text);
     const size_t rawLength = raw ? static_cast<size_t>(text->byteLength()) : 0;
@@ -241,7 +242,7 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     const bool blank = leadingBlank && !(trimRight && begin == end);
     if (begin == end && !blank) {
         QV_LOG("QVExcelRunText: nothing to write for [%s]", raw ? raw : "");
-        return;
+        return true;
     }
 
     std::string content;
@@ -254,6 +255,21 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
         }
         QVXMLSafeText::appendMended(raw + begin, end - begin, content);
         written = content.c_str();
+    }
+    bool whole = true;
+    if (room != nullptr) {
+        // Counted on the mended text, which is what the cell receives.
+        const size_t length = written == content.c_str() ? content.size() : rawLength;
+        const size_t keep = QVExcelCellText::fittingPrefix(written, length, room);
+        if (keep < length) {
+            whole = false;
+            std::string cut(written, keep);
+            content.swap(cut);
+            written = content.c_str();
+        }
+        if (keep == 0) {
+            return whole;
+        }
     }
 
     const QVExcelRunTextProperty* property = runProperty;
@@ -314,4 +330,5 @@ void QVExcelRunText::writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool t
     writer->writeCharacters(written);
     writer->writeEndElement(); // t
     writer->writeEndElement(); // r
+    return whole;
 }

@@ -48,9 +48,11 @@ public:
     // As writeWithXMLWriter under the given options (default font size, default font name),
     // with a blank written in front of the text when leadingBlank is set (a shared-string item
     // separates runs that stand apart this way); the run's own text is left unchanged. The
-    // blank is dropped when the text trims to nothing at its end.
-    void writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight, bool leadingBlank,
-                      const QVExcelOptionValues& options);
+    // blank is dropped when the text trims to nothing at its end. With room, the written text
+    // (blank included) is cut to the characters left in the cell (QVExcelCellText), which it
+    // lowers; nothing is written when none are left. False when the text was cut.
+    bool writeRichRun(QVXMLFileWriter* writer, bool trimLeft, bool trimRight, bool leadingBlank,
+                      const QVExcelOptionValues& options, long* room = nullptr);
 
     // Never null.
     QVString* text = nullptr;

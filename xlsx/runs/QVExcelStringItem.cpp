@@ -4,8 +4,11 @@
 #include <typeinfo>
 
 #include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "xlsx/records/QVExcelUtilities.h"
+#include "xlsx/runs/QVExcelCellText.h"
 #include "xlsx/runs/QVExcelRunText.h"
 #include "xlsx/runs/QVExcelRunTextProperty.h"
 #include "xlsx/runs/QVExcelStringItemInfo.h"
@@ -110,6 +113,15 @@ QVExcelRunTextProperty* QVExcelStringItem::runProperty() const
     return first ? first->runProperty : nullptr;
 }
 
+void QVExcelStringItem::warnCut() const
+{
+    char letters[8] = {};
+    QVExcel_ColumnLetters(columnIndex, letters);
+    QV_LOG("QVExcelStringItem: the text of cell %s%d holds more than %ld characters, which is "
+           "all a cell holds: the rest is cut",
+           letters, rowIndex, QVExcelCellText::kMaxCharacters);
+}
+
 QVString* QVExcelStringItem::content() const
 {
     // The same joining as the rich text of the shared string: a run placed twice counts once,
@@ -130,6 +142,14 @@ QVString* QVExcelStringItem::content() const
         joined->appendString(run->text);
         previous = run;
     }
+    long room = QVExcelCellText::kMaxCharacters;
+    const size_t length = static_cast<size_t>(joined->byteLength());
+    const size_t keep = QVExcelCellText::fittingPrefix(QVString::CharsOf(joined), length, &room);
+    if (keep < length) {
+        joined->deleteCharactersInRange(
+            _QVRange{static_cast<long>(keep), static_cast<long>(length - keep)});
+        warnCut();
+    }
     return joined;
 }
 
@@ -140,10 +160,13 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer,
         return;
     }
     writer->writeStartElement("si");
+    // The runs share what one cell holds; past it the rest of the text is left out.
+    long room = QVExcelCellText::kMaxCharacters;
+    bool whole = true;
     const long count = static_cast<long>(runs->count());
     if (count == 1) {
         if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0)) {
-            run->writeRichRun(writer, true, true, false, options);
+            whole = run->writeRichRun(writer, true, true, false, options, &room);
         }
     } else {
         QVExcelRunText* previous = nullptr;
@@ -154,14 +177,17 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer,
                 continue;
             }
             if (!previous) {
-                run->writeRichRun(writer, true, false, false, options);
+                whole = run->writeRichRun(writer, true, false, false, options, &room) && whole;
             } else {
                 const bool last = i == count - 1;
                 const bool apart = std::fabs(run->xLeft - previous->xRight) >= kWordGap;
-                run->writeRichRun(writer, false, last, apart, options);
+                whole = run->writeRichRun(writer, false, last, apart, options, &room) && whole;
             }
             previous = run;
         }
     }
     writer->writeEndElement(); // si
+    if (!whole) {
+        warnCut();
+    }
 }

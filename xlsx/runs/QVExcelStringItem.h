@@ -38,10 +38,12 @@ public:
     QVExcelRunTextProperty* runProperty() const;
     // The texts of the runs joined in order, as the shared string holds them: a run placed
     // twice counts once and runs standing 1 point or more apart get a blank between them (none
-    // before a last run of only white space); autoreleased.
+    // before a last run of only white space), cut to what one cell holds
+    // (QVExcelCellText::kMaxCharacters) with a warning in the log; autoreleased.
     QVString* content() const;
     // One `si` element holding the runs as rich-text runs under the options (see the source
-    // for the trimming and the blank between runs).
+    // for the trimming and the blank between runs); text past what one cell holds is left out,
+    // with a warning in the log.
     void writeWithXMLWriter(QVXMLFileWriter* writer, const QVExcelOptionValues& options);
 
     int rowIndex = 0;
@@ -53,4 +55,8 @@ public:
     QVArray* runs = nullptr;
     // Never null.
     QVExcelStringItemInfo* info = nullptr;
+
+private:
+    // Logs that the cell's text was cut to what a cell holds.
+    void warnCut() const;
 };

@@ -15,6 +15,7 @@
 #include "foundation/text/QVString.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/styles/QVExcelStyleBorder.h"
+#include "xlsx/styles/QVExcelStyleCellStyle.h"
 #include "xlsx/styles/QVExcelStyleFill.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
 #include "xlsx/styles/QVExcelStyleNumFmt.h"
@@ -88,6 +89,9 @@ QVExcelStyle::QVExcelStyle(const QVExcelOptionValues& options)
     addOwned(borders, new QVExcelStyleBorder());
     addOwned(cellStyleXfs, defaultAlignedXf());
     addOwned(cellXfs, defaultAlignedXf());
+    // Readers take the look of a cell that names no style from "Normal"; its format is the
+    // first cell style format, which every cell format refers to (xfId 0).
+    addOwned(cellStyles, QVExcelStyleCellStyle::normalStyle());
 }
 
 uint64_t QVExcelStyle::NextSerial()

@@ -1,8 +1,9 @@
 #pragma once
-// The styles part of one workbook: number formats, fonts, fills, borders, cell style formats
-// and cell formats. It starts with the defaults every workbook has (one font, two fills, one
-// border, one cell style format, one cell format) and grows while page workers build their
-// sheets: each collect call answers the id of an equal entry or appends a new one.
+// The styles part of one workbook: number formats, fonts, fills, borders, cell style formats,
+// cell formats and named cell styles. It starts with the defaults every workbook has (one font,
+// two fills, one border, one cell style format, one cell format, the "Normal" cell style over
+// that cell style format) and grows while page workers build their sheets: each collect call
+// answers the id of an equal entry or appends a new one.
 //
 // Concurrency: number formats, fonts, fills and cell formats each have a mutex of their own;
 // a collect call searches and extends its list under that mutex alone (the locks are never

@@ -11,6 +11,7 @@
 #include "xlsx/package/QVExcelPartPaths.h"
 #include "xlsx/styles/QVExcelStyle.h"
 #include "xlsx/styles/QVExcelStyleBorder.h"
+#include "xlsx/styles/QVExcelStyleCellStyle.h"
 #include "xlsx/styles/QVExcelStyleFill.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
 #include "xlsx/styles/QVExcelStyleNumFmt.h"
@@ -98,7 +99,9 @@ bool QVExcelStyle::writeAllStylesToFolder(QVString* workFolder)
             e->fontId = fontId;
         });
     }
-    // cellStyles: nothing ever adds one, and an empty section is left out.
+    writeSection<QVExcelStyleCellStyle>(
+        writer, "cellStyles", cellStyles,
+        [&](QVExcelStyleCellStyle* e) { e->writeWithXMLWriter(writer); });
     writer->writeStartElement("dxfs");
     writer->writeAttribute("count", "0");
     writer->writeEndElement();

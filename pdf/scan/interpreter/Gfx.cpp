@@ -42,7 +42,7 @@ Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PD
       textObjectCount(0), showTextCount(0), parser(nullptr), abortCheck(abortCheckA),
       abortCheckData(abortCheckDataA), pageNum(pageNumA), consumer(nullptr),
       scannerConsumer(nullptr), aborted(false), overPageLimit(false), contentRuns(0),
-      runsInRepeatedForms(0), operatorsRun(0), openRepeats(0)
+      runsInRepeatedForms(0), operatorsRun(0), textCodesShown(0), openRepeats(0)
 {
     try {
         resourceStack = new GfxResources(xrefTable, resDict, nullptr);

@@ -85,12 +85,18 @@ constexpr long long kGfxMaxOperatorsPerPage = 50000000;
 // Graphics states saved by "q" and not yet restored, counted through the forms being drawn;
 // each holds its own copies of the path and the clip paths. Real files nest a few dozen.
 constexpr int kGfxMaxSavedStates = 10000;
+// Character codes shown on one page, those shown by forms and appearances included. One string
+// of one operator may hold millions, and each code is a text event that a page parser turns into
+// text of its own. A page shows a few thousand; the densest real ones (parts lists, maps,
+// posters in small print) some tens of thousands.
+constexpr long long kGfxMaxTextCodesPerPage = 100000;
 
 struct GfxPageLimits {
     int contentRuns = kGfxMaxContentRunsPerPage;
     int runsInRepeatedForms = kGfxMaxRunsInRepeatedForms;
     long long operators = kGfxMaxOperatorsPerPage;
     int savedStates = kGfxMaxSavedStates;
+    long long textCodes = kGfxMaxTextCodesPerPage;
 };
 
 // One open "BMC"/"BDC": its kind and the visibility in force when it began.
@@ -365,6 +371,7 @@ private:
     int contentRuns;
     int runsInRepeatedForms;
     long long operatorsRun;
+    long long textCodesShown;
     std::vector<OpenForm> openForms;
     // Open forms marked repeat.
     int openRepeats;

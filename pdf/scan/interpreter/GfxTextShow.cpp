@@ -167,6 +167,13 @@ void Gfx::doShowText(GString* s)
     int left = length;
     float previousW = 0;
     while (left > 0) {
+        // Counted code by code: the string of one operator may hold the page's whole budget.
+        if (++textCodesShown > pageLimits.textCodes) {
+            endPageOverLimit("Page {0:d}: more than {1:lld} characters of text; the rest of the "
+                             "page is skipped",
+                             pageLimits.textCodes);
+            break;
+        }
         CharCode code = 0;
         Unicode u[kMaxUnicodePerCode];
         int uLen = 0;

@@ -140,21 +140,24 @@ protected:
     std::unique_ptr<QVHalvernMultiThread> driver;
 };
 
-TEST_F(DriverTest, QueuesValidPagesInRequestOrderAndReportsTheRequestedTotal)
+TEST_F(DriverTest, QueuesValidPagesInRequestOrderAndCountsOnlyThem)
 {
+    ::testing::internal::CaptureStderr();
     run(writePdf(dir.file("ten.pdf"), 10), {3, 0, 99, 3});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Pages 0, 99 are not in the document, which has 10 pages: left out.\n");
     EXPECT_EQ(rec->begins, 1);
-    EXPECT_EQ(rec->beginPageCount, 4);
+    EXPECT_EQ(rec->beginPageCount, 2);
     std::multiset<std::pair<int, int>> pages(rec->pages.begin(), rec->pages.end());
     EXPECT_EQ(pages, (std::multiset<std::pair<int, int>>{{3, 1}, {3, 2}}));
     for (int total : rec->totals) {
-        EXPECT_EQ(total, 4);
+        EXPECT_EQ(total, 2);
     }
     std::vector<Event> events = listener.snapshot();
     ASSERT_EQ(events.size(), 5u); // start, two pages, will-save, end
     EXPECT_EQ(events[0].kind, "start");
     EXPECT_EQ(events[1].kind, "page");
-    EXPECT_EQ(events[1].total, 4);
+    EXPECT_EQ(events[1].total, 2);
     EXPECT_EQ(events[2].kind, "page");
     EXPECT_EQ(events[2].merged, 2);
     EXPECT_EQ(events[3].kind, "willSave");
@@ -226,15 +229,59 @@ TEST_F(DriverTest, EmptyPageListReportsStartAndSuccessWithoutTouchingTheExporter
     EXPECT_TRUE(events[1].ok);
 }
 
-TEST_F(DriverTest, AllPagesInvalidStillBeginsSavesAndEnds)
+// The warning names what was left out as ranges: pages past the end of a three-page document
+// asked as "1-10" leave a three-page output, not ten parts of which seven are empty.
+struct LeftOutCase {
+    const char* name;
+    std::vector<int> pages;
+    int beginPageCount;
+    const char* warning;
+};
+
+class DriverLeftOutTest : public DriverTest, public ::testing::WithParamInterface<LeftOutCase> { };
+
+TEST_P(DriverLeftOutTest, PagesTheDocumentLacksAreLeftOutWithAWarning)
 {
-    run(writePdf(dir.file("two.pdf"), 2), {0, 5, -1});
-    EXPECT_EQ(rec->begins, 1);
-    EXPECT_EQ(rec->beginPageCount, 3);
-    EXPECT_TRUE(rec->pages.empty());
-    EXPECT_EQ(listener.count("willSave"), 1);
-    EXPECT_EQ(rec->ends, 1);
+    const LeftOutCase& c = GetParam();
+    ::testing::internal::CaptureStderr();
+    run(writePdf(dir.file("three.pdf"), 3), c.pages);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.warning);
+    EXPECT_EQ(rec->beginPageCount, c.beginPageCount);
+    EXPECT_EQ(static_cast<int>(rec->pages.size()), c.beginPageCount);
     EXPECT_TRUE(listener.last().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DriverLeftOutTest,
+    ::testing::Values(
+        LeftOutCase{"OneToTen",
+                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                    3,
+                    "Pages 4-10 are not in the document, which has 3 pages: left out.\n"},
+        LeftOutCase{"OneTwice",
+                    {9, 2, 9},
+                    1,
+                    "Page 9 is not in the document, which has 3 pages: left out.\n"},
+        LeftOutCase{"ManyRanges",
+                    {1, 5, 7, 9, 11, 13, 15, 17, 19, 21, -2},
+                    1,
+                    "Pages -2, 5, 7, 9, 11, 13, 15, 17, ... are not in the document, which has 3 "
+                    "pages: left out.\n"},
+        LeftOutCase{"AllThere", {3, 1}, 2, ""}),
+    [](const ::testing::TestParamInfo<LeftOutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DriverTest, NoPageInTheDocumentFailsWithoutTouchingTheExporter)
+{
+    ::testing::internal::CaptureStderr();
+    run(writePdf(dir.file("two.pdf"), 2), {0, 5, -1});
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Pages -1, 0, 5 are not in the document, which has 2 pages: left out.\n");
+    EXPECT_EQ(rec->begins, 0);
+    EXPECT_EQ(rec->ends, 0);
+    EXPECT_EQ(listener.count("willSave"), 0);
+    EXPECT_FALSE(listener.last().ok);
+    EXPECT_EQ(listener.last().message, "No requested page is in the document, which has 2 pages.");
 }
 
 TEST_F(DriverTest, FolderOrMissingFileDoesNotExist)

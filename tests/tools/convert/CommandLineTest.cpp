@@ -21,6 +21,7 @@
 
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ZipEntries.h"
 #include "tests/tools/convert/ConvertTestSupport.h"
 
 using namespace convert;
@@ -186,6 +187,44 @@ const std::vector<Row>& rows()
          false,
          nullptr,
          [](const std::string& dir, const RunResult&) { EXPECT_TRUE(entriesOf(dir).empty()); }},
+        // Pages past the end of the three-page document are left out, with a warning: the
+        // workbook has a sheet per page that exists, as the CSV folder has a file.
+        {"PagesPastTheEndLeaveNoEmptySheets",
+         {kFixtures + "pages.pdf", "--format", "xlsx", "--pages", "1-10", "--out", "{dir}/R.xlsx"},
+         0,
+         "3/3 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult& r) {
+             const std::vector<std::string> errLines = lines(r.err);
+             ASSERT_FALSE(errLines.empty());
+             EXPECT_EQ(errLines.front(),
+                       "Pages 4-10 are not in the document, which has 3 pages: left out.");
+             std::vector<std::string> sheets;
+             for (const std::string& name : testsupport::zipNames(dir + "/R.xlsx")) {
+                 if (name.rfind("xl/worksheets/", 0) == 0) {
+                     sheets.push_back(name);
+                 }
+             }
+             std::sort(sheets.begin(), sheets.end());
+             EXPECT_EQ(sheets, (std::vector<std::string>{"xl/worksheets/sheet1.xml",
+                                                         "xl/worksheets/sheet2.xml",
+                                                         "xl/worksheets/sheet3.xml"}));
+         }},
+        {"PagesPastTheEndLeaveNoEmptyCsvFiles",
+         {kFixtures + "pages.pdf", "--format", "csv", "--pages", "2-10", "--out", "{dir}/R.csv"},
+         0,
+         "2/2 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult& r) {
+             const std::vector<std::string> errLines = lines(r.err);
+             ASSERT_FALSE(errLines.empty());
+             EXPECT_EQ(errLines.front(),
+                       "Pages 4-10 are not in the document, which has 3 pages: left out.");
+             EXPECT_EQ(entriesOf(dir + "/R.csv"),
+                       (std::vector<std::string>{"Sheet 1.csv", "Sheet 2.csv"}));
+         }},
         {"AnOutputWithoutTextSaysSo",
          {kNoText, "--format", "csv", "--all-in-one", "rows", "--out", "{dir}/R.csv"},
          0,

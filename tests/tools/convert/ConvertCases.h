@@ -16,6 +16,9 @@ struct FixtureCase {
     const char* json; // file stem of the expected cells
     std::vector<std::string> extra;
     int unfilled; // requested pages that fill no sheet
+    // The engine's warning before the progress for requested pages the document does not
+    // have, which it leaves out; null for none.
+    const char* leftOut = nullptr;
 };
 
 inline void PrintTo(const FixtureCase& c, std::ostream* os)
@@ -33,8 +36,14 @@ inline const std::vector<FixtureCase> kFixtureCases = {
     {"pages", "pages", "pages", {}, 0},
     {"empty", "empty", "empty", {}, 0},
     {"unreadable_page", "unreadable-page", "unreadable-page", {}, 0},
-    // Page 9 does not exist: the pages after it still fill their sheets.
-    {"missing_page", "pages", "pages-1-9-3", {"--pages", "1,9,3"}, 1},
+    // Page 9 does not exist: it is left out with a warning, and the pages after it still fill
+    // their sheets.
+    {"missing_page",
+     "pages",
+     "pages-1-9-3",
+     {"--pages", "1,9,3"},
+     0,
+     "Page 9 is not in the document, which has 3 pages: left out."},
 };
 
 inline std::string pdfOf(const std::string& stem)

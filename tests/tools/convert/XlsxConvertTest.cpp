@@ -14,13 +14,18 @@ using namespace convert;
 namespace {
 
 // A finished run: exit 0, the output path as the one line on standard output (after the
-// engine's banner), and standard error holding only progress, no page failed, the last line
-// counting every page that fills a sheet.
-void expectFinished(const Conversion& c, int unfilled)
+// engine's banner), and standard error holding only progress (after the warning for pages the
+// document lacks), no page failed, the last line counting every page that fills a sheet.
+void expectFinished(const Conversion& c, const FixtureCase& f)
 {
     ASSERT_EQ(c.run.status, 0) << c.run.err;
     EXPECT_EQ(withoutBanner(c.run.out), std::vector<std::string>{c.output});
     std::vector<std::string> err = lines(c.run.err);
+    if (f.leftOut != nullptr) {
+        ASSERT_FALSE(err.empty());
+        EXPECT_EQ(err.front(), f.leftOut);
+        err.erase(err.begin());
+    }
     // A CSV output of pages without text says so after the progress.
     if (!err.empty() && err.back() == "The output holds no text: no requested page had any.") {
         err.pop_back();
@@ -36,7 +41,7 @@ void expectFinished(const Conversion& c, int unfilled)
     ASSERT_NE(space, std::string::npos);
     const int merged = std::stoi(last.substr(0, slash));
     const int total = std::stoi(last.substr(slash + 1, space - slash - 1));
-    EXPECT_EQ(merged + unfilled, total) << last;
+    EXPECT_EQ(merged + f.unfilled, total) << last;
 }
 
 class XlsxConvertTest : public ::testing::TestWithParam<FixtureCase> { };
@@ -45,7 +50,7 @@ TEST_P(XlsxConvertTest, WorkbookHoldsTheExpectedCells)
 {
     const FixtureCase& f = GetParam();
     const Conversion& c = convertFixture(f, "xlsx");
-    expectFinished(c, f.unfilled);
+    expectFinished(c, f);
     RunResult r = check({"xlsx", jsonOf(f.json), c.output});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
@@ -54,7 +59,7 @@ TEST_P(XlsxConvertTest, CsvFolderReadsBackIntoTheCells)
 {
     const FixtureCase& f = GetParam();
     const Conversion& c = convertFixture(f, "csv");
-    expectFinished(c, f.unfilled);
+    expectFinished(c, f);
     EXPECT_TRUE(std::filesystem::is_directory(c.output));
     RunResult r = check({"csv", jsonOf(f.json), c.output});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -74,7 +79,7 @@ TEST_P(AllInOneTest, PagesLandInOneSheetAfterTheCellsSoFar)
     const AllInOneCase& c = GetParam();
     const FixtureCase& f = fixtureNamed(c.fixture);
     const Conversion& conv = convertAllInOne(c);
-    expectFinished(conv, f.unfilled);
+    expectFinished(conv, f);
     RunResult r = check({c.format, jsonOf(f.json), conv.output, c.how});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
 }

@@ -14,6 +14,10 @@ tests/fixtures/xlsx-e2e/make_fixtures.py for the expectation format).
   check_xlsx.py opens FILE...
       every workbook opens in openpyxl and every CSV folder reads back; prints one line per file
 
+A warning openpyxl gives while loading a workbook (a part it does not understand, a workbook
+without its default cell style) is a difference like any other: it reads such cells with looks
+of its own.
+
 Prints one line per difference and exits with 1 when there is any.
 """
 import csv
@@ -60,13 +64,20 @@ def number_of_export(text):
     return float(text)
 
 
-def check_xlsx(expected_sheets, optional, path):
+def load_workbook(path):
+    """The workbook read by openpyxl and the warnings it gave while reading."""
     import openpyxl
 
-    problems = []
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
         wb = openpyxl.load_workbook(path)
+    return wb, [str(w.message) for w in caught]
+
+
+def check_xlsx(expected_sheets, optional, path):
+    problems = []
+    wb, warned = load_workbook(path)
+    problems += ["%s: openpyxl warns: %s" % (os.path.basename(path), w) for w in warned]
     # A sheet no page filled (a page that failed) may be left out.
     names = [e["name"] for e in expected_sheets
              if e["name"] not in optional or e["name"] in wb.sheetnames]
@@ -183,8 +194,6 @@ def check_lo_csv(expected_sheets, stem):
 
 
 def opens(paths):
-    import openpyxl
-
     problems = []
     for path in paths:
         try:
@@ -197,9 +206,8 @@ def opens(paths):
                     count += len(cells)
                 print("%s: %d files, %d cells" % (path, len(names), count))
             else:
-                with warnings.catch_warnings():
-                    warnings.simplefilter("ignore")
-                    wb = openpyxl.load_workbook(path)
+                wb, warned = load_workbook(path)
+                problems += ["%s: openpyxl warns: %s" % (path, w) for w in warned]
                 cells = sum(1 for ws in wb for row in ws.iter_rows() for c in row
                             if c.value is not None)
                 print("%s: %d sheets, %d cells" % (path, len(wb.sheetnames), cells))

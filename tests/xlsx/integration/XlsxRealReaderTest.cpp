@@ -1,7 +1,8 @@
 // The spreadsheet parts written for a few hundred cells (numbers in every format code, rich
 // text, plain texts in every alignment, number-like texts that must stay text) are packed into
 // a minimal one-sheet workbook and opened by real readers: unzip's check, xmllint, openpyxl
-// (values, types, number formats, fonts, alignments) and LibreOffice (values through CSV).
+// (values, types, number formats, fonts, alignments; any warning it gives fails the test) and
+// LibreOffice (values through CSV).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -432,7 +433,9 @@ TEST_F(XlsxRealReaders, WorkbookReadsBackInOpenpyxlAndLibreOffice)
         "            c.value, c.number_format, f.name, f.sz, f.b, f.i, f.color.rgb,\n"
         "            a.horizontal, a.vertical, a.wrap_text))\n"
         "sys.stdout.write(''.join(out))\n";
-    const RunResult py = run({"/usr/bin/python3", "-c", script, book});
+    // A warning (a workbook without its default cell style, say) is an error here: openpyxl
+    // would read the cells with looks of its own.
+    const RunResult py = run({"/usr/bin/python3", "-W", "error", "-c", script, book});
     ASSERT_EQ(py.status, 0) << py.err;
     EXPECT_EQ(py.out, expectedDump);
 

@@ -7,7 +7,9 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
+#include "tests/support/LogCapture.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
+#include "xlsx/runs/QVExcelCellText.h"
 #include "xlsx/runs/QVExcelStringItem.h"
 #include "xlsx/runs/QVExcelStringItemInfo.h"
 
@@ -238,6 +240,121 @@ TEST(ExcelStringItem, TextBoxLiesInsideRunsAndTakesLargestSpans)
     EXPECT_EQ(box.origin.y, 18.0f);
     EXPECT_NEAR(box.size.width, info->rect.size.width, 1e-6);
     item->release();
+}
+
+// A cell holds 32,767 characters, counted as spreadsheet programs count them (a character
+// beyond U+FFFF is two): longer text is cut where the cell is full, in the shared string and in
+// the CSV text alike, and the log says which cell was cut.
+struct CapacityCase {
+    const char* name;
+    std::vector<std::string> texts;   // runs standing apart, each 10 points wide
+    std::vector<std::string> written; // the rich-text runs of the shared string
+    bool cut;
+};
+
+void PrintTo(const CapacityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::string kFull(QVExcelCellText::kMaxCharacters, 'A');
+const std::string kSmile = "\xF0\x9F\x98\x80";
+
+const CapacityCase kCapacityCases[] = {
+    {"OneRunThatFits", {kFull}, {kFull}, false},
+    {"OneRunLongerThanACell", {kFull + "BBB"}, {kFull}, true},
+    {"RunsAddUpToTheCellAndStop",
+     {kFull.substr(7), "BCDEFGHIJ"},
+     {kFull.substr(7), " BCDEFG"},
+     true},
+    {"ARunWithNoRoomLeftIsLeftOut", {kFull, "B"}, {kFull}, true},
+    {"ACharacterOfTwoUnitsIsNotSplit", {kFull.substr(1) + kSmile}, {kFull.substr(1)}, true},
+    {"TwoUnitCharactersFitExactly",
+     {kFull.substr(3) + kSmile + "A"},
+     {kFull.substr(3) + kSmile + "A"},
+     false},
+};
+
+class ExcelStringItemCapacity : public ::testing::TestWithParam<CapacityCase> { };
+
+TEST_P(ExcelStringItemCapacity, TextPastWhatACellHoldsIsCutWithAWarning)
+{
+    const CapacityCase& c = GetParam();
+    QVAutoReleasePoolScope pool;
+    std::vector<RunDraft> drafts;
+    float x = 0.0f;
+    for (const std::string& text : c.texts) {
+        drafts.push_back({text.c_str(), x, x + 10.0f});
+        x += 20.0f;
+    }
+    QVExcelStringItem* item = newItem(drafts);
+    item->rowIndex = 3;
+    item->columnIndex = 2;
+    std::string expected = "<si>";
+    std::string joined;
+    for (const std::string& text : c.written) {
+        expected += richRun(text);
+        joined += text;
+    }
+    expected += "</si>";
+
+    testsupport::LogCapture capture;
+    EXPECT_EQ(itemXml(item), expected);
+    EXPECT_EQ(std::string(static_cast<const char*>(*item->content())), joined);
+    capture.finish();
+    std::vector<std::string> warnings;
+    for (const std::string& line : capture.lines()) {
+        if (line.find("cell") != std::string::npos) {
+            warnings.push_back(line);
+        }
+    }
+    const std::string warning = "QVExcelStringItem: the text of cell B3 holds more than 32767 "
+                                "characters, which is all a cell holds: the rest is cut";
+    const std::vector<std::string> expectedWarnings =
+        c.cut ? std::vector<std::string>{warning, warning} : std::vector<std::string>{};
+    EXPECT_EQ(warnings, expectedWarnings);
+    item->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, ExcelStringItemCapacity, ::testing::ValuesIn(kCapacityCases),
+                         [](const ::testing::TestParamInfo<CapacityCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Bytes kept and room left for a text and a room, broken sequences counted as the XML writer
+// mends them: one character per byte.
+TEST(ExcelCellText, FittingPrefixCountsWhatTheCellReceives)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        long room;
+        size_t kept;
+        long left;
+    };
+    const Case cases[] = {
+        {"ascii", "abcdef", 4, 4, 0},
+        {"roomToSpare", "abc", 10, 3, 7},
+        {"twoByteIsOne", "\xC3\xA9\xC3\xA9x", 2, 4, 0},
+        {"fourByteIsTwo", "a" + kSmile + "b", 2, 1, 1},
+        {"fourByteFits", "a" + kSmile + "b", 3, 5, 0},
+        {"cutSequenceIsOnePerByte", "\xE2\x82", 1, 1, 0},
+        {"strayContinuation",
+         "\x80\x80"
+         "a",
+         3, 3, 0},
+        {"noRoom", "abc", 0, 0, 0},
+        {"negativeRoom", "abc", -2, 0, -2},
+    };
+    for (const Case& c : cases) {
+        long room = c.room;
+        EXPECT_EQ(QVExcelCellText::fittingPrefix(c.text.data(), c.text.size(), &room), c.kept)
+            << c.name;
+        EXPECT_EQ(room, c.left) << c.name;
+    }
+    long room = 5;
+    EXPECT_EQ(QVExcelCellText::fittingPrefix(nullptr, 3, &room), 0u);
+    EXPECT_EQ(QVExcelCellText::fittingPrefix("abc", 3, nullptr), 0u);
 }
 
 } // namespace

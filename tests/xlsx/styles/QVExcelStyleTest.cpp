@@ -16,6 +16,7 @@
 #include "foundation/text/QVString.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/styles/QVExcelStyle.h"
+#include "xlsx/styles/QVExcelStyleCellStyle.h"
 #include "xlsx/styles/QVExcelStyleFont.h"
 #include "xlsx/styles/QVExcelStyleNumFmt.h"
 #include "xlsx/styles/QVExcelStyleXf.h"
@@ -135,6 +136,18 @@ TEST(ExcelStyleElements, TheTwoXfSectionsOrderTheirAttributesDifferently)
         "<xf numFmtId=\"176\" fontId=\"2\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
         "applyAlignment=\"1\"><alignment vertical=\"center\"/></xf>");
     xf->release();
+}
+
+TEST(ExcelStyleElements, CellStyleWritesItsBuiltinNumberOnlyWhenItHasOne)
+{
+    auto* normal = QVExcelStyleCellStyle::normalStyle();
+    EXPECT_EQ(xlsxtest::captureXml([&](QVXMLFileWriter* w) { normal->writeWithXMLWriter(w); }),
+              "<cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>");
+    normal->release();
+    auto* own = new QVExcelStyleCellStyle("Heads & Tails", 2, -1);
+    EXPECT_EQ(xlsxtest::captureXml([&](QVXMLFileWriter* w) { own->writeWithXMLWriter(w); }),
+              "<cellStyle name=\"Heads &amp; Tails\" xfId=\"2\"/>");
+    own->release();
 }
 
 TEST(ExcelStyle, NumberFormatIdsStartAt176AndAreReused)
@@ -293,7 +306,8 @@ TEST(ExcelStyle, PartListsCollectedEntriesInSectionOrder)
                        "horizontal=\"left\" vertical=\"center\"/></xf><xf numFmtId=\"177\" "
                        "fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyAlignment=\"1\">"
                        "<alignment horizontal=\"center\" vertical=\"center\"/></xf></cellXfs>"
-                       "<dxfs count=\"0\"/>"),
+                       "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+                       "builtinId=\"0\"/></cellStyles><dxfs count=\"0\"/>"),
               std::string::npos)
         << xml;
 }

@@ -205,6 +205,52 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Text, TextFailureTable, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The page's budget of shown character codes, lowered to 3: codes count one by one across
+// strings, elements of "TJ" and forms, and the code past the budget ends the page where it
+// stands, keeping the codes before it.
+struct BudgetCase {
+    const char* name;
+    const char* content;
+    const char* runs;
+    bool ended;
+};
+
+void PrintTo(const BudgetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextBudgetTable : public TextTest, public ::testing::WithParamInterface<BudgetCase> { };
+
+TEST_P(TextBudgetTable, CodesPastThePageBudgetEndThePage)
+{
+    const BudgetCase& c = GetParam();
+    TextPage page(c.content, resources(" /XObject << /X 5 0 R >>"),
+                  {streamObject("BT /FA 10 Tf (AB) Tj ET",
+                                "/Subtype /Form /BBox [0 0 100 100] /Resources " + resources())});
+    page.limits.textCodes = 3;
+    page.run();
+    std::string out;
+    for (const TextRun& r : page.runs()) {
+        out += r.count ? r.text : std::string("?");
+    }
+    EXPECT_EQ(out, c.runs);
+    EXPECT_EQ(join(page.messages()),
+              c.ended ? "Page 1: more than 3 characters of text; the rest of the page is skipped"
+                      : "");
+}
+
+const BudgetCase kBudgetCases[] = {
+    {"UpToTheBudget", "BT /FA 10 Tf (CA) Tj (C) Tj ET", "CAC", false},
+    {"OneLongStringIsCut", "BT /FA 10 Tf (CACACA) Tj ET", "CAC", true},
+    {"StringsAddUp", "BT /FA 10 Tf (CA) Tj (AC) Tj (C) Tj ET", "CAA", true},
+    {"TJElementsAddUp", "BT /FA 10 Tf [(C) -100 (AA) -100 (CC)] TJ ET", "CAA", true},
+    {"FormsAddUp", "BT /FA 10 Tf (CA) Tj ET /X Do BT /FA 10 Tf (C) Tj ET", "CAA", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Text, TextBudgetTable, ::testing::ValuesIn(kBudgetCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TextTest, FontSelectionIsReportedWithItsSize)
 {
     TextPage page("BT /FA 9.5 Tf /FV 12 Tf ET");

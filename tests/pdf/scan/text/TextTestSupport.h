@@ -155,6 +155,7 @@ public:
         gfx = std::make_unique<Gfx>(doc.get(), 1, page->getResourceDict(), 72, 72, &box, nullptr, 0,
                                     &AbortSwitch::check, &abort);
         gfx->setConsumer(&recorder);
+        gfx->setPageLimits(limits);
         Object contents;
         page->getContents(&contents);
         gfx->display(&contents);
@@ -177,6 +178,8 @@ public:
     ErrorCapture errors;
     TextRecorder recorder;
     AbortSwitch abort;
+    // The page's work limits, set before run().
+    GfxPageLimits limits;
     std::string bytes;
     std::unique_ptr<PDFDoc> doc;
     std::unique_ptr<Gfx> gfx;
