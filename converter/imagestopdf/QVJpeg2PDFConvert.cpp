@@ -14,6 +14,7 @@
 #include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
 #include "converter/imagestopdf/QVJpeg2PDFText.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVOutputOverInput.h"
 #include "foundation/files/QVReplacingFile.h"
 
 namespace {
@@ -82,6 +83,16 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
         pathPointers.push_back(path.c_str());
     }
     const std::string output = outputPath;
+    // Refused before anything is written: the finished PDF would be renamed over the image.
+    if (const std::string refusal = QVOutputOverInputRefusal(output, paths); !refusal.empty()) {
+        setError(errorInfo, "%s", refusal.c_str());
+        return 0;
+    }
+    struct stat outputStat;
+    if (stat(output.c_str(), &outputStat) == 0 && S_ISDIR(outputStat.st_mode)) {
+        setError(errorInfo, "The output %s is a folder: nothing was written", output.c_str());
+        return 0;
+    }
     const std::string titleText = title ? title : "";
     const std::string keywordsText = keywords ? keywords : "";
     const std::string subjectText = subject ? subject : "Generated from images";
