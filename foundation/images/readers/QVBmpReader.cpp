@@ -166,6 +166,9 @@ const char* readLayout(const unsigned char* data, size_t size, Layout& l, QVRast
     default:
         return "BMP files of this depth are not read";
     }
+    if (l.pixelOffset < l.paletteAt) {
+        return "the rows overlap the header";
+    }
     return nullptr;
 }
 

@@ -178,6 +178,8 @@ TEST(QVBmpReader, TheHeaderAloneGivesTheFactsWithoutSamples)
 TEST(QVBmpReader, FilesItCannotReadAreRefusedWithTheReason)
 {
     const Bytes row = {1, 2, 3, 0};
+    Bytes overlap = bmp(1, 1, 24, 0, {}, row);
+    overlap[10] = 20; // the rows would start inside the info header
     struct Case {
         const char* what;
         Bytes file;
@@ -199,6 +201,7 @@ TEST(QVBmpReader, FilesItCannotReadAreRefusedWithTheReason)
          bmp(1, 1, 32, 3, {0x0F, 0xF0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0}, row),
          "the colour masks are not runs of bits"},
         {"no room for the palette", bmp(1, 1, 8, 0, {}, row), "the palette is missing"},
+        {"rows inside the header", overlap, "the rows overlap the header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
