@@ -101,9 +101,10 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
 
     if (paperSizeAuto) {
         const bool keepOrientation = orientation == 1 || orientation == 2;
+        std::string failure;
         if (findImagesMaximumDimension(pathPointers.data(), count, keepOrientation, &pageWidth,
-                                       &pageHeight) != 0) {
-            setError(errorInfo, "Find Maximum Dimensions error.");
+                                       &pageHeight, &failure) != 0) {
+            setError(errorInfo, "%s", failure.c_str());
             return 0;
         }
     }
@@ -128,6 +129,7 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
         return 0;
     };
     QVJpeg2PDF_StreamTo(document, file.stream());
+    std::vector<unsigned char> bytes;
 
     for (int i = 0; i < count; ++i) {
         if (cancel && *cancel != 0) {
@@ -139,9 +141,12 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
             setError(errorInfo, "The image is not exist: %s", pathPointers[size_t(i)]);
             return fail();
         }
-        if (QVJpeg2PDF_insertImageFile(pathPointers[size_t(i)], st.st_size, document, orientation,
-                                       scaleMethod, cropHeight, cropWidth) != 0) {
-            setError(errorInfo, "Failed to insert image: %s", pathPointers[size_t(i)]);
+        std::string reason = "the file cannot be read";
+        if (!QVJpeg2PDF_ReadFile(pathPointers[size_t(i)], bytes) ||
+            !QVJpeg2PDF_AddImageFile(bytes.data(), bytes.size(), document, orientation, scaleMethod,
+                                     cropHeight, cropWidth, &reason)) {
+            setError(errorInfo, "Failed to insert image: %s (%s)", pathPointers[size_t(i)],
+                     reason.c_str());
             return fail();
         }
     }
