@@ -68,6 +68,9 @@ TEST(OutputOverInput, EveryOperationRefusesAnOutputThatWouldTakeAnInputsPlace)
     writePdf(dir / "x.xlsx", 1);
     ASSERT_EQ(link((dir / "d.pdf").c_str(), (dir / "hard.xlsx").c_str()), 0);
     ASSERT_EQ(symlink((dir / "d.pdf").c_str(), (dir / "soft.xlsx").c_str()), 0);
+    // PDFs named like the archives the conversions would write.
+    writePdf(dir / "s.zip", 1);
+    writePdf(dir / "p.zip", 1);
     for (const char* folder : {"sheets.csv", "pics", "els"}) {
         ASSERT_TRUE(fs::create_directories(dir / folder));
         writePdf(dir / (std::string(folder) + "/d.pdf"), 1);
@@ -128,6 +131,16 @@ TEST(OutputOverInput, EveryOperationRefusesAnOutputThatWouldTakeAnInputsPlace)
          {"convert", dir / "pics/d.pdf", "--format", "png", "--out", dir / "pics"},
          dir / "pics/d.pdf",
          dir / "pics"},
+        {"convert, a zipped CSV named as its input",
+         {"convert", dir / "s.zip", "--format", "csv", "--zip-csv", "--out", dir / "s.zip",
+          "--overwrite"},
+         dir / "s.zip",
+         dir / "s.zip"},
+        {"convert, zipped page images named as their input",
+         {"convert", dir / "p.zip", "--format", "png", "--zip", "--out", dir / "p.zip",
+          "--overwrite"},
+         dir / "p.zip",
+         dir / "p.zip"},
         {"convert, a folder of elements holding the input",
          {"convert", dir / "els/d.pdf", "--format", "elements", "--out", dir / "els"},
          dir / "els/d.pdf",
