@@ -25,6 +25,8 @@ enum class Kind { Empty, Unknown, Jpeg, Png, Bmp, Gif, Tiff };
 const char* const kNotAnImage = "not a JPEG, PNG, BMP, GIF or TIFF file";
 // zlib's default, its own balance of size and time.
 constexpr int kFlateLevel = Z_DEFAULT_COMPRESSION;
+// Compressed bytes gathered per call of zlib.
+constexpr size_t kDeflateChunk = size_t(1) << 16;
 
 Kind kindOf(const unsigned char* data, uint64_t size)
 {
@@ -93,27 +95,49 @@ bool addPage(const Placing& p, const QVJpeg2PDFImage& image, std::string* reason
     return full || refuse(reason, "the PDF cannot take this picture");
 }
 
-bool deflate(const unsigned char* data, size_t size, std::vector<unsigned char>& out)
-{
-    uLongf length = compressBound(uLong(size));
-    out.resize(size_t(length));
-    if (compress2(out.data(), &length, data, uLong(size), kFlateLevel) != Z_OK) {
-        return false;
-    }
-    out.resize(size_t(length));
-    return true;
-}
-
-// Samples compressed for Flate, filtered row by row as PNG does when filtered is set.
+// Samples compressed for Flate one row at a time, each row filtered as PNG filters it when
+// filtered is set: no second copy of the picture is made on the way.
 bool compress(const std::vector<unsigned char>& samples, bool filtered, uint64_t rowBytes,
               uint64_t rows, int bytesPerPixel, std::vector<unsigned char>& out)
 {
-    if (!filtered) {
-        return deflate(samples.data(), samples.size(), out);
+    out.clear();
+    z_stream z{};
+    if (deflateInit(&z, kFlateLevel) != Z_OK) {
+        return false;
     }
-    const std::vector<unsigned char> rowsFiltered =
-        QVPngFilterRows(samples.data(), rowBytes, rows, bytesPerPixel);
-    return deflate(rowsFiltered.data(), rowsFiltered.size(), out);
+    std::vector<unsigned char> row(filtered ? size_t(rowBytes) + 1 : 0);
+    std::vector<unsigned char> chunk(kDeflateChunk);
+    // Deflates what stands at next_in; with Z_FINISH until the stream is complete.
+    auto pump = [&](int flush) {
+        int result = Z_OK;
+        do {
+            z.next_out = chunk.data();
+            z.avail_out = uInt(chunk.size());
+            result = deflate(&z, flush);
+            if (result == Z_STREAM_ERROR) {
+                return false;
+            }
+            out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - z.avail_out));
+        } while (z.avail_out == 0);
+        return flush != Z_FINISH || result == Z_STREAM_END;
+    };
+    bool ok = true;
+    for (uint64_t y = 0; ok && y < rows; ++y) {
+        const unsigned char* in = samples.data() + y * rowBytes;
+        if (filtered) {
+            QVPngFilterRow(in, y > 0 ? in - rowBytes : nullptr, rowBytes, bytesPerPixel,
+                           row.data());
+            z.next_in = row.data();
+            z.avail_in = uInt(row.size());
+        } else {
+            z.next_in = const_cast<unsigned char*>(in); // zlib reads it only
+            z.avail_in = uInt(rowBytes);
+        }
+        ok = pump(Z_NO_FLUSH);
+    }
+    ok = ok && pump(Z_FINISH);
+    deflateEnd(&z);
+    return ok;
 }
 
 // A palette of black and white alone, as a 1-bit picture: true, with *inverted when index 0 is

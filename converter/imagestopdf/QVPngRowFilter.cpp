@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -56,26 +57,20 @@ uint64_t filterRow(Filter filter, const unsigned char* row, const unsigned char*
 
 } // namespace
 
-std::vector<unsigned char> QVPngFilterRows(const unsigned char* samples, uint64_t rowBytes,
-                                           uint64_t rows, int bytesPerPixel)
+void QVPngFilterRow(const unsigned char* row, const unsigned char* above, uint64_t rowBytes,
+                    int bytesPerPixel, unsigned char* out)
 {
-    std::vector<unsigned char> out(static_cast<size_t>((rowBytes + 1) * rows));
+    // The filters are tried one after another into this row.
     std::vector<unsigned char> trial(static_cast<size_t>(rowBytes));
     const int bpp = bytesPerPixel < 1 ? 1 : bytesPerPixel;
-    for (uint64_t y = 0; y < rows; ++y) {
-        const unsigned char* row = samples + y * rowBytes;
-        const unsigned char* above = y > 0 ? row - rowBytes : nullptr;
-        unsigned char* best = out.data() + y * (rowBytes + 1);
-        uint64_t bestSum = filterRow(kNone, row, above, rowBytes, bpp, best + 1);
-        best[0] = kNone;
-        for (Filter filter : {kSub, kUp, kAverage, kPaeth}) {
-            const uint64_t sum = filterRow(filter, row, above, rowBytes, bpp, trial.data());
-            if (sum < bestSum) {
-                bestSum = sum;
-                best[0] = filter;
-                std::copy(trial.begin(), trial.end(), best + 1);
-            }
+    uint64_t bestSum = filterRow(kNone, row, above, rowBytes, bpp, out + 1);
+    out[0] = kNone;
+    for (Filter filter : {kSub, kUp, kAverage, kPaeth}) {
+        const uint64_t sum = filterRow(filter, row, above, rowBytes, bpp, trial.data());
+        if (sum < bestSum) {
+            bestSum = sum;
+            out[0] = filter;
+            std::copy(trial.begin(), trial.end(), out + 1);
         }
     }
-    return out;
 }

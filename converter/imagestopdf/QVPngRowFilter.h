@@ -8,9 +8,9 @@
 //
 // Stateless; any thread.
 #include <cstdint>
-#include <vector>
 
-// rows rows of rowBytes bytes each, bytesPerPixel (1 to 4) bytes a pixel; the filtered rows,
-// (rowBytes + 1) × rows bytes.
-std::vector<unsigned char> QVPngFilterRows(const unsigned char* samples, uint64_t rowBytes,
-                                           uint64_t rows, int bytesPerPixel);
+// One row of rowBytes bytes, bytesPerPixel (1 to 4) bytes a pixel, under the row above it (null
+// for the first row), written to out as its filter byte and the filtered row: rowBytes + 1
+// bytes.
+void QVPngFilterRow(const unsigned char* row, const unsigned char* above, uint64_t rowBytes,
+                    int bytesPerPixel, unsigned char* out);
