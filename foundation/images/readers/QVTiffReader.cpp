@@ -336,9 +336,8 @@ bool QVReadTiff(const unsigned char* data, size_t size, bool pixels, const QVRas
     TIFFOpenOptionsSetErrorHandlerExtR(options, onError, &memory);
     TIFFOpenOptionsSetWarningHandlerExtR(options, onWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kQVImageMaxBufferBytes));
-    const QVUniqueTiff owner(TIFFClientOpenExt("image", "rm", &memory, readProc, writeProc,
-                                               seekProc, closeProc, sizeProc, mapProc, unmapProc,
-                                               options));
+    const QVUniqueTiff owner(TIFFClientOpenExt("image", "r", &memory, readProc, writeProc, seekProc,
+                                               closeProc, sizeProc, mapProc, unmapProc, options));
     TIFFOpenOptionsFree(options);
     TIFF* tif = owner.get();
     auto failed = [&](const char* why) {
