@@ -138,6 +138,9 @@ bool QVReadGif(const unsigned char* data, size_t size, bool pixels, const QVRast
     if (!qvImageBufferSize(width, height, 4, &screenBytes)) {
         return fail("the picture has no size or is too large");
     }
+    if (pixels && !QVRasterFitsFile(screenBytes, size)) {
+        return fail("the picture is larger than its file can hold");
+    }
     if (!pixels) {
         QVRasterImage header;
         header.width = width;

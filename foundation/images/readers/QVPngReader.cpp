@@ -184,6 +184,9 @@ void decode(png_structp png, png_infop info, const QVPngFile* file, Work* work, 
         !qvImageBufferSize(int64_t(expected), image.height, 1, &bytes)) {
         png_error(png, "the picture is too large");
     }
+    if (!QVRasterFitsFile(bytes, work->size)) {
+        png_error(png, "the picture is larger than its file can hold");
+    }
     work->rows.resize(bytes);
     work->pointers.resize(image.height);
     for (uint32_t y = 0; y < image.height; ++y) {

@@ -61,6 +61,17 @@ inline uint64_t QVRasterRowBytes(const QVRasterImage& image)
            8;
 }
 
+// Memory a picture may take for each byte of its file. Deflate expands at most about a thousand
+// times and LZW a few thousand, so real files stay well below it, while a forged header over a
+// few bytes cannot have a reader set aside hundreds of megabytes for data that is not there.
+constexpr uint64_t kQVRasterBytesPerFileByte = 16384;
+
+// True when a picture buffer of bytes bytes is one a file of fileSize bytes can fill.
+inline bool QVRasterFitsFile(uint64_t bytes, uint64_t fileSize)
+{
+    return fileSize > 0 && bytes / kQVRasterBytesPerFileByte < fileSize;
+}
+
 // Receives the pictures of a file one after another; the sink may take the vectors. Answers
 // false to stop the reader, which then answers false without a reason of its own.
 using QVRasterPageSink = std::function<bool(QVRasterImage& page)>;

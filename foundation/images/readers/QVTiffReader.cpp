@@ -204,7 +204,7 @@ unsigned char wideSample(const unsigned char* row, const Page& page, uint32_t x,
 
 // The page's rows in its own layout. Empty when read; null when libtiff failed (its message
 // says why); otherwise why the page cannot be read.
-const char* readKept(TIFF* tif, const Page& page, QVRasterImage& image)
+const char* readKept(TIFF* tif, const Page& page, uint64_t fileSize, QVRasterImage& image)
 {
     const uint64_t outRow = QVRasterRowBytes(image);
     const tmsize_t lineSize = TIFFScanlineSize(tif);
@@ -213,6 +213,9 @@ const char* readKept(TIFF* tif, const Page& page, QVRasterImage& image)
     if (lineSize <= 0 || uint64_t(lineSize) < (inBits + 7) / 8 ||
         !qvImageBufferSize(int64_t(outRow), page.height, 1, &bytes)) {
         return "the picture is too large";
+    }
+    if (!QVRasterFitsFile(bytes, fileSize)) {
+        return "the picture is larger than its file can hold";
     }
     std::vector<unsigned char> line(static_cast<size_t>(lineSize));
     image.samples.resize(bytes);
@@ -269,7 +272,7 @@ const char* readKept(TIFF* tif, const Page& page, QVRasterImage& image)
 }
 
 // The page as libtiff's RGBA reader shows it; answers as readKept does.
-const char* readThroughRgba(TIFF* tif, const Page& page, QVRasterImage& image)
+const char* readThroughRgba(TIFF* tif, const Page& page, uint64_t fileSize, QVRasterImage& image)
 {
     char why[1024] = {};
     if (!TIFFRGBAImageOK(tif, why)) {
@@ -278,6 +281,9 @@ const char* readThroughRgba(TIFF* tif, const Page& page, QVRasterImage& image)
     size_t bytes = 0;
     if (!qvImageBufferSize(page.width, page.height, 4, &bytes)) {
         return "the picture is too large";
+    }
+    if (!QVRasterFitsFile(bytes, fileSize)) {
+        return "the picture is larger than its file can hold";
     }
     std::vector<uint32_t> raster(size_t(page.width) * page.height);
     if (!TIFFReadRGBAImageOriented(tif, page.width, page.height, raster.data(), ORIENTATION_TOPLEFT,
@@ -356,8 +362,8 @@ bool QVReadTiff(const unsigned char* data, size_t size, bool pixels, const QVRas
             return failed("a page has no size");
         }
         if (pixels) {
-            const char* result =
-                page.kept ? readKept(tif, page, image) : readThroughRgba(tif, page, image);
+            const char* result = page.kept ? readKept(tif, page, size, image)
+                                           : readThroughRgba(tif, page, size, image);
             if (result == nullptr || *result != '\0') {
                 return failed(result);
             }

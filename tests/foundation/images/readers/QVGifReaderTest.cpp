@@ -82,8 +82,16 @@ TEST(QVGifReader, TheHeaderGivesTheScreenAndDamageGivesTheReason)
     // The logical screen is 0 pixels wide.
     Bytes noScreen = file;
     noScreen[6] = noScreen[7] = 0;
+    // A screen of 30000 x 2000 pixels over a file of some 1,600 bytes.
+    Bytes hugeScreen = file;
+    hugeScreen[6] = 0x30;
+    hugeScreen[7] = 0x75;
+    hugeScreen[8] = 0xD0;
+    hugeScreen[9] = 0x07;
     const Case cases[] = {
         {"empty", {}, "the file is empty"},
+        {"a screen the file cannot fill", hugeScreen,
+         "the picture is larger than its file can hold"},
         {"not a GIF", {'G', 'I', 'F', '9', '9', 'a'}, "not a GIF file"},
         {"cut in half", cut, "Failed to read from given file"},
         {"no screen", noScreen, "the picture has no size or is too large"},

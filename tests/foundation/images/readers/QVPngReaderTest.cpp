@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,22 @@ TEST(QVPngReader, DamagedFilesAreRefusedWithTheReason)
     std::string reason;
     EXPECT_FALSE(QVReadPng(nullptr, 0, QVPngRead::Header, &png, &reason));
     EXPECT_EQ(reason, "the file is empty");
+}
+
+TEST(QVPngReader, AHeaderLargerThanItsFileCanFillIsRefusedBeforeAnyMemoryIsSetAside)
+{
+    // graya.png's header made to say 8000 x 8000 (128 MB of gray and alpha), with its CRC.
+    Bytes file = fixture("graya.png");
+    const unsigned char size[8] = {0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40};
+    std::copy(size, size + 8, file.begin() + 16);
+    const uLong crc = crc32(0, file.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) {
+        file[size_t(29 + i)] = static_cast<unsigned char>(crc >> (24 - 8 * i));
+    }
+    QVPngFile png;
+    std::string reason;
+    ASSERT_TRUE(QVReadPng(file.data(), file.size(), QVPngRead::Header, &png, &reason)) << reason;
+    EXPECT_EQ(png.image.width, 8000u);
+    EXPECT_FALSE(QVReadPng(file.data(), file.size(), QVPngRead::Pixels, &png, &reason));
+    EXPECT_EQ(reason, "the picture is larger than its file can hold");
 }
