@@ -5,6 +5,7 @@
 #include "converter/base/QVPDFOptions.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVOutputOverInput.h"
 #include "platform/mainqueue/QVMainQueue.h"
 
 namespace {
@@ -99,6 +100,10 @@ void QVPDF2AllConverterWrapper::convertPDFAtPath(
         return;
     }
     destPath_ = destPath;
+    if (std::string refusal = QVOutputOverInputRefusal(destPath, {pdfPath}); !refusal.empty()) {
+        queue_->post([finishing, refusal] { finishing(false, refusal); });
+        return;
+    }
     CallbackConverterDelegate::Slots& slots = delegate_->slots();
     slots.didStartHandler = std::move(didStartHandler);
     slots.progressHandler = std::move(progressHandler);
@@ -164,6 +169,10 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
         return;
     }
     destPath_ = outputPath;
+    if (std::string refusal = QVOutputOverInputRefusal(outputPath, {path}); !refusal.empty()) {
+        queue_->post([finishing, refusal] { finishing(false, refusal); });
+        return;
+    }
     delegate_->clearHandlers();
     delegate_->slots().completionHandler = finishing;
     const bool started = converter_->convertText2Word(

@@ -1,7 +1,7 @@
 // The images-to-PDF document: pages as image XObjects with their page, contents, length and
-// resources objects, then the metadata, information, catalog and page-tree objects, the
-// cross-reference table and the trailer (ISO 32000-1, 7.5: every cross-reference entry is
-// exactly 20 bytes and points at the first byte of "N 0 obj").
+// resources objects (and an SMask image), then the metadata, information, catalog and page-tree
+// objects, the cross-reference table and the trailer (ISO 32000-1, 7.5: every cross-reference
+// entry is exactly 20 bytes and points at the first byte of "N 0 obj").
 #include "converter/imagestopdf/QVJpeg2PDF.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
 #include "converter/imagestopdf/QVJpeg2PDFText.h"
 #include "foundation/core/QVCLocale.h"
 
@@ -157,56 +156,208 @@ const char* colourName(QVJpeg2PDFColour colour)
     }
 }
 
-int addImage(QVJpeg2PDFDocument* document, bool isJpeg, uint64_t width, uint64_t height,
-             uint64_t dataSize, const unsigned char* data, QVJpeg2PDFColour colour,
-             double horizontalDpi, double verticalDpi, QVPageOrientation orientation,
-             QVScaleMethod scaleMethod, bool cropHeight, bool cropWidth)
+// "/ColorSpace..." of the image dictionary: a device space, or an indexed space whose lookup
+// string is written in hexadecimal (ISO 32000-1, 8.6.6.3).
+std::string colourSpace(const QVJpeg2PDFImage& image)
+{
+    std::string out = "/ColorSpace";
+    if (image.colour != QVJpeg2PDFColourIndexed) {
+        out += "/";
+        out += colourName(image.colour);
+        if (image.colour == QVJpeg2PDFColourCMYKInverted) {
+            out += "/Decode[1 0 1 0 1 0 1 0]";
+        }
+        return out;
+    }
+    appendf(out, "[/Indexed/DeviceRGB %zu<", image.palette.size() / 3 - 1);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : image.palette) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    out += ">]";
+    return out;
+}
+
+// "/Filter..." and "/DecodeParms..." of an image dictionary for data of the encoding.
+std::string filterOf(QVJpeg2PDFEncoding encoding, int colours, int bits, uint64_t width,
+                     uint64_t height)
+{
+    std::string out;
+    switch (encoding) {
+    case QVJpeg2PDFEncoding::DCT:
+        return "/Filter/DCTDecode";
+    case QVJpeg2PDFEncoding::Flate:
+        return "/Filter/FlateDecode";
+    case QVJpeg2PDFEncoding::FlatePng:
+        // Predictor 15: every row begins with its own PNG filter byte (ISO 32000-1, 7.4.4.4).
+        appendf(out,
+                "/Filter/FlateDecode/DecodeParms<</Predictor 15/Colors %d/BitsPerComponent "
+                "%d/Columns %" PRIu64 ">>",
+                colours, bits, width);
+        return out;
+    case QVJpeg2PDFEncoding::FaxG4:
+        appendf(out,
+                "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns %" PRIu64 "/Rows %" PRIu64 ">>",
+                width, height);
+        return out;
+    }
+    return out;
+}
+
+int coloursOf(QVJpeg2PDFColour colour)
+{
+    switch (colour) {
+    case QVJpeg2PDFColourRGB:
+        return 3;
+    case QVJpeg2PDFColourCMYK:
+    case QVJpeg2PDFColourCMYKInverted:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// "a b c d e f" of the matrix that draws the image's unit square upright into a box of
+// width x height points, for each Exif orientation (the image's first row is at the square's
+// top, its first column at the left).
+std::string orientedMatrix(int orientation, double width, double height)
+{
+    double m[6];
+    switch (orientation) {
+    case 2: // mirrored left to right
+        m[0] = -width, m[1] = 0, m[2] = 0, m[3] = height, m[4] = width, m[5] = 0;
+        break;
+    case 3: // half a turn
+        m[0] = -width, m[1] = 0, m[2] = 0, m[3] = -height, m[4] = width, m[5] = height;
+        break;
+    case 4: // mirrored top to bottom
+        m[0] = width, m[1] = 0, m[2] = 0, m[3] = -height, m[4] = 0, m[5] = height;
+        break;
+    case 5: // rows become columns, first row on the left
+        m[0] = 0, m[1] = -height, m[2] = -width, m[3] = 0, m[4] = width, m[5] = height;
+        break;
+    case 6: // a quarter turn clockwise
+        m[0] = 0, m[1] = -height, m[2] = width, m[3] = 0, m[4] = 0, m[5] = height;
+        break;
+    case 7: // rows become columns, first row on the right, last column on top
+        m[0] = 0, m[1] = height, m[2] = width, m[3] = 0, m[4] = 0, m[5] = 0;
+        break;
+    case 8: // a quarter turn anticlockwise
+        m[0] = 0, m[1] = height, m[2] = -width, m[3] = 0, m[4] = width, m[5] = 0;
+        break;
+    default:
+        m[0] = width, m[1] = 0, m[2] = 0, m[3] = height, m[4] = 0, m[5] = 0;
+        break;
+    }
+    std::string out;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        if (m[i] == 0) {
+            out += '0';
+        } else {
+            appendf(out, "%.2f", m[i]);
+        }
+    }
+    return out;
+}
+
+// The bytes the image's data must hold when the writer can tell: the samples of a Flate image
+// before compression cannot be counted here, nor coded data.
+bool describedWell(const QVJpeg2PDFImage& image)
+{
+    const int bits = image.bitsPerComponent;
+    switch (image.encoding) {
+    case QVJpeg2PDFEncoding::DCT:
+        if (bits != 8 || image.colour == QVJpeg2PDFColourIndexed) {
+            return false;
+        }
+        break;
+    case QVJpeg2PDFEncoding::FaxG4:
+        if (bits != 1 || image.colour != QVJpeg2PDFColourGray) {
+            return false;
+        }
+        break;
+    default:
+        if (bits != 1 && bits != 2 && bits != 4 && bits != 8) {
+            return false;
+        }
+        if (bits != 8 && image.colour != QVJpeg2PDFColourGray &&
+            image.colour != QVJpeg2PDFColourIndexed) {
+            return false;
+        }
+        break;
+    }
+    if (image.colour == QVJpeg2PDFColourIndexed) {
+        const size_t entries = image.palette.size() / 3;
+        if (image.palette.size() % 3 != 0 || entries < 1 || entries > (size_t(1) << bits)) {
+            return false;
+        }
+    }
+    if (image.alpha != nullptr && image.alphaEncoding != QVJpeg2PDFEncoding::Flate &&
+        image.alphaEncoding != QVJpeg2PDFEncoding::FlatePng) {
+        return false;
+    }
+    return image.exifOrientation >= 1 && image.exifOrientation <= 8 &&
+           (image.data != nullptr || image.dataSize == 0) &&
+           (image.alpha != nullptr || image.alphaSize == 0);
+}
+
+int addImage(QVJpeg2PDFDocument* document, const QVJpeg2PDFImage& image,
+             QVPageOrientation orientation, QVScaleMethod scaleMethod, bool cropHeight,
+             bool cropWidth)
 {
     if (!document) {
         return 1;
     }
+    const bool isJpeg = image.encoding == QVJpeg2PDFEncoding::DCT;
     if (document->pageCount >= kQVJpeg2PDFMaxPages) {
         fprintf(stderr,
                 "Add %s into PDF Skipped. Reason: Reached Max Page Number (%d) in single PDF.\n",
-                isJpeg ? "JPEG" : "BMP", int(kQVJpeg2PDFMaxPages));
+                isJpeg ? "JPEG" : "image", int(kQVJpeg2PDFMaxPages));
         return 1;
     }
-    if (width == 0 || height == 0 || width > kQVJpeg2PDFMaxDimension ||
-        height > kQVJpeg2PDFMaxDimension || (!data && dataSize != 0) || !(horizontalDpi > 0) ||
-        !(verticalDpi > 0)) {
+    if (image.width == 0 || image.height == 0 || image.width > kQVJpeg2PDFMaxDimension ||
+        image.height > kQVJpeg2PDFMaxDimension || !describedWell(image) ||
+        !(image.horizontalDpi > 0) || !(image.verticalDpi > 0)) {
         return 1;
     }
+    // Turned a quarter either way, the picture's width runs up the page.
+    const bool across = image.exifOrientation >= 5;
+    const double storedWidth = double(image.width) * kPointsPerInch / image.horizontalDpi;
+    const double storedHeight = double(image.height) * kPointsPerInch / image.verticalDpi;
     Placement at;
-    if (!place(document, double(width) * kPointsPerInch / horizontalDpi,
-               double(height) * kPointsPerInch / verticalDpi, orientation, scaleMethod, cropHeight,
-               cropWidth, &at)) {
+    if (!place(document, across ? storedHeight : storedWidth, across ? storedWidth : storedHeight,
+               orientation, scaleMethod, cropHeight, cropWidth, &at)) {
         return 1;
     }
     QVCLocaleScope cLocale;
     auto* page = new QVJpeg2PDFPage();
     const int64_t n = document->nextObjectNumber;
-    const int64_t image = document->imageCounter;
-    const char* space = colourName(colour);
-    const char* decode = colour == QVJpeg2PDFColourCMYKInverted ? "/Decode[1 0 1 0 1 0 1 0]" : "";
-    if (isJpeg) {
-        appendf(page->head,
-                "\n%" PRId64 " 0 obj\n<</Type/XObject/Subtype/Image/Name/Im%" PRId64
-                "/Filter/DCTDecode/BitsPerComponent 8/ColorSpace/%s%s/Width %" PRIu64
-                "/Height %" PRIu64 "/Length %" PRIu64 ">>\nstream\n",
-                n, image, space, decode, width, height, dataSize);
-    } else {
-        appendf(page->head,
-                "\n%" PRId64 " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Name /Im%" PRId64
-                "\n/Filter []\n/BitsPerComponent 8\n/ColorSpace /%s\n/Width %" PRIu64
-                "\n/Height %" PRIu64 "\n/Length %" PRIu64 ">>\nstream\n",
-                n, image, space, width, height, dataSize);
+    const int64_t number = document->imageCounter;
+    const bool masked = image.alpha != nullptr;
+    const int64_t objects = masked ? 6 : 5;
+    appendf(page->head,
+            "\n%" PRId64 " 0 obj\n<</Type/XObject/Subtype/Image/Name/Im%" PRId64
+            "%s/BitsPerComponent %d%s/Width %" PRIu64 "/Height %" PRIu64,
+            n, number,
+            filterOf(image.encoding, coloursOf(image.colour), image.bitsPerComponent, image.width,
+                     image.height)
+                .c_str(),
+            image.bitsPerComponent, colourSpace(image).c_str(), image.width, image.height);
+    if (masked) {
+        appendf(page->head, "/SMask %" PRId64 " 0 R", n + 5);
     }
+    appendf(page->head, "/Length %" PRIu64 ">>\nstream\n", image.dataSize);
+
     std::string content;
-    appendf(content, "q\n1 0 0 1 %.2f %.2f cm\n%.2f 0 0 %.2f 0 0 cm\n/Im%" PRId64 " Do\nQ\n", at.x,
-            at.y, at.width, at.height, image);
+    appendf(content, "q\n1 0 0 1 %.2f %.2f cm\n%s cm\n/Im%" PRId64 " Do\nQ\n", at.x, at.y,
+            orientedMatrix(image.exifOrientation, at.width, at.height).c_str(), number);
 
     // Offsets of the objects after the image, relative to the start of the tail.
-    int64_t offsets[4];
+    int64_t offsets[5];
     std::string& tail = page->tail;
     tail = kEndStream;
     offsets[0] = int64_t(tail.size());
@@ -220,35 +371,55 @@ int addImage(QVJpeg2PDFDocument* document, bool isJpeg, uint64_t width, uint64_t
     offsets[2] = int64_t(tail.size());
     appendf(tail, "%" PRId64 " 0 obj\n%zu\nendobj\n", n + 3, content.size());
     offsets[3] = int64_t(tail.size());
+    const char* procSet = image.colour == QVJpeg2PDFColourGray      ? "ImageB"
+                          : image.colour == QVJpeg2PDFColourIndexed ? "ImageI"
+                                                                    : "ImageC";
     appendf(tail,
             "%" PRId64 " 0 obj\n<</ProcSet[/PDF/%s]/XObject<</Im%" PRId64 " %" PRId64
             " 0 R>>>>\nendobj\n",
-            n + 4, colour == QVJpeg2PDFColourGray ? "ImageB" : "ImageC", image, n);
+            n + 4, procSet, number, n);
+    offsets[4] = int64_t(tail.size());
+    if (masked) {
+        appendf(tail,
+                "%" PRId64 " 0 obj\n<</Type/XObject/Subtype/Image%s/Width %" PRIu64
+                "/Height %" PRIu64 "/ColorSpace/DeviceGray/BitsPerComponent 8/Length %" PRIu64
+                ">>\nstream\n",
+                n + 5, filterOf(image.alphaEncoding, 1, 8, image.width, image.height).c_str(),
+                image.width, image.height, image.alphaSize);
+        tail.append(reinterpret_cast<const char*>(image.alpha), size_t(image.alphaSize));
+        tail += kEndStream;
+    }
 
     const int64_t imageStart = document->fileOffset;
-    const int64_t tailStart = imageStart + int64_t(page->head.size()) + int64_t(dataSize);
-    const int64_t end = tailStart + int64_t(tail.size());
-    // dataSize is bounded by the file size limit, so these sums cannot overflow.
-    if (dataSize > kQVJpeg2PDFMaxFileBytes * 4 || end > kQVJpeg2PDFMaxOffset) {
+    const uint64_t dataSize = image.dataSize;
+    // The data is bounded by the file size limit (a few times over for decoded samples), so
+    // these sums cannot overflow.
+    if (dataSize > kQVJpeg2PDFMaxFileBytes * 4 || image.alphaSize > kQVJpeg2PDFMaxFileBytes * 4) {
         delete page;
         return 1;
     }
-    page->imageData.assign(data, data + dataSize);
+    const int64_t tailStart = imageStart + int64_t(page->head.size()) + int64_t(dataSize);
+    const int64_t end = tailStart + int64_t(tail.size());
+    if (end > kQVJpeg2PDFMaxOffset) {
+        delete page;
+        return 1;
+    }
+    page->imageData.assign(image.data, image.data + dataSize);
     page->imageDataSize = dataSize;
-    page->imageWidth = width;
-    page->imageHeight = height;
+    page->imageWidth = image.width;
+    page->imageHeight = image.height;
     page->pageObjectNumber = n + 1;
 
-    if (document->xrefOffsets.size() < size_t(n + 5)) {
-        document->xrefOffsets.resize(size_t(n + 5), 0);
+    if (document->xrefOffsets.size() < size_t(n + objects)) {
+        document->xrefOffsets.resize(size_t(n + objects), 0);
     }
     // The object text starts with a line end: the entry points at the number after it.
     document->xrefOffsets[size_t(n)] = imageStart + 1;
-    for (int i = 0; i < 4; ++i) {
+    for (int64_t i = 0; i + 1 < objects; ++i) {
         document->xrefOffsets[size_t(n + 1 + i)] = tailStart + offsets[i];
     }
     document->fileOffset = end;
-    document->nextObjectNumber = n + 5;
+    document->nextObjectNumber = n + objects;
     document->imageCounter += 1;
     document->pageCount += 1;
     if (document->lastPage) {
@@ -310,86 +481,28 @@ bool QVJpeg2PDF_StreamTo(QVJpeg2PDFDocument* document, FILE* file)
     return !document->writeFailed;
 }
 
+int QVJpeg2PDF_AddImage(QVJpeg2PDFDocument* document, const QVJpeg2PDFImage& image,
+                        QVPageOrientation orientation, QVScaleMethod scaleMethod, bool cropHeight,
+                        bool cropWidth)
+{
+    return addImage(document, image, orientation, scaleMethod, cropHeight, cropWidth);
+}
+
 int QVJpeg2PDF_AddJpeg(QVJpeg2PDFDocument* document, uint64_t width, uint64_t height,
                        uint64_t dataSize, const unsigned char* data, QVJpeg2PDFColour colour,
                        double horizontalDpi, double verticalDpi, QVPageOrientation orientation,
                        QVScaleMethod scaleMethod, bool cropHeight, bool cropWidth)
 {
-    return addImage(document, true, width, height, dataSize, data, colour, horizontalDpi,
-                    verticalDpi, orientation, scaleMethod, cropHeight, cropWidth);
-}
-
-int QVJpeg2PDF_AddBmp(QVJpeg2PDFDocument* document, uint64_t width, uint64_t height,
-                      uint64_t dataSize, const unsigned char* data, QVJpeg2PDFColour colour,
-                      double horizontalDpi, double verticalDpi, QVPageOrientation orientation,
-                      QVScaleMethod scaleMethod, bool cropHeight, bool cropWidth)
-{
-    return addImage(document, false, width, height, dataSize, data, colour, horizontalDpi,
-                    verticalDpi, orientation, scaleMethod, cropHeight, cropWidth);
-}
-
-int QVJpeg2PDF_insertImageData(const unsigned char* data, uint64_t size,
-                               QVJpeg2PDFDocument* document, QVPageOrientation orientation,
-                               QVScaleMethod scaleMethod, bool cropHeight, bool cropWidth)
-{
-    if (!document || (!data && size != 0)) {
-        return 1;
-    }
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        QVJpeg2PDFJpegInfo info;
-        if (!QVJpeg2PDF_ReadJpegInfo(data, size, &info) || info.precision != 8 || info.width == 0 ||
-            info.height == 0 || !(document->availableWidth > 0) ||
-            !(document->availableHeight > 0)) {
-            return 1;
-        }
-        QVJpeg2PDFColour colour;
-        switch (info.components) {
-        case 1:
-            colour = QVJpeg2PDFColourGray;
-            break;
-        case 3:
-            colour = QVJpeg2PDFColourRGB;
-            break;
-        case 4:
-            colour = info.adobe ? QVJpeg2PDFColourCMYKInverted : QVJpeg2PDFColourCMYK;
-            break;
-        default:
-            return 1;
-        }
-        // A page the document has no room for is skipped; the conversion goes on.
-        QVJpeg2PDF_AddJpeg(document, info.width, info.height, size, data, colour,
-                           info.horizontalDpi, info.verticalDpi, orientation, scaleMethod,
-                           cropHeight, cropWidth);
-        return 0;
-    }
-    QVJpeg2PDFBmpImage bmp;
-    switch (QVJpeg2PDF_ReadBmp(data, size, &bmp)) {
-    case QVJpeg2PDFBmpResult::NotBmp:
-        return 0; // neither JPEG nor BMP: skipped without a message
-    case QVJpeg2PDFBmpResult::Refused:
-        return 1;
-    case QVJpeg2PDFBmpResult::Ok:
-        break;
-    }
-    if (!(document->availableWidth > 0) || !(document->availableHeight > 0)) {
-        return 1;
-    }
-    QVJpeg2PDF_AddBmp(document, bmp.width, bmp.height, bmp.samples.size(), bmp.samples.data(),
-                      bmp.colour, bmp.horizontalDpi, bmp.verticalDpi, orientation, scaleMethod,
-                      cropHeight, cropWidth);
-    return 0;
-}
-
-int QVJpeg2PDF_insertImageFile(const char* path, int64_t, QVJpeg2PDFDocument* document,
-                               QVPageOrientation orientation, QVScaleMethod scaleMethod,
-                               bool cropHeight, bool cropWidth)
-{
-    std::vector<unsigned char> bytes;
-    if (!document || !QVJpeg2PDF_ReadFile(path, bytes)) {
-        return 1;
-    }
-    return QVJpeg2PDF_insertImageData(bytes.data(), bytes.size(), document, orientation,
-                                      scaleMethod, cropHeight, cropWidth);
+    QVJpeg2PDFImage image;
+    image.width = width;
+    image.height = height;
+    image.colour = colour;
+    image.encoding = QVJpeg2PDFEncoding::DCT;
+    image.data = data;
+    image.dataSize = dataSize;
+    image.horizontalDpi = horizontalDpi;
+    image.verticalDpi = verticalDpi;
+    return addImage(document, image, orientation, scaleMethod, cropHeight, cropWidth);
 }
 
 void QVJpeg2PDF_EndDocument(QVJpeg2PDFDocument* document, const char* date, const char* title,

@@ -14,6 +14,7 @@
 #include "converter/imagestopdf/QVJpeg2PDFImageFiles.h"
 #include "converter/imagestopdf/QVJpeg2PDFText.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/files/QVOutputOverInput.h"
 #include "foundation/files/QVReplacingFile.h"
 
 namespace {
@@ -82,6 +83,16 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
         pathPointers.push_back(path.c_str());
     }
     const std::string output = outputPath;
+    // Refused before anything is written: the finished PDF would be renamed over the image.
+    if (const std::string refusal = QVOutputOverInputRefusal(output, paths); !refusal.empty()) {
+        setError(errorInfo, "%s", refusal.c_str());
+        return 0;
+    }
+    struct stat outputStat;
+    if (stat(output.c_str(), &outputStat) == 0 && S_ISDIR(outputStat.st_mode)) {
+        setError(errorInfo, "The output %s is a folder: nothing was written", output.c_str());
+        return 0;
+    }
     const std::string titleText = title ? title : "";
     const std::string keywordsText = keywords ? keywords : "";
     const std::string subjectText = subject ? subject : "Generated from images";
@@ -90,9 +101,10 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
 
     if (paperSizeAuto) {
         const bool keepOrientation = orientation == 1 || orientation == 2;
+        std::string failure;
         if (findImagesMaximumDimension(pathPointers.data(), count, keepOrientation, &pageWidth,
-                                       &pageHeight) != 0) {
-            setError(errorInfo, "Find Maximum Dimensions error.");
+                                       &pageHeight, &failure) != 0) {
+            setError(errorInfo, "%s", failure.c_str());
             return 0;
         }
     }
@@ -117,6 +129,7 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
         return 0;
     };
     QVJpeg2PDF_StreamTo(document, file.stream());
+    std::vector<unsigned char> bytes;
 
     for (int i = 0; i < count; ++i) {
         if (cancel && *cancel != 0) {
@@ -128,9 +141,12 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
             setError(errorInfo, "The image is not exist: %s", pathPointers[size_t(i)]);
             return fail();
         }
-        if (QVJpeg2PDF_insertImageFile(pathPointers[size_t(i)], st.st_size, document, orientation,
-                                       scaleMethod, cropHeight, cropWidth) != 0) {
-            setError(errorInfo, "Failed to insert image: %s", pathPointers[size_t(i)]);
+        std::string reason = "the file cannot be read";
+        if (!QVJpeg2PDF_ReadFile(pathPointers[size_t(i)], bytes) ||
+            !QVJpeg2PDF_AddImageFile(bytes.data(), bytes.size(), document, orientation, scaleMethod,
+                                     cropHeight, cropWidth, &reason)) {
+            setError(errorInfo, "Failed to insert image: %s (%s)", pathPointers[size_t(i)],
+                     reason.c_str());
             return fail();
         }
     }

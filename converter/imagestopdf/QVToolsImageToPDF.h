@@ -1,8 +1,7 @@
 #pragma once
-// The images-to-PDF tool: JPEG files are placed as they are, every other image (PNG, BMP, TIFF)
-// is first converted to a temporary JPEG at quality 92, then the writer makes one PDF with a
-// page per image. The temporary JPEGs live in a private folder of their own (mode 0700 under
-// $TMPDIR), never beside the source images, and are removed with it at the end.
+// The images-to-PDF tool: one PDF with a page per picture of the given image files (JPEG, PNG,
+// BMP, GIF, TIFF), each kept as its file has it (QVJpeg2PDF.h says how). Nothing is written
+// beside the source images, and nothing is converted through a temporary file.
 //
 // A class of static operations only; no state, never instantiated. Runs on its caller's thread.
 #include <cstdint>
@@ -24,8 +23,4 @@ public:
                                     const char* title, const char* author, const char* keywords,
                                     const char* subject, const char* creator, const int64_t* cancel,
                                     char* errorInfo);
-
-    // Loads source (PNG, JPEG, BMP or TIFF, told by its content) as 24-bit RGB and saves it as a
-    // JPEG at destination with quality 92. True on success.
-    static bool convertImageToJPEG(const char* source, const char* destination);
 };

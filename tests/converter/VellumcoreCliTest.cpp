@@ -306,7 +306,8 @@ TEST_F(CliTest, ToolCommandsWithMissingInputsExitWithOneAndTheToolsMessage)
 {
     CliResult images = run({"images2pdf", dir.file("o.pdf"), dir.file("a.jpg")});
     EXPECT_EQ(images.status, 1);
-    EXPECT_NE(images.err.find("Find Maximum Dimensions error."), std::string::npos) << images.err;
+    EXPECT_NE(images.err.find("The image is not exist: " + dir.file("a.jpg")), std::string::npos)
+        << images.err;
     CliResult text = run({"text2docx", dir.file("a.txt"), "--out", dir.file("o.docx")});
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.err.find("error, no input file"), std::string::npos) << text.err;

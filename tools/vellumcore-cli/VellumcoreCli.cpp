@@ -16,6 +16,7 @@
 #include "converter/base/QVPDFDocument.h"
 #include "converter/base/QVPDFOptions.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVOutputOverInput.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "platform/paths/QVPlatformPaths.h"
@@ -116,6 +117,13 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     if (existsNoFollow(request.target) && !request.outGiven && !request.overwrite) {
         fprintf(err, "%s exists: give --overwrite to replace it, or --out another path\n",
                 request.target.c_str());
+        return kFailed;
+    }
+    // An archive written under a free name is renamed onto the target below: never onto the input.
+    if (const std::string refusal = QVOutputOverInputRefusal(request.target, {request.input});
+        !refusal.empty()) {
+        fprintf(err, "%s
+", refusal.c_str());
         return kFailed;
     }
     SignalWatcher signals(err);

@@ -333,7 +333,7 @@ TEST_F(WrapperTest, ToolRequestsWithMissingInputsFailAndLeaveTheWrapperIdle)
                                     std::nullopt, 12, 1, false, record);
     queue.drain();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Find Maximum Dimensions error.");
+    EXPECT_EQ(messages[0], "The image is not exist: a.jpg");
     EXPECT_EQ(messages[1], "error, no input file");
     EXPECT_EQ(wrapper.destPath(), dir.file("o.docx"));
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers of the images-to-PDF tests: JPEG headers and BMP files made byte by byte (the writer
-// embeds JPEG data without decoding it, so a header is all a page needs), and a check of a
-// written PDF's cross-reference table.
+// Helpers of the images-to-PDF tests: whole JPEG files with the segments a test needs, JPEG
+// headers and BMP files made byte by byte, and a check of a written PDF's cross-reference table.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -11,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "foundation/images/QVJpegUtils.h"
 
 namespace imgpdftest {
 
@@ -38,11 +39,31 @@ inline std::string jfif(int units, int x, int y)
            be16(x) + be16(y) + std::string(2, '\0');
 }
 
-inline std::string exif()
+// An Exif APP1 segment: a little-endian TIFF structure whose one directory gives the
+// orientation (0: none) and, when dpi is above 0, the resolution in dots per inch.
+inline std::string exifSegment(int orientation, int dpi = 0)
 {
-    return std::string("\xFF\xE1\x00\x08"
-                       "Exif\x00\x00",
-                       10);
+    std::string tiff = std::string("II*\0", 4) + le32(8);
+    const int entries = (orientation > 0 ? 1 : 0) + (dpi > 0 ? 3 : 0);
+    const int rationals = 8 + 2 + 12 * entries + 4;
+    tiff += le16(entries);
+    auto entry = [&](int tag, int type, int64_t value) {
+        tiff += le16(tag) + le16(type) + le32(1) + le32(value);
+    };
+    if (orientation > 0) {
+        entry(0x0112, 3, orientation);
+    }
+    if (dpi > 0) {
+        entry(0x011A, 5, rationals);
+        entry(0x011B, 5, rationals);
+        entry(0x0128, 3, 2);
+    }
+    tiff += le32(0);
+    if (dpi > 0) {
+        tiff += le32(dpi) + le32(1);
+    }
+    const std::string body = std::string("Exif\0\0", 6) + tiff;
+    return std::string("\xFF\xE1", 2) + be16(int(body.size()) + 2) + body;
 }
 
 // An Adobe APP14 segment (transform 2: YCCK), which marks CMYK samples as inverted.
@@ -64,6 +85,47 @@ inline std::string jpegHeader(int width, int height, int components, const std::
         frame += std::string{static_cast<char>(i + 1), 0x11, 0};
     }
     return std::string("\xFF\xD8", 2) + segments + frame + std::string("\xFF\xD9", 2);
+}
+
+// A whole JPEG of width x height pixels (1 gray, 3 RGB or 4 CMYK components, smooth values)
+// that decodes, with segments standing right after the start marker in place of libjpeg's own
+// JFIF or Adobe segment.
+inline std::string jpegFile(int width, int height, int components, const std::string& segments)
+{
+    jpeg_compress_struct cinfo{};
+    QVJpegErrorManager errors;
+    cinfo.err = qvJpegErrorManagerInit(&errors, jpeg_error_exit);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        free(buffer);
+        ADD_FAILURE() << "libjpeg failed";
+        return std::string();
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    cinfo.write_JFIF_header = FALSE;
+    cinfo.write_Adobe_marker = FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(width) * size_t(components));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = static_cast<unsigned char>((i + cinfo.next_scanline) % 200);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string file(reinterpret_cast<const char*>(buffer), size);
+    free(buffer);
+    return file.substr(0, 2) + segments + file.substr(2);
 }
 
 // The 54 header bytes of a BMP (file header and 40-byte info header) without palette or rows.

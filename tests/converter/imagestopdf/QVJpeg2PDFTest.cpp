@@ -1,6 +1,6 @@
-// The images-to-PDF writer: exact objects and cross-reference table, page geometry, what the
-// JPEG and BMP readers take from a file, hostile files, metadata escaping and the output's
-// temporary file.
+// The images-to-PDF writer: exact objects and cross-reference table, the image dictionary of
+// each encoding, page geometry and orientation, what the writer takes from a file's header,
+// hostile files, metadata escaping and the output's temporary file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,7 +59,8 @@ TEST(QVJpeg2PDF, WorkedExampleIsExactInEveryObjectAndOffset)
 {
     TempFolder dir;
     const std::string image = dir / "photo.jpg";
-    ASSERT_TRUE(writeFile(image, jpegHeader(800, 600, 3, jfif(1, 72, 72))));
+    const std::string jpeg = jpegFile(800, 600, 3, jfif(1, 72, 72));
+    ASSERT_TRUE(writeFile(image, jpeg));
     const std::string output = dir / "out.pdf";
     const char* files[] = {image.c_str()};
     char error[1024] = {};
@@ -69,6 +70,8 @@ TEST(QVJpeg2PDF, WorkedExampleIsExactInEveryObjectAndOffset)
               1)
         << error;
     const std::string pdf = readFile(output);
+    // The file as it is.
+    EXPECT_NE(pdf.find("stream\n" + jpeg + "\nendstream"), std::string::npos);
 
     // Header of 35 bytes; the image object's line end at 35 and its number at 36.
     EXPECT_EQ(pdf.substr(0, 35), "%PDF-1.4\n%\xFFSnapfolio by Quenbrook\xFF\n");
@@ -168,7 +171,7 @@ TEST(QVJpeg2PDF, PlacesEachImageByOrientationScaleAndCrop)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PageSpec spec = c.spec;
-        spec.file = jpegHeader(c.width, c.height, 3, jfif(1, c.dpi, c.dpi));
+        spec.file = jpegFile(c.width, c.height, 3, jfif(1, c.dpi, c.dpi));
         const std::string pdf = buildPdf(8.27, 11.69, c.margin, {spec});
         EXPECT_NE(pdf.find(std::string("/MediaBox") + c.mediaBox), std::string::npos) << pdf;
         EXPECT_NE(pdf.find(c.placement), std::string::npos) << pdf;
@@ -176,7 +179,7 @@ TEST(QVJpeg2PDF, PlacesEachImageByOrientationScaleAndCrop)
     }
 }
 
-TEST(QVJpeg2PDF, ReadsResolutionAndColoursFromTheFile)
+TEST(QVJpeg2PDF, ReadsResolutionOrientationAndColoursFromTheFile)
 {
     struct Case {
         const char* what;
@@ -184,24 +187,27 @@ TEST(QVJpeg2PDF, ReadsResolutionAndColoursFromTheFile)
         const char* expected;
     };
     const Case cases[] = {
-        {"Exif JPEG counts as 300 dpi", jpegHeader(800, 600, 3, exif()),
-         "192.00 0 0 144.00 0 0 cm"},
-        {"JFIF density 0 counts as 300 dpi", jpegHeader(800, 600, 3, jfif(1, 0, 0)),
-         "192.00 0 0 144.00 0 0 cm"},
-        {"JFIF aspect-only units count as 300 dpi", jpegHeader(800, 600, 3, jfif(0, 1, 1)),
-         "192.00 0 0 144.00 0 0 cm"},
-        {"JFIF dots per centimetre", jpegHeader(800, 600, 3, jfif(2, 28, 28)),
-         "809.90 0 0 607.42 0 0 cm"},
-        {"gray JPEG", jpegHeader(8, 8, 1, jfif(1, 72, 72)),
+        {"no resolution counts as 96 dpi", jpegFile(96, 48, 3, ""), "72.00 0 0 36.00 0 0 cm"},
+        {"Exif resolution", jpegFile(96, 48, 3, exifSegment(0, 48)), "144.00 0 0 72.00 0 0 cm"},
+        {"JFIF before Exif", jpegFile(96, 48, 3, jfif(1, 72, 72) + exifSegment(0, 48)),
+         "96.00 0 0 48.00 0 0 cm"},
+        {"JFIF density 0 gives way to Exif",
+         jpegFile(96, 48, 3, jfif(1, 0, 0) + exifSegment(0, 48)), "144.00 0 0 72.00 0 0 cm"},
+        {"JFIF aspect-only units count as 96 dpi", jpegFile(96, 48, 3, jfif(0, 1, 1)),
+         "72.00 0 0 36.00 0 0 cm"},
+        {"JFIF dots per centimetre", jpegFile(80, 60, 3, jfif(2, 28, 28)),
+         "80.99 0 0 60.74 0 0 cm"},
+        {"Exif orientation 6 turns the picture", jpegFile(96, 48, 3, exifSegment(6)),
+         "0 -72.00 36.00 0 0 72.00 cm"},
+        {"gray JPEG", jpegFile(8, 8, 1, jfif(1, 72, 72)),
          "/ColorSpace/DeviceGray/Width 8/Height 8"},
-        {"gray pages use the gray procedure set", jpegHeader(8, 8, 1, jfif(1, 72, 72)),
+        {"gray pages use the gray procedure set", jpegFile(8, 8, 1, jfif(1, 72, 72)),
          "<</ProcSet[/PDF/ImageB]"},
-        {"CMYK JPEG", jpegHeader(8, 8, 4, jfif(1, 72, 72)), "/ColorSpace/DeviceCMYK/Width 8"},
-        {"inverted CMYK JPEG", jpegHeader(8, 8, 4, jfif(1, 72, 72) + adobe()),
+        {"CMYK JPEG", jpegFile(8, 8, 4, jfif(1, 72, 72)), "/ColorSpace/DeviceCMYK/Width 8"},
+        {"inverted CMYK JPEG", jpegFile(8, 8, 4, jfif(1, 72, 72) + adobe()),
          "/ColorSpace/DeviceCMYK/Decode[1 0 1 0 1 0 1 0]/Width 8"},
-        {"24-bit BMP at its own resolution", bmp24(3, 2, 2835, {}),
-         "/Width 3\n/Height 2\n/Length 18>>"},
-        {"BMP without resolution counts as 72 dpi", bmp24(3, 2, 0, {}), "3.00 0 0 2.00 0 0 cm"},
+        {"24-bit BMP at its own resolution", bmp24(3, 2, 2835, {}), "3.00 0 0 2.00 0 0 cm"},
+        {"BMP without resolution counts as 96 dpi", bmp24(4, 2, 0, {}), "3.00 0 0 1.50 0 0 cm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,70 +216,167 @@ TEST(QVJpeg2PDF, ReadsResolutionAndColoursFromTheFile)
     }
 }
 
-TEST(QVJpeg2PDF, BmpRowsAreTurnedTopDownAndPalettesApplied)
+TEST(QVJpeg2PDF, EachExifOrientationDrawsThePictureUpright)
 {
-    // Top row first: pixels 1..9 on the top row, 10..18 on the bottom one (R, G, B).
-    std::vector<unsigned char> rgb;
-    for (int i = 1; i <= 18; ++i) {
-        rgb.push_back(static_cast<unsigned char>(i));
+    // A picture of 40 x 20 points as stored; turned a quarter, 20 x 40 on the page.
+    const char* matrices[] = {
+        "40.00 0 0 20.00 0 0",           "-40.00 0 0 20.00 40.00 0",
+        "-40.00 0 0 -20.00 40.00 20.00", "40.00 0 0 -20.00 0 20.00",
+        "0 -40.00 -20.00 0 20.00 40.00", "0 -40.00 20.00 0 0 40.00",
+        "0 40.00 20.00 0 0 0",           "0 40.00 -20.00 0 20.00 0",
+    };
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(8.27, 11.69, 0);
+        const unsigned char data[4] = {1, 2, 3, 4};
+        QVJpeg2PDFImage image;
+        image.width = 40;
+        image.height = 20;
+        image.encoding = QVJpeg2PDFEncoding::DCT;
+        image.data = data;
+        image.dataSize = sizeof data;
+        image.horizontalDpi = image.verticalDpi = 72;
+        image.exifOrientation = orientation;
+        ASSERT_EQ(QVJpeg2PDF_AddImage(document, image, 1, 6, true, true), 0);
+        const std::string tail = document->lastPage->tail;
+        const bool across = orientation >= 5;
+        EXPECT_NE(tail.find(across ? "/MediaBox[0 0 20.00 40.00]" : "/MediaBox[0 0 40.00 20.00]"),
+                  std::string::npos)
+            << tail;
+        EXPECT_NE(tail.find(std::string("1 0 0 1 0.00 0.00 cm\n") + matrices[orientation - 1] +
+                            " cm\n/Im0 Do"),
+                  std::string::npos)
+            << tail;
+        QVJpeg2PDF_FreeDocument(document);
     }
-    const std::string file = bmp24(3, 2, 2835, rgb);
-    // Rows of 9 bytes padded to 12 in the file, bottom row first, blue first.
-    EXPECT_EQ(file.size(), 54u + 24u);
-    EXPECT_EQ(static_cast<unsigned char>(file[54]), 12);
-    std::string pdf = buildPdf(8.27, 11.69, 0, {{file, 1, 6}});
-    EXPECT_NE(pdf.find("/ColorSpace /DeviceRGB\n/Width 3\n/Height 2\n/Length 18>>\nstream\n" +
-                       std::string(rgb.begin(), rgb.end()) + "\nendstream"),
-              std::string::npos);
-
-    // An 8-bit file with a colour palette: red and blue through indices 1 and 0.
-    pdf = buildPdf(8.27, 11.69, 0, {{bmp8(2, 1, {{0, 0, 255}, {255, 0, 0}}, {1, 0}), 1, 6}});
-    EXPECT_NE(pdf.find("/ColorSpace /DeviceRGB\n/Width 2\n/Height 1\n/Length 6>>\nstream\n" +
-                       std::string("\xFF\x00\x00\x00\x00\xFF", 6)),
-              std::string::npos);
-    // A gray palette that inverts: gray samples, through the palette.
-    pdf = buildPdf(8.27, 11.69, 0, {{bmp8(2, 1, {{255, 255, 255}, {0, 0, 0}}, {1, 0}), 1, 6}});
-    EXPECT_NE(pdf.find("/ColorSpace /DeviceGray\n/Width 2\n/Height 1\n/Length 2>>\nstream\n" +
-                       std::string("\x00\xFF", 2)),
-              std::string::npos);
 }
 
-TEST(QVJpeg2PDF, HostileFilesFailTheConversionWithTheirName)
+TEST(QVJpeg2PDF, EachEncodingWritesItsImageDictionary)
+{
+    const unsigned char data[6] = {1, 2, 3, 4, 5, 6};
+    const unsigned char alpha[3] = {7, 8, 9};
+    struct Case {
+        const char* what;
+        QVJpeg2PDFEncoding encoding;
+        QVJpeg2PDFColour colour;
+        int bits;
+        std::string palette;
+        bool masked;
+        std::string head;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"Flate with a palette", QVJpeg2PDFEncoding::Flate, QVJpeg2PDFColourIndexed, 2,
+         std::string("\x00\x10\xFF\xAB\xCD\xEF", 6), false,
+         "/Filter/FlateDecode/BitsPerComponent 2/ColorSpace[/Indexed/DeviceRGB "
+         "1<0010FFABCDEF>]/Width 3/Height 2/Length 6>>\nstream\n",
+         "<</ProcSet[/PDF/ImageI]"},
+        {"filtered rows with an SMask", QVJpeg2PDFEncoding::FlatePng, QVJpeg2PDFColourRGB, 8, "",
+         true,
+         "/Filter/FlateDecode/DecodeParms<</Predictor 15/Colors 3/BitsPerComponent 8/Columns "
+         "3>>/BitsPerComponent 8/ColorSpace/DeviceRGB/Width 3/Height 2/SMask 7 0 R/Length 6>>",
+         "7 0 obj\n<</Type/XObject/Subtype/Image/Filter/FlateDecode/DecodeParms<</Predictor "
+         "15/Colors 1/BitsPerComponent 8/Columns 3>>/Width 3/Height 2/ColorSpace/DeviceGray/"
+         "BitsPerComponent 8/Length 3>>\nstream\n\x07\x08\x09\nendstream\nendobj\n"},
+        {"Group 4", QVJpeg2PDFEncoding::FaxG4, QVJpeg2PDFColourGray, 1, "", false,
+         "/Filter/CCITTFaxDecode/DecodeParms<</K -1/Columns 3/Rows 2>>/BitsPerComponent "
+         "1/ColorSpace/DeviceGray/Width 3/Height 2/Length 6>>",
+         "<</ProcSet[/PDF/ImageB]"},
+        {"filtered CMYK", QVJpeg2PDFEncoding::FlatePng, QVJpeg2PDFColourCMYK, 8, "", false,
+         "/DecodeParms<</Predictor 15/Colors 4/BitsPerComponent 8/Columns 3>>", "ImageC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(8.27, 11.69, 0);
+        QVJpeg2PDFImage image;
+        image.width = 3;
+        image.height = 2;
+        image.colour = c.colour;
+        image.bitsPerComponent = c.bits;
+        image.palette = c.palette;
+        image.encoding = c.encoding;
+        image.data = data;
+        image.dataSize = sizeof data;
+        if (c.masked) {
+            image.alpha = alpha;
+            image.alphaSize = sizeof alpha;
+            image.alphaEncoding = QVJpeg2PDFEncoding::FlatePng;
+        }
+        image.horizontalDpi = image.verticalDpi = 72;
+        ASSERT_EQ(QVJpeg2PDF_AddImage(document, image, 1, 6, false, false), 0);
+        EXPECT_EQ(document->nextObjectNumber, c.masked ? 8 : 7);
+        QVJpeg2PDF_EndDocument(document, "2024-01-02T03:04:05+08:00", "", "", "", "", "");
+        char* buffer = nullptr;
+        size_t size = 0;
+        FILE* memory = open_memstream(&buffer, &size);
+        EXPECT_EQ(QVJpeg2PDF_GetFinalDocumentAndCleanup(document, memory), 0);
+        fclose(memory);
+        const std::string pdf(buffer, size);
+        free(buffer);
+        EXPECT_NE(pdf.find(c.head), std::string::npos) << pdf;
+        EXPECT_NE(pdf.find(c.tail), std::string::npos) << pdf;
+        EXPECT_EQ(checkCrossReferences(pdf), c.masked ? 11 : 10);
+    }
+
+    // Descriptions that do not hold together are refused.
+    QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(8.27, 11.69, 0);
+    QVJpeg2PDFImage image;
+    image.width = 3;
+    image.height = 2;
+    image.data = data;
+    image.dataSize = sizeof data;
+    image.horizontalDpi = image.verticalDpi = 72;
+    image.bitsPerComponent = 4; // RGB of 4 bits
+    EXPECT_EQ(QVJpeg2PDF_AddImage(document, image, 1, 6, false, false), 1);
+    image.bitsPerComponent = 1;
+    image.colour = QVJpeg2PDFColourIndexed;
+    image.palette = std::string(9, '\0'); // three entries for a 1-bit index
+    EXPECT_EQ(QVJpeg2PDF_AddImage(document, image, 1, 6, false, false), 1);
+    image.palette = std::string(6, '\0');
+    image.exifOrientation = 9;
+    EXPECT_EQ(QVJpeg2PDF_AddImage(document, image, 1, 6, false, false), 1);
+    EXPECT_EQ(document->pageCount, 0u);
+    QVJpeg2PDF_FreeDocument(document);
+}
+
+TEST(QVJpeg2PDF, HostileFilesFailTheConversionWithTheirNameAndTheReason)
 {
     struct Case {
         const char* what;
         std::string bytes;
+        std::string reason;
     };
     const std::string header = "\xFF\xD8";
+    const std::string good = jpegFile(16, 16, 3, jfif(1, 72, 72));
     std::string rowsPastEnd = bmp24(4, 100, 0, {});
     rowsPastEnd.resize(54 + 16);
     std::string offsetPastEnd = bmp24(2, 2, 0, {});
     offsetPastEnd[10] = '\xFF';
     offsetPastEnd[11] = '\xFF';
-    std::string thirtyTwoBits = bmp24(2, 2, 0, {});
-    thirtyTwoBits[28] = 32;
     std::string compressed = bmp24(2, 2, 0, {});
     compressed[30] = 1;
     std::string shortInfo = bmp24(2, 2, 0, {});
     shortInfo[14] = 12;
     const Case cases[] = {
-        {"truncated JPEG", header + "\xFF\xE0\x00\x10JF"},
-        {"segment length past the end", header + "\xFF\xE1\xFF\xFF\x00\x01"},
-        {"segment length below two", header + std::string("\xFF\xE1\x00\x00\xFF\xC0", 6)},
-        {"frame header cut short", header + std::string("\xFF\xC0\x00\x11\x08\x00", 6)},
-        {"no frame header before the scan", header + std::string("\xFF\xDA\x00\x02", 4)},
-        {"twelve-bit JPEG", jpegHeader(8, 8, 3, "", 12)},
-        {"two-component JPEG", jpegHeader(8, 8, 2, "")},
-        {"zero-height JPEG", jpegHeader(8, 0, 3, "")},
-        {"huge BMP width", bmpHeader(70000, 2, 24)},
-        {"huge BMP height", bmpHeader(2, 70000, 24)},
-        {"BMP rows past the end", rowsPastEnd},
-        {"BMP pixel offset past the end", offsetPastEnd},
-        {"negative BMP height", bmpHeader(2, -2, 24)},
-        {"32-bit BMP", thirtyTwoBits},
-        {"compressed BMP", compressed},
-        {"BMP with a short info header", shortInfo},
-        {"BMP header cut short", std::string("BM\x10\x00", 4)},
+        {"empty", "", "the file is empty"},
+        {"no image at all", "\x98\xBF\xAF\x16 garbage", "not a JPEG, PNG, BMP, GIF or TIFF file"},
+        {"truncated JPEG header", header + "\xFF\xE0\x00\x10JF", "Premature end of JPEG file"},
+        {"JPEG cut in half", good.substr(0, good.size() / 2), "Premature end of JPEG file"},
+        {"JPEG header without a scan", jpegHeader(8, 8, 3, ""),
+         "Invalid JPEG file structure: missing SOS marker"},
+        {"segment length past the end", header + "\xFF\xE1\xFF\xFF\x00\x01",
+         "Premature end of JPEG file"},
+        {"twelve-bit JPEG", jpegHeader(8, 8, 3, "", 12),
+         "JPEG samples of more than 8 bits are not placed"},
+        {"two-component JPEG", jpegHeader(8, 8, 2, ""), "a JPEG of 2 colour components"},
+        {"PNG header alone", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "the file ends early"},
+        {"huge BMP width", bmpHeader(70000, 2, 24), "the rows run past the end of the file"},
+        {"BMP rows past the end", rowsPastEnd, "the rows run past the end of the file"},
+        {"BMP pixel offset past the end", offsetPastEnd, "the rows run past the end of the file"},
+        {"compressed BMP", compressed, "compressed BMP files are not read"},
+        {"BMP with a short OS/2 header", shortInfo, "the picture has no size"},
+        {"BMP header cut short", std::string("BM\x10\x00", 4), "the file ends inside its header"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,16 +384,20 @@ TEST(QVJpeg2PDF, HostileFilesFailTheConversionWithTheirName)
         const std::string image = dir / "bad.jpg";
         ASSERT_TRUE(writeFile(image, c.bytes));
         const std::string output = dir / "out.pdf";
+        ASSERT_TRUE(writeFile(output, "earlier output"));
         const char* files[] = {image.c_str()};
-        char error[1024] = {};
-        const int64_t cancel = 0;
-        EXPECT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), false, 8.27, 11.69, 0, 1, 0, false,
-                                    false, nullptr, nullptr, nullptr, nullptr, nullptr, &cancel,
-                                    error),
-                  0);
-        EXPECT_EQ(std::string(error), "Failed to insert image: " + image);
-        EXPECT_FALSE(fileExists(output));
-        EXPECT_EQ(folderEntries(dir.path()), 1u) << "no temporary file stays behind";
+        for (bool paperSizeAuto : {false, true}) {
+            char error[1024] = {};
+            const int64_t cancel = 0;
+            EXPECT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), paperSizeAuto, 8.27, 11.69, 0, 1,
+                                        0, false, false, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr, &cancel, error),
+                      0);
+            EXPECT_EQ(std::string(error),
+                      "Failed to insert image: " + image + " (" + c.reason + ")");
+            EXPECT_EQ(readFile(output), "earlier output");
+            EXPECT_EQ(folderEntries(dir.path()), 2u) << "no temporary file stays behind";
+        }
     }
 }
 
@@ -298,7 +405,7 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
 {
     TempFolder dir;
     const std::string good = dir / "good.jpg";
-    ASSERT_TRUE(writeFile(good, jpegHeader(8, 8, 3, jfif(1, 72, 72))));
+    ASSERT_TRUE(writeFile(good, jpegFile(8, 8, 3, jfif(1, 72, 72))));
     const std::string missing = dir / "missing.jpg";
     const std::string output = dir / "out.pdf";
     const std::string unwritable = dir / "no-such-folder/out.pdf";
@@ -343,24 +450,6 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
     }
 }
 
-TEST(QVJpeg2PDF, SkippedFilesLeaveAnEmptyPageTreeAndSucceed)
-{
-    TempFolder dir;
-    const std::string png = dir / "really-a-png.jpg";
-    ASSERT_TRUE(writeFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
-    const std::string output = dir / "out.pdf";
-    const char* files[] = {png.c_str()};
-    char error[1024] = {};
-    const int64_t cancel = 0;
-    ASSERT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), false, 8.27, 11.69, 0, 1, 0, false, false,
-                                nullptr, nullptr, nullptr, nullptr, nullptr, &cancel, error),
-              1);
-    EXPECT_EQ(std::string(error), "");
-    const std::string pdf = readFile(output);
-    EXPECT_NE(pdf.find("1 0 obj\n<</Type/Pages /Kids [] /Count 0>>"), std::string::npos);
-    EXPECT_EQ(checkCrossReferences(pdf), 5);
-}
-
 TEST(QVJpeg2PDF, StopsAddingPagesAtTheDocumentLimit)
 {
     QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(8.27, 11.69, 0);
@@ -385,7 +474,7 @@ TEST(QVJpeg2PDF, MetadataIsEscapedForTheDictionaryAndTheXmp)
 {
     TempFolder dir;
     const std::string image = dir / "a.jpg";
-    ASSERT_TRUE(writeFile(image, jpegHeader(8, 8, 3, jfif(1, 72, 72))));
+    ASSERT_TRUE(writeFile(image, jpegFile(8, 8, 3, jfif(1, 72, 72))));
     const std::string output = dir / "out.pdf";
     const char* files[] = {image.c_str()};
     char error[1024] = {};

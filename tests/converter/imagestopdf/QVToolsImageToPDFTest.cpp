@@ -125,6 +125,8 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
     std::getline(lines, line);
     std::getline(lines, line);
     const char* expected[] = {"rgb", "gray", "cmyk", "rgb", "rgb"};
+    // JPEG data as it is; PNG and BMP samples kept whole.
+    const char* encodings[] = {"jpeg", "jpeg", "jpeg", "image", "image"};
     for (int page = 1; page <= 5; ++page) {
         SCOPED_TRACE(page);
         ASSERT_TRUE(std::getline(lines, line));
@@ -136,7 +138,7 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
         EXPECT_EQ(width, 72);
         EXPECT_EQ(height, 36);
         EXPECT_EQ(colour, expected[page - 1]);
-        EXPECT_EQ(encoding, "jpeg");
+        EXPECT_EQ(encoding, encodings[page - 1]);
     }
     EXPECT_FALSE(std::getline(lines, line)) << "x.b is left out";
 
@@ -197,16 +199,14 @@ TEST(QVToolsImageToPDF, FailuresEndTheConversionWithTheirText)
         std::vector<std::string> images;
         std::string message;
     };
+    const std::string garbage = dir / "garbage.png";
+    ASSERT_TRUE(testsupport::writeFile(garbage, "not a picture"));
     const Case cases[] = {
-        {"a GIF cannot be converted",
-         {dir / "rgb.jpg", dir / "anim.gif"},
-         "Failed to convert this image to jpeg: " + dir / "anim.gif"},
-        {"a missing PNG cannot be converted",
-         {dir / "none.png"},
-         "Failed to convert this image to jpeg: " + dir / "none.png"},
-        {"a missing JPEG has no size for the page",
-         {dir / "none.jpg"},
-         "Find Maximum Dimensions error."},
+        {"a file that is no image",
+         {dir / "rgb.jpg", garbage},
+         "Failed to insert image: " + garbage + " (not a JPEG, PNG, BMP, GIF or TIFF file)"},
+        {"a missing PNG", {dir / "none.png"}, "The image is not exist: " + dir / "none.png"},
+        {"a missing JPEG", {dir / "none.jpg"}, "The image is not exist: " + dir / "none.jpg"},
         {"an empty list", {}, "error, no input file"},
     };
     for (const Case& c : cases) {
@@ -256,7 +256,8 @@ TEST(QVToolsImageToPDF, TheCommandLineGivesEveryArgumentOfTheOperation)
         {{"--page", "2y1", dir / "rgb.jpg"}, 2, {}},
         {{"--margins"}, 2, {}},
         {{"--title", "T"}, 2, {}},
-        {{dir / "anim.gif"}, 1, {}},
+        {{dir / "anim.gif"}, 0, {"/MediaBox[0 0 54.00 27.00]"}},
+        {{dir / "table.txt"}, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

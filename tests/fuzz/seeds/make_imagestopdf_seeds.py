@@ -2,10 +2,16 @@
 """Writes the seeds of the imagestopdf fuzz target into seeds/imagestopdf/.
 
 Each seed is one control byte (orientation, scale method, crop flag) followed by an image file:
-JPEG headers with JFIF, Exif and Adobe segments, and small 24-bit and 8-bit BMP files.
+JPEG headers with JFIF, Exif and Adobe segments, small 24-bit and 8-bit BMP files, and whole
+small pictures made with python3-pil: a JPEG with an Exif orientation, PNG files (palette with
+transparency, gray with alpha, 1-bit), a GIF of two frames, a TIFF of two pages and a 1-bit
+Group 4 TIFF.
 """
+import io
 import os
 import struct
+
+from PIL import Image
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "imagestopdf")
 
@@ -38,8 +44,33 @@ SEEDS = {
 }
 
 
+def pictures():
+    def saved(img, fmt, **options):
+        out = io.BytesIO()
+        img.save(out, fmt, **options)
+        return out.getvalue()
+
+    rgb = Image.new("RGB", (12, 8))
+    rgb.putdata([(x * 20, y * 30, 100) for y in range(8) for x in range(12)])
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    pal = rgb.convert("P", palette=Image.Palette.ADAPTIVE, colors=8)
+    gray1 = rgb.convert("1")
+    return {
+        "photo-exif6.bin": b"\x00" + saved(rgb, "JPEG", exif=exif.tobytes()),
+        "pal-trns.bin": b"\x01" + saved(pal, "PNG", transparency=0),
+        "graya.bin": b"\x05" + saved(rgb.convert("LA"), "PNG", dpi=(150, 150)),
+        "gray1.bin": b"\x00" + saved(gray1, "PNG"),
+        "frames.gif.bin": b"\x00" + saved(pal, "GIF", save_all=True, append_images=[pal.rotate(90)]),
+        "pages.tif.bin": b"\x00" + saved(rgb, "TIFF", save_all=True, append_images=[rgb.convert("L")]),
+        "g4.tif.bin": b"\x00" + saved(gray1, "TIFF", compression="group4"),
+        "bmp32.bin": b"\x00" + saved(rgb.convert("RGBA"), "BMP"),
+    }
+
+
 def main():
     os.makedirs(HERE, exist_ok=True)
+    SEEDS.update(pictures())
     for name, data in SEEDS.items():
         with open(os.path.join(HERE, name), "wb") as f:
             f.write(data)

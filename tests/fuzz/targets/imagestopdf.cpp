@@ -1,7 +1,9 @@
 // The images-to-PDF writer's image readers: JPEG headers (segments, frame header, JFIF density,
-// Adobe marker) and BMP files (headers, palette, rows), followed by the placement and writing of
-// the page. The first byte chooses the orientation and scale method; the rest is the file. The
-// written PDF must hold a cross-reference entry for every object it numbers.
+// Exif, Adobe marker) and the decode check, PNG, BMP, GIF and TIFF files through the readers of
+// foundation/images/readers, the encoding of their pictures (Flate, PNG filters, Group 4, SMask),
+// followed by the placement and writing of the pages. The first byte chooses the orientation and
+// scale method; the rest is the file. The written PDF must hold a cross-reference entry for
+// every object it numbers.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +35,8 @@ VC_FUZZ_TARGET(imagestopdf)(const uint8_t* data, size_t size)
 
     QVJpeg2PDFDocument* document = QVJpeg2PDF_BeginDocument(8.27, 11.69, 0.25);
     QVJpeg2PDF_insertImageData(file, length, document, orientation, scale, crop, crop);
-    const uint64_t pages = document->pageCount;
+    // Objects 0 to nextObjectNumber - 1 and the end's three.
+    const int64_t entries = document->nextObjectNumber + 3;
     QVJpeg2PDF_EndDocument(document, "2024-01-02T03:04:05+08:00", "t", "a", "k", "s", "c");
     char* buffer = nullptr;
     size_t written = 0;
@@ -46,9 +49,7 @@ VC_FUZZ_TARGET(imagestopdf)(const uint8_t* data, size_t size)
     fclose(memory);
     const std::string pdf(buffer, written);
     free(buffer);
-    // One page is five objects; with objects 0 and 1 and the end's three the table has
-    // 5 + 5 × pages entries.
-    const std::string size_entry = "/Size " + std::to_string(5 + 5 * pages) + ">>";
+    const std::string size_entry = "/Size " + std::to_string(entries) + ">>";
     if (result != 0 || pdf.find(size_entry) == std::string::npos) {
         abort();
     }
