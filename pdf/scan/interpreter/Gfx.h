@@ -83,7 +83,7 @@ constexpr int kGfxMaxRunsInRepeatedForms = 1000;
 // decompress to millions of operators, and each run repeats them.
 constexpr long long kGfxMaxOperatorsPerPage = 50000000;
 // Graphics states saved by "q" and not yet restored, counted through the forms being drawn;
-// each holds its own copies of the path and the clip paths. Real files nest a few dozen.
+// each holds its own copy of the path. Real files nest a few dozen.
 constexpr int kGfxMaxSavedStates = 10000;
 
 struct GfxPageLimits {

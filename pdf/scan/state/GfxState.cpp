@@ -207,8 +207,10 @@ GfxState::GfxState(GfxState* state, int copyPath)
     lineX = state->lineX;
     lineY = state->lineY;
 
+    // A clip path is never changed once kept, so the ring shares it instead of copying: a
+    // copy per saved state made nested clips cost their paths once per level.
     for (int i = 0; i < gfxClipPathRingSize; ++i) {
-        clipPathArray[i] = state->clipPathArray[i] ? state->clipPathArray[i]->copy() : nullptr;
+        clipPathArray[i] = state->clipPathArray[i] ? state->clipPathArray[i]->share() : nullptr;
     }
     clipPathCount = state->clipPathCount;
     clipXMin = state->clipXMin;
@@ -245,7 +247,7 @@ GfxState::~GfxState()
     gfree(lineDash);
     delete path;
     for (GfxPath* p : clipPathArray) {
-        delete p;
+        dropClipPath(p);
     }
 }
 

@@ -3,8 +3,10 @@
 // form a chain through `saved`; the interpreter pops and deletes them. The page scanner and the
 // page parsers read the fields directly during a callback, on the interpreter's thread.
 //
-// Ownership: a state owns its two colour spaces, two patterns, transfer functions, dash array,
-// current path and the paths of its clip ring; it borrows the font; `saved` is a link only.
+// Ownership: a state owns its two colour spaces, two patterns, transfer functions, dash array
+// and current path, and holds one share of each path of its clip ring (a clip path is made
+// once and shared by the states saved or copied from the state that made it); it borrows the
+// font; `saved` is a link only.
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/state/GfxClipType.h"
 #include "pdf/scan/state/GfxPath.h"
@@ -28,10 +30,10 @@ public:
     // The state for a page: identity CTM in PDF user space whatever the rotation. The
     // resolutions and upsideDown have no effect.
     GfxState(double hDPIA, double vDPIA, PDFRectangle* pageBox, int rotateA, int upsideDown);
-    // Copy whose owned objects are independent copies; `saved` becomes null. copyPath 0 leaves
-    // a new empty path.
+    // Copy whose owned objects are independent copies and whose clip ring shares the paths of
+    // state's; `saved` becomes null. copyPath 0 leaves a new empty path.
     GfxState(GfxState* state, int copyPath);
-    // Deletes what the state owns; `saved` is not touched.
+    // Deletes what the state owns and gives back its clip path shares; `saved` is not touched.
     ~GfxState();
 
     GfxState(const GfxState&) = delete;
@@ -94,7 +96,8 @@ public:
     void getClipBBox(double* xMin, double* yMin, double* xMax, double* yMax);
     // The clip box mapped back to user space; non-finite for a singular CTM.
     void getUserClipBBox(double* xMin, double* yMin, double* xMax, double* yMax);
-    // Stores a deep copy of the current path in the clip ring, tagged with type and the CTM.
+    // Stores a deep copy of the current path in the clip ring, tagged with type and the CTM;
+    // states saved from this one later share it.
     void saveClipPath(GfxClipType type);
 
     // 1 and mode set for a known name, or an array (first known name; Normal when none).
@@ -146,6 +149,7 @@ public:
     double curX, curY;
     double lineX, lineY;
 
+    // Shared with other states: read them, never change or delete them.
     GfxPath* clipPathArray[gfxClipPathRingSize];
     int clipPathCount;
     double clipXMin, clipYMin, clipXMax, clipYMax;
@@ -171,4 +175,6 @@ private:
     // Intersects the clip box with a bounding box, widened by (h, v).
     void intersectClip(double xMin, double yMin, double xMax, double yMax);
     void pathBBox(double* xMin, double* yMin, double* xMax, double* yMax);
+    // Gives back the state's share of a clip path (may be null), deleting it at the last.
+    void dropClipPath(GfxPath* clipPath);
 };

@@ -135,11 +135,18 @@ void GfxState::saveClipPath(GfxClipType type)
     if (clipPathCount >= gfxClipPathRingSize || clipPathCount < 0) {
         clipPathCount = 0;
     }
-    delete clipPathArray[clipPathCount];
+    dropClipPath(clipPathArray[clipPathCount]);
     clipPathArray[clipPathCount] = nullptr;
     clipPathArray[clipPathCount] = path->copy();
     ++clipPathCount;
     if (logging) {
         QVLog("clipPathArray->cout()=%d", clipPathCount);
+    }
+}
+
+void GfxState::dropClipPath(GfxPath* clipPath)
+{
+    if (clipPath && clipPath->unshare()) {
+        delete clipPath;
     }
 }

@@ -365,7 +365,7 @@ public:
     int* live;
 };
 
-TEST(GfxState, CopyOwnsIndependentObjects)
+TEST(GfxState, CopyOwnsIndependentObjectsAndSharesClipPaths)
 {
     int live = 0;
     GfxState* state = pageState();
@@ -384,11 +384,15 @@ TEST(GfxState, CopyOwnsIndependentObjects)
     EXPECT_NE(copy->lineDash, state->lineDash);
     EXPECT_EQ(copy->lineDash[1], 4);
     EXPECT_NE(copy->path, state->path);
-    EXPECT_NE(copy->clipPathArray[0], state->clipPathArray[0]);
+    EXPECT_EQ(copy->clipPathArray[0], state->clipPathArray[0]);
+    EXPECT_EQ(copy->clipPathArray[0]->getShares(), 2);
     EXPECT_EQ(copy->clipPathCount, 1);
     EXPECT_EQ(copy->saved, nullptr);
     delete state;
     EXPECT_EQ(copy->lineDash[0], 3);
+    // The clip path outlives the state that made it.
+    EXPECT_EQ(copy->clipPathArray[0]->getShares(), 1);
+    EXPECT_EQ(copy->clipPathArray[0]->getSubpath(0)->getX(1), 1);
     copy->setFillPattern(nullptr);
     EXPECT_EQ(live, 0);
     delete copy;
