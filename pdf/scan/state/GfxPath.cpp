@@ -139,3 +139,13 @@ void GfxPath::setClipCTM(const double* m)
         subpaths[i]->setClipCTM(m);
     }
 }
+
+long long GfxPath::byteSize()
+{
+    long long bytes = static_cast<long long>(sizeof(GfxPath)) +
+                      static_cast<long long>(subpathCapacity) * sizeof(GfxSubpath*);
+    for (int i = 0; i < subpathCount; ++i) {
+        bytes += subpaths[i]->byteSize();
+    }
+    return bytes;
+}

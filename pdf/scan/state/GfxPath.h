@@ -29,6 +29,8 @@ public:
     // Gives one share back; true when it was the last, and the caller then deletes the path.
     bool unshare() { return --shares == 0; }
     int getShares() { return shares; }
+    // Bytes the path holds on the heap, itself, its subpaths and their points included.
+    long long byteSize();
 
     int isCurPt() { return subpathCount > 0 || pendingMove; }
     int isPath() { return subpathCount > 0; }

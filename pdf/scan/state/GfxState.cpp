@@ -124,6 +124,8 @@ GfxState::GfxState(double, double, PDFRectangle* pageBox, int rotateA, int upsid
         p = nullptr;
     }
     clipPathCount = 0;
+    memory = nullptr;
+    countedBytes = 0;
     clipXMin = 0;
     clipYMin = 0;
     clipXMax = pageWidth;
@@ -227,6 +229,13 @@ GfxState::GfxState(GfxState* state, int copyPath)
     annotationIndex = state->annotationIndex;
     render2 = state->render2;
     fillOpacityHalved = state->fillOpacityHalved;
+
+    memory = state->memory;
+    countedBytes = 0;
+    if (memory) {
+        countedBytes = ownBytes();
+        memory->bytes += countedBytes;
+    }
 }
 
 GfxState::~GfxState()
@@ -249,6 +258,27 @@ GfxState::~GfxState()
     for (GfxPath* p : clipPathArray) {
         dropClipPath(p);
     }
+    if (memory) {
+        memory->bytes -= countedBytes;
+    }
+}
+
+void GfxState::countMemoryIn(GfxStateMemory* memoryA)
+{
+    memory = memoryA;
+    countedBytes = ownBytes();
+    memory->bytes += countedBytes;
+    for (GfxPath* p : clipPathArray) {
+        if (p) {
+            memory->bytes += p->byteSize();
+        }
+    }
+}
+
+long long GfxState::ownBytes()
+{
+    return static_cast<long long>(sizeof(GfxState)) + (path ? path->byteSize() : 0) +
+           static_cast<long long>(lineDashLength) * sizeof(double);
 }
 
 GfxState* GfxState::save()

@@ -6,10 +6,11 @@
 // Ownership: a state owns its two colour spaces, two patterns, transfer functions, dash array
 // and current path, and holds one share of each path of its clip ring (a clip path is made
 // once and shared by the states saved or copied from the state that made it); it borrows the
-// font; `saved` is a link only.
+// font and the memory count; `saved` is a link only.
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/state/GfxClipType.h"
 #include "pdf/scan/state/GfxPath.h"
+#include "pdf/scan/state/GfxStateMemory.h"
 
 class GfxColorSpace;
 class GfxFont;
@@ -31,7 +32,8 @@ public:
     // resolutions and upsideDown have no effect.
     GfxState(double hDPIA, double vDPIA, PDFRectangle* pageBox, int rotateA, int upsideDown);
     // Copy whose owned objects are independent copies and whose clip ring shares the paths of
-    // state's; `saved` becomes null. copyPath 0 leaves a new empty path.
+    // state's; `saved` becomes null. copyPath 0 leaves a new empty path. The copy counts into
+    // state's memory count.
     GfxState(GfxState* state, int copyPath);
     // Deletes what the state owns and gives back its clip path shares; `saved` is not touched.
     ~GfxState();
@@ -47,6 +49,11 @@ public:
     // point and text-line offset; this state is deleted. Without a saved state, this state.
     GfxState* restore();
     int hasSaves() { return saved != nullptr; }
+    // Makes this state, which counts into no memory count yet and shares no clip path, and
+    // every state later made from it count into memory (borrowed, outlives them): its own
+    // bytes and those of its clip paths are added now, and each state and clip path adds its
+    // bytes when made and takes them back when deleted.
+    void countMemoryIn(GfxStateMemory* memory);
 
     // Matrices (entries clamped into +-gfxMaxMatrixEntry).
     void setCTM(double a, double b, double c, double d, double e, double f);
@@ -177,4 +184,11 @@ private:
     void pathBBox(double* xMin, double* yMin, double* xMax, double* yMax);
     // Gives back the state's share of a clip path (may be null), deleting it at the last.
     void dropClipPath(GfxPath* clipPath);
+    // The bytes the state itself costs: its fields, its path and its dash array as made.
+    long long ownBytes();
+
+    // Where the state counts its bytes; null for none.
+    GfxStateMemory* memory;
+    // The bytes added to memory when the state was made, taken back when it is deleted.
+    long long countedBytes;
 };

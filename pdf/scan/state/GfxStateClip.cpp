@@ -137,7 +137,11 @@ void GfxState::saveClipPath(GfxClipType type)
     }
     dropClipPath(clipPathArray[clipPathCount]);
     clipPathArray[clipPathCount] = nullptr;
-    clipPathArray[clipPathCount] = path->copy();
+    GfxPath* kept = path->copy();
+    if (memory) {
+        memory->bytes += kept->byteSize();
+    }
+    clipPathArray[clipPathCount] = kept;
     ++clipPathCount;
     if (logging) {
         QVLog("clipPathArray->cout()=%d", clipPathCount);
@@ -146,7 +150,11 @@ void GfxState::saveClipPath(GfxClipType type)
 
 void GfxState::dropClipPath(GfxPath* clipPath)
 {
-    if (clipPath && clipPath->unshare()) {
-        delete clipPath;
+    if (!clipPath || !clipPath->unshare()) {
+        return;
     }
+    if (memory) {
+        memory->bytes -= clipPath->byteSize();
+    }
+    delete clipPath;
 }
