@@ -1,11 +1,12 @@
 // Small hostile files through the whole conversion, in process through the engine's wrapper as
 // the desktop program and vellumcore-cli drive it: each one ends within a bounded time, and
 // where a page meets a work limit the conversion still succeeds, the reader says which limit
-// ended the page, and the text the page showed before it stays in the workbook. The fixtures and
-// their generator are in tests/fixtures/hostile/.
+// ended the page, and the text the page showed before it stays in the workbook. Some also run
+// through vellumcore-cli itself. The fixtures and their generator are in tests/fixtures/hostile/.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -31,6 +32,11 @@ constexpr std::chrono::seconds kHugeArrayBound(60);
 // So does inflating and reading a nine-megabyte string, before the page's budget stops its
 // characters.
 constexpr std::chrono::seconds kHugeStringBound(60);
+// Three hundred clips of 612 rectangles each are three megabytes of content to parse and keep.
+constexpr std::chrono::seconds kManyClipsBound(60);
+// Page images of them: the renderer rasterises every clip at full page height, which takes
+// about 20 s in a Release build and minutes under the sanitizers.
+constexpr std::chrono::seconds kManyClipImagesBound(600);
 // How long a case may run before the test gives up on it and cancels the conversion.
 constexpr std::chrono::seconds kGiveUp(120);
 
@@ -200,6 +206,14 @@ std::vector<HostileCase> hostileCases()
          {}},
         {"KidsListingTheirOwnNode", "kids-self.pdf", kBound, false, "", {}, {}},
         {"KidsNamingOnePageAMillionTimes", "kids-repeat.pdf", kHugeArrayBound, false, "", {}, {}},
+        // Held once each, the clips fit the page's budget: the text after them is kept.
+        {"ThreeHundredNestedClipsKept",
+         "scan-clip-accumulate-300.pdf",
+         kManyClipsBound,
+         true,
+         "",
+         {"Hostile"},
+         {}},
     };
 }
 
@@ -233,6 +247,63 @@ TEST_P(HostileFilesTest, EndsInBoundedTimeKeepingWhatCameBeforeTheLimit)
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFilesTest, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The same files through vellumcore-cli itself, to a workbook and to page images, as a user
+// runs them: each run ends in time with its output and without a sanitizer report.
+struct CliCase {
+    const char* name; // a name starting with DISABLED_ runs only when asked for
+    const char* file;
+    std::vector<std::string> format; // the format options
+    const char* output;              // the --out name in a fresh folder
+    std::chrono::seconds bound;
+};
+
+void PrintTo(const CliCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CliCase kCliCases[] = {
+    {"NestedClipsToXlsx",
+     "scan-clip-accumulate-300.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kManyClipsBound},
+    // Too slow for the ordinary run while the renderer rasterises each clip anew; run it with
+    // --gtest_also_run_disabled_tests.
+    {"DISABLED_NestedClipsToPng",
+     "scan-clip-accumulate-300.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kManyClipImagesBound},
+};
+
+class HostileCliTest : public ::testing::TestWithParam<CliCase> { };
+
+TEST_P(HostileCliTest, EndsInBoundedTimeWithItsOutputAndNoSanitizerReport)
+{
+    const CliCase& c = GetParam();
+    convtest::TempDir dir;
+    const std::string out = dir.file(c.output);
+    std::vector<std::string> args = {std::string(VC_BIN_DIR) + "/vellumcore-cli", "convert",
+                                     convtest::fixture("hostile", c.file)};
+    args.insert(args.end(), c.format.begin(), c.format.end());
+    args.insert(args.end(), {"--out", out});
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = run(args);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(out)) << out;
+    EXPECT_LT(elapsed, c.bound)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileCliTest, ::testing::ValuesIn(kCliCases),
+                         [](const ::testing::TestParamInfo<CliCase>& info) {
                              return std::string(info.param.name);
                          });
 

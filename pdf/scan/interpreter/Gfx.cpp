@@ -48,6 +48,7 @@ Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PD
         resourceStack = new GfxResources(xrefTable, resDict, nullptr);
         PDFRectangle emptyBox;
         state = new GfxState(hDPI, vDPI, box ? box : &emptyBox, rotate, 1);
+        state->countMemoryIn(&stateMemory);
         std::memcpy(baseMatrix, state->ctm, sizeof(baseMatrix));
         markedContentStack = new GList();
         scannerConsumer = new GfxScannerConsumer();
@@ -200,6 +201,13 @@ void Gfx::go(int)
                                      pageLimits.operators);
                 } else {
                     execOp(&obj, args, numArgs);
+                    // One operator keeps at most a few states and clip paths; those of a form
+                    // are checked as its own operators run.
+                    if (stateMemory.bytes > pageLimits.stateBytes) {
+                        endPageOverLimit("Page {0:d}: more than {1:lld} bytes held by clips and "
+                                         "saved graphics states; the rest of the page is skipped",
+                                         pageLimits.stateBytes);
+                    }
                 }
                 obj.free();
                 for (int i = 0; i < numArgs; ++i) {

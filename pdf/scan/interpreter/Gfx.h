@@ -14,6 +14,7 @@
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/interpreter/GfxConsumer.h"
 #include "pdf/scan/state/GfxClipType.h"
+#include "pdf/scan/state/GfxStateMemory.h"
 
 #include <set>
 #include <tuple>
@@ -83,13 +84,19 @@ constexpr int kGfxMaxRunsInRepeatedForms = 1000;
 // decompress to millions of operators, and each run repeats them.
 constexpr long long kGfxMaxOperatorsPerPage = 50000000;
 // Graphics states saved by "q" and not yet restored, counted through the forms being drawn;
-// each holds its own copies of the path and the clip paths. Real files nest a few dozen.
+// each holds its own copy of the path. Real files nest a few dozen.
 constexpr int kGfxMaxSavedStates = 10000;
 // Character codes shown on one page, those shown by forms and appearances included. One string
 // of one operator may hold millions, and each code is a text event that a page parser turns into
 // text of its own. A page shows a few thousand; the densest real ones (parts lists, maps,
 // posters in small print) some tens of thousands.
 constexpr long long kGfxMaxTextCodesPerPage = 100000;
+// Heap bytes held at once by the page's graphics states (saved ones and those of the forms
+// being drawn, with their copies of the path) and by the clip paths they keep. A clip path is
+// held once, however many states share it, so this grows only with what the content builds
+// and keeps; the operator limit alone still lets a page keep gigabytes, as every rectangle
+// kept in a clip costs some 400 bytes. Real pages hold far less.
+constexpr long long kGfxMaxStateBytesPerPage = 256LL * 1024 * 1024;
 
 struct GfxPageLimits {
     int contentRuns = kGfxMaxContentRunsPerPage;
@@ -97,6 +104,7 @@ struct GfxPageLimits {
     long long operators = kGfxMaxOperatorsPerPage;
     int savedStates = kGfxMaxSavedStates;
     long long textCodes = kGfxMaxTextCodesPerPage;
+    long long stateBytes = kGfxMaxStateBytesPerPage;
 };
 
 // One open "BMC"/"BDC": its kind and the visibility in force when it began.
@@ -372,6 +380,8 @@ private:
     int runsInRepeatedForms;
     long long operatorsRun;
     long long textCodesShown;
+    // What the states and their clip paths hold; every state of the page counts into it.
+    GfxStateMemory stateMemory;
     std::vector<OpenForm> openForms;
     // Open forms marked repeat.
     int openRepeats;

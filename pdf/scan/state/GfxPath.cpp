@@ -13,7 +13,7 @@ constexpr int initialSubpathCapacity = 16;
 
 GfxPath::GfxPath()
     : clipType(clipNone), pendingMove(0), moveX(0), moveY(0), subpaths(nullptr), subpathCount(0),
-      subpathCapacity(initialSubpathCapacity)
+      subpathCapacity(initialSubpathCapacity), shares(1)
 {
     static const double identity[6] = {1, 0, 0, 1, 0, 0};
     std::memcpy(clipCTM, identity, sizeof(clipCTM));
@@ -22,7 +22,8 @@ GfxPath::GfxPath()
 
 GfxPath::GfxPath(GfxPath* path)
     : clipType(path->clipType), pendingMove(path->pendingMove), moveX(path->moveX),
-      moveY(path->moveY), subpaths(nullptr), subpathCount(0), subpathCapacity(path->subpathCapacity)
+      moveY(path->moveY), subpaths(nullptr), subpathCount(0),
+      subpathCapacity(path->subpathCapacity), shares(1)
 {
     std::memcpy(clipCTM, path->clipCTM, sizeof(clipCTM));
     subpaths = static_cast<GfxSubpath**>(gmallocn(subpathCapacity, sizeof(GfxSubpath*)));
@@ -137,4 +138,14 @@ void GfxPath::setClipCTM(const double* m)
     for (int i = 0; i < subpathCount; ++i) {
         subpaths[i]->setClipCTM(m);
     }
+}
+
+long long GfxPath::byteSize()
+{
+    long long bytes = static_cast<long long>(sizeof(GfxPath)) +
+                      static_cast<long long>(subpathCapacity) * sizeof(GfxSubpath*);
+    for (int i = 0; i < subpathCount; ++i) {
+        bytes += subpaths[i]->byteSize();
+    }
+    return bytes;
 }

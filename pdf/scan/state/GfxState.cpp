@@ -124,6 +124,8 @@ GfxState::GfxState(double, double, PDFRectangle* pageBox, int rotateA, int upsid
         p = nullptr;
     }
     clipPathCount = 0;
+    memory = nullptr;
+    countedBytes = 0;
     clipXMin = 0;
     clipYMin = 0;
     clipXMax = pageWidth;
@@ -207,8 +209,10 @@ GfxState::GfxState(GfxState* state, int copyPath)
     lineX = state->lineX;
     lineY = state->lineY;
 
+    // A clip path is never changed once kept, so the ring shares it instead of copying: a
+    // copy per saved state made nested clips cost their paths once per level.
     for (int i = 0; i < gfxClipPathRingSize; ++i) {
-        clipPathArray[i] = state->clipPathArray[i] ? state->clipPathArray[i]->copy() : nullptr;
+        clipPathArray[i] = state->clipPathArray[i] ? state->clipPathArray[i]->share() : nullptr;
     }
     clipPathCount = state->clipPathCount;
     clipXMin = state->clipXMin;
@@ -225,6 +229,13 @@ GfxState::GfxState(GfxState* state, int copyPath)
     annotationIndex = state->annotationIndex;
     render2 = state->render2;
     fillOpacityHalved = state->fillOpacityHalved;
+
+    memory = state->memory;
+    countedBytes = 0;
+    if (memory) {
+        countedBytes = ownBytes();
+        memory->bytes += countedBytes;
+    }
 }
 
 GfxState::~GfxState()
@@ -245,8 +256,29 @@ GfxState::~GfxState()
     gfree(lineDash);
     delete path;
     for (GfxPath* p : clipPathArray) {
-        delete p;
+        dropClipPath(p);
     }
+    if (memory) {
+        memory->bytes -= countedBytes;
+    }
+}
+
+void GfxState::countMemoryIn(GfxStateMemory* memoryA)
+{
+    memory = memoryA;
+    countedBytes = ownBytes();
+    memory->bytes += countedBytes;
+    for (GfxPath* p : clipPathArray) {
+        if (p) {
+            memory->bytes += p->byteSize();
+        }
+    }
+}
+
+long long GfxState::ownBytes()
+{
+    return static_cast<long long>(sizeof(GfxState)) + (path ? path->byteSize() : 0) +
+           static_cast<long long>(lineDashLength) * sizeof(double);
 }
 
 GfxState* GfxState::save()

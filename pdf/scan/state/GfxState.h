@@ -3,11 +3,14 @@
 // form a chain through `saved`; the interpreter pops and deletes them. The page scanner and the
 // page parsers read the fields directly during a callback, on the interpreter's thread.
 //
-// Ownership: a state owns its two colour spaces, two patterns, transfer functions, dash array,
-// current path and the paths of its clip ring; it borrows the font; `saved` is a link only.
+// Ownership: a state owns its two colour spaces, two patterns, transfer functions, dash array
+// and current path, and holds one share of each path of its clip ring (a clip path is made
+// once and shared by the states saved or copied from the state that made it); it borrows the
+// font and the memory count; `saved` is a link only.
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/state/GfxClipType.h"
 #include "pdf/scan/state/GfxPath.h"
+#include "pdf/scan/state/GfxStateMemory.h"
 
 class GfxColorSpace;
 class GfxFont;
@@ -28,10 +31,11 @@ public:
     // The state for a page: identity CTM in PDF user space whatever the rotation. The
     // resolutions and upsideDown have no effect.
     GfxState(double hDPIA, double vDPIA, PDFRectangle* pageBox, int rotateA, int upsideDown);
-    // Copy whose owned objects are independent copies; `saved` becomes null. copyPath 0 leaves
-    // a new empty path.
+    // Copy whose owned objects are independent copies and whose clip ring shares the paths of
+    // state's; `saved` becomes null. copyPath 0 leaves a new empty path. The copy counts into
+    // state's memory count.
     GfxState(GfxState* state, int copyPath);
-    // Deletes what the state owns; `saved` is not touched.
+    // Deletes what the state owns and gives back its clip path shares; `saved` is not touched.
     ~GfxState();
 
     GfxState(const GfxState&) = delete;
@@ -45,6 +49,11 @@ public:
     // point and text-line offset; this state is deleted. Without a saved state, this state.
     GfxState* restore();
     int hasSaves() { return saved != nullptr; }
+    // Makes this state, which counts into no memory count yet and shares no clip path, and
+    // every state later made from it count into memory (borrowed, outlives them): its own
+    // bytes and those of its clip paths are added now, and each state and clip path adds its
+    // bytes when made and takes them back when deleted.
+    void countMemoryIn(GfxStateMemory* memory);
 
     // Matrices (entries clamped into +-gfxMaxMatrixEntry).
     void setCTM(double a, double b, double c, double d, double e, double f);
@@ -94,7 +103,8 @@ public:
     void getClipBBox(double* xMin, double* yMin, double* xMax, double* yMax);
     // The clip box mapped back to user space; non-finite for a singular CTM.
     void getUserClipBBox(double* xMin, double* yMin, double* xMax, double* yMax);
-    // Stores a deep copy of the current path in the clip ring, tagged with type and the CTM.
+    // Stores a deep copy of the current path in the clip ring, tagged with type and the CTM;
+    // states saved from this one later share it.
     void saveClipPath(GfxClipType type);
 
     // 1 and mode set for a known name, or an array (first known name; Normal when none).
@@ -146,6 +156,7 @@ public:
     double curX, curY;
     double lineX, lineY;
 
+    // Shared with other states: read them, never change or delete them.
     GfxPath* clipPathArray[gfxClipPathRingSize];
     int clipPathCount;
     double clipXMin, clipYMin, clipXMax, clipYMax;
@@ -171,4 +182,13 @@ private:
     // Intersects the clip box with a bounding box, widened by (h, v).
     void intersectClip(double xMin, double yMin, double xMax, double yMax);
     void pathBBox(double* xMin, double* yMin, double* xMax, double* yMax);
+    // Gives back the state's share of a clip path (may be null), deleting it at the last.
+    void dropClipPath(GfxPath* clipPath);
+    // The bytes the state itself costs: its fields, its path and its dash array as made.
+    long long ownBytes();
+
+    // Where the state counts its bytes; null for none.
+    GfxStateMemory* memory;
+    // The bytes added to memory when the state was made, taken back when it is deleted.
+    long long countedBytes;
 };

@@ -135,11 +135,26 @@ void GfxState::saveClipPath(GfxClipType type)
     if (clipPathCount >= gfxClipPathRingSize || clipPathCount < 0) {
         clipPathCount = 0;
     }
-    delete clipPathArray[clipPathCount];
+    dropClipPath(clipPathArray[clipPathCount]);
     clipPathArray[clipPathCount] = nullptr;
-    clipPathArray[clipPathCount] = path->copy();
+    GfxPath* kept = path->copy();
+    if (memory) {
+        memory->bytes += kept->byteSize();
+    }
+    clipPathArray[clipPathCount] = kept;
     ++clipPathCount;
     if (logging) {
         QVLog("clipPathArray->cout()=%d", clipPathCount);
     }
+}
+
+void GfxState::dropClipPath(GfxPath* clipPath)
+{
+    if (!clipPath || !clipPath->unshare()) {
+        return;
+    }
+    if (memory) {
+        memory->bytes -= clipPath->byteSize();
+    }
+    delete clipPath;
 }

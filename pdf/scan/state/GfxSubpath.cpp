@@ -108,3 +108,9 @@ void GfxSubpath::setClipCTM(const double* m)
 {
     std::memcpy(clipCTM, m, sizeof(clipCTM));
 }
+
+long long GfxSubpath::byteSize()
+{
+    return static_cast<long long>(sizeof(GfxSubpath)) +
+           static_cast<long long>(pointCapacity) * (2 * sizeof(double) + sizeof(int));
+}

@@ -33,6 +33,8 @@ public:
     void close() { closed = 1; }
     void offset(double dx, double dy);
     void setClipCTM(const double* m);
+    // Bytes the subpath holds on the heap, itself and its point arrays included.
+    long long byteSize();
 
     GfxClipType clipType;
     double clipCTM[6];

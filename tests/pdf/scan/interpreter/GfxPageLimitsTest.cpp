@@ -1,6 +1,7 @@
 // The work limits of one page: form and appearance runs, runs inside forms drawn again,
-// operators and saved graphics states. Past a limit the page ends with one message and keeps
-// what it reported; the limits are lowered here so that each case stays small.
+// operators, saved graphics states and the bytes states and clip paths hold. Past a limit the
+// page ends with one message and keeps what it reported; the limits are lowered here so that
+// each case stays small.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -23,10 +24,10 @@ std::string path(int x)
 struct LimitCase {
     const char* name;
     GfxPageLimits limits;
-    std::vector<std::pair<const char*, const char*>> forms; // name, content
-    const char* content;
+    std::vector<std::pair<const char*, std::string>> forms; // name, content
+    std::string content;
     std::vector<std::string> reports;
-    const char* message; // empty when the page runs to its end
+    std::string message; // empty when the page runs to its end
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os)
@@ -43,6 +44,27 @@ GfxPageLimits limits(int runs, int runsInRepeats, long long operators, int state
     l.savedStates = states;
     return l;
 }
+
+// The default limits but for the bytes held by states and clip paths. A level of "q" and a
+// one-rectangle clip hold about 2 KB.
+GfxPageLimits stateBytes(long long bytes)
+{
+    GfxPageLimits l;
+    l.stateBytes = bytes;
+    return l;
+}
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+const std::string kClipBytesMessage = "Page 1: more than 65536 bytes held by clips and saved "
+                                      "graphics states; the rest of the page is skipped";
 
 const LimitCase kLimitCases[] = {
     {"FormRunsUpToTheLimit",
@@ -123,6 +145,37 @@ const LimitCase kLimitCases[] = {
      "/F Do q q q 1 0 m 1 1 l S",
      {path(1)},
      ""},
+    // The budget is for what is held at once, not for what was ever made.
+    {"ClipsKeptPastTheBudgetEndThePage",
+     stateBytes(65536),
+     {},
+     "1 0 m 1 1 l S " + repeated("q 0 0 1 1 re W n ", 1000) + "2 0 m 2 1 l S",
+     {path(1)},
+     kClipBytesMessage},
+    {"RestoredClipsGiveTheirBytesBack",
+     stateBytes(65536),
+     {},
+     repeated("q 0 0 1 1 re W n Q ", 1000) + "1 0 m 1 1 l S",
+     {path(1)},
+     ""},
+    {"ClipsTheRingLetsGoGiveTheirBytesBack",
+     stateBytes(65536),
+     {},
+     repeated("0 0 1 1 re W n ", 1000) + "1 0 m 1 1 l S",
+     {path(1)},
+     ""},
+    {"FormsGiveTheirStatesAndClipsBack",
+     stateBytes(65536),
+     {{"F", "q 0 0 1 1 re W n"}},
+     repeated("/F Do ", 200) + "1 0 m 1 1 l S",
+     {path(1)},
+     ""},
+    {"ClipsInsideFormsCount",
+     stateBytes(65536),
+     {{"F", repeated("q 0 0 1 1 re W n ", 1000) + "3 0 m 3 1 l S"}},
+     "/F Do 1 0 m 1 1 l S",
+     {},
+     kClipBytesMessage},
 };
 
 class GfxPageLimitTable : public ::testing::TestWithParam<LimitCase> { };

@@ -12,6 +12,7 @@
 #include "pdf/scan/patterns/GfxPattern.h"
 #include "pdf/scan/state/GfxState.h"
 #include "tests/pdf/document/ErrorCapture.h"
+#include "tests/support/HeapBytes.h"
 #include "tests/support/LogCapture.h"
 
 namespace {
@@ -238,6 +239,79 @@ TEST(GfxState, ClipSavedAfterSaveIsGoneAfterRestore)
     delete back;
 }
 
+// Adds `rects` unit squares side by side to the current path of state.
+void addRects(GfxState* state, int rects)
+{
+    for (int i = 0; i < rects; ++i) {
+        state->moveTo(i, 0);
+        state->lineTo(i + 1, 0);
+        state->lineTo(i + 1, 1);
+        state->lineTo(i, 1);
+        state->closePath();
+    }
+}
+
+TEST(GfxState, NestedClipsAreKeptOnceAndCountedOnce)
+{
+    GfxStateMemory memory;
+    GfxState* state = pageState();
+    state->countMemoryIn(&memory);
+    const long long alone = memory.bytes;
+    EXPECT_GT(alone, static_cast<long long>(sizeof(GfxState)));
+
+    const long long heapBefore = testsupport::heapBytes();
+    constexpr int kLevels = 100;
+    for (int level = 0; level < kLevels; ++level) {
+        state = state->save();
+        addRects(state, 8);
+        state->saveClipPath(clipNormal);
+        state->clearPath();
+    }
+    const long long heapGrowth = testsupport::heapBytes() - heapBefore;
+    const long long counted = memory.bytes - alone;
+
+    // The top holds the last 32 clip paths (the ring wrapped after 96): the one it made
+    // itself, the others shared with the level below.
+    EXPECT_EQ(state->clipPathCount, kLevels % gfxClipPathRingSize);
+    GfxState* below = state->saved;
+    for (int i = 0; i < gfxClipPathRingSize; ++i) {
+        ASSERT_NE(state->clipPathArray[i], nullptr);
+        const bool madeOnTop = i == state->clipPathCount - 1;
+        EXPECT_EQ(state->clipPathArray[i] == below->clipPathArray[i], !madeOnTop) << i;
+    }
+    EXPECT_EQ(state->clipPathArray[state->clipPathCount - 1]->getShares(), 1);
+    EXPECT_EQ(state->clipPathArray[state->clipPathCount - 2]->getShares(), 2);
+
+    // What the budget counts is what the heap holds: a level's state and its one clip path.
+    EXPECT_GT(counted, heapGrowth * 3 / 4);
+    EXPECT_LT(counted, heapGrowth * 4 / 3);
+
+    for (int level = 0; level < kLevels; ++level) {
+        state = state->restore();
+    }
+    EXPECT_EQ(memory.bytes, alone);
+    delete state;
+    EXPECT_EQ(memory.bytes, 0);
+}
+
+TEST(GfxState, OverwrittenClipPathsGiveTheirBytesBack)
+{
+    GfxStateMemory memory;
+    GfxState* state = pageState();
+    state->countMemoryIn(&memory);
+    addRects(state, 1);
+    state->saveClipPath(clipNormal);
+    const long long oneClip = memory.bytes;
+    for (int i = 0; i < 10 * gfxClipPathRingSize; ++i) {
+        state->saveClipPath(clipNormal);
+    }
+    // The ring holds 32 paths; the ones it let go of are gone, the current path stays.
+    const long long perClip = state->clipPathArray[0]->byteSize();
+    EXPECT_EQ(memory.bytes, oneClip + (gfxClipPathRingSize - 1) * perClip);
+    delete state;
+    EXPECT_EQ(memory.bytes, 0);
+}
+
 TEST(GfxState, MatricesAreClamped)
 {
     GfxState* state = pageState();
@@ -365,7 +439,7 @@ public:
     int* live;
 };
 
-TEST(GfxState, CopyOwnsIndependentObjects)
+TEST(GfxState, CopyOwnsIndependentObjectsAndSharesClipPaths)
 {
     int live = 0;
     GfxState* state = pageState();
@@ -384,11 +458,15 @@ TEST(GfxState, CopyOwnsIndependentObjects)
     EXPECT_NE(copy->lineDash, state->lineDash);
     EXPECT_EQ(copy->lineDash[1], 4);
     EXPECT_NE(copy->path, state->path);
-    EXPECT_NE(copy->clipPathArray[0], state->clipPathArray[0]);
+    EXPECT_EQ(copy->clipPathArray[0], state->clipPathArray[0]);
+    EXPECT_EQ(copy->clipPathArray[0]->getShares(), 2);
     EXPECT_EQ(copy->clipPathCount, 1);
     EXPECT_EQ(copy->saved, nullptr);
     delete state;
     EXPECT_EQ(copy->lineDash[0], 3);
+    // The clip path outlives the state that made it.
+    EXPECT_EQ(copy->clipPathArray[0]->getShares(), 1);
+    EXPECT_EQ(copy->clipPathArray[0]->getSubpath(0)->getX(1), 1);
     copy->setFillPattern(nullptr);
     EXPECT_EQ(live, 0);
     delete copy;
