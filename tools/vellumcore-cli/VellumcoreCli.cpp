@@ -122,8 +122,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     // An archive written under a free name is renamed onto the target below: never onto the input.
     if (const std::string refusal = QVOutputOverInputRefusal(request.target, {request.input});
         !refusal.empty()) {
-        fprintf(err, "%s
-", refusal.c_str());
+        fprintf(err, "%s\n", refusal.c_str());
         return kFailed;
     }
     SignalWatcher signals(err);
