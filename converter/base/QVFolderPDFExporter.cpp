@@ -184,23 +184,7 @@ bool QVFolderPDFExporter::mayReplace(const std::string& path) const
     if (lstat(path.c_str(), &st) != 0) {
         return errno == ENOENT;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    QVArray* names = QVFileManagerContentsOfDirectory(path.c_str());
-    if (names == nullptr) {
-        return false;
-    }
-    bool earlier = true;
-    for (int64_t i = 0; i < names->count() && earlier; ++i) {
-        const char* name = QVString::CharsOf(names->objectAtIndexAs<QVString>(i));
-        struct stat entry;
-        earlier = name != nullptr && output_.isOutputFile != nullptr &&
-                  output_.isOutputFile(name) && lstat((path + "/" + name).c_str(), &entry) == 0 &&
-                  S_ISREG(entry.st_mode);
-    }
-    names->release();
-    return earlier;
+    return QVFolderHoldsOnlyOutputFiles(path, output_.isOutputFile);
 }
 
 int QVFolderPDFExporter::placeFolder()

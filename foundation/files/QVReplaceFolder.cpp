@@ -8,8 +8,10 @@
 
 #include <cerrno>
 
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVString.h"
 
 namespace {
 
@@ -70,4 +72,26 @@ bool QVReplaceFolder(const std::string& replacement, const std::string& target,
                aside.c_str());
     }
     return true;
+}
+
+bool QVFolderHoldsOnlyOutputFiles(const std::string& path,
+                                  bool (*isOutputName)(const std::string& name))
+{
+    struct stat st;
+    if (isOutputName == nullptr || lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    QVArray* names = QVFileManagerContentsOfDirectory(path.c_str());
+    if (names == nullptr) {
+        return false;
+    }
+    bool earlier = true;
+    for (int64_t i = 0; i < names->count() && earlier; ++i) {
+        const char* name = QVString::CharsOf(names->objectAtIndexAs<QVString>(i));
+        struct stat entry;
+        earlier = name != nullptr && isOutputName(name) &&
+                  lstat((path + "/" + name).c_str(), &entry) == 0 && S_ISREG(entry.st_mode);
+    }
+    names->release();
+    return earlier;
 }

@@ -36,3 +36,10 @@ enum class QVReplaceFolderStep {
 
 bool QVReplaceFolder(const std::string& replacement, const std::string& target,
                      QVReplaceFolderStep* failedStep = nullptr);
+
+// Whether path is a folder (not a link to one) holding nothing but regular files whose names
+// isOutputName accepts: an earlier output of the caller's kind, which it may hand to
+// QVReplaceFolder. An empty folder counts; an unreadable one does not. The name passed to
+// isOutputName is borrowed for the call.
+bool QVFolderHoldsOnlyOutputFiles(const std::string& path,
+                                  bool (*isOutputName)(const std::string& name));

@@ -135,12 +135,13 @@ bool writeWorkbook(QVPDFPackageWriter& package, QVArray* sheetRIds)
 }
 
 // "Sheet N.csv" with N a positive number without leading zeros.
-bool isSheetCsvName(const char* name)
+// Only a folder (not a link) holding nothing but "Sheet N.csv" files is an earlier output.
+bool isSheetCsvName(const std::string& name)
 {
-    if (name == nullptr || std::strncmp(name, "Sheet ", 6) != 0) {
+    if (name.compare(0, 6, "Sheet ") != 0) {
         return false;
     }
-    const char* p = name + 6;
+    const char* p = name.c_str() + 6;
     if (*p < '1' || *p > '9') {
         return false;
     }
@@ -148,28 +149,6 @@ bool isSheetCsvName(const char* name)
         ++p;
     }
     return std::strcmp(p, ".csv") == 0;
-}
-
-// Only a folder (not a link) holding nothing but "Sheet N.csv" files is an earlier output.
-bool isEarlierCsvOutput(const std::string& path)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    QVArray* names = QVFileManagerContentsOfDirectory(path.c_str());
-    if (names == nullptr) {
-        return false;
-    }
-    bool earlier = true;
-    for (int64_t i = 0; i < names->count() && earlier; ++i) {
-        const char* name = QVString::CharsOf(names->objectAtIndexAs<QVString>(i));
-        struct stat entry;
-        earlier = isSheetCsvName(name) && lstat((path + "/" + name).c_str(), &entry) == 0 &&
-                  S_ISREG(entry.st_mode);
-    }
-    names->release();
-    return earlier;
 }
 
 } // namespace
@@ -324,7 +303,8 @@ bool QVExcelDocument::moveCsvFolderIntoPlace()
     const std::string folder = QVString::CharsOf(workFolder());
     // The work folder is private while it is built; the output folder is an ordinary one.
     chmod(folder.c_str(), 0755);
-    if (existsNoFollow(destination) && !isEarlierCsvOutput(destination)) {
+    if (existsNoFollow(destination) &&
+        !QVFolderHoldsOnlyOutputFiles(destination, &isSheetCsvName)) {
         fail(destination + " already exists and is not an earlier CSV output.");
         return false;
     }

@@ -149,4 +149,62 @@ TEST(QVReplaceFolder, AReadOnlyParentKeepsTheOldFolder)
     EXPECT_EQ(namesIn(parent), (std::set<std::string>{".out-new", "out"}));
 }
 
+bool isCsvName(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0;
+}
+
+// Only a real folder of the caller's own files may be handed over to be replaced.
+TEST(QVFolderHoldsOnlyOutputFiles, OnlyAFolderOfTheCallersOwnFilesIsAnEarlierOutput)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& target, const std::string& dir);
+        bool earlier;
+    };
+    const Case cases[] = {
+        {"nothing there", [](const std::string&, const std::string&) {}, false},
+        {"an empty folder",
+         [](const std::string& t, const std::string&) { fs::create_directories(t); }, true},
+        {"output files only",
+         [](const std::string& t, const std::string&) {
+             fs::create_directories(t);
+             writeFile(t + "/a.csv", "1");
+             writeFile(t + "/b.csv", "2");
+         },
+         true},
+        {"a file of someone else's",
+         [](const std::string& t, const std::string&) {
+             fs::create_directories(t);
+             writeFile(t + "/a.csv", "1");
+             writeFile(t + "/notes.txt", "mine");
+         },
+         false},
+        {"a subfolder named like an output",
+         [](const std::string& t, const std::string&) { fs::create_directories(t + "/x.csv"); },
+         false},
+        {"a link named like an output",
+         [](const std::string& t, const std::string& d) {
+             fs::create_directories(t);
+             writeFile(d + "/elsewhere.csv", "1");
+             symlink((d + "/elsewhere.csv").c_str(), (t + "/a.csv").c_str());
+         },
+         false},
+        {"a link to a folder of outputs",
+         [](const std::string& t, const std::string& d) {
+             fs::create_directories(d + "/real");
+             writeFile(d + "/real/a.csv", "1");
+             symlink((d + "/real").c_str(), t.c_str());
+         },
+         false},
+        {"a file", [](const std::string& t, const std::string&) { writeFile(t, "plain"); }, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder dir;
+        const std::string target = dir / "out";
+        c.make(target, dir.path());
+        EXPECT_EQ(QVFolderHoldsOnlyOutputFiles(target, &isCsvName), c.earlier) << c.what;
+    }
+}
+
 } // namespace
