@@ -48,6 +48,51 @@ bool onlyBytesOf(std::string_view text, std::string_view allowed, std::string_vi
     return true;
 }
 
+// The text without its blanks, which printed and recognised numbers carry around signs and
+// symbols. A blank between two digits, though, is a thousands separator only between groups of
+// exactly three digits ("1 234", "12 345 678"); inside a group ("86 00": a price whose point OCR
+// lost, or two numbers) or after the decimal separator it makes the text no number: false.
+bool withoutBlanks(std::string_view text, std::string_view decimal, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size();) {
+        if (!isDigit(text[i])) {
+            if (text[i] != ' ') {
+                out += text[i];
+            }
+            ++i;
+            continue;
+        }
+        const bool afterDecimal = !decimal.empty() && endsWith(out, decimal);
+        size_t firstGroup = 0;
+        bool grouped = false;
+        for (size_t group = 0;; ++group) {
+            const size_t start = i;
+            while (i < text.size() && isDigit(text[i])) {
+                out += text[i++];
+            }
+            if (group == 0) {
+                firstGroup = i - start;
+            } else if (i - start != 3) {
+                return false;
+            }
+            size_t next = i;
+            while (next < text.size() && text[next] == ' ') {
+                ++next;
+            }
+            if (next == i || next == text.size() || !isDigit(text[next])) {
+                break;
+            }
+            grouped = true;
+            i = next;
+        }
+        if (grouped && (firstGroup > 3 || afterDecimal)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool QVRegex::validateDecimalPart(std::string_view part)
@@ -126,7 +171,10 @@ bool QVRegex::isGeneral(std::string_view text, std::string_view decimal)
 bool QVRegex::isNumber(std::string_view text, std::string_view decimal, std::string_view thousands)
 {
     text = trim(text);
-    std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
+    std::string kept(text);
+    if (thousands != " " && !withoutBlanks(text, decimal, kept)) {
+        return false;
+    }
     if (kept.empty() || !onlyBytesOf(kept, "0123456789- ,'.", {})) {
         return false;
     }
@@ -148,7 +196,10 @@ int QVRegex::isPercentage(std::string_view text, std::string_view decimal,
                           std::string_view thousands)
 {
     text = trim(text);
-    const std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
+    std::string kept(text);
+    if (thousands != " " && !withoutBlanks(text, decimal, kept)) {
+        return 0;
+    }
     if (!endsWith(kept, "%")) {
         return 0;
     }
@@ -163,7 +214,10 @@ int QVRegex::isCurrency(std::string_view text, std::string_view decimal, std::st
     if (text.empty() || symbols == nullptr) {
         return 0;
     }
-    const std::string kept = thousands == " " ? std::string(text) : removeSpaces(text);
+    std::string kept(text);
+    if (thousands != " " && !withoutBlanks(text, decimal, kept)) {
+        return 0;
+    }
     const std::string_view k(kept);
     for (int i = 0; i < count; ++i) {
         if (symbols[i] != nullptr && startsWith(k, symbols[i])) {
