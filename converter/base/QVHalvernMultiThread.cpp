@@ -314,7 +314,9 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
     const int threadMax = options != nullptr ? options->threadCount : QVPDFOptions().threadCount;
     EndResult pages = runPageQueue(exporter, document, threadMax);
     delete document;
-    if (cancelRequested.load()) {
+    // Told as a cancel only when the output was not placed: after the rename the new output
+    // stands, and calling it cancelled would hide that the earlier one is gone.
+    if (cancelRequested.load() && !pages.outputStands) {
         result.ok = false;
         result.message = kCanceled;
         return result;
@@ -441,8 +443,10 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     // A failed run is told as such, not as a cancel: the exporter keeps nothing of it.
     QVPDFInfo info;
     info.runFailed = !result.ok;
+    const bool cancelledBeforeEnd = cancelRequested.load();
     const int end =
         guarded("Cannot end the output", 0, -1, [&] { return exporter->convertPDFEnd(&info); });
+    result.outputStands = end == 0 && result.ok && !cancelledBeforeEnd;
     if (end != 0 && result.ok) {
         const std::string message = endFailureOf(exporter);
         result.ok = false;

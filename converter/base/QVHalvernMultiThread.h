@@ -81,6 +81,9 @@ private:
     struct EndResult {
         bool ok = true;
         std::string message;
+        // The exporter's end placed the output with no cancel asked before it began: a cancel
+        // that comes during that last step is too late to take the output back.
+        bool outputStands = false;
     };
 
     void setUpConfiguration(QVString* configFilePath);

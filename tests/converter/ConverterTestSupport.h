@@ -183,6 +183,7 @@ struct Recorder {
     const char* beginMessage = nullptr; // endFailureMessage after begin, before the end
     bool writeOutputAtEnd = false;      // convertPDFEnd writes a file at destPath
     ThrowAt throwAt = ThrowAt::Nothing; // this operation throws `throwKind`
+    std::function<void()> atEnd;        // runs as convertPDFEnd's last step, outside the lock
 
     // Record.
     int begins = 0;
@@ -317,20 +318,33 @@ public:
     }
     int convertPDFEnd(QVPDFInfo* info) override
     {
-        std::lock_guard<std::mutex> lock(r->mutex);
-        ++r->ends;
-        ended = true;
-        r->flagRaisedAtEnd = raised();
-        r->endInfoGiven = info != nullptr;
-        r->endRunFailed = info != nullptr && info->runFailed;
-        if (r->throwAt == ThrowAt::End) {
-            throwAs(r->throwKind);
+        {
+            std::lock_guard<std::mutex> lock(r->mutex);
+            ++r->ends;
+            ended = true;
+            r->flagRaisedAtEnd = raised();
+            r->endInfoGiven = info != nullptr;
+            r->endRunFailed = info != nullptr && info->runFailed;
+            if (r->throwAt == ThrowAt::End) {
+                throwAs(r->throwKind);
+            }
         }
-        if (r->writeOutputAtEnd && destPath != nullptr) {
-            writeText(destPath->UTF8String(), "output");
+        int result = 0;
+        std::function<void()> atEnd;
+        {
+            std::lock_guard<std::mutex> lock(r->mutex);
+            if (r->writeOutputAtEnd && destPath != nullptr) {
+                writeText(destPath->UTF8String(), "output");
+            }
+            r->changed.notify_all();
+            result = r->endResult;
+            atEnd = r->atEnd;
         }
-        r->changed.notify_all();
-        return r->endResult;
+        // Outside the lock: what comes then (a cancel, say) may call back into the exporter.
+        if (atEnd) {
+            atEnd();
+        }
+        return result;
     }
     void convertPDFCancel() override
     {

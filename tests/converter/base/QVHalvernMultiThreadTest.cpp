@@ -357,6 +357,31 @@ TEST_F(DriverTest, CancelWhilePagesRunSkipsSavingAndStillEndsTheExporter)
     EXPECT_LT(rec->pages.size(), 10u);
 }
 
+// A signal that comes while the output is being placed: once the exporter's end has put the
+// new output in place, the run is not told as cancelled (the earlier output is gone); a cancel
+// that came before the end still is, and the exporter keeps nothing.
+TEST_F(DriverTest, ACancelDuringTheLastStepDoesNotDisownAPlacedOutput)
+{
+    rec->writeOutputAtEnd = true;
+    rec->atEnd = [&] { driver->stopConversionIfNeed(); };
+    run(writePdf(dir.file("two.pdf"), 2), {1, 2});
+    EXPECT_TRUE(listener.last().ok) << listener.last().message;
+    EXPECT_EQ(readAll(dir.path() + "/out.xlsx"), "output");
+
+    listener.events.clear();
+    rec->atEnd = nullptr;
+    rec->blockUntilCancel = true;
+    rec->writeOutputAtEnd = false;
+    std::thread canceller([&] {
+        rec->waitFor([&] { return rec->inFlight > 0; });
+        driver->stopConversionIfNeed();
+    });
+    run(writePdf(dir.file("two.pdf"), 2), {1, 2});
+    canceller.join();
+    EXPECT_FALSE(listener.last().ok);
+    EXPECT_EQ(listener.last().message, "PDF conversion has been canceled.");
+}
+
 TEST_F(DriverTest, ANewRequestClearsAnEarlierCancel)
 {
     driver->stopConversionIfNeed();

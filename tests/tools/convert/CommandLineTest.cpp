@@ -593,8 +593,14 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
     const int status = program.wait();
     const std::string err = readAll(errFile);
     EXPECT_EQ(status, 130) << err;
-    EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
-    EXPECT_EQ(readAll(out), "earlier");
+    // The signal may still come before the rename (the earlier file stays) or just after it
+    // (the new workbook stands, and the program says so): never a cancel over a replaced file.
+    if (lastLine(err) == "PDF conversion has been canceled.") {
+        EXPECT_EQ(readAll(out), "earlier");
+    } else {
+        EXPECT_EQ(lastLine(err), "Interrupted after the output was complete: " + out) << err;
+        EXPECT_EQ(readAll(out).substr(0, 2), "PK");
+    }
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});
 }
 
