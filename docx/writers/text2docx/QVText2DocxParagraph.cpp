@@ -179,7 +179,7 @@ void QVText2DocxParagraph::writeWithXMLWriter(QVXMLFileWriter* writer)
         QVDocx_RPr mark = only->rProperty;
         mark.characterSpacing = only->outsideSpacing;
         writer->writeStartElement("w:pPr");
-        QVText2DocxUtilities::WriteRProperty(mark, writer);
+        only->writeProperty(mark, writer);
         writer->writeEndElement();
     }
     for (const auto& [wanted, type] : {std::pair{columnBreak, "column"}, {pageBreak, "page"}}) {
