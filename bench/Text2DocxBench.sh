@@ -30,9 +30,11 @@ for mb in $sizes; do
     continue
   fi
   # soffice answers 0 even when it wrote nothing: judge it by its output file.
-  /usr/bin/time -f "soffice  %e s  %M KiB" timeout "$soffice_timeout" soffice \
+  # Its messages are not wanted, time's line is: time writes it to a file of its own.
+  /usr/bin/time -o "$work/time" -f "soffice  %e s  %M KiB" timeout "$soffice_timeout" soffice \
     "-env:UserInstallation=file://$work/profile" --headless --convert-to docx \
     --outdir "$work/lo" "$in" > /dev/null 2>&1 || echo "soffice  stopped or failed"
+  cat "$work/time"
   if [ -f "$work/lo/text$mb.docx" ]; then
     echo "size     soffice $(stat -c %s "$work/lo/text$mb.docx") bytes"
   else
