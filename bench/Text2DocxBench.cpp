@@ -5,15 +5,17 @@
 //   bench_text2docx run FILE OUT.docx COLS  converts FILE through the engine's tool, A4,
 //                                           margins 72, 12 points, COLS columns
 //
-// The comparison times both on the same file in the same session, pair by pair:
+// bench/Text2DocxBench.sh BUILD_DIR [MB...] makes the files and times both programs on each of
+// them in one run (/usr/bin/time: wall time, peak memory). By hand:
 //   bench/bench_text2docx run /tmp/t.txt /tmp/t.docx 1
 //   soffice --headless --convert-to docx --outdir /tmp/lo /tmp/t.txt
-// Figures (Release, 20 MB generated file, median of 2 pairs, 2026-12):
-//   1 column:   36.1 s wall, 31.0 s cpu, peak 2,178 MiB; soffice 90.7 s wall, 724 MiB
-//   10 columns: 21.0 s wall, 20.7 s cpu, peak 2,178 MiB; soffice 68.8 s wall, 724 MiB
-// The whole text stays in the page model until the page is written (one page holds it all),
-// and every paragraph carries its property records by value (about 4 KiB a line), so peak
-// memory grows with the number of lines.
+// Figures (Release, Text2DocxBench.sh build 20 200, one run, 2026-12-17, a machine shared with
+// other builds; one column):
+//   20 MB (298,385 lines):    3.6 s, peak 19 MiB;  soffice 89.4 s, peak 725 MiB
+//   200 MB (2,982,995 lines): 31.5 s, peak 19 MiB; soffice stopped unfinished after 1,501 s
+//                             (SOFFICE_TIMEOUT=1500), peak 4,645 MiB by then, no output
+// The text is read, decoded and written paragraph by paragraph, and the page is merged into
+// the main part block by block: peak memory does not grow with the file.
 
 #include <cstdio>
 #include <cstdlib>

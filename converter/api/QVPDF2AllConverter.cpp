@@ -50,11 +50,11 @@ bool QVPDF2AllConverter::convertText2Word(const char* textPath, const char* outp
                                           bool paperSizeAuto, double pageWidth, double pageHeight,
                                           double pageMargins, bool orientationLandscape,
                                           const char* fontName, float fontSize, int columnCount,
-                                          bool isInBackground)
+                                          bool isInBackground, const char* encoding)
 {
     return impl->convertText2Word(textPath, outputPath, paperSizeAuto, pageWidth, pageHeight,
                                   pageMargins, orientationLandscape, fontName, fontSize,
-                                  columnCount, isInBackground);
+                                  columnCount, isInBackground, encoding);
 }
 
 bool QVPDF2AllConverter::cancelConversion()

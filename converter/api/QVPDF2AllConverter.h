@@ -47,11 +47,12 @@ public:
                            const char* title, const char* author, const char* keywords,
                            const char* subject, const char* creator, bool isInBackground);
     // The text-to-DOCX tool: a paragraph per line. Runs on the calling thread, isInBackground or
-    // not, and reports its start and end to the delegate; true once it ran.
+    // not, and reports its start and end to the delegate; true once it ran. encoding (iconv's
+    // name) null or empty: the character set is guessed from the file.
     bool convertText2Word(const char* textPath, const char* outputPath, bool paperSizeAuto,
                           double pageWidth, double pageHeight, double pageMargins,
                           bool orientationLandscape, const char* fontName, float fontSize,
-                          int columnCount, bool isInBackground);
+                          int columnCount, bool isInBackground, const char* encoding = nullptr);
     // Asks the running conversion to stop; always true.
     bool cancelConversion();
     // Where the last convertPDFItem writes its output: the destination after the format's rules

@@ -184,7 +184,8 @@ bool QVPDF2AllConverterImpl::convertText2Word(const char* textPath, const char* 
                                               bool paperSizeAuto, double pageWidth,
                                               double pageHeight, double pageMargins,
                                               bool orientationLandscape, const char* fontName,
-                                              float fontSize, int columnCount, bool)
+                                              float fontSize, int columnCount, bool,
+                                              const char* encoding)
 {
     if (delegate) {
         delegate->didStartConversion(owner, true, nullptr);
@@ -193,7 +194,7 @@ bool QVPDF2AllConverterImpl::convertText2Word(const char* textPath, const char* 
     char message[QVToolsTextToWord::kMessageSize] = {};
     const int result = QVToolsTextToWord::ConvertTextToWord(
         textPath, outputPath, paperSizeAuto, pageWidth, pageHeight, pageMargins,
-        orientationLandscape, fontName, fontSize, columnCount, &reserved, message);
+        orientationLandscape, fontName, fontSize, columnCount, &reserved, message, encoding);
     QV_LOG("ConvertTextToWord:%d", result);
     if (delegate) {
         delegate->didEndConversion(owner, result != 0, message);

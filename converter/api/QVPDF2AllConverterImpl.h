@@ -38,11 +38,11 @@ public:
                            bool isInBackground);
     // The text-to-DOCX tool, on the calling thread also when isInBackground is set (a run that
     // never happened would leave its caller waiting); reports the start and the end with the
-    // tool's result and message. Always true.
+    // tool's result and message. Always true. encoding null or empty: guessed from the file.
     bool convertText2Word(const char* textPath, const char* outputPath, bool paperSizeAuto,
                           double pageWidth, double pageHeight, double pageMargins,
                           bool orientationLandscape, const char* fontName, float fontSize,
-                          int columnCount, bool isInBackground);
+                          int columnCount, bool isInBackground, const char* encoding = nullptr);
 
     void didStartConversion(QVHalvernMultiThread* sender, bool ok, char* message) override;
     void didEndConversion(QVHalvernMultiThread* sender, bool ok, char* message) override;

@@ -3,6 +3,7 @@
 #include "converter/api/QVPDF2AllConverter.h"
 #include "converter/base/QVPDFExporterRegistry.h"
 #include "converter/base/QVPDFOptions.h"
+#include "docx/writers/text2docx/QVToolsTextToWord.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
@@ -162,7 +163,8 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
     const std::string& path, const std::string& outputPath, bool paperSizeAuto, double pageWidth,
     double pageHeight, double pageMargins, bool orientationLandscape,
     const std::optional<std::string>& fontName, float fontSize, long columnCount,
-    bool isInBackground, CompletionHandler completionHandler)
+    bool isInBackground, CompletionHandler completionHandler,
+    const std::optional<std::string>& encoding)
 {
     CompletionHandler finishing;
     if (!admit(completionHandler, finishing)) {
@@ -178,13 +180,18 @@ void QVPDF2AllConverterWrapper::convertTextToWordAtPath(
     const bool started = converter_->convertText2Word(
         path.c_str(), outputPath.c_str(), paperSizeAuto, pageWidth, pageHeight, pageMargins,
         orientationLandscape, textOrNull(fontName), fontSize, static_cast<int>(columnCount),
-        isInBackground);
+        isInBackground, textOrNull(encoding));
     if (!started) {
         delegate_->clearHandlers();
         queue_->post([finishing] { finishing(false, "Failed to start text-to-word conversion"); });
         return;
     }
     state_->outputPath = outputPath;
+}
+
+bool QVPDF2AllConverterWrapper::IsTextEncodingKnown(const std::string& encoding)
+{
+    return QVToolsTextToWord::IsKnownEncoding(encoding.c_str());
 }
 
 bool QVPDF2AllConverterWrapper::cancelConversion()

@@ -70,12 +70,16 @@ public:
                             const std::optional<std::string>& creator, bool isInBackground,
                             CompletionHandler completionHandler);
 
+    // encoding: the text file's character set as iconv names it; none guesses it from the file.
     void convertTextToWordAtPath(const std::string& path, const std::string& outputPath,
                                  bool paperSizeAuto, double pageWidth, double pageHeight,
                                  double pageMargins, bool orientationLandscape,
                                  const std::optional<std::string>& fontName, float fontSize,
                                  long columnCount, bool isInBackground,
-                                 CompletionHandler completionHandler);
+                                 CompletionHandler completionHandler,
+                                 const std::optional<std::string>& encoding = std::nullopt);
+    // True when the text-to-DOCX tool can read text in this character set. Any thread.
+    static bool IsTextEncodingKnown(const std::string& encoding);
 
     // Asks the running conversion to stop; true. The wrapper stays busy until the cancelled
     // conversion's finished callback.

@@ -243,6 +243,7 @@ void PrintConvertHelp(FILE* out)
             "                 [--author A] [--keywords K] [--subject S] [--creator C] IMAGE...\n"
             "       vellumcore-cli text2docx IN.txt --out OUT.docx [--columns N] [--font NAME]\n"
             "                 [--size PT] [--page W,H] [--margins PT] [--landscape]\n"
+            "                 [--encoding NAME]\n"
             "       vellumcore-cli --help | --version\n"
             "\n"
             "convert options (default in brackets):\n"

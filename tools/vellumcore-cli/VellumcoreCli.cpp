@@ -351,12 +351,13 @@ int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQue
 }
 
 // text2docx IN.txt --out OUT.docx [options]: defaults A4 (595 x 842 points), margins 72,
-// 12 points, one column, the document's own font.
+// 12 points, one column, the document's own font, the character set guessed from the file.
 struct TextRequest {
     std::string input, output;
     double pageWidth = 595, pageHeight = 842, margins = 72;
     bool landscape = false;
     std::optional<std::string> font;
+    std::optional<std::string> encoding;
     float size = 12;
     long columns = 1;
 };
@@ -386,6 +387,15 @@ bool parseTextRequest(int argc, const char* const* argv, FILE* err, TextRequest&
             r.output = argv[++i];
         } else if (arg == "--font" && hasValue) {
             r.font = argv[++i];
+        } else if (arg == "--encoding" && hasValue) {
+            r.encoding = argv[++i];
+            if (!QVPDF2AllConverterWrapper::IsTextEncodingKnown(*r.encoding)) {
+                fprintf(err,
+                        "Unknown text encoding: %s (a character set iconv knows, such as "
+                        "UTF-8, UTF-16LE, ISO-8859-2, WINDOWS-1250, CP932)\n",
+                        argv[i]);
+                return false;
+            }
         } else if (arg == "--size" && hasValue) {
             if (!parsePoints(argv[++i], 1, 1638, value)) {
                 fprintf(err, "Invalid font size (points): %s\n", argv[i]);
@@ -433,14 +443,15 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
     }
     Outcome outcome;
     QVPDF2AllConverterWrapper wrapper(queue);
-    wrapper.convertTextToWordAtPath(request.input, request.output, false, request.pageWidth,
-                                    request.pageHeight, request.margins, request.landscape,
-                                    request.font, request.size, request.columns, false,
-                                    [&outcome](bool ok, const std::string& message) {
-                                        outcome.done = true;
-                                        outcome.ok = ok;
-                                        outcome.message = message;
-                                    });
+    wrapper.convertTextToWordAtPath(
+        request.input, request.output, false, request.pageWidth, request.pageHeight,
+        request.margins, request.landscape, request.font, request.size, request.columns, false,
+        [&outcome](bool ok, const std::string& message) {
+            outcome.done = true;
+            outcome.ok = ok;
+            outcome.message = message;
+        },
+        request.encoding);
     waitForEnd(queue, outcome);
     return finish(outcome, request.output, out, err);
 }

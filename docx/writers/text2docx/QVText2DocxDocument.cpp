@@ -1,6 +1,7 @@
 // The tool's document: work folder, main part, page file, merge and end.
 #include "docx/writers/text2docx/QVText2DocxDocument.h"
 
+#include <cstdio>
 #include <string>
 
 #include "docx/writers/package/QVDocxPartPaths.h"
@@ -8,6 +9,7 @@
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
@@ -133,7 +135,13 @@ bool QVText2DocxDocument::mergeDocumentPageTempFileInOrderIfReady()
     bool merged = false;
     merge_.take([this, &merged](int ordinal) {
         documentWriter_->writeCloseStartElement();
-        if (!documentWriter_->writeFile(pageFiles_[static_cast<size_t>(ordinal - 1)].c_str())) {
+        // Block by block: the page holds the whole text and may be larger than memory.
+        FILE* page = qv_fopen_utf8(pageFiles_[static_cast<size_t>(ordinal - 1)].c_str(), "rb");
+        const bool copied = page != nullptr && documentWriter_->fallbackWriteInChunks(page);
+        if (page != nullptr) {
+            std::fclose(page);
+        }
+        if (!copied) {
             failWrite("The page could not be merged");
             return;
         }

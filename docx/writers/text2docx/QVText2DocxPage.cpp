@@ -6,6 +6,7 @@
 #include <string>
 
 #include "docx/writers/text2docx/QVText2DocxPageSection.h"
+#include "docx/writers/text2docx/QVText2DocxTextFlow.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
@@ -22,25 +23,6 @@ constexpr float kThirdStep = 143.75f;
 // Header and footer stand this far from the page edge when the margin leaves room.
 constexpr float kHeaderDistance = 35.4f;
 constexpr float kRoomForHeader = 36.0f;
-
-// Bytes at the end of chunk that begin a UTF-8 character not complete within it.
-size_t incompleteTail(const std::string& chunk)
-{
-    const size_t size = chunk.size();
-    for (size_t back = 1; back <= 4 && back <= size; ++back) {
-        const auto byte = static_cast<unsigned char>(chunk[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue; // a continuation byte: look further back for its lead
-        }
-        const size_t needed = byte < 0x80    ? 1
-                              : byte >= 0xF0 ? 4
-                              : byte >= 0xE0 ? 3
-                              : byte >= 0xC0 ? 2
-                                             : 1;
-        return needed > back ? back : 0;
-    }
-    return 0;
-}
 
 } // namespace
 
@@ -89,7 +71,8 @@ QVText2DocxPage* QVText2DocxPage::copy()
 }
 
 void QVText2DocxPage::processTextFile(const char* path, QVDocx_RPr runProperty,
-                                      QVDocx_PPr paragraphProperty, int columnCount)
+                                      QVDocx_PPr paragraphProperty, int columnCount,
+                                      const std::string& encoding)
 {
     QVReleaseAndClear(pageSections_);
     pageSections_ = new QVArray();
@@ -102,52 +85,12 @@ void QVText2DocxPage::processTextFile(const char* path, QVDocx_RPr runProperty,
     section->isPageFootSection = true;
     section->setupPageWithColumNumber(columnCount);
 
-    FILE* file = path != nullptr ? qv_fopen_utf8(path, "rb") : nullptr;
-    if (file != nullptr) {
-        const QVRect frame{{0.0f, 0.0f}, {1.0f, 1.0f}};
-        std::string chunk;
-        chunk.reserve(static_cast<size_t>(kChunkBytes));
-        std::string carry;
-        // Ends when a read gives nothing: getc keeps answering EOF at the end of the file.
-        for (;;) {
-            chunk = carry;
-            carry.clear();
-            bool lineEnd = false;
-            int c = 0;
-            while (static_cast<int64_t>(chunk.size()) < kChunkBytes && (c = getc(file)) != EOF) {
-                chunk.push_back(static_cast<char>(c));
-                if (c == '\n') {
-                    lineEnd = true;
-                    break;
-                }
-            }
-            if (chunk.empty()) {
-                break;
-            }
-            if (!lineEnd && static_cast<int64_t>(chunk.size()) >= kChunkBytes) {
-                // Cut by size: a character split here would make the part unreadable.
-                const size_t tail = incompleteTail(chunk);
-                if (tail > 0 && tail < chunk.size()) {
-                    carry = chunk.substr(chunk.size() - tail);
-                    chunk.resize(chunk.size() - tail);
-                }
-            }
-            size_t end = chunk.find('\n');
-            if (end == std::string::npos) {
-                end = chunk.size();
-            }
-            const size_t zero = chunk.find('\0');
-            if (zero != std::string::npos && zero < end) {
-                end = zero;
-            }
-            auto* text = new QVString(static_cast<long>(end), chunk.data());
-            section->addParagraphToColumWithText(text, runProperty, paragraphProperty, frame, 0);
-            text->release();
-        }
-        std::fclose(file);
-    } else {
-        QV_LOG("QVText2DocxPage: the text file cannot be opened");
-    }
+    const QVRect frame{{0.0f, 0.0f}, {1.0f, 1.0f}};
+    auto* flow = new QVText2DocxTextFlow(path, encoding, runProperty, paragraphProperty,
+                                         section->sectProperty, frame);
+    section->addObjectToColumn(flow, 0);
+    textFlow_ = flow;
+    flow->release();
     pageSections_->addObject(section);
     section->release();
     createXMLObjects();

@@ -4,14 +4,14 @@
 // gives the fragment the document merges into word/document.xml: a bookmark named after the
 // ordinal, one paragraph per line, one blank paragraph per further column, and w:sectPr.
 //
-// Reading the text: chunks end after a line feed or at kChunkBytes bytes; a chunk cut by the
-// size ends on a UTF-8 character boundary and the rest of the character starts the next chunk.
-// Each chunk becomes one paragraph holding its bytes up to the line feed (a carriage return
-// stays; a zero byte ends the text).
+// The text is not read when the section is built: the first column's group holds a text flow
+// (QVText2DocxTextFlow), which reads the file paragraph by paragraph while the page is
+// written, so that a text of any size is written in bounded memory.
 //
 // Ownership: reference-counted. The page owns its sections, runs and language; the document
 // is borrowed.
 #include <cstdint>
+#include <string>
 
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 #include "foundation/core/QVObject.h"
@@ -21,13 +21,11 @@
 class QVArray;
 class QVString;
 class QVText2DocxDocument;
+class QVText2DocxTextFlow;
 class QVXMLFileWriter;
 
 class QVText2DocxPage : public QVObject {
 public:
-    // Longest paragraph read from the file, in bytes (one buffer of this plus the zero).
-    static constexpr int64_t kChunkBytes = 10023;
-
     QVText2DocxPage();
     QVText2DocxPage(QVSize size, QVDocx_PgMar margins, QVTransform transform, int pdfPageIndex,
                     int ordinal, bool isDocumentFirstPage, bool isDocumentLastPage);
@@ -37,10 +35,11 @@ public:
     QVText2DocxPage* copy() override;
     const char* className() override { return "QVText2DocxPage"; }
 
-    // Builds the one section from the file at path (an unreadable file gives no text
-    // paragraphs) and its write list.
+    // Builds the one section and its write list, whose text flow reads the file at path in
+    // the given character set (guessed from the file when empty) once the page is written. An
+    // unreadable file gives no text paragraphs.
     void processTextFile(const char* path, QVDocx_RPr runProperty, QVDocx_PPr paragraphProperty,
-                         int columnCount);
+                         int columnCount, const std::string& encoding = std::string());
     void createXMLObjects();
     void writePageBegin() { }
     void writePageEnd() { }
@@ -54,6 +53,8 @@ public:
     // Borrowed.
     QVArray* pageSections() const { return pageSections_; }
     QVArray* allRunTextArray() const { return allRunTextArray_; }
+    // Borrowed: the text flow of the last processTextFile, or null.
+    QVText2DocxTextFlow* textFlow() const { return textFlow_; }
 
     QVText2DocxDocument* document = nullptr;
     int32_t pageBorderType = 0;
@@ -70,4 +71,6 @@ public:
 private:
     QVArray* allRunTextArray_ = nullptr;
     QVArray* pageSections_ = nullptr;
+    // Borrowed from the section's group that holds it.
+    QVText2DocxTextFlow* textFlow_ = nullptr;
 };

@@ -166,17 +166,23 @@ void QVText2DocxPageSection::addParagraphToColumWithText(QVString* text, QVDocx_
         QV_LOG("paragraphGroupArray is < 1");
         return;
     }
+    auto* paragraph = new QVText2DocxParagraph(text, rPr, pPr, sectProperty, columnFrame);
+    addObjectToColumn(paragraph, columnIndex);
+    paragraph->release();
+}
+
+void QVText2DocxPageSection::addObjectToColumn(QVText2DocxObject* object, int columnIndex)
+{
+    if (object == nullptr || paragraphGroupArray_ == nullptr || paragraphGroupArray_->count() < 1) {
+        return;
+    }
     int64_t index = columnIndex < 0 ? 0 : columnIndex;
     if (index >= paragraphGroupArray_->count()) {
         index = paragraphGroupArray_->count() - 1;
     }
-    auto* group = paragraphGroupArray_->objectAtIndexAs<QVArray>(index);
-    if (group == nullptr) {
-        return;
+    if (auto* group = paragraphGroupArray_->objectAtIndexAs<QVArray>(index)) {
+        group->addObject(object);
     }
-    auto* paragraph = new QVText2DocxParagraph(text, rPr, pPr, sectProperty, columnFrame);
-    group->addObject(paragraph);
-    paragraph->release();
 }
 
 void QVText2DocxPageSection::evenColumnEnds()

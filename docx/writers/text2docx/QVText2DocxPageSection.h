@@ -41,6 +41,9 @@ public:
     QVDocx_Col* createSectProperty_Cols(int columnCount);
     void addParagraphToColumWithText(QVString* text, QVDocx_RPr rPr, QVDocx_PPr pPr,
                                      QVRect columnFrame, int columnIndex);
+    // Appends object (retained) to the group of the column, the index held to the groups;
+    // nothing happens when there are none.
+    void addObjectToColumn(QVText2DocxObject* object, int columnIndex);
     void createXMLObjects();
 
     // Lookups; borrowed results, null when none.

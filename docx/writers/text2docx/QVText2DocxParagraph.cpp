@@ -1,6 +1,7 @@
 #include "docx/writers/text2docx/QVText2DocxParagraph.h"
 
 #include <cmath>
+#include <utility>
 
 #include "docx/writers/text2docx/QVText2DocxRunText.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
@@ -62,6 +63,7 @@ QVText2DocxParagraph* QVText2DocxParagraph::copy()
     QVReleaseAndClear(paragraph->paragraphText_);
     paragraph->paragraphText_ = paragraphText_->retain();
     paragraph->columnBreak = columnBreak;
+    paragraph->pageBreak = pageBreak;
     paragraph->yBefore = yBefore;
     paragraph->yHeight = yHeight;
     paragraph->yAfter = yAfter;
@@ -86,9 +88,10 @@ void QVText2DocxParagraph::addTextToWriteRunArray(QVString* text)
     run->rProperty = rProperty;
     run->textWidth = 0.0f;
     run->spaceWidth = 0.0f;
-    if (text != nullptr && text->byteLength() > 0) {
+    if (text != nullptr) {
         run->setRunText(text);
     } else {
+        // Built from no text: a blank that holds its column's place.
         QVString space(-1, " ");
         run->setRunText(&space);
     }
@@ -97,6 +100,20 @@ void QVText2DocxParagraph::addTextToWriteRunArray(QVString* text)
     run->release();
     lines_->addObject(line);
     line->release();
+}
+
+void QVText2DocxParagraph::setLineText(QVString* text, bool breaksPageBefore)
+{
+    QVText2DocxRunText* run = lastRunText();
+    if (run == nullptr || text == nullptr) {
+        addTextToWriteRunArray(text);
+    } else {
+        text->retain();
+        QVReleaseAndClear(paragraphText_);
+        paragraphText_ = text;
+        run->setRunText(text);
+    }
+    pageBreak = breaksPageBefore;
 }
 
 void QVText2DocxParagraph::setYBefore(float before, float height, float after)
@@ -155,16 +172,28 @@ void QVText2DocxParagraph::writeWithXMLWriter(QVXMLFileWriter* writer)
         return;
     }
     writer->writeStartElement("w:p");
-    if (columnBreak) {
-        writer->writeStartElement("w:r");
-        writer->writeStartElement("w:rPr");
-        writer->writeEndElement();
-        writer->writeStartElement("w:br");
-        writer->writeAttribute("w:type", "column");
-        writer->writeEndElement();
+    QVText2DocxRunText* only = lastRunText();
+    const bool emptyLine = only != nullptr && only->text()->byteLength() == 0;
+    if (emptyLine) {
+        // No run to carry the size: the paragraph mark does, as the run would.
+        QVDocx_RPr mark = only->rProperty;
+        mark.characterSpacing = only->outsideSpacing;
+        writer->writeStartElement("w:pPr");
+        only->writeProperty(mark, writer);
         writer->writeEndElement();
     }
-    for (int64_t i = 0; lines_ != nullptr && i < lines_->count(); ++i) {
+    for (const auto& [wanted, type] : {std::pair{columnBreak, "column"}, {pageBreak, "page"}}) {
+        if (wanted) {
+            writer->writeStartElement("w:r");
+            writer->writeStartElement("w:rPr");
+            writer->writeEndElement();
+            writer->writeStartElement("w:br");
+            writer->writeAttribute("w:type", type);
+            writer->writeEndElement();
+            writer->writeEndElement();
+        }
+    }
+    for (int64_t i = 0; lines_ != nullptr && i < lines_->count() && !emptyLine; ++i) {
         auto* line = lines_->objectAtIndexAs<QVArray>(i);
         for (int64_t j = 0; line != nullptr && j < line->count(); ++j) {
             if (auto* run = line->objectAtIndexAs<QVText2DocxObject>(j)) {

@@ -1,7 +1,9 @@
 #pragma once
 // A paragraph of the tool: one line of text held by one text run. Written as w:p with the
-// run (after a column-break run when asked); a text paragraph carries no w:pPr, its paragraph
-// property serves the page layout only.
+// run (after a column-break and a page-break run when asked); a text paragraph carries no
+// w:pPr, its paragraph property serves the page layout only. A paragraph whose line is empty
+// writes no run: only its mark's run properties (in w:pPr), so that it is as high as a line of
+// its text.
 //
 // Ownership: reference-counted. The paragraph owns its lines array (lines of runs) and
 // retains its text.
@@ -18,7 +20,7 @@ public:
     // Default records, no lines, the text " ".
     QVText2DocxParagraph();
     // The three records copied in with the section's write flag and the column break cleared,
-    // then one run built from text (one space for null or empty text).
+    // then one run built from text (one space for null text, an empty run for empty text).
     QVText2DocxParagraph(QVString* text, QVDocx_RPr rPr, QVDocx_PPr pPr, QVDocx_SectPr sectPr,
                          QVRect columnFrame);
     explicit QVText2DocxParagraph(QVString* text);
@@ -29,6 +31,9 @@ public:
     void writeWithXMLWriter(QVXMLFileWriter* writer) override;
 
     void addTextToWriteRunArray(QVString* text);
+    // Gives the paragraph's one run a new line of text (retained as the paragraph's text),
+    // keeping every record: a paragraph can write one line after another.
+    void setLineText(QVString* text, bool breaksPageBefore);
     void setYBefore(float before, float height, float after);
     void setSpaceLineBefore(float points) { pProperty.spaceBefore = points; }
     void setSpaceLine(float points) { pProperty.lineSpacing = points; }
@@ -55,6 +60,8 @@ public:
     QVDocx_RPr rProperty;
     QVDocx_SectPr sectProperty;
     bool columnBreak = false;
+    // The paragraph starts a new page.
+    bool pageBreak = false;
     QVRect columnFrame = QVRectZero;
     QVRect contentFrame = QVRectZero;
     float yBefore = 0.0f;

@@ -2,6 +2,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/containers/QVArray.h"
@@ -76,12 +79,38 @@ void QVText2DocxRunText::writeWithXMLWriter(QVXMLFileWriter* writer)
     const int64_t characters = text_ != nullptr ? text_->length() : 0;
     property.characterSpacing =
         characters >= 2 ? outsideSpacing / static_cast<float>(characters) : outsideSpacing;
-    QVText2DocxUtilities::WriteRProperty(property, writer);
+    writeProperty(property, writer);
     writer->writeStartElement("w:t");
     const char* chars = QVString::CharsOf(text_);
     writer->writeCharacters(chars != nullptr ? chars : "");
     writer->writeEndElement();
     writer->writeEndElement();
+}
+
+void QVText2DocxRunText::writeProperty(const QVDocx_RPr& property, QVXMLFileWriter* writer)
+{
+    // Bytewise: an unequal copy only costs a new rendering.
+    if (!hasRendered_ || std::memcmp(&renderedFor_, &property, sizeof property) != 0) {
+        hasRendered_ = false;
+        char* bytes = nullptr;
+        size_t size = 0;
+        if (FILE* stream = open_memstream(&bytes, &size)) {
+            auto* memory = new QVXMLFileWriter(stream);
+            QVText2DocxUtilities::WriteRProperty(property, memory);
+            const bool ok = memory->closeFile();
+            memory->release();
+            hasRendered_ = std::fclose(stream) == 0 && ok;
+            rendered_.assign(bytes != nullptr ? bytes : "", size);
+            std::free(bytes);
+        }
+        std::memcpy(&renderedFor_, &property, sizeof property);
+    }
+    if (!hasRendered_) {
+        QVText2DocxUtilities::WriteRProperty(property, writer);
+        return;
+    }
+    writer->writeCloseStartElement();
+    writer->writeNChars(rendered_.data(), rendered_.size());
 }
 
 void QVText2DocxRunText::writeWithWriter_TXT(QVTextFileWriter* writer, bool)

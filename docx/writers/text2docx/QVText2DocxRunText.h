@@ -4,6 +4,8 @@
 // outside spacing is spread over its characters as character spacing.
 //
 // Ownership: reference-counted; the run owns its text and language strings.
+#include <string>
+
 #include "docx/writers/text2docx/QVText2DocxRun.h"
 
 class QVString;
@@ -51,6 +53,13 @@ public:
     // Owned; "en-US" at construction.
     QVString* language = nullptr;
 
+    // Writes property as w:rPr. The bytes are kept while the property stays the same, so a run
+    // that writes line after line (the text flow's) formats them once.
+    void writeProperty(const QVDocx_RPr& property, QVXMLFileWriter* writer);
+
 private:
     QVString* text_ = nullptr;
+    std::string rendered_;
+    QVDocx_RPr renderedFor_{};
+    bool hasRendered_ = false;
 };

@@ -1,4 +1,4 @@
-// The tool's entry: checks, character set, UTF-8 copy, page, document and package.
+// The tool's entry: checks, character set, page, document and package.
 #include "docx/writers/text2docx/QVToolsTextToWord.h"
 
 #include <cstdarg>
@@ -8,13 +8,14 @@
 
 #include "docx/writers/text2docx/QVText2DocxDocument.h"
 #include "docx/writers/text2docx/QVText2DocxPage.h"
+#include "docx/writers/text2docx/QVText2DocxTextEncoding.h"
+#include "docx/writers/text2docx/QVText2DocxTextFlow.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
-#include "foundation/text/QVString2Encoding.h"
 
 namespace {
 
@@ -31,42 +32,6 @@ void setMessage(char* message, const char* format, ...)
     va_end(args);
 }
 
-bool isUTF8Name(const char* name)
-{
-    return std::strcmp(name, "UTF8") == 0 || std::strcmp(name, "UTF-8") == 0;
-}
-
-// The private folder holding the UTF-8 copy; removed with the copy when the object ends.
-class PrivateCopy {
-public:
-    ~PrivateCopy()
-    {
-        if (!path_.empty()) {
-            qv_delete_utf8(path_.c_str());
-        }
-        if (!folder_.empty()) {
-            qv_removeDir(folder_.c_str());
-        }
-    }
-    // Converts input into a fresh private folder; false when that cannot be done.
-    bool make(const char* input)
-    {
-        QVString* folder = QVFileManagerCreateTempDirectory();
-        const char* chars = QVString::CharsOf(folder);
-        if (chars == nullptr || chars[0] == '\0') {
-            return false;
-        }
-        folder_ = chars;
-        path_ = folder_ + "/input.utf-8.txt";
-        return QVStringConvert2UTF8File(input, path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string folder_;
-    std::string path_;
-};
-
 } // namespace
 
 QVToolsTextToWord::~QVToolsTextToWord()
@@ -74,10 +39,16 @@ QVToolsTextToWord::~QVToolsTextToWord()
     QV_LOG("~QVToolsTextToWord()");
 }
 
+bool QVToolsTextToWord::IsKnownEncoding(const char* encoding)
+{
+    return QVText2DocxTextEncoding::IsKnown(encoding);
+}
+
 int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outputPath, bool,
                                          double pageWidth, double pageHeight, double pageMargins,
                                          bool orientationLandscape, const char* fontName,
-                                         float fontSize, int columnCount, long*, char* message)
+                                         float fontSize, int columnCount, long*, char* message,
+                                         const char* encodingName)
 {
     QVAutoReleasePoolScope pool;
     QV_LOG("== ConvertTextToWord-Start ==");
@@ -89,21 +60,29 @@ int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outp
         setMessage(message, "error, no output file");
         return 0;
     }
-    const char* encoding = QVStringDetectEncodePath(inputPath);
-    QV_LOG("input file encoding: %s", encoding ? encoding : "(none)");
-    if (encoding == nullptr) {
-        setMessage(message, "Error, unknow file encoding(%s).", inputPath);
-        return 0;
-    }
-    PrivateCopy copy;
-    std::string workingPath = inputPath;
-    if (!isUTF8Name(encoding)) {
-        if (!copy.make(inputPath)) {
-            setMessage(message, "Warring, file is not UTF-8 encoding(%s), it need convert to utf8",
-                       encoding);
+    std::string encoding;
+    if (encodingName != nullptr && encodingName[0] != '\0') {
+        if (!QVText2DocxTextEncoding::IsKnown(encodingName)) {
+            setMessage(message, "Unknown text encoding: %s", encodingName);
             return 0;
         }
-        workingPath = copy.path();
+        encoding = encodingName;
+    } else {
+        if (FILE* file = qv_fopen_utf8(inputPath, "rb")) {
+            encoding = QVText2DocxTextEncoding::GuessFile(file);
+            std::fclose(file);
+        }
+        QV_LOG("input file encoding: %s", encoding.c_str());
+        if (encoding.empty()) {
+            setMessage(message, "Error, unknow file encoding(%s).", inputPath);
+            return 0;
+        }
+        if (!QVText2DocxTextEncoding::IsUTF8(encoding) &&
+            !QVText2DocxTextEncoding::IsKnown(encoding.c_str())) {
+            setMessage(message, "Warring, file is not UTF-8 encoding(%s), it need convert to utf8",
+                       encoding.c_str());
+            return 0;
+        }
     }
 
     auto* output = new QVString(-1, outputPath);
@@ -134,16 +113,31 @@ int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outp
     }
     const QVDocx_PPr pPr = QVText2DocxUtilities::defaultPProperty();
     if (!document->hasError()) {
-        page->processTextFile(workingPath.c_str(), rPr, pPr, columnCount);
+        page->processTextFile(inputPath, rPr, pPr, columnCount, encoding);
     }
 
+    // The text is read while the page is written.
     document->writeDocumentPage2TempFile(page);
+    const QVText2DocxTextFlow* flow = page->textFlow();
+    if (flow != nullptr && !document->hasError()) {
+        if (!flow->opened() || !flow->readWhole()) {
+            document->fail(std::string("The text file could not be read: ") + inputPath);
+        } else if (flow->textBytes() == 0) {
+            document->fail(std::string("No text could be read from ") + inputPath +
+                           (flow->droppedNULs() > 0 ? ": it holds only NUL bytes" : ""));
+        }
+    }
     document->mergeDocumentPageTempFileInOrderIfReady();
     document->writeDocumentEnd();
     const bool packaged = document->packetZipFileIfNeed(nullptr);
     if (!packaged) {
         const char* failure = document->endFailureMessage();
         setMessage(message, "%s", failure ? failure : "The document could not be written.");
+    } else if (flow != nullptr && flow->droppedNULs() > 0) {
+        // The text around them is kept; the reader is told what was left out.
+        setMessage(message, "Warning: %llu NUL bytes were dropped from %s",
+                   static_cast<unsigned long long>(flow->droppedNULs()), inputPath);
+        QV_LOG("%s", message != nullptr ? message : "NUL bytes dropped");
     }
     page->release();
     delete document;

@@ -46,7 +46,8 @@ TEST(QVText2DocxModelTest, ParagraphsWriteTheirLineExactly)
         const char* text;
         std::string expected;
     } cases[] = {
-        {"empty line is one space", "", textParagraph(" ")},
+        {"empty line is an empty paragraph as high as a line", "",
+         "<w:p><w:pPr>" + kRPr + kSize + "</w:pPr></w:p>"},
         {"escaping", "a<b & c", textParagraph("a&lt;b &amp; c")},
         {"tab and carriage return kept", "\tx\r", textParagraph("\tx\r")},
         {"percent sign is text", "50% done", textParagraph("50% done")},
@@ -71,6 +72,43 @@ TEST(QVText2DocxModelTest, ParagraphsWriteTheirLineExactly)
     EXPECT_EQ(paragraphXml(spaced), "<w:p><w:r><w:rPr/><w:br w:type=\"column\"/></w:r><w:r>" +
                                         kRPr + kSize + "<w:t>abcd</w:t></w:r></w:p>");
     spaced->release();
+
+    // Built from no text: the blank that holds a column's place keeps its one space.
+    auto* blank = new QVText2DocxParagraph(nullptr);
+    EXPECT_EQ(paragraphXml(blank), textParagraph(" "));
+    blank->release();
+}
+
+TEST(QVText2DocxModelTest, OneParagraphWritesLineAfterLine)
+{
+    QVAutoReleasePoolScope pool;
+    QVString first(-1, "first");
+    auto* paragraph = new QVText2DocxParagraph(&first);
+    const std::string pageBreak = "<w:r><w:rPr/><w:br w:type=\"page\"/></w:r>";
+    struct Case {
+        const char* text;
+        bool pageBreak;
+        std::string expected;
+    } cases[] = {
+        {"first", false, textParagraph("first")},
+        {"after a form feed", true,
+         "<w:p>" + pageBreak + "<w:r>" + kRPr + kSize + "<w:t>after a form feed</w:t></w:r></w:p>"},
+        {"", true, "<w:p><w:pPr>" + kRPr + kSize + "</w:pPr>" + pageBreak + "</w:p>"},
+        {"", false, "<w:p><w:pPr>" + kRPr + kSize + "</w:pPr></w:p>"},
+        {"last", false, textParagraph("last")},
+    };
+    QVText2DocxRunText* run = paragraph->lastRunText();
+    for (const Case& c : cases) {
+        auto* text = new QVString(-1, c.text);
+        paragraph->setLineText(text, c.pageBreak);
+        text->release();
+        EXPECT_EQ(paragraphXml(paragraph), c.expected) << c.text;
+        const char* held = QVString::CharsOf(paragraph->paragraphText());
+        EXPECT_STREQ(held != nullptr ? held : "", c.text);
+        // The same run, with the same records, for every line.
+        EXPECT_EQ(paragraph->lastRunText(), run);
+    }
+    paragraph->release();
 }
 
 TEST(QVText2DocxModelTest, PropertyObjectsByKind)

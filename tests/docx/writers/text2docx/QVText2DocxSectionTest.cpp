@@ -9,6 +9,7 @@
 #include "docx/writers/text2docx/QVText2DocxPageSection.h"
 #include "docx/writers/text2docx/QVText2DocxParagraph.h"
 #include "docx/writers/text2docx/QVText2DocxProperty.h"
+#include "docx/writers/text2docx/QVText2DocxTextFlow.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
@@ -84,22 +85,35 @@ TEST(QVText2DocxSectionTest, ThreeColumnsOnA4WithInchMargins)
         EXPECT_FLOAT_EQ(cols.columns[i].width, 137);
         EXPECT_FLOAT_EQ(cols.columns[i].spacing, 20);
     }
-    // Unreadable file: the two blank paragraphs and the section properties, nothing else.
+    // The text flow (the file is read only when the page is written), the two blank
+    // paragraphs and the section properties.
     QVArray* list = section->writeObjects();
-    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(list->count(), 4);
+    ASSERT_NE(list->objectAtIndexAs<QVText2DocxTextFlow>(0), nullptr);
+    EXPECT_EQ(list->objectAtIndex(0), page->textFlow());
     const float xs[] = {222.33f, 372.67f};
     for (int i = 0; i < 2; ++i) {
-        auto* blank = list->objectAtIndexAs<QVText2DocxParagraph>(i);
+        auto* blank = list->objectAtIndexAs<QVText2DocxParagraph>(i + 1);
         ASSERT_NE(blank, nullptr);
         EXPECT_NEAR(blank->columnFrame.origin.x, xs[i], 0.005);
         EXPECT_FLOAT_EQ(blank->columnFrame.origin.y, 72);
         EXPECT_NEAR(blank->columnFrame.size.width, 150.33, 0.005);
         EXPECT_FLOAT_EQ(blank->columnFrame.size.height, 698);
     }
-    auto* last = list->objectAtIndexAs<QVText2DocxProperty>(2);
+    auto* last = list->objectAtIndexAs<QVText2DocxProperty>(3);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->kind, 1);
     EXPECT_EQ(last->sectProperty.type, QVDocx_PPr_SectType_Continuous);
+    // Unreadable file: no text paragraph is written.
+    const std::string xml =
+        captureXml([&](QVXMLFileWriter* w) { page->writePageWithXMLWriter(w); });
+    EXPECT_FALSE(page->textFlow()->opened());
+    EXPECT_EQ(page->textFlow()->paragraphCount(), 0);
+    size_t runs = 0;
+    for (size_t at = xml.find("<w:t>"); at != std::string::npos; at = xml.find("<w:t>", at + 1)) {
+        ++runs;
+    }
+    EXPECT_EQ(runs, 2u) << xml; // the blanks of columns 2 and 3
     page->release();
 }
 
@@ -119,19 +133,23 @@ TEST(QVText2DocxSectionTest, FiveLinesInTwoColumnsAndTheBookmark)
         page->processTextFile(path.c_str(), QVText2DocxUtilities::defaultRProperty(),
                               QVText2DocxUtilities::defaultPProperty(), 2);
         QVArray* list = onlySection(page)->writeObjects();
-        ASSERT_EQ(list->count(), 7);
-        for (int64_t i = 0; i < 5; ++i) {
-            auto* p = list->objectAtIndexAs<QVText2DocxParagraph>(i);
-            ASSERT_NE(p, nullptr);
-            EXPECT_EQ(std::string(QVString::CharsOf(p->paragraphText())), std::to_string(i + 1));
-        }
-        EXPECT_NE(list->objectAtIndexAs<QVText2DocxParagraph>(5), nullptr);
-        EXPECT_NE(list->objectAtIndexAs<QVText2DocxProperty>(6), nullptr);
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_NE(list->objectAtIndexAs<QVText2DocxTextFlow>(0), nullptr);
+        EXPECT_NE(list->objectAtIndexAs<QVText2DocxParagraph>(1), nullptr);
+        EXPECT_NE(list->objectAtIndexAs<QVText2DocxProperty>(2), nullptr);
         // All margins 0: the section is the whole page.
         EXPECT_FLOAT_EQ(onlySection(page)->sectionFrame.size.width, 595);
         const std::string xml =
             captureXml([&](QVXMLFileWriter* w) { page->writePageWithXMLWriter(w); });
         EXPECT_EQ(xml.rfind(c.bookmark, 0), 0u) << xml.substr(0, 120);
+        // The five lines in file order, then the blank of the second column.
+        std::string texts;
+        for (size_t at = xml.find("<w:t>"); at != std::string::npos;
+             at = xml.find("<w:t>", at + 1)) {
+            texts += xml.substr(at + 5, xml.find("</w:t>", at) - at - 5) + "|";
+        }
+        EXPECT_EQ(texts, "1|2|3|4|5| |");
+        EXPECT_EQ(page->textFlow()->paragraphCount(), 5);
         EXPECT_NE(xml.find("<w:cols w:sep=\"0\" w:num=\"2\""), std::string::npos);
         EXPECT_EQ(xml.substr(xml.size() - 11), "</w:sectPr>");
         page->release();

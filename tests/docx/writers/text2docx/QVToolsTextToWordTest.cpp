@@ -1,9 +1,12 @@
-// The tool's entry end to end, in process: page size and margins, character sets and the
-// private UTF-8 copy, long lines, failures with their messages and nothing left behind, the
+// The tool's entry end to end, in process: page size and margins, character sets guessed or
+// given (nothing written beside the input or in the temporary folder), long lines, NUL bytes,
+// failures with their messages and nothing left behind (an earlier output kept), the
 // package's own parts, and the same main part whatever the process locale.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+
+#include <algorithm>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -29,14 +32,14 @@ struct Outcome {
 
 Outcome convert(const std::string& input, const std::string& output, double margins = 72,
                 bool landscape = false, int columns = 1, const char* font = nullptr,
-                double width = 595, double height = 842)
+                double width = 595, double height = 842, const char* encoding = nullptr)
 {
     char message[QVToolsTextToWord::kMessageSize] = {};
     long reserved = 0;
     Outcome outcome;
-    outcome.result = QVToolsTextToWord::ConvertTextToWord(input.c_str(), output.c_str(), false,
-                                                          width, height, margins, landscape, font,
-                                                          12.0f, columns, &reserved, message);
+    outcome.result = QVToolsTextToWord::ConvertTextToWord(
+        input.c_str(), output.c_str(), false, width, height, margins, landscape, font, 12.0f,
+        columns, &reserved, message, encoding);
     outcome.message = message;
     return outcome;
 }
@@ -58,6 +61,7 @@ std::vector<std::string> entries(const std::string& folder)
         }
         closedir(dir);
     }
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -115,7 +119,7 @@ TEST(QVToolsTextToWordTest, PageSizeOrientationAndMargins)
     }
 }
 
-TEST(QVToolsTextToWordTest, CharacterSetsAndThePrivateCopy)
+TEST(QVToolsTextToWordTest, CharacterSetsReadInPlace)
 {
     testsupport::TempFolder folder("text2docx-entry");
     const std::string temp = folder.file("tmp");
@@ -125,20 +129,28 @@ TEST(QVToolsTextToWordTest, CharacterSetsAndThePrivateCopy)
     ASSERT_EQ(mkdir(inputs.c_str(), 0700), 0);
     struct Case {
         const char* fixture;
+        const char* encoding;
         std::string firstText;
     } cases[] = {
-        {"cp1252.txt", "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
-                       "e, na\xC3\xAFve fa\xC3\xA7"
-                       "ade \xC3\xA0 la carte."},
-        {"utf8.txt", "First line"},
-        {"crlf.txt", "alpha\r"},
+        {"cp1252.txt", nullptr,
+         "Caf\xC3\xA9 cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+         "e, na\xC3\xAFve fa\xC3\xA7"
+         "ade \xC3\xA0 la carte."},
+        {"utf8.txt", nullptr, "First line"},
+        {"crlf.txt", nullptr, "alpha"},
+        {"utf16be.txt", nullptr, "Z\xC3\xBCrich, \xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"},
+        // Given by hand, the name wins over the guess: French read as ISO-8859-2.
+        {"cp1252.txt", "ISO-8859-2",
+         "Caf\xC3\xA9 cr\xC4\x8Dme br\xC5\xB1l\xC3\xA9"
+         "e, na\xC4\x8Fve fa\xC3\xA7"
+         "ade \xC5\x95 la carte."},
     };
     for (const Case& c : cases) {
         const std::string original = testsupport::readFile(kFixtures + c.fixture);
         const std::string input = inputs + "/" + c.fixture;
         writeFile(input, original);
         const std::string out = folder.file("out.docx");
-        const Outcome o = convert(input, out);
+        const Outcome o = convert(input, out, 72, false, 1, nullptr, 595, 842, c.encoding);
         ASSERT_EQ(o.result, 1) << c.fixture << ": " << o.message;
         const std::vector<std::string> lines = texts(part(out, "word/document.xml"));
         ASSERT_FALSE(lines.empty()) << c.fixture;
@@ -156,6 +168,10 @@ TEST(QVToolsTextToWordTest, FailuresLeaveNothingBehind)
     testsupport::TempFolder folder("text2docx-entry");
     const std::string out = folder.file("out.docx");
     const std::string empty = kFixtures + "empty.txt";
+    const std::string nuls = folder.file("nuls.txt");
+    writeFile(nuls, std::string(64, '\0'));
+    const std::string mark = folder.file("mark.txt");
+    writeFile(mark, "\xEF\xBB\xBF");
     struct Case {
         const char* name;
         std::string input;
@@ -167,17 +183,53 @@ TEST(QVToolsTextToWordTest, FailuresLeaveNothingBehind)
         {"empty file", empty, out, "Error, unknow file encoding(" + empty + ")."},
         {"empty output path", kFixtures + "utf8.txt", "", "error, no output file"},
         {"output folder missing", kFixtures + "utf8.txt", folder.file("no/such/out.docx"), ""},
+        {"only NUL bytes", nuls, out,
+         "No text could be read from " + nuls + ": it holds only NUL bytes"},
+        {"only a mark", mark, out, "No text could be read from " + mark},
+        {"unknown encoding", kFixtures + "utf8.txt", out, "Unknown text encoding: NO-SUCH-SET"},
     };
     for (const Case& c : cases) {
-        const Outcome o = convert(c.input, c.output);
+        const char* encoding = c.name == std::string("unknown encoding") ? "NO-SUCH-SET" : nullptr;
+        const Outcome o = convert(c.input, c.output, 72, false, 1, nullptr, 595, 842, encoding);
         EXPECT_EQ(o.result, 0) << c.name;
         if (!c.message.empty()) {
             EXPECT_EQ(o.message, c.message) << c.name;
         } else {
             EXPECT_FALSE(o.message.empty()) << c.name;
         }
-        EXPECT_TRUE(entries(folder.path()).empty()) << c.name;
+        std::vector<std::string> left = entries(folder.path());
+        std::erase(left, "nuls.txt");
+        std::erase(left, "mark.txt");
+        EXPECT_TRUE(left.empty()) << c.name;
     }
+}
+
+TEST(QVToolsTextToWordTest, FailureKeepsAnEarlierOutput)
+{
+    testsupport::TempFolder folder("text2docx-entry");
+    const std::string out = folder.file("out.docx");
+    writeFile(out, "the earlier document");
+    const std::string nuls = folder.file("nuls.txt");
+    writeFile(nuls, std::string(10, '\0'));
+    EXPECT_EQ(convert(nuls, out).result, 0);
+    EXPECT_EQ(testsupport::readFile(out), "the earlier document");
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"nuls.txt", "out.docx"}));
+}
+
+TEST(QVToolsTextToWordTest, NULBytesAreDroppedWithAWarning)
+{
+    testsupport::TempFolder folder("text2docx-entry");
+    const std::string input = folder.file("nul.txt");
+    writeFile(input, std::string("first part") + '\0' + "second part\n" + std::string(2, '\0') +
+                         "\nlast\n");
+    const std::string out = folder.file("out.docx");
+    const Outcome o = convert(input, out);
+    ASSERT_EQ(o.result, 1) << o.message;
+    EXPECT_EQ(o.message, "Warning: 3 NUL bytes were dropped from " + input);
+    const std::string xml = part(out, "word/document.xml");
+    EXPECT_EQ(texts(xml), (std::vector<std::string>{"first partsecond part", "last"}));
+    // The line that held only NULs is an empty paragraph.
+    EXPECT_NE(xml.find("</w:r></w:p><w:p><w:pPr><w:rPr>"), std::string::npos);
 }
 
 TEST(QVToolsTextToWordTest, LongLinesAreCutOnCharacterBoundaries)
