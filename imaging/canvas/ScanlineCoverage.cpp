@@ -14,6 +14,13 @@ void ScanlineCoverage::prepare()
     m_cursor = 0;
 }
 
+void ScanlineCoverage::compact()
+{
+    m_rows.shrink_to_fit();
+    m_spans.shrink_to_fit();
+    m_covers.shrink_to_fit();
+}
+
 void ScanlineCoverage::widen(int x1, int x2, int y)
 {
     if (m_rows.empty() && m_spans.size() == 1) {

@@ -68,10 +68,17 @@ public:
     int min_y() const { return m_minY; }
     int max_x() const { return m_maxX; }
     int max_y() const { return m_maxY; }
-    // Bytes held, for measurements.
+    // Bytes used, for measurements and budgets; after compact, also the bytes held.
     size_t byteSize() const
     {
         return m_rows.size() * sizeof(Row) + m_spans.size() * sizeof(Span) + m_covers.size();
+    }
+    // Gives back the storage set aside beyond what is used, for a coverage that is kept.
+    void compact();
+    // The same scanlines, spans and covers.
+    bool sameAs(const ScanlineCoverage& other) const
+    {
+        return m_rows == other.m_rows && m_spans == other.m_spans && m_covers == other.m_covers;
     }
 
 private:
@@ -79,11 +86,13 @@ private:
         int32_t x;
         int32_t len;    // pixels; negative for a solid span
         uint32_t cover; // index of its first cover
+        bool operator==(const Span&) const = default;
     };
     struct Row {
         int32_t y;
         uint32_t firstSpan;
         uint32_t spanCount;
+        bool operator==(const Row&) const = default;
     };
 
     void widen(int x1, int x2, int y);

@@ -108,13 +108,10 @@ public:
     void endType3Glyph(GfxState*) override;
 
 private:
-    // One canvas with the clip stack of the states that draw on it: the page, or a tiling
+    // One canvas, with the clip levels of the states that draw on it: the page, or a tiling
     // cell being drawn.
     struct Layer {
         Agg2D canvas;
-        // Per saved state: the clip to go back to, kept only once the state narrowed it.
-        std::vector<std::unique_ptr<Agg2D::ClipState>> clipStack;
-        bool clippedHere = false;
         // Maps the page's user space to this layer's pixels.
         agg::trans_affine base;
         unsigned char* pixels = nullptr; // owned (malloc) for a cell, borrowed for the page
@@ -139,8 +136,6 @@ private:
     Layer& top() { return *layers.back(); }
     // The canvas transform for the state's CTM on the current layer.
     agg::trans_affine deviceMatrix(GfxState* state);
-    // Before narrowing the clip: keeps the clip to come back to at the state's restore.
-    void keepClipForRestore();
     // Sets the current path of the canvas from the state's path under its CTM; false when the
     // state has no path to use.
     bool loadPath(GfxState* state);
@@ -176,4 +171,11 @@ private:
     std::unique_ptr<GlyphRasterizer> glyphs;
     int type3Depth = 0;
     std::vector<std::unique_ptr<Layer>> layers;
+
+    // The page's clip budget: after each clip, once the clips of every layer hold more than
+    // kMaxClipBytesPerPage, the clip becomes empty, the message is logged and the interpreter
+    // stops at its next check (polled through drawPage's abort check).
+    void checkClipBudget();
+    int pageNum = 0;
+    bool overClipBudget = false;
 };
