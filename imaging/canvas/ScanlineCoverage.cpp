@@ -23,7 +23,7 @@ void ScanlineCoverage::compact()
 
 void ScanlineCoverage::widen(int x1, int x2, int y)
 {
-    if (m_rows.empty() && m_spans.size() == 1) {
+    if (m_maxX < m_minX) { // the first span
         m_minX = x1;
         m_maxX = x2;
         m_minY = m_maxY = y;

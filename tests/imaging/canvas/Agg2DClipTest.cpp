@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, 0, 4, 10}},
         EmptyCase{"first_clip_outside_the_canvas", {rectPath(20, 20, 30, 30)}, {20, 20, 10, 10}},
         EmptyCase{"clip_without_vertices", {agg::path_storage()}, {1, 1, 0, 0}},
+        // Each intersection multiplies the half cover of the column by itself: after eight,
+        // nothing is left of it.
+        EmptyCase{"soft_edge_clipped_until_it_fades",
+                  std::vector<agg::path_storage>(9, rectPath(0, 0, 0.5, 10)),
+                  {0, 0, 0.5, 10}},
         EmptyCase{"clip_with_a_corrupt_vertex",
                   {rectPath(0, 0, 10, 10), triangle(0, 0, kNaN, 0, 0, 10)},
                   {1, 1, 0, 0}}),
