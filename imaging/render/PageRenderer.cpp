@@ -186,8 +186,16 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         return buffer;
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
+    // Pages drawn or kept elsewhere in the process may have to end first.
+    const auto cancelled = [](const void* data) {
+        return static_cast<const PageRenderAbort*>(data)->asked();
+    };
+    if (!buffer.reservation_.take(bytes, cancelled, &abort)) {
+        return buffer;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
     if (!pixels) {
+        buffer.reservation_ = PageRenderReservation();
         buffer.message_ = "Failed to allocate memory for image buffer";
         QV_LOG("Error: %s", buffer.message_.c_str());
         return buffer;
@@ -200,6 +208,7 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         drawPage(page, antiAlias, &AbortRelay::poll, &relay, pixels, int(width), int(height), &why);
     if (relay.asked) {
         std::free(pixels);
+        buffer.reservation_ = PageRenderReservation();
         return buffer;
     }
     buffer.pixels_ = pixels;

@@ -55,17 +55,20 @@ public:
     static bool pixelSize(Page* page, double dpi, int64_t* width, int64_t* height);
 
     // The one entry of every page picture: the page drawn at dpi into a new buffer of
-    // pixelSize(page, dpi), on opaque white, anti-aliased or not. Never throws.
+    // pixelSize(page, dpi), on opaque white, anti-aliased or not. Never throws. Before its
+    // pixels are allocated it takes their share of the page budget (PageRenderReservation),
+    // waiting while pages drawn or kept by other threads leave too little; the buffer holds the
+    // share. Everything else of the page (canvases, clips, glyphs) goes before it returns.
     // - Empty, with "Error: Invalid or null Page" logged, for a null or broken page.
     // - Empty, without a message, for a dpi that is not positive or a side that truncates to 0.
     // - Empty, with "Error: Page N is too large to render at D dpi (W x H pixels)" logged and
     //   kept as the buffer's message, for a size that pageRenderSizeAdmitted refuses; nothing
     //   is allocated.
     // - Empty, with a message, when the pixels cannot be allocated.
-    // - Empty when abort asks (before or during the render).
+    // - Empty when abort asks (before, while waiting for the budget, or during the render).
     // - Not complete, with a message, when the page could not be run to its end (out of memory,
     //   a broken content): what was painted stays. A page cut short by the interpreter's work
-    //   limits is complete, as the scanner sees it.
+    //   limits, or by the renderer's budget for clips, is complete, as the scanner sees it.
     static PageRenderBuffer renderToBuffer(Page* page, double dpi, bool antiAlias,
                                            PageRenderAbort abort = PageRenderAbort());
 
