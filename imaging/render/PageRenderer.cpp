@@ -44,6 +44,13 @@ constexpr double kMaxTileSide = 4096;
 constexpr uint64_t kMaxClipBytesPerPage = uint64_t(128) << 20;
 // Dash entries the canvas keeps (agg keeps 16 pairs).
 constexpr int kMaxDashEntries = 32;
+// Device pixels a stroke outline kept as a clip may span at full flattening precision. The
+// outline is stored whole before it clips, and every round join of a stroke a million pixels
+// wide is thousands of vertices (a 1 KB page took 860 MB); past it the flattening coarsens,
+// by a fraction of a pixel on any stroke a page can show.
+constexpr double kMaxOutlineExtent = 4096;
+// Stroke widths beyond any page, in user units, are corrupt.
+constexpr double kMaxOutlineWidth = 1e30;
 
 // The interpreter's abort check over the caller's abort, noting whether it was the caller who
 // asked (the interpreter also ends a page past its work limits, which is no cancel).
@@ -422,10 +429,15 @@ void PageRenderer::strokeOutline(GfxState* state, agg::path_storage& out)
     outline.line_join(state->lineJoin == 1   ? agg::round_join
                       : state->lineJoin == 2 ? agg::bevel_join
                                              : agg::miter_join);
-    if (scale > 0 && std::isfinite(scale)) {
-        curves.approximation_scale(std::min(scale, 1000.0));
-        outline.approximation_scale(std::min(scale, 1000.0));
+    if (!(std::fabs(width) <= kMaxOutlineWidth)) {
+        return; // corrupt: the clip covers nothing
     }
+    double approximation = scale > 0 && std::isfinite(scale) ? std::min(scale, 1000.0) : 1.0;
+    if (width * approximation > kMaxOutlineExtent) {
+        approximation = kMaxOutlineExtent / width;
+    }
+    curves.approximation_scale(approximation);
+    outline.approximation_scale(approximation);
     out.concat_path(outline);
 }
 

@@ -313,6 +313,12 @@ const CliCase kCliCases[] = {
      {"--format", "xlsx"},
      "out.xlsx",
      kBound},
+    // The outline of a stroke drawn in a pattern is kept as a clip, a vertex at a time.
+    {"RoundJoinsInAPatternToPng",
+     "render-pattern-stroke-roundjoin.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
     {"SixteenBigPagesToXlsx", "render-big-pages-x16.pdf", {"--format", "xlsx"}, "out.xlsx", kBound},
     // Each page's pixels are 512 MiB, drawn one page at a time: two minutes in a Release build,
     // far longer under the sanitizers; run it with --gtest_also_run_disabled_tests.
