@@ -281,6 +281,7 @@ public:
     size_t clipDepth() const { return m_clipLevels.size(); }
     // Bytes held by the clip coverages of every level, for the caller's memory budget.
     uint64_t clipBytes() const { return m_clipBytes; }
+
     // Anti-aliasing of paints and clips, on after attach. Off, a pixel is covered whole when a
     // shape covers at least half of it and not at all otherwise, so edges make no partial
     // pixels (black art on white stays black and white).
