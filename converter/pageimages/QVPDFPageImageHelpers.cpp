@@ -46,7 +46,8 @@ QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi, std::ato
     bitmap->width = rendered.width();
     bitmap->height = rendered.height();
     bitmap->stride = int64_t(rendered.bytesPerRow());
-    bitmap->pixels = rendered.release();
+    // The share goes with the pixels: until they are written out, other pages wait for it.
+    bitmap->pixels = rendered.release(&bitmap->reservation);
     return bitmap;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/images/QVImageFileWriter.h"
+#include "imaging/render/PageRenderBuffer.h"
 
 class Page;
 
@@ -34,12 +35,14 @@ struct QVPDFAffineTransform {
 };
 
 // A rendered page: R,G,B,A bytes (alpha straight, every pixel opaque), top row first, packed rows
-// of 4 × width bytes. Owns its pixels (C heap); released with QVPDFReleasePageBitmap.
+// of 4 × width bytes. Owns its pixels (C heap) and, for a captured page, their share of the
+// renderer's page budget; released with QVPDFReleasePageBitmap.
 struct QVPDFPageBitmap {
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
     int64_t stride = 0;
+    PageRenderReservation reservation;
 };
 
 // The transform that maps `source` onto `destination`: p -> (p − source origin) × scale +

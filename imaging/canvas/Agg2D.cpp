@@ -207,6 +207,9 @@ void Agg2D::addLineDash(double dash, double gap)
     if (m_dashCount >= kMaxDashPairs) {
         return;
     }
+    // A NaN stays and makes the pattern unusable; only magnitudes are clamped.
+    dash = std::min(dash, kMaxDashLength);
+    gap = std::min(gap, kMaxDashLength);
     m_dashes[2 * m_dashCount] = dash;
     m_dashes[2 * m_dashCount + 1] = gap;
     ++m_dashCount;
@@ -289,17 +292,32 @@ bool Agg2D::dashesUsable()
     }
     double period = 0;
     for (unsigned i = 0; i < 2 * m_dashCount; ++i) {
-        if (!(m_dashes[i] >= 0 && std::isfinite(m_dashes[i]))) {
+        if (!(m_dashes[i] >= 0)) {
             return false;
         }
         period += m_dashes[i];
     }
-    if (!(period > 0)) {
+    // The pattern is laid out in user space: its period spans at most this many pixels along
+    // the direction the CTM stretches most (within a factor of the square root of 2).
+    double m[6];
+    m_transform.store_to(m);
+    const double stretch = std::max(std::hypot(m[0], m[1]), std::hypot(m[2], m[3]));
+    if (!(period * stretch >= kMinDashPeriodPixels)) {
         return false;
     }
     // Each pair gives at most one dash per period of path length.
     const double length = agg::path_length(m_convCurve);
-    return length / period * m_dashCount <= kMaxDashCount;
+    if (!(length / period * m_dashCount <= kMaxDashCount)) {
+        return false;
+    }
+    // agg walks the phase through the pattern dash by dash, so a phase of many periods would
+    // take as many steps: it gets the phase within one period.
+    double start = std::fmod(m_dashStart, period);
+    if (start < 0) {
+        start += period;
+    }
+    m_convDash.dash_start(start);
+    return true;
 }
 
 void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)

@@ -22,8 +22,10 @@
 //
 // Hostile geometry: paths with a non-finite coordinate paint nothing (as a clip they empty the
 // clip); curves and round joins are flattened no finer than kMaxFlatteningExtent device pixels
-// allow; a dash pattern that would cut a path into more than kMaxDashCount dashes, or that has
-// no positive length, strokes continuously. No operation throws except agg's own
+// allow; a dash pattern strokes continuously when an entry is negative or not a number, when it
+// repeats within kMinDashPeriodPixels device pixels (a length of 0 included), or when it would
+// cut the path into more than kMaxDashCount dashes; dash entries are clamped to
+// kMaxDashLength and the phase is taken within one period. No operation throws except agg's own
 // std::bad_alloc when storage cannot be had.
 #include <agg2/agg_basics.h>
 #include <agg2/agg_color_rgba.h>
@@ -51,7 +53,9 @@
 #include <agg2/agg_trans_affine.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "imaging/canvas/ScanlineCoverage.h"
 
@@ -86,8 +90,19 @@ public:
     // precision; beyond it the flattening coarsens, since agg's subdivision and round joins
     // would otherwise grow without bound.
     static constexpr double kMaxFlatteningExtent = 1048576.0;
-    // Dashes one stroke may produce; a finer pattern strokes continuously.
-    static constexpr double kMaxDashCount = 1000000.0;
+    // Dashes one stroke may produce; a finer pattern strokes continuously. Each dash is an
+    // outline of its own for the stroker, and a dashed line across a poster at 1 pt dashes has
+    // a few thousand: a path asking for more (a line far longer than the page, dashes far finer
+    // than the pixels) would take seconds per path for nothing that shows.
+    static constexpr double kMaxDashCount = 100000.0;
+    // Device pixels one period of a dash pattern (every dash and gap) must span to be drawn as
+    // dashes. A pattern that repeats within a pixel leaves in each pixel the same average of dash
+    // and gap, which pixels cannot tell from a solid line, yet costs a dash outline per fraction
+    // of a pixel (a pattern of length 0 would never advance): it strokes continuously.
+    static constexpr double kMinDashPeriodPixels = 1.0;
+    // Longest dash or gap kept, in user units (beyond any page): a larger entry is clamped, so
+    // that the lengths of a pattern add up to a finite period.
+    static constexpr double kMaxDashLength = 1e30;
 
     enum DrawPathFlag { FillOnly = 0, StrokeOnly = 1, FillAndStroke = 2 };
     // agg's numbering of caps and joins.
@@ -191,8 +206,10 @@ public:
     void setLineDash(double dash, double gap);
     void addLineDash(double dash, double gap);
     void removeAllLineDashes();
-    // Where in the dash pattern each subpath starts, in user units (0 after attach).
-    void setLineDashStart(double start) { m_convDash.dash_start(std::isfinite(start) ? start : 0); }
+    // Where in the dash pattern each subpath starts, in user units, taken modulo the pattern's
+    // period when a path is stroked (a negative phase counts back from the start); 0 when not
+    // finite. Kept across attach.
+    void setLineDashStart(double start) { m_dashStart = std::isfinite(start) ? start : 0; }
     // Miter joins longer than limit x width are beveled (agg's default 4 until set).
     void setMiterLimit(double limit)
     {
@@ -239,7 +256,9 @@ public:
     void setClipBox(double x1, double y1, double x2, double y2);
 
     // Intersects the clip with the current path under the CTM, filled by rule, and empties the
-    // path. The clip bounding box shrinks to the path's device box.
+    // path. The clip bounding box shrinks to the path's device box. A path that leaves the
+    // coverage as it was (a rectangle along the pixel axes around the whole clip, a clip that is
+    // already empty, a path whose intersection comes out the same) keeps no new coverage.
     void clip(FillRule rule);
     // Intersection of the buffer and the device boxes of every clip path (x1, y1, x2, y2); a box
     // with x2 ≤ x1 or y2 ≤ y1 has no area. Not affected by paints.
@@ -248,22 +267,20 @@ public:
     // cover whatever the clip lets through; false, with nothing changed, when the box is empty.
     bool setPathToClipBox();
     // True once the clips applied leave no pixel paintable.
-    bool clipIsEmpty() const { return m_clipApplied && m_clipCoverage.empty(); }
+    bool clipIsEmpty() const { return m_clipApplied && m_clipCoverages.back().empty(); }
+    // Makes the clip empty: nothing paints until popClip goes back to a level below.
+    void clipToNothing();
 
-    // The clip as it stands, to go back to once the paints under narrower clips are done (a
-    // page's "q" ... "Q"). Copies the coverage: a page-sized clip costs tens of kilobytes.
-    struct ClipState {
-        ScanlineCoverage coverage;
-        bool applied = false;
-        agg::rect_base<double> box{0, 0, 0, 0};
-    };
-    ClipState saveClip() const { return ClipState{m_clipCoverage, m_clipApplied, m_clipBox}; }
-    void restoreClip(const ClipState& saved)
-    {
-        m_clipCoverage = saved.coverage;
-        m_clipApplied = saved.applied;
-        m_clipBox = saved.box;
-    }
+    // Clip levels, for a page's "q" ... "Q": pushClip keeps the clip as it stands, popClip goes
+    // back to the clip of the matching pushClip (without one it does nothing). The clip is held
+    // as one coverage per level that narrowed it, however many clips that level applied; a level
+    // that did not narrow it shares the one below, so a deep nest costs only what its clips
+    // changed. Both cost no copy of the coverage.
+    void pushClip();
+    void popClip();
+    size_t clipDepth() const { return m_clipLevels.size(); }
+    // Bytes held by the clip coverages of every level, for the caller's memory budget.
+    uint64_t clipBytes() const { return m_clipBytes; }
 
     // Anti-aliasing of paints and clips, on after attach. Off, a pixel is covered whole when a
     // shape covers at least half of it and not at all otherwise, so edges make no partial
@@ -320,8 +337,9 @@ private:
     // kMaxFlatteningExtent device pixels. False when a coordinate or the width is corrupt (not
     // finite or beyond any page): the path is then not painted.
     bool prepareFlattening(bool stroking);
-    // True when the dashes make a pattern of positive length that cuts the current path into
-    // at most kMaxDashCount dashes.
+    // True when the dashes make a pattern whose period spans kMinDashPeriodPixels under the CTM
+    // and cuts the current path into at most kMaxDashCount dashes; the dash generator then
+    // starts at the phase within one period.
     bool dashesUsable();
     // Adds a vertex source to a rasteriser; false (rasteriser reset) when a vertex is not finite.
     template <class VertexSource> static bool addChecked(Rasterizer& ras, VertexSource& vs)
@@ -351,13 +369,14 @@ private:
             agg::render_scanlines(m_rasterizer, m_scanline, ren);
             return;
         }
-        if (m_clipCoverage.empty()) {
+        ScanlineCoverage& coverage = m_clipCoverages.back();
+        if (coverage.empty()) {
             return;
         }
         agg::scanline_p8 clipLine;
         agg::scanline_p8 shapeLine;
-        agg::sbool_combine_shapes_aa(agg::sbool_and, m_clipCoverage, m_rasterizer, clipLine,
-                                     shapeLine, m_scanline, ren);
+        agg::sbool_combine_shapes_aa(agg::sbool_and, coverage, m_rasterizer, clipLine, shapeLine,
+                                     m_scanline, ren);
     }
     void renderPath(bool fillColor);
     void renderImage(const Image& img, agg::trans_affine& imageMatrix);
@@ -402,10 +421,24 @@ private:
     agg::conv_transform<ConvDashStroke> m_dashStrokeTransform;
     double m_dashes[2 * kMaxDashPairs] = {};
     unsigned m_dashCount = 0;
+    double m_dashStart = 0;
 
-    // Clip state.
+    // Clip state. While m_clipApplied, m_clipCoverages.back() is the clip (empty: nothing is
+    // paintable); the coverages below it are those the saved levels go back to.
+    struct ClipLevel {
+        size_t coverages; // coverages held when the level was pushed
+        bool applied;
+        agg::rect_base<double> box;
+    };
+    // The device box of the current path when it is one rectangle with sides along the pixel
+    // axes; false for any other path.
+    bool currentPathIsDeviceRectangle(agg::rect_base<double>* box);
+    // Makes next the clip: it replaces the coverage of the current level, or is added for it.
+    void keepClipCoverage(ScanlineCoverage&& next);
     Rasterizer m_clipRasterizer;
-    ScanlineCoverage m_clipCoverage; // empty with m_clipApplied: nothing is paintable
+    std::vector<ScanlineCoverage> m_clipCoverages;
+    std::vector<ClipLevel> m_clipLevels;
+    uint64_t m_clipBytes = 0;
     bool m_clipApplied = false;
     agg::rect_base<double> m_clipBox{0, 0, 0, 0};
 

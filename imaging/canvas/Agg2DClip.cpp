@@ -44,7 +44,6 @@ void Agg2D::clip(FillRule rule)
 {
     // From the first clip on, an intersection without pixels is an empty clip, never "no clip".
     const bool hadClip = m_clipApplied;
-    m_clipApplied = true;
 
     // A corrupt path (a coordinate not finite or beyond any page) covers nothing.
     double x1 = 1;
@@ -64,22 +63,135 @@ void Agg2D::clip(FillRule rule)
     m_clipBox.x2 = std::min(m_clipBox.x2, x2);
     m_clipBox.y2 = std::min(m_clipBox.y2, y2);
 
+    // Clips that cannot change the coverage keep none of their own: an empty clip stays empty,
+    // and a rectangle covering every pixel of the clip (or of the buffer, before any clip) covers
+    // each of them whole. Intersecting would even cost edge pixels a little of their cover.
+    agg::rect_base<double> rect;
+    if (hadClip && m_clipCoverages.back().empty()) {
+        m_path.remove_all();
+        return;
+    }
+    if (usable && currentPathIsDeviceRectangle(&rect)) {
+        agg::rect_base<double> covered(0, 0, rbuf.width(), rbuf.height());
+        if (hadClip) {
+            const ScanlineCoverage& coverage = m_clipCoverages.back();
+            covered = agg::rect_base<double>(coverage.min_x(), coverage.min_y(),
+                                             coverage.max_x() + 1.0, coverage.max_y() + 1.0);
+        }
+        if (rect.x1 <= covered.x1 && rect.y1 <= covered.y1 && rect.x2 >= covered.x2 &&
+            rect.y2 >= covered.y2 && covered.x2 > covered.x1 && covered.y2 > covered.y1) {
+            m_path.remove_all();
+            return;
+        }
+    }
+
     m_clipRasterizer.reset();
     m_clipRasterizer.filling_rule(rule == FillEvenOdd ? agg::fill_even_odd : agg::fill_non_zero);
     ScanlineCoverage next;
     if (usable && addChecked(m_clipRasterizer, m_pathTransform)) {
         agg::scanline_p8 sl;
-        if (!m_clipCoverage.empty()) {
+        if (hadClip) {
             agg::scanline_p8 clipLine;
             agg::scanline_p8 pathLine;
-            agg::sbool_combine_shapes_aa(agg::sbool_and, m_clipCoverage, m_clipRasterizer, clipLine,
-                                         pathLine, sl, next);
-        } else if (!hadClip) {
+            agg::sbool_combine_shapes_aa(agg::sbool_and, m_clipCoverages.back(), m_clipRasterizer,
+                                         clipLine, pathLine, sl, next);
+        } else {
             agg::render_scanlines(m_clipRasterizer, sl, next);
         }
     }
-    m_clipCoverage = std::move(next);
     m_path.remove_all();
+    if (hadClip && next.sameAs(m_clipCoverages.back())) {
+        return;
+    }
+    m_clipApplied = true;
+    keepClipCoverage(std::move(next));
+}
+
+void Agg2D::clipToNothing()
+{
+    m_clipApplied = true;
+    m_clipBox = agg::rect_base<double>(1, 1, 0, 0);
+    keepClipCoverage(ScanlineCoverage());
+}
+
+void Agg2D::keepClipCoverage(ScanlineCoverage&& next)
+{
+    next.compact();
+    const size_t levelStart = m_clipLevels.empty() ? 0 : m_clipLevels.back().coverages;
+    if (m_clipCoverages.size() > levelStart) {
+        m_clipBytes -= m_clipCoverages.back().byteSize();
+        m_clipCoverages.back() = std::move(next);
+    } else {
+        m_clipCoverages.push_back(std::move(next));
+    }
+    m_clipBytes += m_clipCoverages.back().byteSize();
+}
+
+void Agg2D::pushClip()
+{
+    m_clipLevels.push_back(ClipLevel{m_clipCoverages.size(), m_clipApplied, m_clipBox});
+}
+
+void Agg2D::popClip()
+{
+    if (m_clipLevels.empty()) {
+        return;
+    }
+    const ClipLevel level = m_clipLevels.back();
+    m_clipLevels.pop_back();
+    while (m_clipCoverages.size() > level.coverages) {
+        m_clipBytes -= m_clipCoverages.back().byteSize();
+        m_clipCoverages.pop_back();
+    }
+    m_clipApplied = level.applied;
+    m_clipBox = level.box;
+}
+
+bool Agg2D::currentPathIsDeviceRectangle(agg::rect_base<double>* box)
+{
+    // A move and three or four lines (the fourth back to the start), closed or not.
+    double px[5];
+    double py[5];
+    unsigned points = 0;
+    const unsigned total = m_path.total_vertices();
+    for (unsigned i = 0; i < total; ++i) {
+        double x;
+        double y;
+        const unsigned cmd = m_path.vertex(i, &x, &y);
+        if (agg::is_end_poly(cmd) && i + 1 == total) {
+            break;
+        }
+        const bool expected = points == 0 ? agg::is_move_to(cmd) : agg::is_line_to(cmd);
+        if (!expected || points == 5) {
+            return false;
+        }
+        m_transform.transform(&x, &y);
+        px[points] = x;
+        py[points] = y;
+        ++points;
+    }
+    if (points == 5 && (px[4] != px[0] || py[4] != py[0])) {
+        return false;
+    }
+    if (points < 4) {
+        return false;
+    }
+    // Sides alternate between horizontal and vertical, each of some length.
+    const bool firstHorizontal = py[1] == py[0];
+    for (unsigned i = 0; i < 4; ++i) {
+        const unsigned j = (i + 1) % 4;
+        const bool horizontal = (i % 2 == 0) == firstHorizontal;
+        const bool along =
+            horizontal ? (py[i] == py[j] && px[i] != px[j]) : (px[i] == px[j] && py[i] != py[j]);
+        if (!along) {
+            return false;
+        }
+    }
+    box->x1 = std::min(px[0], px[2]);
+    box->x2 = std::max(px[0], px[2]);
+    box->y1 = std::min(py[0], py[2]);
+    box->y2 = std::max(py[0], py[2]);
+    return true;
 }
 
 void Agg2D::setAntiAlias(bool on)

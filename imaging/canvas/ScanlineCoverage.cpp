@@ -14,9 +14,16 @@ void ScanlineCoverage::prepare()
     m_cursor = 0;
 }
 
+void ScanlineCoverage::compact()
+{
+    m_rows.shrink_to_fit();
+    m_spans.shrink_to_fit();
+    m_covers.shrink_to_fit();
+}
+
 void ScanlineCoverage::widen(int x1, int x2, int y)
 {
-    if (m_rows.empty() && m_spans.size() == 1) {
+    if (m_maxX < m_minX) { // the first span
         m_minX = x1;
         m_maxX = x2;
         m_minY = m_maxY = y;

@@ -8,6 +8,7 @@
 // and an agg scanline generator (rewind_scanlines, sweep_scanline, min_x ... max_y) that the
 // boolean algebra and the scanline renderers read back. Scanlines are recorded in the order
 // they arrive, which is increasing y for every agg sweep.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -17,23 +18,31 @@ public:
     // Empties the coverage.
     void prepare();
 
+    // Spans whose covers are all 0 are left out, and so is a scanline left without spans: agg's
+    // intersections keep pixels whose cover has faded to nothing, and a clip made only of them
+    // must count as empty.
     template <class Scanline> void render(const Scanline& sl)
     {
         const unsigned count = sl.num_spans();
-        if (count == 0) {
-            return;
-        }
-        Row row{sl.y(), uint32_t(m_spans.size()), count};
+        Row row{sl.y(), uint32_t(m_spans.size()), 0};
         typename Scanline::const_iterator span = sl.begin();
         for (unsigned i = 0; i < count; ++i, ++span) {
             const int len = span->len;
             // A negative length is a solid span: one cover for all its pixels.
             const int pixels = len < 0 ? -len : len;
+            const int covers = len < 0 ? 1 : len;
+            if (std::all_of(span->covers, span->covers + covers,
+                            [](unsigned char c) { return c == 0; })) {
+                continue;
+            }
             m_spans.push_back(Span{int32_t(span->x), int32_t(len), uint32_t(m_covers.size())});
-            m_covers.insert(m_covers.end(), span->covers, span->covers + (len < 0 ? 1 : len));
+            m_covers.insert(m_covers.end(), span->covers, span->covers + covers);
             widen(span->x, span->x + pixels - 1, sl.y());
+            ++row.spanCount;
         }
-        m_rows.push_back(row);
+        if (row.spanCount > 0) {
+            m_rows.push_back(row);
+        }
     }
 
     // True when there is a scanline to sweep; the next sweep starts at the first.
@@ -68,10 +77,17 @@ public:
     int min_y() const { return m_minY; }
     int max_x() const { return m_maxX; }
     int max_y() const { return m_maxY; }
-    // Bytes held, for measurements.
+    // Bytes used, for measurements and budgets; after compact, also the bytes held.
     size_t byteSize() const
     {
         return m_rows.size() * sizeof(Row) + m_spans.size() * sizeof(Span) + m_covers.size();
+    }
+    // Gives back the storage set aside beyond what is used, for a coverage that is kept.
+    void compact();
+    // The same scanlines, spans and covers.
+    bool sameAs(const ScanlineCoverage& other) const
+    {
+        return m_rows == other.m_rows && m_spans == other.m_spans && m_covers == other.m_covers;
     }
 
 private:
@@ -79,11 +95,13 @@ private:
         int32_t x;
         int32_t len;    // pixels; negative for a solid span
         uint32_t cover; // index of its first cover
+        bool operator==(const Span&) const = default;
     };
     struct Row {
         int32_t y;
         uint32_t firstSpan;
         uint32_t spanCount;
+        bool operator==(const Row&) const = default;
     };
 
     void widen(int x1, int x2, int y);

@@ -1,5 +1,6 @@
 // The renderer's frame: it runs the page through Page::display with itself as the consumer,
-// keeps a clip per saved state, paints paths, and draws tiling cells on canvases of their own.
+// keeps a clip level per saved state, paints paths, and draws tiling cells on canvases of their
+// own.
 // Images are in PageRendererImages.cpp, shadings in PageRendererShadings.cpp.
 #include "imaging/render/PageRenderer.h"
 
@@ -24,6 +25,7 @@
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/document/base/gmem.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/patterns/GfxTilingPattern.h"
@@ -34,8 +36,21 @@ namespace {
 // A tiling cell is drawn at device resolution, but no larger than this on a side: a hostile
 // step (or a pattern shown huge) must not allocate without bound.
 constexpr double kMaxTileSide = 4096;
+// Bytes the clip coverages of one page may hold at once, over its saved states and tiling
+// cells. A level keeps a coverage only when its clip changed the one below, and a page-sized
+// clip with soft edges costs about a byte per edge pixel (a few megabytes at 300 dpi), so real
+// pages hold a few megabytes; a content nesting thousands of distinct clips would otherwise
+// take gigabytes. Past it the rest of the page is skipped, as past the interpreter's limits.
+constexpr uint64_t kMaxClipBytesPerPage = uint64_t(128) << 20;
 // Dash entries the canvas keeps (agg keeps 16 pairs).
 constexpr int kMaxDashEntries = 32;
+// Device pixels a stroke outline kept as a clip may span at full flattening precision. The
+// outline is stored whole before it clips, and every round join of a stroke a million pixels
+// wide is thousands of vertices (a 1 KB page took 860 MB); past it the flattening coarsens,
+// by a fraction of a pixel on any stroke a page can show.
+constexpr double kMaxOutlineExtent = 4096;
+// Stroke widths beyond any page, in user units, are corrupt.
+constexpr double kMaxOutlineWidth = 1e30;
 
 // The interpreter's abort check over the caller's abort, noting whether it was the caller who
 // asked (the interpreter also ends a page past its work limits, which is no cancel).
@@ -101,6 +116,19 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
+// The interpreter's abort check while a renderer draws: the caller's check, or the renderer's
+// own end of the page past its budget.
+struct BudgetRelay {
+    int (*check)(void*);
+    void* checkData;
+    const bool* overBudget;
+    static int poll(void* self)
+    {
+        auto* relay = static_cast<BudgetRelay*>(self);
+        return *relay->overBudget || (relay->check && relay->check(relay->checkData)) ? 1 : 0;
+    }
+};
+
 } // namespace
 
 PageRenderer::Layer::~Layer()
@@ -165,8 +193,16 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         return buffer;
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
+    // Pages drawn or kept elsewhere in the process may have to end first.
+    const auto cancelled = [](const void* data) {
+        return static_cast<const PageRenderAbort*>(data)->asked();
+    };
+    if (!buffer.reservation_.take(bytes, cancelled, &abort)) {
+        return buffer;
+    }
     auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
     if (!pixels) {
+        buffer.reservation_ = PageRenderReservation();
         buffer.message_ = "Failed to allocate memory for image buffer";
         QV_LOG("Error: %s", buffer.message_.c_str());
         return buffer;
@@ -179,6 +215,7 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         drawPage(page, antiAlias, &AbortRelay::poll, &relay, pixels, int(width), int(height), &why);
     if (relay.asked) {
         std::free(pixels);
+        buffer.reservation_ = PageRenderReservation();
         return buffer;
     }
     buffer.pixels_ = pixels;
@@ -195,6 +232,7 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
 {
     try {
         PageRenderer renderer(antiAlias);
+        renderer.pageNum = page->getNum();
         renderer.glyphs = std::make_unique<GlyphRasterizer>(page->getDoc()->getXRef());
         auto layer = std::make_unique<Layer>();
         if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), width * 4)) {
@@ -211,7 +249,8 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
         // The interpreter's state starts in user space whatever the resolution; the renderer's
         // own matrix places the crop box on the pixels. Annotation appearances are drawn after
         // the contents, as viewers show them, whatever the reader's configuration says.
-        page->display(&renderer, 72, 72, 0, 0, 1, 0, abortCheck, abortCheckData, 1);
+        BudgetRelay relay{abortCheck, abortCheckData, &renderer.overClipBudget};
+        page->display(&renderer, 72, 72, 0, 0, 1, 0, &BudgetRelay::poll, &relay, 1);
         return true;
     } catch (GMemException&) {
         *why = "PageRenderer: out of memory on page " + std::to_string(page->getNum());
@@ -244,27 +283,30 @@ agg::trans_affine PageRenderer::deviceMatrix(GfxState* state)
 
 void PageRenderer::didSaveState(GfxState*)
 {
-    top().clipStack.push_back(nullptr);
+    top().canvas.pushClip();
 }
 
 void PageRenderer::didRestoreState(GfxState*)
 {
-    Layer& layer = top();
-    if (layer.clipStack.empty()) {
-        return;
-    }
-    if (layer.clipStack.back()) {
-        layer.canvas.restoreClip(*layer.clipStack.back());
-    }
-    layer.clipStack.pop_back();
+    top().canvas.popClip();
 }
 
-void PageRenderer::keepClipForRestore()
+void PageRenderer::checkClipBudget()
 {
-    Layer& layer = top();
-    if (!layer.clipStack.empty() && !layer.clipStack.back()) {
-        layer.clipStack.back() = std::make_unique<Agg2D::ClipState>(layer.canvas.saveClip());
+    uint64_t bytes = 0;
+    for (const std::unique_ptr<Layer>& layer : layers) {
+        bytes += layer->canvas.clipBytes();
     }
+    if (bytes <= kMaxClipBytesPerPage || overClipBudget) {
+        return;
+    }
+    overClipBudget = true;
+    // Nothing more is painted, whatever runs before the interpreter checks again.
+    top().canvas.clipToNothing();
+    error(errSyntaxError, -1,
+          "Page {0:d}: more than {1:lld} bytes held by clips in the page picture; the rest of the "
+          "page is skipped",
+          pageNum, static_cast<long long>(kMaxClipBytesPerPage));
 }
 
 bool PageRenderer::loadPath(GfxState* state)
@@ -359,7 +401,6 @@ void PageRenderer::didScanPath(GfxState* state, bool stroke, bool fill, bool eoF
 
 void PageRenderer::didClip(GfxState* state, GfxClipType type)
 {
-    keepClipForRestore();
     Agg2D& canvas = top().canvas;
     canvas.setTransformCTM(deviceMatrix(state));
     canvas.resetPath();
@@ -368,6 +409,7 @@ void PageRenderer::didClip(GfxState* state, GfxClipType type)
         canvas.addPath(path);
     }
     canvas.clip(type == clipEO ? Agg2D::FillEvenOdd : Agg2D::FillNonZero);
+    checkClipBudget();
 }
 
 void PageRenderer::strokeOutline(GfxState* state, agg::path_storage& out)
@@ -387,16 +429,20 @@ void PageRenderer::strokeOutline(GfxState* state, agg::path_storage& out)
     outline.line_join(state->lineJoin == 1   ? agg::round_join
                       : state->lineJoin == 2 ? agg::bevel_join
                                              : agg::miter_join);
-    if (scale > 0 && std::isfinite(scale)) {
-        curves.approximation_scale(std::min(scale, 1000.0));
-        outline.approximation_scale(std::min(scale, 1000.0));
+    if (!(std::fabs(width) <= kMaxOutlineWidth)) {
+        return; // corrupt: the clip covers nothing
     }
+    double approximation = scale > 0 && std::isfinite(scale) ? std::min(scale, 1000.0) : 1.0;
+    if (width * approximation > kMaxOutlineExtent) {
+        approximation = kMaxOutlineExtent / width;
+    }
+    curves.approximation_scale(approximation);
+    outline.approximation_scale(approximation);
     out.concat_path(outline);
 }
 
 void PageRenderer::didClipToStrokePath(GfxState* state)
 {
-    keepClipForRestore();
     Agg2D& canvas = top().canvas;
     canvas.setTransformCTM(deviceMatrix(state));
     canvas.resetPath();
@@ -404,6 +450,7 @@ void PageRenderer::didClipToStrokePath(GfxState* state)
         strokeOutline(state, canvas.path());
     }
     canvas.clip(Agg2D::FillNonZero);
+    checkClipBudget();
 }
 
 bool PageRenderer::beginTilingCell(GfxState*, GfxTilingPattern* pattern, const double* cellMatrix)

@@ -55,17 +55,20 @@ public:
     static bool pixelSize(Page* page, double dpi, int64_t* width, int64_t* height);
 
     // The one entry of every page picture: the page drawn at dpi into a new buffer of
-    // pixelSize(page, dpi), on opaque white, anti-aliased or not. Never throws.
+    // pixelSize(page, dpi), on opaque white, anti-aliased or not. Never throws. Before its
+    // pixels are allocated it takes their share of the page budget (PageRenderReservation),
+    // waiting while pages drawn or kept by other threads leave too little; the buffer holds the
+    // share. Everything else of the page (canvases, clips, glyphs) goes before it returns.
     // - Empty, with "Error: Invalid or null Page" logged, for a null or broken page.
     // - Empty, without a message, for a dpi that is not positive or a side that truncates to 0.
     // - Empty, with "Error: Page N is too large to render at D dpi (W x H pixels)" logged and
     //   kept as the buffer's message, for a size that pageRenderSizeAdmitted refuses; nothing
     //   is allocated.
     // - Empty, with a message, when the pixels cannot be allocated.
-    // - Empty when abort asks (before or during the render).
+    // - Empty when abort asks (before, while waiting for the budget, or during the render).
     // - Not complete, with a message, when the page could not be run to its end (out of memory,
     //   a broken content): what was painted stays. A page cut short by the interpreter's work
-    //   limits is complete, as the scanner sees it.
+    //   limits, or by the renderer's budget for clips, is complete, as the scanner sees it.
     static PageRenderBuffer renderToBuffer(Page* page, double dpi, bool antiAlias,
                                            PageRenderAbort abort = PageRenderAbort());
 
@@ -108,13 +111,10 @@ public:
     void endType3Glyph(GfxState*) override;
 
 private:
-    // One canvas with the clip stack of the states that draw on it: the page, or a tiling
+    // One canvas, with the clip levels of the states that draw on it: the page, or a tiling
     // cell being drawn.
     struct Layer {
         Agg2D canvas;
-        // Per saved state: the clip to go back to, kept only once the state narrowed it.
-        std::vector<std::unique_ptr<Agg2D::ClipState>> clipStack;
-        bool clippedHere = false;
         // Maps the page's user space to this layer's pixels.
         agg::trans_affine base;
         unsigned char* pixels = nullptr; // owned (malloc) for a cell, borrowed for the page
@@ -139,8 +139,6 @@ private:
     Layer& top() { return *layers.back(); }
     // The canvas transform for the state's CTM on the current layer.
     agg::trans_affine deviceMatrix(GfxState* state);
-    // Before narrowing the clip: keeps the clip to come back to at the state's restore.
-    void keepClipForRestore();
     // Sets the current path of the canvas from the state's path under its CTM; false when the
     // state has no path to use.
     bool loadPath(GfxState* state);
@@ -176,4 +174,11 @@ private:
     std::unique_ptr<GlyphRasterizer> glyphs;
     int type3Depth = 0;
     std::vector<std::unique_ptr<Layer>> layers;
+
+    // The page's clip budget: after each clip, once the clips of every layer hold more than
+    // kMaxClipBytesPerPage, the clip becomes empty, the message is logged and the interpreter
+    // stops at its next check (polled through drawPage's abort check).
+    void checkClipBudget();
+    int pageNum = 0;
+    bool overClipBudget = false;
 };

@@ -34,9 +34,8 @@ constexpr std::chrono::seconds kHugeArrayBound(60);
 constexpr std::chrono::seconds kHugeStringBound(60);
 // Three hundred clips of 612 rectangles each are three megabytes of content to parse and keep.
 constexpr std::chrono::seconds kManyClipsBound(60);
-// Page images of them: the renderer rasterises every clip at full page height, which takes
-// about 20 s in a Release build and minutes under the sanitizers.
-constexpr std::chrono::seconds kManyClipImagesBound(600);
+// Sixteen pages of 512 MiB each, drawn and written one at a time.
+constexpr std::chrono::seconds kSixteenBigPagesBound(3600);
 // How long a case may run before the test gives up on it and cancels the conversion.
 constexpr std::chrono::seconds kGiveUp(120);
 
@@ -271,13 +270,63 @@ const CliCase kCliCases[] = {
      {"--format", "xlsx"},
      "out.xlsx",
      kManyClipsBound},
-    // Too slow for the ordinary run while the renderer rasterises each clip anew; run it with
-    // --gtest_also_run_disabled_tests.
-    {"DISABLED_NestedClipsToPng",
+    // Its strips fade to an empty clip within a few levels, after which the renderer skips them.
+    {"NestedClipsToPng",
      "scan-clip-accumulate-300.pdf",
      {"--format", "png", "--dpi", "72"},
      "pages",
-     kManyClipImagesBound},
+     kManyClipsBound},
+    // The renderer's paths and clips.
+    {"ZeroLengthDashesToPng",
+     "render-dash-zero-hang.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"ZeroLengthDashesToXlsx",
+     "render-dash-zero-hang.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
+    {"TinyDashesToPng",
+     "render-dash-cap-x100.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"TinyDashesToXlsx", "render-dash-cap-x100.pdf", {"--format", "xlsx"}, "out.xlsx", kBound},
+    {"ThreeThousandNestedClipsToPng",
+     "render-clip-nest-3000.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"ThreeThousandNestedClipsToXlsx",
+     "render-clip-nest-3000.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
+    {"RoundJoinsToPng",
+     "render-roundjoin-overflow-5000.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"RoundJoinsToXlsx",
+     "render-roundjoin-overflow-5000.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
+    // The outline of a stroke drawn in a pattern is kept as a clip, a vertex at a time.
+    {"RoundJoinsInAPatternToPng",
+     "render-pattern-stroke-roundjoin.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"SixteenBigPagesToXlsx", "render-big-pages-x16.pdf", {"--format", "xlsx"}, "out.xlsx", kBound},
+    // Each page's pixels are 512 MiB, drawn one page at a time: two minutes in a Release build,
+    // far longer under the sanitizers; run it with --gtest_also_run_disabled_tests.
+    {"DISABLED_SixteenBigPagesToPng",
+     "render-big-pages-x16.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kSixteenBigPagesBound},
 };
 
 class HostileCliTest : public ::testing::TestWithParam<CliCase> { };

@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {4, 0, 4, 10}},
         EmptyCase{"first_clip_outside_the_canvas", {rectPath(20, 20, 30, 30)}, {20, 20, 10, 10}},
         EmptyCase{"clip_without_vertices", {agg::path_storage()}, {1, 1, 0, 0}},
+        // Each intersection multiplies the half cover of the column by itself: after eight,
+        // nothing is left of it.
+        EmptyCase{"soft_edge_clipped_until_it_fades",
+                  std::vector<agg::path_storage>(9, rectPath(0, 0, 0.5, 10)),
+                  {0, 0, 0.5, 10}},
         EmptyCase{"clip_with_a_corrupt_vertex",
                   {rectPath(0, 0, 10, 10), triangle(0, 0, kNaN, 0, 0, 10)},
                   {1, 1, 0, 0}}),
@@ -341,6 +346,129 @@ INSTANTIATE_TEST_SUITE_P(
                                     gr.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
                                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Clip levels -----------------------------------------------------------------------------
+
+// The painted pixels of a whole-canvas fill as a grid of '#' (opaque), '?' (partial), '.'.
+std::string paintedGrid(TestCanvas& canvas)
+{
+    canvas.gr.clearAll(0, 0, 0, 0);
+    canvas.gr.resetTransformCTM();
+    canvas.gr.setFillColor(255, 0, 0, 255);
+    fillRect(canvas.gr, -1, -1, canvas.width + 1.0, canvas.height + 1.0);
+    std::string grid;
+    for (unsigned y = 0; y < canvas.height; ++y) {
+        for (unsigned x = 0; x < canvas.width; ++x) {
+            const int a = canvas.pixel(x, y)[3];
+            grid += a == 255 ? '#' : a == 0 ? '.' : '?';
+        }
+        grid += '\n';
+    }
+    return grid;
+}
+
+TEST(CanvasClipLevels, PopGoesBackToTheClipOfTheMatchingPush)
+{
+    TestCanvas canvas(6, 2);
+    const std::string whole = paintedGrid(canvas);
+    canvas.gr.popClip(); // without a push: nothing happens
+    EXPECT_EQ(paintedGrid(canvas), whole);
+
+    canvas.gr.pushClip();
+    clipTo(canvas.gr, rectPath(1, 0, 5, 2));
+    canvas.gr.pushClip();
+    clipTo(canvas.gr, rectPath(3, 0, 6, 2));
+    clipTo(canvas.gr, rectPath(0, 1, 6, 2)); // a second clip of the same level
+    EXPECT_EQ(paintedGrid(canvas), "......\n...##.\n");
+    expectBox(canvas.gr, {3, 1, 5, 2});
+    canvas.gr.pushClip();
+    canvas.gr.clipToNothing();
+    EXPECT_TRUE(canvas.gr.clipIsEmpty());
+    EXPECT_EQ(paintedGrid(canvas), "......\n......\n");
+
+    canvas.gr.popClip();
+    EXPECT_EQ(paintedGrid(canvas), "......\n...##.\n");
+    canvas.gr.popClip();
+    EXPECT_EQ(paintedGrid(canvas), ".####.\n.####.\n");
+    expectBox(canvas.gr, {1, 0, 5, 2});
+    canvas.gr.popClip();
+    EXPECT_EQ(paintedGrid(canvas), whole);
+    EXPECT_FALSE(canvas.gr.clipIsEmpty());
+    EXPECT_EQ(canvas.gr.clipDepth(), 0u);
+    EXPECT_EQ(canvas.gr.clipBytes(), 0u);
+}
+
+// Levels that clip to what they already have (a page's box around a form's clip, a clip drawn
+// again) hold no coverage of their own, so thousands of them cost nothing, and their edges keep
+// their cover instead of losing a little of it to each intersection.
+struct SameClipCase {
+    const char* name;
+    agg::path_storage first;  // the clip under the levels
+    agg::path_storage nested; // clipped again at every level
+};
+
+void PrintTo(const SameClipCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CanvasSameClip : public ::testing::TestWithParam<SameClipCase> { };
+
+TEST_P(CanvasSameClip, NestedLevelsHoldNothingAndKeepTheEdges)
+{
+    const SameClipCase& c = GetParam();
+    TestCanvas canvas(10, 8);
+    clipTo(canvas.gr, c.first);
+    const std::string once = paintedGrid(canvas);
+    const unsigned char edge = canvas.at(4, 4)[3];
+    const uint64_t bytes = canvas.gr.clipBytes();
+    EXPECT_GT(bytes, 0u);
+    for (int level = 0; level < 3000; ++level) {
+        canvas.gr.pushClip();
+        clipTo(canvas.gr, c.nested);
+    }
+    EXPECT_EQ(canvas.gr.clipBytes(), bytes);
+    EXPECT_EQ(paintedGrid(canvas), once);
+    EXPECT_EQ(canvas.at(4, 4)[3], edge);
+    for (int level = 0; level < 3000; ++level) {
+        canvas.gr.popClip();
+    }
+    EXPECT_EQ(canvas.gr.clipBytes(), bytes);
+    EXPECT_EQ(paintedGrid(canvas), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, CanvasSameClip,
+                         ::testing::Values(
+                             // The edge column 4 is half covered.
+                             SameClipCase{"buffer_rectangle_over_a_soft_edge",
+                                          rectPath(1, 1, 4.5, 7), rectPath(0, 0, 10, 8)},
+                             SameClipCase{"larger_rectangle_walked_the_other_way",
+                                          rectPath(1, 1, 4.5, 7), reversedRectPath(-50, 1, 5, 90)},
+                             SameClipCase{"triangle_around_a_pixel_aligned_clip",
+                                          rectPath(2, 2, 6, 6), triangle(-20, -20, 40, 0, 0, 40)}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CanvasClipLevels, EachNarrowingLevelHoldsOneCoverage)
+{
+    TestCanvas canvas(40, 40);
+    std::vector<uint64_t> held;
+    for (int level = 0; level < 10; ++level) {
+        canvas.gr.pushClip();
+        // Two clips per level, the second narrowing the first: the level keeps only the last
+        // coverage, which is no larger than the first.
+        clipTo(canvas.gr, rectPath(level + 0.5, 0, 40, 40));
+        const uint64_t afterFirst = canvas.gr.clipBytes();
+        clipTo(canvas.gr, rectPath(0, level + 0.5, 40, 40));
+        EXPECT_LE(canvas.gr.clipBytes(), afterFirst) << level;
+        held.push_back(canvas.gr.clipBytes());
+    }
+    for (int level = 9; level >= 0; --level) {
+        EXPECT_EQ(canvas.gr.clipBytes(), held[size_t(level)]) << level;
+        EXPECT_GT(held[size_t(level)], level > 0 ? held[size_t(level) - 1] : 0) << level;
+        canvas.gr.popClip();
+    }
+    EXPECT_EQ(canvas.gr.clipBytes(), 0u);
+}
 
 // --- Clip bounding box and path ---------------------------------------------------------------
 

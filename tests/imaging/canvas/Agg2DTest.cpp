@@ -525,10 +525,61 @@ INSTANTIATE_TEST_SUITE_P(
                      gr.removeAllLineDashes();
                  },
                  64, kSolid},
+        DashCase{"phase_within_the_period",
+                 [](Agg2D& gr) {
+                     gr.setLineDash(4, 4);
+                     gr.setLineDashStart(2);
+                 },
+                 64, "##....####....####....####....####....####....####....####....##"},
+        DashCase{"negative_phase_counts_back_from_the_start",
+                 [](Agg2D& gr) {
+                     gr.setLineDash(4, 4);
+                     gr.setLineDashStart(-2);
+                 },
+                 64, "..####....####....####....####....####....####....####....####.."},
+        // agg steps through a phase dash by dash: this one would take 10^15 steps.
+        DashCase{"phase_of_many_periods",
+                 [](Agg2D& gr) {
+                     gr.setLineDash(4, 4);
+                     gr.setLineDashStart(8e15 + 2);
+                 },
+                 64, "##....####....####....####....####....####....####....####....##"},
+        // A period of exactly one pixel is still drawn as dashes: half of every pixel.
+        DashCase{"period_of_one_pixel_under_the_ctm",
+                 [](Agg2D& gr) {
+                     gr.concatTransformCTM(agg::trans_affine_scaling(8, 1));
+                     gr.setLineDash(0.0625, 0.0625);
+                 },
+                 8, "????????????????????????????????????????????????????????????????"},
+        DashCase{"period_of_pixels_under_the_ctm",
+                 [](Agg2D& gr) {
+                     gr.concatTransformCTM(agg::trans_affine_scaling(8, 1));
+                     gr.setLineDash(0.25, 0.25);
+                 },
+                 8, kTwoTwo},
+        DashCase{"as_many_dashes_as_allowed", [](Agg2D& gr) { gr.setLineDash(1, 1); },
+                 2 * Agg2D::kMaxDashCount,
+                 "#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#."},
         // Patterns agg would loop on forever, or cut into billions of dashes, stroke solid.
         DashCase{"zero_length_pattern", [](Agg2D& gr) { gr.setLineDash(0, 0); }, 64, kSolid},
+        DashCase{"zero_length_pattern_with_a_phase",
+                 [](Agg2D& gr) {
+                     gr.setLineDash(0, 0);
+                     gr.setLineDashStart(1);
+                 },
+                 64, kSolid},
+        DashCase{"phase_without_a_pattern", [](Agg2D& gr) { gr.setLineDashStart(5); }, 64, kSolid},
+        DashCase{"period_within_a_pixel", [](Agg2D& gr) { gr.setLineDash(0.25, 0.25); }, 64,
+                 kSolid},
         DashCase{"negative_dash", [](Agg2D& gr) { gr.setLineDash(-1, 3); }, 64, kSolid},
         DashCase{"dash_not_a_number", [](Agg2D& gr) { gr.setLineDash(kNaN, 3); }, 64, kSolid},
+        DashCase{"infinite_dash_is_clamped_to_one_long_dash",
+                 [](Agg2D& gr) { gr.setLineDash(kInf, 3); }, 64, kSolid},
+        DashCase{"infinite_gap_is_clamped_to_one_long_gap",
+                 [](Agg2D& gr) { gr.setLineDash(3, kInf); }, 64,
+                 "###............................................................."},
+        DashCase{"one_dash_more_than_allowed", [](Agg2D& gr) { gr.setLineDash(1, 1); },
+                 2 * Agg2D::kMaxDashCount + 2, kSolid},
         DashCase{"too_many_dashes", [](Agg2D& gr) { gr.setLineDash(1, 1); }, 1e12, kSolid}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -47,6 +47,36 @@ std::vector<int> alphasDirect(agg::path_storage& shape, unsigned width, unsigned
     return alphas;
 }
 
+TEST(ScanlineCoverage, SpansWithoutCoverAreLeftOut)
+{
+    ScanlineCoverage coverage;
+    agg::scanline_p8 sl;
+    sl.reset(0, 20);
+    const unsigned char faded[3] = {0, 0, 0};
+    const unsigned char kept[2] = {0, 7};
+    sl.add_cells(2, 3, faded);
+    sl.add_span(6, 4, 0);
+    sl.finalize(1);
+    coverage.render(sl);
+    EXPECT_TRUE(coverage.empty()) << "a scanline of faded spans only";
+
+    sl.reset_spans();
+    sl.add_span(1, 2, 0);
+    sl.add_cells(9, 2, kept);
+    sl.finalize(3);
+    coverage.render(sl);
+    ASSERT_FALSE(coverage.empty());
+    EXPECT_EQ(coverage.min_x(), 9);
+    EXPECT_EQ(coverage.max_x(), 10);
+    EXPECT_EQ(coverage.min_y(), 3);
+    EXPECT_EQ(coverage.max_y(), 3);
+    EXPECT_EQ((alphasFrom<agg::scanline_u8>(coverage, 12, 4)),
+              (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, //
+                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0}));
+}
+
 TEST(ScanlineCoverage, SweepsBackWhatWasRecordedWithEitherScanline)
 {
     // A shape with solid spans, partial edges, a hole and two spans on some rows.

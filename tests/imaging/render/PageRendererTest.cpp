@@ -1,5 +1,6 @@
 // What the page renderer paints, pixel by pixel on a 100 x 50 point page at 72 dpi (one pixel
-// per point, rows from the top): fills and their rules, clips and their end, dashes and caps,
+// per point, rows from the top): fills and their rules, clips and their end, dashes (hostile
+// patterns included) and caps,
 // constant opacity, images with masks and palettes, shadings, tiling patterns, forms and
 // Type 3 glyphs.
 #include <gtest/gtest.h>
@@ -116,6 +117,13 @@ const PaintCase kPaintCases[] = {
      {{5, 25, kBlack}, {15, 25, kWhite}, {25, 25, kBlack}}},
     {"DashPhaseShiftsThePattern",
      "0 G 4 w [10 10] 5 d 0 25 m 100 25 l S",
+     {{2, 25, kBlack}, {7, 25, kWhite}, {17, 25, kBlack}}},
+    // A pattern of length 0 and a phase of 10^11 periods: each once made the page run for ever.
+    {"ZeroLengthDashPatternStrokesSolid",
+     "0 G 4 w [0] 1 d 0 25 m 100 25 l S",
+     {{5, 25, kBlack}, {15, 25, kBlack}, {50, 25, kBlack}}},
+    {"DashPhaseOfManyPeriods",
+     "0 G 4 w [10 10] 2000000000005.0 d 0 25 m 100 25 l S",
      {{2, 25, kBlack}, {7, 25, kWhite}, {17, 25, kBlack}}},
     {"ButtCapEndsAtTheEndPoint",
      "0 G 10 w 0 J 20 25 m 80 25 l S",

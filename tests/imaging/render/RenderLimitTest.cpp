@@ -2,10 +2,15 @@
 // by the renderer's entry, the OCR input, the page capture and the page-image size (and the
 // image-file writers take every admitted page). Each road is asked with its cancel raised, so
 // that an admitted page is told apart by the missing refusal without allocating its pixels.
+// The one budget of the pixels of pages drawn at the same time: its shares wait for each other
+// across threads, never for their own thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "converter/pageimages/QVPDFPageImageHelpers.h"
 #include "foundation/images/QVImageLimits.h"
@@ -101,6 +106,102 @@ TEST(RenderToBuffer, DrawsTheWholePageIntoAnOwnedBuffer)
     EXPECT_TRUE(moved.isEmpty());
     EXPECT_EQ(moved.width(), 0);
     std::free(pixels);
+}
+
+// --- The page budget -------------------------------------------------------------------------
+
+// The pixels of a page hold their share of the budget wherever they go, until they are freed.
+TEST(PageBudget, PixelsHoldTheirShareUntilTheyGo)
+{
+    MemoryPdf pdf(onePagePdf("", "0 0 100 50"));
+    const uint64_t before = PageRenderReservation::heldBytes();
+    const uint64_t page = 200 * 100 * 4;
+    {
+        PageRenderBuffer buffer = PageRenderer::renderToBuffer(pdf.page(), 144, false);
+        EXPECT_EQ(PageRenderReservation::heldBytes(), before + page);
+        PageRenderBuffer moved = std::move(buffer);
+        EXPECT_EQ(PageRenderReservation::heldBytes(), before + page);
+        PageRenderReservation kept;
+        unsigned char* pixels = moved.release(&kept);
+        EXPECT_EQ(kept.bytes(), page);
+        EXPECT_EQ(PageRenderReservation::heldBytes(), before + page);
+        std::free(pixels);
+    }
+    EXPECT_EQ(PageRenderReservation::heldBytes(), before);
+
+    PageRenderBuffer released = PageRenderer::renderToBuffer(pdf.page(), 144, false);
+    std::free(released.release());
+    EXPECT_EQ(PageRenderReservation::heldBytes(), before);
+
+    QVPDFPageBitmap* captured = QVPDFCapturePDFPage(pdf.page(), {144, 144});
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(PageRenderReservation::heldBytes(), before + page);
+    QVPDFReleasePageBitmap(captured);
+    EXPECT_EQ(PageRenderReservation::heldBytes(), before);
+}
+
+constexpr uint64_t kBigPage = uint64_t(500) << 20; // two do not fit the budget
+
+// A cancel check that answers yes from its nth poll on, counting its polls.
+struct CancelAfter {
+    int polls;
+    mutable std::atomic<int> asked{0};
+    static bool check(const void* data)
+    {
+        const auto* self = static_cast<const CancelAfter*>(data);
+        return ++self->asked >= self->polls;
+    }
+};
+
+TEST(PageBudget, ShareWaitsUntilAnotherThreadGivesBackItsOwn)
+{
+    auto holder = std::make_unique<PageRenderReservation>();
+    ASSERT_TRUE(holder->take(kBigPage, nullptr, nullptr));
+
+    // Never cancelled; its polls show that the waiter is waiting.
+    CancelAfter never{1 << 30};
+    bool took = false;
+    std::thread waiter([&] {
+        PageRenderReservation share;
+        took = share.take(kBigPage, &CancelAfter::check, &never);
+        EXPECT_EQ(PageRenderReservation::heldBytes(), kBigPage);
+    });
+    while (never.asked.load() < 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    holder.reset();
+    waiter.join();
+    EXPECT_TRUE(took);
+    EXPECT_EQ(PageRenderReservation::heldBytes(), 0u);
+}
+
+TEST(PageBudget, WaitEndsWhenCancelledWithNothingTaken)
+{
+    PageRenderReservation holder;
+    ASSERT_TRUE(holder.take(kBigPage, nullptr, nullptr));
+    std::thread other([] {
+        CancelAfter soon{3};
+        PageRenderReservation share;
+        EXPECT_FALSE(share.take(kBigPage, &CancelAfter::check, &soon));
+        EXPECT_EQ(soon.asked.load(), 3);
+        EXPECT_EQ(share.bytes(), 0u);
+        // Small shares fit beside the big one.
+        EXPECT_TRUE(share.take(1 << 20, &CancelAfter::check, &soon));
+    });
+    other.join();
+    EXPECT_EQ(PageRenderReservation::heldBytes(), kBigPage);
+}
+
+// A thread that holds a share and asks for another cannot wait for itself.
+TEST(PageBudget, ThreadHoldingAShareDoesNotWaitForItself)
+{
+    CancelAfter atOnce{1};
+    PageRenderReservation first;
+    PageRenderReservation second;
+    ASSERT_TRUE(first.take(kBigPage, nullptr, nullptr));
+    EXPECT_TRUE(second.take(kBigPage, &CancelAfter::check, &atOnce));
+    EXPECT_EQ(atOnce.asked.load(), 0);
+    EXPECT_EQ(PageRenderReservation::heldBytes(), 2 * kBigPage);
 }
 
 TEST(RenderToBuffer, RefusedAndCancelledPagesGiveTheEmptyBuffer)
