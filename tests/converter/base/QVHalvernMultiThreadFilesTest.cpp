@@ -152,10 +152,6 @@ TEST_P(DriverFilesTest, OneEndPerFileAndOpeningAgreesWithThePeer)
 {
     const FileCase& c = GetParam();
     if (access(c.path.c_str(), R_OK) != 0) {
-        // scripts/install-deps installs every file here but libtasn1's manual.
-        if (c.path.rfind("/usr/share/doc/libtasn1-doc/", 0) == 0) {
-            GTEST_SKIP() << "not installed: " << c.path;
-        }
         FAIL() << "missing: " << c.path << " (scripts/install-deps installs it)";
     }
     bool expectOpen = c.expect == "open";
