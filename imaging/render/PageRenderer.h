@@ -206,7 +206,16 @@ private:
     struct KeptTile {
         TileKey key;
         Pixels pixels; // premultiplied RGBA, key.width x key.height
+        uint64_t id = 0;
         uint64_t lastUse = 0;
+    };
+    // A kept cell repeated over the whole page at the page's pixels, made when one cell is
+    // painted twice in a row with the same placement: each later painting copies its pixels
+    // instead of filtering the cell again for every pixel. One at a time, as large as the page.
+    struct TileSpread {
+        uint64_t tile = 0;
+        double placement[6] = {0, 0, 0, 0, 0, 0};
+        std::vector<Agg2D::Color> pixels;
     };
 
     // Images: RGBA samples of width x height, straight alpha (owned by the caller), or null.
@@ -230,9 +239,10 @@ private:
     void drawImagePixels(GfxState* state, KeptImage& image, bool kept, float opacity);
 
     // Tiling cells: the target layer painted over its clip with the cell's pixels repeated,
-    // tileToDevice mapping one tile's pixels onto the target's.
+    // tileToDevice mapping one tile's pixels onto the target's; keptId names a kept cell (0
+    // for one that is not).
     void paintTile(Layer& target, const unsigned char* pixels, int width, int height,
-                   const agg::trans_affine& tileToDevice);
+                   const agg::trans_affine& tileToDevice, uint64_t keptId);
     // Keeps a drawn cell's pixels (taken over, malloc'd) when they fit the budget.
     void keepTile(const TileKey& key, Pixels pixels);
 
@@ -242,5 +252,9 @@ private:
     uint64_t keptTileBytes = 0;
     // The keys of the cells being drawn, one per cell layer above the page.
     std::vector<TileKey> cellsDrawing;
+    TileSpread spread;
+    // The kept cell last painted on the page, and where.
+    uint64_t lastTilePainted = 0;
+    double lastTilePlacement[6] = {0, 0, 0, 0, 0, 0};
     uint64_t keptClock = 0;
 };

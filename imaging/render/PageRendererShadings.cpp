@@ -214,6 +214,55 @@ std::vector<Agg2D::Color> rampOf(Shading* shading, GfxColorSpace* space, unsigne
     return ramp;
 }
 
+// A tiling cell's pixels read as repeating without end.
+typedef agg::image_accessor_wrap<Agg2D::PixFormatPre, agg::wrap_mode_repeat, agg::wrap_mode_repeat>
+    TileAccessor;
+typedef agg::span_interpolator_linear<> TileInterpolator;
+
+// The spans of a cell spread over the page: rows of the page's size, copied.
+struct SpreadSpans {
+    const Agg2D::Color* rows;
+    int width;
+    int height;
+    void prepare() { }
+    void generate(Agg2D::Color* span, int x, int y, unsigned len)
+    {
+        if (y >= 0 && y < height && x >= 0 && int64_t(x) + int64_t(len) <= int64_t(width)) {
+            std::copy_n(rows + size_t(y) * size_t(width) + size_t(x), len, span);
+            return;
+        }
+        for (unsigned i = 0; i < len; ++i) {
+            const int64_t at = int64_t(x) + i;
+            span[i] = y >= 0 && y < height && at >= 0 && at < width
+                          ? rows[size_t(y) * size_t(width) + size_t(at)]
+                          : Agg2D::Color(0, 0, 0, 0);
+        }
+    }
+};
+
+// Fills width x height page pixels with the cell repeated, filtered as a painting would be.
+void spreadTile(const unsigned char* pixels, int tileWidth, int tileHeight,
+                agg::trans_affine deviceToTile, bool antiAlias, int width, int height,
+                Agg2D::Color* out)
+{
+    agg::rendering_buffer tile(const_cast<unsigned char*>(pixels), unsigned(tileWidth),
+                               unsigned(tileHeight), tileWidth * 4);
+    Agg2D::PixFormatPre tilePixels(tile);
+    TileAccessor accessor(tilePixels);
+    TileInterpolator interpolator(deviceToTile);
+    agg::span_image_filter_rgba_bilinear<TileAccessor, TileInterpolator> smooth(accessor,
+                                                                                interpolator);
+    agg::span_image_filter_rgba_nn<TileAccessor, TileInterpolator> nearest(accessor, interpolator);
+    for (int y = 0; y < height; ++y) {
+        Agg2D::Color* row = out + size_t(y) * size_t(width);
+        if (antiAlias) {
+            smooth.generate(row, 0, y, unsigned(width));
+        } else {
+            nearest.generate(row, 0, y, unsigned(width));
+        }
+    }
+}
+
 } // namespace
 
 void PageRenderer::didScanShadingFill(GfxState* state, GfxShading* shading, char*)
@@ -441,7 +490,7 @@ bool PageRenderer::beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
                 tileToDevice *= agg::trans_affine(cellMatrix[0], cellMatrix[1], cellMatrix[2],
                                                   cellMatrix[3], cellMatrix[4], cellMatrix[5]);
                 tileToDevice *= top().base;
-                paintTile(top(), kept.pixels.get(), key.width, key.height, tileToDevice);
+                paintTile(top(), kept.pixels.get(), key.width, key.height, tileToDevice, kept.id);
                 return false;
             }
         }
@@ -497,7 +546,7 @@ void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
     agg::trans_affine tileToDevice = cell->base;
     tileToDevice.invert();
     tileToDevice *= target.base;
-    paintTile(target, cell->pixels, cell->width, cell->height, tileToDevice);
+    paintTile(target, cell->pixels, cell->width, cell->height, tileToDevice, 0);
     if (key.width > 0 && cell->ownsPixels) {
         cell->ownsPixels = false;
         keepTile(key, Pixels(cell->pixels));
@@ -505,34 +554,58 @@ void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
 }
 
 void PageRenderer::paintTile(Layer& target, const unsigned char* pixels, int width, int height,
-                             const agg::trans_affine& tileToDevice)
+                             const agg::trans_affine& tileToDevice, uint64_t keptId)
 {
     agg::trans_affine deviceToTile = tileToDevice;
     if (!(std::isfinite(deviceToTile.determinant()) && deviceToTile.determinant() != 0)) {
         return;
     }
     deviceToTile.invert();
+    Agg2D& canvas = target.canvas;
 
-    typedef agg::image_accessor_wrap<Agg2D::PixFormatPre, agg::wrap_mode_repeat,
-                                     agg::wrap_mode_repeat>
-        Accessor;
-    typedef agg::span_interpolator_linear<> Interpolator;
+    // A kept cell painted on the page where it was painted just before (a pattern filling
+    // area after area) is spread over the page once and copied from there.
+    double placement[6];
+    tileToDevice.store_to(placement);
+    const bool onPage = &target == layers.front().get();
+    const bool again = keptId != 0 && onPage && keptId == lastTilePainted &&
+                       std::equal(placement, placement + 6, lastTilePlacement);
+    lastTilePainted = onPage ? keptId : lastTilePainted;
+    std::copy(placement, placement + 6, lastTilePlacement);
+    if (again &&
+        !(spread.tile == keptId && std::equal(placement, placement + 6, spread.placement))) {
+        spread.tile = 0;
+        spread.pixels.assign(size_t(target.width) * size_t(target.height), Agg2D::Color());
+        spreadTile(pixels, width, height, deviceToTile, antiAlias, target.width, target.height,
+                   spread.pixels.data());
+        spread.tile = keptId;
+        std::copy(placement, placement + 6, spread.placement);
+    }
+    if (again) {
+        SpreadSpans spans{spread.pixels.data(), target.width, target.height};
+        if (canvas.setPathToClipBox()) {
+            canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
+        }
+        return;
+    }
+
     agg::rendering_buffer tile(const_cast<unsigned char*>(pixels), unsigned(width),
                                unsigned(height), width * 4);
     Agg2D::PixFormatPre tilePixels(tile);
-    Accessor accessor(tilePixels);
-    Interpolator interpolator(deviceToTile);
-    Agg2D& canvas = target.canvas;
+    TileAccessor accessor(tilePixels);
+    TileInterpolator interpolator(deviceToTile);
     if (!canvas.setPathToClipBox()) {
         return;
     }
     // Tiles rarely span a whole number of pixels: blending neighbours hides where the repeat
     // falls between pixels; aliased output keeps nearest samples (no partial colours).
     if (antiAlias) {
-        agg::span_image_filter_rgba_bilinear<Accessor, Interpolator> spans(accessor, interpolator);
+        agg::span_image_filter_rgba_bilinear<TileAccessor, TileInterpolator> spans(accessor,
+                                                                                   interpolator);
         canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
     } else {
-        agg::span_image_filter_rgba_nn<Accessor, Interpolator> spans(accessor, interpolator);
+        agg::span_image_filter_rgba_nn<TileAccessor, TileInterpolator> spans(accessor,
+                                                                             interpolator);
         canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
     }
 }
@@ -552,5 +625,6 @@ void PageRenderer::keepTile(const TileKey& key, Pixels pixels)
         keptTiles.erase(oldest);
     }
     keptTileBytes += bytes;
-    keptTiles.push_back(KeptTile{key, std::move(pixels), ++keptClock});
+    const uint64_t id = ++keptClock;
+    keptTiles.push_back(KeptTile{key, std::move(pixels), id, id});
 }

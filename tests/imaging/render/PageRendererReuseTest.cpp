@@ -22,7 +22,8 @@ namespace {
 
 const char* kResources =
     "<< /XObject << /K 5 0 R /M 6 0 R /Bad 7 0 R /BadMask 8 0 R /Big 12 0 R /Twice 13 0 R >> "
-    "/Pattern << /U 9 0 R /Huge 10 0 R /Odd 11 0 R >> /ColorSpace << /Cp [/Pattern /DeviceRGB] >> "
+    "/Pattern << /U 9 0 R /Huge 10 0 R /Odd 11 0 R /Sq 15 0 R >> /ColorSpace << /Cp [/Pattern "
+    "/DeviceRGB] >> "
     "/ExtGState << /G0 14 0 R >> >>";
 
 // A zlib header whose check bits are wrong: each decode of the stream reports it once.
@@ -72,6 +73,10 @@ std::vector<std::string> resourceObjects()
                      "/Pattern cs /Odd scn 0 0 50 25 re f"),
         // 14: half opacity.
         "<< /Type /ExtGState /ca 0.5 /CA 0.5 >>",
+        // 15: a 10-point cell with a black 5-point square at its origin.
+        streamObject("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 "
+                     "/YStep 10 /Resources << >>",
+                     "0 g 0 0 5 5 re f"),
     };
 }
 
@@ -184,16 +189,20 @@ const RunCase kRunCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, WorkPerPageTable, ::testing::ValuesIn(kRunCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The cell run once still paints every area it was shown over.
-TEST(PageRendererReuse, KeptCellPaintsEveryArea)
+// The cell drawn once still paints every area it is shown over, each in its place: the third
+// painting in a row copies the cell spread over the page.
+TEST(PageRendererReuse, KeptCellPaintsEveryAreaInPlace)
 {
-    MemoryPdf pdf(onePagePdf("/Pattern cs /Odd scn 0 0 30 50 re f 60 0 40 50 re f", "0 0 100 50",
-                             kResources, "", resourceObjects()));
+    MemoryPdf pdf(onePagePdf("/Pattern cs /Sq scn 0 0 40 50 re f 50 0 50 25 re f 50 25 50 25 re f",
+                             "0 0 100 50", kResources, "", resourceObjects()));
     Rendered r(pdf.page(), 72, false);
     ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r.at(10, 25), kBlack);
-    EXPECT_EQ(r.at(45, 25), kWhite);
-    EXPECT_EQ(r.at(80, 25), kBlack);
+    const std::vector<Probe> probes = {{2, 47, kBlack},  {7, 47, kWhite},  {52, 47, kBlack},
+                                       {57, 47, kWhite}, {52, 7, kBlack},  {57, 2, kWhite},
+                                       {45, 25, kWhite}, {92, 17, kBlack}, {97, 12, kWhite}};
+    for (const Probe& p : probes) {
+        EXPECT_EQ(r.at(p.x, p.y), p.rgba) << "at " << p.x << "," << p.y;
+    }
 }
 
 } // namespace
