@@ -209,9 +209,9 @@ private:
         uint64_t id = 0;
         uint64_t lastUse = 0;
     };
-    // A kept cell repeated over the whole page at the page's pixels, made when one cell is
-    // painted twice in a row with the same placement: each later painting copies its pixels
-    // instead of filtering the cell again for every pixel. One at a time, as large as the page.
+    // A kept cell repeated over the whole page at the page's pixels, made the second time in a
+    // row that a kept cell is painted on the page in the same place: each later painting copies
+    // its pixels instead of filtering the cell again for every pixel. One at a time.
     struct TileSpread {
         uint64_t tile = 0;
         double placement[6] = {0, 0, 0, 0, 0, 0};

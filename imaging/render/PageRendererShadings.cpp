@@ -39,6 +39,9 @@ constexpr double kMaxTileSide = 4096;
 constexpr uint64_t kKeptTileBytes = uint64_t(64) << 20;
 // Cells kept at once, whatever their size: finding one is a walk over the list.
 constexpr size_t kMaxKeptTiles = 64;
+// Largest page a cell is spread over (a letter page at 300 dpi is 34 MB): a larger one is
+// filtered at each painting rather than held twice.
+constexpr uint64_t kMaxSpreadBytes = uint64_t(64) << 20;
 
 // Colours sampled along an axial or radial shading's parameter.
 constexpr int kRampSize = 1024;
@@ -567,11 +570,15 @@ void PageRenderer::paintTile(Layer& target, const unsigned char* pixels, int wid
     // area after area) is spread over the page once and copied from there.
     double placement[6];
     tileToDevice.store_to(placement);
-    const bool onPage = &target == layers.front().get();
-    const bool again = keptId != 0 && onPage && keptId == lastTilePainted &&
-                       std::equal(placement, placement + 6, lastTilePlacement);
-    lastTilePainted = onPage ? keptId : lastTilePainted;
-    std::copy(placement, placement + 6, lastTilePlacement);
+    bool again = false;
+    if (&target == layers.front().get()) {
+        again = keptId != 0 && keptId == lastTilePainted &&
+                std::equal(placement, placement + 6, lastTilePlacement) &&
+                uint64_t(target.width) * uint64_t(target.height) * sizeof(Agg2D::Color) <=
+                    kMaxSpreadBytes;
+        lastTilePainted = keptId;
+        std::copy(placement, placement + 6, lastTilePlacement);
+    }
     if (again &&
         !(spread.tile == keptId && std::equal(placement, placement + 6, spread.placement))) {
         spread.tile = 0;
