@@ -1,7 +1,7 @@
 // The renderer's frame: it runs the page through Page::display with itself as the consumer,
 // keeps a clip level per saved state, paints paths, and draws tiling cells on canvases of their
 // own.
-// Images are in PageRendererImages.cpp, shadings in PageRendererShadings.cpp.
+// Images are in PageRendererImages.cpp, shadings and tiling cells in PageRendererShadings.cpp.
 #include "imaging/render/PageRenderer.h"
 
 #include <agg2/agg_conv_curve.h>
@@ -33,9 +33,6 @@
 
 namespace {
 
-// A tiling cell is drawn at device resolution, but no larger than this on a side: a hostile
-// step (or a pattern shown huge) must not allocate without bound.
-constexpr double kMaxTileSide = 4096;
 // Bytes the clip coverages of one page may hold at once, over its saved states and tiling
 // cells. A level keeps a coverage only when its clip changed the one below, and a page-sized
 // clip with soft edges costs about a byte per edge pixel (a few megabytes at 300 dpi), so real
@@ -451,109 +448,6 @@ void PageRenderer::didClipToStrokePath(GfxState* state)
     }
     canvas.clip(Agg2D::FillNonZero);
     checkClipBudget();
-}
-
-bool PageRenderer::beginTilingCell(GfxState*, GfxTilingPattern* pattern, const double* cellMatrix)
-{
-    const double xStep = std::fabs(pattern->xStep);
-    const double yStep = std::fabs(pattern->yStep);
-    if (!(xStep > 0 && yStep > 0 && std::isfinite(xStep) && std::isfinite(yStep))) {
-        return false;
-    }
-    // Pattern space to the current layer's pixels, and the pixels one step spans there.
-    agg::trans_affine toDevice(cellMatrix[0], cellMatrix[1], cellMatrix[2], cellMatrix[3],
-                               cellMatrix[4], cellMatrix[5]);
-    toDevice *= top().base;
-    double m[6];
-    toDevice.store_to(m);
-    const double sx = std::sqrt(m[0] * m[0] + m[1] * m[1]);
-    const double sy = std::sqrt(m[2] * m[2] + m[3] * m[3]);
-    const double tw = std::clamp(std::ceil(xStep * sx), 1.0, kMaxTileSide);
-    const double th = std::clamp(std::ceil(yStep * sy), 1.0, kMaxTileSide);
-    if (!std::isfinite(tw) || !std::isfinite(th)) {
-        return false;
-    }
-    auto layer = std::make_unique<Layer>();
-    layer->width = int(tw);
-    layer->height = int(th);
-    layer->pixels = Agg2D::allocateBuffer(unsigned(tw), unsigned(th), 0);
-    if (!layer->pixels) {
-        return false;
-    }
-    layer->ownsPixels = true;
-    if (!layer->canvas.attachBuffer(layer->pixels, unsigned(tw), unsigned(th), int(tw) * 4)) {
-        return false;
-    }
-    layer->canvas.setAntiAlias(antiAlias);
-    layer->canvas.setImageResample(Agg2D::ResampleOnZoomOut);
-    const double x0 = std::min(pattern->bbox[0], pattern->bbox[2]);
-    const double y0 = std::min(pattern->bbox[1], pattern->bbox[3]);
-    layer->cellToPixels = agg::trans_affine_translation(-x0, -y0);
-    layer->cellToPixels *= agg::trans_affine_scaling(tw / xStep, th / yStep);
-    // Page user space to cell pixels: back through the cell matrix, then onto the tile.
-    agg::trans_affine userToCell(cellMatrix[0], cellMatrix[1], cellMatrix[2], cellMatrix[3],
-                                 cellMatrix[4], cellMatrix[5]);
-    if (!(std::isfinite(userToCell.determinant()) && userToCell.determinant() != 0)) {
-        return false;
-    }
-    userToCell.invert();
-    layer->base = userToCell;
-    layer->base *= layer->cellToPixels;
-    // The cell's box clips what it draws.
-    layer->canvas.setTransformCTM(layer->cellToPixels);
-    layer->canvas.resetPath();
-    layer->canvas.path().move_to(pattern->bbox[0], pattern->bbox[1]);
-    layer->canvas.path().line_to(pattern->bbox[2], pattern->bbox[1]);
-    layer->canvas.path().line_to(pattern->bbox[2], pattern->bbox[3]);
-    layer->canvas.path().line_to(pattern->bbox[0], pattern->bbox[3]);
-    layer->canvas.path().close_polygon();
-    layer->canvas.clip(Agg2D::FillNonZero);
-    layers.push_back(std::move(layer));
-    return true;
-}
-
-void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
-{
-    if (layers.size() < 2) {
-        return;
-    }
-    std::unique_ptr<Layer> cell = std::move(layers.back());
-    layers.pop_back();
-    Layer& target = top();
-
-    // Tile pixels to the target's pixels: back to page user space (the cell layer's base
-    // inverted), then onto the target.
-    agg::trans_affine tileToDevice = cell->base;
-    tileToDevice.invert();
-    tileToDevice *= target.base;
-    agg::trans_affine deviceToTile = tileToDevice;
-    if (!(std::isfinite(deviceToTile.determinant()) && deviceToTile.determinant() != 0)) {
-        return;
-    }
-    deviceToTile.invert();
-
-    typedef agg::image_accessor_wrap<Agg2D::PixFormatPre, agg::wrap_mode_repeat,
-                                     agg::wrap_mode_repeat>
-        Accessor;
-    typedef agg::span_interpolator_linear<> Interpolator;
-    agg::rendering_buffer tile(cell->pixels, unsigned(cell->width), unsigned(cell->height),
-                               cell->width * 4);
-    Agg2D::PixFormatPre tilePixels(tile);
-    Accessor accessor(tilePixels);
-    Interpolator interpolator(deviceToTile);
-    Agg2D& canvas = target.canvas;
-    if (!canvas.setPathToClipBox()) {
-        return;
-    }
-    // Tiles rarely span a whole number of pixels: blending neighbours hides where the repeat
-    // falls between pixels; aliased output keeps nearest samples (no partial colours).
-    if (antiAlias) {
-        agg::span_image_filter_rgba_bilinear<Accessor, Interpolator> spans(accessor, interpolator);
-        canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
-    } else {
-        agg::span_image_filter_rgba_nn<Accessor, Interpolator> spans(accessor, interpolator);
-        canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
-    }
 }
 
 bool PageRenderer::beginSoftMask(GfxState*, bool, GfxColorSpace*, const GfxColor*)

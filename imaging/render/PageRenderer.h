@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,20 +151,6 @@ private:
     // The stroke outline of the state's path, in user space, into out.
     void strokeOutline(GfxState* state, agg::path_storage& out);
 
-    // Images: RGBA premultiplied samples of width x height (owned by the caller, malloc'd),
-    // or null. Rows the data does not hold stay transparent.
-    unsigned char* decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                               const int* maskColors);
-    // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
-    // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
-    void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
-                   int maskHeight, GfxImageColorMap* maskColorMap, bool stencil, int invert);
-    // Draws the decoded image over the unit square of the state's CTM, blended with neighbouring
-    // samples (bilinear when magnified, resampled when shrunk) whatever /Interpolate says, as
-    // viewers do for scans; frees nothing.
-    void drawImagePixels(GfxState* state, unsigned char* rgba, int width, int height,
-                         float opacity);
-
     // Shadings: fill the current clip with the shading under the state's CTM.
     void fillAxial(GfxState* state, GfxAxialShading* shading);
     void fillRadial(GfxState* state, GfxRadialShading* shading);
@@ -181,4 +168,98 @@ private:
     void checkClipBudget();
     int pageNum = 0;
     bool overClipBudget = false;
+
+    // --- Images and tiling cells, each decoded or drawn once per page ---
+    // (PageRendererImages.cpp, PageRendererShadings.cpp.) What is kept lives as long as the
+    // renderer, which is one page, under a byte budget each; past it the least recently used
+    // goes first.
+    struct FreePixels {
+        void operator()(unsigned char* p) const { std::free(p); }
+    };
+    using Pixels = std::unique_ptr<unsigned char, FreePixels>;
+    // An image ready to draw: premultiplied RGBA samples, and the last reduction by whole
+    // factors drawn from them. Kept by the image XObject's reference and, for a stencil mask,
+    // the colour it paints; an inline image is never kept.
+    struct KeptImage {
+        int num = 0;
+        int gen = 0;
+        uint32_t paint = 0; // a stencil's colour as 0x01RRGGBB, 0 for an image of samples
+        Pixels rgba;
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> reduced;
+        int kx = 0;
+        int ky = 0;
+        uint64_t lastUse = 0;
+        uint64_t bytes() const { return uint64_t(width) * uint64_t(height) * 4 + reduced.size(); }
+    };
+    // What a tiling cell's pixels depend on: the pattern's content (the stream's place in the
+    // file), its box and steps, the pixels the cell takes, and for an uncoloured cell its colour;
+    // the opacities it inherits.
+    struct TileKey {
+        unsigned int content = 0;
+        double bbox[4] = {0, 0, 0, 0};
+        double xStep = 0;
+        double yStep = 0;
+        int width = 0;
+        int height = 0;
+        uint32_t colour = 0;
+        unsigned char fillAlpha = 255;
+        unsigned char strokeAlpha = 255;
+        bool operator==(const TileKey&) const = default;
+    };
+    struct KeptTile {
+        TileKey key;
+        Pixels pixels; // premultiplied RGBA, key.width x key.height
+        uint64_t id = 0;
+        uint64_t lastUse = 0;
+    };
+    // A kept cell repeated over the whole page at the page's pixels, made the second time in a
+    // row that a kept cell is painted on the page in the same place: each later painting copies
+    // its pixels instead of filtering the cell again for every pixel. One at a time.
+    struct TileSpread {
+        uint64_t tile = 0;
+        double placement[6] = {0, 0, 0, 0, 0, 0};
+        std::vector<Agg2D::Color> pixels;
+    };
+
+    // Images: RGBA samples of width x height, straight alpha (owned by the caller), or null.
+    // Rows the data does not hold stay transparent.
+    Pixels decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                       const int* maskColors);
+    // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
+    // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
+    void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
+                   int maskHeight, GfxImageColorMap* maskColorMap, bool stencil, int invert);
+    // The kept image of ref with that paint, or null (ref not a reference, or not kept).
+    KeptImage* keptImage(Object* ref, uint32_t paint);
+    // Premultiplies fresh's samples and keeps it when ref is a reference and it fits the
+    // budget. Returns the kept image, or fresh itself when it is not kept (the caller's).
+    KeptImage* keepImage(Object* ref, uint32_t paint, KeptImage& fresh);
+    // Drops the least recently used images until the kept ones fit, never `current`.
+    void trimKeptImages(const KeptImage* current);
+    // Draws the image over the unit square of the state's CTM, blended with neighbouring samples
+    // (bilinear when magnified, resampled when shrunk) whatever /Interpolate says, as viewers do
+    // for scans. Keeps the reduction it makes in the image.
+    void drawImagePixels(GfxState* state, KeptImage& image, bool kept, float opacity);
+
+    // Tiling cells: the target layer painted over its clip with the cell's pixels repeated,
+    // tileToDevice mapping one tile's pixels onto the target's; keptId names a kept cell (0
+    // for one that is not).
+    void paintTile(Layer& target, const unsigned char* pixels, int width, int height,
+                   const agg::trans_affine& tileToDevice, uint64_t keptId);
+    // Keeps a drawn cell's pixels (taken over, malloc'd) when they fit the budget.
+    void keepTile(const TileKey& key, Pixels pixels);
+
+    std::vector<std::unique_ptr<KeptImage>> keptImages;
+    uint64_t keptImageBytes = 0;
+    std::vector<KeptTile> keptTiles;
+    uint64_t keptTileBytes = 0;
+    // The keys of the cells being drawn, one per cell layer above the page.
+    std::vector<TileKey> cellsDrawing;
+    TileSpread spread;
+    // The kept cell last painted on the page, and where.
+    uint64_t lastTilePainted = 0;
+    double lastTilePlacement[6] = {0, 0, 0, 0, 0, 0};
+    uint64_t keptClock = 0;
 };

@@ -1,7 +1,8 @@
 // Images of the renderer: samples are decoded row by row through the image's colour map into
 // premultiplied RGBA, masks multiply into the alpha, and the canvas draws the result over the
 // unit square of the image's CTM. Data shorter than the dictionary says leaves the missing
-// rows transparent; nothing is read past the decoded data.
+// rows transparent; nothing is read past the decoded data. An image XObject is decoded once per
+// page: what is ready to draw is kept by its reference for the next time it is shown.
 #include "imaging/render/PageRenderer.h"
 
 #include <algorithm>
@@ -21,7 +22,16 @@ namespace {
 // Decoded image pixels held at once. A scanned A3 page at 600 dpi is about 280 MB as RGBA;
 // an image claiming more is not drawn rather than allocated.
 constexpr uint64_t kMaxImageBytes = uint64_t(512) << 20;
+// Decoded images kept for the rest of the page. A picture repeated on a page (a logo on every
+// form, a background under each of its parts) is rarely larger than a page scanned at 300 dpi
+// (35 MB as RGBA); this keeps a few of them, or one of 4,000 x 4,000 samples (64 MB), while a
+// page of many large images decodes the ones past it again rather than holding them all.
+constexpr uint64_t kKeptImageBytes = uint64_t(128) << 20;
+// Images kept at once, whatever their size: finding one is a walk over the list, and a page of
+// thousands of small images gains little from keeping them.
+constexpr size_t kMaxKeptImages = 64;
 
+// Owned by the caller (malloc), or null.
 unsigned char* allocateImage(int width, int height)
 {
     if (width <= 0 || height <= 0) {
@@ -34,6 +44,41 @@ unsigned char* allocateImage(int width, int height)
     }
     // Transparent until rows arrive.
     return static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+}
+
+// The canvas blends images as premultiplied samples; opaque samples already are.
+void premultiply(unsigned char* rgba, size_t count, unsigned opacity)
+{
+    for (size_t i = 0; i < count; ++i) {
+        unsigned char* p = rgba + 4 * i;
+        if (p[3] == 255 && opacity == 255) {
+            continue;
+        }
+        const unsigned a = (p[3] * opacity + 127) / 255;
+        p[0] = static_cast<unsigned char>((p[0] * a + 127) / 255);
+        p[1] = static_cast<unsigned char>((p[1] * a + 127) / 255);
+        p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
+        p[3] = static_cast<unsigned char>(a);
+    }
+}
+
+// Fades premultiplied samples by a constant opacity.
+void fade(unsigned char* rgba, size_t count, unsigned opacity)
+{
+    for (size_t i = 0; i < 4 * count; ++i) {
+        rgba[i] = static_cast<unsigned char>((rgba[i] * opacity + 127) / 255);
+    }
+}
+
+// Whole factor by which an image of n samples spanning `extent` device pixels is reduced
+// before drawing: 1 unless it shows at half its size or less. The quotient is clamped before
+// it becomes an integer, since an image at a vanishing scale gives one far past int's range.
+int reductionFactor(int n, double extent)
+{
+    if (!(extent > 0) || !std::isfinite(extent)) {
+        return 1;
+    }
+    return int(std::clamp(n / extent, 1.0, double(n)));
 }
 
 // Alpha per image pixel from a mask of another size, nearest sample.
@@ -102,78 +147,74 @@ void tentReduce(const unsigned char* in, int n, size_t step, int k, unsigned* ou
 
 } // namespace
 
-unsigned char* PageRenderer::decodeImage(Stream* str, int width, int height,
-                                         GfxImageColorMap* colorMap, const int* maskColors)
+PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int height,
+                                               GfxImageColorMap* colorMap, const int* maskColors)
 {
-    unsigned char* rgba = allocateImage(width, height);
-    if (!rgba) {
+    Pixels image(allocateImage(width, height));
+    if (!image) {
         return nullptr;
     }
+    unsigned char* rgba = image.get();
     const int nComps = colorMap->getNumPixelComps();
     const int bits = colorMap->getBits();
-    try {
-        ImageStream rows(str, width, nComps, bits);
-        rows.reset();
-        std::vector<unsigned char> rgb(size_t(width) * 3);
-        // One-component samples (scans: gray, 1-bit, palettes) take their colour from a table
-        // of the 256 sample values, made once.
-        std::vector<unsigned char> table;
-        if (nComps == 1) {
-            std::vector<unsigned char> values(256);
-            for (int v = 0; v < 256; ++v) {
-                values[size_t(v)] = static_cast<unsigned char>(v);
-            }
-            table.resize(256 * 3);
-            colorMap->getRGBByteLine(values.data(), table.data(), 256);
+    ImageStream rows(str, width, nComps, bits);
+    rows.reset();
+    std::vector<unsigned char> rgb(size_t(width) * 3);
+    // One-component samples (scans: gray, 1-bit, palettes) take their colour from a table
+    // of the 256 sample values, made once.
+    std::vector<unsigned char> table;
+    if (nComps == 1) {
+        std::vector<unsigned char> values(256);
+        for (int v = 0; v < 256; ++v) {
+            values[size_t(v)] = static_cast<unsigned char>(v);
         }
-        for (int y = 0; y < height; ++y) {
-            unsigned char* line = rows.getLine();
-            if (!line) {
-                break;
-            }
-            unsigned char* out = rgba + size_t(y) * size_t(width) * 4;
-            if (!table.empty() && !maskColors) {
-                for (int x = 0; x < width; ++x) {
-                    const unsigned char* c = &table[3 * size_t(line[x])];
-                    out[4 * x] = c[0];
-                    out[4 * x + 1] = c[1];
-                    out[4 * x + 2] = c[2];
-                    out[4 * x + 3] = 255;
-                }
-                continue;
-            }
-            if (table.empty()) {
-                colorMap->getRGBByteLine(line, rgb.data(), width);
-            } else {
-                for (int x = 0; x < width; ++x) {
-                    std::memcpy(&rgb[3 * size_t(x)], &table[3 * size_t(line[x])], 3);
-                }
-            }
-            for (int x = 0; x < width; ++x) {
-                bool keyed = maskColors != nullptr;
-                for (int c = 0; keyed && c < nComps && c < 32; ++c) {
-                    // Samples deeper than 8 bits arrive as their high byte.
-                    int v = line[size_t(x) * size_t(nComps) + size_t(c)];
-                    int lo = maskColors[2 * c];
-                    int hi = maskColors[2 * c + 1];
-                    if (bits == 16) {
-                        lo >>= 8;
-                        hi >>= 8;
-                    }
-                    keyed = v >= lo && v <= hi;
-                }
-                out[4 * x] = rgb[3 * size_t(x)];
-                out[4 * x + 1] = rgb[3 * size_t(x) + 1];
-                out[4 * x + 2] = rgb[3 * size_t(x) + 2];
-                out[4 * x + 3] = keyed ? 0 : 255;
-            }
-        }
-        str->close();
-    } catch (...) {
-        std::free(rgba);
-        throw;
+        table.resize(256 * 3);
+        colorMap->getRGBByteLine(values.data(), table.data(), 256);
     }
-    return rgba;
+    for (int y = 0; y < height; ++y) {
+        unsigned char* line = rows.getLine();
+        if (!line) {
+            break;
+        }
+        unsigned char* out = rgba + size_t(y) * size_t(width) * 4;
+        if (!table.empty() && !maskColors) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* c = &table[3 * size_t(line[x])];
+                out[4 * x] = c[0];
+                out[4 * x + 1] = c[1];
+                out[4 * x + 2] = c[2];
+                out[4 * x + 3] = 255;
+            }
+            continue;
+        }
+        if (table.empty()) {
+            colorMap->getRGBByteLine(line, rgb.data(), width);
+        } else {
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(&rgb[3 * size_t(x)], &table[3 * size_t(line[x])], 3);
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            bool keyed = maskColors != nullptr;
+            for (int c = 0; keyed && c < nComps && c < 32; ++c) {
+                // Samples deeper than 8 bits arrive as their high byte.
+                int v = line[size_t(x) * size_t(nComps) + size_t(c)];
+                int lo = maskColors[2 * c];
+                int hi = maskColors[2 * c + 1];
+                if (bits == 16) {
+                    lo >>= 8;
+                    hi >>= 8;
+                }
+                keyed = v >= lo && v <= hi;
+            }
+            out[4 * x] = rgb[3 * size_t(x)];
+            out[4 * x + 1] = rgb[3 * size_t(x) + 1];
+            out[4 * x + 2] = rgb[3 * size_t(x) + 2];
+            out[4 * x + 3] = keyed ? 0 : 255;
+        }
+    }
+    str->close();
+    return image;
 }
 
 void PageRenderer::applyMask(unsigned char* rgba, int width, int height, Stream* maskStr,
@@ -194,142 +235,216 @@ void PageRenderer::applyMask(unsigned char* rgba, int width, int height, Stream*
     }
 }
 
-void PageRenderer::drawImagePixels(GfxState* state, unsigned char* rgba, int width, int height,
-                                   float opacity)
+PageRenderer::KeptImage* PageRenderer::keptImage(Object* ref, uint32_t paint)
 {
-    // The canvas blends images as premultiplied samples; opaque samples already are.
-    const unsigned o = unsigned(std::lround(std::clamp(double(opacity), 0.0, 1.0) * 255));
-    const size_t count = size_t(width) * size_t(height);
-    for (size_t i = 0; i < count; ++i) {
-        unsigned char* p = rgba + 4 * i;
-        if (p[3] == 255 && o == 255) {
-            continue;
-        }
-        const unsigned a = (p[3] * o + 127) / 255;
-        p[0] = static_cast<unsigned char>((p[0] * a + 127) / 255);
-        p[1] = static_cast<unsigned char>((p[1] * a + 127) / 255);
-        p[2] = static_cast<unsigned char>((p[2] * a + 127) / 255);
-        p[3] = static_cast<unsigned char>(a);
+    if (!ref || !ref->isRef()) {
+        return nullptr;
     }
+    for (const std::unique_ptr<KeptImage>& image : keptImages) {
+        if (image->num == ref->getRefNum() && image->gen == ref->getRefGen() &&
+            image->paint == paint) {
+            image->lastUse = ++keptClock;
+            return image.get();
+        }
+    }
+    return nullptr;
+}
+
+PageRenderer::KeptImage* PageRenderer::keepImage(Object* ref, uint32_t paint, KeptImage& fresh)
+{
+    premultiply(fresh.rgba.get(), size_t(fresh.width) * size_t(fresh.height), 255);
+    if (!ref || !ref->isRef() || fresh.bytes() > kKeptImageBytes) {
+        return &fresh;
+    }
+    auto image = std::make_unique<KeptImage>(std::move(fresh));
+    image->num = ref->getRefNum();
+    image->gen = ref->getRefGen();
+    image->paint = paint;
+    image->lastUse = ++keptClock;
+    keptImageBytes += image->bytes();
+    keptImages.push_back(std::move(image));
+    trimKeptImages(keptImages.back().get());
+    return keptImages.back().get();
+}
+
+void PageRenderer::trimKeptImages(const KeptImage* current)
+{
+    while (keptImageBytes > kKeptImageBytes || keptImages.size() > kMaxKeptImages) {
+        auto oldest = keptImages.end();
+        for (auto it = keptImages.begin(); it != keptImages.end(); ++it) {
+            if (it->get() != current &&
+                (oldest == keptImages.end() || (*it)->lastUse < (*oldest)->lastUse)) {
+                oldest = it;
+            }
+        }
+        if (oldest == keptImages.end()) {
+            return;
+        }
+        keptImageBytes -= (*oldest)->bytes();
+        keptImages.erase(oldest);
+    }
+}
+
+void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept, float opacity)
+{
+    const unsigned o = unsigned(std::lround(std::clamp(double(opacity), 0.0, 1.0) * 255));
     Agg2D& canvas = top().canvas;
     const agg::trans_affine m = deviceMatrix(state);
     canvas.setTransformCTM(m);
 
     // An image shown at half its size or less is first reduced by whole factors (a scan at
     // 300 dpi drawn at 150): a separable filter costs a fraction of the canvas's resampling
-    // over every sample, and weighs the samples the same way.
+    // over every sample, and weighs the samples the same way. The reduction stays with the
+    // image for its next showing at that size.
+    const int width = image.width;
+    const int height = image.height;
     double v[6];
     m.store_to(v);
-    const double across = std::sqrt(v[0] * v[0] + v[1] * v[1]); // device pixels the width spans
-    const double down = std::sqrt(v[2] * v[2] + v[3] * v[3]);
-    const int kx = across > 0 ? std::clamp(int(width / across), 1, width) : 1;
-    const int ky = down > 0 ? std::clamp(int(height / down), 1, height) : 1;
-    std::vector<unsigned char> reduced;
+    const int kx = reductionFactor(width, std::sqrt(v[0] * v[0] + v[1] * v[1]));
+    const int ky = reductionFactor(height, std::sqrt(v[2] * v[2] + v[3] * v[3]));
     int w = width;
     int h = height;
-    const unsigned char* pixels = rgba;
+    const unsigned char* pixels = image.rgba.get();
     if (kx >= 2 || ky >= 2) {
         w = width / kx;
         h = height / ky;
-        reduced.assign(size_t(w) * size_t(h) * 4, 0);
-        // Across each row first (into 8.8 fixed point), then down each column.
-        std::vector<unsigned> across(size_t(w) * size_t(height) * 4);
-        for (int y = 0; y < height; ++y) {
-            tentReduce(rgba + size_t(y) * size_t(width) * 4, width, 4, kx,
-                       &across[size_t(y) * size_t(w) * 4], w);
-        }
-        std::vector<unsigned char> column(size_t(height) * 4);
-        std::vector<unsigned> down(size_t(h) * 4);
-        for (int x = 0; x < w; ++x) {
+        if (image.reduced.empty() || image.kx != kx || image.ky != ky) {
+            if (kept) {
+                keptImageBytes -= image.reduced.size();
+            }
+            image.reduced.clear();
+            image.reduced.shrink_to_fit();
+            image.reduced.assign(size_t(w) * size_t(h) * 4, 0);
+            image.kx = kx;
+            image.ky = ky;
+            if (kept) {
+                keptImageBytes += image.reduced.size();
+                trimKeptImages(&image);
+            }
+            // Across each row first (into 8.8 fixed point), then down each column.
+            const unsigned char* rgba = image.rgba.get();
+            std::vector<unsigned> across(size_t(w) * size_t(height) * 4);
             for (int y = 0; y < height; ++y) {
-                for (int c = 0; c < 4; ++c) {
-                    const unsigned v = across[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)];
-                    column[size_t(y) * 4 + size_t(c)] =
-                        static_cast<unsigned char>(std::min(255u, (v + 128) >> 8));
-                }
+                tentReduce(rgba + size_t(y) * size_t(width) * 4, width, 4, kx,
+                           &across[size_t(y) * size_t(w) * 4], w);
             }
-            tentReduce(column.data(), height, 4, ky, down.data(), h);
-            for (int y = 0; y < h; ++y) {
-                for (int c = 0; c < 4; ++c) {
-                    reduced[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
-                        static_cast<unsigned char>(
-                            std::min(255u, (down[size_t(y) * 4 + size_t(c)] + 128) >> 8));
+            std::vector<unsigned char> column(size_t(height) * 4);
+            std::vector<unsigned> down(size_t(h) * 4);
+            for (int x = 0; x < w; ++x) {
+                for (int y = 0; y < height; ++y) {
+                    for (int c = 0; c < 4; ++c) {
+                        const unsigned s =
+                            across[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)];
+                        column[size_t(y) * 4 + size_t(c)] =
+                            static_cast<unsigned char>(std::min(255u, (s + 128) >> 8));
+                    }
+                }
+                tentReduce(column.data(), height, 4, ky, down.data(), h);
+                for (int y = 0; y < h; ++y) {
+                    for (int c = 0; c < 4; ++c) {
+                        image.reduced[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
+                            static_cast<unsigned char>(
+                                std::min(255u, (down[size_t(y) * 4 + size_t(c)] + 128) >> 8));
+                    }
                 }
             }
         }
-        pixels = reduced.data();
+        pixels = image.reduced.data();
+    }
+    // A constant opacity fades a copy: the samples stay as they are for the next showing.
+    std::vector<unsigned char> faded;
+    if (o != 255) {
+        faded.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
+        fade(faded.data(), size_t(w) * size_t(h), o);
+        pixels = faded.data();
     }
     // The whole image maps onto the unit square; blocks cut from the right and bottom edges
     // leave that much of the square uncovered.
     const double right = double(w) * kx / width;
     const double bottom = 1 - double(h) * ky / height;
-    Agg2D::Image image(const_cast<unsigned char*>(pixels), unsigned(w), unsigned(h), w * 4);
+    Agg2D::Image drawn(const_cast<unsigned char*>(pixels), unsigned(w), unsigned(h), w * 4);
     // Image space puts the first row at the top of the unit square.
-    canvas.drawImage(image, 0, 1, right, bottom);
+    canvas.drawImage(drawn, 0, 1, right, bottom);
     canvas.resetPath();
 }
 
-void PageRenderer::didScanImage(GfxState* state, Object*, Stream* str, int width, int height,
+void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                 GfxImageColorMap* colorMap, int* maskColors, int, char*)
 {
-    unsigned char* rgba = decodeImage(str, width, height, colorMap, maskColors);
-    if (!rgba) {
-        return;
+    KeptImage fresh;
+    KeptImage* image = keptImage(ref, 0);
+    if (!image) {
+        fresh.rgba = decodeImage(str, width, height, colorMap, maskColors);
+        if (!fresh.rgba) {
+            return;
+        }
+        fresh.width = width;
+        fresh.height = height;
+        image = keepImage(ref, 0, fresh);
     }
-    drawImagePixels(state, rgba, width, height, float(state->fillOpacity));
-    std::free(rgba);
+    drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
 }
 
-void PageRenderer::didScanImageMasked(GfxState* state, Object*, Stream* str, int width, int height,
-                                      GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth,
-                                      int maskHeight, GfxImageColorMap* maskColorMap,
+void PageRenderer::didScanImageMasked(GfxState* state, Object* ref, Stream* str, int width,
+                                      int height, GfxImageColorMap* colorMap, Stream* maskStr,
+                                      int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
                                       int maskInvert, char*)
 {
-    unsigned char* rgba = decodeImage(str, width, height, colorMap, nullptr);
-    if (!rgba) {
-        return;
+    KeptImage fresh;
+    KeptImage* image = keptImage(ref, 0);
+    if (!image) {
+        fresh.rgba = decodeImage(str, width, height, colorMap, nullptr);
+        if (!fresh.rgba) {
+            return;
+        }
+        fresh.width = width;
+        fresh.height = height;
+        applyMask(fresh.rgba.get(), width, height, maskStr, maskWidth, maskHeight, maskColorMap,
+                  true, maskInvert);
+        image = keepImage(ref, 0, fresh);
     }
-    try {
-        applyMask(rgba, width, height, maskStr, maskWidth, maskHeight, maskColorMap, true,
-                  maskInvert);
-    } catch (...) {
-        std::free(rgba);
-        throw;
-    }
-    drawImagePixels(state, rgba, width, height, float(state->fillOpacity));
-    std::free(rgba);
+    drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
 }
 
-void PageRenderer::didScanImageMaskedSoft(GfxState* state, Object*, Stream* str, int width,
+void PageRenderer::didScanImageMaskedSoft(GfxState* state, Object* ref, Stream* str, int width,
                                           int height, GfxImageColorMap* colorMap, Stream* maskStr,
                                           int maskWidth, int maskHeight,
                                           GfxImageColorMap* maskColorMap, double*, char*)
 {
-    unsigned char* rgba = decodeImage(str, width, height, colorMap, nullptr);
-    if (!rgba) {
-        return;
+    KeptImage fresh;
+    KeptImage* image = keptImage(ref, 0);
+    if (!image) {
+        fresh.rgba = decodeImage(str, width, height, colorMap, nullptr);
+        if (!fresh.rgba) {
+            return;
+        }
+        fresh.width = width;
+        fresh.height = height;
+        applyMask(fresh.rgba.get(), width, height, maskStr, maskWidth, maskHeight, maskColorMap,
+                  false, 0);
+        image = keepImage(ref, 0, fresh);
     }
-    try {
-        applyMask(rgba, width, height, maskStr, maskWidth, maskHeight, maskColorMap, false, 0);
-    } catch (...) {
-        std::free(rgba);
-        throw;
-    }
-    drawImagePixels(state, rgba, width, height, float(state->fillOpacity));
-    std::free(rgba);
+    drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
 }
 
-void PageRenderer::didScanImageMask(GfxState* state, Object*, Stream* str, int width, int height,
-                                    GfxImageColorMap*, int invert, int, GfxRGB fillColor, char*)
+void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, int width,
+                                    int height, GfxImageColorMap*, int invert, int,
+                                    GfxRGB fillColor, char*)
 {
-    unsigned char* rgba = allocateImage(width, height);
-    if (!rgba) {
-        return;
-    }
     const unsigned char r = colToByte(clip01(fillColor.r));
     const unsigned char g = colToByte(clip01(fillColor.g));
     const unsigned char b = colToByte(clip01(fillColor.b));
-    try {
+    // A stencil is kept per colour it paints: the colour is in its samples.
+    const uint32_t paint = 0x01000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    KeptImage fresh;
+    KeptImage* image = keptImage(ref, paint);
+    if (!image) {
+        fresh.rgba.reset(allocateImage(width, height));
+        if (!fresh.rgba) {
+            return;
+        }
+        fresh.width = width;
+        fresh.height = height;
         ImageStream rows(str, width, 1, 1);
         rows.reset();
         for (int y = 0; y < height; ++y) {
@@ -337,21 +452,18 @@ void PageRenderer::didScanImageMask(GfxState* state, Object*, Stream* str, int w
             if (!line) {
                 break;
             }
-            unsigned char* out = rgba + size_t(y) * size_t(width) * 4;
+            unsigned char* out = fresh.rgba.get() + size_t(y) * size_t(width) * 4;
             for (int x = 0; x < width; ++x, out += 4) {
                 // A sample of 0 paints, unless Decode turns the mask round.
-                const bool paint = ((line[x] ? 1 : 0) ^ (invert ? 1 : 0)) == 0;
+                const bool shows = ((line[x] ? 1 : 0) ^ (invert ? 1 : 0)) == 0;
                 out[0] = r;
                 out[1] = g;
                 out[2] = b;
-                out[3] = paint ? 255 : 0;
+                out[3] = shows ? 255 : 0;
             }
         }
         str->close();
-    } catch (...) {
-        std::free(rgba);
-        throw;
+        image = keepImage(ref, paint, fresh);
     }
-    drawImagePixels(state, rgba, width, height, float(state->fillOpacity));
-    std::free(rgba);
+    drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
 }

@@ -36,6 +36,9 @@ constexpr std::chrono::seconds kHugeStringBound(60);
 constexpr std::chrono::seconds kManyClipsBound(60);
 // Sixteen pages of 512 MiB each, drawn and written one at a time.
 constexpr std::chrono::seconds kSixteenBigPagesBound(3600);
+// Page images of an image of 4,000 x 4,000 samples: decoding it once takes seconds under the
+// sanitizers (drawn 50 times without keeping it, minutes).
+constexpr std::chrono::seconds kLargeImageBound(60);
 // How long a case may run before the test gives up on it and cancels the conversion.
 constexpr std::chrono::seconds kGiveUp(120);
 
@@ -327,6 +330,38 @@ const CliCase kCliCases[] = {
      {"--format", "png", "--dpi", "72"},
      "pages",
      kSixteenBigPagesBound},
+    // Pages the renderer draws with work it keeps: one image shown 50 times, a pattern cell
+    // larger than the page painted 200 times, and an image at a vanishing scale.
+    {"ImageRedrawnFiftyTimesToPng",
+     "render-image-redraw-50.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kLargeImageBound},
+    {"ImageRedrawnFiftyTimesToXlsx",
+     "render-image-redraw-50.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
+    {"PatternCellLargerThanThePageToPng",
+     "render-pattern-bigcell-x200.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"PatternCellLargerThanThePageToXlsx",
+     "render-pattern-bigcell-x200.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
+    {"ImageAtAVanishingScaleToPng",
+     "render-image-tiny-scale-ub.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
+    {"ImageAtAVanishingScaleToXlsx",
+     "render-image-tiny-scale-ub.pdf",
+     {"--format", "xlsx"},
+     "out.xlsx",
+     kBound},
 };
 
 class HostileCliTest : public ::testing::TestWithParam<CliCase> { };

@@ -259,8 +259,11 @@ void Gfx::doTilingPatternFill(GfxTilingPattern* tPat, int stroke, int eoFill, in
                 const GfxColor color = stroke ? state->strokeColor : state->fillColor;
                 state->setFillPattern(nullptr);
                 state->setStrokePattern(nullptr);
-                state->setFillColorSpace(under->copy());
-                state->setStrokeColorSpace(under->copy());
+                // Both copies are made before the pattern space that owns `under` is replaced.
+                GfxColorSpace* fillSpace = under->copy();
+                GfxColorSpace* strokeSpace = under->copy();
+                state->setFillColorSpace(fillSpace);
+                state->setStrokeColorSpace(strokeSpace);
                 state->fillColor = color;
                 state->strokeColor = color;
             }
