@@ -7,9 +7,6 @@
 #include <agg2/agg_conv_curve.h>
 #include <agg2/agg_conv_dash.h>
 #include <agg2/agg_conv_stroke.h>
-#include <agg2/agg_image_accessors.h>
-#include <agg2/agg_span_image_filter_rgba.h>
-#include <agg2/agg_span_interpolator_linear.h>
 
 #include <algorithm>
 #include <cmath>
