@@ -238,6 +238,10 @@ private:
     KeptImage* keepImage(Object* ref, uint32_t paint, KeptImage& fresh);
     // Drops the least recently used images until the kept ones fit, never `current`.
     void trimKeptImages(const KeptImage* current);
+    // An image with an explicit (stencil) or soft mask, decoded and masked once per page.
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
+                         GfxImageColorMap* maskColorMap, bool stencil, int maskInvert);
     // Draws the image over the unit square of the state's CTM, blended with neighbouring samples
     // (bilinear when magnified, resampled when shrunk) whatever /Interpolate says, as viewers do
     // for scans. Keeps the reduction it makes in the image.

@@ -385,10 +385,10 @@ void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int w
     drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
 }
 
-void PageRenderer::didScanImageMasked(GfxState* state, Object* ref, Stream* str, int width,
-                                      int height, GfxImageColorMap* colorMap, Stream* maskStr,
-                                      int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
-                                      int maskInvert, char*)
+void PageRenderer::drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                                   GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth,
+                                   int maskHeight, GfxImageColorMap* maskColorMap, bool stencil,
+                                   int maskInvert)
 {
     KeptImage fresh;
     KeptImage* image = keptImage(ref, 0);
@@ -400,10 +400,19 @@ void PageRenderer::didScanImageMasked(GfxState* state, Object* ref, Stream* str,
         fresh.width = width;
         fresh.height = height;
         applyMask(fresh.rgba.get(), width, height, maskStr, maskWidth, maskHeight, maskColorMap,
-                  true, maskInvert);
+                  stencil, maskInvert);
         image = keepImage(ref, 0, fresh);
     }
     drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
+}
+
+void PageRenderer::didScanImageMasked(GfxState* state, Object* ref, Stream* str, int width,
+                                      int height, GfxImageColorMap* colorMap, Stream* maskStr,
+                                      int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
+                                      int maskInvert, char*)
+{
+    drawMaskedImage(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
+                    maskColorMap, true, maskInvert);
 }
 
 void PageRenderer::didScanImageMaskedSoft(GfxState* state, Object* ref, Stream* str, int width,
@@ -411,20 +420,8 @@ void PageRenderer::didScanImageMaskedSoft(GfxState* state, Object* ref, Stream* 
                                           int maskWidth, int maskHeight,
                                           GfxImageColorMap* maskColorMap, double*, char*)
 {
-    KeptImage fresh;
-    KeptImage* image = keptImage(ref, 0);
-    if (!image) {
-        fresh.rgba = decodeImage(str, width, height, colorMap, nullptr);
-        if (!fresh.rgba) {
-            return;
-        }
-        fresh.width = width;
-        fresh.height = height;
-        applyMask(fresh.rgba.get(), width, height, maskStr, maskWidth, maskHeight, maskColorMap,
-                  false, 0);
-        image = keepImage(ref, 0, fresh);
-    }
-    drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
+    drawMaskedImage(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
+                    maskColorMap, false, 0);
 }
 
 void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, int width,
