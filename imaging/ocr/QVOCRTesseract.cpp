@@ -38,9 +38,13 @@ constexpr const char* kPerEngineParameters[] = {
     "load_freq_dawg",
 };
 
-// The skew search on the thresholded page: swept over +/- 12 degrees in 1-degree steps on a
-// copy reduced 4 times, then refined by halving down to 0.01 degree on a copy reduced twice.
-// At the OCR resolution (300 dpi by default) text lines stay several pixels high in both.
+// The skew is measured on the page's ink: pixels darker than this grey level, as the image
+// library's own deskewing takes them. A fixed level costs a twentieth of the engine's own
+// thresholding, which a straightened page would need again.
+constexpr int kSkewInkThreshold = 130;
+// The skew search on the ink: swept over +/- 12 degrees in 1-degree steps on a copy reduced 4
+// times, then refined by halving down to 0.01 degree on a copy reduced twice. At the OCR
+// resolution (300 dpi by default) text lines stay several pixels high in both.
 constexpr int kSkewSweepReduction = 4;
 constexpr int kSkewSearchReduction = 2;
 constexpr float kSkewSweepRange = 12.0f;
@@ -317,6 +321,21 @@ void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
 
 void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
 {
+    installImage(image, nullptr);
+}
+
+void QVOCRTesseract::replaceImage(Pix* page)
+{
+    // The page the engine and the wrapper held goes first: a page 3 times A4 at 300 dpi is
+    // over 300 MB, and the peak stays at one copy more than before.
+    engine->Clear();
+    freeCurrentImage();
+    QVOCRImageBuffer buffer = imageBufferFromPix(page);
+    installImage(buffer, page);
+}
+
+void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
+{
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
         QV_LOG("ERROR: Image has invalid size or data!");
         std::free(image.pixels);
@@ -356,7 +375,7 @@ void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
         }
     }
     if (pix == nullptr) {
-        pix = PixForImageBuffer(image);
+        pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
         if (pix == nullptr) {
             QV_LOG("ERROR: Failed to create Pix from image buffer!");
             std::free(image.pixels);
@@ -524,25 +543,23 @@ void QVOCRTesseract::turnUpright()
     if (upright == nullptr) {
         return;
     }
-    engine->Clear();
-    QVOCRImageBuffer turned = imageBufferFromPix(upright);
+    replaceImage(upright);
     pixDestroy(&upright);
-    setEngineImage(turned);
 }
 
 bool QVOCRTesseract::measureSkew(float* degrees)
 {
-    Pix* thresholded = engine->GetThresholdedImage();
-    if (thresholded == nullptr) {
-        QV_LOG("Warning: no thresholded image, cannot measure the skew.");
+    Pix* input = engine->GetInputImage();
+    Pix* ink = input != nullptr ? pixConvertTo1(input, kSkewInkThreshold) : nullptr;
+    if (ink == nullptr) {
+        QV_LOG("Warning: no page image, cannot measure the skew.");
         return false;
     }
     float angle = 0.0f, confidence = 0.0f;
-    const bool found =
-        pixFindSkewSweepAndSearch(thresholded, &angle, &confidence, kSkewSweepReduction,
-                                  kSkewSearchReduction, kSkewSweepRange, kSkewSweepDelta,
-                                  kSkewMinSearchDelta) == 0;
-    pixDestroy(&thresholded);
+    const bool found = pixFindSkewSweepAndSearch(ink, &angle, &confidence, kSkewSweepReduction,
+                                                 kSkewSearchReduction, kSkewSweepRange,
+                                                 kSkewSweepDelta, kSkewMinSearchDelta) == 0;
+    pixDestroy(&ink);
     if (!found || confidence < kMinSkewConfidence) {
         return false;
     }
@@ -573,12 +590,9 @@ void QVOCRTesseract::straightenSkew()
     if (straight == nullptr) {
         return;
     }
-    engine->Clear();
-    QVOCRImageBuffer buffer = imageBufferFromPix(straight);
+    replaceImage(straight);
     pixDestroy(&straight);
-    const unsigned char* pixels = buffer.pixels;
-    setEngineImage(buffer);
-    if (pixels != nullptr && currentImage.pixels == pixels) {
+    if (currentImage.pixels != nullptr) {
         straighteningAngle = angle;
     }
 }

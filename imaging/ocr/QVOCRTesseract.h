@@ -155,9 +155,15 @@ private:
     void freeCurrentImage();
     // The language-data folder holds the orientation model.
     bool hasOrientationData() const;
+    // setEngineImage, given the image also as the engine's image type (borrowed) when the
+    // caller has it, which spares converting the buffer again.
+    void installImage(QVOCRImageBuffer& image, Pix* same);
+    // Makes a copy of page (borrowed) the current image and the engine's, in place of the page
+    // they held: the upright or straightened page.
+    void replaceImage(Pix* page);
     // Turns the current image upright by the detected orientation's quarter turns.
     void turnUpright();
-    // The skew of the thresholded current image in degrees; false when too little text lies in
+    // The skew of the current image's ink in degrees; false when too little text lies in
     // lines to tell.
     bool measureSkew(float* degrees);
     // Measures the skew (kept in deskewAngle) and, when ShouldStraighten, makes the page turned
