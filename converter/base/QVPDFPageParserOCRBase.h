@@ -90,7 +90,10 @@ public:
     // The block event's work: sorts the blocks (borrowed) into reading order in place and gives
     // each to collectRecognizedBlock, except words at or below minConfidence. Null does nothing.
     void collectBlocks(QVArray* blocks);
-    // A rectangle of rendered pixels (origin top left, y down) in page points.
+    // A rectangle of rendered pixels (origin top left, y down) in page points. A page the
+    // engine straightened keeps its size and centre, so its blocks are placed as on the page
+    // before it was skewed; they are not turned back, which would set the words of one line at
+    // different heights again and split the line over rows.
     QVRect pointsOfPixels(QVRect pixels) const;
 
     void QVOCRTesseractAPI_WillStartRecognition(QVOCRTesseractAPI* api) override;

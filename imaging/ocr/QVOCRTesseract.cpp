@@ -38,16 +38,26 @@ constexpr const char* kPerEngineParameters[] = {
     "load_freq_dawg",
 };
 
-// The skew search of the orientation fix: a half-size copy of the thresholded page, swept
-// over +/- 12 degrees in 1-degree steps and refined down to 0.01 degree.
-constexpr float kSkewScale = 0.5f;
+// The skew is measured on the page's ink: pixels darker than this grey level, as the image
+// library's own deskewing takes them. A fixed level costs a twentieth of the engine's own
+// thresholding, which a straightened page would need again.
+constexpr int kSkewInkThreshold = 130;
+// The skew search on the ink: swept over +/- 12 degrees in 1-degree steps on a copy reduced 4
+// times, then refined by halving down to 0.01 degree on a copy reduced twice. At the OCR
+// resolution (300 dpi by default) text lines stay several pixels high in both.
 constexpr int kSkewSweepReduction = 4;
 constexpr int kSkewSearchReduction = 2;
 constexpr float kSkewSweepRange = 12.0f;
 constexpr float kSkewSweepDelta = 1.0f;
 constexpr float kSkewMinSearchDelta = 0.01f;
-// A straight page below this skew, in degrees, is left as it is.
-constexpr float kMinDeskewAngle = 0.05f;
+// Below this confidence (the search's best score against its worst) the page holds too little
+// text in lines to tell a skew, e.g. a photograph or a blank page: it is left as it is. The
+// image library's own deskewing uses the same bound.
+constexpr float kMinSkewConfidence = 3.0f;
+// A page is straightened only past this skew, in degrees: below it a line across an A4 page
+// drifts by less than 3.2 points, a quarter of a 10-point text line, so sparse-text lines stay
+// whole, and the page is not resampled for nothing.
+constexpr float kMinStraightenAngle = 0.3f;
 
 constexpr float kPi = 3.14159265358979323846f;
 
@@ -102,9 +112,9 @@ QVOCRTesseract::QVOCRTesseract(const char* languageA, QVDictionary* variablesA, 
                     std::strcmp(asked, "jpn") == 0 || std::strcmp(asked, "kor") == 0;
 }
 
-bool QVOCRTesseract::ShouldStraighten(int32_t orientation, float deskewAngle)
+bool QVOCRTesseract::ShouldStraighten(float skewDegrees)
 {
-    return orientation != 0 || !(std::fabs(deskewAngle) < kMinDeskewAngle);
+    return std::fabs(skewDegrees) > kMinStraightenAngle;
 }
 
 bool QVOCRTesseract::hasOrientationData() const
@@ -311,6 +321,21 @@ void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
 
 void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
 {
+    installImage(image, nullptr);
+}
+
+void QVOCRTesseract::replaceImage(Pix* page)
+{
+    // The page the engine and the wrapper held goes first: a page 3 times A4 at 300 dpi is
+    // over 300 MB, and the peak stays at one copy more than before.
+    engine->Clear();
+    freeCurrentImage();
+    QVOCRImageBuffer buffer = imageBufferFromPix(page);
+    installImage(buffer, page);
+}
+
+void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
+{
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
         QV_LOG("ERROR: Image has invalid size or data!");
         std::free(image.pixels);
@@ -350,7 +375,7 @@ void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
         }
     }
     if (pix == nullptr) {
-        pix = PixForImageBuffer(image);
+        pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
         if (pix == nullptr) {
             QV_LOG("ERROR: Failed to create Pix from image buffer!");
             std::free(image.pixels);
@@ -446,6 +471,7 @@ void QVOCRTesseract::analyzeLayout()
                "configured!");
         return;
     }
+    straightenSkew();
     if (readLayout()) {
         isLayoutAnalyzed = true;
     }
@@ -466,52 +492,42 @@ void QVOCRTesseract::fixOrientationIfNeed()
     textlineOrder = 0;
     deskewAngle = 0.0f;
     // Without the orientation model the engine would analyse the layout anyway and the page
-    // would be turned by a guess: nothing is changed instead.
+    // would be turned by a guess: only the skew is mended then.
     if (!hasOrientationData()) {
         QV_LOG("Can't analyse layout. Make sure 'osd.traineddata' is available in 'tessdata'.");
+        straightenSkew();
         return;
     }
     const QVOCRPageSegmentationMode remembered = pageSegmentationMode;
     setPageSegmentationMode(kQVOCRPageSegOSD);
     if (!readLayout()) {
         setPageSegmentationMode(remembered);
+        straightenSkew();
         return;
     }
-
-    if (Pix* thresholded = engine->GetThresholdedImage()) {
-        Pix* half = pixScale(thresholded, kSkewScale, kSkewScale);
-        float angle = 0.0f, confidence = 0.0f;
-        if (half != nullptr &&
-            pixFindSkewSweepAndSearch(half, &angle, &confidence, kSkewSweepReduction,
-                                      kSkewSearchReduction, kSkewSweepRange, kSkewSweepDelta,
-                                      kSkewMinSearchDelta) == 0) {
-            deskewAngle = angle;
-        }
-        pixDestroy(&half);
-        pixDestroy(&thresholded);
-    } else {
-        QV_LOG("Warning: GetInputImage returned NULL, cannot calculate precise skew.");
-    }
-    const int32_t keptOrientation = orientation;
-    const float keptAngle = deskewAngle;
-    isLayoutAnalyzed = true;
+    const unsigned char* page = currentImage.pixels;
     static_cast<QVOCREngine*>(engine)->clearResults();
     setPageSegmentationMode(remembered);
-    // Changing the mode cleared the flag; the layout of this image stays analysed.
-    isLayoutAnalyzed = true;
-
-    if (!ShouldStraighten(orientation, deskewAngle)) {
-        return;
+    // The skew is measured on the upright page, whose lines run across.
+    if (orientation != 0) {
+        turnUpright();
     }
+    straightenSkew();
+    // Changing the mode cleared the flag; the layout of a page left as it was stays analysed
+    // (a turned or straightened page is a new image, analysed when it is recognised).
+    if (currentImage.pixels == page) {
+        isLayoutAnalyzed = true;
+    }
+}
+
+void QVOCRTesseract::turnUpright()
+{
     Pix* input = engine->GetInputImage();
     if (input == nullptr) {
         return;
     }
     Pix* upright = nullptr;
     switch (orientation) {
-    case 0:
-        upright = pixCopy(nullptr, input);
-        break;
     case 1:
         upright = pixRotate90(input, -1);
         break;
@@ -527,19 +543,58 @@ void QVOCRTesseract::fixOrientationIfNeed()
     if (upright == nullptr) {
         return;
     }
-    Pix* rotated = pixRotateShear(upright, pixGetWidth(upright) / 2, pixGetHeight(upright) / 2,
-                                  deskewAngle * kPi / 180.0f, L_BRING_IN_WHITE);
+    replaceImage(upright);
     pixDestroy(&upright);
-    if (rotated == nullptr) {
+}
+
+bool QVOCRTesseract::measureSkew(float* degrees)
+{
+    Pix* input = engine->GetInputImage();
+    Pix* ink = input != nullptr ? pixConvertTo1(input, kSkewInkThreshold) : nullptr;
+    if (ink == nullptr) {
+        QV_LOG("Warning: no page image, cannot measure the skew.");
+        return false;
+    }
+    float angle = 0.0f, confidence = 0.0f;
+    const bool found = pixFindSkewSweepAndSearch(ink, &angle, &confidence, kSkewSweepReduction,
+                                                 kSkewSearchReduction, kSkewSweepRange,
+                                                 kSkewSweepDelta, kSkewMinSearchDelta) == 0;
+    pixDestroy(&ink);
+    if (!found || confidence < kMinSkewConfidence) {
+        return false;
+    }
+    *degrees = angle;
+    return true;
+}
+
+void QVOCRTesseract::straightenSkew()
+{
+    straighteningAngle = 0.0f;
+    keepEngineOnThisThread();
+    float angle = 0.0f;
+    if (!measureSkew(&angle)) {
         return;
     }
-    engine->Clear();
-    QVOCRImageBuffer straight = imageBufferFromPix(rotated);
-    pixDestroy(&rotated);
-    setEngineImage(straight);
-    engine->SetSourceResolution(static_cast<int>(sourceResolution));
-    orientation = keptOrientation;
-    deskewAngle = keptAngle;
+    deskewAngle = angle;
+    if (!ShouldStraighten(angle)) {
+        return;
+    }
+    Pix* input = engine->GetInputImage();
+    if (input == nullptr) {
+        return;
+    }
+    // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
+    // centre, and the corners brought in are white.
+    Pix* straight =
+        pixRotate(input, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    if (straight == nullptr) {
+        return;
+    }
+    replaceImage(straight);
+    pixDestroy(&straight);
+    if (currentImage.pixels != nullptr) {
+        straighteningAngle = angle;
+    }
 }
 
 bool QVOCRTesseract::recognize()

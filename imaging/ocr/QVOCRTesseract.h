@@ -1,7 +1,8 @@
 #pragma once
 // One OCR engine (tesseract's TessBaseAPI) with its progress monitor, behind a small stateful
 // interface: language, engine mode, page segmentation mode and variables; a page image and its
-// resolution; layout analysis, optionally straightening the page; recognition; and, on the
+// resolution; layout analysis, straightening a skewed page and optionally turning one that lies
+// on its side or upside down; recognition; and, on the
 // engine's results, the page's blocks (QVOCRTesseractBlocks.cpp), the pixel measurements of
 // colours, bold and ruling lines (QVOCRTesseractMeasure.cpp) and the picture services
 // (QVOCRTesseractPictures.cpp).
@@ -72,15 +73,18 @@ public:
     // Restricts recognition to a rectangle of currentImage pixels.
     void setEngineRect(QVRect rect);
     void clearPage();
-    // Layout analysis of the current image, at most once per image.
+    // Layout analysis of the current image, at most once per image. A page skewed by more than
+    // ShouldStraighten allows is straightened first and becomes the current image.
     void analyzeLayout();
-    // Layout analysis with orientation and skew detection; a turned or skewed page is
-    // straightened and becomes the current image.
+    // Orientation detection instead of layout analysis: a page found lying on its side or
+    // upside down is turned upright, then straightened like analyzeLayout does; either becomes
+    // the current image. The recognised blocks are then in the pixels of that image: the
+    // straightened page keeps the size and centre of the page it came from.
     void fixOrientationIfNeed();
     // True when the engine recognised the current image.
     bool recognize();
-    // Whether a page found at this orientation and skew (degrees) is turned and straightened.
-    static bool ShouldStraighten(int32_t orientation, float deskewAngle);
+    // Whether a page measured at this skew (degrees, either sign) is straightened.
+    static bool ShouldStraighten(float skewDegrees);
 
     // The monitor's cancel hook: wrapper is the QVOCRTesseract.
     static bool tesseractCancelCallbackFunction(void* wrapper, int words);
@@ -123,6 +127,8 @@ public:
     int32_t writingDirection = 0;
     int32_t textlineOrder = 0;
     float deskewAngle = 0.0f;
+    // The turn, in degrees, that straightened the current image; 0 when it was not turned.
+    float straighteningAngle = 0.0f;
     QVOCRTesseractDelegate* delegate = nullptr;
     bool isCJKLanguage = false;
     int32_t wordMergeFactor = 0;
@@ -149,6 +155,20 @@ private:
     void freeCurrentImage();
     // The language-data folder holds the orientation model.
     bool hasOrientationData() const;
+    // setEngineImage, given the image also as the engine's image type (borrowed) when the
+    // caller has it, which spares converting the buffer again.
+    void installImage(QVOCRImageBuffer& image, Pix* same);
+    // Makes a copy of page (borrowed) the current image and the engine's, in place of the page
+    // they held: the upright or straightened page.
+    void replaceImage(Pix* page);
+    // Turns the current image upright by the detected orientation's quarter turns.
+    void turnUpright();
+    // The skew of the current image's ink in degrees; false when too little text lies in
+    // lines to tell.
+    bool measureSkew(float* degrees);
+    // Measures the skew (kept in deskewAngle) and, when ShouldStraighten, makes the page turned
+    // straight the current image (the turn in straighteningAngle).
+    void straightenSkew();
 
     // The engine exists and its initialisation succeeded.
     bool engineReady_ = false;

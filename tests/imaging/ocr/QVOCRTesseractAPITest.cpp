@@ -1,6 +1,7 @@
 // The recognition driver's events, blocks and merging, on pages drawn at test time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,88 @@ TEST(QVOCRTesseractAPI, BlocksCarryGeometryStyleAndMeasuredColours)
     // 28 pixels apart on a 39-pixel line: beyond the gap of factor 1.
     EXPECT_EQ(words, (std::vector<std::string>{"Total", "1234.5", "plain words"}));
     delete api;
+}
+
+// Keeps the words of the page with their boxes.
+struct BoxRecordingDelegate : RecordingDelegate {
+    std::vector<std::pair<std::string, QVRect>> words;
+    void QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI*, unsigned, QVArray* blocks) override
+    {
+        for (int64_t k = 0; k < blocks->count(); ++k) {
+            auto* b = blocks->objectAtIndexAs<QVOCRRecognizedBlock>(k);
+            if (b->type == kQVOCRBlockTypeText && b->text != nullptr) {
+                words.emplace_back(b->text->UTF8String(), b->pixBounds);
+            }
+        }
+    }
+};
+
+// Two rows of a table, their words far apart across the page: turned by 1.5 degrees, each row
+// climbs by 45 pixels from its first word to its last, more than the height of its line.
+std::string tableRows(double skew)
+{
+    return "\"width\": 1800, \"height\": 440, \"dpi\": 300, \"skew\": " + std::to_string(skew) +
+           ", \"items\": ["
+           "{\"text\": \"Flour\", \"x\": 60, \"y\": 120, \"size\": 44},"
+           "{\"text\": \"sacks\", \"x\": 560, \"y\": 120, \"size\": 44},"
+           "{\"text\": \"delivered\", \"x\": 1000, \"y\": 120, \"size\": 44},"
+           "{\"text\": \"86.00\", \"x\": 1560, \"y\": 120, \"size\": 44},"
+           "{\"text\": \"Oven\", \"x\": 60, \"y\": 270, \"size\": 44},"
+           "{\"text\": \"gloves\", \"x\": 560, \"y\": 270, \"size\": 44},"
+           "{\"text\": \"returned\", \"x\": 1000, \"y\": 270, \"size\": 44},"
+           "{\"text\": \"14.50\", \"x\": 1560, \"y\": 270, \"size\": 44}]";
+}
+
+TEST(QVOCRTesseractAPI, ASkewedPageIsStraightenedWhetherOrNotOrientationIsFixed)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-skew");
+    const std::vector<std::vector<std::string>> rows = {{"Flour", "sacks", "delivered", "86.00"},
+                                                        {"Oven", "gloves", "returned", "14.50"}};
+    const struct {
+        double skew;         // degrees, counter-clockwise as drawn
+        bool fixOrientation; // the request's orientation fix
+        float turn;          // the straightening expected (clockwise), 0: the page is kept
+    } cases[] = {
+        {0.0, false, 0.0f}, {1.5, false, 1.5f}, {-1.5, true, -1.5f}, {0.8, true, 0.8f},
+        {0.0, true, 0.0f},  {0.2, false, 0.0f}, // below the skew worth a resample
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("skew " + std::to_string(c.skew) + (c.fixOrientation ? " fixed" : ""));
+        const std::string name = "rows" + std::to_string(&c - cases) + ".png";
+        const std::string scan = ocrtest::drawScan(folder, name, tableRows(c.skew));
+        BoxRecordingDelegate recorder;
+        QVOCRTesseractAPI* api = newDriver(&recorder, 0);
+        QVOCRImageBuffer image = ocrtest::loadPage(scan);
+        unsigned char* given = image.pixels;
+        api->startRecognizeImages(&image, 1, 300, c.fixOrientation, true);
+        if (c.turn == 0.0f) {
+            EXPECT_EQ(api->engine->straighteningAngle, 0.0f);
+            EXPECT_EQ(api->engine->currentImage.pixels, given);
+        } else {
+            EXPECT_NEAR(api->engine->straighteningAngle, c.turn, 0.15f);
+            EXPECT_NE(api->engine->currentImage.pixels, given);
+            // The straightened page keeps the size of the page given.
+            EXPECT_EQ(api->engine->currentImage.width, 1800);
+            EXPECT_EQ(api->engine->currentImage.height, 440);
+        }
+        // Every word is read, and the words of a row stand on one line: their line boxes'
+        // middles lie within a quarter of the line height (about 40 pixels).
+        for (const std::vector<std::string>& row : rows) {
+            std::vector<float> middles;
+            for (const std::string& word : row) {
+                for (const auto& [text, box] : recorder.words) {
+                    if (text == word) {
+                        middles.push_back(box.origin.y + box.size.height / 2.0f);
+                    }
+                }
+            }
+            ASSERT_EQ(middles.size(), row.size()) << row[0];
+            const auto [low, high] = std::minmax_element(middles.begin(), middles.end());
+            EXPECT_LT(*high - *low, 10.0f) << row[0];
+        }
+        delete api;
+    }
 }
 
 } // namespace

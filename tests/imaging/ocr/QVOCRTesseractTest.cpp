@@ -157,17 +157,15 @@ TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
     engine->release();
 }
 
-TEST(QVOCRTesseract, OnlyATurnedOrSkewedPageIsStraightened)
+TEST(QVOCRTesseract, OnlyASkewBeyondAThirdOfADegreeIsStraightened)
 {
     const struct {
-        int32_t orientation;
         float angle;
         bool straighten;
-    } cases[] = {{0, 0.0f, false}, {0, 0.04f, false}, {0, -0.04f, false}, {0, 0.05f, true},
-                 {0, -0.3f, true}, {2, 0.0f, true},   {1, 0.01f, true}};
+    } cases[] = {{0.0f, false},  {0.05f, false}, {-0.29f, false}, {0.3f, false},
+                 {-0.3f, false}, {0.31f, true},  {-0.8f, true},   {1.5f, true}};
     for (const auto& c : cases) {
-        EXPECT_EQ(QVOCRTesseract::ShouldStraighten(c.orientation, c.angle), c.straighten)
-            << c.orientation << " " << c.angle;
+        EXPECT_EQ(QVOCRTesseract::ShouldStraighten(c.angle), c.straighten) << c.angle;
     }
 }
 
