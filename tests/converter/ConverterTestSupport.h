@@ -318,6 +318,8 @@ public:
     }
     int convertPDFEnd(QVPDFInfo* info) override
     {
+        int result = 0;
+        std::function<void()> atEnd;
         {
             std::lock_guard<std::mutex> lock(r->mutex);
             ++r->ends;
@@ -328,11 +330,6 @@ public:
             if (r->throwAt == ThrowAt::End) {
                 throwAs(r->throwKind);
             }
-        }
-        int result = 0;
-        std::function<void()> atEnd;
-        {
-            std::lock_guard<std::mutex> lock(r->mutex);
             if (r->writeOutputAtEnd && destPath != nullptr) {
                 writeText(destPath->UTF8String(), "output");
             }

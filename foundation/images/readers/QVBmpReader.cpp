@@ -224,11 +224,8 @@ bool QVReadBmp(const unsigned char* data, size_t size, bool pixels, QVRasterImag
 {
     *image = QVRasterImage();
     auto fail = [&](const char* why) {
-        if (reason) {
-            *reason = why;
-        }
         *image = QVRasterImage();
-        return false;
+        return QVImageReadRefused(reason, why);
     };
     if (data == nullptr || size == 0) {
         return fail("the file is empty");

@@ -113,12 +113,7 @@ QVRasterImage pictureOf(const std::vector<unsigned char>& screen, uint32_t width
 bool QVReadGif(const unsigned char* data, size_t size, bool pixels, const QVRasterPageSink& sink,
                std::string* reason)
 {
-    auto fail = [&](const char* why) {
-        if (reason) {
-            *reason = why;
-        }
-        return false;
-    };
+    auto fail = [&](const char* why) { return QVImageReadRefused(reason, why); };
     if (data == nullptr || size == 0) {
         return fail("the file is empty");
     }

@@ -247,11 +247,8 @@ bool QVReadPng(const unsigned char* data, size_t size, QVPngRead how, QVPngFile*
 {
     *png = QVPngFile();
     auto fail = [&](const char* why) {
-        if (reason) {
-            *reason = why;
-        }
         *png = QVPngFile();
-        return false;
+        return QVImageReadRefused(reason, why);
     };
     if (data == nullptr || size == 0) {
         return fail("the file is empty");

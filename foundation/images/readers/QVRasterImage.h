@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 enum class QVRasterColour {
@@ -75,3 +76,13 @@ inline bool QVRasterFitsFile(uint64_t bytes, uint64_t fileSize)
 // Receives the pictures of a file one after another; the sink may take the vectors. Answers
 // false to stop the reader, which then answers false without a reason of its own.
 using QVRasterPageSink = std::function<bool(QVRasterImage& page)>;
+
+// A reader's refusal: why, for a caller that asked (reason may be null), and the false the
+// reader returns.
+inline bool QVImageReadRefused(std::string* reason, const char* why)
+{
+    if (reason != nullptr) {
+        *reason = why;
+    }
+    return false;
+}

@@ -322,12 +322,7 @@ void dropOpaqueAlpha(QVRasterImage& image)
 bool QVReadTiff(const unsigned char* data, size_t size, bool pixels, const QVRasterPageSink& sink,
                 std::string* reason)
 {
-    auto fail = [&](const char* why) {
-        if (reason) {
-            *reason = why;
-        }
-        return false;
-    };
+    auto fail = [&](const char* why) { return QVImageReadRefused(reason, why); };
     if (data == nullptr || size == 0) {
         return fail("the file is empty");
     }
