@@ -42,10 +42,10 @@
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVHalvernMultiThread.h"
-#include "converter/base/QVHalvernMultiThreadDelegate.h"
-#include "converter/base/QVPDFExporter.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVHalvernMultiThread.h"
+#include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/exporters/QVPDFExporter.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

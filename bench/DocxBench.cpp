@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "converter/base/QVPDFOutputWriter.h"
+#include "converter/base/package/QVPDFOutputWriter.h"
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"

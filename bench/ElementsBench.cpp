@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFFormatOptions.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/images/QVJpegUtils.h"
 #include "platform/mainqueue/QVMainQueue.h"

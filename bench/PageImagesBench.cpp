@@ -22,8 +22,8 @@
 
 #include "converter/api/QVPDF2AllConverter.h"
 #include "converter/api/QVPDF2AllConverterDelegate.h"
-#include "converter/base/QVPDFDocument.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVPDFDocument.h"
+#include "converter/base/options/QVPDFOptions.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"

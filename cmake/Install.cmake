@@ -37,8 +37,8 @@ endif()
 set(VC_PUBLIC_HEADERS
   converter/api/QVPDF2AllConverter.h
   converter/api/QVPDF2AllConverterWrapper.h
-  converter/base/QVPDFOptions.h
-  converter/base/QVPDFDocument.h
+  converter/base/options/QVPDFOptions.h
+  converter/base/driver/QVPDFDocument.h
   platform/mainqueue/QVMainQueue.h
   platform/paths/QVPlatformPaths.h
   foundation/files/QVFileManager.h

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "converter/base/QVPDFDocument.h"
+#include "converter/base/driver/QVPDFDocument.h"
 
 QVPDFFileHandle::QVPDFFileHandle(std::string path) : path_(std::move(path))
 { }

@@ -16,7 +16,7 @@
 #include "app/tables/QVPDFConversionSettings.h"
 #include "app/utilities/QVCUtilities.h"
 #include "app/utilities/QVLocalized.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 
 namespace {
 

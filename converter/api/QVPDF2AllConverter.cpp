@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "converter/api/QVPDF2AllConverterImpl.h"
-#include "converter/base/QVHalvernMultiThread.h"
+#include "converter/base/driver/QVHalvernMultiThread.h"
 
 const char* const Vellumcore_ReleaseDate = __DATE__ " " __TIME__;
 const char* const Vellumcore_Version = "3.1.2.0";

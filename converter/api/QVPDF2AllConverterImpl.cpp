@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "converter/api/QVPDF2AllConverterDelegate.h"
-#include "converter/base/QVHalvernMultiThread.h"
-#include "converter/base/QVPDFExporter.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVHalvernMultiThread.h"
+#include "converter/base/exporters/QVPDFExporter.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "converter/imagestopdf/QVToolsImageToPDF.h"
 #include "docx/writers/text2docx/QVToolsTextToWord.h"
 #include "foundation/containers/QVArray.h"

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <string>
 
-#include "converter/base/QVHalvernMultiThreadDelegate.h"
-#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
 
 class QVHalvernMultiThread;
 class QVPDF2AllConverter;

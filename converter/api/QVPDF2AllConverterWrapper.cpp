@@ -1,8 +1,8 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 
 #include "converter/api/QVPDF2AllConverter.h"
-#include "converter/base/QVPDFExporterRegistry.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "docx/writers/text2docx/QVToolsTextToWord.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"

@@ -1,6 +1,6 @@
 // The engine's own exporters, registered for the codes that tests or embedders have not
 // claimed first.
-#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "converter/elements/QVElementPDFExporter.h"
 #include "converter/pageimages/QVImagePDFExporter.h"
 #include "docx/writers/exporter/QVDocxPDFExporter.h"

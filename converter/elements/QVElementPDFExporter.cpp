@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/base/QVPDFFormatOptions.h"
-#include "converter/base/QVPDFOptions.h"
-#include "converter/base/QVPDFUnfinishedPaths.h"
+#include "converter/base/driver/QVPDFUnfinishedPaths.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "converter/elements/QVElementImageExtractor.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"

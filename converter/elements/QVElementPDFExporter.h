@@ -23,7 +23,7 @@
 #include <mutex>
 #include <string>
 
-#include "converter/base/QVFolderPDFExporter.h"
+#include "converter/base/exporters/QVFolderPDFExporter.h"
 
 class QVElementPDFExporter : public QVFolderPDFExporter {
 public:

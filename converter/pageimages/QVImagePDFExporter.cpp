@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
-#include "converter/base/QVPDFFormatOptions.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "converter/pageimages/QVPDFPageImageHelpers.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"

@@ -24,7 +24,7 @@
 #include <mutex>
 #include <string>
 
-#include "converter/base/QVFolderPDFExporter.h"
+#include "converter/base/exporters/QVFolderPDFExporter.h"
 #include "foundation/images/QVImageFileWriter.h"
 
 class QVImagePDFExporter : public QVFolderPDFExporter {

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "converter/base/QVHalvernMultiThread.h"
-#include "converter/base/QVHalvernMultiThreadDelegate.h"
-#include "converter/base/QVPDFExporter.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVHalvernMultiThread.h"
+#include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/exporters/QVPDFExporter.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tools/vellumcore-cli/VellumcoreCli.h"

@@ -44,8 +44,8 @@ for f in bin/vellumcore-cli bin/pdf-inspect bin/gridmason \
   share/vellumcore/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile \
   share/vellumcore/Resources.bundle/QVPDFOCR.bundle/tessdata/eng.traineddata \
   include/vellumcore/converter/api/QVPDF2AllConverterWrapper.h \
-  include/vellumcore/converter/base/QVPDFOptions.h \
-  include/vellumcore/converter/base/QVPDFDocument.h; do
+  include/vellumcore/converter/base/options/QVPDFOptions.h \
+  include/vellumcore/converter/base/driver/QVPDFDocument.h; do
   check "installed: $f" "$([ -e "$prefix/$f" ] && echo yes)"
 done
 check "installed: libvellumcore.so and its package file" \
@@ -86,7 +86,7 @@ EOF
 cat >"$work/project/main.cpp" <<'EOF'
 #include <cstdio>
 
-#include "converter/base/QVPDFDocument.h"
+#include "converter/base/driver/QVPDFDocument.h"
 
 int main(int argc, char** argv)
 {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFUnfinishedPaths.h"
+#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "converter/base/QVPDFExporter.h"
-#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/exporters/QVPDFExporter.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "converter/api/QVPDF2AllConverter.h"
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFDocument.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVPDFDocument.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
 #include "foundation/text/QVString.h"

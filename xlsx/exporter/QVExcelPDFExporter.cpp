@@ -1,7 +1,7 @@
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
-#include "converter/base/QVPDFOptions.h"
-#include "converter/base/QVPDFPageParserRegistry.h"
+#include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
 #include "xlsx/exporter/QVExcelPDFPageParserOCR.h"

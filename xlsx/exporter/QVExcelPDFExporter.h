@@ -6,7 +6,7 @@
 // preparation of the options holder.
 //
 // Ownership: the run's document belongs to the base (one reference, released at the end).
-#include "converter/base/QVDocumentPDFExporter.h"
+#include "converter/base/exporters/QVDocumentPDFExporter.h"
 
 class QVExcelDocument;
 

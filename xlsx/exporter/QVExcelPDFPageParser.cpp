@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"

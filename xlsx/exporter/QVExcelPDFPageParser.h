@@ -19,7 +19,7 @@
 #include <atomic>
 #include <string>
 
-#include "converter/base/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
 #include "xlsx/layout/QVExcelRunJoins.h"

@@ -14,7 +14,7 @@
 // caller.
 #include <atomic>
 
-#include "converter/base/QVPDFPageParserOCRBase.h"
+#include "converter/base/parsers/QVPDFPageParserOCRBase.h"
 
 class QVExcelDocument;
 class QVExcelPage;

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"

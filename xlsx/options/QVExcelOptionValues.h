@@ -9,7 +9,7 @@
 // gives.
 #include <string>
 
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 
 struct QVExcelOptionValues {
     QVExcelOptionValues() : QVExcelOptionValues(QVPDF2ExcelOptions()) { }

@@ -10,7 +10,7 @@
 //
 // Ownership: the holder belongs to the process (DestoryInstance frees it). The options record is
 // borrowed and never freed here; it must outlive the conversion's begin.
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 
 class QVDocxManager {
 public:

@@ -1,6 +1,6 @@
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
 
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/exporter/QVDocxManager.h"
 

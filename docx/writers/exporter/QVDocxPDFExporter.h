@@ -7,7 +7,7 @@
 // options, the request is refused at start.
 //
 // Ownership: the run's document belongs to the base (deleted at the end).
-#include "converter/base/QVDocumentPDFExporter.h"
+#include "converter/base/exporters/QVDocumentPDFExporter.h"
 
 class QVDocxPDFExporter : public QVDocumentPDFExporter {
 public:

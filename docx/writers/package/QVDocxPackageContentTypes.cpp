@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/package/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
 

@@ -1,7 +1,7 @@
 // The document-property parts of a DOCX package: docProps/app.xml and docProps/core.xml.
 #include <string>
 
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/package/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
 bool QVDocxPackageParts::WriteAppProperties(QVPDFPackageWriter& package,

@@ -3,7 +3,7 @@
 // part.
 #include <string>
 
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/package/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/files/QVFileManager.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFOrderedMerge.h"
-#include "converter/base/QVPDFPackageWriter.h"
+#include "converter/base/package/QVPDFOrderedMerge.h"
+#include "converter/base/package/QVPDFPackageWriter.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
 class QVString;

@@ -11,7 +11,7 @@
 
 #include "app/defaults/QVDefaultsKeys.h"
 #include "app/items/QVSourceFileItem.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "platform/settings/QVSettingsStore.h"
 #include "tests/app/ScopedConfigHome.h"
 #include "tests/support/ReadFile.h"

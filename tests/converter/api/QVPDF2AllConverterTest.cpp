@@ -9,8 +9,8 @@
 #include "converter/api/QVPDF2AllConverter.h"
 #include "converter/api/QVPDF2AllConverterDelegate.h"
 #include "converter/api/QVPDF2AllConverterImpl.h"
-#include "converter/base/QVPDFDocument.h"
-#include "converter/base/QVPDFExporterRegistry.h"
+#include "converter/base/driver/QVPDFDocument.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "foundation/files/QVFileManager.h"
 #include "tests/converter/ConverterTestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFExporterRegistry.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFFormatOptions.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "converter/elements/QVElementImageExtractor.h"
 #include "converter/elements/QVElementPDFExporter.h"
 #include "foundation/images/QVAggImage.h"

@@ -13,7 +13,7 @@
 
 #include "converter/api/QVPDF2AllConverter.h"
 #include "converter/api/QVPDF2AllConverterDelegate.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "converter/pageimages/QVImagePDFExporter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"

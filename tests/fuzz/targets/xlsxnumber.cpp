@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "tests/fuzz/FuzzTarget.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"

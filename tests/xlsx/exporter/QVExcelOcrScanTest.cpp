@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 #include "foundation/text/QVString.h"
 #include "xlsx/options/QVExcelManager.h"
 #include "xlsx/options/QVExcelOptionValues.h"

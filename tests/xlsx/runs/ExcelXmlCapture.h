@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "converter/base/QVPDFFormatOptions.h"
+#include "converter/base/options/QVPDFFormatOptions.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <thread>
 
-#include "converter/base/QVPDFPageParserBase.h"
-#include "converter/base/QVPDFPageParserRegistry.h"
+#include "converter/base/parsers/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"

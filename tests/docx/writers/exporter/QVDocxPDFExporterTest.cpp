@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/QVHalvernMultiThread.h"
-#include "converter/base/QVHalvernMultiThreadDelegate.h"
-#include "converter/base/QVPDFExporterRegistry.h"
-#include "converter/base/QVPDFOptions.h"
+#include "converter/base/driver/QVHalvernMultiThread.h"
+#include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
+#include "converter/base/exporters/QVPDFExporterRegistry.h"
+#include "converter/base/options/QVPDFOptions.h"
 #include "docx/writers/exporter/QVDocxManager.h"
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

@@ -1,0 +1,89 @@
+#include "converter/base/parsers/QVPDFPageParserBase.h"
+
+#include <memory>
+
+#include "converter/base/options/QVPDFOptions.h"
+#include "foundation/core/QVLog.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/QVPDFUtilities.h"
+#include "pdf/scan/scanner/XPDFScanner.h"
+#include "pdf/scan/state/GfxState.h"
+
+QVPDFPageParserBase::QVPDFPageParserBase(std::atomic<bool>* cancelFlagA) : cancelFlag(cancelFlagA)
+{ }
+
+QVPDFPageParserBase::~QVPDFPageParserBase() = default;
+
+bool QVPDFPageParserBase::isCancelled() const
+{
+    return cancelFlag != nullptr && cancelFlag->load();
+}
+
+bool QVPDFPageParserBase::setUpPageGeometry(Page* page)
+{
+    if (page == nullptr || !page->isOk()) {
+        QV_LOG("Error: pageA ==> NULL");
+        return false;
+    }
+    // The reader has already brought /Rotate to 0, 90, 180 or 270.
+    rotation = page->getRotate();
+    pageRect = QVPDFUtilities::MediaBoxOfPDFPageRotated(page);
+    pageTransform = FTransfromFromSizeRotated(pageRect.size, rotation);
+    // User space is measured from the box's lower-left corner: a box that does not start at the
+    // origin would otherwise put the content off the page (rows hundreds of points tall).
+    const bool turned = rotation == 90 || rotation == 270;
+    const float cornerX = turned ? pageRect.origin.y : pageRect.origin.x;
+    const float cornerY = turned ? pageRect.origin.x : pageRect.origin.y;
+    if (cornerX != 0.0f || cornerY != 0.0f) {
+        pageTransform =
+            QVTransformConcat(QVTransformMakeTranslation(-cornerX, -cornerY), pageTransform);
+    }
+    return true;
+}
+
+bool QVPDFPageParserBase::scanPage(Page* page, int pageNumber, QVString* workFolder,
+                                   bool skipGraphics)
+{
+    // A cancelled run makes no scanner: no event arrives and no media folder is made.
+    if (page == nullptr || !page->isOk() || isCancelled()) {
+        return false;
+    }
+    const bool drawAnnotations = options == nullptr || options->annotationsEnabled > 0;
+    // Without graphics the scanner exports no image, so it gets no folder to make its media
+    // folder in: an empty one would only end up in the output.
+    std::unique_ptr<XPDFScanner> owned(
+        new XPDFScanner(this, skipGraphics ? nullptr : workFolder, cancelFlag));
+    scanner = owned.get();
+    struct ClearScanner {
+        XPDFScanner*& field;
+        ~ClearScanner() { field = nullptr; }
+    } clear{scanner};
+    const int scanned = owned->scanPageAtIndex(page, pageNumber, skipGraphics, drawAnnotations);
+    // A scan cut short by an exception left a partial page; it does not count as scanned.
+    return scanned == kXPDFScanDone && !isCancelled();
+}
+
+QVTransform QVPDFPageParserBase::displayTextTransform(const GfxState* state) const
+{
+    if (state == nullptr) {
+        return pageTransform;
+    }
+    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
+                                               static_cast<float>(state->lineY));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
+    return QVTransformConcat(t, pageTransform);
+}
+
+QVTransform QVPDFPageParserBase::displayTextTransform(const GfxState* state, QVSize advance) const
+{
+    if (state == nullptr) {
+        return pageTransform;
+    }
+    QVTransform t = QVTransformMakeTranslation(static_cast<float>(state->lineX),
+                                               static_cast<float>(state->lineY));
+    t = QVTransformTranslate(t, advance.width, advance.height);
+    t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
+    return QVTransformConcat(t, pageTransform);
+}

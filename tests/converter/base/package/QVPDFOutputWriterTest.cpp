@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter/base/exporters/QVPDFExporter.h"
+#include "converter/base/package/QVPDFOutputWriter.h"
+#include "converter/base/parsers/QVHalvernUtilities.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "foundation/zip/QVZip.h"
+#include "tests/converter/ConverterTestSupport.h"
+
+using namespace convtest;
+
+namespace {
+
+TEST(QVPDFOutputWriterTest, KeepsTheLargerWidthAndHeightSeparately)
+{
+    QVPDFOutputWriter writer;
+    writer.updateDocumentPageSize({612, 792});
+    writer.updateDocumentPageSize({842, 595});
+    EXPECT_EQ(writer.getDocumentPageSize().width, 842);
+    EXPECT_EQ(writer.getDocumentPageSize().height, 792);
+    writer.updateDocumentPageSize({NAN, 1000});
+    EXPECT_EQ(writer.getDocumentPageSize().width, 842);
+    EXPECT_EQ(writer.getDocumentPageSize().height, 1000);
+}
+
+TEST(QVPDFOutputWriterTest, ConcurrentUpdatesLoseNoSize)
+{
+    QVPDFOutputWriter writer;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 500; ++i) {
+                writer.updateDocumentPageSize(
+                    {static_cast<float>(t * 1000 + i), static_cast<float>(i * 4 + t)});
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(writer.getDocumentPageSize().width, 3499);
+    EXPECT_EQ(writer.getDocumentPageSize().height, 1999);
+}
+
+TEST(QVPDFOutputWriterTest, ZipsAFolderAndRefusesAFileOrNull)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("work/sub"));
+    writeText(dir.file("work/sub/a.txt"), "hello");
+    QVString* folder = new QVString(-1L, dir.file("work").c_str());
+    QVString* zip = new QVString(-1L, dir.file("out.zip").c_str());
+    QVString* file = new QVString(-1L, dir.file("work/sub/a.txt").c_str());
+    QVPDFOutputWriter writer;
+    EXPECT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
+    EXPECT_GT(std::filesystem::file_size(dir.file("out.zip")), 0u);
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(file, zip));
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(nullptr, zip));
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, nullptr));
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(zip);
+    QVReleaseAndClear(file);
+}
+
+TEST(QVPDFOutputWriterTest, ACancelledRunKeepsTheEarlierArchiveAndLeavesNoPart)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("work"));
+    writeText(dir.file("work/a.txt"), "hello");
+    writeText(dir.file("out.zip"), "earlier");
+    QVString* folder = new QVString(-1L, dir.file("work").c_str());
+    QVString* zip = new QVString(-1L, dir.file("out.zip").c_str());
+    std::atomic<bool> cancel{true};
+    QVPDFOutputWriter writer;
+    writer.cancelFlag = &cancel;
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, zip));
+    EXPECT_EQ(readAll(dir.file("out.zip")), "earlier");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        entries += entry.path().filename() != "work" ? 1 : 0;
+    }
+    EXPECT_EQ(entries, 1); // out.zip alone: no temporary archive beside it
+    cancel.store(false);
+    EXPECT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
+    EXPECT_NE(readAll(dir.file("out.zip")), "earlier");
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(zip);
+}
+
+// The archive written through the replacing file is the zip writer's own, byte for byte.
+TEST(QVPDFOutputWriterTest, TheArchiveIsTheOneTheZipWriterWritesToAPath)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("work/xl/worksheets"));
+    writeText(dir.file("work/[Content_Types].xml"), "<Types/>");
+    writeText(dir.file("work/xl/worksheets/sheet1.xml"), std::string(5000, 's'));
+    QVString* folder = new QVString(-1L, dir.file("work").c_str());
+    QVString* zip = new QVString(-1L, dir.file("out.xlsx").c_str());
+    QVPDFOutputWriter writer;
+    ASSERT_TRUE(writer.CreateZipFolderAtPath(folder, zip));
+    ASSERT_EQ(qv_zip_folder(dir.file("work").c_str(), dir.file("direct.zip").c_str()), 0);
+    EXPECT_EQ(readAll(dir.file("out.xlsx")), readAll(dir.file("direct.zip")));
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(zip);
+}
+
+// A folder is replaced only by its own archive; any other folder in the archive's way stays.
+TEST(QVPDFOutputWriterTest, OnlyTheFolderPackedTakesItsArchivesPlace)
+{
+    TempDir dir;
+    QVAutoReleasePoolScope pool;
+    std::filesystem::create_directories(dir.file("pages.zip"));
+    writeText(dir.file("pages.zip/IMG_P00001.PNG"), "page");
+    std::filesystem::create_directories(dir.file("outside"));
+    writeText(dir.file("outside/precious"), "precious");
+    std::filesystem::create_symlink(dir.file("outside"), dir.file("pages.zip/link"));
+    std::filesystem::create_directories(dir.file("other/in-the-way.zip/keep"));
+    QVString* folder = new QVString(-1L, dir.file("pages.zip").c_str());
+    QVString* inTheWay = new QVString(-1L, dir.file("other/in-the-way.zip").c_str());
+    QVPDFOutputWriter writer;
+    std::string reason;
+    EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, inTheWay, &reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("other/in-the-way.zip/keep")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("other")),
+                            std::filesystem::directory_iterator()),
+              1);
+
+    ASSERT_TRUE(writer.CreateZipFolderAtPath(folder, folder, &reason)) << reason;
+    const std::string archive = readAll(dir.file("pages.zip"));
+    EXPECT_EQ(archive.substr(0, 2), "PK");
+    EXPECT_NE(archive.find("IMG_P00001.PNG"), std::string::npos);
+    EXPECT_EQ(readAll(dir.file("outside/precious")), "precious");
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"other", "outside", "pages.zip"}));
+    QVReleaseAndClear(folder);
+    QVReleaseAndClear(inTheWay);
+}
+
+TEST(QVPDFExporterTest, BeginWithANullDestinationKeepsItNullAndRetainsTheFormat)
+{
+    QVAutoReleasePoolScope pool;
+    QVPDFExporter exporter;
+    QVString* format = new QVString(-1L, "xlsx");
+    exporter.convertPDFBegin(format, nullptr, 3);
+    format->release();
+    ASSERT_NE(exporter.outputFormat, nullptr);
+    EXPECT_STREQ(exporter.outputFormat->UTF8String(), "xlsx");
+    EXPECT_EQ(exporter.destPath, nullptr);
+    EXPECT_EQ(exporter.convertPDFEnd(nullptr), 0);
+    EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, nullptr, false));
+}
+
+TEST(QVHalvernUtilitiesTest, OverlapFractionAndUncoveredWidth)
+{
+    const QVRect square = {{0, 0}, {10, 10}};
+    EXPECT_FLOAT_EQ(QVHalvernUtilities::PecentAreaOfIntersectRect(square, {{5, 0}, {5, 10}}), 0.5f);
+    EXPECT_EQ(QVHalvernUtilities::PecentAreaOfIntersectRect(square, {{10, 0}, {5, 10}}), 0.0f);
+    EXPECT_EQ(QVHalvernUtilities::PecentAreaOfIntersectRect({{0, 0}, {0, 0}}, square), 0.0f);
+    EXPECT_FLOAT_EQ(QVHalvernUtilities::WidthOfNoneIntersectRect(square, {{6, 0}, {4, 10}}), 6.0f);
+    EXPECT_EQ(QVHalvernUtilities::WidthOfNoneIntersectRect(square, {{20, 20}, {4, 4}}), 0.0f);
+}
+
+} // namespace
