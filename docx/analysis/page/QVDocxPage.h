@@ -17,6 +17,9 @@
 
 class QVArray;
 class QVDocxDocument;
+class QVDocxParagraph;
+class QVDocxTextBoxInfo;
+class QVDocxTextPathInfo;
 class QVHTMLFileWriter;
 class QVString;
 class QVTextFileWriter;
@@ -41,6 +44,39 @@ public:
     // Sets the page width and height of sectProperty.
     void updatePDFPageSize(QVSize size);
 
+    // The analysis stages in their fixed order, each followed by a look at the cancel flag;
+    // onlyText for the text-only outputs. Runs once per page.
+    void processPDFPage(bool onlyText);
+    // The extra rotation (degrees, 0 for none) under which the page reads better, judged by the
+    // text boxes the scan made; the parser scans again with it when it is above 0.
+    int autoRotationOfPDFPage();
+
+    // Run filters and merges, the first stages (their own source).
+    // Renumbers the scan order of the runs, boxes, pictures, paths and tables, then text order.
+    void updateAllPDFScanIndex();
+    // Page language and standardised size, widths and font on every text run.
+    void optimizeAllRunTextPropertyIfNeed();
+    // Drops text hidden under an opaque picture or filled rectangle drawn after it.
+    void filterAllRunTextArray();
+    // Overprinted copies of a run become one bold run, the last drawn.
+    void removeDuplicateRunTexts();
+    // Merges runs of one text-show operation (blanks at gaps); trim splits groups at blank runs.
+    void mergeAllRunTextsByShowIndex(bool trim);
+    // Merges runs that continue one another on their line without a gap.
+    void mergeAllRunTextsIfNeed(bool trim);
+
+    // The text box the scan is building (rotated or boxed text).
+    // A new array (owned by the caller) of the text runs of every text box, in box order.
+    QVArray* allRunTextArrayInTextBoxes();
+    // Borrowed; null when the cache holds no paragraph.
+    QVDocxParagraph* cachedTextBoxLastParagraph();
+    // Borrowed (the cache holds it): a new paragraph taking the last one's properties.
+    QVDocxParagraph* cachedTextBoxNewParagraph();
+    // Sum of the cached paragraphs' line spacings; 0 for none.
+    float cachedTextBoxHeight();
+    // Widest first line of the cached paragraphs; 0 for none.
+    float cachedTextBoxWidthMax();
+
     void writePageBegin();
     void writePageEnd();
     // The page bookmark, then every section in order with flag passed on.
@@ -64,6 +100,13 @@ public:
     QVArray* allRunImageArray = nullptr;
     QVArray* allRunPathArray = nullptr;
     QVArray* allTableArray = nullptr;
+    // The text box and text path under construction while scanning; owned.
+    bool isTextBoxWriting = false;
+    QVArray* cachedTextBoxParagraphArray = nullptr;
+    QVDocxTextBoxInfo* cachedTextBoxInfo = nullptr;
+    bool isTextPathWriting = false;
+    QVString* cachedTextPathText = nullptr;
+    QVDocxTextPathInfo* cachedTextPathInfo = nullptr;
     // Owned: QVDocxPageSection elements, top to bottom.
     QVArray* pageSectionArray = nullptr;
     int64_t pdfScanIndexCounter = 0;
