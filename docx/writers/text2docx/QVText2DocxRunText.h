@@ -55,9 +55,9 @@ public:
     // insideSpacing. Returns spaceWidth.
     float addBlankSpaceTextBehind();
     float addBlankSpaceTextFront();
-    // As many blanks behind as whole spaceWidths fit in width (none for a width or space
-    // width that is not a positive finite number, at most kMostBlanksBehind); returns their
-    // total width.
+    // As many blanks behind as whole spaceWidths fit in width: none when the width or the
+    // space width is not a positive finite number or their quotient overflows, at most
+    // kMostBlanksBehind. Returns their total width.
     float addBlankSpaceTextBehindMuti(float width);
     // frame bottom + 1; frame top + 2 x frame height + 1.
     float bottomLine();

@@ -81,9 +81,9 @@ float QVText2DocxRunText::addBlankSpaceTextBehindMuti(float width)
         return 0.0f;
     }
     const double fit = std::floor(static_cast<double>(width) / static_cast<double>(spaceWidth));
-    // A width that is not a finite number, or one far wider than any line, adds no blank
-    // count it cannot hold: the count is bounded before it becomes an integer.
-    if (!(fit >= 1.0)) {
+    // A width that is not a finite number adds nothing; one far wider than any line adds the
+    // most a line holds: the count is bounded before it becomes an integer.
+    if (!std::isfinite(fit) || fit < 1.0) {
         return 0.0f;
     }
     const int count = fit < kMostBlanksBehind ? static_cast<int>(fit) : kMostBlanksBehind;
