@@ -11,6 +11,7 @@
 //
 // Ownership: reference-counted (QVDocxRun). The run owns Text (never null) and language.
 #include <cstdint>
+#include <string>
 
 #include "docx/writers/model/QVDocxRun.h"
 
@@ -30,6 +31,9 @@ public:
     const char* idClassName() override;
     // "QVDocxRunText".
     const char* className() override;
+    // The run's indices, geometry, widths, text and main properties while logging is on, else
+    // idClassName(). Owned by the run, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // A w:r with its w:rPr (outsideSpacing spread over the characters as character spacing)
     // and a w:t; nothing when Text is null. OCR text holding line breaks becomes runs
@@ -107,4 +111,7 @@ public:
     bool endsWithWhitespace = false;
     int64_t textScanIndex = 0;
     int64_t textScanLength = 1;
+
+private:
+    std::string description_;
 };

@@ -1,10 +1,14 @@
 // The text run's layout operations: duplicate and blank tests, blanks added or split off
 // behind, and the finders and collectors over arrays of runs (shared with the tool's runs).
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/runs/QVRunTextLayout.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 
 template <> struct QVRunTextFields<QVDocxRunText> {
@@ -27,6 +31,54 @@ template <> struct QVRunTextFields<QVDocxRunText> {
 };
 
 using Layout = QVRunTextLayout<QVDocxRunText>;
+
+namespace {
+
+// printf-style text in a string ("C" numbers: the engine never sets a locale).
+__attribute__((format(printf, 1, 2))) std::string formatted(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string out;
+    if (needed > 0) {
+        out.assign(static_cast<size_t>(needed) + 1, '\0');
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<size_t>(needed));
+    }
+    va_end(again);
+    return out;
+}
+
+} // namespace
+
+const char* QVDocxRunText::descriptionN(int)
+{
+    if (!QVLogIsEnabled()) {
+        return idClassName();
+    }
+    const QVPDFCTMInfo& g = ctmInfo;
+    const std::string frame = formatted("{{%g, %g}, {%g, %g}}", g.frame.origin.x, g.frame.origin.y,
+                                        g.frame.size.width, g.frame.size.height);
+    const char* text = QVString::CharsOf(Text);
+    description_ = formatted(
+        "[pdfScanIndex:%lld~%lld][textScanIndex:%lld~%lld][pdfAnnotationIndex:%d]"
+        "[ShowTextIndex:%d][yBase:%0.2f][bottomLeft:{%g, %g}][xRight:%f][frame:%s]"
+        "[fontSize:{%g, %g}][textWidth=%f][spaceWidth=%f][insideSpacing=%f][Text=%s]"
+        "[rProperty.sz=%f][rProperty.font:%s][rProperty.scrpit=%d]"
+        "[rProperty.strikethrough=%d][rProperty.font.spacing:%f]",
+        static_cast<long long>(pdfScanIndex), static_cast<long long>(pdfScanIndex + pdfScanLength),
+        static_cast<long long>(textScanIndex),
+        static_cast<long long>(textScanIndex + textScanLength), pdfAnnotationIndex, ShowTextIndex,
+        g.yBase, g.bottomLeft.x, g.bottomLeft.y, g.xRight, frame.c_str(), g.fontSize.width,
+        g.fontSize.height, textWidth, spaceWidth, insideSpacing, text != nullptr ? text : "",
+        rProperty.fontSize, rProperty.fontName, rProperty.script, rProperty.strike,
+        rProperty.characterSpacing);
+    return description_.c_str();
+}
 
 bool QVDocxRunText::isDuplicateRunText(QVDocxRunText* other)
 {
