@@ -201,6 +201,20 @@ TEST_F(QVDocxRunTextLineTest, QueriesOverTheLinesRuns)
     empty->release();
 }
 
+TEST(QVDocxRunTextLineFonts, TextIsMeasuredInTheFirstRunsFontAndSize)
+{
+    FixedFonts fonts({"Arial"});
+    Runs runs{{"a", 10, 100, 10, 10}};
+    QVDocxCopyText(runs[0]->rProperty.fontName, sizeof runs[0]->rProperty.fontName, "Arial");
+    runs[0]->rProperty.bold = true;
+    auto* line = new QVDocxRunTextLine();
+    line->addRunTextArray(runs.array());
+    QVString text(4, "abcd");
+    // Four characters of half an em at 10 points.
+    EXPECT_FLOAT_EQ(line->getTextWidth(&text), 20);
+    line->release();
+}
+
 TEST_F(QVDocxRunTextLineTest, ScriptLinesAndTheirRemoval)
 {
     Runs runs{{"2", 10, 95, 5, 6.4f}, {"3", 16, 95, 5, 6.4f}};

@@ -419,3 +419,19 @@ TEST(QVDocxRunTextGeometry, FindersOverGlyphBoxesThatAreNotFiniteAnswerARunOfThe
     (void)QVDocxRunText::FrameOfRunTextArray(runs.array());
     EXPECT_FALSE(runs[0]->isDuplicateRunText(runs[0]));
 }
+
+TEST(QVDocxRunTextFonts, SymbolFontsAreKnownByAWordInTheirName)
+{
+    for (auto [font, symbol] : {std::pair{"Symbol", true},
+                                {"Wingdings-Regular", true},
+                                {"ZapfDingbats", true},
+                                {"MarlettX", true},
+                                {"Webdings", true},
+                                {"symbol", false},
+                                {"Times New Roman", false}}) {
+        QVDocxRunText* run = makeRun({"x"});
+        QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, font);
+        EXPECT_EQ(run->isSymbolFontName(), symbol) << font;
+        run->release();
+    }
+}
