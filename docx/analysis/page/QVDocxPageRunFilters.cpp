@@ -3,6 +3,8 @@
 // piece by piece merged back into whole runs.
 #include "docx/analysis/page/QVDocxPageRunFilters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +13,7 @@
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/analysis/runs/QVRunTextLayout.h"
 #include "docx/tables/drawings/QVDocxRunPict.h"
 #include "docx/writers/pictures/QVDocxImageInfo.h"
 #include "docx/writers/pictures/QVDocxPathInfo.h"
@@ -65,6 +68,39 @@ std::string textKey(QVDocxRunText* run)
     const char* chars = QVString::CharsOf(run->Text);
     return chars != nullptr ? std::string(chars, static_cast<size_t>(run->Text->byteLength()))
                             : std::string();
+}
+
+// A cell of the grid that finds duplicate candidates: as wide as the left edges of duplicates
+// may differ, as high as their baselines may.
+struct DuplicateCell {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+
+// Beyond this magnitude (or not finite) a coordinate gets no cell: such runs share one list
+// per text. Duplicates there have equal coordinates, so they share it.
+constexpr double kLargestCellCoordinate = 1e15;
+
+bool duplicateCellOf(QVDocxRunText* run, DuplicateCell* cell)
+{
+    const double x = run->ctmInfo.xLeft / kQVRunTextDuplicateLeftTolerance;
+    const double y = run->ctmInfo.yBase / kQVRunTextSameBaselineTolerance;
+    if (!(std::fabs(x) < kLargestCellCoordinate) || !(std::fabs(y) < kLargestCellCoordinate)) {
+        return false;
+    }
+    cell->x = static_cast<int64_t>(std::floor(x));
+    cell->y = static_cast<int64_t>(std::floor(y));
+    return true;
+}
+
+std::string duplicateCellKey(const std::string& text, bool near, int64_t x, int64_t y)
+{
+    std::string key = text;
+    key.push_back('\0');
+    key.push_back(near ? 'n' : 'f');
+    key.append(reinterpret_cast<const char*>(&x), sizeof x);
+    key.append(reinterpret_cast<const char*>(&y), sizeof y);
+    return key;
 }
 
 bool cancelled(std::atomic<bool>* flag)
@@ -332,22 +368,45 @@ void QVDocxPage::removeDuplicateRunTexts()
     if (all.empty()) {
         return;
     }
-    // Duplicates share their text, so each run is only compared with the later runs of the
-    // same text; the groups are those of FindDuplicateRunTexts over what is left.
-    std::unordered_map<std::string, std::vector<size_t>> byText;
+    // Duplicates share their text and lie within a cell of each other, so each run is only
+    // compared with the later runs in its own and the neighbouring cells; the groups are those
+    // of FindDuplicateRunTexts over what is left.
+    std::unordered_map<std::string, std::vector<size_t>> cells;
+    std::vector<std::string> texts(all.size());
     for (size_t i = 0; i < all.size(); ++i) {
-        byText[textKey(all[i])].push_back(i);
+        texts[i] = textKey(all[i]);
+        DuplicateCell cell;
+        const bool near = duplicateCellOf(all[i], &cell);
+        cells[duplicateCellKey(texts[i], near, cell.x, cell.y)].push_back(i);
     }
     std::vector<bool> grouped(all.size(), false);
     std::unordered_set<QVObject*> dropped;
+    std::vector<size_t> candidates;
     for (size_t i = 0; i < all.size(); ++i) {
         if (grouped[i]) {
             continue;
         }
         grouped[i] = true;
         QVDocxRunText* first = all[i];
+        candidates.clear();
+        DuplicateCell cell;
+        if (duplicateCellOf(first, &cell)) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    auto found =
+                        cells.find(duplicateCellKey(texts[i], true, cell.x + dx, cell.y + dy));
+                    if (found != cells.end()) {
+                        candidates.insert(candidates.end(), found->second.begin(),
+                                          found->second.end());
+                    }
+                }
+            }
+        } else {
+            candidates = cells[duplicateCellKey(texts[i], false, 0, 0)];
+        }
+        std::sort(candidates.begin(), candidates.end());
         QVDocxRunText* last = first;
-        for (size_t j : byText[textKey(first)]) {
+        for (size_t j : candidates) {
             if (j <= i || grouped[j] || !first->isDuplicateRunText(all[j])) {
                 continue;
             }

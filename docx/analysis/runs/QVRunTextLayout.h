@@ -28,6 +28,11 @@
 #include "foundation/graphics/QVTransform.h"
 #include "foundation/text/QVString.h"
 
+// Runs drawn this close to each other's left edge count as the same run drawn twice.
+inline constexpr float kQVRunTextDuplicateLeftTolerance = 1.5f;
+// Baselines closer than this share a line (duplicates may be this far apart and no farther).
+inline constexpr float kQVRunTextSameBaselineTolerance = 1.0f;
+
 template <class Run> struct QVRunTextFields;
 
 template <class Run> class QVRunTextLayout {
@@ -43,8 +48,8 @@ public:
         }
         const QVPDFCTMInfo& a = F::geometry(run);
         const QVPDFCTMInfo& b = F::geometry(other);
-        return std::fabs(a.xLeft - b.xLeft) <= kDuplicateLeftTolerance &&
-               std::fabs(a.yBase - b.yBase) <= kSameBaselineTolerance &&
+        return std::fabs(a.xLeft - b.xLeft) <= kQVRunTextDuplicateLeftTolerance &&
+               std::fabs(a.yBase - b.yBase) <= kQVRunTextSameBaselineTolerance &&
                IsEqualRPr(run->rProperty, other->rProperty);
     }
 
@@ -168,7 +173,7 @@ public:
     {
         return collectWithFirst(runs, [](Run* first, Run* run) {
             return std::fabs(F::geometry(run).yBase - F::geometry(first).yBase) <
-                   kSameBaselineTolerance;
+                   kQVRunTextSameBaselineTolerance;
         });
     }
 
@@ -229,11 +234,6 @@ public:
         return result;
     }
 
-    // Runs drawn this close to each other's left edge count as the same run drawn twice.
-    static constexpr float kDuplicateLeftTolerance = 1.5f;
-    // Baselines closer than this share a line.
-    static constexpr float kSameBaselineTolerance = 1.0f;
-
 private:
     static Run* at(QVArray* runs, int64_t i) { return runs->objectAtIndexAs<Run>(i); }
 
@@ -268,7 +268,7 @@ private:
         const float dx = r.xLeft - l.xRight;
         const float dy = std::fabs(r.yBase - l.yBase);
         const float leftSpace = F::initialSpaceWidth(left);
-        if (!(dy < kSameBaselineTolerance)) {
+        if (!(dy < kQVRunTextSameBaselineTolerance)) {
             // A following line of the same box: close below, next in text order, not indented.
             return dy < 1.5f * l.fontSize.width &&
                    F::textScanIndex(right) == F::textScanIndex(left) + 1 && dx < 1.5f * leftSpace;

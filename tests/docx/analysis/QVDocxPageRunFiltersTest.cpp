@@ -184,6 +184,44 @@ TEST_F(PageTest, OverprintedCopiesBecomeOneBoldRunTheLastDrawn)
     EXPECT_EQ(last->pdfScanIndex, 1);
 }
 
+struct DuplicatePlaceCase {
+    const char* name;
+    float x1, y1, x2, y2;
+    bool duplicates;
+};
+
+class QVDocxPageRunFiltersDuplicatePlace
+    : public PageTest,
+      public ::testing::WithParamInterface<DuplicatePlaceCase> { };
+
+// Wherever two copies lie (across the bounds of any grid the search might use, far out, or
+// with a glyph box that is not finite), they are one run exactly when the run test says so.
+TEST_P(QVDocxPageRunFiltersDuplicatePlace, CopiesAnywhereOnThePageAreFound)
+{
+    const DuplicatePlaceCase& c = GetParam();
+    QVDocxRunText* first = addRun({"Word", c.x1, c.y1, 20, 10, 0});
+    QVDocxRunText* second = addRun({"Word", c.x2, c.y2, 20, 10, 1});
+    EXPECT_EQ(first->isDuplicateRunText(second), c.duplicates) << c.name;
+    page->removeDuplicateRunTexts();
+    EXPECT_EQ(page->allRunTextArray->count(), c.duplicates ? 1 : 2) << c.name;
+}
+
+constexpr float kNaNValue = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfValue = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QVDocxPageRunFiltersDuplicatePlace,
+    ::testing::Values(DuplicatePlaceCase{"1.5 across", 1.25f, 100, 2.75f, 100, true},
+                      DuplicatePlaceCase{"1.5 across, leftwards", 2.75f, 100, 1.25f, 100, true},
+                      DuplicatePlaceCase{"1.5 across at 0", -0.75f, 100, 0.75f, 100, true},
+                      DuplicatePlaceCase{"1 down", 10, 99.5f, 10, 100.5f, true},
+                      DuplicatePlaceCase{"1 down and 1.5 across", 10, 99.5f, 11.5f, 100.5f, true},
+                      DuplicatePlaceCase{"2 across", 10, 100, 12, 100, false},
+                      DuplicatePlaceCase{"far out", 1e20f, 1e20f, 1e20f, 1e20f, true},
+                      DuplicatePlaceCase{"near and far", 10, 100, 1e20f, 100, false},
+                      DuplicatePlaceCase{"not finite", kNaNValue, 100, kNaNValue, 100, false},
+                      DuplicatePlaceCase{"infinite", kInfValue, 100, kInfValue, 100, false}));
+
 struct TrimCase {
     const char* name;
     std::vector<std::string> group;
