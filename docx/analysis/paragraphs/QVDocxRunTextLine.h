@@ -10,6 +10,7 @@
 // Ownership: reference-counted (QVObject). The line owns its arrays and lineText and holds one
 // reference to each run.
 #include <cstdint>
+#include <string>
 
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
@@ -34,6 +35,9 @@ public:
     const char* idClassName() override;
     // "QVDocxRunTextLine".
     const char* className() override;
+    // Baseline, frame, counts, lineText, scan range and spaces while logging is on, else
+    // idClassName(). Owned by the line, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // runTextArray becomes a new array of the given runs (empty for null); then updateLineInfo.
     void setRunTextArray(QVArray* runs);
@@ -127,4 +131,5 @@ public:
 
 private:
     float maxRunHeight_ = kDefaultRunHeight;
+    std::string description_;
 };

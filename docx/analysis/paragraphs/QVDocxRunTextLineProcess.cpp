@@ -8,6 +8,7 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextLineSpace.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 
@@ -116,6 +117,35 @@ QVArray* QVDocxRunTextLine::_findRowSpace(QVArray* runs)
     QVReleaseAndClear(lineText);
     lineText = text;
     return spaces;
+}
+
+const char* QVDocxRunTextLine::descriptionN(int)
+{
+    if (!QVLogIsEnabled()) {
+        return idClassName();
+    }
+    std::string spaces;
+    for (int64_t i = 0; lineSpaceArray != nullptr && i < lineSpaceArray->count(); ++i) {
+        if (auto* space = lineSpaceArray->objectAtIndexAs<QVDocxRunTextLineSpace>(i)) {
+            QVString item("(%f-%f)", space->spaceRect.origin.x, space->spaceRect.size.width);
+            spaces += QVString::CharsOf(&item) != nullptr ? QVString::CharsOf(&item) : "";
+        }
+    }
+    const char* text = QVString::CharsOf(lineText);
+    const QVRect& f = lineFrame;
+    QVString description(
+        "[yBase:%f][yBottomMax:%f][lineFrame:{{%g, %g}, {%g, %g}}][wordSingleLineHeight:%f]"
+        "[runTextArray.count:%lld][lineSpaceArray.count:%lld][lineText:%s][pdfScanIndex:%lld~%lld]"
+        "[lineSpaceArray:%s]",
+        yBase, f.origin.y + f.size.height, f.origin.x, f.origin.y, f.size.width, f.size.height,
+        wordSingleLineHeight,
+        static_cast<long long>(runTextArray != nullptr ? runTextArray->count() : 0),
+        static_cast<long long>(lineSpaceArray != nullptr ? lineSpaceArray->count() : 0),
+        text != nullptr ? text : "", static_cast<long long>(pdfScanIndexMin),
+        static_cast<long long>(pdfScanIndexMax), spaces.c_str());
+    const char* chars = QVString::CharsOf(&description);
+    description_ = chars != nullptr ? chars : "";
+    return description_.c_str();
 }
 
 bool QVDocxRunTextLine::isOCR()

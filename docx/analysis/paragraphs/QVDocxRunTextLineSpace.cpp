@@ -3,6 +3,8 @@
 #include <typeinfo>
 
 #include "docx/analysis/runs/QVDocxRunText.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
 
 namespace {
 
@@ -31,6 +33,22 @@ const char* QVDocxRunTextLineSpace::idClassName()
 const char* QVDocxRunTextLineSpace::className()
 {
     return "QVDocxRunTextLineSpace";
+}
+
+const char* QVDocxRunTextLineSpace::descriptionN(int level)
+{
+    if (!QVLogIsEnabled()) {
+        return idClassName();
+    }
+    const QVRect& r = spaceRect;
+    // Each run's description is kept by the run until its next call: copy before the next.
+    const std::string left = leftRunText != nullptr ? leftRunText->descriptionN(level + 1) : "";
+    const std::string right = rightRunText != nullptr ? rightRunText->descriptionN(level + 1) : "";
+    QVString text("[spaceRect:{{%g, %g}, {%g, %g}}][leftRunText:%s][rightRunText:%s]", r.origin.x,
+                  r.origin.y, r.size.width, r.size.height, left.c_str(), right.c_str());
+    const char* chars = QVString::CharsOf(&text);
+    description_ = chars != nullptr ? chars : "";
+    return description_.c_str();
 }
 
 QVDocxRunTextLineSpace* QVDocxRunTextLineSpace::NewRunTextLineSpaceWithLeftRunText(

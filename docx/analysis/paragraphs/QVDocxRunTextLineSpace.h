@@ -4,6 +4,8 @@
 // for gaps that line up over several lines.
 //
 // Ownership: reference-counted (QVObject). The space holds one reference to each of its runs.
+#include <string>
+
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
 
@@ -18,6 +20,9 @@ public:
     const char* idClassName() override;
     // "QVDocxRunTextLineSpace".
     const char* className() override;
+    // The rectangle and both runs' descriptions while logging is on, else idClassName().
+    // Owned by the space, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // A new space (owned by the caller) between left and right; null when both are null.
     // Right only (the line's start): from x 0 to the run. Left only (the line's end): from the
@@ -35,4 +40,7 @@ public:
     QVDocxRunText* leftRunText = nullptr;
     // Retained; null at the line's end.
     QVDocxRunText* rightRunText = nullptr;
+
+private:
+    std::string description_;
 };

@@ -8,6 +8,7 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLineSpace.h"
 #include "tests/docx/analysis/support/RunTextBuilder.h"
+#include "tests/support/LogCapture.h"
 
 using namespace runtest;
 
@@ -288,4 +289,24 @@ TEST_F(QVDocxRunTextLineTest, DuplicatesAreTheFirstRunsCopiesOnly)
     ASSERT_EQ(copies->count(), 3);
     EXPECT_EQ(copies->objectAtIndex(2), runs[4]);
     copies->release();
+}
+
+TEST_F(QVDocxRunTextLineTest, DescriptionsNameTheTextAndTheSpacesWhileLogging)
+{
+    Runs runs{{"left", 10, 100, 20, 10, 0, 0, 0}, {"right", 50, 100, 20, 10, 2, 0, 5}};
+    auto* line = new QVDocxRunTextLine(runs.array());
+    EXPECT_STREQ(line->descriptionN(0), line->idClassName());
+    {
+        testsupport::LogCapture logging;
+        const std::string lineText = line->descriptionN(0);
+        EXPECT_NE(lineText.find("[lineText:left | right]"), std::string::npos) << lineText;
+        EXPECT_NE(lineText.find("[lineSpaceArray:(0.000000-10.000000)(30.000000-20.000000)"),
+                  std::string::npos)
+            << lineText;
+        const std::string space = spaceAt(line, 1)->descriptionN(0);
+        EXPECT_NE(space.find("[Text=left]"), std::string::npos) << space;
+        EXPECT_NE(space.find("[Text=right]"), std::string::npos) << space;
+        EXPECT_NE(space.find("[pdfScanIndex:2~3]"), std::string::npos) << space;
+    }
+    line->release();
 }
