@@ -310,3 +310,21 @@ TEST_F(QVDocxRunTextLineTest, DescriptionsNameTheTextAndTheSpacesWhileLogging)
     }
     line->release();
 }
+
+TEST_F(QVDocxRunTextLineTest, RunsWhoseGlyphBoxIsNotFiniteStaySeparateRuns)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    Runs runs{{"a", nan, 100, 10, 10, 0, 0, 0},
+              {"b", 20, 100, 10, 10, 1, 0, 1},
+              {"c", inf, nan, inf, 10, 2, 0, 2},
+              {"d", 30, 100, 10, 10, 3, 0, 3}};
+    auto* line = new QVDocxRunTextLine(runs.array());
+    // Nothing continues a run whose edge or baseline does not compare, and such a run takes
+    // no place among the others: a (first) stays first, c (left edge infinite) goes last.
+    EXPECT_EQ(textsOf(line->runTextArray), (std::vector<std::string>{"a", "b", "d", "c"}));
+    // The text order breaks twice (b to d, d to c): two gaps besides the ends.
+    EXPECT_EQ(line->lineSpaceArray->count(), 4);
+    EXPECT_FLOAT_EQ(line->yBase, 100);
+    line->release();
+}
