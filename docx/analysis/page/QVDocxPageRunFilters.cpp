@@ -1,17 +1,434 @@
+// The page's first stages: scan order renumbered, run properties standardised, text hidden
+// under drawings dropped, overprinted duplicates reduced to one run, and runs the page drew
+// piece by piece merged back into whole runs.
 #include "docx/analysis/page/QVDocxPageRunFilters.h"
 
-#include "docx/analysis/page/QVDocxPage.h"
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
-// The first stages of the page; each leaves the runs as they are until it is written.
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/analysis/runs/QVRunTextLayout.h"
+#include "docx/tables/drawings/QVDocxRunPict.h"
+#include "docx/writers/pictures/QVDocxImageInfo.h"
+#include "docx/writers/pictures/QVDocxPathInfo.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+
+namespace {
+
+template <class T> T* objectIn(const void* slot)
+{
+    return dynamic_cast<T*>(*static_cast<QVObject* const*>(slot));
+}
+
+template <class T> int threeWay(T x, T y)
+{
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+std::vector<QVDocxRunText*> textRunsOf(QVArray* runs)
+{
+    std::vector<QVDocxRunText*> out;
+    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
+        if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(i)) {
+            out.push_back(run);
+        }
+    }
+    return out;
+}
+
+// Removes the marked runs from the array in one pass (removing them one by one costs a
+// search each on a page of many runs).
+void removeRuns(QVArray* runs, const std::unordered_set<QVObject*>& marked)
+{
+    if (marked.empty()) {
+        return;
+    }
+    auto* rest = new QVArray();
+    for (int64_t i = 0; i < runs->count(); ++i) {
+        QVObject* object = runs->objectAtIndex(static_cast<long>(i));
+        if (marked.count(object) == 0) {
+            rest->addObject(object);
+        }
+    }
+    // rest keeps the survivors alive while the array is refilled.
+    runs->removeAllObjects();
+    runs->addObjectsFromArray(rest);
+    rest->release();
+}
+
+std::string textKey(QVDocxRunText* run)
+{
+    const char* chars = QVString::CharsOf(run->Text);
+    return chars != nullptr ? std::string(chars, static_cast<size_t>(run->Text->byteLength()))
+                            : std::string();
+}
+
+// A cell of the grid that finds duplicate candidates: as wide as the left edges of duplicates
+// may differ, as high as their baselines may.
+struct DuplicateCell {
+    int64_t x = 0;
+    int64_t y = 0;
+};
+
+// Beyond this magnitude (or not finite) a coordinate gets no cell: such runs share one list
+// per text. Duplicates there have equal coordinates, so they share it.
+constexpr double kLargestCellCoordinate = 1e15;
+
+bool duplicateCellOf(QVDocxRunText* run, DuplicateCell* cell)
+{
+    const double x = run->ctmInfo.xLeft / kQVRunTextDuplicateLeftTolerance;
+    const double y = run->ctmInfo.yBase / kQVRunTextSameBaselineTolerance;
+    if (!(std::fabs(x) < kLargestCellCoordinate) || !(std::fabs(y) < kLargestCellCoordinate)) {
+        return false;
+    }
+    cell->x = static_cast<int64_t>(std::floor(x));
+    cell->y = static_cast<int64_t>(std::floor(y));
+    return true;
+}
+
+std::string duplicateCellKey(const std::string& text, bool near, int64_t x, int64_t y)
+{
+    std::string key = text;
+    key.push_back('\0');
+    key.push_back(near ? 'n' : 'f');
+    key.append(reinterpret_cast<const char*>(&x), sizeof x);
+    key.append(reinterpret_cast<const char*>(&y), sizeof y);
+    return key;
+}
+
+bool cancelled(std::atomic<bool>* flag)
+{
+    return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
+
+bool endsWith(QVString* text, const char* tail)
+{
+    const char* chars = QVString::CharsOf(text);
+    if (chars == nullptr) {
+        return false;
+    }
+    const std::string whole(chars, static_cast<size_t>(text->byteLength()));
+    const std::string end(tail);
+    return whole.size() >= end.size() &&
+           whole.compare(whole.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a drawing of the page's path list is a rectangle. Path runs carry no line type yet:
+// until they do, no drawing of the list counts as one.
+int32_t lineTypeOf(QVDocxRunPict*)
+{
+    return 0;
+}
+
+// The groups of the merge stages over runs sorted by scan index, in the order of their first
+// runs: either the runs continuing the first on its line, or all runs of its text-show
+// operation.
+std::vector<std::vector<QVDocxRunText*>> mergeGroups(QVArray* sorted, bool byShowIndex)
+{
+    std::vector<std::vector<QVDocxRunText*>> groups;
+    if (byShowIndex) {
+        std::unordered_map<int32_t, size_t> groupOfShow;
+        for (QVDocxRunText* run : textRunsOf(sorted)) {
+            auto found = groupOfShow.find(run->ShowTextIndex);
+            if (found == groupOfShow.end()) {
+                groupOfShow.emplace(run->ShowTextIndex, groups.size());
+                groups.push_back({run});
+            } else {
+                groups[found->second].push_back(run);
+            }
+        }
+        return groups;
+    }
+    int64_t start = 0;
+    while (start < sorted->count()) {
+        QVArray* group = QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(sorted, start);
+        groups.push_back(textRunsOf(group));
+        start += group->count() > 0 ? group->count() : 1;
+        group->release();
+    }
+    return groups;
+}
+
+QVArray* arrayOf(const std::vector<QVDocxRunText*>& runs)
+{
+    auto* array = new QVArray();
+    for (QVDocxRunText* run : runs) {
+        array->addObject(run);
+    }
+    return array;
+}
+
+// Merges each group into its first run and refills the page's list with the results.
+void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
+{
+    QVArray* all = page->allRunTextArray;
+    if (all == nullptr || all->count() == 0) {
+        return;
+    }
+    all->sortUsingComparator(Comparator_SortRunByPDFScanIndexAscending);
+    // The copy keeps every run alive while the page's list is refilled.
+    QVArray* work = new QVArray(all);
+    all->removeAllObjects();
+    for (const std::vector<QVDocxRunText*>& members : mergeGroups(work, byShowIndex)) {
+        if (members.empty()) {
+            continue;
+        }
+        if (members.size() == 1) {
+            all->addObject(members[0]);
+            continue;
+        }
+        QVArray* group = arrayOf(members);
+        QVArray* pieces = nullptr;
+        if (trim) {
+            pieces = trimMergeRunTextArray(group);
+        } else {
+            pieces = QVArray::NewArrayWithObjects(group);
+        }
+        for (int64_t p = 0; p < pieces->count(); ++p) {
+            auto* piece = pieces->objectAtIndexAs<QVArray>(p);
+            if (QVDocxRunText* merged =
+                    QVDocxRunTextLine::MergeLeft2RightRunTextArray(piece, byShowIndex)) {
+                all->addObject(merged);
+            }
+        }
+        pieces->release();
+        group->release();
+    }
+    work->release();
+}
+
+} // namespace
+
+QVArray* trimMergeRunTextArray(QVArray* runs)
+{
+    auto* pieces = new QVArray();
+    const std::vector<QVDocxRunText*> all = textRunsOf(runs);
+    if (all.empty()) {
+        return pieces;
+    }
+    if (all.size() == 1) {
+        pieces->addObject(runs);
+        return pieces;
+    }
+    int blanks = 0;
+    QVDocxRunText* held = nullptr;
+    QVArray* piece = nullptr;
+    for (QVDocxRunText* run : all) {
+        if (run->Text != nullptr && run->Text->isOnlyWhitespace()) {
+            if (blanks == 0) {
+                blanks = 1;
+                held = run;
+            } else {
+                blanks = 2;
+                held = nullptr;
+            }
+            continue;
+        }
+        if (blanks == 2 || piece == nullptr) {
+            piece = new QVArray();
+            pieces->addObject(piece);
+            piece->release();
+        } else if (blanks == 1 && held != nullptr) {
+            piece->addObject(held);
+        }
+        piece->addObject(run);
+        blanks = 0;
+        held = nullptr;
+    }
+    return pieces;
+}
+
+bool QVDocxPictureHidesTextBelow(QVDocxImageInfo* info)
+{
+    if (info == nullptr) {
+        return true;
+    }
+    if (info->alpha < kQVDocxOpaqueAlpha) {
+        return false;
+    }
+    return !endsWith(info->imageID, "png") && !endsWith(info->imageID, "PNG");
+}
+
+bool QVDocxRectangleHidesTextBelow(bool isAnnotation, int32_t lineType, QVDocxPathInfo* info)
+{
+    if (isAnnotation || lineType != kQVDocxLineTypeRectangle || info == nullptr || !info->filled) {
+        return false;
+    }
+    // The colour's own alpha byte is always opaque; what the page paints with is the fill
+    // opacity times the overall alpha.
+    return info->fillAlpha * info->alpha >= kQVDocxOpaqueAlpha;
+}
+
+int64_t QVDocxRemoveRunTextsUnder(QVArray* runs, QVRect box, int64_t scanIndex)
+{
+    std::unordered_set<QVObject*> hidden;
+    for (QVDocxRunText* run : textRunsOf(runs)) {
+        if (run->pdfScanIndex < scanIndex && QVRectContainsRect(box, run->ctmInfo.frame)) {
+            hidden.insert(run);
+        }
+    }
+    removeRuns(runs, hidden);
+    return static_cast<int64_t>(hidden.size());
+}
+
+int Comparator_SortRunByPDFScanIndexAscending(const void* a, const void* b)
+{
+    auto* x = objectIn<QVDocxRun>(a);
+    auto* y = objectIn<QVDocxRun>(b);
+    return threeWay<int64_t>(x != nullptr ? x->pdfScanIndex : 0,
+                             y != nullptr ? y->pdfScanIndex : 0);
+}
+
+int Comparator_SortByArrayCountAscending(const void* a, const void* b)
+{
+    auto* x = objectIn<QVArray>(a);
+    auto* y = objectIn<QVArray>(b);
+    return threeWay<int64_t>(x != nullptr ? x->count() : 0, y != nullptr ? y->count() : 0);
+}
+
+int Comparator_SortRunByYBaseAscending(const void* a, const void* b)
+{
+    auto* x = objectIn<QVDocxRunText>(a);
+    auto* y = objectIn<QVDocxRunText>(b);
+    return threeWay<float>(x != nullptr ? x->ctmInfo.yBase : 0.0f,
+                           y != nullptr ? y->ctmInfo.yBase : 0.0f);
+}
+
 void QVDocxPage::updateAllPDFScanIndex()
-{ }
+{
+    auto* everything = new QVArray();
+    for (QVArray* list :
+         {allRunTextBoxArray, allRunTextArray, allRunImageArray, allRunPathArray, allTableArray}) {
+        if (list != nullptr) {
+            everything->addObjectsFromArray(list);
+        }
+    }
+    QVDocxRun::UpdateRunArrayPDFScanIndex(everything);
+    everything->release();
+    QVDocxRunText::UpdateRunTextArrayPDFScanIndex(allRunTextArray);
+}
+
 void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
-{ }
+{
+    const bool hasLanguage = language != nullptr && language->byteLength() > 0;
+    for (QVDocxRunText* run : textRunsOf(allRunTextArray)) {
+        if (cancelled(cancelFlag)) {
+            return;
+        }
+        if (hasLanguage && run->language != language) {
+            QVReleaseAndClear(run->language);
+            run->language = language->retain();
+        }
+        run->optimizePropertyAtStart(false);
+    }
+}
+
 void QVDocxPage::filterAllRunTextArray()
-{ }
+{
+    if (allRunTextArray == nullptr || allRunTextArray->count() == 0) {
+        return;
+    }
+    auto* kept = new QVArray(allRunTextArray);
+    for (int64_t i = 0; allRunImageArray != nullptr && i < allRunImageArray->count(); ++i) {
+        auto* picture = allRunImageArray->objectAtIndexAs<QVDocxRunPict>(i);
+        if (picture == nullptr ||
+            !QVDocxPictureHidesTextBelow(dynamic_cast<QVDocxImageInfo*>(picture->getPictInfo()))) {
+            continue;
+        }
+        QVDocxRemoveRunTextsUnder(kept, picture->displayRect(), picture->pdfScanIndex);
+    }
+    for (int64_t i = 0; allRunPathArray != nullptr && i < allRunPathArray->count(); ++i) {
+        auto* path = allRunPathArray->objectAtIndexAs<QVDocxRunPict>(i);
+        if (path == nullptr ||
+            !QVDocxRectangleHidesTextBelow(path->isAnnotation, lineTypeOf(path),
+                                           dynamic_cast<QVDocxPathInfo*>(path->getPictInfo()))) {
+            continue;
+        }
+        QVDocxRemoveRunTextsUnder(kept, path->displayRect(), path->pdfScanIndex);
+    }
+    if (kept->count() < allRunTextArray->count()) {
+        QVReleaseAndClear(allRunTextArray);
+        allRunTextArray = kept;
+        updateAllPDFScanIndex();
+        return;
+    }
+    kept->release();
+}
+
 void QVDocxPage::removeDuplicateRunTexts()
-{ }
-void QVDocxPage::mergeAllRunTextsByShowIndex(bool)
-{ }
-void QVDocxPage::mergeAllRunTextsIfNeed(bool)
-{ }
+{
+    const std::vector<QVDocxRunText*> all = textRunsOf(allRunTextArray);
+    if (all.empty()) {
+        return;
+    }
+    // Duplicates share their text and lie within a cell of each other, so each run is only
+    // compared with the later runs in its own and the neighbouring cells; the groups are those
+    // of FindDuplicateRunTexts over what is left.
+    std::unordered_map<std::string, std::vector<size_t>> cells;
+    std::vector<std::string> texts(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        texts[i] = textKey(all[i]);
+        DuplicateCell cell;
+        const bool near = duplicateCellOf(all[i], &cell);
+        cells[duplicateCellKey(texts[i], near, cell.x, cell.y)].push_back(i);
+    }
+    std::vector<bool> grouped(all.size(), false);
+    std::unordered_set<QVObject*> dropped;
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (grouped[i]) {
+            continue;
+        }
+        grouped[i] = true;
+        QVDocxRunText* first = all[i];
+        candidates.clear();
+        DuplicateCell cell;
+        if (duplicateCellOf(first, &cell)) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    auto found =
+                        cells.find(duplicateCellKey(texts[i], true, cell.x + dx, cell.y + dy));
+                    if (found != cells.end()) {
+                        candidates.insert(candidates.end(), found->second.begin(),
+                                          found->second.end());
+                    }
+                }
+            }
+        } else {
+            candidates = cells[duplicateCellKey(texts[i], false, 0, 0)];
+        }
+        std::sort(candidates.begin(), candidates.end());
+        QVDocxRunText* last = first;
+        for (size_t j : candidates) {
+            if (j <= i || grouped[j] || !first->isDuplicateRunText(all[j])) {
+                continue;
+            }
+            grouped[j] = true;
+            dropped.insert(last);
+            last = all[j];
+        }
+        if (last != first) {
+            // Text drawn over itself reads as bold.
+            last->rProperty.bold = true;
+        }
+    }
+    removeRuns(allRunTextArray, dropped);
+    updateAllPDFScanIndex();
+}
+
+void QVDocxPage::mergeAllRunTextsByShowIndex(bool trim)
+{
+    mergeAll(this, true, trim);
+}
+
+void QVDocxPage::mergeAllRunTextsIfNeed(bool trim)
+{
+    mergeAll(this, false, trim);
+}

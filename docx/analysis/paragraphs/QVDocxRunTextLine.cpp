@@ -14,6 +14,7 @@ QVDocxRunTextLine::QVDocxRunTextLine()
 QVDocxRunTextLine::QVDocxRunTextLine(QVArray* runs) : QVDocxRunTextLine()
 {
     setRunTextArray(runs);
+    processRunTextArray();
 }
 
 QVDocxRunTextLine::~QVDocxRunTextLine()

@@ -1,24 +1,30 @@
 #pragma once
 // One line of text runs sharing a baseline: the unit between runs and the columns, sections and
-// paragraphs built from them. It keeps its runs left to right, its frame, its baseline (the
-// lowest of its runs'), the scan range the runs cover and the greatest height of their frames,
-// which the paragraph writer measures line shortfalls against.
+// paragraphs built from them. Built from runs, it merges the runs that continue one another,
+// orders them left to right and records the gaps where the text order breaks (its line spaces,
+// which the column analysis looks for). It keeps its frame, its baseline (the lowest of its
+// runs'), the scan range the runs cover and the greatest height of their frames, which the
+// paragraph writer measures line shortfalls against. The static operations over arrays of runs
+// serve the page's run filters and the paragraphs.
 //
 // Ownership: reference-counted (QVObject). The line owns its arrays and lineText and holds one
 // reference to each run.
 #include <cstdint>
+#include <string>
 
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
 
 class QVArray;
+class QVDocxRunText;
 class QVString;
 
 class QVDocxRunTextLine : public QVObject {
 public:
     // Empty arrays and text, zero frame; largest run height 5 (no run yet).
     QVDocxRunTextLine();
-    // The same, then setRunTextArray(runs).
+    // The same, then setRunTextArray(runs) and processRunTextArray(): merged, ordered,
+    // measured and spaced.
     explicit QVDocxRunTextLine(QVArray* runs);
     ~QVDocxRunTextLine() override;
 
@@ -29,6 +35,9 @@ public:
     const char* idClassName() override;
     // "QVDocxRunTextLine".
     const char* className() override;
+    // Baseline, frame, counts, lineText, scan range and spaces while logging is on, else
+    // idClassName(). Owned by the line, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // runTextArray becomes a new array of the given runs (empty for null); then updateLineInfo.
     void setRunTextArray(QVArray* runs);
@@ -39,6 +48,71 @@ public:
     void updateLineInfo(QVArray* runs);
     // The greatest height of the frames of the line's runs; 5 before any run was measured.
     float maxRunHeight() const { return maxRunHeight_; }
+
+    // Merges the runs that continue one another (in scan order, on the baseline, no gap),
+    // orders the result left to right and measures it; then the line spaces and lineText.
+    // Runs absorbed by a merge leave the line; the first run of each group changes in place.
+    void processRunTextArray();
+    // The spaces at the text-order breaks and at both ends, left to right (a new array, owned
+    // by the caller); lineText is rebuilt from the runs with blanks, tabs and " | " at the
+    // breaks. Null or empty runs: an empty array, lineText unchanged.
+    QVArray* _findRowSpace(QVArray* runs);
+
+    // Any run made from OCR results.
+    bool isOCR();
+    // Sum of the runs' textWidth.
+    float allRunTextWidth();
+    // The widest gap between neighbouring runs (0 at least); 0 for fewer than three runs.
+    float getMaxSpaceWidth();
+    // Width of text in the installed font of the first run at its size, not bold; 0 without
+    // runs or font. Calls the installed-font service.
+    float getTextWidth(QVString* text);
+    // The last run's spaceWidth; 0 for a line without runs.
+    float behindTextSpaceWidth();
+    // A blank behind the last run (its addBlankSpaceTextBehind), then updateLineInfo; returns
+    // the width added, 0 for a line without runs.
+    float addBlankSpaceTextBehind();
+    // Undoes super- and subscript: size from the glyph-box height (half points, downwards),
+    // baseline at the glyph box's bottom.
+    void removeScript();
+    // IsAllScriptRunTextArray of the line's runs.
+    static bool IsScriptLine(QVDocxRunTextLine* line);
+
+    // Static operations over arrays of text runs. New arrays are owned by the caller and
+    // retain their runs; a run answered alone is borrowed.
+    // The leading group that continues the first run on its line without a gap: each next run
+    // within 1 of its baseline, at the next scan index, with an equal run property, starting
+    // right of the first run and less than 1 after the run before. Empty for null or empty.
+    static QVArray* FindLeft2RightMergeRunTextArray(QVArray* runs);
+    // The same group for the runs from index start on (a walk over groups without copying
+    // what is left); empty when start lies outside.
+    static QVArray* FindLeft2RightMergeRunTextArray(QVArray* runs, int64_t start);
+    // Folds the runs into the first (texts appended, a blank at gaps over 1 when insertSpaces;
+    // frame, widths, scan and text ranges joined) and standardises it; answers that first run
+    // (borrowed), null for null or empty.
+    static QVDocxRunText* MergeLeft2RightRunTextArray(QVArray* runs, bool insertSpaces);
+    // The run with the smallest xLeft (earlier of equals); null for null or empty.
+    static QVDocxRunText* FindXLeftRunText(QVArray* runs);
+    // The run with the smallest pdfScanIndex (earlier of equals); null for null or empty.
+    static QVDocxRunText* FindMinIndexRunText(QVArray* runs);
+    static QVDocxRunText* FindNewScanRunText(QVArray* runs);
+    // New array of the runs by ascending pdfScanIndex, equal indices in their order.
+    static QVArray* SortRunTextArrayByIndex(QVArray* runs);
+    // Sorts runs in place by pdfScanIndex; true when each run's text range ends where the
+    // next one's begins. False for null or empty.
+    static bool IsRunTextArrayPDFTextIndexContinuous(QVArray* runs);
+    // New array of the blank runs (isBankSpaceRunText).
+    static QVArray* FindBlankSpaceRunTextArray(QVArray* runs);
+    // Every run is blank; true for null or empty.
+    static bool IsBlankSpaceRunTextArray(QVArray* runs);
+    // New array: the first run and every later run of its ShowTextIndex.
+    static QVArray* FindSameShowTextIndexMergeRunTextArray(QVArray* runs);
+    // New array: the first run and every later run it is a duplicate of.
+    static QVArray* FindDuplicateRunTexts(QVArray* runs);
+    // Sum of textWidth plus outsideSpacing (outside) or insideSpacing over the text runs.
+    static float WordWidthForRunTextArray(QVArray* runs, bool outside);
+    // All runs share one script that is not baseline; false for null or empty.
+    static bool IsAllScriptRunTextArray(QVArray* runs);
 
     // Owned; QVDocxRunText elements.
     QVArray* runTextArray = nullptr;
@@ -57,4 +131,5 @@ public:
 
 private:
     float maxRunHeight_ = kDefaultRunHeight;
+    std::string description_;
 };

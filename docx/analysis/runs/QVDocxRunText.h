@@ -11,9 +11,11 @@
 //
 // Ownership: reference-counted (QVDocxRun). The run owns Text (never null) and language.
 #include <cstdint>
+#include <string>
 
 #include "docx/writers/model/QVDocxRun.h"
 
+class QVArray;
 class QVString;
 
 class QVDocxRunText : public QVDocxRun {
@@ -29,6 +31,9 @@ public:
     const char* idClassName() override;
     // "QVDocxRunText".
     const char* className() override;
+    // The run's indices, geometry, widths, text and main properties while logging is on, else
+    // idClassName(). Owned by the run, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // A w:r with its w:rPr (outsideSpacing spread over the characters as character spacing)
     // and a w:t; nothing when Text is null. OCR text holding line breaks becomes runs
@@ -45,6 +50,52 @@ public:
     // setRunText with UTF-8 text.
     void setRunTextChars(const char* text);
 
+    // Same text, left edges within 1.5, baselines within 1 and equal run properties: the same
+    // text drawn twice.
+    bool isDuplicateRunText(QVDocxRunText* other);
+    // A non-empty text of white space only, neither underlined nor struck through.
+    bool isBankSpaceRunText();
+    // When the run covers two scan positions or more: a new one-blank run (owned by the
+    // caller) placed right behind it, at the scan position after it. A trailing blank of this
+    // run moves into the new run (*moved true; false when there was none). Null, and *moved
+    // untouched, for a run of one scan position.
+    QVDocxRunText* splitBankSpaceRunTextBehind(bool* moved);
+    // The font name names a symbol font (Symbol, Wingdings, Webdings, Dingbats, Marlett).
+    bool isSymbolFontName();
+    // Appends one blank and widens the run by spaceWidth and the blank's share of
+    // insideSpacing; returns spaceWidth.
+    float addBlankSpaceTextBehind();
+    // frame top + 2 x frame height + 1.
+    float doubleBottomLine();
+    // Brings the size to the nearest half point and scales the widths with it, measures the
+    // text in the installed font (or its installed replacement, which then takes the four font
+    // slots) and keeps the difference as spacing. A size of 0 or not finite keeps size and
+    // widths. The flag has no effect. Calls the installed-font service.
+    void optimizePropertyAtStart(bool replaceFont);
+
+    // Sorts the runs in place by scan index and numbers their text order 0, 1, 2 ...
+    static void UpdateRunTextArrayPDFScanIndex(QVArray* runs);
+    // Union of the frames; the zero rectangle for null or empty.
+    static QVRect FrameOfRunTextArray(QVArray* runs);
+    // Borrowed: the run reaching lowest by doubleBottomLine (earlier of equals); for fewer than
+    // two runs the first (null when empty).
+    static QVDocxRunText* FindBottomAfterRunText(QVArray* runs);
+    // Borrowed: the run with the smallest yBase (earlier of equals); null for null or empty.
+    static QVDocxRunText* FindMinBaseLineRunText(QVArray* runs);
+    // New array: the first run and every later run whose yBase is within 1 of it; null for
+    // null or empty.
+    static QVArray* CollectSameBaseLineRunTexts(QVArray* runs);
+    // New array: the first run and every later annotation run of its annotation index; null
+    // for null or empty.
+    static QVArray* FindSameAnnotionRunText(QVArray* runs);
+    // Empties runs into groups of FindSameAnnotionRunText; a new array of new arrays, in the
+    // order of their first runs.
+    static QVArray* FindGroupSameAnnotionRunText(QVArray* runs);
+    // New array of the leading runs that read as one piece of text of a text box, their gaps
+    // taken into outside spacing or a blank (a blank run may join the result); null for null
+    // or empty.
+    static QVArray* CollectTextBoxRunTexts(QVArray* runs);
+
     // Never null; owned.
     QVString* Text = nullptr;
     float spaceWidth = 0.0f;
@@ -60,4 +111,7 @@ public:
     bool endsWithWhitespace = false;
     int64_t textScanIndex = 0;
     int64_t textScanLength = 1;
+
+private:
+    std::string description_;
 };

@@ -41,6 +41,51 @@ public:
     // none.
     static int RotationOfRunTextArray(QVArray* runs);
 
+    // Layout operations on runs taken from a page (one implementation with the page model's
+    // runs: docx/analysis/runs/QVRunTextLayout.h).
+    // Same text, left edges within 1.5, baselines within 1, equal run properties.
+    bool isDuplicateRunText(QVText2DocxRunText* other);
+    // A non-empty text of white space only, neither underlined nor struck through.
+    bool isBankSpaceRunText();
+    // The frame, one spaceWidth narrower when the text ends in white space.
+    QVRect trimBehindTextRect();
+    // textWidth, the frame width and the right x take the new width; returns old - new.
+    float updateToNewFontWidth(float width);
+    // One blank behind (or in front); the run widens by spaceWidth and the blank's share of
+    // insideSpacing. Returns spaceWidth.
+    float addBlankSpaceTextBehind();
+    float addBlankSpaceTextFront();
+    // As many blanks behind as whole spaceWidths fit in width: none when the width or the
+    // space width is not a positive finite number or their quotient overflows, at most
+    // kMostBlanksBehind. Returns their total width.
+    float addBlankSpaceTextBehindMuti(float width);
+    // frame bottom + 1; frame top + 2 x frame height + 1.
+    float bottomLine();
+    float doubleBottomLine();
+
+    // Sorts the runs by scan index and numbers their text order 0, 1, 2 ... (count 1 each).
+    static void UpdateRunTextArrayPDFScanIndex(QVArray* runs);
+    // Union of the frames; the zero rectangle for null or empty.
+    static QVRect FrameOfRunTextArray(QVArray* runs);
+    // Borrowed: the run reaching lowest by doubleBottomLine (earlier of equals); for fewer than
+    // two runs the first (null when empty).
+    static QVText2DocxRunText* FindBottomAfterRunText(QVArray* runs);
+    // Borrowed: the run with the smallest baseline y (earlier of equals); null for none.
+    static QVText2DocxRunText* FindMinBaseLineRunText(QVArray* runs);
+    // New arrays (owned by the caller), null for null or empty: the first run and every later
+    // run on its baseline (within 1); the first run and every later annotation run of its
+    // annotation index.
+    static QVArray* CollectSameBaseLineRunTexts(QVArray* runs);
+    static QVArray* FindSameAnnotionRunText(QVArray* runs);
+    // Empties runs into groups of FindSameAnnotionRunText; a new array of new arrays.
+    static QVArray* FindGroupSameAnnotionRunText(QVArray* runs);
+    // New array of the leading runs that read as one piece of text of a text box (their gaps
+    // taken into outside spacing or a blank); null for null or empty.
+    static QVArray* CollectTextBoxRunTexts(QVArray* runs);
+
+    // A line of the page model holds fewer blanks than this; a larger count is a hostile width.
+    static constexpr int kMostBlanksBehind = 4096;
+
     float spaceWidth = 0.0f;
     float spaceWidthAtStart = 0.0f;
     float textWidth = 0.0f;

@@ -1,0 +1,267 @@
+// The line's static operations over arrays of text runs: merge groups and the merge itself,
+// finders, order tests and blank tests.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/writers/properties/QVDocxCompare.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+
+namespace {
+
+// Baselines closer than this share a line.
+constexpr float kSameBaseline = 1.0f;
+// A run starting less than this after the previous one's end continues it without a gap.
+constexpr float kMergeGap = 1.0f;
+// With blanks inserted, a gap wider than this between merged runs becomes one.
+constexpr float kBlankGap = 1.0f;
+
+QVDocxRunText* runAt(QVArray* runs, int64_t i)
+{
+    return runs->objectAtIndexAs<QVDocxRunText>(i);
+}
+
+// The text runs of the array, in order.
+std::vector<QVDocxRunText*> runsOf(QVArray* runs)
+{
+    std::vector<QVDocxRunText*> out;
+    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
+        if (QVDocxRunText* run = runAt(runs, i)) {
+            out.push_back(run);
+        }
+    }
+    return out;
+}
+
+// A new array of the first run and every later run that keep() accepts beside it.
+template <class Keep> QVArray* withFirst(QVArray* runs, Keep keep)
+{
+    auto* result = new QVArray();
+    const std::vector<QVDocxRunText*> all = runsOf(runs);
+    if (!all.empty()) {
+        result->addObject(all[0]);
+        for (size_t i = 1; i < all.size(); ++i) {
+            if (keep(all[0], all[i])) {
+                result->addObject(all[i]);
+            }
+        }
+    }
+    return result;
+}
+
+QVDocxRunText* minimumBy(QVArray* runs, bool (*less)(QVDocxRunText*, QVDocxRunText*))
+{
+    QVDocxRunText* best = nullptr;
+    for (QVDocxRunText* run : runsOf(runs)) {
+        if (best == nullptr || less(run, best)) {
+            best = run;
+        }
+    }
+    return best;
+}
+
+int compareScanIndex(const void* a, const void* b)
+{
+    auto* x = dynamic_cast<QVDocxRunText*>(*static_cast<QVObject* const*>(a));
+    auto* y = dynamic_cast<QVDocxRunText*>(*static_cast<QVObject* const*>(b));
+    const int64_t i = x != nullptr ? x->pdfScanIndex : 0;
+    const int64_t j = y != nullptr ? y->pdfScanIndex : 0;
+    return i < j ? -1 : i > j ? 1 : 0;
+}
+
+} // namespace
+
+QVArray* QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(QVArray* runs)
+{
+    return FindLeft2RightMergeRunTextArray(runs, 0);
+}
+
+QVArray* QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(QVArray* runs, int64_t start)
+{
+    auto* group = new QVArray();
+    if (runs == nullptr || start < 0) {
+        return group;
+    }
+    QVDocxRunText* first = nullptr;
+    QVDocxRunText* last = nullptr;
+    int64_t position = 0;
+    for (int64_t i = start; i < runs->count(); ++i) {
+        QVDocxRunText* run = runAt(runs, i);
+        if (run == nullptr) {
+            continue;
+        }
+        if (first == nullptr) {
+            first = last = run;
+            group->addObject(run);
+            continue;
+        }
+        ++position;
+        const bool continues =
+            std::fabs(run->ctmInfo.yBase - first->ctmInfo.yBase) < kSameBaseline &&
+            run->pdfScanIndex - first->pdfScanIndex == position &&
+            IsEqualRPr(run->rProperty, first->rProperty) &&
+            run->ctmInfo.xLeft > first->ctmInfo.xLeft &&
+            run->ctmInfo.xLeft - last->ctmInfo.xRight < kMergeGap;
+        if (!continues) {
+            break;
+        }
+        group->addObject(run);
+        last = run;
+    }
+    return group;
+}
+
+QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(QVArray* runs, bool insertSpaces)
+{
+    const std::vector<QVDocxRunText*> all = runsOf(runs);
+    if (all.empty()) {
+        return nullptr;
+    }
+    QVDocxRunText* first = all[0];
+    if (all.size() == 1) {
+        return first;
+    }
+    QVRect frame = first->ctmInfo.frame;
+    float width = first->textWidth;
+    QVDocxRunText* previous = first;
+    for (size_t i = 1; i < all.size(); ++i) {
+        QVDocxRunText* run = all[i];
+        if (insertSpaces && run->ctmInfo.xLeft - previous->ctmInfo.xRight > kBlankGap) {
+            first->Text->appendChar(' ');
+        }
+        if (run != first) {
+            first->Text->appendString(run->Text);
+        }
+        width += run->textWidth;
+        frame = QVRectUnion(frame, run->ctmInfo.frame);
+        first->setPdfScanIndex(std::min(first->pdfScanIndex, run->pdfScanIndex));
+        first->pdfScanLength += run->pdfScanLength;
+        first->textScanIndex = std::min(first->textScanIndex, run->textScanIndex);
+        first->textScanLength += run->textScanLength;
+        previous = run;
+    }
+    QVPDFCTMInfo& g = first->ctmInfo;
+    const float top = frame.origin.y;
+    const float bottom = frame.origin.y + frame.size.height;
+    g.yTop = g.yTopCopy = top;
+    g.yBottom = g.yBottomCopy = bottom;
+    g.xLeft = frame.origin.x;
+    g.xRight = frame.origin.x + frame.size.width;
+    g.frame = frame;
+    g.topLeft = {frame.origin.x, top};
+    g.bottomLeft = {frame.origin.x, bottom};
+    first->setRunText(first->Text);
+    first->textWidth = width;
+    first->insideSpacing = frame.size.width - width;
+    first->rProperty.characterSpacing = first->insideSpacing;
+    first->optimizePropertyAtStart(false);
+    return first;
+}
+
+QVDocxRunText* QVDocxRunTextLine::FindXLeftRunText(QVArray* runs)
+{
+    return minimumBy(runs, [](QVDocxRunText* a, QVDocxRunText* b) {
+        return a->ctmInfo.xLeft < b->ctmInfo.xLeft;
+    });
+}
+
+QVDocxRunText* QVDocxRunTextLine::FindMinIndexRunText(QVArray* runs)
+{
+    return minimumBy(
+        runs, [](QVDocxRunText* a, QVDocxRunText* b) { return a->pdfScanIndex < b->pdfScanIndex; });
+}
+
+QVDocxRunText* QVDocxRunTextLine::FindNewScanRunText(QVArray* runs)
+{
+    return FindMinIndexRunText(runs);
+}
+
+QVArray* QVDocxRunTextLine::SortRunTextArrayByIndex(QVArray* runs)
+{
+    std::vector<QVDocxRunText*> all = runsOf(runs);
+    // Integer keys: a strict order, and equal indices keep their order.
+    std::stable_sort(all.begin(), all.end(), [](QVDocxRunText* a, QVDocxRunText* b) {
+        return a->pdfScanIndex < b->pdfScanIndex;
+    });
+    auto* sorted = new QVArray();
+    for (QVDocxRunText* run : all) {
+        sorted->addObject(run);
+    }
+    return sorted;
+}
+
+bool QVDocxRunTextLine::IsRunTextArrayPDFTextIndexContinuous(QVArray* runs)
+{
+    if (runs == nullptr || runs->count() == 0) {
+        return false;
+    }
+    runs->sortUsingComparator(compareScanIndex);
+    const std::vector<QVDocxRunText*> all = runsOf(runs);
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (all[i - 1]->textScanIndex + all[i - 1]->textScanLength != all[i]->textScanIndex) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVArray* QVDocxRunTextLine::FindBlankSpaceRunTextArray(QVArray* runs)
+{
+    auto* blanks = new QVArray();
+    for (QVDocxRunText* run : runsOf(runs)) {
+        if (run->isBankSpaceRunText()) {
+            blanks->addObject(run);
+        }
+    }
+    return blanks;
+}
+
+bool QVDocxRunTextLine::IsBlankSpaceRunTextArray(QVArray* runs)
+{
+    for (QVDocxRunText* run : runsOf(runs)) {
+        if (!run->isBankSpaceRunText()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVArray* QVDocxRunTextLine::FindSameShowTextIndexMergeRunTextArray(QVArray* runs)
+{
+    return withFirst(runs, [](QVDocxRunText* first, QVDocxRunText* run) {
+        return run->ShowTextIndex == first->ShowTextIndex;
+    });
+}
+
+QVArray* QVDocxRunTextLine::FindDuplicateRunTexts(QVArray* runs)
+{
+    return withFirst(runs, [](QVDocxRunText* first, QVDocxRunText* run) {
+        return first->isDuplicateRunText(run);
+    });
+}
+
+float QVDocxRunTextLine::WordWidthForRunTextArray(QVArray* runs, bool outside)
+{
+    float width = 0.0f;
+    for (QVDocxRunText* run : runsOf(runs)) {
+        width += run->textWidth + (outside ? run->outsideSpacing : run->insideSpacing);
+    }
+    return width;
+}
+
+bool QVDocxRunTextLine::IsAllScriptRunTextArray(QVArray* runs)
+{
+    const std::vector<QVDocxRunText*> all = runsOf(runs);
+    if (all.empty() || all[0]->rProperty.script == QVDocx_RPr_Script_Baseline) {
+        return false;
+    }
+    for (QVDocxRunText* run : all) {
+        if (run->rProperty.script != all[0]->rProperty.script) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,121 @@
+// The text run's property standardisation: size to the nearest half point, widths measured in
+// the installed font or its replacement, and the symbol-font test.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "foundation/text/QVString.h"
+#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+
+namespace {
+
+// Names of fonts whose characters are pictures, not letters.
+constexpr const char* kSymbolFontWords[] = {"Symbol", "Wingdings", "Webdings", "Dingbats",
+                                            "Marlett"};
+
+// A replacement measure wider than this many sizes per character is a wrong font, not a width.
+constexpr float kLargestWidthPerCharacter = 2.0f;
+// Widths below this did not measure (a missing glyph, a bold face that is not there).
+constexpr float kSmallestMeasuredWidth = 0.1f;
+
+// Nearest half point, halves away from zero.
+float halfPoint(float size)
+{
+    const float twice = 2.0f * size;
+    return std::trunc(twice + std::copysign(0.49999997f, twice)) * 0.5f;
+}
+
+QVString* newFieldString(const char* field, size_t size)
+{
+    return new QVString(static_cast<long>(strnlen(field, size)), field);
+}
+
+} // namespace
+
+bool QVDocxRunText::isSymbolFontName()
+{
+    const size_t length = strnlen(rProperty.fontName, sizeof rProperty.fontName);
+    const std::string name(rProperty.fontName, length);
+    for (const char* word : kSymbolFontWords) {
+        if (name.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void QVDocxRunText::optimizePropertyAtStart(bool)
+{
+    const float startWidth = textWidth;
+    initialSpaceWidth = spaceWidth;
+
+    const float size = rProperty.fontSize;
+    // A size of 0 or one that is not a number has no factor: size and widths stay.
+    const bool scalable = std::isfinite(size) && size != 0.0f;
+    const float standardSize = scalable ? halfPoint(size) : size;
+    const float factor = scalable ? standardSize / size : 1.0f;
+    const float standardWidth = factor * textWidth;
+    float spacing = (textWidth - standardWidth) + insideSpacing;
+    float standardSpace = factor * spaceWidth;
+    textWidth = standardWidth;
+
+    if (rProperty.upperCase) {
+        QVString* upper = Text->uppercaseString();
+        setRunText(upper);
+    }
+
+    QVString* font = newFieldString(rProperty.fontName, sizeof rProperty.fontName);
+    QVString* replacement =
+        newFieldString(rProperty.replacementFontNames[0], sizeof rProperty.replacementFontNames[0]);
+    QVString blank(1, " ");
+    if (QVPDFFontUtilities::SystemFont_IsFontNameExist(font, true)) {
+        const float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
+            font, standardSize, rProperty.bold, Text);
+        if (width > 0.0f) {
+            textWidth = width;
+            spacing = startWidth - width + insideSpacing;
+        }
+        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
+            font, standardSize, rProperty.bold, &blank);
+        if (space > 0.0f) {
+            standardSpace = space;
+        }
+    } else if (QVPDFFontUtilities::SystemFont_IsFontNameExist(replacement, false)) {
+        const float estimate = standardSize * static_cast<float>(Text->length());
+        float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
+            replacement, standardSize, rProperty.bold, Text);
+        if (width < kSmallestMeasuredWidth) {
+            width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(replacement, standardSize,
+                                                                         false, Text);
+        }
+        if (width < kSmallestMeasuredWidth) {
+            width = 0.0f;
+        }
+        if (!(width > kLargestWidthPerCharacter * estimate) && width > 0.0f) {
+            textWidth = width;
+            spacing = startWidth - width + insideSpacing;
+        }
+        char* slots[] = {rProperty.fontName, rProperty.fontNameHAnsi, rProperty.fontNameCS,
+                         rProperty.fontNameEastAsia};
+        for (int i = 0; i < 4; ++i) {
+            QVDocxCopyField(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
+                            kQVDocxFontNameSize);
+        }
+        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
+            replacement, standardSize, rProperty.bold, &blank);
+        if (space > 0.0f) {
+            standardSpace = space;
+        }
+    }
+    font->release();
+    replacement->release();
+
+    spaceWidth = standardSpace;
+    insideSpacing = spacing;
+    rProperty.fontSize = standardSize;
+    rProperty.characterSpacing = spacing;
+    if (initialSpaceWidth < 0.1f) {
+        initialSpaceWidth = spaceWidth;
+    }
+}
