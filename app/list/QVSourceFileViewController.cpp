@@ -472,6 +472,34 @@ void QVSourceFileViewController::rowHoverDidChange(size_t row, bool inside)
     }
 }
 
+void QVSourceFileViewController::btn_openSourcePressed(size_t row)
+{
+    if (row < items_.size() && existsAt(items_[row]->sourcePath())) {
+        QVLauncher::current().open(items_[row]->sourcePath());
+    }
+}
+
+void QVSourceFileViewController::btn_showSourcePressed(size_t row)
+{
+    if (row < items_.size() && existsAt(items_[row]->sourcePath())) {
+        revealPath(items_[row]->sourcePath());
+    }
+}
+
+void QVSourceFileViewController::btn_openOutputPressed(size_t row)
+{
+    if (row < items_.size() && items_[row]->outputPath() && existsAt(*items_[row]->outputPath())) {
+        QVLauncher::current().open(*items_[row]->outputPath());
+    }
+}
+
+void QVSourceFileViewController::btn_showOutputPressed(size_t row)
+{
+    if (row < items_.size() && items_[row]->outputPath() && existsAt(*items_[row]->outputPath())) {
+        revealPath(*items_[row]->outputPath());
+    }
+}
+
 void QVSourceFileViewController::showOrHiddenEmptyMsg(bool hidden)
 {
     view_.setEmptyMessageHidden(hidden);

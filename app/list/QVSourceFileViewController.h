@@ -126,6 +126,12 @@ public:
     bool rowRemoveButtonVisible(size_t row) const;
     // The row's mouse-inside state changed (the row's remove button follows it).
     void rowHoverDidChange(size_t row, bool inside);
+    // The row's buttons: open the source or the output with its default program, or reveal
+    // it; nothing for a row out of range or a path where nothing exists.
+    void btn_openSourcePressed(size_t row);
+    void btn_showSourcePressed(size_t row);
+    void btn_openOutputPressed(size_t row);
+    void btn_showOutputPressed(size_t row);
 
     // --- Conversion display
     void resetBeforeConversion();

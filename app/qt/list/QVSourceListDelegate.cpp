@@ -73,6 +73,11 @@ QRect QVSourceListDelegate::removeButtonRect(const QRect& row)
     return QRect(row.right() - 96, row.top() + 17, 18, 18);
 }
 
+QRect QVSourceListDelegate::sourceIconRect(const QRect& row)
+{
+    return QRect(row.left() + 8, row.top() + 8, 36, 36);
+}
+
 QRect QVSourceListDelegate::outputIconRect(const QRect& row)
 {
     return QRect(row.right() - 44, row.top() + 10, 32, 32);
@@ -111,7 +116,7 @@ void QVSourceListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1),
                       colorOf(QVHoverRowLook::kSeparator));
 
-    drawImage(painter, QRect(r.left() + 8, r.top() + 8, 36, 36), content.sourceIcon);
+    drawImage(painter, sourceIconRect(r), content.sourceIcon);
     const QColor text = option.palette.color(QPalette::Text);
     QColor secondary = text;
     secondary.setAlphaF(0.7f);

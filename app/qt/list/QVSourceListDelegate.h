@@ -20,6 +20,7 @@ public:
 
     // Where the parts of a row lie, for drawing and for hit tests.
     static QRect removeButtonRect(const QRect& row);
+    static QRect sourceIconRect(const QRect& row);
     static QRect outputIconRect(const QRect& row);
     // Dark when the palette's window colour lies below mid-grey.
     static bool isDark(const QPalette& palette);

@@ -208,6 +208,15 @@ void QVSourceTableView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // The row's icons are its open buttons: the source's, and the output's once it exists.
+    if (controller_ && index.isValid() && event->button() == Qt::LeftButton) {
+        const QRect row = visualRect(index);
+        if (QVSourceListDelegate::sourceIconRect(row).contains(point)) {
+            controller_->btn_openSourcePressed(size_t(index.row()));
+        } else if (QVSourceListDelegate::outputIconRect(row).contains(point)) {
+            controller_->btn_openOutputPressed(size_t(index.row()));
+        }
+    }
     QListView::mousePressEvent(event);
 }
 
@@ -220,6 +229,11 @@ void QVSourceTableView::contextMenuEvent(QContextMenuEvent* event)
     }
     QMenu menu(this);
     QVSourceFileViewController* controller = controller_;
+    const size_t row = *clickedRow_;
+    menu.addAction(localized("Open Source File"),
+                   [controller, row] { controller->btn_openSourcePressed(row); });
+    menu.addAction(localized("Open Output File"),
+                   [controller, row] { controller->btn_openOutputPressed(row); });
     menu.addAction(localized("Show Source File in Folder"),
                    [controller] { controller->sourceFileRevealInFinder_Clicked(); });
     menu.addAction(localized("Show Output File in Folder"),

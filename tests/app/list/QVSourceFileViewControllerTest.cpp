@@ -536,6 +536,25 @@ TEST_F(ListTest, RevealOpensTheFileFolderAndOutputOnlyWhenItExists)
     EXPECT_EQ(launcher_.opened, Names({folder_.path(), folder_.path()}));
 }
 
+TEST_F(ListTest, RowButtonsOpenAndRevealWhatExists)
+{
+    listNow({"a.pdf"});
+    const auto a = controller_.sourceItems()[0];
+    controller_.btn_openOutputPressed(0); // no output yet
+    a->setOutputPath(folder_ / "gone.xlsx");
+    controller_.btn_openOutputPressed(0);
+    controller_.btn_showOutputPressed(0);
+    controller_.btn_openSourcePressed(7);
+    EXPECT_TRUE(launcher_.opened.empty());
+    a->setOutputPath(folder_ / "a.pdf");
+    controller_.btn_openSourcePressed(0);
+    controller_.btn_showSourcePressed(0);
+    controller_.btn_openOutputPressed(0);
+    controller_.btn_showOutputPressed(0);
+    EXPECT_EQ(launcher_.opened,
+              Names({folder_ / "a.pdf", folder_.path(), folder_ / "a.pdf", folder_.path()}));
+}
+
 TEST_F(ListTest, FeedbackAlertHasThreeButtonsAndPassesTheAnswers)
 {
     controller_.showHelpAction();

@@ -187,6 +187,33 @@ TEST_F(ListWidgetTest, HoveredRowShowsItsFillAndRemoveButton)
     EXPECT_EQ(names(), Names{"a.pdf"});
 }
 
+// Dark is told by the palette's window colour: below mid-grey. A dark list washes its hovered
+// row with a trace of white instead of blue.
+TEST_F(ListWidgetTest, DarkPaletteGivesTheDarkHoverWash)
+{
+    QPalette dark = list_.palette();
+    dark.setColor(QPalette::Window, QColor(40, 40, 40));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    EXPECT_TRUE(QVSourceListDelegate::isDark(dark));
+    EXPECT_FALSE(QVSourceListDelegate::isDark(QPalette(QColor(200, 200, 200))));
+    list_.tableView()->setPalette(dark);
+    list_.controller().addFilesToCheckQueue({pdf("a.pdf"), pdf("b.pdf")});
+    QApplication::processEvents();
+    QTest::mouseMove(viewport(), pointIn(0, 0.5));
+    ASSERT_TRUE(qttest::spinUntil([&] { return list_.controller().rowRemoveButtonVisible(0); }));
+    const QImage grab = viewport()->grab().toImage();
+    const qreal scale = grab.devicePixelRatio();
+    const int x =
+        int((list_.tableView()->visualRect(list_.tableView()->model()->index(0, 0)).right() - 130) *
+            scale);
+    const QColor washed = grab.pixelColor(x, int((pointIn(0, 0.95).y() - 3) * scale));
+    const QColor plain = grab.pixelColor(x, int((pointIn(1, 0.95).y() - 3) * scale));
+    EXPECT_EQ(plain, QColor(30, 30, 30));
+    EXPECT_GT(washed.lightness(), plain.lightness());
+    EXPECT_LE(std::abs(washed.blue() - washed.red()), 2);
+}
+
 // The password sheet hides what is typed; a wrong password shows the notice, typing hides it,
 // the right one lists the file; the field is emptied when the sheet ends.
 TEST_F(ListWidgetTest, PasswordSheetHidesTheTextAndListsWithTheRightPassword)
