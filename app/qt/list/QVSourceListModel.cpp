@@ -35,8 +35,15 @@ Qt::ItemFlags QVSourceListModel::flags(const QModelIndex& index) const
 
 void QVSourceListModel::reload()
 {
+    const int rows = controller_ ? int(controller_->numberOfRows()) : 0;
+    // Rows refilled in place keep the view's selection by row number, as a table's reload
+    // does; only a change of the count resets the view.
+    if (rows == rows_ && rows > 0) {
+        emit dataChanged(index(0), index(rows - 1));
+        return;
+    }
     beginResetModel();
-    rows_ = controller_ ? int(controller_->numberOfRows()) : 0;
+    rows_ = rows;
     endResetModel();
 }
 

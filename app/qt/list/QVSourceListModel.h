@@ -21,6 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Every row read again; the count follows the controller's list.
     void reload();
     void removeListedRows(const std::vector<size_t>& rows);
     void refreshRow(size_t row);

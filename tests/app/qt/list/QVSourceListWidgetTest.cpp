@@ -19,6 +19,7 @@
 #include "app/list/QVManualDelayedCalls.h"
 #include "app/qt/list/QVListImages.h"
 #include "app/qt/list/QVSourceListDelegate.h"
+#include "app/qt/list/QVSourceListModel.h"
 #include "app/qt/list/QVSourceListWidget.h"
 #include "app/qt/list/QVSourceTableView.h"
 #include "tests/app/ScopedConfigHome.h"
@@ -124,6 +125,13 @@ TEST_F(ListWidgetTest, InternalMoveReordersAndForeignPayloadChangesNothing)
     text.setText(QStringLiteral("a.pdf"));
     EXPECT_FALSE(dropAt(text, pointIn(0, 0.1), Qt::CopyAction));
     EXPECT_EQ(names(), Names({"b.pdf", "c.pdf", "a.pdf"}));
+
+    // A refill of the rows (a format applied to all) keeps the selected row.
+    list_.selectRows({1});
+    list_.controller().applyFormatToAllData("Microsoft Word(.docx)");
+    EXPECT_EQ(list_.selectedRows(), std::vector<size_t>{1});
+    EXPECT_EQ(list_.tableView()->model()->index(1, 0).data(QVSourceListModel::kConversionInfoRole),
+              "All Pages, DOCX, Ready!");
 }
 
 // The list as the user sees it, read back by tesseract: the three names and each row's status.
