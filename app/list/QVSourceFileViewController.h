@@ -81,7 +81,8 @@ public:
     void finishInputPassword(const std::string& password);
     void cancelInputPassword();
     void controlTextDidChange();
-    // The insertion primitive: items inserted as one block at row (clamped to the count).
+    // The insertion primitive: each item in turn inserted at row (clamped to the count), so the
+    // last one given comes first; the checked files of a batch arrive last first for this.
     void addSourceItemsToTable(const std::vector<QVSourceItemRef>& items, size_t row);
     // Without checks: the items of a path at a row; the items of paths at the end.
     void addFileToQueue(const std::string& path, size_t row);
