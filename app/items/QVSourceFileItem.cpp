@@ -132,6 +132,13 @@ std::unique_ptr<QVSourceFileItem> QVSourceFileItem::initWithPath(const std::stri
     return item;
 }
 
+void QVSourceFileItem::setConvertOpts(std::unique_ptr<QVPDFOptions> options)
+{
+    if (options) {
+        convertOpts_ = std::move(options);
+    }
+}
+
 void QVSourceFileItem::initDefaults()
 {
     sourcePages_ = 0;

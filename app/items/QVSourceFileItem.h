@@ -86,6 +86,8 @@ public:
     }
     // Owned by the item.
     QVPDFOptions* convertOpts() const { return convertOpts_.get(); }
+    // Replaces the options record (the old one is deleted); null is ignored.
+    void setConvertOpts(std::unique_ptr<QVPDFOptions> options);
 
 private:
     explicit QVSourceFileItem(std::string path);

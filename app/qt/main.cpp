@@ -8,6 +8,7 @@
 #include "app/qt/QVMainWindow.h"
 #include "app/qt/QVQtMainQueueBridge.h"
 #include "app/qt/QVQtQuitOnSignal.h"
+#include "app/qt/list/QVSourceListWidget.h"
 #include "app/utilities/QVPrivateTempFolder.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "platform/paths/QVPlatformPaths.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     QVQtQuitOnSignal quitOnSignal;
     QVQtMainQueueBridge bridge(QVMainQueue::mainQueue());
     QVMainWindow window;
+    new QVSourceListWidget(window.listPane()); // owned by the pane
     window.show();
     const int status = QApplication::exec();
     // Temporary files live in one private folder of this process; it goes with the process.

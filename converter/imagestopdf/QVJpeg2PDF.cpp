@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 
@@ -264,6 +265,40 @@ std::string orientedMatrix(int orientation, double width, double height)
     return out;
 }
 
+// A caller's page: a size a reader can show and a matrix of finite numbers.
+bool usableBox(const QVJpeg2PDFPageBox& box)
+{
+    // ISO 32000-1, annex C.2: a page side may not pass 14,400 default units.
+    constexpr double kMaxPageSide = 14400;
+    if (!(box.width > 0 && box.width <= kMaxPageSide && box.height > 0 &&
+          box.height <= kMaxPageSide)) {
+        return false;
+    }
+    for (double value : box.matrix) {
+        if (!std::isfinite(value) || std::fabs(value) > 1e9) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "a b c d e f" of a caller's matrix.
+std::string matrixText(const double (&m)[6])
+{
+    std::string out;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        if (m[i] == 0) {
+            out += '0';
+        } else {
+            appendf(out, "%.4f", m[i]);
+        }
+    }
+    return out;
+}
+
 // The bytes the image's data must hold when the writer can tell: the samples of a Flate image
 // before compression cannot be counted here, nor coded data.
 bool describedWell(const QVJpeg2PDFImage& image)
@@ -329,8 +364,16 @@ int addImage(QVJpeg2PDFDocument* document, const QVJpeg2PDFImage& image,
     const double storedWidth = double(image.width) * kPointsPerInch / image.horizontalDpi;
     const double storedHeight = double(image.height) * kPointsPerInch / image.verticalDpi;
     Placement at;
-    if (!place(document, across ? storedHeight : storedWidth, across ? storedWidth : storedHeight,
-               orientation, scaleMethod, cropHeight, cropWidth, &at)) {
+    QVJpeg2PDFPageBox box;
+    const bool callerBox = bool(document->pageBox);
+    if (callerBox) {
+        if (!document->pageBox(image.width, image.height, &box) || !usableBox(box)) {
+            return 1;
+        }
+        at = {box.width, box.height, 0, 0, box.width, box.height};
+    } else if (!place(document, across ? storedHeight : storedWidth,
+                      across ? storedWidth : storedHeight, orientation, scaleMethod, cropHeight,
+                      cropWidth, &at)) {
         return 1;
     }
     QVCLocaleScope cLocale;
@@ -353,8 +396,13 @@ int addImage(QVJpeg2PDFDocument* document, const QVJpeg2PDFImage& image,
     appendf(page->head, "/Length %" PRIu64 ">>\nstream\n", image.dataSize);
 
     std::string content;
-    appendf(content, "q\n1 0 0 1 %.2f %.2f cm\n%s cm\n/Im%" PRId64 " Do\nQ\n", at.x, at.y,
-            orientedMatrix(image.exifOrientation, at.width, at.height).c_str(), number);
+    if (callerBox) {
+        appendf(content, "q\n%s cm\n/Im%" PRId64 " Do\nQ\n", matrixText(box.matrix).c_str(),
+                number);
+    } else {
+        appendf(content, "q\n1 0 0 1 %.2f %.2f cm\n%s cm\n/Im%" PRId64 " Do\nQ\n", at.x, at.y,
+                orientedMatrix(image.exifOrientation, at.width, at.height).c_str(), number);
+    }
 
     // Offsets of the objects after the image, relative to the start of the tail.
     int64_t offsets[5];

@@ -16,6 +16,7 @@
 // offsets are 64-bit throughout, also where they are printed into the PDF.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,20 @@ struct QVJpeg2PDFPage {
     std::string tail;
 };
 
+// A page its caller lays out: the page's size in points and the matrix "a b c d e f" that draws
+// the image's unit square on it (the image as stored, first row at the square's top).
+struct QVJpeg2PDFPageBox {
+    double width = 0;
+    double height = 0;
+    double matrix[6] = {1, 0, 0, 1, 0, 0};
+};
+
+// Asked for the page of each picture added while it is set, with the picture's stored pixel
+// size: fills the box and answers true, or answers false to leave the picture out (the add then
+// fails). A box without a positive finite size or with a matrix that is not finite is refused.
+using QVJpeg2PDFPageBoxProvider =
+    std::function<bool(uint64_t pixelWidth, uint64_t pixelHeight, QVJpeg2PDFPageBox* box)>;
+
 struct QVJpeg2PDFDocument {
     QVJpeg2PDFPage* firstPage = nullptr;
     QVJpeg2PDFPage* lastPage = nullptr;
@@ -119,6 +134,9 @@ struct QVJpeg2PDFDocument {
     bool headerWritten = false;
     // Sticky: a failed write makes the final write fail.
     bool writeFailed = false;
+    // When set, pages take the caller's box and matrix instead of the orientation, scale
+    // method and crop flags of the add calls.
+    QVJpeg2PDFPageBoxProvider pageBox;
 };
 
 // The whole conversion (see the .cpp for the steps). files holds count UTF-8 paths of image
