@@ -1,6 +1,9 @@
 // The desktop program: the main window over the Qt event loop, which also runs the engine's
 // main queue (conversion callbacks arrive there).
+#include <QAction>
 #include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
 
 #include <cstdio>
 #include <string>
@@ -8,6 +11,8 @@
 #include "app/qt/QVMainWindow.h"
 #include "app/qt/QVQtMainQueueBridge.h"
 #include "app/qt/QVQtQuitOnSignal.h"
+#include "app/qt/settings/QVQtPreferencesWindow.h"
+#include "app/qt/settings/QVQtSettingsPane.h"
 #include "app/utilities/QVPrivateTempFolder.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "platform/paths/QVPlatformPaths.h"
@@ -25,6 +30,13 @@ int main(int argc, char** argv)
     QVQtQuitOnSignal quitOnSignal;
     QVQtMainQueueBridge bridge(QVMainQueue::mainQueue());
     QVMainWindow window;
+    QVQtSettingsPane::installIn(window.settingsPane());
+    QVQtPreferencesWindow preferences(QVPreferencesWindowController::sharedInstance());
+    QAction* showPreferences =
+        window.applicationMenu()->addAction(QStringLiteral("Preferences..."));
+    showPreferences->setShortcut(QKeySequence::Preferences);
+    QObject::connect(showPreferences, &QAction::triggered, &preferences,
+                     [&preferences] { preferences.controller().showWindow(); });
     window.show();
     const int status = QApplication::exec();
     // Temporary files live in one private folder of this process; it goes with the process.
