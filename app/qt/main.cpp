@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/qt/QVMainWindow.h"
@@ -31,12 +32,18 @@ int main(int argc, char** argv)
     QVQtMainQueueBridge bridge(QVMainQueue::mainQueue());
     QVMainWindow window;
     QVQtSettingsPane::installIn(window.settingsPane());
-    QVQtPreferencesWindow preferences(QVPreferencesWindowController::sharedInstance());
+    // The Preferences window (and its settings) come into being at the first command.
+    std::unique_ptr<QVQtPreferencesWindow> preferences;
     QAction* showPreferences =
         window.applicationMenu()->addAction(QStringLiteral("Preferences..."));
     showPreferences->setShortcut(QKeySequence::Preferences);
-    QObject::connect(showPreferences, &QAction::triggered, &preferences,
-                     [&preferences] { preferences.controller().showWindow(); });
+    QObject::connect(showPreferences, &QAction::triggered, &window, [&preferences] {
+        if (!preferences) {
+            preferences = std::make_unique<QVQtPreferencesWindow>(
+                QVPreferencesWindowController::sharedInstance());
+        }
+        preferences->controller().showWindow();
+    });
     window.show();
     const int status = QApplication::exec();
     // Temporary files live in one private folder of this process; it goes with the process.

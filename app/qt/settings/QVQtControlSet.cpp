@@ -20,6 +20,13 @@ QString qstring(const std::string& text)
 
 } // namespace
 
+QVQtControlSet::~QVQtControlSet()
+{
+    for (const QMetaObject::Connection& connection : connections_) {
+        QObject::disconnect(connection);
+    }
+}
+
 const QVQtControlSet::Control* QVQtControlSet::find(std::string_view control) const
 {
     const auto found = controls_.find(control);
@@ -36,25 +43,28 @@ void QVQtControlSet::send(const std::string& name)
 void QVQtControlSet::addComboBox(std::string_view name, QComboBox* box)
 {
     controls_[std::string(name)].combo = box;
-    QObject::connect(box, &QComboBox::activated, box, [this, n = std::string(name)] { send(n); });
+    connections_.push_back(QObject::connect(box, &QComboBox::activated, box,
+                                            [this, n = std::string(name)] { send(n); }));
 }
 
 void QVQtControlSet::addCheckBox(std::string_view name, QCheckBox* box)
 {
     controls_[std::string(name)].check = box;
-    QObject::connect(box, &QCheckBox::clicked, box, [this, n = std::string(name)] { send(n); });
+    connections_.push_back(QObject::connect(box, &QCheckBox::clicked, box,
+                                            [this, n = std::string(name)] { send(n); }));
 }
 
 void QVQtControlSet::addLineEdit(std::string_view name, QLineEdit* edit)
 {
     controls_[std::string(name)].edit = edit;
     const std::string n(name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [this, n] { send(n); });
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, n] {
+    connections_.push_back(
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, n] { send(n); }));
+    connections_.push_back(QObject::connect(edit, &QLineEdit::editingFinished, edit, [this, n] {
         if (target_ != nullptr) {
             target_->controlEditingEnded(n);
         }
-    });
+    }));
 }
 
 void QVQtControlSet::addLabel(std::string_view name, QLabel* label)
@@ -65,8 +75,8 @@ void QVQtControlSet::addLabel(std::string_view name, QLabel* label)
 void QVQtControlSet::addButton(std::string_view name, QAbstractButton* button)
 {
     controls_[std::string(name)].button = button;
-    QObject::connect(button, &QAbstractButton::clicked, button,
-                     [this, n = std::string(name)] { send(n); });
+    connections_.push_back(QObject::connect(button, &QAbstractButton::clicked, button,
+                                            [this, n = std::string(name)] { send(n); }));
 }
 
 void QVQtControlSet::addGroup(std::string_view name, QBoxLayout* layout, QObject* owner,
@@ -77,8 +87,8 @@ void QVQtControlSet::addGroup(std::string_view name, QBoxLayout* layout, QObject
     control.group->setExclusive(true);
     control.layout = layout;
     control.segments = segments;
-    QObject::connect(control.group, &QButtonGroup::idClicked, control.group,
-                     [this, n = std::string(name)] { send(n); });
+    connections_.push_back(QObject::connect(control.group, &QButtonGroup::idClicked, control.group,
+                                            [this, n = std::string(name)] { send(n); }));
 }
 
 void QVQtControlSet::addRadioMatrix(std::string_view name, QBoxLayout* layout, QObject* owner)

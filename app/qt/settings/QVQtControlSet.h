@@ -5,6 +5,7 @@
 // QButtonGroup (id = index), made when their items are set; check boxes, line edits, labels and
 // buttons are themselves. Only user actions are sent (activated, idClicked, clicked, textEdited,
 // editingFinished), never changes a controller makes. All on the GUI thread.
+#include <QMetaObject>
 #include <QString>
 
 #include <map>
@@ -28,6 +29,10 @@ class QVQtControlSet {
 public:
     // Whom user actions go to; the target must outlive the widgets or be cleared first.
     explicit QVQtControlSet(QVControlsTarget* target) : target_(target) { }
+    // Cuts every connection: the widgets may outlive the set by a moment while their owner goes.
+    ~QVQtControlSet();
+    QVQtControlSet(const QVQtControlSet&) = delete;
+    QVQtControlSet& operator=(const QVQtControlSet&) = delete;
     void setTarget(QVControlsTarget* target) { target_ = target; }
 
     // Registration; the widgets belong to their parents, the groups to owner.
@@ -72,6 +77,7 @@ private:
 
     QVControlsTarget* target_ = nullptr;
     std::map<std::string, Control, std::less<>> controls_;
+    std::vector<QMetaObject::Connection> connections_;
 };
 
 // A view class over a control set: Base is QVControlsView or one of its extensions.

@@ -61,6 +61,9 @@ QVQtPreferencesWindow::QVQtPreferencesWindow(QVPreferencesWindowController& cont
 
     animation_ = new QPropertyAnimation(this, "geometry", this);
     controller_.loadView(this);
+    // The window opens around its page.
+    const QSize page = page_->sizeHint();
+    resize(page.width(), page.height() + toolbar->sizeHint().height());
 }
 
 QVQtPreferencesWindow::~QVQtPreferencesWindow()
@@ -105,6 +108,7 @@ bool QVQtPreferencesWindow::isPageInContent() const
 void QVQtPreferencesWindow::addPageToContent()
 {
     page_->setParent(content_);
+    page_->resize(page_->sizeHint());
     page_->show();
 }
 

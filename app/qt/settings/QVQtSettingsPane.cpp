@@ -174,7 +174,9 @@ void QVQtSettingsPane::placePanelInSheet(QVPDFConversionSettings& panel)
         shown_->hide();
     }
     shown_ = view;
-    sheet_->layout()->addWidget(view);
+    if (sheet_->layout()->indexOf(view) < 0) {
+        sheet_->layout()->addWidget(view);
+    }
     view->show();
     // The sheet takes the panel's size at once.
     sheet_->resize(sheet_->sizeHint());
