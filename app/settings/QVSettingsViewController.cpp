@@ -13,7 +13,6 @@
 #include "converter/base/options/QVPDFOptions.h"
 #include "platform/launcher/QVLauncher.h"
 #include "platform/localizer/QVLocalizer.h"
-#include "platform/paths/QVPlatformPaths.h"
 #include "platform/settings/QVSettingsStore.h"
 
 #include <algorithm>
