@@ -35,6 +35,11 @@ public:
     static QVRGBAPicture imageWithPreviewOfFileAtPath(const std::string& path, double width,
                                                       double height, bool asIcon,
                                                       const std::string& resourceFolder);
+    // The same for a file URL ("file:///a%20b.png") or an absolute path, through
+    // QVSandBoxUtilities::pathOfURL; empty for nothing or anything that is not a file URL.
+    static QVRGBAPicture imageWithPreviewOfFileAtFileURL(const std::string& url, double width,
+                                                         double height, bool asIcon,
+                                                         const std::string& resourceFolder);
 
     // The page drawn at a resolution of dpiX x dpiY: the turned crop box (the media box when
     // there is none) x dpi / 72 gives the pixels, truncated, as PageRenderer::pixelSize counts

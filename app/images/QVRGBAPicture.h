@@ -2,6 +2,7 @@
 // A picture as the program's views take it: width x height pixels of 4 bytes (R, G, B, A,
 // not premultiplied), rows top-down and width x 4 bytes apart, plus the size in points the
 // picture stands for (which may be fractional while the pixels are whole).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

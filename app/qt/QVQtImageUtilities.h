@@ -18,6 +18,9 @@ public:
 
     // A new image of the picture's pixels (copied); null for an empty picture.
     static QImage imageWithPicture(const QVRGBAPicture& picture);
+    // The reverse: the image's pixels as R, G, B, A bytes not premultiplied, its size in points
+    // (pixels over the device pixel ratio); empty for a null image.
+    static QVRGBAPicture pictureWithImage(const QImage& image);
 
     // A new transparent image of the size into which the image is drawn with drawInRect over
     // the whole size (source-over, fraction 1, smooth); null for an unusable size.

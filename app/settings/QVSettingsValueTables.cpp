@@ -1,0 +1,108 @@
+#include "app/settings/QVSettingsValueTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace QVSettingsValueTables {
+
+namespace {
+
+template <typename Table> auto valueForSegment(const Table& table, int segment, int fallback)
+{
+    if (segment < 0 || static_cast<size_t>(segment) >= table.size()) {
+        return table[static_cast<size_t>(fallback)];
+    }
+    return table[static_cast<size_t>(segment)];
+}
+
+template <typename Table>
+int segmentForValue(const Table& table, int64_t value, int64_t low, int64_t high, int fallback)
+{
+    const int64_t clamped = std::clamp(value, low, high);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i] == clamped) {
+            return static_cast<int>(i);
+        }
+    }
+    return fallback;
+}
+
+template <typename Table> std::vector<QVMenuItemInfo> dpiItems(const Table& table)
+{
+    std::vector<QVMenuItemInfo> items;
+    for (size_t i = 0; i < table.size(); ++i) {
+        items.push_back({std::to_string(table[i]), static_cast<int>(i), {}});
+    }
+    return items;
+}
+
+// A stored quality may be anything a hand-edited file holds; nearer than this to a segment's
+// value shows that segment.
+constexpr double kQualityTolerance = 0.05;
+
+} // namespace
+
+int32_t imageDPIForSegment(int segment)
+{
+    return valueForSegment(kImageDPIs, segment, kImageDPIFallbackSegment);
+}
+
+float imageQualityForSegment(int segment)
+{
+    return valueForSegment(kImageQualities, segment, kImageQualityFallbackSegment);
+}
+
+int32_t ocrImageDPIForSegment(int segment)
+{
+    return valueForSegment(kOCRImageDPIs, segment, kOCRImageDPIFallbackSegment);
+}
+
+int segmentForImageDPI(int64_t dpi)
+{
+    return segmentForValue(kImageDPIs, dpi, kImageDPIs.front(), kImageDPIs.back(),
+                           kImageDPIFallbackSegment);
+}
+
+int segmentForOCRImageDPI(int64_t dpi)
+{
+    return segmentForValue(kOCRImageDPIs, dpi, kOCRImageDPIs.front(), kOCRImageDPIs.back(),
+                           kOCRImageDPIFallbackSegment);
+}
+
+std::vector<QVMenuItemInfo> imageDPIItems()
+{
+    return dpiItems(kImageDPIs);
+}
+
+std::vector<QVMenuItemInfo> ocrImageDPIItems()
+{
+    return dpiItems(kOCRImageDPIs);
+}
+
+std::vector<QVMenuItemInfo> imageQualityItems()
+{
+    std::vector<QVMenuItemInfo> items;
+    for (size_t i = 0; i < kImageQualities.size(); ++i) {
+        const int percent = static_cast<int>(kImageQualities[i] * 100.0f + 0.5f);
+        items.push_back({std::to_string(percent) + "%", static_cast<int>(i), {}});
+    }
+    return items;
+}
+
+int segmentForImageQuality(double quality)
+{
+    // Written so that NaN fails the first test and becomes the floor.
+    if (!(quality >= 0.1)) {
+        quality = 0.1;
+    }
+    quality = std::min(quality, 1.0);
+    for (size_t i = 0; i < kImageQualities.size(); ++i) {
+        if (std::fabs(double(kImageQualities[i]) - quality) < kQualityTolerance) {
+            return static_cast<int>(i);
+        }
+    }
+    return kImageQualityFallbackSegment;
+}
+
+} // namespace QVSettingsValueTables
