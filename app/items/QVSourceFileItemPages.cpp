@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 
 #include "app/items/QVSourceFileItem.h"
 #include "app/utilities/QVCUtilities.h"
 #include "app/utilities/QVLocalized.h"
+#include "platform/paths/QVPlatformPaths.h"
 
 namespace {
 
@@ -63,40 +63,6 @@ std::string homeFolder()
         if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
             return entry->pw_dir;
         }
-    }
-    return std::string();
-}
-
-// XDG_DOWNLOAD_DIR of user-dirs.dirs: "$HOME/..." or an absolute path in double quotes.
-std::string xdgDownloadFolder(const std::string& home)
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string folder = config != nullptr && config[0] == '/'
-                                   ? std::string(config)
-                                   : (home.empty() ? std::string() : home + "/.config");
-    if (folder.empty()) {
-        return std::string();
-    }
-    std::ifstream in(folder + "/user-dirs.dirs");
-    std::string line;
-    const std::string key = "XDG_DOWNLOAD_DIR=";
-    while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) != 0) {
-            continue;
-        }
-        std::string value = line.substr(key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
-            return std::string();
-        }
-        value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 6, "$HOME/") == 0 && !home.empty()) {
-            value = home + value.substr(5);
-        }
-        // The folder set to the home folder itself means "no download folder".
-        if (value.empty() || value[0] != '/' || value == "$HOME" || value == home) {
-            return std::string();
-        }
-        return value;
     }
     return std::string();
 }
@@ -161,7 +127,7 @@ std::vector<int64_t> QVSourceFileItem::outputPDFPageIndexs()
 std::string QVSourceFileItem::DownloadsFolder()
 {
     const std::string home = homeFolder();
-    std::string folder = xdgDownloadFolder(home);
+    std::string folder = qv_platform_user_folder("DOWNLOAD");
     if (folder.empty()) {
         if (home.empty()) {
             return std::string();

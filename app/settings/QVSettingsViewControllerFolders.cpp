@@ -8,9 +8,6 @@
 #include "platform/launcher/QVLauncher.h"
 #include "platform/paths/QVPlatformPaths.h"
 
-#include <cstdlib>
-#include <fstream>
-
 namespace {
 
 // The proposed name of a new output folder: the program's name.
@@ -21,46 +18,12 @@ std::string chooserMessage()
     return qv_sharedLocalized("Choose a output directory to save documents:");
 }
 
-// XDG_DOCUMENTS_DIR of user-dirs.dirs: "$HOME/..." or an absolute path in double quotes; empty
-// when absent, malformed or set to the home folder itself (which means "none").
-std::string xdgDocumentsFolder(const std::string& home)
-{
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string folder = config != nullptr && config[0] == '/'
-                                   ? std::string(config)
-                                   : (home.empty() ? std::string() : home + "/.config");
-    if (folder.empty()) {
-        return std::string();
-    }
-    std::ifstream in(folder + "/user-dirs.dirs");
-    const std::string key = "XDG_DOCUMENTS_DIR=";
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.compare(0, key.size(), key) != 0) {
-            continue;
-        }
-        std::string value = line.substr(key.size());
-        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
-            return std::string();
-        }
-        value = value.substr(1, value.size() - 2);
-        if (value.compare(0, 6, "$HOME/") == 0 && !home.empty()) {
-            value = home + value.substr(5);
-        }
-        if (value.empty() || value[0] != '/' || value == "$HOME" || value == home) {
-            return std::string();
-        }
-        return value;
-    }
-    return std::string();
-}
-
 } // namespace
 
 std::string QVSettingsViewController::DocumentsFolder()
 {
     const std::string home = qv_platform_home_folder();
-    const std::string documents = xdgDocumentsFolder(home);
+    const std::string documents = qv_platform_user_folder("DOCUMENTS");
     return documents.empty() ? home : documents;
 }
 

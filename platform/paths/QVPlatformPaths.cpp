@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 // The relative path from the installed library's folder to the installed resource root, which
@@ -179,4 +181,40 @@ bool qv_platform_path_exists(const char* path)
 {
     struct stat info;
     return path && *path && stat(path, &info) == 0;
+}
+
+std::string qv_platform_user_folder(const char* kind)
+{
+    const std::string home = qv_platform_home_folder();
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string folder = config != nullptr && config[0] == '/'
+                                   ? std::string(config)
+                                   : (home.empty() ? std::string() : home + "/.config");
+    if (folder.empty() || kind == nullptr) {
+        return std::string();
+    }
+    std::ifstream in(folder + "/user-dirs.dirs");
+    const std::string key = std::string("XDG_") + kind + "_DIR=";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) != 0) {
+            continue;
+        }
+        std::string value = line.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') {
+            return std::string();
+        }
+        value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 6, "$HOME/") == 0 && !home.empty()) {
+            value = home + value.substr(5);
+        }
+        while (value.size() > 1 && value.back() == '/') {
+            value.pop_back();
+        }
+        if (value.empty() || value[0] != '/' || value == "$HOME" || value == home) {
+            return std::string();
+        }
+        return value;
+    }
+    return std::string();
 }

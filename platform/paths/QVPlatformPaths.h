@@ -29,6 +29,11 @@ std::string qv_platform_home_folder();
 // $XDG_DOCUMENTS_DIR when set and not empty, else the home folder's "Documents"; empty
 // without a home folder.
 std::string qv_platform_documents_folder();
+// The user's folder of one kind ("DOWNLOAD", "DOCUMENTS" ...) as XDG_<kind>_DIR of
+// $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/) gives it: "$HOME/..." or an absolute path
+// in double quotes. Empty when the entry is absent or malformed, or names the home folder
+// itself (which means "none").
+std::string qv_platform_user_folder(const char* kind);
 // $XDG_DATA_HOME when set and not empty, else the home folder's ".local/share"; empty without
 // a home folder. This is where the application keeps its own data.
 std::string qv_platform_application_support_folder();

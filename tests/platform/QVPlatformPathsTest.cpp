@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -176,3 +177,30 @@ TEST_F(QVPlatformPathsTest, HomeAndApplicationData)
 }
 
 } // namespace
+
+TEST_F(QVPlatformPathsTest, UserFoldersFromUserDirs)
+{
+    fs::create_directories(dir + "/config");
+    ScopedEnvironment home("HOME", dir.c_str());
+    ScopedEnvironment config("XDG_CONFIG_HOME", (dir + "/config").c_str());
+    struct Case {
+        const char* line;
+        const char* kind;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"", "DOWNLOAD", dir + "/Fetched"},
+        {"XDG_DOCUMENTS_DIR=\"/srv/papers\"", "DOCUMENTS", "/srv/papers"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/\"", "DOCUMENTS", ""}, // the home folder means none
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"", "DOCUMENTS", ""},
+        {"XDG_DOCUMENTS_DIR=/srv/unquoted", "DOCUMENTS", ""},
+        {"XDG_DOCUMENTS_DIR=\"relative/dir\"", "DOCUMENTS", ""},
+        {"XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"", "DOCUMENTS", ""}, // another kind only
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir + "/config/user-dirs.dirs") << "# written by a test\n" << c.line << "\n";
+        EXPECT_EQ(qv_platform_user_folder(c.kind), c.expected) << c.line;
+    }
+    fs::remove(dir + "/config/user-dirs.dirs");
+    EXPECT_EQ(qv_platform_user_folder("DOCUMENTS"), "");
+}
