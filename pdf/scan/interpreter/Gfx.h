@@ -332,7 +332,15 @@ private:
     Stream* buildImageStream();
     // ref (may be null) is the form's unresolved entry; it tells a form already being drawn.
     void doForm(Object* str, char* name, Object* ref = nullptr);
-    void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup);
+    // A transparency group's attributes, as a form's /Group gives them.
+    struct TransparencyGroup {
+        GfxColorSpace* blendingSpace;
+        bool isolated;
+        bool knockout;
+    };
+    // group: reported to a consumer that asks for groups (null: the form is not one).
+    void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup,
+                  const TransparencyGroup* group = nullptr);
     // Fills with a tiling or shading pattern; use ("fill", "stroke") names it in the error.
     void doPattern(GfxPattern* pattern, int stroke, int eoFill, int text, const char* use);
     void doPatternFill(int eoFill);
