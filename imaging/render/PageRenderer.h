@@ -11,7 +11,7 @@
 // result differs from drawing its content straight on the page (an opacity below 1, a blend
 // mode, a soft mask or knockout); every such group is drawn isolated, so a blend mode inside a
 // non-isolated group blends with the group's own content only. Soft masks take their group's
-// luminosity over the backdrop colour, or its alpha; their transfer function is not applied.
+// luminosity over the backdrop colour, or its alpha, through their transfer function.
 // Groups and masks inside a tiling cell, and masks nested deeper than kMaxTransparencyLayers
 // layers, draw their content straight.
 //
@@ -117,7 +117,7 @@ public:
                          const double* cellMatrix) override;
     void endTilingCell(GfxState* state, GfxTilingPattern* pattern) override;
     bool beginSoftMask(GfxState* state, bool luminosity, GfxColorSpace* backdropSpace,
-                       const GfxColor* backdrop) override;
+                       const GfxColor* backdrop, const unsigned char* transfer) override;
     void endSoftMask(GfxState* state) override;
     void clearSoftMask(GfxState* state) override;
     bool beginTransparencyGroup(GfxState* state, GfxColorSpace* blendingSpace, bool isolated,
@@ -166,6 +166,7 @@ private:
         bool knockout = false;
         bool luminosity = false;
         unsigned char backdrop[3] = {0, 0, 0};
+        std::vector<unsigned char> transfer; // 256 entries, or none
         // The soft mask in force when the layer opened, back in force when it closes.
         std::shared_ptr<const SoftMask> outerMask;
         ~Layer();

@@ -95,13 +95,16 @@ std::unique_ptr<PageRenderer::Layer> PageRenderer::openTransparencyLayer(Layer::
 }
 
 bool PageRenderer::beginSoftMask(GfxState*, bool luminosity, GfxColorSpace* backdropSpace,
-                                 const GfxColor* backdrop)
+                                 const GfxColor* backdrop, const unsigned char* transfer)
 {
     std::unique_ptr<Layer> layer = openTransparencyLayer(Layer::Kind::Mask);
     if (!layer) {
         return false;
     }
     layer->luminosity = luminosity;
+    if (transfer) {
+        layer->transfer.assign(transfer, transfer + 256);
+    }
     // The backdrop is black unless the mask gives a colour in the group's space.
     if (luminosity && backdrop && backdropSpace) {
         GfxRGB rgb = {0, 0, 0};
@@ -141,6 +144,11 @@ void PageRenderer::endSoftMask(GfxState*)
         const unsigned b = p[2] + (layer->backdrop[2] * under + 127) / 255;
         mask->alpha[i] =
             static_cast<unsigned char>(std::min(255u, (77 * r + 151 * g + 28 * b + 128) >> 8));
+    }
+    if (layer->transfer.size() == 256) {
+        for (unsigned char& a : mask->alpha) {
+            a = layer->transfer[a];
+        }
     }
     softMask = std::move(mask);
 }

@@ -267,12 +267,13 @@ private:
     void setDash(Array* dashArray, double phase);
     void doSetTransfer(Object* obj);
     void doSoftMaskDict(Dict* maskDict);
-    // luminosity and backdrop (null: black) matter to a consumer that runs soft-mask groups.
+    // luminosity, backdrop (null: black) and transfer (256 mask values, null: identity) matter
+    // to a consumer that runs soft-mask groups.
     void doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                    const GfxColor* backdrop);
+                    const GfxColor* backdrop, const unsigned char* transfer);
     // The mask's group for a consumer that runs them, between its begin and end events.
     void runSoftMaskGroup(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                          const GfxColor* backdrop);
+                          const GfxColor* backdrop, const unsigned char* transfer);
 
     // Colour.
     void opSetFillGray(Object args[], int numArgs);

@@ -109,11 +109,12 @@ public:
     virtual void endTilingCell(GfxState*, GfxTilingPattern*) { }
 
     // A soft mask's group is about to run (luminosity: the group's luminosity over the
-    // backdrop colour, given in the group's space, makes the mask; else its alpha). The mask
-    // replaces any earlier one in the current state. False: the group is not run and
+    // backdrop colour, given in the group's space, makes the mask; else its alpha). transfer,
+    // when not null, maps each of the 256 mask values to the one used (the mask's /TR). The
+    // mask replaces any earlier one in the current state. False: the group is not run and
     // endSoftMask does not follow.
     virtual bool beginSoftMask(GfxState*, bool /*luminosity*/, GfxColorSpace* /*backdropSpace*/,
-                               const GfxColor* /*backdrop*/)
+                               const GfxColor* /*backdrop*/, const unsigned char* /*transfer*/)
     {
         return false;
     }

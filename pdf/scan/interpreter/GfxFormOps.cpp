@@ -172,6 +172,13 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
     double oldBaseMatrix[6];
     std::memcpy(oldBaseMatrix, baseMatrix, sizeof(baseMatrix));
     bool groupOpen = false;
+    // Saves the content left open end on the group's side, before the group does.
+    const auto endGroup = [&] {
+        while (state->hasSaves()) {
+            restoreState();
+        }
+        consumer->endTransparencyGroup(state);
+    };
     try {
         state->concatCTM(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
 
@@ -205,7 +212,7 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
         display(str, 0);
     } catch (...) {
         if (groupOpen) {
-            consumer->endTransparencyGroup(state);
+            endGroup();
         }
         std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
         parser = oldParser;
@@ -214,7 +221,7 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
         throw;
     }
     if (groupOpen) {
-        consumer->endTransparencyGroup(state);
+        endGroup();
     }
     std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
     parser = oldParser;

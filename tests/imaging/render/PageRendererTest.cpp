@@ -25,8 +25,9 @@ namespace {
 const char* kResources =
     "<< /Pattern << /T 11 0 R >> "
     "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R /Mul 17 0 R /Scr 18 0 R /Lum 19 0 R "
-    "/Sl 23 0 R /Sa2 25 0 R /Sn 27 0 R >> /Font << /F3 15 0 R /F1 26 0 R >> "
-    "/XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R /Ko 20 0 R /Gr 21 0 R >> >>";
+    "/Sl 23 0 R /Sa2 25 0 R /Sn 27 0 R /St 29 0 R >> /Font << /F3 15 0 R /F1 26 0 R >> "
+    "/XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R /Ko 20 0 R /Gr 21 0 R /Gu 28 0 R "
+    ">> >>";
 
 std::vector<std::string> resourceObjects()
 {
@@ -92,6 +93,13 @@ std::vector<std::string> resourceObjects()
         "/Widths [278] >>",
         // 27: no soft mask.
         "<< /Type /ExtGState /SMask /None >>",
+        // 28: a transparency group that leaves a saved state open.
+        // 29: the luminosity mask of 22 through an inverting transfer function.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency >>",
+                     "q 0 0 100 50 re W n 1 0 0 rg 0 0 10 50 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 22 0 R /TR << /FunctionType "
+        "2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >>",
     };
 }
 
@@ -216,9 +224,16 @@ const PaintCase kPaintCases[] = {
     {"GroupOpacityFadesTheGroupWhole",
      "/G0 gs /Gr Do",
      {{20, 25, "255 127 127 255"}, {50, 25, "127 127 255 255"}}},
+    // The states the group leaves open close with the group: the clip around it still holds.
+    {"GroupLeavingAStateOpenKeepsTheClipAroundIt",
+     "q 0 0 30 50 re W n /G0 gs /Gu Do 0 0 1 rg 0 0 100 50 re f Q",
+     {{5, 25, "127 63 191 255"}, {20, 25, "127 127 255 255"}, {80, 25, kWhite}}},
     {"LuminositySoftMaskShowsWhereTheGroupIsLight",
      "q /Sl gs 1 0 0 rg 0 0 100 50 re f Q",
      {{20, 25, kRed}, {80, 25, kWhite}}},
+    {"SoftMaskTransferFunctionMapsTheMask",
+     "q /St gs 1 0 0 rg 0 0 100 50 re f Q",
+     {{20, 25, kWhite}, {80, 25, kRed}}},
     {"SoftMaskEndsWithRestore", "q /Sl gs Q 1 0 0 rg 0 0 100 50 re f", {{80, 25, kRed}}},
     {"SoftMaskNoneClearsTheMask", "q /Sl gs /Sn gs 1 0 0 rg 0 0 100 50 re f Q", {{80, 25, kRed}}},
     {"AlphaSoftMaskFades", "q /Sa2 gs 0 0 1 rg 0 0 100 50 re f Q", {{50, 25, "127 127 255 255"}}},
