@@ -12,8 +12,8 @@
 // mode, a soft mask or knockout); every such group is drawn isolated, so a blend mode inside a
 // non-isolated group blends with the group's own content only. Soft masks take their group's
 // luminosity over the backdrop colour, or its alpha, through their transfer function.
-// Groups and masks inside a tiling cell, and masks nested deeper than kMaxTransparencyLayers
-// layers, draw their content straight.
+// Groups and masks inside a tiling cell, or past kMaxTransparencyLayers layers or
+// kMaxTransparencyBytes, draw their content straight.
 //
 // Geometry: the crop box (the media box when there is none), turned by the page's /Rotate,
 // fills the pixels exactly: device x grows to the right, rows run top-down.
@@ -135,6 +135,11 @@ private:
     // content is drawn straight on the layer below and a mask is not made, since a page of
     // nested groups would otherwise hold a page of pixels per level.
     static constexpr size_t kMaxTransparencyLayers = 8;
+    // Bytes the open group and mask layers and the soft masks in use hold together: 1 GiB keeps
+    // several page-sized layers of a 300-dpi page (34 MB each for US Letter) and one of a
+    // 1200-dpi page, while a page of many nested groups or masks cannot hold a page of pixels
+    // per level. Past it a group's content is drawn straight and a mask is not made.
+    static constexpr uint64_t kMaxTransparencyBytes = uint64_t(1) << 30;
 
     // A soft mask ready to use: one coverage byte per pixel of the layer it was made for (the
     // depth of that layer in `layers`, counted from 1).
@@ -185,6 +190,12 @@ private:
     // A new layer of the top layer's size and base, transparent, for a group or a mask; null
     // past kMaxTransparencyLayers, inside a tiling cell, or when its pixels cannot be had.
     std::unique_ptr<Layer> openTransparencyLayer(Layer::Kind kind);
+    // The bytes kMaxTransparencyBytes counts, now: each soft mask once, however many states
+    // hold it.
+    uint64_t transparencyBytes() const;
+    // Says once per page that a group or mask was drawn without its transparency.
+    void noteTransparencyLimit();
+    bool transparencyLimitNoted = false;
     // Sets the top canvas's blend mode and soft mask for a paint under the state (null: the
     // blend mode Normal).
     void preparePaint(GfxState* state);

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <set>
 
+#include "pdf/document/base/Error.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/state/GfxState.h"
 
@@ -70,10 +72,12 @@ std::unique_ptr<PageRenderer::Layer> PageRenderer::openTransparencyLayer(Layer::
         }
         open += layer->kind == Layer::Kind::Group || layer->kind == Layer::Kind::Mask ? 1 : 0;
     }
-    if (open >= kMaxTransparencyLayers) {
+    const Layer& below = top();
+    const uint64_t bytes = uint64_t(below.width) * uint64_t(below.height) * 4;
+    if (open >= kMaxTransparencyLayers || transparencyBytes() + bytes > kMaxTransparencyBytes) {
+        noteTransparencyLimit();
         return nullptr;
     }
-    const Layer& below = top();
     auto layer = std::make_unique<Layer>();
     layer->kind = kind;
     layer->width = below.width;
@@ -92,6 +96,39 @@ std::unique_ptr<PageRenderer::Layer> PageRenderer::openTransparencyLayer(Layer::
     layer->canvas.setImageResample(Agg2D::ResampleOnZoomOut);
     layer->outerMask = softMask;
     return layer;
+}
+
+void PageRenderer::noteTransparencyLimit()
+{
+    if (!transparencyLimitNoted) {
+        transparencyLimitNoted = true;
+        error(errSyntaxError, -1,
+              "Page {0:d}: transparency groups and soft masks past what the page picture holds "
+              "are drawn without their transparency",
+              pageNum);
+    }
+}
+
+uint64_t PageRenderer::transparencyBytes() const
+{
+    std::set<const SoftMask*> seen;
+    uint64_t bytes = 0;
+    const auto count = [&](const std::shared_ptr<const SoftMask>& mask) {
+        if (mask && seen.insert(mask.get()).second) {
+            bytes += mask->alpha.size();
+        }
+    };
+    count(softMask);
+    for (const std::shared_ptr<const SoftMask>& mask : savedSoftMasks) {
+        count(mask);
+    }
+    for (const std::unique_ptr<Layer>& layer : layers) {
+        count(layer->outerMask);
+        if (layer->kind == Layer::Kind::Group || layer->kind == Layer::Kind::Mask) {
+            bytes += uint64_t(layer->width) * uint64_t(layer->height) * 4;
+        }
+    }
+    return bytes;
 }
 
 bool PageRenderer::beginSoftMask(GfxState*, bool luminosity, GfxColorSpace* backdropSpace,
@@ -127,9 +164,14 @@ void PageRenderer::endSoftMask(GfxState*)
     }
     std::unique_ptr<Layer> layer = std::move(layers.back());
     layers.pop_back();
+    const size_t count = size_t(layer->width) * size_t(layer->height);
+    if (transparencyBytes() + count > kMaxTransparencyBytes) {
+        noteTransparencyLimit();
+        softMask = nullptr;
+        return;
+    }
     auto mask = std::make_shared<SoftMask>();
     mask->depth = layers.size();
-    const size_t count = size_t(layer->width) * size_t(layer->height);
     mask->alpha.resize(count);
     const unsigned char* p = layer->pixels;
     for (size_t i = 0; i < count; ++i, p += 4) {

@@ -11,6 +11,7 @@
 
 #include "imaging/render/PageRenderer.h"
 #include "tests/imaging/render/RenderTestSupport.h"
+#include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
 #include "tests/support/ReadFile.h"
 
@@ -244,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, PaintTable, ::testing::ValuesIn(kPaintCases),
 
 // An arithmetic-coded JPEG (which the DCT decoder does not read) is named in the buffer's
 // message, and everything else on the page is drawn.
-class UndrawnImage : public BundleConfigTest { };
+class RenderedPage : public BundleConfigTest { };
 
-TEST_F(UndrawnImage, UndecodableImageIsNamedAndTheRestDrawn)
+TEST_F(RenderedPage, UndecodableImageIsNamedAndTheRestDrawn)
 {
     MemoryPdf pdf(
         testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/render/undecodable-image.pdf"));
@@ -258,6 +259,35 @@ TEST_F(UndrawnImage, UndecodableImageIsNamedAndTheRestDrawn)
     // The blue rectangle at (10, 10)-(70, 50), rows from the top of the 144-point page.
     const unsigned char* p = buffer.pixels() + 110 * buffer.bytesPerRow() + 40 * 4;
     EXPECT_EQ(std::string(p, p + 4), std::string("\x00\x00\xff\xff", 4));
+}
+
+// Groups nested deeper than the renderer opens layers for are drawn straight: the page is drawn
+// whole and says so once.
+TEST_F(RenderedPage, GroupsNestedPastTheLayerLimitAreDrawnStraight)
+{
+    constexpr int kLevels = 12;
+    std::vector<std::string> objects = {"<< /Type /ExtGState /BM /Multiply >>"}; // object 5
+    for (int i = 0; i < kLevels; ++i) {
+        const int self = 6 + i;
+        const std::string content =
+            i + 1 < kLevels ? "/M gs /N Do" : "1 0 0 rg 0 0 100 50 re f"; // the last one paints
+        objects.push_back(streamObject(
+            "/Type /XObject /Subtype /Form /BBox [0 0 100 50] /Group << /S /Transparency >> "
+            "/Resources << /ExtGState << /M 5 0 R >> /XObject << /N " +
+                std::to_string(self + 1) + " 0 R >> >>",
+            content));
+    }
+    MemoryPdf pdf(onePagePdf("/M gs /F Do", "0 0 100 50",
+                             "<< /ExtGState << /M 5 0 R >> /XObject << /F 6 0 R >> >>", "",
+                             objects));
+    ASSERT_NE(pdf.page(), nullptr);
+    ErrorCapture capture;
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.at(50, 25), kRed);
+    EXPECT_EQ(capture.count("Page 1: transparency groups and soft masks past what the page "
+                            "picture holds are drawn without their transparency"),
+              1u);
 }
 
 // The page runs through Page::display, annotations included: an appearance is drawn once,
