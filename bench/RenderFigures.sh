@@ -1,7 +1,9 @@
 #!/bin/sh
 # Pages per second of the page renderer beside mutool (PNM) and pdftoppm (PPM), at the same
 # resolution in the same run, one worker each, no compression on either side: the 40-page
-# scanned documents (JPEG and CCITT Group 4) and the vector pages, at 150 and 300 dpi.
+# scanned documents (JPEG and CCITT Group 4) and the vector pages, at 150 and 300 dpi; then the
+# text pages of Debian's R installation manual (r-doc-pdf, 85 pages) at 100 dpi against mutool,
+# both on one core.
 #
 #   bench/RenderFigures.sh BUILD_DIR [TIMER ...]
 #
@@ -31,3 +33,10 @@ for dpi in 150 300; do
     rm -f "$work"/m*.pnm "$work"/p*.ppm
   done
 done
+manual=/usr/share/doc/r-doc-pdf/manual/R-admin.pdf
+[ -f "$manual" ] || manual=/usr/share/R/doc/manual/R-admin.pdf
+echo "== R-admin.pdf (text) at 100 dpi, one core"
+core=$(($(nproc) - 1))
+/usr/bin/time -f "ours %e s %M KiB" taskset -c "$core" "$build/bench/bench_render" "$manual" --dpi 100
+/usr/bin/time -f "mutool %e s %M KiB" taskset -c "$core" mutool draw -q -r 100 -F pnm -o "$work/m%d.pnm" "$manual"
+rm -f "$work"/m*.pnm

@@ -128,6 +128,12 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     if (saved) {
         noteFile(path);
     }
+    // A picture that lacks part of the page (an image that did not decode) is written, and the
+    // page fails with what it lacks.
+    if (saved && !refused.empty()) {
+        notePageMessage(ordinal, refused);
+        return false;
+    }
     if (isCancelled()) {
         QV_LOG("Operation cancelled after saving page");
     }

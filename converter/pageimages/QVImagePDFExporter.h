@@ -10,7 +10,8 @@
 // thread.
 //
 // Outcome of a run:
-// - A failed page logs why and fails alone; the run goes on.
+// - A failed page logs why and fails alone; the run goes on. A page drawn without an image that
+//   did not decode is written and fails with a message naming the image (the page's event).
 // - A run that wrote no image at all (a resolution of 0, every page failed) fails with a message;
 //   when the renderer refused a page (too large at the resolution), its reason for the first
 //   such page follows.

@@ -37,7 +37,7 @@ QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi, std::ato
 {
     PageRenderBuffer rendered = PageRenderer::renderToBuffer(page, dpi.horizontal, true, cancel);
     if (why != nullptr) {
-        *why = rendered.isEmpty() ? rendered.message() : std::string();
+        *why = rendered.message();
     }
     if (rendered.isEmpty()) {
         return nullptr;

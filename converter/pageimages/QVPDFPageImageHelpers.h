@@ -62,8 +62,10 @@ bool QVPDFPageImagePixelSize(Page* page, QVImageResolution dpi, int* width, int*
 // could not be run to its end keeps what was painted, as a viewer shows it. Ownership: a new
 // bitmap the caller releases with QVPDFReleasePageBitmap; null when the page is null or not ok,
 // the pixel size is 0 or over the limit, the bitmap cannot be made or the render was
-// cancelled. *why (may be null) receives the renderer's message for a null bitmap ("Page 2 is
-// too large to render at 2400 dpi (19842 x 28063 pixels)"), empty when it has none.
+// cancelled. *why (may be null) receives the renderer's message: for a null bitmap why there is
+// none ("Page 2 is too large to render at 2400 dpi (19842 x 28063 pixels)"), for a bitmap what
+// it lacks ("The image Im3 on page 2 could not be decoded and was left out."); empty when it
+// has none.
 QVPDFPageBitmap* QVPDFCapturePDFPage(Page* page, QVImageResolution dpi,
                                      std::atomic<bool>* cancel = nullptr,
                                      std::string* why = nullptr);

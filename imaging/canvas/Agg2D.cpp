@@ -38,11 +38,10 @@ int truncatedDeviceCoordinate(double v)
 
 Agg2D::Agg2D()
     : rbuf(), m_pixFormat(rbuf), m_pixFormatPre(rbuf), m_renBase(m_pixFormat),
-      m_renBasePre(m_pixFormatPre), m_renSolid(m_renBase), m_fillColor(255, 255, 255, 255),
-      m_lineColor(0, 0, 0, 255), m_convCurve(m_path), m_pathTransform(m_convCurve, m_transform),
-      m_convStroke(m_convCurve), m_strokeTransform(m_convStroke, m_transform),
-      m_convDash(m_convCurve), m_convDashStroke(m_convDash),
-      m_dashStrokeTransform(m_convDashStroke, m_transform)
+      m_renBasePre(m_pixFormatPre), m_fillColor(255, 255, 255, 255), m_lineColor(0, 0, 0, 255),
+      m_convCurve(m_path), m_pathTransform(m_convCurve, m_transform), m_convStroke(m_convCurve),
+      m_strokeTransform(m_convStroke, m_transform), m_convDash(m_convCurve),
+      m_convDashStroke(m_convDash), m_dashStrokeTransform(m_convDashStroke, m_transform)
 {
     for (Color& c : m_fillGradient) {
         c = Color(0, 0, 0, 0);
@@ -98,6 +97,7 @@ bool Agg2D::attach(unsigned char* buf, unsigned width, unsigned height, int stri
     }
     m_renBase.reset_clipping(true);
     m_renBasePre.reset_clipping(true);
+    setAlphaMask(nullptr);
 
     resetTransformCTM();
     setLineWidth(1.0);
@@ -439,6 +439,19 @@ void Agg2D::setClipBox(double x1, double y1, double x2, double y2)
     m_renBasePre.clip_box(truncatedDeviceCoordinate(x1), truncatedDeviceCoordinate(y1),
                           truncatedDeviceCoordinate(x2), truncatedDeviceCoordinate(y2));
     m_rasterizer.clip_box(m_clipBoxX1, m_clipBoxY1, m_clipBoxX2, m_clipBoxY2);
+}
+
+void Agg2D::setAlphaMask(const unsigned char* mask)
+{
+    m_alphaMask = mask && rbuf.buf() ? mask : nullptr;
+    if (m_alphaMask) {
+        // The mask's rows follow the buffer's: a negative stride puts its first row last.
+        const int stride = rbuf.stride() < 0 ? -int(rbuf.width()) : int(rbuf.width());
+        m_alphaMaskBuffer.attach(const_cast<unsigned char*>(mask), rbuf.width(), rbuf.height(),
+                                 stride);
+    } else {
+        m_alphaMaskBuffer.attach(nullptr, 0, 0, 0);
+    }
 }
 
 void Agg2D::renderPath(bool fillColor)

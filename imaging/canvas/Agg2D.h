@@ -13,8 +13,9 @@
 // the last row in memory). The CTM concatenates like PDF's "cm": a matrix concatenated later is
 // applied to coordinates first.
 //
-// Compositing is always source-over: solid colours, gradients and patterns are blended as
-// straight (unpremultiplied) colours, images as premultiplied samples.
+// Compositing is source-over unless a blend mode or an alpha mask is set: solid colours,
+// gradients and patterns are blended as straight (unpremultiplied) colours, images as
+// premultiplied samples, into premultiplied pixels.
 //
 // Clipping keeps anti-aliased coverage in device pixels; clips intersect. Once a clip has been
 // applied, an intersection that covers no pixel is an empty clip: every later paint changes
@@ -27,6 +28,7 @@
 // cut the path into more than kMaxDashCount dashes; dash entries are clamped to
 // kMaxDashLength and the phase is taken within one period. No operation throws except agg's own
 // std::bad_alloc when storage cannot be had.
+#include <agg2/agg_alpha_mask_u8.h>
 #include <agg2/agg_basics.h>
 #include <agg2/agg_color_rgba.h>
 #include <agg2/agg_conv_curve.h>
@@ -35,6 +37,7 @@
 #include <agg2/agg_conv_transform.h>
 #include <agg2/agg_image_filters.h>
 #include <agg2/agg_path_storage.h>
+#include <agg2/agg_pixfmt_amask_adaptor.h>
 #include <agg2/agg_pixfmt_rgba.h>
 #include <agg2/agg_rasterizer_scanline_aa.h>
 #include <agg2/agg_renderer_base.h>
@@ -55,8 +58,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
+#include "imaging/canvas/Agg2DBlender.h"
 #include "imaging/canvas/ScanlineCoverage.h"
 
 class Agg2D {
@@ -71,7 +76,12 @@ public:
         PixFormatPre;
     typedef agg::renderer_base<PixFormat> RendererBase;
     typedef agg::renderer_base<PixFormatPre> RendererBasePre;
-    typedef agg::renderer_scanline_aa_solid<RendererBase> RendererSolid;
+    // Paints under a blend mode or an alpha mask.
+    typedef agg::pixfmt_custom_blend_rgba<agg2dblend::Blender<false>, agg::rendering_buffer>
+        PixFormatBlend;
+    typedef agg::pixfmt_custom_blend_rgba<agg2dblend::Blender<true>, agg::rendering_buffer>
+        PixFormatBlendPre;
+    typedef agg::amask_no_clip_gray8 AlphaMask;
     // Coordinates are clipped in double precision before agg's 24.8 fixed point, so a vertex far
     // outside the canvas can never overflow it.
     typedef agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl> Rasterizer;
@@ -282,6 +292,15 @@ public:
     // Bytes held by the clip coverages of every level, for the caller's memory budget.
     uint64_t clipBytes() const { return m_clipBytes; }
 
+    // How later paints combine with the pixels: agg2dblend::Mode (Normal after construction;
+    // attach keeps it). An unknown mode paints as Normal.
+    void setBlendMode(unsigned mode) { m_blendMode = mode < agg2dblend::ModeCount ? mode : 0; }
+    unsigned blendMode() const { return m_blendMode; }
+    // Multiplies the coverage of every later paint by mask: one byte per pixel of the attached
+    // buffer, rows of its width, in the buffer's row order (borrowed; it must outlive the
+    // paints that use it). Null: no mask. Attach removes it.
+    void setAlphaMask(const unsigned char* mask);
+
     // Anti-aliasing of paints and clips, on after attach. Off, a pixel is covered whole when a
     // shape covers at least half of it and not at all otherwise, so edges make no partial
     // pixels (black art on white stays black and white).
@@ -303,14 +322,16 @@ public:
     void drawPathWithSpans(SpanGenerator& spans, SpanBlend blend, FillRule rule = FillNonZero)
     {
         if (rasterizeCurrentPath(rule == FillEvenOdd)) {
+            auto paint = [&](auto& base) {
+                agg::renderer_scanline_aa<std::remove_reference_t<decltype(base)>, SpanAllocator,
+                                          SpanGenerator>
+                    ren(base, m_allocator, spans);
+                renderClipped(ren);
+            };
             if (blend == BlendPremultiplied) {
-                agg::renderer_scanline_aa<RendererBasePre, SpanAllocator, SpanGenerator> ren(
-                    m_renBasePre, m_allocator, spans);
-                renderClipped(ren);
+                withRendererBase<true>(paint);
             } else {
-                agg::renderer_scanline_aa<RendererBase, SpanAllocator, SpanGenerator> ren(
-                    m_renBase, m_allocator, spans);
-                renderClipped(ren);
+                withRendererBase<false>(paint);
             }
         }
         m_path.remove_all();
@@ -380,12 +401,40 @@ private:
     }
     void renderPath(bool fillColor);
     void renderImage(const Image& img, agg::trans_affine& imageMatrix);
+    // Calls paint with the renderer base every paint goes through: the plain one for
+    // source-over without a mask, else one that blends by the mode through the mask. Premultiplied
+    // chooses the base for premultiplied source colours.
+    template <bool Premultiplied, class Paint> void withRendererBase(Paint&& paint)
+    {
+        if (m_blendMode == agg2dblend::Normal && !m_alphaMask) {
+            if constexpr (Premultiplied) {
+                paint(m_renBasePre);
+            } else {
+                paint(m_renBase);
+            }
+            return;
+        }
+        typedef std::conditional_t<Premultiplied, PixFormatBlendPre, PixFormatBlend> Pixels;
+        Pixels pixels(rbuf, m_blendMode);
+        const agg::rect_i& box = m_renBase.clip_box();
+        if (!m_alphaMask) {
+            agg::renderer_base<Pixels> base(pixels);
+            base.clip_box(box.x1, box.y1, box.x2, box.y2);
+            paint(base);
+            return;
+        }
+        AlphaMask mask(m_alphaMaskBuffer);
+        typedef agg::pixfmt_amask_adaptor<Pixels, AlphaMask> Masked;
+        Masked masked(pixels, mask);
+        agg::renderer_base<Masked> base(masked);
+        base.clip_box(box.x1, box.y1, box.x2, box.y2);
+        paint(base);
+    }
 
     PixFormat m_pixFormat;
     PixFormatPre m_pixFormatPre;
     RendererBase m_renBase;
     RendererBasePre m_renBasePre;
-    RendererSolid m_renSolid;
     SpanAllocator m_allocator;
     double m_clipBoxX1 = 0;
     double m_clipBoxY1 = 0;
@@ -444,4 +493,8 @@ private:
 
     Pattern m_strokePattern;
     Pattern m_fillPattern;
+
+    unsigned m_blendMode = agg2dblend::Normal;
+    const unsigned char* m_alphaMask = nullptr;
+    agg::rendering_buffer m_alphaMaskBuffer;
 };

@@ -32,8 +32,12 @@ struct Agg2DRenderer {
     {
         const Agg2D::PaintKind paint = fillColor ? gr.m_fillPaint : gr.m_linePaint;
         if (paint == Agg2D::PaintSolid) {
-            gr.m_renSolid.color(fillColor ? gr.m_fillColor : gr.m_lineColor);
-            gr.renderClipped(gr.m_renSolid);
+            const Agg2D::Color color = fillColor ? gr.m_fillColor : gr.m_lineColor;
+            gr.withRendererBase<false>([&](auto& base) {
+                agg::renderer_scanline_aa_solid<std::remove_reference_t<decltype(base)>> ren(base);
+                ren.color(color);
+                gr.renderClipped(ren);
+            });
             return;
         }
         if (!fillColor) {
@@ -50,7 +54,7 @@ struct Agg2DRenderer {
             gradient_linear function;
             GradientTable table{gr.m_fillGradient};
             Spans spans(interpolator, function, table, gr.m_fillGradientD1, gr.m_fillGradientD2);
-            renderSpans(gr, gr.m_renBase, spans);
+            renderSpans<false>(gr, spans);
             return;
         }
         renderFillPattern(gr);
@@ -77,7 +81,7 @@ struct Agg2DRenderer {
         Interpolator interpolator(matrix);
         agg::image_filter_lut filter(agg::image_filter_hanning(), true);
         Spans spans(accessor, interpolator, filter);
-        renderSpans(gr, gr.m_renBase, spans);
+        renderSpans<false>(gr, spans);
     }
 
     // Paints the rasteriser's coverage with the image; imageMatrix maps device pixels to image
@@ -102,20 +106,23 @@ struct Agg2DRenderer {
             Spans spans(accessor, interpolator, gr.m_imageFilterLut);
             spans.scale_limit(200);
             spans.blur(1.0);
-            renderSpans(gr, gr.m_renBasePre, spans);
+            renderSpans<true>(gr, spans);
         } else {
             typedef agg::span_image_filter_rgba_bilinear<Accessor, Interpolator> Spans;
             Spans spans(accessor, interpolator);
-            renderSpans(gr, gr.m_renBasePre, spans);
+            renderSpans<true>(gr, spans);
         }
     }
 
-    template <class BaseRenderer, class Spans>
-    static void renderSpans(Agg2D& gr, BaseRenderer& base, Spans& spans)
+    // Premultiplied: the spans' colours are premultiplied samples.
+    template <bool Premultiplied, class Spans> static void renderSpans(Agg2D& gr, Spans& spans)
     {
-        agg::renderer_scanline_aa<BaseRenderer, Agg2D::SpanAllocator, Spans> ren(
-            base, gr.m_allocator, spans);
-        gr.renderClipped(ren);
+        gr.withRendererBase<Premultiplied>([&](auto& base) {
+            agg::renderer_scanline_aa<std::remove_reference_t<decltype(base)>, Agg2D::SpanAllocator,
+                                      Spans>
+                ren(base, gr.m_allocator, spans);
+            gr.renderClipped(ren);
+        });
     }
 
     // An inverse usable by agg's span interpolators: finite, of a matrix with area. False leaves

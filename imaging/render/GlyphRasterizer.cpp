@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/GString.h"
@@ -29,6 +30,10 @@ constexpr const char* kStandardFontFolder = "/usr/share/fonts/type1/urw-base35/"
 // far off is a wrong width, not a narrower face.
 constexpr double kMinSubstituteStretch = 0.5;
 constexpr double kMaxSubstituteStretch = 2.0;
+// Glyph outlines kept per face for the rest of the page, in font units: a text page shows the
+// same few dozen glyphs thousands of times, and loading each from its program again was most of
+// the time such a page took. A font of many glyphs (CJK) keeps the first ones this allows.
+constexpr size_t kMaxKeptGlyphsPerFace = 4096;
 
 const struct {
     const char* base14;
@@ -152,6 +157,14 @@ struct GlyphRasterizer::Face {
     std::string file;        // the program's file when it is not embedded
     int programLength = 0;
     int* codeToGID = nullptr; // 8-bit TrueType programs: 256 glyph ids (gfree)
+    // Outlines loaded so far by glyph index, in font units (an empty path: no outline), with
+    // the glyph's own advance.
+    struct KeptGlyph {
+        agg::path_storage path;
+        double advance = 0;
+        bool usable = false;
+    };
+    std::unordered_map<unsigned int, KeptGlyph> glyphs;
     ~Face()
     {
         if (face != nullptr) {
@@ -323,9 +336,39 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
     if (index == 0 && !font->isCIDFont()) {
         return false;
     }
-    if (FT_Load_Glyph(face->face, index,
-                      FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-        face->face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    Face::KeptGlyph loaded;
+    const Face::KeptGlyph* kept = nullptr;
+    const auto found = face->glyphs.find(index);
+    if (found != face->glyphs.end()) {
+        kept = &found->second;
+    } else {
+        if (FT_Load_Glyph(face->face, index,
+                          FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
+            face->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            OutlineSink sink;
+            sink.path = &loaded.path;
+            const double unit[6] = {1, 0, 0, 1, 0, 0};
+            std::copy(unit, unit + 6, sink.m);
+            FT_Outline_Funcs funcs{};
+            funcs.move_to = sinkMove;
+            funcs.line_to = sinkLine;
+            funcs.conic_to = sinkConic;
+            funcs.cubic_to = sinkCubic;
+            if (FT_Outline_Decompose(&face->face->glyph->outline, &funcs, &sink) == 0) {
+                if (sink.open) {
+                    loaded.path.close_polygon();
+                }
+                loaded.usable = sink.open;
+            }
+            loaded.advance = double(face->face->glyph->metrics.horiAdvance);
+        }
+        if (face->glyphs.size() < kMaxKeptGlyphsPerFace) {
+            kept = &face->glyphs.emplace(index, std::move(loaded)).first->second;
+        } else {
+            kept = &loaded;
+        }
+    }
+    if (!kept->usable) {
         return false;
     }
     const double unitsPerEm = face->face->units_per_EM > 0 ? face->face->units_per_EM : 1000;
@@ -333,7 +376,7 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
     if (face->substitute) {
         // The PDF's advance for the code against the stand-in's own.
         const double pdfWidth = static_cast<Gfx8BitFont*>(font)->getWidth(glyph.code & 0xFF);
-        const double ownWidth = face->face->glyph->metrics.horiAdvance / unitsPerEm;
+        const double ownWidth = kept->advance / unitsPerEm;
         if (pdfWidth > 0 && ownWidth > 0) {
             stretch = std::clamp(pdfWidth / ownWidth, kMinSubstituteStretch, kMaxSubstituteStretch);
         }
@@ -344,29 +387,29 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
     const double gx = fs * th * stretch / unitsPerEm;
     const double gy = fs / unitsPerEm;
     const double* t = glyph.textMat;
-    OutlineSink sink;
-    sink.path = &out;
-    sink.m[0] = t[0] * gx;
-    sink.m[1] = t[1] * gx;
-    sink.m[2] = t[2] * gy;
-    sink.m[3] = t[3] * gy;
-    sink.m[4] = t[0] * glyph.x + t[2] * glyph.y + t[4];
-    sink.m[5] = t[1] * glyph.x + t[3] * glyph.y + t[5];
-    for (double v : sink.m) {
+    const double m[6] = {t[0] * gx,
+                         t[1] * gx,
+                         t[2] * gy,
+                         t[3] * gy,
+                         t[0] * glyph.x + t[2] * glyph.y + t[4],
+                         t[1] * glyph.x + t[3] * glyph.y + t[5]};
+    for (double v : m) {
         if (!std::isfinite(v)) {
             return false;
         }
     }
-    FT_Outline_Funcs funcs{};
-    funcs.move_to = sinkMove;
-    funcs.line_to = sinkLine;
-    funcs.conic_to = sinkConic;
-    funcs.cubic_to = sinkCubic;
-    if (FT_Outline_Decompose(&face->face->glyph->outline, &funcs, &sink) != 0) {
-        return false;
+    const agg::path_storage& path = kept->path;
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+        double x;
+        double y;
+        const unsigned cmd = path.vertex(i, &x, &y);
+        if (agg::is_vertex(cmd)) {
+            const double ux = m[0] * x + m[2] * y + m[4];
+            const double uy = m[1] * x + m[3] * y + m[5];
+            x = ux;
+            y = uy;
+        }
+        out.vertices().add_vertex(x, y, cmd);
     }
-    if (sink.open) {
-        out.close_polygon();
-    }
-    return sink.open;
+    return true;
 }

@@ -10,7 +10,8 @@
 // the text keeps its place on the line.
 //
 // Ownership and threads: one rasterizer per page render, on the rendering thread. It keeps the
-// faces of the fonts it met and the font programs under them, and frees them all when it goes
+// faces of the fonts it met, the font programs under them and the outlines it loaded (up to a
+// few thousand per face), and frees them all when it goes
 // (with the page's document, never later). FreeType runs on one library per thread, made on the
 // thread's first glyph and freed when the thread ends.
 #include <agg2/agg_path_storage.h>

@@ -245,6 +245,9 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
         // the contents, as viewers show them, whatever the reader's configuration says.
         BudgetRelay relay{abortCheck, abortCheckData, &renderer.overClipBudget};
         page->display(&renderer, 72, 72, 0, 0, 1, 0, &BudgetRelay::poll, &relay, 1);
+        for (const std::string& note : renderer.undrawn) {
+            *why += (why->empty() ? "" : " ") + note;
+        }
         return true;
     } catch (GMemException&) {
         *why = "PageRenderer: out of memory on page " + std::to_string(page->getNum());
@@ -264,6 +267,7 @@ GfxConsumerWants PageRenderer::wants()
     w.softMaskGroups = true;
     w.glyphs = true;
     w.type3Glyphs = true;
+    w.transparencyGroups = true;
     return w;
 }
 
@@ -278,11 +282,16 @@ agg::trans_affine PageRenderer::deviceMatrix(GfxState* state)
 void PageRenderer::didSaveState(GfxState*)
 {
     top().canvas.pushClip();
+    savedSoftMasks.push_back(softMask);
 }
 
 void PageRenderer::didRestoreState(GfxState*)
 {
     top().canvas.popClip();
+    if (!savedSoftMasks.empty()) {
+        softMask = std::move(savedSoftMasks.back());
+        savedSoftMasks.pop_back();
+    }
 }
 
 void PageRenderer::checkClipBudget()
@@ -377,6 +386,7 @@ void PageRenderer::snapHairline()
 void PageRenderer::didScanPath(GfxState* state, bool stroke, bool fill, bool eoFill)
 {
     Agg2D& canvas = top().canvas;
+    preparePaint(state);
     unsigned char rgb[3];
     if (fill && loadPath(state)) {
         colourBytes(state->fillColorSpace, &state->fillColor, rgb);
@@ -447,13 +457,6 @@ void PageRenderer::didClipToStrokePath(GfxState* state)
     checkClipBudget();
 }
 
-bool PageRenderer::beginSoftMask(GfxState*, bool, GfxColorSpace*, const GfxColor*)
-{
-    // Soft masks of the graphics state are not applied yet: what they mask is drawn whole,
-    // which beats the lightened fill a skipped mask would leave.
-    return false;
-}
-
 namespace {
 // Real Type 3 fonts never show text from their glyphs more than a level or two deep.
 constexpr int kMaxType3Depth = 8;
@@ -478,12 +481,13 @@ void PageRenderer::endType3Glyph(GfxState*)
 
 void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& glyph)
 {
-    // Modes 3 and 7 paint nothing (3 is the text layer of scanned pages); the clip of modes
-    // 4 to 7 is not applied, their fill and stroke are.
+    // Modes 3 and 7 paint nothing (3 is the text layer of scanned pages); modes 4 to 7 add the
+    // glyph's outline to the clip the text object sets at its end.
     const int mode = glyph.render & 7;
     const bool fill = mode == 0 || mode == 2 || mode == 4 || mode == 6;
     const bool stroke = mode == 1 || mode == 2 || mode == 5 || mode == 6;
-    if ((!fill && !stroke) || !glyphs) {
+    const bool clips = mode >= 4;
+    if ((!fill && !stroke && !clips) || !glyphs) {
         return;
     }
     agg::path_storage outline;
@@ -491,8 +495,19 @@ void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& 
         return;
     }
     Agg2D& canvas = top().canvas;
+    const agg::trans_affine toDevice = deviceMatrix(state);
+    if (clips) {
+        agg::path_storage device = outline;
+        device.transform_all_paths(toDevice);
+        textClip.concat_path(device);
+        textClips = true;
+    }
+    if (!fill && !stroke) {
+        return;
+    }
+    preparePaint(state);
     unsigned char rgb[3];
-    canvas.setTransformCTM(deviceMatrix(state));
+    canvas.setTransformCTM(toDevice);
     if (fill) {
         canvas.resetPath();
         canvas.addPath(outline);
@@ -509,4 +524,21 @@ void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& 
         canvas.drawPath(Agg2D::StrokeOnly, false);
     }
     canvas.resetPath();
+}
+
+void PageRenderer::didEndText(GfxState*)
+{
+    // The glyphs of the clipping modes, all of them together, narrow the clip once the text
+    // object ends (ISO 32000-1, 9.3.6).
+    if (!textClips) {
+        return;
+    }
+    Agg2D& canvas = top().canvas;
+    canvas.setTransformCTM(agg::trans_affine());
+    canvas.resetPath();
+    canvas.addPath(textClip);
+    canvas.clip(Agg2D::FillNonZero);
+    textClip.remove_all();
+    textClips = false;
+    checkClipBudget();
 }

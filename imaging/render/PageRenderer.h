@@ -3,8 +3,17 @@
 // the page with this renderer as its consumer, and the renderer paints what it reports on an
 // Agg2D canvas. Paths (dashes, caps, joins, even-odd), clips, images of every colour space with
 // Decode, stencil, colour-key, explicit and soft masks, axial and radial shadings (the other
-// types sampled), shading and tiling patterns, forms, Type 3 glyphs and constant opacity are
-// drawn, anti-aliased or not. Other text is not drawn yet: its glyphs arrive at drawGlyph.
+// types sampled), shading and tiling patterns, forms, text (its glyph outlines, clip modes
+// included), Type 3 glyphs, constant opacity, the sixteen blend modes, soft masks set by the
+// graphics state and transparency groups (knockout included) are drawn, anti-aliased or not.
+//
+// Transparency as far as the canvas goes: a group is drawn on a layer of its own only when its
+// result differs from drawing its content straight on the page (an opacity below 1, a blend
+// mode, a soft mask or knockout); every such group is drawn isolated, so a blend mode inside a
+// non-isolated group blends with the group's own content only. Soft masks take their group's
+// luminosity over the backdrop colour, or its alpha, through their transfer function.
+// Groups and masks inside a tiling cell, or past kMaxTransparencyLayers layers or
+// kMaxTransparencyBytes, draw their content straight.
 //
 // Geometry: the crop box (the media box when there is none), turned by the page's /Rotate,
 // fills the pixels exactly: device x grows to the right, rows run top-down.
@@ -70,6 +79,9 @@ public:
     // - Not complete, with a message, when the page could not be run to its end (out of memory,
     //   a broken content): what was painted stays. A page cut short by the interpreter's work
     //   limits, or by the renderer's budget for clips, is complete, as the scanner sees it.
+    // - Complete, with a message naming each image ("The image Im3 on page 2 could not be
+    //   decoded and was left out."), when an image's data gave no sample row or its samples
+    //   could not be had: the rest of the page is drawn.
     static PageRenderBuffer renderToBuffer(Page* page, double dpi, bool antiAlias,
                                            PageRenderAbort abort = PageRenderAbort());
 
@@ -104,17 +116,43 @@ public:
     bool beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
                          const double* cellMatrix) override;
     void endTilingCell(GfxState* state, GfxTilingPattern* pattern) override;
-    bool beginSoftMask(GfxState*, bool, GfxColorSpace*, const GfxColor*) override;
+    bool beginSoftMask(GfxState* state, bool luminosity, GfxColorSpace* backdropSpace,
+                       const GfxColor* backdrop, const unsigned char* transfer) override;
+    void endSoftMask(GfxState* state) override;
+    void clearSoftMask(GfxState* state) override;
+    bool beginTransparencyGroup(GfxState* state, GfxColorSpace* blendingSpace, bool isolated,
+                                bool knockout) override;
+    void endTransparencyGroup(GfxState* state) override;
     void didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& glyph) override;
+    void didEndText(GfxState* state) override;
     // Type 3 procedures run nested at most 8 deep: a glyph that shows its own
     // font (directly or through another) stops there instead of exhausting the stack.
     bool beginType3Glyph(GfxState*, GfxFont*, const GfxGlyph&) override;
     void endType3Glyph(GfxState*) override;
 
 private:
-    // One canvas, with the clip levels of the states that draw on it: the page, or a tiling
-    // cell being drawn.
+    // Soft-mask and group layers open at once, each the size of the page: past it a group's
+    // content is drawn straight on the layer below and a mask is not made, since a page of
+    // nested groups would otherwise hold a page of pixels per level.
+    static constexpr size_t kMaxTransparencyLayers = 8;
+    // Bytes the open group and mask layers and the soft masks in use hold together: 1 GiB keeps
+    // several page-sized layers of a 300-dpi page (34 MB each for US Letter) and one of a
+    // 1200-dpi page, while a page of many nested groups or masks cannot hold a page of pixels
+    // per level. Past it a group's content is drawn straight and a mask is not made.
+    static constexpr uint64_t kMaxTransparencyBytes = uint64_t(1) << 30;
+
+    // A soft mask ready to use: one coverage byte per pixel of the layer it was made for (the
+    // depth of that layer in `layers`, counted from 1).
+    struct SoftMask {
+        std::vector<unsigned char> alpha;
+        size_t depth = 0;
+    };
+
+    // One canvas, with the clip levels of the states that draw on it: the page, a tiling cell
+    // being drawn, a transparency group or a soft mask's group.
     struct Layer {
+        enum class Kind { Page, Cell, Group, Mask };
+        Kind kind = Kind::Page;
         Agg2D canvas;
         // Maps the page's user space to this layer's pixels.
         agg::trans_affine base;
@@ -126,6 +164,16 @@ private:
         agg::trans_affine cellToPixels;
         double xStep = 0;
         double yStep = 0;
+        // For a group: how it is painted on the layer below when it ends, and whether its
+        // objects knock each other out. For a mask: luminosity or alpha, and the backdrop.
+        unsigned char opacity = 255;
+        unsigned blendMode = 0;
+        bool knockout = false;
+        bool luminosity = false;
+        unsigned char backdrop[3] = {0, 0, 0};
+        std::vector<unsigned char> transfer; // 256 entries, or none
+        // The soft mask in force when the layer opened, back in force when it closes.
+        std::shared_ptr<const SoftMask> outerMask;
         ~Layer();
     };
 
@@ -134,10 +182,23 @@ private:
     // Draws the page over width x height pixels (rows packed, already white) through
     // Page::display, which polls abortCheck with abortCheckData. False, with the message logged
     // in *why, when the page could not be run to its end; a cancel is the caller's to tell.
+    // True, with *why naming what was left out (undrawn images) or empty, otherwise.
     static bool drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*), void* abortCheckData,
                          unsigned char* pixels, int width, int height, std::string* why);
 
     Layer& top() { return *layers.back(); }
+    // A new layer of the top layer's size and base, transparent, for a group or a mask; null
+    // past kMaxTransparencyLayers, inside a tiling cell, or when its pixels cannot be had.
+    std::unique_ptr<Layer> openTransparencyLayer(Layer::Kind kind);
+    // The bytes kMaxTransparencyBytes counts, now: each soft mask once, however many states
+    // hold it.
+    uint64_t transparencyBytes() const;
+    // Says once per page that a group or mask was drawn without its transparency.
+    void noteTransparencyLimit();
+    bool transparencyLimitNoted = false;
+    // Sets the top canvas's blend mode and soft mask for a paint under the state (null: the
+    // blend mode Normal).
+    void preparePaint(GfxState* state);
     // The canvas transform for the state's CTM on the current layer.
     agg::trans_affine deviceMatrix(GfxState* state);
     // Sets the current path of the canvas from the state's path under its CTM; false when the
@@ -157,6 +218,26 @@ private:
     void fillSampled(GfxState* state, GfxShading* shading);
 
     bool antiAlias;
+    // The soft mask in force, and those of the saved states.
+    std::shared_ptr<const SoftMask> softMask;
+    std::vector<std::shared_ptr<const SoftMask>> savedSoftMasks;
+    // The glyph outlines that the text object being shown clips to at its end, in device
+    // pixels of the top layer, and whether any glyph was shown in a clipping mode.
+    agg::path_storage textClip;
+    bool textClips = false;
+    // What the page could not draw, one sentence each, for the buffer's message.
+    std::vector<std::string> undrawn;
+    // Notes an image that could not be drawn (once per name); an image XObject (ref a
+    // reference) is remembered with the paint it was shown with, so that it is not decoded
+    // again on the page (undecodable then finds it).
+    void noteUndrawnImage(const char* name, Object* ref, uint32_t paint);
+    bool undecodable(Object* ref, uint32_t paint) const;
+    struct UndecodedImage {
+        int num;
+        int gen;
+        uint32_t paint;
+    };
+    std::vector<UndecodedImage> undecoded;
     // Outlines of the glyphs the page shows; its faces go with the render.
     std::unique_ptr<GlyphRasterizer> glyphs;
     int type3Depth = 0;
@@ -224,7 +305,7 @@ private:
     };
 
     // Images: RGBA samples of width x height, straight alpha (owned by the caller), or null.
-    // Rows the data does not hold stay transparent.
+    // Rows the data does not hold stay transparent; null also when it holds none at all.
     Pixels decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
                        const int* maskColors);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
@@ -241,7 +322,8 @@ private:
     // An image with an explicit (stencil) or soft mask, decoded and masked once per page.
     void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                          GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth, int maskHeight,
-                         GfxImageColorMap* maskColorMap, bool stencil, int maskInvert);
+                         GfxImageColorMap* maskColorMap, bool stencil, int maskInvert,
+                         const char* name);
     // Draws the image over the unit square of the state's CTM, blended with neighbouring samples
     // (bilinear when magnified, resampled when shrunk) whatever /Interpolate says, as viewers do
     // for scans. Keeps the reduction it makes in the image.

@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/core/QVLog.h"
+#include "pdf/document/base/Error.h"
 #include "pdf/scan/color/GfxImageColorMap.h"
 #include "pdf/scan/state/GfxState.h"
 #include "pdf/streams/ImageStream.h"
@@ -31,7 +33,7 @@ constexpr uint64_t kKeptImageBytes = uint64_t(128) << 20;
 // thousands of small images gains little from keeping them.
 constexpr size_t kMaxKeptImages = 64;
 
-// Owned by the caller (malloc), or null.
+// Owned by the caller (malloc), or null (logged when too large).
 unsigned char* allocateImage(int width, int height)
 {
     if (width <= 0 || height <= 0) {
@@ -171,7 +173,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
         table.resize(256 * 3);
         colorMap->getRGBByteLine(values.data(), table.data(), 256);
     }
-    for (int y = 0; y < height; ++y) {
+    int y = 0;
+    for (; y < height; ++y) {
         unsigned char* line = rows.getLine();
         if (!line) {
             break;
@@ -214,6 +217,11 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
         }
     }
     str->close();
+    // Data that gives no row at all (a coding the decoders do not read, a broken stream)
+    // would draw nothing: the caller reports the image instead.
+    if (y == 0) {
+        return nullptr;
+    }
     return image;
 }
 
@@ -285,9 +293,42 @@ void PageRenderer::trimKeptImages(const KeptImage* current)
     }
 }
 
+bool PageRenderer::undecodable(Object* ref, uint32_t paint) const
+{
+    if (!ref || !ref->isRef()) {
+        return false;
+    }
+    for (const UndecodedImage& image : undecoded) {
+        if (image.num == ref->getRefNum() && image.gen == ref->getRefGen() &&
+            image.paint == paint) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PageRenderer::noteUndrawnImage(const char* name, Object* ref, uint32_t paint)
+{
+    // Bounded like the kept images: past it a broken image is decoded again, not remembered.
+    if (ref && ref->isRef() && undecoded.size() < kMaxKeptImages) {
+        undecoded.push_back(UndecodedImage{ref->getRefNum(), ref->getRefGen(), paint});
+    }
+    const std::string note = "The image " + std::string(name && *name ? name : "(unnamed)") +
+                             " on page " + std::to_string(pageNum) +
+                             " could not be decoded and was left out.";
+    // A page of many broken images names each once, and a handful at most.
+    constexpr size_t kMaxNotes = 8;
+    if (undrawn.size() < kMaxNotes &&
+        std::find(undrawn.begin(), undrawn.end(), note) == undrawn.end()) {
+        undrawn.push_back(note);
+        error(errSyntaxError, -1, "{0:s}", note.c_str());
+    }
+}
+
 void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept, float opacity)
 {
     const unsigned o = unsigned(std::lround(std::clamp(double(opacity), 0.0, 1.0) * 255));
+    preparePaint(state);
     Agg2D& canvas = top().canvas;
     const agg::trans_affine m = deviceMatrix(state);
     canvas.setTransformCTM(m);
@@ -369,13 +410,17 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
 }
 
 void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                                GfxImageColorMap* colorMap, int* maskColors, int, char*)
+                                GfxImageColorMap* colorMap, int* maskColors, int, char* name)
 {
     KeptImage fresh;
     KeptImage* image = keptImage(ref, 0);
+    if (!image && undecodable(ref, 0)) {
+        return;
+    }
     if (!image) {
         fresh.rgba = decodeImage(str, width, height, colorMap, maskColors);
         if (!fresh.rgba) {
+            noteUndrawnImage(name, ref, 0);
             return;
         }
         fresh.width = width;
@@ -388,13 +433,17 @@ void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int w
 void PageRenderer::drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                    GfxImageColorMap* colorMap, Stream* maskStr, int maskWidth,
                                    int maskHeight, GfxImageColorMap* maskColorMap, bool stencil,
-                                   int maskInvert)
+                                   int maskInvert, const char* name)
 {
     KeptImage fresh;
     KeptImage* image = keptImage(ref, 0);
+    if (!image && undecodable(ref, 0)) {
+        return;
+    }
     if (!image) {
         fresh.rgba = decodeImage(str, width, height, colorMap, nullptr);
         if (!fresh.rgba) {
+            noteUndrawnImage(name, ref, 0);
             return;
         }
         fresh.width = width;
@@ -409,24 +458,24 @@ void PageRenderer::drawMaskedImage(GfxState* state, Object* ref, Stream* str, in
 void PageRenderer::didScanImageMasked(GfxState* state, Object* ref, Stream* str, int width,
                                       int height, GfxImageColorMap* colorMap, Stream* maskStr,
                                       int maskWidth, int maskHeight, GfxImageColorMap* maskColorMap,
-                                      int maskInvert, char*)
+                                      int maskInvert, char* name)
 {
     drawMaskedImage(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
-                    maskColorMap, true, maskInvert);
+                    maskColorMap, true, maskInvert, name);
 }
 
 void PageRenderer::didScanImageMaskedSoft(GfxState* state, Object* ref, Stream* str, int width,
                                           int height, GfxImageColorMap* colorMap, Stream* maskStr,
                                           int maskWidth, int maskHeight,
-                                          GfxImageColorMap* maskColorMap, double*, char*)
+                                          GfxImageColorMap* maskColorMap, double*, char* name)
 {
     drawMaskedImage(state, ref, str, width, height, colorMap, maskStr, maskWidth, maskHeight,
-                    maskColorMap, false, 0);
+                    maskColorMap, false, 0, name);
 }
 
 void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, int width,
                                     int height, GfxImageColorMap*, int invert, int,
-                                    GfxRGB fillColor, char*)
+                                    GfxRGB fillColor, char* name)
 {
     const unsigned char r = colToByte(clip01(fillColor.r));
     const unsigned char g = colToByte(clip01(fillColor.g));
@@ -435,16 +484,21 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
     const uint32_t paint = 0x01000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     KeptImage fresh;
     KeptImage* image = keptImage(ref, paint);
+    if (!image && undecodable(ref, paint)) {
+        return;
+    }
     if (!image) {
         fresh.rgba.reset(allocateImage(width, height));
         if (!fresh.rgba) {
+            noteUndrawnImage(name, ref, paint);
             return;
         }
         fresh.width = width;
         fresh.height = height;
         ImageStream rows(str, width, 1, 1);
         rows.reset();
-        for (int y = 0; y < height; ++y) {
+        int y = 0;
+        for (; y < height; ++y) {
             unsigned char* line = rows.getLine();
             if (!line) {
                 break;
@@ -460,6 +514,10 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
             }
         }
         str->close();
+        if (y == 0) {
+            noteUndrawnImage(name, ref, paint);
+            return;
+        }
         image = keepImage(ref, paint, fresh);
     }
     drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));

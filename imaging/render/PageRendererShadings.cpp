@@ -270,6 +270,7 @@ void spreadTile(const unsigned char* pixels, int tileWidth, int tileHeight,
 
 void PageRenderer::didScanShadingFill(GfxState* state, GfxShading* shading, char*)
 {
+    preparePaint(state);
     switch (shading->getType()) {
     case 2:
         fillAxial(state, static_cast<GfxAxialShading*>(shading));
@@ -493,6 +494,7 @@ bool PageRenderer::beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
                 tileToDevice *= agg::trans_affine(cellMatrix[0], cellMatrix[1], cellMatrix[2],
                                                   cellMatrix[3], cellMatrix[4], cellMatrix[5]);
                 tileToDevice *= top().base;
+                preparePaint(state);
                 paintTile(top(), kept.pixels.get(), key.width, key.height, tileToDevice, kept.id);
                 return false;
             }
@@ -500,6 +502,7 @@ bool PageRenderer::beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
     }
 
     auto layer = std::make_unique<Layer>();
+    layer->kind = Layer::Kind::Cell;
     layer->width = int(tw);
     layer->height = int(th);
     layer->pixels = Agg2D::allocateBuffer(unsigned(tw), unsigned(th), 0);
@@ -533,9 +536,9 @@ bool PageRenderer::beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
     return true;
 }
 
-void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
+void PageRenderer::endTilingCell(GfxState* state, GfxTilingPattern*)
 {
-    if (layers.size() < 2 || cellsDrawing.empty()) {
+    if (layers.size() < 2 || cellsDrawing.empty() || top().kind != Layer::Kind::Cell) {
         return;
     }
     std::unique_ptr<Layer> cell = std::move(layers.back());
@@ -549,6 +552,7 @@ void PageRenderer::endTilingCell(GfxState*, GfxTilingPattern*)
     agg::trans_affine tileToDevice = cell->base;
     tileToDevice.invert();
     tileToDevice *= target.base;
+    preparePaint(state);
     paintTile(target, cell->pixels, cell->width, cell->height, tileToDevice, 0);
     if (key.width > 0 && cell->ownsPixels) {
         cell->ownsPixels = false;

@@ -267,12 +267,13 @@ private:
     void setDash(Array* dashArray, double phase);
     void doSetTransfer(Object* obj);
     void doSoftMaskDict(Dict* maskDict);
-    // luminosity and backdrop (null: black) matter to a consumer that runs soft-mask groups.
+    // luminosity, backdrop (null: black) and transfer (256 mask values, null: identity) matter
+    // to a consumer that runs soft-mask groups.
     void doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                    const GfxColor* backdrop);
+                    const GfxColor* backdrop, const unsigned char* transfer);
     // The mask's group for a consumer that runs them, between its begin and end events.
     void runSoftMaskGroup(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                          const GfxColor* backdrop);
+                          const GfxColor* backdrop, const unsigned char* transfer);
 
     // Colour.
     void opSetFillGray(Object args[], int numArgs);
@@ -332,7 +333,15 @@ private:
     Stream* buildImageStream();
     // ref (may be null) is the form's unresolved entry; it tells a form already being drawn.
     void doForm(Object* str, char* name, Object* ref = nullptr);
-    void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup);
+    // A transparency group's attributes, as a form's /Group gives them.
+    struct TransparencyGroup {
+        GfxColorSpace* blendingSpace;
+        bool isolated;
+        bool knockout;
+    };
+    // group: reported to a consumer that asks for groups (null: the form is not one).
+    void drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup,
+                  const TransparencyGroup* group = nullptr);
     // Fills with a tiling or shading pattern; use ("fill", "stroke") names it in the error.
     void doPattern(GfxPattern* pattern, int stroke, int eoFill, int text, const char* use);
     void doPatternFill(int eoFill);

@@ -36,6 +36,9 @@ struct GfxConsumerWants {
     bool glyphs = false;
     // The glyph procedures of Type 3 fonts run, each between beginType3Glyph and endType3Glyph.
     bool type3Glyphs = false;
+    // A form that is a transparency group runs between beginTransparencyGroup and
+    // endTransparencyGroup.
+    bool transparencyGroups = false;
 };
 
 // One shown character code, as the glyph event reports it.
@@ -106,11 +109,12 @@ public:
     virtual void endTilingCell(GfxState*, GfxTilingPattern*) { }
 
     // A soft mask's group is about to run (luminosity: the group's luminosity over the
-    // backdrop colour, given in the group's space, makes the mask; else its alpha). The mask
-    // replaces any earlier one in the current state. False: the group is not run and
+    // backdrop colour, given in the group's space, makes the mask; else its alpha). transfer,
+    // when not null, maps each of the 256 mask values to the one used (the mask's /TR). The
+    // mask replaces any earlier one in the current state. False: the group is not run and
     // endSoftMask does not follow.
     virtual bool beginSoftMask(GfxState*, bool /*luminosity*/, GfxColorSpace* /*backdropSpace*/,
-                               const GfxColor* /*backdrop*/)
+                               const GfxColor* /*backdrop*/, const unsigned char* /*transfer*/)
     {
         return false;
     }
@@ -118,7 +122,20 @@ public:
     // "gs" with /SMask /None: the current state has no soft mask any more.
     virtual void clearSoftMask(GfxState*) { }
 
+    // A transparency group's content is about to run: the state still holds the opacity and
+    // blend mode the group as a whole is painted with, and the clip already holds its box. True:
+    // the content runs with opacities 1 and blend mode Normal, and endTransparencyGroup follows
+    // (also when the page ends early) before the state saved around the form comes back.
+    virtual bool beginTransparencyGroup(GfxState*, GfxColorSpace* /*blendingSpace*/,
+                                        bool /*isolated*/, bool /*knockout*/)
+    {
+        return false;
+    }
+    virtual void endTransparencyGroup(GfxState*) { }
+
     virtual void didShowGlyph(GfxState*, GfxFont*, const GfxGlyph&) { }
+    // "ET": the text object ended (asked for with glyphs); its clip modes clip now.
+    virtual void didEndText(GfxState*) { }
     // A Type 3 glyph's procedure is about to run with the state's CTM set to the glyph's
     // space. False: it is not run and endType3Glyph does not follow.
     virtual bool beginType3Glyph(GfxState*, GfxFont*, const GfxGlyph&) { return false; }

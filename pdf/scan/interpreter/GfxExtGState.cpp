@@ -1,5 +1,7 @@
 // The "gs" operator: line style, blend mode, opacity, overprint, transfer functions and the
 // soft mask of a graphics-state parameter dictionary.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -215,7 +217,7 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
     }
     obj1.obj.free();
 
-    // The function is read so that a broken one is reported; nothing applies it.
+    // The function, sampled at the 256 mask values, goes to a consumer that makes the mask.
     Function* transferFunc = nullptr;
     if (!maskDict->lookup("TR", &obj1.obj)->isNull() && !isIdentityTransfer(&obj1.obj)) {
         transferFunc = Function::parse(&obj1.obj);
@@ -227,8 +229,16 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
         }
     }
     obj1.obj.free();
-
+    unsigned char transfer[256];
     try {
+        for (int i = 0; transferFunc && i < 256; ++i) {
+            double in = i / 255.0;
+            double out = 0;
+            transferFunc->transform(&in, &out);
+            // A function may answer anything: the mask stays within 0 to 1.
+            out = std::isfinite(out) ? std::clamp(out, 0.0, 1.0) : 0.0;
+            transfer[i] = static_cast<unsigned char>(std::lround(out * 255));
+        }
         if (maskDict->lookup("G", &obj1.obj)->isStream() &&
             obj1.obj.streamGetDict()->lookup("Group", &obj2.obj)->isDict()) {
             GfxColorSpace* blendingColorSpace = nullptr;
@@ -244,7 +254,7 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
             obj2.obj.dictLookup("S", &entry.obj);
             entry.obj.free();
             doSoftMask(&obj1.obj, blendingColorSpace, luminosity,
-                       haveBackdrop ? &backdrop : nullptr);
+                       haveBackdrop ? &backdrop : nullptr, transferFunc ? transfer : nullptr);
         } else {
             error(errSyntaxError, getPos(), "Invalid soft mask in ExtGState - missing group");
         }
@@ -256,7 +266,7 @@ void Gfx::doSoftMaskDict(Dict* maskDict)
 }
 
 void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                     const GfxColor* backdrop)
+                     const GfxColor* backdrop, const unsigned char* transfer)
 {
     // Unless the consumer runs mask groups, the mask's content is not run: its only trace is
     // a lighter fill.
@@ -280,7 +290,7 @@ void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool
         return;
     }
     if (consumer && consumerWants.softMaskGroups) {
-        runSoftMaskGroup(maskStream, blendingColorSpace, luminosity, backdrop);
+        runSoftMaskGroup(maskStream, blendingColorSpace, luminosity, backdrop, transfer);
         return;
     }
     // One mask halves the fill once: the same mask set again leaves it as it is.
@@ -292,9 +302,9 @@ void Gfx::doSoftMask(Object* maskStream, GfxColorSpace* blendingColorSpace, bool
 }
 
 void Gfx::runSoftMaskGroup(Object* maskStream, GfxColorSpace* blendingColorSpace, bool luminosity,
-                           const GfxColor* backdrop)
+                           const GfxColor* backdrop, const unsigned char* transfer)
 {
-    if (!consumer->beginSoftMask(state, luminosity, blendingColorSpace, backdrop)) {
+    if (!consumer->beginSoftMask(state, luminosity, blendingColorSpace, backdrop, transfer)) {
         return;
     }
     // The group runs like a form, in the space current when the mask was set; the state of

@@ -114,6 +114,7 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
 
     int transpGroup = 0;
     GfxColorSpace* blendingColorSpace = nullptr;
+    TransparencyGroup groupAttrs = {nullptr, false, false};
     {
         ScopedObject group;
         dict->lookup("Group", group.get());
@@ -131,6 +132,8 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
                 ScopedObject knockout;
                 group->dictLookup("I", isolated.get());
                 group->dictLookup("K", knockout.get());
+                groupAttrs.isolated = isolated->isBool() && isolated->getBool();
+                groupAttrs.knockout = knockout->isBool() && knockout->getBool();
             }
         }
     }
@@ -143,7 +146,8 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
     setFormName(state, name, outerName);
     pushOpenForm(self);
     try {
-        drawForm(str, resDict, m, bbox, transpGroup);
+        groupAttrs.blendingSpace = blendingColorSpace;
+        drawForm(str, resDict, m, bbox, transpGroup, transpGroup ? &groupAttrs : nullptr);
     } catch (...) {
         popOpenForm();
         delete blendingColorSpace;
@@ -158,7 +162,8 @@ void Gfx::doForm(Object* str, char* name, Object* ref)
     contentVisible = oldVisible;
 }
 
-void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup)
+void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int transpGroup,
+                   const TransparencyGroup* group)
 {
     pushResources(resDict);
     GfxState* oldState = saveStateStack();
@@ -166,6 +171,14 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
     Parser* oldParser = parser;
     double oldBaseMatrix[6];
     std::memcpy(oldBaseMatrix, baseMatrix, sizeof(baseMatrix));
+    bool groupOpen = false;
+    // Saves the content left open end on the group's side, before the group does.
+    const auto endGroup = [&] {
+        while (state->hasSaves()) {
+            restoreState();
+        }
+        consumer->endTransparencyGroup(state);
+    };
     try {
         state->concatCTM(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
 
@@ -184,14 +197,31 @@ void Gfx::drawForm(Object* str, Dict* resDict, double* matrix, double* bbox, int
         }
         state->formOpacity = static_cast<float>(state->formOpacity * state->fillOpacity);
 
+        // A consumer that paints the group whole takes its opacity and blend mode; inside, the
+        // content starts from the initial ones.
+        if (group && consumer && consumerWants.transparencyGroups &&
+            consumer->beginTransparencyGroup(state, group->blendingSpace, group->isolated,
+                                             group->knockout)) {
+            groupOpen = true;
+            state->fillOpacity = 1;
+            state->strokeOpacity = 1;
+            state->blendMode = 0;
+        }
+
         std::memcpy(baseMatrix, state->ctm, sizeof(baseMatrix));
         display(str, 0);
     } catch (...) {
+        if (groupOpen) {
+            endGroup();
+        }
         std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
         parser = oldParser;
         restoreStateStack(oldState);
         popResources();
         throw;
+    }
+    if (groupOpen) {
+        endGroup();
     }
     std::memcpy(baseMatrix, oldBaseMatrix, sizeof(baseMatrix));
     parser = oldParser;

@@ -53,6 +53,9 @@ void Gfx::opBeginText(Object[], int)
 void Gfx::opEndText(Object[], int)
 {
     logOp("opEndText");
+    if (consumer && consumerWants.glyphs) {
+        consumer->didEndText(state);
+    }
 }
 
 void Gfx::opSetCharSpacing(Object args[], int)

@@ -66,6 +66,21 @@ TEST_F(PageImagesCli, TheCodeOrTheImageFormatNamesTheFiles)
     }
 }
 
+// An image the decoders cannot read (an arithmetic-coded JPEG) never leaves a silent blank: the
+// page is written without it and fails with a message that names it.
+TEST_F(PageImagesCli, AnUndecodableImageFailsThePageByName)
+{
+    const std::string out = dir.file("out");
+    const testsupport::RunResult r = testsupport::runProgram(
+        {kCli, "convert", std::string(VC_FIXTURES_DIR) + "/render/undecodable-image.pdf",
+         "--format", "png", "--dpi", "72", "--out", out});
+    EXPECT_NE(r.err.find("(a page failed)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The image Arith on page 1 could not be decoded and was left out."),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(out + "/IMG_P00001.PNG"));
+}
+
 TEST_F(PageImagesCli, ZipWritesOneArchiveAndNoFolder)
 {
     const struct {

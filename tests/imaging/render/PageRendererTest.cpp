@@ -1,16 +1,19 @@
 // What the page renderer paints, pixel by pixel on a 100 x 50 point page at 72 dpi (one pixel
 // per point, rows from the top): fills and their rules, clips and their end, dashes (hostile
 // patterns included) and caps,
-// constant opacity, images with masks and palettes, shadings, tiling patterns, forms and
-// Type 3 glyphs.
+// constant opacity, images with masks and palettes, shadings, tiling patterns, forms, Type 3
+// glyphs, text clips, blend modes, soft masks and transparency groups.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "imaging/render/PageRenderer.h"
 #include "tests/imaging/render/RenderTestSupport.h"
+#include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
+#include "tests/support/ReadFile.h"
 
 using rendertest::MemoryPdf;
 using rendertest::onePagePdf;
@@ -21,8 +24,11 @@ namespace {
 
 // Resources every case may use; objects from 5 on.
 const char* kResources =
-    "<< /XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R >> /Pattern << /T 11 0 R >> "
-    "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R >> /Font << /F3 15 0 R >> >>";
+    "<< /Pattern << /T 11 0 R >> "
+    "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R /Mul 17 0 R /Scr 18 0 R /Lum 19 0 R "
+    "/Sl 23 0 R /Sa2 25 0 R /Sn 27 0 R /St 29 0 R >> /Font << /F3 15 0 R /F1 26 0 R >> "
+    "/XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R /Ko 20 0 R /Gr 21 0 R /Gu 28 0 R "
+    ">> >>";
 
 std::vector<std::string> resourceObjects()
 {
@@ -60,6 +66,41 @@ std::vector<std::string> resourceObjects()
         "/CharProcs << /A 16 0 R >> /Encoding << /Type /Encoding /Differences [65 /A] >> "
         "/FirstChar 65 /LastChar 65 /Widths [50] /Resources << >> >>",
         streamObject("", "700 0 d0 0 0 100 100 re f"),
+        // 17-19: blend modes.
+        "<< /Type /ExtGState /BM /Multiply >>",
+        "<< /Type /ExtGState /BM /Screen >>",
+        "<< /Type /ExtGState /BM /Luminosity >>",
+        // 20: a knockout group of two half-opaque rectangles overlapping from x 40 to 60.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency /K true >> /Resources << /ExtGState << /H 14 0 R "
+                     ">> >>",
+                     "/H gs 1 0 0 rg 0 0 60 50 re f 0 0 1 rg 40 0 60 50 re f"),
+        // 21: a transparency group of the same rectangles, opaque.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency >>",
+                     "1 0 0 rg 0 0 60 50 re f 0 0 1 rg 40 0 60 50 re f"),
+        // 22, 23: a luminosity soft mask, white over the left half (black backdrop elsewhere).
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency /CS /DeviceGray >>",
+                     "1 g 0 0 50 50 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 22 0 R >> >>",
+        // 24, 25: an alpha soft mask of half opacity over the page.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency >> /Resources << /ExtGState << /H 14 0 R >> >>",
+                     "/H gs 0 g 0 0 100 50 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Alpha /G 24 0 R >> >>",
+        // 26: Helvetica with its width of "I" (the stem spans x 3.8 to 7.4 at 40 points).
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 73 /LastChar 73 "
+        "/Widths [278] >>",
+        // 27: no soft mask.
+        "<< /Type /ExtGState /SMask /None >>",
+        // 28: a transparency group that leaves a saved state open.
+        // 29: the luminosity mask of 22 through an inverting transfer function.
+        streamObject("/Type /XObject /Subtype /Form /BBox [0 0 100 50] "
+                     "/Group << /S /Transparency >>",
+                     "q 0 0 100 50 re W n 1 0 0 rg 0 0 10 50 re f"),
+        "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 22 0 R /TR << /FunctionType "
+        "2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >>",
     };
 }
 
@@ -151,10 +192,103 @@ const PaintCase kPaintCases[] = {
     {"Type3GlyphIsDrawn",
      "0 g BT /F3 10 Tf 20 20 Td (A) Tj ET",
      {{25, 25, kBlack}, {35, 25, kWhite}}},
+    {"TextRenderMode7ClipsToTheGlyphs",
+     "q BT /F1 40 Tf 7 Tr 10 10 Td (I) Tj ET 0 0 1 rg 0 0 100 50 re f Q",
+     {{15, 25, kBlue}, {30, 25, kWhite}}},
+    {"TextClipLastsUntilRestore",
+     "q BT /F1 40 Tf 7 Tr 10 10 Td (I) Tj ET Q 0 0 1 rg 0 0 100 50 re f",
+     {{30, 25, kBlue}}},
+    {"TextRenderMode4FillsAndClips",
+     "q 1 0 0 rg BT /F1 40 Tf 4 Tr 10 10 Td (I) Tj ET 0 0 1 rg 20 0 80 50 re f Q",
+     {{15, 25, kRed}, {30, 25, kWhite}}},
+    // Each text object narrows the clip at its end: two apart leave nothing.
+    {"EachTextObjectClipsAtItsEnd",
+     "q BT /F1 40 Tf 7 Tr 10 10 Td (I) Tj ET BT /F1 40 Tf 7 Tr 60 10 Td (I) Tj ET "
+     "0 0 1 rg 0 0 100 50 re f Q",
+     {{15, 25, kWhite}, {65, 25, kWhite}}},
+    {"MultiplyBlendsWithTheBackdrop",
+     "1 1 0 rg 0 0 100 50 re f /Mul gs 0 1 1 rg 0 0 100 50 re f",
+     {{50, 25, kGreen}}},
+    {"ScreenBlendsWithTheBackdrop",
+     "1 0 0 rg 0 0 100 50 re f /Scr gs 0 0 1 rg 0 0 100 50 re f",
+     {{50, 25, "255 0 255 255"}}},
+    // Red at grey's luminosity leaves the cube and is brought back along its hue.
+    {"LuminosityTakesTheSourceLightness",
+     "1 0 0 rg 0 0 100 50 re f /Lum gs 0.5 g 0 0 100 50 re f",
+     {{50, 25, "255 74 74 255"}}},
+    {"BlendModeAppliesToImages",
+     "0 1 0 rg 0 0 100 50 re f /Mul gs q 100 0 0 50 0 0 cm /I Do Q",
+     {{10, 25, kBlack}, {90, 25, kGreen}}},
+    {"KnockoutGroupObjectsReplaceEachOther",
+     "/Ko Do",
+     {{20, 25, "255 127 127 255"}, {50, 25, "127 127 255 255"}}},
+    {"GroupOpacityFadesTheGroupWhole",
+     "/G0 gs /Gr Do",
+     {{20, 25, "255 127 127 255"}, {50, 25, "127 127 255 255"}}},
+    // The states the group leaves open close with the group: the clip around it still holds.
+    {"GroupLeavingAStateOpenKeepsTheClipAroundIt",
+     "q 0 0 30 50 re W n /G0 gs /Gu Do 0 0 1 rg 0 0 100 50 re f Q",
+     {{5, 25, "127 63 191 255"}, {20, 25, "127 127 255 255"}, {80, 25, kWhite}}},
+    {"LuminositySoftMaskShowsWhereTheGroupIsLight",
+     "q /Sl gs 1 0 0 rg 0 0 100 50 re f Q",
+     {{20, 25, kRed}, {80, 25, kWhite}}},
+    {"SoftMaskTransferFunctionMapsTheMask",
+     "q /St gs 1 0 0 rg 0 0 100 50 re f Q",
+     {{20, 25, kWhite}, {80, 25, kRed}}},
+    {"SoftMaskEndsWithRestore", "q /Sl gs Q 1 0 0 rg 0 0 100 50 re f", {{80, 25, kRed}}},
+    {"SoftMaskNoneClearsTheMask", "q /Sl gs /Sn gs 1 0 0 rg 0 0 100 50 re f Q", {{80, 25, kRed}}},
+    {"AlphaSoftMaskFades", "q /Sa2 gs 0 0 1 rg 0 0 100 50 re f Q", {{50, 25, "127 127 255 255"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, PaintTable, ::testing::ValuesIn(kPaintCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An arithmetic-coded JPEG (which the DCT decoder does not read) is named in the buffer's
+// message, and everything else on the page is drawn.
+class RenderedPage : public BundleConfigTest { };
+
+TEST_F(RenderedPage, UndecodableImageIsNamedAndTheRestDrawn)
+{
+    MemoryPdf pdf(
+        testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/render/undecodable-image.pdf"));
+    ASSERT_NE(pdf.page(), nullptr);
+    const PageRenderBuffer buffer = PageRenderer::renderToBuffer(pdf.page(), 72, false);
+    ASSERT_FALSE(buffer.isEmpty());
+    EXPECT_TRUE(buffer.isComplete());
+    EXPECT_EQ(buffer.message(), "The image Arith on page 1 could not be decoded and was left out.");
+    // The blue rectangle at (10, 10)-(70, 50), rows from the top of the 144-point page.
+    const unsigned char* p = buffer.pixels() + 110 * buffer.bytesPerRow() + 40 * 4;
+    EXPECT_EQ(std::string(p, p + 4), std::string("\x00\x00\xff\xff", 4));
+}
+
+// Groups nested deeper than the renderer opens layers for are drawn straight: the page is drawn
+// whole and says so once.
+TEST_F(RenderedPage, GroupsNestedPastTheLayerLimitAreDrawnStraight)
+{
+    constexpr int kLevels = 12;
+    std::vector<std::string> objects = {"<< /Type /ExtGState /BM /Multiply >>"}; // object 5
+    for (int i = 0; i < kLevels; ++i) {
+        const int self = 6 + i;
+        const std::string content =
+            i + 1 < kLevels ? "/M gs /N Do" : "1 0 0 rg 0 0 100 50 re f"; // the last one paints
+        objects.push_back(streamObject(
+            "/Type /XObject /Subtype /Form /BBox [0 0 100 50] /Group << /S /Transparency >> "
+            "/Resources << /ExtGState << /M 5 0 R >> /XObject << /N " +
+                std::to_string(self + 1) + " 0 R >> >>",
+            content));
+    }
+    MemoryPdf pdf(onePagePdf("/M gs /F Do", "0 0 100 50",
+                             "<< /ExtGState << /M 5 0 R >> /XObject << /F 6 0 R >> >>", "",
+                             objects));
+    ASSERT_NE(pdf.page(), nullptr);
+    ErrorCapture capture;
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r.at(50, 25), kRed);
+    EXPECT_EQ(capture.count("Page 1: transparency groups and soft masks past what the page "
+                            "picture holds are drawn without their transparency"),
+              1u);
+}
 
 // The page runs through Page::display, annotations included: an appearance is drawn once,
 // over the contents, in its rectangle, with or without the reader's configuration.

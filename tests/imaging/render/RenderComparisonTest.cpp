@@ -1,8 +1,9 @@
 // The renderer against real renderers and OCR: scans generated at test time (img2pdf: JPEG,
-// 8-bit and 1-bit Flate; tiff2pdf: CCITT Group 4), the JBIG2 and JPEG 2000 fixtures and the
-// hand-written vector pages, each compared with `mutool draw`: mean absolute difference per
-// channel at most 2 and ink coverage within 10%. And tesseract reads our aliased 300-dpi
-// render of a scan as well as the scan itself.
+// 8-bit and 1-bit Flate; tiff2pdf: CCITT Group 4), the JBIG2 and JPEG 2000 fixtures, the
+// hand-written vector and transparency pages (text clips, the sixteen blend modes, soft masks,
+// groups) and a page cairo wrote with alpha gradients, each compared with `mutool draw`: mean
+// absolute difference per channel at most 2 and ink coverage within 10%. And tesseract reads
+// our aliased 300-dpi render of a scan as well as the scan itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +200,63 @@ TEST_F(RenderComparisonTest, Jbig2AndJpeg2000FixturesMatchMutool)
     for (const auto& page : pages) {
         expectCloseToMutool(root + page.name, 1, page.dpi, folder);
     }
+}
+
+struct TransparencyPage {
+    const char* name;
+    int page;
+};
+
+void PrintTo(const TransparencyPage& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TransparencyComparisonTable : public BundleConfigTest,
+                                    public ::testing::WithParamInterface<TransparencyPage> { };
+
+TEST_P(TransparencyComparisonTable, MatchesMutoolAt150Dpi)
+{
+    testsupport::TempFolder folder("vc-render-transparency");
+    ASSERT_TRUE(folder.ok());
+    expectCloseToMutool(kScripts + "/transparency.pdf", GetParam().page, 150, folder);
+}
+
+// The pages of make_transparency_pages.py; the blend modes in their standard order.
+const TransparencyPage kTransparencyPages[] = {
+    {"TextMode7ClipsAnAxialShading", 1},
+    {"TextMode5StrokesAndClips", 2},
+    {"BlendNormal", 3},
+    {"BlendMultiply", 4},
+    {"BlendScreen", 5},
+    {"BlendOverlay", 6},
+    {"BlendDarken", 7},
+    {"BlendLighten", 8},
+    {"BlendColorDodge", 9},
+    {"BlendColorBurn", 10},
+    {"BlendHardLight", 11},
+    {"BlendSoftLight", 12},
+    {"BlendDifference", 13},
+    {"BlendExclusion", 14},
+    {"BlendHue", 15},
+    {"BlendSaturation", 16},
+    {"BlendColor", 17},
+    {"BlendLuminosity", 18},
+    {"LuminositySoftMask", 19},
+    {"AlphaSoftMask", 20},
+    {"KnockoutGroup", 21},
+    {"GroupWithOpacity", 22},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, TransparencyComparisonTable,
+                         ::testing::ValuesIn(kTransparencyPages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderComparisonTest, CairoAlphaGradientsMatchMutool)
+{
+    testsupport::TempFolder folder("vc-render-cairo");
+    ASSERT_TRUE(folder.ok());
+    expectCloseToMutool(kScripts + "/cairo-alpha.pdf", 1, 150, folder);
 }
 
 // Edit distance between two texts over bytes, for the character error rate.

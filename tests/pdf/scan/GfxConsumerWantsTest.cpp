@@ -41,7 +41,8 @@ public:
         return run;
     }
     void endTilingCell(GfxState*, GfxTilingPattern*) override { record("cell end", nullptr); }
-    bool beginSoftMask(GfxState*, bool luminosity, GfxColorSpace*, const GfxColor*) override
+    bool beginSoftMask(GfxState*, bool luminosity, GfxColorSpace*, const GfxColor*,
+                       const unsigned char*) override
     {
         record(std::string("smask ") + (luminosity ? "luminosity" : "alpha"), nullptr);
         return run;
