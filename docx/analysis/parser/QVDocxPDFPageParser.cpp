@@ -90,16 +90,16 @@ void QVDocxPDFPageParser::_reScanPDFPageContent(Page* page, int pageOrdinal,
     beginPageModel(page->getNum(), pageOrdinal, isDocumentFirstPage, isDocumentLastPage);
     QVString* workFolder = documentHandle != nullptr ? documentHandle->workFolder() : nullptr;
     scanPage(page, pageOrdinal, workFolder, onlyText);
-    // A cancelled page keeps its open box or path unfinished; it is not written anyway.
-    if (isCancelled()) {
-        joiner.reset();
-        return;
-    }
     endScan();
 }
 
 void QVDocxPDFPageParser::endScan()
 {
+    // A cancelled page keeps its open box or path unfinished; it is not written anyway.
+    if (isCancelled()) {
+        joiner.reset();
+        return;
+    }
     joiner.flush();
     currentText = nullptr;
     endTextBoxWritingIfNeed();

@@ -74,7 +74,7 @@ public:
     void beginPageModel(int pdfPageNumber, int pageOrdinal, bool isDocumentFirstPage,
                         bool isDocumentLastPage);
     // Hands the waiting string on and closes the open text box and text path, as the end of a
-    // scan does.
+    // scan does; after a cancel it only forgets the waiting string.
     void endScan();
 
     // Scanner events: text goes through the joiner; every graphics event first hands the
