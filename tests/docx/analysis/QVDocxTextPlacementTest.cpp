@@ -39,6 +39,7 @@ struct Shown {
     int red = 0;   // 1: a red fill
     int render = 0;
     int graphicsBefore = 0; // drawing runs counted before the string (no parser of them yet)
+    bool mirrored = false;  // glyphs turned over the baseline
 };
 
 // The end of s's advance in page-model space.
@@ -64,7 +65,8 @@ public:
         // User space is y up: the page-model turn r is a user turn of -r.
         const double a = -s.rotation * kPi / 180.0;
         const double c = std::cos(a), sn = std::sin(a);
-        const double m[6] = {c, sn, -sn, c, s.x, kPageHeight - s.y};
+        const double flip = s.mirrored ? -1.0 : 1.0;
+        const double m[6] = {c, sn, -sn * flip, c * flip, s.x, kPageHeight - s.y};
         for (int i = 0; i < 6; ++i) {
             t.textMat[i] = m[i];
         }
@@ -204,6 +206,10 @@ INSTANTIATE_TEST_SUITE_P(
                     with(at("S", 200), [](Shown& s) { s.size = 3.0f; })},
                    {"S"}},
         FilterCase{"HalfAGlyphLeftOfThePageIsDropped", {at("L", -7.2f), at("K", -4.8f)}, {"K"}},
+        // Mirrored text goes by its angle alone: upright here, so main text.
+        FilterCase{"MirroredTextIsPlacedByItsAngle",
+                   {with(at("M"), [](Shown& s) { s.mirrored = true; })},
+                   {"M"}},
         FilterCase{"InvisibleRenderingModeIsKept",
                    {with(at("T"), [](Shown& s) { s.render = 3; })},
                    {"T"}},

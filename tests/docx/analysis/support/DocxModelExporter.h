@@ -87,7 +87,8 @@ public:
         if (page == nullptr) {
             return false;
         }
-        std::string described = describePageModel(page);
+        runCount += page->allRunTextArray->count();
+        std::string described = describe ? describePageModel(page) : std::string();
         std::lock_guard<std::mutex> lock(mutex);
         pages[page->pageOrdinal] = std::move(described);
         return true;
@@ -112,6 +113,9 @@ public:
     // The exporter's hold ends; the owner of the document keeps it for reading.
     void dispose() override { }
 
+    // False: the models are counted, not described (the benchmark).
+    bool describe = true;
+    std::atomic<long long> runCount{0};
     std::mutex mutex;
     std::map<int, std::string> pages;
 };
