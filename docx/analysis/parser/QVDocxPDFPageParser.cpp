@@ -77,6 +77,7 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
         documentHandle != nullptr && documentHandle->documentKind() == QVDocxDocument::KindHtml &&
         documentHandle->wordOptions().htmlLayoutMode == 1;
     currentPage->tableLineTolerance = 12.0f;
+    currentPage->stageObserver = stageObserver;
 }
 
 void QVDocxPDFPageParser::_reScanPDFPageContent(Page* page, int pageOrdinal,

@@ -24,6 +24,7 @@
 // Ownership: the parser owns one reference to the page model until it is deleted; the document
 // and the cancel flag are borrowed. Every QVShownText is borrowed for the call.
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
@@ -119,6 +120,8 @@ public:
     QVDocxTextCursor textCursor;
     // Borrowed; may be null.
     QVDocxDocument* documentHandle = nullptr;
+    // Handed to every page model the parser makes (QVDocxPage::stageObserver); empty by default.
+    std::function<void(const char* stage)> stageObserver;
 
 private:
     // The glyph box of the current string at transform t.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -191,6 +192,24 @@ TEST_F(DocxPageParser, ANullPageFailsAndACancelledPageKeepsNoSection)
     ASSERT_NE(parser.docxPage(), nullptr);
     EXPECT_EQ(parser.docxPage()->allRunTextArray->count(), 0);
     EXPECT_EQ(parser.docxPage()->pageSectionArray->count(), 0);
+}
+
+// A page whose analysis throws (the reader or a stage out of memory) fails alone: false, no page
+// model, nothing kept (the sanitizer build's leak check sees the rest).
+TEST_F(DocxPageParser, APageThatThrowsFailsAndReleasesItsModel)
+{
+    ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", "BT /F1 10 Tf 100 700 Td (A) Tj ET"));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    std::vector<std::string> stages;
+    parser.stageObserver = [&](const char* stage) {
+        stages.push_back(stage);
+        if (std::string(stage) == "filterAllRunTextArray") {
+            throw std::bad_alloc();
+        }
+    };
+    EXPECT_FALSE(parser.convertPDFPage(pdf.page(1), 1, true, true, false));
+    EXPECT_EQ(parser.pageModel(), nullptr);
+    EXPECT_EQ(stages.back(), "filterAllRunTextArray");
 }
 
 } // namespace
