@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 
@@ -50,13 +49,10 @@ TEST(DocxPageModelDriver, EightWorkersGiveOneWorkersPageModels)
     ASSERT_FALSE(manual.empty()) << "refman.pdf of r-doc-pdf is missing";
     const std::map<int, std::string> one = pageModels(manual, 1);
     ASSERT_EQ(one.size(), static_cast<size_t>(kPages));
-    // The manual's pages have text: an empty model would pass the comparison for nothing.
-    size_t runs = 0;
+    // Every page of the manual has text: an empty model would pass the comparison for nothing.
     for (const auto& [ordinal, text] : one) {
-        EXPECT_NE(text, "failed\n") << ordinal;
-        runs += std::count(text.begin(), text.end(), '\n');
+        EXPECT_NE(text.find("\nrun "), std::string::npos) << "page " << ordinal;
     }
-    EXPECT_GT(runs, 100000u);
     const std::map<int, std::string> eight = pageModels(manual, 8);
     ASSERT_EQ(eight.size(), one.size());
     for (const auto& [ordinal, text] : one) {
