@@ -12,6 +12,8 @@ int runFonts(XPDFDocument* doc, int pageNum);
 int runScan(XPDFDocument* doc, int pageNum);
 // One line per text event of the page.
 int runText(XPDFDocument* doc, int pageNum);
+// The finished word-processing page model: one line per run, text box, text path and line.
+int runDocxPage(XPDFDocument* doc, int pageNum);
 // The page drawn at dpi (anti-aliased unless aliased) into a PNG file at out, or a binary PPM
 // when out ends in ".ppm"; prints nothing on success.
 int runRender(XPDFDocument* doc, int pageNum, int dpi, bool aliased, const std::string& out);

@@ -3,7 +3,7 @@
 //   pdf-inspect object FILE NUM [GEN] [--password P]
 //   pdf-inspect stream FILE NUM [GEN] [--password P]
 //   pdf-inspect image FILE NUM [GEN] [--password P]
-//   pdf-inspect fonts|scan|text FILE PAGE [--password P]
+//   pdf-inspect fonts|scan|text|docx-page FILE PAGE [--password P]
 //   pdf-inspect render FILE PAGE [--dpi N] [--aliased] [--password P] -o OUT.png
 // Exit status: 0 success, 1 the file, object or stream cannot be read, 2 usage error.
 #include <cerrno>
@@ -51,7 +51,7 @@ struct Args {
 
 bool isPageCommand(const std::string& command)
 {
-    return command == "fonts" || command == "scan" || command == "text";
+    return command == "fonts" || command == "scan" || command == "text" || command == "docx-page";
 }
 
 int usage()
@@ -63,6 +63,7 @@ int usage()
                "       pdf-inspect fonts FILE PAGE [--password P]\n"
                "       pdf-inspect scan FILE PAGE [--password P]\n"
                "       pdf-inspect text FILE PAGE [--password P]\n"
+               "       pdf-inspect docx-page FILE PAGE [--password P]\n"
                "       pdf-inspect render FILE PAGE [--dpi N] [--aliased] [--password P] "
                "-o OUT.png\n",
                stderr);
@@ -525,6 +526,8 @@ int main(int argc, char** argv)
             status = runScan(doc, num);
         } else if (args.command == "render") {
             status = runRender(doc, num, dpi, args.aliased, args.out);
+        } else if (args.command == "docx-page") {
+            status = runDocxPage(doc, num);
         } else {
             status = runText(doc, num);
         }

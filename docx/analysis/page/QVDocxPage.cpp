@@ -3,6 +3,8 @@
 #include <typeinfo>
 
 #include "docx/analysis/sections/QVDocxPageSection.h"
+#include "docx/writers/pictures/QVDocxTextBoxInfo.h"
+#include "docx/writers/pictures/QVDocxTextPathInfo.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
@@ -28,6 +30,10 @@ QVDocxPage::QVDocxPage(QVSize pageSize, QVTransform transform, int pdfNumber, in
 
 QVDocxPage::~QVDocxPage()
 {
+    QVReleaseAndClear(cachedTextBoxParagraphArray);
+    QVReleaseAndClear(cachedTextPathText);
+    QVReleaseAndClear(cachedTextPathInfo);
+    QVReleaseAndClear(cachedTextBoxInfo);
     QVReleaseAndClear(pageSectionArray);
     QVReleaseAndClear(allRunTextArray);
     QVReleaseAndClear(allRunTextBoxArray);

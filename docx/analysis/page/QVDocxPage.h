@@ -6,9 +6,15 @@
 // writePageEnd, on the worker that built it.
 //
 // Ownership: reference-counted (QVObject). The page owns its arrays (one reference to every
-// run, table and section) and language; document and cancelFlag are borrowed.
+// run, table and section), language and the text box and text path under construction;
+// document and cancelFlag are borrowed.
+//
+// Members by topic: QVDocxPage.cpp (life cycle, writers), QVDocxPagePipeline.cpp (the stages,
+// the rotation vote, the text box the scan builds), QVDocxPageRunFilters.cpp (the first
+// stages).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 #include "foundation/core/QVObject.h"
@@ -44,12 +50,18 @@ public:
     // Sets the page width and height of sectProperty.
     void updatePDFPageSize(QVSize size);
 
-    // The analysis stages in their fixed order, each followed by a look at the cancel flag;
-    // onlyText for the text-only outputs. Runs once per page.
+    // The analysis stages in their fixed order (QVDocxPagePipeline.cpp): a set cancel flag
+    // ends the list at the next look, leaving the page as far as it got (such a page is not
+    // written). onlyText for the text-only outputs (no picture merging, no shape pictures).
+    // Runs once per page: the stages consume and replace the run lists.
     void processPDFPage(bool onlyText);
-    // The extra rotation (degrees, 0 for none) under which the page reads better, judged by the
-    // text boxes the scan made; the parser scans again with it when it is above 0.
+    // The extra rotation (degrees, 0 for none) under which the page reads better: the turn most
+    // text boxes share, asked only when the body holds at most 99 runs and the boxes hold at
+    // least 3 runs and more than the body. The parser scans again with it when it is above 0.
     int autoRotationOfPDFPage();
+    // Called with each stage's name right before the stage runs (tests record the order and may
+    // set the cancel flag from it); empty by default.
+    std::function<void(const char* stage)> stageObserver;
 
     // Run filters and merges, the first stages (their own source).
     // Renumbers the scan order of the runs, boxes, pictures, paths and tables, then text order.
@@ -64,6 +76,24 @@ public:
     void mergeAllRunTextsByShowIndex(bool trim);
     // Merges runs that continue one another on their line without a gap.
     void mergeAllRunTextsIfNeed(bool trim);
+
+    // The later stages: path clean-up, picture merging, underlines and highlights, tables, text
+    // boxes from annotations and shapes, the layout, shape pictures, page objects and floating
+    // pictures. Each leaves the page as it is until its analysis is written.
+    void filterAllRunPathArray();
+    void convertImages2ImageIfNeed();
+    void convertPathsForUnderLineIfNeed();
+    void convertPathsForHighLightIfNeed();
+    void convertPath2TableIfNeed();
+    void convertAnnotation2TextBox();
+    void convertTextInShape2TextBox();
+    void createPageWithColumn();
+    void convertShapes2ImageIfNeed();
+    void createPageXMLObjects();
+    void insertAllFloatRunPicts();
+    // A page the layout gave no section gets one blank section carrying the page's record,
+    // head and foot of the page at once.
+    void addBlankPageSectionIfNeed();
 
     // The text box the scan is building (rotated or boxed text).
     // A new array (owned by the caller) of the text runs of every text box, in box order.
@@ -122,4 +152,12 @@ public:
     std::atomic<bool>* cancelFlag = nullptr;
     // Set while the page is being written (between writePageBegin and writePageEnd).
     bool isWriting = false;
+    // The page's text was recognised by OCR: the merge by show-text index is skipped.
+    bool isOCRPage = false;
+    // The document writes HTML laid out as text flow (the parser tells from the document).
+    bool isHTMLTextFlowOutput = false;
+
+private:
+    bool isCancelled() const;
+    void enterStage(const char* name);
 };

@@ -114,6 +114,32 @@ bool QVDocxParagraph::IsRunTab(QVObject* object)
     return dynamic_cast<QVDocxRunTab*>(object) != nullptr;
 }
 
+QVDocxRunText* QVDocxParagraph::lastRunText()
+{
+    auto* line = writeRunGroupArray->objectAtIndexAs<QVArray>(0);
+    for (int64_t i = 0; line != nullptr && i < line->count(); ++i) {
+        if (auto* run = line->objectAtIndexAs<QVDocxRunText>(i)) {
+            return run;
+        }
+    }
+    return nullptr;
+}
+
+void QVDocxParagraph::addRunTextArray(QVArray* runs)
+{
+    if (runs == nullptr || runs->count() == 0) {
+        return;
+    }
+    if (auto* line = runTextLineArray->objectAtIndexAs<QVDocxRunTextLine>(0)) {
+        line->addRunTextArray(runs);
+        return;
+    }
+    auto* line = new QVDocxRunTextLine();
+    line->addRunTextArray(runs);
+    runTextLineArray->addObject(line);
+    line->release();
+}
+
 bool QVDocxParagraph::IsRunPict(QVObject* object)
 {
     return dynamic_cast<QVDocxRunPict*>(object) != nullptr;

@@ -46,6 +46,11 @@ public:
     bool isParagraphBlankText();
     // New array (caller releases) of every text run of the lines, in order.
     QVArray* collectAllRunTextArray();
+    // The first text run of the first write line (the name notwithstanding), or null. Borrowed.
+    QVDocxRunText* lastRunText();
+    // Adds the runs (retained, not merged or reordered) to the first text line, or makes a
+    // line of them when there is none. Null or empty does nothing.
+    void addRunTextArray(QVArray* runs);
     // The runs of all text lines in order, in one write line (text-box paragraphs).
     void convertToWriteRunArrayFloatRunPict();
     // Leader characters ("__", "..", "._", "==") drawn over typed text become blanks, and the

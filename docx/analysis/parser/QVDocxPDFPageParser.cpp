@@ -1,0 +1,155 @@
+#include "docx/analysis/parser/QVDocxPDFPageParser.h"
+
+#include <new>
+
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/writers/document/QVDocxDocument.h"
+#include "foundation/core/QVLog.h"
+#include "pdf/document/Page.h"
+#include "pdf/document/base/gmem.h"
+
+QVDocxPDFPageParser::QVDocxPDFPageParser(QVDocxDocument* document, std::atomic<bool>* flag)
+    : QVPDFPageParserBase(flag), documentHandle(document),
+      joiner([this](const QVShownText& text) { didShowText(text); })
+{ }
+
+QVDocxPDFPageParser::~QVDocxPDFPageParser()
+{
+    QVReleaseAndClear(currentPage);
+}
+
+QVObject* QVDocxPDFPageParser::pageModel() const
+{
+    return currentPage;
+}
+
+bool QVDocxPDFPageParser::convertPDFPage(Page* page, int pageOrdinal, bool isDocumentFirstPage,
+                                         bool isDocumentLastPage, bool onlyText)
+{
+    if (page == nullptr) {
+        QV_LOG("Error: CGPDFPageRef ==> NULL");
+        return false;
+    }
+    // A page that cannot be parsed fails alone, and its half-built model goes with it.
+    try {
+        if (!setUpCurrentPageInfo(page, 0)) {
+            return false;
+        }
+        isOnlyText = onlyText;
+        isBeforeFirstText = true;
+        _reScanPDFPageContent(page, pageOrdinal, isDocumentFirstPage, isDocumentLastPage, onlyText);
+        const int angle = currentPage != nullptr ? currentPage->autoRotationOfPDFPage() : 0;
+        if (angle > 0 && !isCancelled()) {
+            setUpCurrentPageInfo(page, angle);
+            _reScanPDFPageContent(page, pageOrdinal, isDocumentFirstPage, isDocumentLastPage,
+                                  onlyText);
+        }
+        if (currentPage == nullptr) {
+            return false;
+        }
+        currentPage->isOCRPage = false;
+        currentPage->processPDFPage(onlyText);
+        return true;
+    } catch (const GMemException&) {
+        QV_LOG("QVDocxPDFPageParser: out of memory on page %d", pageOrdinal);
+    } catch (const std::bad_alloc&) {
+        QV_LOG("QVDocxPDFPageParser: out of memory on page %d", pageOrdinal);
+    } catch (...) {
+        QV_LOG("QVDocxPDFPageParser: page %d failed", pageOrdinal);
+    }
+    joiner.reset();
+    QVReleaseAndClear(currentPage);
+    return false;
+}
+
+void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
+                                         bool isDocumentFirstPage, bool isDocumentLastPage)
+{
+    mainTextCursor = QVDocxTextCursor();
+    textCursor = QVDocxTextCursor();
+    isBeforeFirstText = true;
+    joiner.reset();
+    QVReleaseAndClear(currentPage);
+    currentPage = new QVDocxPage(pageSize(), pageTransform, pdfPageNumber, pageOrdinal,
+                                 isDocumentFirstPage, isDocumentLastPage, cancelFlag);
+    currentPage->document = documentHandle;
+    currentPage->isHTMLTextFlowOutput =
+        documentHandle != nullptr && documentHandle->documentKind() == QVDocxDocument::KindHtml &&
+        documentHandle->wordOptions().htmlLayoutMode == 1;
+    currentPage->tableLineTolerance = 12.0f;
+    currentPage->stageObserver = stageObserver;
+}
+
+void QVDocxPDFPageParser::_reScanPDFPageContent(Page* page, int pageOrdinal,
+                                                bool isDocumentFirstPage, bool isDocumentLastPage,
+                                                bool onlyText)
+{
+    if (page == nullptr || !page->isOk()) {
+        QV_LOG("Error: pageA ==> NULL");
+        return;
+    }
+    beginPageModel(page->getNum(), pageOrdinal, isDocumentFirstPage, isDocumentLastPage);
+    QVString* workFolder = documentHandle != nullptr ? documentHandle->workFolder() : nullptr;
+    scanPage(page, pageOrdinal, workFolder, onlyText);
+    endScan();
+}
+
+void QVDocxPDFPageParser::endScan()
+{
+    // A cancelled page keeps its open box or path unfinished; it is not written anyway.
+    if (isCancelled()) {
+        joiner.reset();
+        return;
+    }
+    joiner.flush();
+    currentText = nullptr;
+    endTextBoxWritingIfNeed();
+    endTextPathWritingIfNeed();
+}
+
+void QVDocxPDFPageParser::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* state,
+                                                          QVString* text, QVSize advance)
+{
+    if (isCancelled() || currentPage == nullptr) {
+        return;
+    }
+    joiner.add(state, text, advance);
+}
+
+void QVDocxPDFPageParser::closeTextForGraphics()
+{
+    if (isCancelled() || currentPage == nullptr) {
+        return;
+    }
+    joiner.flush();
+    currentText = nullptr;
+    if (currentPage->isTextBoxWriting || currentPage->isTextPathWriting) {
+        endTextBoxWritingIfNeed();
+        endTextPathWritingIfNeed();
+        textCursor = mainTextCursor;
+    }
+}
+
+void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxState*,
+                                                           XPDFXObjectImage*)
+{
+    closeTextForGraphics();
+}
+
+void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState*, QVPath*, bool,
+                                                          bool, bool)
+{
+    closeTextForGraphics();
+}
+
+void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner*, GfxState*, QVPath*,
+                                                                 bool, bool, bool)
+{
+    closeTextForGraphics();
+}
+
+void QVDocxPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner*, GfxState*,
+                                                                 GfxShading*)
+{
+    closeTextForGraphics();
+}

@@ -1,0 +1,648 @@
+// The text side of the word-processing page parser: every joined string is filtered, then
+// placed as main text, in a text box or along a text path.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/paragraphs/QVDocxParagraph.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/parser/QVDocxPDFPageParser.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/writers/pictures/QVDocxTextBoxInfo.h"
+#include "docx/writers/pictures/QVDocxTextPathInfo.h"
+#include "docx/writers/properties/QVDocxCompare.h"
+#include "docx/writers/textboxes/QVDocxRunTextBox.h"
+#include "docx/writers/textboxes/QVDocxRunTextPath.h"
+#include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVString.h"
+#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+#include "pdf/scan/paths/XPDFClipVisibility.h"
+
+namespace {
+
+// Text whose fill (or stroke) opacity is below this is not seen.
+constexpr double kInvisibleOpacity = 0.01;
+// Components at or above this byte count as white.
+constexpr int kWhiteByte = 246;
+// Text displayed narrower than this many points is noise.
+constexpr float kMinDisplayedSize = 3.0f;
+// Main text may start or end this many glyph boxes beyond the page.
+constexpr float kPageOverhang = 0.5f;
+// Angle bands (degrees, exclusive bounds) around upright text and the three quarter turns.
+constexpr float kBand = 5.0f;
+// Within an open text box: a string more than this far across the line (points) but left of
+// the box, or at least kBoxMaxLineStep below, ends the box.
+constexpr float kBoxLineTolerance = 1.0f;
+constexpr float kBoxMaxLineStep = 96.0f;
+// Same line: a gap up to this many spaces is filled with blanks; a step back of more than
+// this share of the line height ends the box.
+constexpr float kBoxMaxSpaces = 4.5f;
+constexpr float kBoxMaxStepBack = 0.6f;
+// A text box is this much wider than its widest first line.
+constexpr float kBoxWidthMargin = 10.0f;
+// A text path continues while its strings stay within this many degrees of its direction.
+constexpr float kPathTolerance = 5.0f;
+// Nearly transparent text is shown light grey rather than lost.
+constexpr int kFaintAlpha = 29;
+constexpr int kFaintGrey = 230;
+// Font flags: force bold, italic and small caps (bit 10 here).
+constexpr unsigned int kFlagForceBold = 1u << 18;
+constexpr unsigned int kFlagItalic = 1u << 6;
+constexpr unsigned int kFlagCaps = 1u << 10;
+
+enum class TextClass { Main, Box, Path };
+
+// The class of a rotation (degrees, 0 <= r < 360) and its box angle.
+TextClass classify(float r, int* boxAngle)
+{
+    *boxAngle = 0;
+    if (r < kBand || (r > 360.0f - kBand && r < 360.0f + kBand)) {
+        return TextClass::Main;
+    }
+    for (int angle : {90, 180, 270}) {
+        if (r > angle - kBand && r < angle + kBand) {
+            *boxAngle = angle;
+            return TextClass::Box;
+        }
+    }
+    return TextClass::Path;
+}
+
+// (c x 255 + 32768) >> 16 of a 16.16 component, kept in 0..255.
+int byteOf(int c)
+{
+    return std::clamp((static_cast<long long>(c) * 255 + 32768) >> 16, 0LL, 255LL);
+}
+
+// One byte below 32, or a space.
+bool isBlankOrControlByte(const std::string& text)
+{
+    return text.size() == 1 && static_cast<unsigned char>(text[0]) <= 32;
+}
+
+bool isOnlyWhiteSpace(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    });
+}
+
+// round() of the box rules: truncation of v + 0.49999997.
+float roundHalf(float v)
+{
+    return std::trunc(v + 0.49999997f);
+}
+
+bool isFiniteRect(const QVRect& r)
+{
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+QVColor* newColorOf(const int rgb[3])
+{
+    return new QVColor(byteOf(rgb[0]), byteOf(rgb[1]), byteOf(rgb[2]), 255);
+}
+
+QVDocx_PPr boxParagraphProperty(float line, float leftIndent)
+{
+    QVDocx_PPr p = QVDocxUtilities::defaultPProperty();
+    p.spaceBefore = 0.0f;
+    p.spaceAfter = 0.0f;
+    p.lineSpacing = line;
+    QVDocxCopyText(p.lineRule, sizeof p.lineRule, "exact");
+    p.firstLine = 0.0f;
+    p.leftIndent = leftIndent;
+    p.justification = QVDocx_PPr_JC_Left;
+    return p;
+}
+
+} // namespace
+
+QVTransform QVDocxPDFPageParser::currentDisplayTextTransform()
+{
+    return currentText != nullptr ? displayTextTransform(*currentText) : pageTransform;
+}
+
+QVTransform QVDocxPDFPageParser::nextDisplayTextTransform(QVSize advance)
+{
+    return currentText != nullptr ? displayTextTransform(*currentText, advance) : pageTransform;
+}
+
+QVSize QVDocxPDFPageParser::convertToDisplaySpaceWidth(float width)
+{
+    return currentText != nullptr
+               ? QVPDFPageParserBase::convertToDisplaySpaceWidth(*currentText, width)
+               : QVSize{0, 0};
+}
+
+QVPDFCTMInfo QVDocxPDFPageParser::ctmInfoAt(QVTransform t) const
+{
+    return QVPDFTransformGetFontCTMInfo(t, static_cast<float>(currentText->fontSize),
+                                        currentText->fontAscent, currentText->fontDescent);
+}
+
+void QVDocxPDFPageParser::moveCursorPast(QVDocxTextCursor& cursor, QVSize advance)
+{
+    cursor.displayTransform = nextDisplayTextTransform(advance);
+    cursor.fontSize = static_cast<float>(currentText->fontSize);
+    cursor.ctmInfo = ctmInfoAt(cursor.displayTransform);
+}
+
+QVSize QVDocxPDFPageParser::displaySpaceWidth(QVSize advance)
+{
+    const double scale = currentText->fontSize * currentText->horizScaling;
+    // A zero size or scaling gives no advance to learn from.
+    const double observed = scale != 0.0 ? advance.width / scale : 0.0;
+    const double blank = joiner.blankSpaceWidth(*currentText, observed);
+    return convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
+}
+
+void QVDocxPDFPageParser::setCommonFields(QVDocxRunText* run)
+{
+    run->setPdfScanIndex(static_cast<long>(currentPage->pdfScanIndexCounter++));
+    run->isAnnotation = currentText->drawingAnnotation;
+    run->pdfAnnotationIndex = currentText->annotationIndex;
+    run->formDepth = currentText->formDepth;
+    run->textScanIndex = run->pdfScanIndex;
+    run->pageRotation = rotation;
+}
+
+void QVDocxPDFPageParser::didShowText(const QVShownText& text)
+{
+    if (isCancelled() || currentPage == nullptr) {
+        return;
+    }
+    currentText = &text;
+    // The second rendering mode is 0 unless a parser sets it: the fill opacity decides.
+    switch (text.render2) {
+    case 0:
+        if (text.fillOpacity < kInvisibleOpacity) {
+            return;
+        }
+        break;
+    case 1:
+        if (text.strokeOpacity < kInvisibleOpacity) {
+            return;
+        }
+        break;
+    case 2:
+        if (text.fillOpacity < kInvisibleOpacity && text.strokeOpacity < kInvisibleOpacity) {
+            return;
+        }
+        break;
+    case 3:
+        return;
+    default:
+        break;
+    }
+    // White text before anything else was drawn lies on the white paper.
+    const int64_t runs = currentPage->allRunTextArray->count() +
+                         currentPage->allRunTextBoxArray->count() +
+                         currentPage->allRunTextPathArray->count();
+    if (currentPage->pdfScanIndexCounter == runs && byteOf(text.fillRGB[0]) >= kWhiteByte &&
+        byteOf(text.fillRGB[1]) >= kWhiteByte && byteOf(text.fillRGB[2]) >= kWhiteByte) {
+        return;
+    }
+    if (isBeforeFirstText) {
+        if (isBlankOrControlByte(text.text) || isOnlyWhiteSpace(text.text)) {
+            return;
+        }
+    } else if (text.text.size() == 1 && static_cast<unsigned char>(text.text[0]) < 32) {
+        return;
+    }
+    const QVTransform here = currentDisplayTextTransform();
+    const QVSize shown = QVPDFTransformGetFontSize(here, static_cast<float>(text.fontSize),
+                                                   text.fontAscent, text.fontDescent);
+    if (!(shown.width >= kMinDisplayedSize)) {
+        return;
+    }
+    // A glyph box past the float range, or taller than any page model, is no text a document
+    // can hold (Word refuses sizes past 1,638 points).
+    const QVPDFCTMInfo info = ctmInfoAt(here);
+    if (!std::isfinite(shown.height) || std::fabs(shown.height) > kPageModelMaxSide ||
+        !isFiniteRect(info.frame) || !std::isfinite(info.rotation)) {
+        return;
+    }
+    if (text.clipPaths != nullptr && text.clipPaths->count() > 0 &&
+        !XPDFClipIsContentVisibleInClipContext(pageSize(), pageTransform, text.clipPaths,
+                                               info.frame, nullptr, nullptr)) {
+        return;
+    }
+    if (currentPage->isTextBoxWriting) {
+        usingDocxTextBox(text.text, text.advance);
+    } else if (currentPage->isTextPathWriting) {
+        usingDocxTextPath(text.text, text.advance);
+    } else {
+        usingDocxMainText(text.text, text.advance);
+    }
+}
+
+QVDocx_RPr QVDocxPDFPageParser::currentRProperty(float rotationA)
+{
+    QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
+    if (currentText == nullptr || !currentText->hasFont) {
+        return rPr;
+    }
+    const QVShownText& t = *currentText;
+    const QVTransform here = currentDisplayTextTransform();
+    float size =
+        QVPDFTransformGetFontSize(here, static_cast<float>(t.fontSize), t.fontAscent, t.fontDescent)
+            .width;
+    if (!(size >= kMinDisplayedSize)) {
+        size = kMinDisplayedSize;
+    }
+    const std::string& name =
+        !t.fontName.empty() ? t.fontName : (!t.fontNameReplace.empty() ? t.fontNameReplace : "");
+    const std::string chosen = name.empty() ? std::string("Arial") : name;
+    const std::string replacement = !t.fontNameReplace.empty() ? t.fontNameReplace : chosen;
+
+    // The name lookups are not free, and a page shows long stretches of one font.
+    if (chosen != lastFontName) {
+        QVString* asString = new QVString(-1, chosen.c_str());
+        lastNamedBold = QVPDFFontUtilities::isBoldFontName(asString);
+        lastNamedItalic = QVPDFFontUtilities::isItalicFontName(asString);
+        asString->release();
+        lastFontName = chosen;
+    }
+    const bool bold =
+        lastNamedBold || (t.fontFlags & kFlagForceBold) != 0 || t.render == 2 || t.render == 6;
+    const float shear = QVPDFTransformGetShear(here, static_cast<float>(t.fontSize), rotationA);
+    const bool italic =
+        lastNamedItalic || (t.fontFlags & kFlagItalic) != 0 || !(shear >= 88.0f && shear <= 92.0f);
+
+    int red = byteOf(t.fillRGB[0]), green = byteOf(t.fillRGB[1]), blue = byteOf(t.fillRGB[2]);
+    const double opacity = std::clamp(t.fillOpacity, 0.0, 1.0);
+    int alpha = static_cast<int>(opacity * 255.0);
+    if (alpha <= kFaintAlpha) {
+        red = green = blue = kFaintGrey;
+        alpha = 255;
+    }
+    rPr.color = QVDocx_Color{red, green, blue, alpha};
+    rPr.script = QVDocx_RPr_Script_Baseline;
+    for (char* field : {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia,
+                        rPr.fontNameGeneral}) {
+        QVDocxCopyText(field, kQVDocxFontNameSize, chosen.c_str());
+    }
+    for (char* field : rPr.replacementFontNames) {
+        QVDocxCopyText(field, kQVDocxFontNameSize, replacement.c_str());
+    }
+    rPr.fontSize = size;
+    rPr.bold = bold;
+    rPr.italic = italic;
+    rPr.upperCase = (t.fontFlags & kFlagCaps) != 0;
+    rPr.characterSpacing = 0.0f;
+    rPr.scale = 100.0f;
+    rPr.underline = QVDocx_RPr_Underline_None;
+    return rPr;
+}
+
+void QVDocxPDFPageParser::usingDocxMainText(const std::string& text, QVSize advance)
+{
+    const QVPDFCTMInfo info = ctmInfoAt(currentDisplayTextTransform());
+    int boxAngle = 0;
+    switch (classify(info.rotation, &boxAngle)) {
+    case TextClass::Box:
+        newDocxTextBox(text, advance);
+        return;
+    case TextClass::Path:
+        newDocxTextPath(text, advance);
+        return;
+    case TextClass::Main:
+        break;
+    }
+    const QVSize page = pageSize();
+    if (info.xLeft < -kPageOverhang * info.fontSize.width ||
+        info.xRight > page.width + kPageOverhang * info.fontSize.width ||
+        info.yTop < -kPageOverhang * info.fontSize.height ||
+        info.yBottom > page.height + kPageOverhang * info.fontSize.height) {
+        return;
+    }
+    isBeforeFirstText = false;
+    const QVSize space = displaySpaceWidth(advance);
+    moveCursorPast(textCursor, advance);
+    mainTextCursor = textCursor;
+
+    auto* run = new QVDocxRunText();
+    setCommonFields(run);
+    run->beginTextIndex = currentText->textObjectNumber;
+    run->ShowTextIndex = currentText->showTextNumber;
+    run->ctmInfo = info;
+    run->ctmInfo.rotation = 0.0f;
+    run->ctmInfo.xRight = textCursor.ctmInfo.topLeft.x;
+    run->ctmInfo.frame.size.width = run->ctmInfo.xRight - run->ctmInfo.xLeft;
+    run->textWidth = run->ctmInfo.frame.size.width;
+    run->rProperty = currentRProperty(0.0f);
+    run->setRunTextChars(text.c_str());
+    run->spaceWidth = space.width;
+    currentPage->allRunTextArray->addObject(run);
+    run->release();
+}
+
+void QVDocxPDFPageParser::newDocxTextBox(const std::string& text, QVSize advance)
+{
+    if (isBlankOrControlByte(text)) {
+        return;
+    }
+    const QVPDFCTMInfo info = ctmInfoAt(currentDisplayTextTransform());
+    int angle = 0;
+    if (classify(info.rotation, &angle) != TextClass::Box) {
+        return;
+    }
+    auto* box = new QVDocxTextBoxInfo();
+    box->displayX = info.topLeft.x;
+    box->displayY = info.topLeft.y;
+    // The box reaches to the page's far corner until it is closed.
+    box->displayWidth = std::fabs(pageSize().width - info.topLeft.x);
+    box->displayHeight = std::fabs(pageSize().height - info.topLeft.y);
+    box->filled = false;
+    box->stroked = false;
+    box->strokeweight = 1.0f;
+    QVColor* fill = newColorOf(currentText->fillRGB);
+    QVColor* stroke = newColorOf(currentText->strokeRGB);
+    box->setFillcolor(fill);
+    box->setStrokecolor(stroke);
+    fill->release();
+    stroke->release();
+    box->rotation = static_cast<float>(angle);
+
+    currentPage->isTextBoxWriting = true;
+    QVReleaseAndClear(currentPage->cachedTextBoxInfo);
+    currentPage->cachedTextBoxInfo = box;
+    QVReleaseAndClear(currentPage->cachedTextBoxParagraphArray);
+    currentPage->cachedTextBoxParagraphArray = new QVArray();
+    boxIsAnnotation = currentText->drawingAnnotation;
+    boxAnnotationIndex = currentText->annotationIndex;
+    boxFormDepth = currentText->formDepth;
+    QVDocxParagraph* first = currentPage->cachedTextBoxNewParagraph();
+    first->pProperty = boxParagraphProperty(info.fontSize.height, 0.0f);
+    appendDocxTextBox(text, advance);
+}
+
+QVDocxRunText* QVDocxPDFPageParser::lastRunOfCachedParagraph()
+{
+    QVDocxParagraph* paragraph = currentPage->cachedTextBoxLastParagraph();
+    if (paragraph == nullptr || paragraph->runTextLineArray == nullptr) {
+        return nullptr;
+    }
+    auto* line = dynamic_cast<QVDocxRunTextLine*>(paragraph->runTextLineArray->lastObject());
+    if (line == nullptr || line->runTextArray == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<QVDocxRunText*>(line->runTextArray->lastObject());
+}
+
+void QVDocxPDFPageParser::appendDocxTextBox(const std::string& text, QVSize advance)
+{
+    QVDocxTextBoxInfo* box = currentPage->cachedTextBoxInfo;
+    if (box == nullptr) {
+        return;
+    }
+    QVDocxParagraph* paragraph = currentPage->cachedTextBoxLastParagraph();
+    if (paragraph == nullptr) {
+        paragraph = currentPage->cachedTextBoxNewParagraph();
+    }
+    const QVPDFCTMInfo info = ctmInfoAt(currentDisplayTextTransform());
+    const int angle = static_cast<int>(box->rotation);
+    const QVDocx_RPr props = currentRProperty(box->rotation);
+    QVDocxRunText* run = lastRunOfCachedParagraph();
+    if (run != nullptr && IsEqualRPr(props, run->rProperty)) {
+        const char* had = run->Text->UTF8String();
+        run->setRunTextChars((std::string(had != nullptr ? had : "") + text).c_str());
+    } else {
+        const QVSize space = displaySpaceWidth(advance);
+        run = new QVDocxRunText();
+        setCommonFields(run);
+        run->rProperty = props;
+        run->ctmInfo = info;
+        run->spaceWidth = angle == 180 ? space.width : space.height;
+        run->textWidth = 0.0f;
+        run->insideSpacing = 0.0f;
+        run->outsideSpacing = 0.0f;
+        run->setRunTextChars(text.c_str());
+        auto* single = new QVArray();
+        single->addObject(run);
+        const QVDocx_PPr kept = paragraph->pProperty;
+        paragraph->addRunTextArray(single);
+        single->release();
+        run->release(); // the paragraph's line holds it
+        paragraph->pProperty = kept;
+        const float line = info.fontSize.height;
+        if (std::isnan(kept.lineSpacing) || line > kept.lineSpacing) {
+            paragraph->pProperty.lineSpacing = line;
+        }
+    }
+    moveCursorPast(textCursor, advance);
+    const QVPDFCTMInfo& next = textCursor.ctmInfo;
+    float along = 0.0f;
+    switch (angle) {
+    case 90:
+        box->displayX = std::max(box->displayX, next.xRight);
+        along = std::fabs(next.topLeft.y - info.topLeft.y);
+        break;
+    case 180:
+        box->displayY = std::min(box->displayY, next.yBottom);
+        along = std::fabs(next.topLeft.x - info.topLeft.x);
+        break;
+    case 270:
+        box->displayX = std::min(box->displayX, next.topLeft.x);
+        along = std::fabs(next.topLeft.y - info.topLeft.y);
+        break;
+    default:
+        break;
+    }
+    run->textWidth += along;
+}
+
+void QVDocxPDFPageParser::usingDocxTextBox(const std::string& text, QVSize advance)
+{
+    QVDocxTextBoxInfo* box = currentPage->cachedTextBoxInfo;
+    const QVPDFCTMInfo T = ctmInfoAt(currentDisplayTextTransform());
+    int angle = 0;
+    const TextClass kind = classify(T.rotation, &angle);
+    const int stringAngle = kind == TextClass::Path ? static_cast<int>(T.rotation) : angle;
+    bool leave =
+        box == nullptr || kind != TextClass::Box || angle != static_cast<int>(box->rotation);
+    if (leave) {
+        endTextBoxWritingIfNeed();
+        if (kind == TextClass::Box && (stringAngle == 90 || stringAngle == 270)) {
+            newDocxTextBox(text, advance);
+            return;
+        }
+    } else {
+        const QVSize space = displaySpaceWidth(advance);
+        // At exactly a quarter turn the frame's height is 0: the space size is then 1.
+        const float s0 = angle == 180 ? space.width : space.height;
+        const float s = std::max(1.0f, s0);
+        const QVPDFCTMInfo& C = textCursor.ctmInfo;
+        float dx = 0.0f, dy = 0.0f, h = 0.0f;
+        switch (angle) {
+        case 90:
+            dx = T.bottomLeft.y - C.bottomLeft.y;
+            dy = T.xBase - C.xBase;
+            h = roundHalf(std::fabs(C.topLeft.x - T.bottomLeft.x));
+            break;
+        case 270:
+            dx = C.bottomLeft.y - T.bottomLeft.y;
+            dy = C.xBase - T.xBase;
+            h = roundHalf(std::fabs(C.topLeft.x - T.bottomLeft.x));
+            break;
+        default: // 180
+            dx = T.bottomLeft.x - C.bottomLeft.x;
+            dy = T.yBase - C.yBase;
+            h = roundHalf(std::fabs(C.topLeft.y - T.bottomLeft.y));
+            break;
+        }
+        if (dy > kBoxLineTolerance) {
+            if (T.topLeft.x >= box->displayX && dy < kBoxMaxLineStep) {
+                QVDocxParagraph* paragraph = currentPage->cachedTextBoxNewParagraph();
+                paragraph->pProperty = boxParagraphProperty(dy, T.topLeft.x - box->displayX);
+                appendDocxTextBox(text, advance);
+                return;
+            }
+        } else if (dy > -kBoxLineTolerance) {
+            if (!(dx < -kBoxMaxStepBack * h) && dx < kBoxMaxSpaces * s) {
+                const int n = static_cast<int>(std::floor(dx / s));
+                appendDocxTextBox(n > 0 ? std::string(static_cast<size_t>(n), ' ') + text : text,
+                                  advance);
+                return;
+            }
+        }
+        endTextBoxWritingIfNeed();
+    }
+    textCursor = mainTextCursor;
+    usingDocxMainText(text, advance);
+}
+
+void QVDocxPDFPageParser::endTextBoxWritingIfNeed()
+{
+    if (currentPage == nullptr || !currentPage->isTextBoxWriting) {
+        return;
+    }
+    QVDocxTextBoxInfo* info = currentPage->cachedTextBoxInfo;
+    const float W = currentPage->cachedTextBoxWidthMax();
+    const float H = currentPage->cachedTextBoxHeight();
+    if (info != nullptr) {
+        if (info->rotation == 180.0f) {
+            info->displayWidth = W + kBoxWidthMargin;
+            info->displayHeight = H;
+        } else {
+            info->displayWidth = H;
+            info->displayHeight = W + kBoxWidthMargin;
+        }
+    }
+    auto* run = new QVDocxRunTextBox();
+    run->setPdfScanIndex(static_cast<long>(currentPage->pdfScanIndexCounter++));
+    run->isAnnotation = boxIsAnnotation;
+    run->pdfAnnotationIndex = boxAnnotationIndex;
+    run->formDepth = boxFormDepth;
+    run->pageRotation = rotation;
+    run->pictZIndex = currentPage->shapeIdCounter++;
+    if (currentPage->cachedTextBoxParagraphArray != nullptr) {
+        QVReleaseAndClear(run->paragraphs);
+        run->paragraphs = currentPage->cachedTextBoxParagraphArray;
+        currentPage->cachedTextBoxParagraphArray = nullptr;
+    }
+    run->setPictInfo(info);
+    QVReleaseAndClear(currentPage->cachedTextBoxInfo);
+    currentPage->allRunTextBoxArray->addObject(run);
+    run->release();
+    currentPage->isTextBoxWriting = false;
+}
+
+void QVDocxPDFPageParser::newDocxTextPath(const std::string& text, QVSize advance)
+{
+    const QVPDFCTMInfo info = ctmInfoAt(currentDisplayTextTransform());
+    auto* path = new QVDocxTextPathInfo();
+    path->displayWidth = info.fontSize.width;
+    path->displayHeight = info.fontSize.height;
+    path->displayX = info.topLeft.x;
+    path->displayY = info.topLeft.y;
+    path->filled = true;
+    path->stroked = false;
+    path->strokeweight = 1.0f;
+    QVColor* fill = newColorOf(currentText->fillRGB);
+    QVColor* stroke = newColorOf(currentText->strokeRGB);
+    path->setFillcolor(fill);
+    path->setStrokecolor(stroke);
+    fill->release();
+    stroke->release();
+    path->fillOpacity = static_cast<float>(currentText->fillOpacity);
+    path->rotation = info.rotation;
+    path->flipX = false;
+    path->flipY = false;
+    path->rProperty = currentRProperty(0.0f);
+
+    currentPage->isTextPathWriting = true;
+    QVReleaseAndClear(currentPage->cachedTextPathInfo);
+    currentPage->cachedTextPathInfo = path;
+    QVReleaseAndClear(currentPage->cachedTextPathText);
+    currentPage->cachedTextPathText = new QVString();
+    pathFormDepth = currentText->formDepth;
+    appendDocxTextPath(text, advance);
+}
+
+void QVDocxPDFPageParser::appendDocxTextPath(const std::string& text, QVSize advance)
+{
+    QVString* had = currentPage->cachedTextPathText;
+    const char* bytes = had != nullptr ? had->UTF8String() : nullptr;
+    QVString* joined =
+        new QVString(-1, (std::string(bytes != nullptr ? bytes : "") + text).c_str());
+    QVReleaseAndClear(currentPage->cachedTextPathText);
+    currentPage->cachedTextPathText = joined;
+    moveCursorPast(textCursor, advance);
+}
+
+void QVDocxPDFPageParser::usingDocxTextPath(const std::string& text, QVSize advance)
+{
+    const QVPDFCTMInfo T = ctmInfoAt(currentDisplayTextTransform());
+    const QVPDFCTMInfo& C = textCursor.ctmInfo;
+    QVDocxTextPathInfo* path = currentPage->cachedTextPathInfo;
+    if (path != nullptr) {
+        const float d =
+            QVPDFTwoPointDirectionAngle(QVPoint{path->displayX, path->displayY}, T.topLeft);
+        if (std::fabs(T.rotation - C.rotation) <= kPathTolerance &&
+            std::fabs(T.rotation - d) <= kPathTolerance) {
+            appendDocxTextPath(text, advance);
+            return;
+        }
+    }
+    endTextPathWritingIfNeed();
+    textCursor = mainTextCursor;
+    usingDocxMainText(text, advance);
+}
+
+void QVDocxPDFPageParser::endTextPathWritingIfNeed()
+{
+    if (currentPage == nullptr || !currentPage->isTextPathWriting) {
+        return;
+    }
+    QVDocxTextPathInfo* info = currentPage->cachedTextPathInfo;
+    if (info != nullptr) {
+        const QVPoint S = {info->displayX, info->displayY};
+        const QVPoint E = textCursor.ctmInfo.topLeft;
+        const float L = std::hypot(E.x - S.x, E.y - S.y);
+        info->displayWidth = L;
+        info->displayX = S.x + (E.x - S.x) / 2.0f - L / 2.0f;
+        info->displayY = S.y + (E.y - S.y) / 2.0f;
+    }
+    auto* run = new QVDocxRunTextPath();
+    run->formDepth = pathFormDepth;
+    run->setPdfScanIndex(static_cast<long>(currentPage->pdfScanIndexCounter++));
+    run->pageRotation = rotation;
+    run->pictZIndex = currentPage->shapeIdCounter++;
+    run->setText(currentPage->cachedTextPathText);
+    run->setPictInfo(info);
+    if (info != nullptr) {
+        run->rProperty = info->rProperty;
+    }
+    QVReleaseAndClear(currentPage->cachedTextPathText);
+    QVReleaseAndClear(currentPage->cachedTextPathInfo);
+    currentPage->allRunTextPathArray->addObject(run);
+    run->release();
+    currentPage->isTextPathWriting = false;
+}

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/parser/QVDocxPDFPageParser.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/analysis/sections/QVDocxPageSection.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/config/GlobalParams.h"
+#include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/PdfBuilder.h"
+
+namespace {
+
+// One page with the given boxes and entries showing `content` with Helvetica as /F1.
+std::string onePage(const std::string& boxes, const std::string& content)
+{
+    return testsupport::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R " + boxes +
+             " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
+class DocxPageParser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
+        const std::string base = root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
+        GlobalParams::XPDFSetupGlobalParams(
+            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
+    }
+
+    std::vector<std::string> mainTexts(QVDocxPDFPageParser& parser)
+    {
+        std::vector<std::string> out;
+        QVArray* runs = parser.docxPage()->allRunTextArray;
+        for (int64_t i = 0; i < runs->count(); ++i) {
+            out.push_back(runs->objectAtIndexAs<QVDocxRunText>(i)->Text->UTF8String());
+        }
+        return out;
+    }
+
+    QVAutoReleasePoolScope pool;
+    std::atomic<bool> cancel{false};
+};
+
+struct SetUpCase {
+    const char* name;
+    std::string boxes;
+    std::string content;
+    int rotation;
+    QVSize size;
+    QVPoint start; // where the text's baseline starts in the page model
+};
+
+void PrintTo(const SetUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocxPageParserSetUp : public DocxPageParser,
+                            public ::testing::WithParamInterface<SetUpCase> { };
+
+TEST_P(DocxPageParserSetUp, ThePageModelHasTheScaledCropSizeAndTheTextLandsInIt)
+{
+    const SetUpCase& c = GetParam();
+    ScanDocument pdf(onePage(c.boxes, c.content));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.rotation, c.rotation);
+    EXPECT_NEAR(parser.pageSize().width, c.size.width, 0.01);
+    EXPECT_NEAR(parser.pageSize().height, c.size.height, 0.01);
+    QVDocxPage* page = parser.docxPage();
+    EXPECT_NEAR(page->sectProperty.pageWidth, c.size.width, 0.01);
+    EXPECT_NEAR(page->sectProperty.pageHeight, c.size.height, 0.01);
+    ASSERT_EQ(mainTexts(parser), std::vector<std::string>{"A"});
+    auto* run = page->allRunTextArray->objectAtIndexAs<QVDocxRunText>(0);
+    EXPECT_NEAR(run->ctmInfo.xLeft, c.start.x, 0.01);
+    EXPECT_NEAR(run->ctmInfo.yBase, c.start.y, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocxPageParserSetUp,
+    ::testing::Values(SetUpCase{"WidePageIsScaled",
+                                "/MediaBox [0 0 1700 800]",
+                                "BT /F1 10 Tf 100 700 Td (A) Tj ET",
+                                0,
+                                {1583, 744.94f},
+                                {100 * 1583.0f / 1700, 100 * 1583.0f / 1700}},
+                      // Text turned with the page reads upright in the page model.
+                      SetUpCase{"QuarterTurnedPage",
+                                "/MediaBox [0 0 600 800] /Rotate 90",
+                                "BT /F1 10 Tf 0 1 -1 0 100 700 Tm (A) Tj ET",
+                                90,
+                                {800, 600},
+                                {700, 100}},
+                      SetUpCase{"FivePointsHigh",
+                                "/MediaBox [0 0 400 5]",
+                                "BT /F1 3 Tf 10 1 Td (A) Tj ET",
+                                0,
+                                {560, 7},
+                                {14, 5.6f}},
+                      SetUpCase{"Exactly1583",
+                                "/MediaBox [0 0 1583 600]",
+                                "BT /F1 10 Tf 10 500 Td (A) Tj ET",
+                                0,
+                                {1583, 600},
+                                {10, 100}},
+                      SetUpCase{"HalfAPointMore",
+                                "/MediaBox [0 0 1583.5 600]",
+                                "BT /F1 10 Tf 10 500 Td (A) Tj ET",
+                                0,
+                                {1583, 599.81f},
+                                {10 * 1583 / 1583.5f, 100 * 1583 / 1583.5f}},
+                      SetUpCase{"NegativeCropOriginCountsAsZero",
+                                "/MediaBox [-10 -20 590 780] /CropBox [-10 -20 590 780]",
+                                "BT /F1 10 Tf 50 700 Td (A) Tj ET",
+                                0,
+                                {600, 800},
+                                {50, 100}},
+                      SetUpCase{"OffsetCrop",
+                                "/MediaBox [0 0 700 900] /CropBox [36 50 636 850]",
+                                "BT /F1 10 Tf 46 750 Td (A) Tj ET",
+                                0,
+                                {600, 800},
+                                {10, 100}}),
+    [](const ::testing::TestParamInfo<SetUpCase>& info) { return info.param.name; });
+
+// Three lines set upright in user space on a page turned a quarter read down the page: they
+// make a turned text box, the page is set up again turned back, and the second scan finds
+// three upright lines.
+TEST_F(DocxPageParser, APageWhoseTextLiesTurnedIsScannedAgainTurnedBack)
+{
+    ScanDocument pdf(onePage("/MediaBox [0 0 600 800] /Rotate 90",
+                             "BT /F1 10 Tf 100 700 Td (One) Tj 0 -14 Td (Two) Tj 0 -14 Td "
+                             "(Three) Tj ET"));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.rotation, 0);
+    EXPECT_NEAR(parser.pageSize().width, 600, 0.01);
+    EXPECT_EQ(mainTexts(parser), (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(parser.docxPage()->allRunTextBoxArray->count(), 0);
+    // The page went through its stages: the blank section stands for the layout to come.
+    EXPECT_EQ(parser.docxPage()->pageSectionArray->count(), 1);
+}
+
+TEST_F(DocxPageParser, TextOutsideTheClipIsDropped)
+{
+    ScanDocument pdf(onePage("/MediaBox [0 0 600 800]",
+                             "BT /F1 10 Tf 100 700 Td (In) Tj ET q 0 0 50 50 re W n BT /F1 10 Tf "
+                             "300 300 Td (Out) Tj ET Q"));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(mainTexts(parser), std::vector<std::string>{"In"});
+}
+
+// A drawing between two turned strings closes the box the first one opened.
+TEST_F(DocxPageParser, AGraphicsEventClosesTheOpenTextBox)
+{
+    const std::string turned = "BT /F1 10 Tf 0 -1 1 0 300 500 Tm (AB) Tj ET ";
+    const std::string next = "BT /F1 10 Tf 0 -1 1 0 300 486.66 Tm (CD) Tj ET";
+    for (const auto& [between, boxes] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {"0 0 5 5 re f ", 2}}) {
+        ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", turned + between + next));
+        QVDocxPDFPageParser parser(nullptr, &cancel);
+        ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+        EXPECT_EQ(parser.docxPage()->allRunTextBoxArray->count(), boxes) << between;
+    }
+}
+
+TEST_F(DocxPageParser, ANullPageFailsAndACancelledPageKeepsNoSection)
+{
+    QVDocxPDFPageParser none(nullptr, &cancel);
+    EXPECT_FALSE(none.convertPDFPage(nullptr, 1, true, true, false));
+    EXPECT_EQ(none.pageModel(), nullptr);
+
+    ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", "BT /F1 10 Tf 100 700 Td (A) Tj ET"));
+    cancel.store(true);
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    EXPECT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, false));
+    ASSERT_NE(parser.docxPage(), nullptr);
+    EXPECT_EQ(parser.docxPage()->allRunTextArray->count(), 0);
+    EXPECT_EQ(parser.docxPage()->pageSectionArray->count(), 0);
+}
+
+// A page whose analysis throws (the reader or a stage out of memory) fails alone: false, no page
+// model, nothing kept (the sanitizer build's leak check sees the rest).
+TEST_F(DocxPageParser, APageThatThrowsFailsAndReleasesItsModel)
+{
+    ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", "BT /F1 10 Tf 100 700 Td (A) Tj ET"));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    std::vector<std::string> stages;
+    parser.stageObserver = [&](const char* stage) {
+        stages.push_back(stage);
+        if (std::string(stage) == "filterAllRunTextArray") {
+            throw std::bad_alloc();
+        }
+    };
+    EXPECT_FALSE(parser.convertPDFPage(pdf.page(1), 1, true, true, false));
+    EXPECT_EQ(parser.pageModel(), nullptr);
+    EXPECT_EQ(stages.back(), "filterAllRunTextArray");
+}
+
+} // namespace
