@@ -14,13 +14,13 @@ TEST(PdfInspectDocxPage, PrintsThePageAndOneLinePerRun)
 {
     RunResult r = run({kTool, "docx-page", kText, "1"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // One run per shown string: the TJ adjustment after "A" parts it from "(b)", which takes
-    // the ActualText span with it; the second text object is a run of its own.
+    // The TJ adjustment after "A" parts it from "(b)" (which takes the ActualText span with
+    // it) when the strings are shown; the merge of one show operation joins them again with a
+    // blank at the gap. The second text object stays a run of its own.
     EXPECT_EQ(r.out, "page 612.00 792.00 rotate 0\n"
                      "run 0 72.00 82.69 42.01 12.00 12.00 - \"Hi there\"\n"
-                     "run 1 72.00 104.24 6.67 10.00 10.00 - \"A\"\n"
-                     "run 2 81.17 104.24 13.22 10.00 10.00 - \"(b)fi\"\n"
-                     "run 3 93.39 104.24 5.00 10.00 10.00 - \"x\"\n");
+                     "run 1 72.00 104.24 22.39 10.00 10.00 - \"A (b)fi\"\n"
+                     "run 2 93.39 104.24 5.00 10.00 10.00 - \"x\"\n");
 }
 
 TEST(PdfInspectDocxPage, AnEmptyPageIsThePageAloneAndAMissingPageFails)
