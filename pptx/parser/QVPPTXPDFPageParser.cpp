@@ -152,18 +152,16 @@ QVPDFCTMInfo QVPPTXPDFPageParser::currentInfo()
     return QVPDFTransformGetFontCTMInfo(displayTextTransform(state_), fontSize, ascent, descent);
 }
 
-QVSize QVPPTXPDFPageParser::convertToDisplaySpaceWidth(float width)
+float QVPPTXPDFPageParser::displayLength(float width)
 {
     if (state_ == nullptr) {
-        return {0, 0};
+        return 0.0f;
     }
-    float ascent = 0.0f, descent = 0.0f;
-    fontMetrics(&ascent, &descent);
+    // Measured along the line, whatever its direction: a glyph frame's width is horizontal,
+    // which for turned text is no length of the blank.
     const QVTransform here = displayTextTransform(state_);
     const QVTransform there = displayTextTransform(state_, {width, 0.0f});
-    return QVPDFTransformGetFontFrame(here, there, static_cast<float>(state_->fontSize), ascent,
-                                      descent)
-        .size;
+    return std::hypot(there.tx - here.tx, there.ty - here.ty);
 }
 
 QVPPTX_RunPr QVPPTXPDFPageParser::currentRProperty()

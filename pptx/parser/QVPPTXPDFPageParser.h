@@ -77,8 +77,8 @@ public:
 
 private:
     void fontMetrics(float* ascent, float* descent) const;
-    // The display size of a text-space width at the current position.
-    QVSize convertToDisplaySpaceWidth(float width);
+    // The display length of a text-space width at the current position, along the line.
+    float displayLength(float width);
 
     QVPPTXDocument* document_ = nullptr;
     QVPPTXPage* slide_ = nullptr;

@@ -123,8 +123,6 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
         newBox(text);
         return;
     }
-    const bool upright = !(r == 90.0f || r == 270.0f);
-
     // The width of a blank of the font, in page space.
     float sw = 1.0f;
     if (state_->font != nullptr) {
@@ -133,10 +131,9 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
         const double blank = std::isfinite(observed) && observed > 0.0
                                  ? state_->font->getBlankSpaceWidth(observed)
                                  : state_->font->getBlankSpaceWidth();
-        const QVSize display = convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
-        const float across = upright ? display.width : display.height;
-        if (std::isfinite(across)) {
-            sw = std::max(1.0f, across);
+        const float along = displayLength(static_cast<float>(blank * scale));
+        if (std::isfinite(along)) {
+            sw = std::max(1.0f, along);
         }
     }
 

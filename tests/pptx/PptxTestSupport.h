@@ -52,6 +52,8 @@ struct PageSpec {
     std::string mediaBox = "0 0 612 792";
     std::string cropBox;
     int rotate = 0;
+    // More entries of the page's resource dictionary, e.g. "/ExtGState << ... >>".
+    std::string resources;
 };
 
 // A PDF of the pages in order.
@@ -72,7 +74,9 @@ inline std::string textPdf(const std::vector<PageSpec>& pages)
     for (size_t i = 0; i < pages.size(); ++i) {
         const PageSpec& page = pages[i];
         std::string dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [" + page.mediaBox +
-                                 "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >> >> "
+                                 "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >> " +
+                                 page.resources +
+                                 " >> "
                                  "/Contents " +
                                  std::to_string(firstPage + 2 * static_cast<int>(i) + 1) + " 0 R";
         if (!page.cropBox.empty()) {
