@@ -154,20 +154,6 @@ QVTransform QVExcelPDFPageParser::nextDisplayTextTransform(QVSize advance)
     return displayTextTransform(state, advance);
 }
 
-float QVExcelPDFPageParser::convertToDisplaySpaceWidth(float width)
-{
-    if (state == nullptr) {
-        return 0.0f;
-    }
-    float ascent = 0.0f, descent = 0.0f;
-    fontMetrics(&ascent, &descent);
-    const QVTransform t = currentDisplayTextTransform();
-    const QVTransform shifted = QVTransformTranslate(t, width, 0.0f);
-    const QVRect frame = QVPDFTransformGetFontFrame(t, shifted, static_cast<float>(state->fontSize),
-                                                    ascent, descent);
-    return frame.size.width;
-}
-
 void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
 {
     if (state == nullptr || state->font == nullptr || text == nullptr || page == nullptr) {
@@ -209,7 +195,8 @@ void QVExcelPDFPageParser::collectRunText(QVString* text, QVSize advance)
     const double blank = std::isfinite(observed) && observed > 0.0
                              ? font->getBlankSpaceWidth(observed)
                              : font->getBlankSpaceWidth();
-    const float wordSpace = convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
+    const float wordSpace =
+        convertToDisplaySpaceWidth(state, static_cast<float>(blank * scale)).width;
 
     // Most texts continue the last run: a run object is made only for one that starts a run.
     if (glueToLastRun(draft, wordSpace) == GlueOutcome::Append) {

@@ -70,8 +70,6 @@ public:
     QVTransform currentDisplayTextTransform();
     // The same at the position where the next text starts.
     QVTransform nextDisplayTextTransform(QVSize advance);
-    // A text-space width at the current position as a display-space width.
-    float convertToDisplaySpaceWidth(float width);
     // Glues run to the last run of the page or appends it (retained) to the page's run list;
     // the run list is complete when it returns.
     void addToAllRunTextArray(QVExcelRunText* run, float wordSpace);

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVShownTextJoiner.h"
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/QVPDFUtilities.h"
+#include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/scan/scanner/XPDFScanner.h"
 #include "pdf/scan/state/GfxState.h"
 
@@ -86,4 +88,55 @@ QVTransform QVPDFPageParserBase::displayTextTransform(const GfxState* state, QVS
     t = QVTransformConcat(t, QVTransformFromCTM(state->textMat));
     t = QVTransformConcat(t, QVTransformFromCTM(state->ctm));
     return QVTransformConcat(t, pageTransform);
+}
+
+namespace {
+
+// lineX, lineY, then the text matrix, the CTM and the page transform: text space at the
+// position (moved by advance) to display space.
+QVTransform textChain(double lineX, double lineY, const double* textMat, const double* ctm,
+                      QVSize advance, QVTransform pageTransform)
+{
+    QVTransform t =
+        QVTransformMakeTranslation(static_cast<float>(lineX), static_cast<float>(lineY));
+    t = QVTransformTranslate(t, advance.width, advance.height);
+    t = QVTransformConcat(t, QVTransformFromCTM(textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(ctm));
+    return QVTransformConcat(t, pageTransform);
+}
+
+} // namespace
+
+QVTransform QVPDFPageParserBase::displayTextTransform(const QVShownText& text) const
+{
+    return textChain(text.lineX, text.lineY, text.textMat, text.ctm, QVSize{0, 0}, pageTransform);
+}
+
+QVTransform QVPDFPageParserBase::displayTextTransform(const QVShownText& text, QVSize advance) const
+{
+    return textChain(text.lineX, text.lineY, text.textMat, text.ctm, advance, pageTransform);
+}
+
+QVSize QVPDFPageParserBase::convertToDisplaySpaceWidth(const GfxState* state, float width) const
+{
+    if (state == nullptr) {
+        return QVSize{0, 0};
+    }
+    GfxFont* font = state->font;
+    const float ascent = font != nullptr ? static_cast<float>(font->getAscent()) : 0.0f;
+    const float descent = font != nullptr ? static_cast<float>(font->getDescent()) : 0.0f;
+    const QVTransform t = displayTextTransform(state);
+    const QVTransform shifted = QVTransformTranslate(t, width, 0.0f);
+    return QVPDFTransformGetFontFrame(t, shifted, static_cast<float>(state->fontSize), ascent,
+                                      descent)
+        .size;
+}
+
+QVSize QVPDFPageParserBase::convertToDisplaySpaceWidth(const QVShownText& text, float width) const
+{
+    const QVTransform t = displayTextTransform(text);
+    const QVTransform shifted = QVTransformTranslate(t, width, 0.0f);
+    return QVPDFTransformGetFontFrame(t, shifted, static_cast<float>(text.fontSize),
+                                      text.fontAscent, text.fontDescent)
+        .size;
 }

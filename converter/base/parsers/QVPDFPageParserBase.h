@@ -8,8 +8,14 @@
 // model from the scanner's events and answers it through pageModel. The text event is left
 // to it; a parser that runs no scan (OCR) answers it with nothing.
 //
-// The media box is the page (not the crop box); its lower-left corner, wherever it lies in
-// user space, becomes the corner of the page that the rotation brings there in display space.
+// Two set-ups choose the page box. setUpPageGeometry (the spreadsheet's) takes the media box;
+// its lower-left corner, wherever it lies in user space, becomes the corner of the page that
+// the rotation brings there in display space. setUpCropBoxGeometry (the word-processing and
+// presentation parsers') takes the crop box, may turn the page further, and scales the page so
+// that its long side is at most kPageModelMaxSide points and its short side, where that allows,
+// at least kPageModelMinSide; pageSize() then answers that scaled crop size, the page size the
+// exporter hands to the document. Either way every position the parser hands on is in display
+// space through pageTransform.
 //
 // One parser serves one page on one page worker; every scanner event arrives on that thread
 // inside scanPage. Nothing here is shared except the cancel flag, which is read atomically.
@@ -29,6 +35,33 @@ class QVObject;
 class QVPDFOptions;
 class QVString;
 class XPDFScanner;
+struct QVShownText;
+
+// The longest side of a page model, in points: a larger page is scaled down to it.
+constexpr float kPageModelMaxSide = 1583.0f;
+// The shortest side a page model keeps, in points, unless that would lift the long side past
+// kPageModelMaxSide.
+constexpr float kPageModelMinSide = 7.0f;
+
+// The crop-box set-up of one page (see setUpCropBoxGeometry).
+struct QVCropBoxGeometry {
+    // The page's rotation in degrees, 0..359.
+    int rotation = 0;
+    // The crop box as the rotation turns it (origin and size exchanged for 90 and 270), its
+    // origin clamped to at least 0 and its size scaled by scale.
+    QVRect cropRect = QVRect{};
+    // The factor from user space to page-model space (1 for most pages).
+    float scale = 1.0f;
+    // User space to page-model space: the clamped crop box onto (0, 0) to cropRect's size,
+    // turned clockwise by the rotation as a viewer shows it, y growing downwards, scaled about
+    // the top-left corner.
+    QVTransform transform = QVTransformIdentity;
+};
+
+// The crop-box set-up from the crop box as QVPDFUtilities::GetPDFPageRectRotated answers it
+// for `rotation` (0..359; angles that are not a quarter turn count as 0). A negative origin
+// counts as 0. A size that is not a positive finite number leaves the scale at 1.
+QVCropBoxGeometry QVCropBoxGeometryMake(QVRect rotatedCropBox, int rotation);
 
 class QVPDFPageParserBase : public XPDFScannerDelegate {
 public:
@@ -54,13 +87,27 @@ public:
     bool isCancelled() const;
     // Sets rotation, pageRect and pageTransform from the page; false (fields kept) without one.
     bool setUpPageGeometry(Page* page);
+    // The crop-box set-up for the page turned back by extraAngle degrees more than its /Rotate
+    // (rotation = /Rotate - extraAngle, brought into 0..359): rotation, mediaRect (the media box
+    // under that rotation), pageRect (QVCropBoxGeometry's cropRect), pageScale and
+    // pageTransform. False (fields kept) without a usable page.
+    bool setUpCropBoxGeometry(Page* page, int extraAngle);
     // Scans the page once with this parser as delegate; true when it ran to its end uncancelled.
     bool scanPage(Page* page, int pageNumber, QVString* workFolder, bool skipGraphics);
     // Text space at the state's current text position to display space; pageTransform if none.
     QVTransform displayTextTransform(const GfxState* state) const;
     // The same at the text position moved by advance (text space): where the next text starts.
     QVTransform displayTextTransform(const GfxState* state, QVSize advance) const;
-    // The page box after rotation, in points; zero until setUpPageGeometry has read a page.
+    // The same two for a joined string, at its first code's position (QVShownTextJoiner).
+    QVTransform displayTextTransform(const QVShownText& text) const;
+    QVTransform displayTextTransform(const QVShownText& text, QVSize advance) const;
+    // The display-space size of the font frame between the current text position and the
+    // position moved by `width` (text space) along the text: its width for horizontal text,
+    // its height for text at a quarter turn. Zero without a state.
+    QVSize convertToDisplaySpaceWidth(const GfxState* state, float width) const;
+    QVSize convertToDisplaySpaceWidth(const QVShownText& text, float width) const;
+    // The page box the set-up chose, after rotation (and scaling), in points; zero until a
+    // set-up has read a page.
     QVSize pageSize() const { return pageRect.size; }
 
     // Borrowed; set by the exporter after construction, may stay null.
@@ -71,8 +118,13 @@ public:
     XPDFScanner* scanner = nullptr;
     // The page's rotation in degrees, 0..359.
     int rotation = 0;
-    // The page's media box after the rotation (origin and size exchanged for 90 and 270).
+    // The page box after the rotation (origin and size exchanged for 90 and 270): the media
+    // box, or the clamped and scaled crop box of setUpCropBoxGeometry.
     QVRect pageRect = QVRect{};
-    // User space of the page to display space: the media box onto (0, 0) to pageRect's size.
+    // The media box after the rotation; set by setUpCropBoxGeometry only.
+    QVRect mediaRect = QVRect{};
+    // User space to display space per point; 1 except after a crop-box set-up that scaled.
+    float pageScale = 1.0f;
+    // User space of the page to display space: the page box onto (0, 0) to pageRect's size.
     QVTransform pageTransform = QVTransformIdentity;
 };

@@ -1,0 +1,177 @@
+#include "converter/base/parsers/QVShownTextJoiner.h"
+
+#include <cmath>
+
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/base/GString.h"
+#include "pdf/fonts/objects/GfxFont.h"
+#include "pdf/scan/color/GfxColorSpace.h"
+#include "pdf/scan/paths/XPDFPathConversion.h"
+#include "pdf/scan/state/GfxState.h"
+
+namespace {
+
+// The next code starts at the last code's position plus its advance, which the event hands on
+// in single precision. Far below the smallest kerning step (a thousandth of the font size,
+// against an advance near half of it), far above the rounding of that advance.
+constexpr double kContinuationTolerance = 1e-5;
+
+std::string copyOf(GString* s)
+{
+    return s != nullptr && s->getCString() != nullptr ? std::string(s->getCString(), s->getLength())
+                                                      : std::string();
+}
+
+void rgbOf(GfxColorSpace* space, const GfxColor& color, int out[3])
+{
+    if (space == nullptr) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    GfxColor c = color;
+    GfxRGB rgb{};
+    space->getRGB(&c, &rgb);
+    out[0] = rgb.r;
+    out[1] = rgb.g;
+    out[2] = rgb.b;
+}
+
+bool continues(double expected, double actual, double advance)
+{
+    return std::fabs(actual - expected) <= kContinuationTolerance * (std::fabs(advance) + 1e-4);
+}
+
+} // namespace
+
+QVShownText::~QVShownText()
+{
+    QVReleaseAndClear(clipPaths);
+}
+
+QVShownTextJoiner::~QVShownTextJoiner()
+{
+    delete pending;
+}
+
+void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize advance)
+{
+    if (state == nullptr || text == nullptr) {
+        return;
+    }
+    const char* bytes = const_cast<QVString*>(text)->UTF8String();
+    if (bytes == nullptr || *bytes == '\0') {
+        return;
+    }
+    if (pending != nullptr && pending->textObjectNumber == state->textObjectNumber &&
+        pending->showTextNumber == state->showTextNumber && pendingFont == state->font &&
+        continues(nextLineX, state->lineX, lastAdvance.width) &&
+        continues(nextLineY, state->lineY, lastAdvance.height)) {
+        pending->text += bytes;
+        pending->advance.width += advance.width;
+        pending->advance.height += advance.height;
+        nextLineX = state->lineX + advance.width;
+        nextLineY = state->lineY + advance.height;
+        lastAdvance = advance;
+        return;
+    }
+    flush();
+    start(state, text, advance);
+}
+
+void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, QVSize advance)
+{
+    // The reader's accessors are not const; nothing below changes the state.
+    GfxState* state = const_cast<GfxState*>(constState);
+    auto* shown = new QVShownText();
+    shown->text = const_cast<QVString*>(text)->UTF8String();
+    shown->advance = advance;
+    for (int i = 0; i < 6; ++i) {
+        shown->ctm[i] = state->ctm[i];
+        shown->textMat[i] = state->textMat[i];
+    }
+    shown->lineX = state->lineX;
+    shown->lineY = state->lineY;
+    shown->fontSize = state->fontSize;
+    shown->horizScaling = state->horizScaling;
+    shown->render = state->render;
+    shown->render2 = state->render2;
+    rgbOf(state->fillColorSpace, state->fillColor, shown->fillRGB);
+    rgbOf(state->strokeColorSpace, state->strokeColor, shown->strokeRGB);
+    shown->fillOpacity = state->fillOpacity;
+    shown->strokeOpacity = state->strokeOpacity;
+    shown->formOpacity = state->formOpacity;
+    shown->formDepth = state->formDepth;
+    shown->drawingAnnotation = state->drawingAnnotation != 0;
+    shown->annotationIndex = state->annotationIndex;
+    shown->textObjectNumber = state->textObjectNumber;
+    shown->showTextNumber = state->showTextNumber;
+    if (GfxFont* font = state->font) {
+        shown->hasFont = true;
+        shown->fontName = copyOf(font->getName());
+        shown->fontNameReplace = copyOf(font->getNameReplace());
+        shown->fontFlags = font->getFlags();
+        shown->fontFixedWidth = font->isFixedWidth();
+        shown->fontAscent = static_cast<float>(font->getAscent());
+        shown->fontDescent = static_cast<float>(font->getDescent());
+        shown->fontNum = font->getID()->num;
+        shown->fontGen = font->getID()->gen;
+        shown->fontBlankSpaceWidth = font->getBlankSpaceWidth();
+        const auto learned = learnedBlank.find({shown->fontNum, shown->fontGen});
+        if (learned != learnedBlank.end() && learned->second < shown->fontBlankSpaceWidth) {
+            shown->fontBlankSpaceWidth = learned->second;
+        }
+    }
+    // The ring holds at most gfxClipPathRingSize paths, however many were saved.
+    const int clips =
+        state->clipPathCount < gfxClipPathRingSize ? state->clipPathCount : gfxClipPathRingSize;
+    if (clips > 0) {
+        shown->clipPaths = QVPathsFromGfxPaths(state->clipPathArray, clips, 1);
+    }
+    pending = shown;
+    pendingFont = state->font;
+    nextLineX = state->lineX + advance.width;
+    nextLineY = state->lineY + advance.height;
+    lastAdvance = advance;
+}
+
+void QVShownTextJoiner::flush()
+{
+    if (pending == nullptr) {
+        return;
+    }
+    // Taken off first: the sink may flush again (a graphics event it raises itself).
+    QVShownText* shown = pending;
+    pending = nullptr;
+    pendingFont = nullptr;
+    if (sink) {
+        sink(*shown);
+    }
+    delete shown;
+}
+
+void QVShownTextJoiner::reset()
+{
+    delete pending;
+    pending = nullptr;
+    pendingFont = nullptr;
+    learnedBlank.clear();
+}
+
+double QVShownTextJoiner::blankSpaceWidth(const QVShownText& text, double observed)
+{
+    double width = text.fontBlankSpaceWidth;
+    const auto key = std::make_pair(text.fontNum, text.fontGen);
+    const auto learned = learnedBlank.find(key);
+    if (learned != learnedBlank.end() && learned->second < width) {
+        width = learned->second;
+    }
+    if (width < 1e-5) {
+        width = text.fontFixedWidth ? 1.0 : 0.5;
+    }
+    if (std::isfinite(observed) && observed > 1e-5 && width > observed) {
+        width = observed;
+        learnedBlank[key] = width;
+    }
+    return width;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Joins the page scanner's per-code text events into one string per shown piece of text, for
+// the parsers that place text string by string (word-processing, presentation).
+//
+// The scanner reports every character code of a text-show operator as its own event, with the
+// graphics state as it stands before that code's displacement. Consecutive codes join when
+// they carry the same begin-text and show-text counters of the state, the same font, and each
+// starts where the last one ended (its text-line position is the last one's moved by the last
+// advance). A kerning step inside a TJ array, a new operator, a new BT block, a graphics event
+// and the end of the scan each end the string. Codes whose text is empty are dropped.
+//
+// A joined string is handed on as a QVShownText: its text, the sum of the advances, and what
+// placement reads of the graphics state at its first code, copied there. The state is borrowed
+// per event and changes (or is deleted, with the fonts of a form's resources) before the string
+// is known to be complete, so nothing of it is kept: the font's names, flags, metrics and space
+// width, the colours as RGB, the opacities, the counters and the saved clip paths (as QVPaths)
+// are copies.
+//
+// The counters of annotation appearances continue those of the page, so a string never joins
+// across the page and an annotation.
+//
+// Use: the parser calls add() from its text event, flush() from every graphics event and after
+// the scan, and reset() when a page starts. The sink runs inside add() or flush(), on the
+// caller's thread; the QVShownText it gets is valid for the call only. One joiner serves one
+// parser on one thread.
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "foundation/graphics/QVGeometry.h"
+
+class GfxState;
+class QVArray;
+class QVString;
+
+struct QVShownText {
+    QVShownText() = default;
+    ~QVShownText();
+    QVShownText(const QVShownText&) = delete;
+    QVShownText& operator=(const QVShownText&) = delete;
+
+    // The joined text, UTF-8.
+    std::string text;
+    // The sum of the codes' advances, text space.
+    QVSize advance = QVSize{};
+
+    // The graphics state at the first code.
+    double ctm[6] = {1, 0, 0, 1, 0, 0};
+    double textMat[6] = {1, 0, 0, 1, 0, 0};
+    double lineX = 0.0;
+    double lineY = 0.0;
+    double fontSize = 0.0;
+    double horizScaling = 1.0;
+    // The PDF text rendering mode (Tr) and the second mode some parsers test (always 0).
+    int render = 0;
+    int render2 = 0;
+    // Fill and stroke colour in RGB, each component 16.16 fixed point (65536 full).
+    int fillRGB[3] = {0, 0, 0};
+    int strokeRGB[3] = {0, 0, 0};
+    double fillOpacity = 1.0;
+    double strokeOpacity = 1.0;
+    float formOpacity = 1.0f;
+    int formDepth = 0;
+    bool drawingAnnotation = false;
+    int annotationIndex = 0;
+    int textObjectNumber = 0;
+    int showTextNumber = 0;
+
+    // The font; hasFont false leaves the rest empty.
+    bool hasFont = false;
+    std::string fontName;
+    std::string fontNameReplace;
+    unsigned int fontFlags = 0;
+    bool fontFixedWidth = false;
+    float fontAscent = 0.0f;
+    float fontDescent = 0.0f;
+    // The font's object number and generation: the key of the learned space width.
+    int fontNum = 0;
+    int fontGen = 0;
+    // The font's space width per unit of font size, as the font (and the strings before this
+    // one, see QVShownTextJoiner::blankSpaceWidth) knew it at the first code.
+    double fontBlankSpaceWidth = 0.5;
+
+    // The saved clip paths of the state (QVPaths, one reference owned), null when it had none.
+    QVArray* clipPaths = nullptr;
+};
+
+class QVShownTextJoiner {
+public:
+    using Sink = std::function<void(const QVShownText& text)>;
+
+    explicit QVShownTextJoiner(Sink sinkA) : sink(std::move(sinkA)) { }
+    // Drops the pending string without handing it on.
+    ~QVShownTextJoiner();
+    QVShownTextJoiner(const QVShownTextJoiner&) = delete;
+    QVShownTextJoiner& operator=(const QVShownTextJoiner&) = delete;
+
+    // One code's event (state and text borrowed): joins it to the pending string or hands the
+    // pending one on and starts a new one. Null state or text, or empty text: dropped.
+    void add(const GfxState* state, const QVString* text, QVSize advance);
+    // Hands the pending string on, if any.
+    void flush();
+    // Forgets the pending string without handing it on, and what was learned of the fonts.
+    void reset();
+    // True while a string waits.
+    bool hasPending() const { return pending != nullptr; }
+
+    // The font's space width per unit of font size, lowered to `observed` (the string's advance
+    // per unit of size and scaling) when that is smaller and above 1e-5; the lowered width is
+    // kept for the font's later strings on this page, as the font itself would keep it.
+    double blankSpaceWidth(const QVShownText& text, double observed);
+
+private:
+    void start(const GfxState* state, const QVString* text, QVSize advance);
+
+    Sink sink;
+    // The string being joined; owned.
+    QVShownText* pending = nullptr;
+    // Where the next code of the pending string must start (text space), and its font.
+    double nextLineX = 0.0;
+    double nextLineY = 0.0;
+    QVSize lastAdvance = QVSize{};
+    const void* pendingFont = nullptr; // compared only, never read
+    // Space widths learned per font (object number, generation).
+    std::map<std::pair<int, int>, double> learnedBlank;
+};

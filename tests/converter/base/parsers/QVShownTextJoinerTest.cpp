@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "converter/base/parsers/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVShownTextJoiner.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVString.h"
+#include "pdf/document/PDFRectangle.h"
+#include "pdf/document/Page.h"
+#include "pdf/scan/state/GfxState.h"
+#include "tests/pdf/scan/scanner/ScanTestSupport.h"
+
+namespace {
+
+// Scans a page through the joiner and records each string (and each path) as a line:
+// "'TEXT' x y advance bt/show a<annotation flag> FONT" with x, y the display start.
+class JoiningParser final : public QVPDFPageParserBase {
+public:
+    explicit JoiningParser()
+        : QVPDFPageParserBase(nullptr), joiner([this](const QVShownText& t) {
+              const QVPoint at = QVPointApplyAffineTransform({0, 0}, displayTextTransform(t));
+              lines.push_back("'" + t.text + "' " + num(at.x) + " " + num(at.y) + " " +
+                              num(t.advance.width) + " " + std::to_string(t.textObjectNumber) +
+                              "/" + std::to_string(t.showTextNumber) + " a" +
+                              std::to_string(t.drawingAnnotation ? 1 : 0) + " " + t.fontName);
+              fillRed.push_back(t.fillRGB[0]);
+          })
+    { }
+
+    bool convertPDFPage(Page* page, int number, bool, bool, bool) override
+    {
+        joiner.reset();
+        const bool scanned = setUpCropBoxGeometry(page, 0) && scanPage(page, number, nullptr, true);
+        joiner.flush();
+        return scanned;
+    }
+    QVObject* pageModel() const override { return nullptr; }
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* state, QVString* text,
+                                         QVSize advance) override
+    {
+        joiner.add(state, text, advance);
+    }
+    void XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState*, QVPath*, bool, bool,
+                                         bool) override
+    {
+        joiner.flush();
+        lines.push_back("path");
+    }
+
+    QVShownTextJoiner joiner;
+    std::vector<std::string> lines;
+    std::vector<int> fillRed;
+};
+
+struct GlueCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const GlueCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Helvetica: A and B 667, N 722, space 278 per 1000; the page is 612 x 792 and text sits at y 700,
+// 92 points below the top.
+const char* const kFonts = "<< /Font << /F1 3 0 R >> >>";
+const char* const kHelvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+class ShownTextJoiner : public ::testing::TestWithParam<GlueCase> {
+protected:
+    QVAutoReleasePoolScope pool;
+};
+
+TEST_P(ShownTextJoiner, JoinsTheCodesOfOneShowTextThatFollowEachOther)
+{
+    const GlueCase& c = GetParam();
+    ScanDocument pdf(buildScanPdf({c.content}, kFonts, {kHelvetica}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownTextJoiner,
+    ::testing::Values(
+        GlueCase{"OneCodeTj",
+                 "BT /F1 10 Tf 20 700 Td (A) Tj ET",
+                 {"'A' 20 92 6.67 1/1 a0 Helvetica"}},
+        GlueCase{"OneTjIsOneStringAtItsFirstCode",
+                 "BT /F1 10 Tf 20 700 Td (AB A) Tj ET",
+                 {"'AB A' 20 92 22.79 1/1 a0 Helvetica"}},
+        // Word and character spacing move the pen as part of the code: still one string.
+        GlueCase{"SpacingStaysInTheString",
+                 "BT /F1 10 Tf 3 Tw 1 Tc 20 700 Td (A A) Tj ET",
+                 {"'A A' 20 92 22.12 1/1 a0 Helvetica"}},
+        // A kerning step breaks the string; a zero step does not.
+        GlueCase{"TJWithKerning",
+                 "BT /F1 10 Tf 20 700 Td [(AB) -500 (A) 0 (B)] TJ ET",
+                 {"'AB' 20 92 13.34 1/1 a0 Helvetica", "'AB' 38.34 92 13.34 1/1 a0 Helvetica"}},
+        GlueCase{"TwoOperatorsEvenWhenTheyTouch",
+                 "BT /F1 10 Tf 20 700 Td (A) Tj (B) Tj ET",
+                 {"'A' 20 92 6.67 1/1 a0 Helvetica", "'B' 26.67 92 6.67 1/2 a0 Helvetica"}},
+        GlueCase{"TwoBTBlocks",
+                 "BT /F1 10 Tf 20 700 Td (A) Tj ET BT /F1 10 Tf 26.67 700 Td (B) Tj ET",
+                 {"'A' 20 92 6.67 1/1 a0 Helvetica", "'B' 26.67 92 6.67 2/2 a0 Helvetica"}},
+        // A graphics event hands the waiting string on before it is reported.
+        GlueCase{
+            "APathFlushesFirst",
+            "BT /F1 10 Tf 20 700 Td (AB) Tj ET 0 0 10 10 re f BT /F1 10 Tf 20 600 Td (A) "
+            "Tj ET",
+            {"'AB' 20 92 13.34 1/1 a0 Helvetica", "path", "'A' 20 192 6.67 2/2 a0 Helvetica"}}),
+    [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
+TEST(ShownTextJoinerState, TheColourOfTheFirstCodeIsKept)
+{
+    QVAutoReleasePoolScope pool;
+    ScanDocument pdf(buildScanPdf({"BT /F1 10 Tf 1 0 0 rg 20 700 Td (AB) Tj 0 0 1 rg ET"}, kFonts,
+                                  {kHelvetica}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    ASSERT_EQ(parser.fillRed.size(), 1u);
+    EXPECT_EQ(parser.fillRed[0], 65536);
+}
+
+// A form's fonts are deleted when the form ends, before the string it showed is handed on at
+// the end of the scan: what the string needs of its font was copied (a kept pointer would be
+// read after it was freed, which the sanitizer build reports).
+TEST(ShownTextJoinerState, TextOfAFormOutlivesTheFormsFonts)
+{
+    QVAutoReleasePoolScope pool;
+    const std::string form = "BT /F9 12 Tf 10 10 Td (CD) Tj ET";
+    ScanDocument pdf(buildScanPdf(
+        {"q 1 0 0 1 20 600 cm /Fm1 Do Q"}, "<< /XObject << /Fm1 3 0 R >> >>",
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Font << /F9 4 0 R "
+         ">> >> /Length " +
+             std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, std::vector<std::string>{"'CD' 30 182 14.4 1/1 a0 Courier New"});
+}
+
+// The counters run on through the annotations: the page's text and the appearance's never
+// join, and the appearance's string says where it comes from.
+TEST(ShownTextJoinerState, AnnotationTextIsAStringOfItsOwn)
+{
+    QVAutoReleasePoolScope pool;
+    const std::string shown = "BT /F1 10 Tf 0 0 Td (N) Tj ET";
+    ScanDocument pdf(buildScanPdf(
+        {"BT /F1 10 Tf 20 700 Td (A) Tj ET"}, kFonts,
+        {kHelvetica,
+         "<< /Type /Annot /Subtype /FreeText /Rect [26.67 700 126.67 750] /AP << /N 5 0 R >> >>",
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 100 50] /Resources " + std::string(kFonts) +
+             " /Length " + std::to_string(shown.size()) + " >>\nstream\n" + shown + "\nendstream"},
+        "/Annots [4 0 R]"));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, (std::vector<std::string>{"'A' 20 92 6.67 1/1 a0 Helvetica",
+                                                      "'N' 26.67 92 7.22 2/2 a1 Helvetica"}));
+}
+
+TEST(ShownTextJoinerState, EmptyTextAndNullInputsAreDroppedAndResetForgetsTheWaitingString)
+{
+    QVAutoReleasePoolScope pool;
+    std::vector<std::string> got;
+    QVShownTextJoiner joiner([&](const QVShownText& t) { got.push_back(t.text); });
+    PDFRectangle box(0, 0, 100, 100);
+    GfxState state(72, 72, &box, 0, 1);
+    QVString empty(-1, "");
+    QVString a(-1, "A");
+    joiner.add(&state, &empty, {5, 0});
+    joiner.add(nullptr, &a, {5, 0});
+    joiner.add(&state, nullptr, {5, 0});
+    EXPECT_FALSE(joiner.hasPending());
+    joiner.add(&state, &a, {5, 0});
+    state.lineX += 5;
+    joiner.add(&state, &a, {5, 0});
+    EXPECT_TRUE(joiner.hasPending());
+    joiner.reset();
+    joiner.flush();
+    EXPECT_TRUE(got.empty());
+    joiner.add(&state, &a, {5, 0});
+    state.lineX += 5;
+    joiner.add(&state, &a, {5, 0});
+    joiner.flush();
+    EXPECT_EQ(got, std::vector<std::string>{"AA"});
+}
+
+TEST(ShownTextJoinerState, TheSpaceWidthLearnedFromOneStringServesTheFontsNextOnes)
+{
+    std::vector<double> widths;
+    QVShownTextJoiner* self = nullptr;
+    QVShownTextJoiner joiner([&](const QVShownText& t) {
+        widths.push_back(self->blankSpaceWidth(t, t.advance.width / 10.0));
+    });
+    self = &joiner;
+    PDFRectangle box(0, 0, 100, 100);
+    GfxState state(72, 72, &box, 0, 1);
+    QVString dot(-1, ".");
+    QVString word(-1, "word");
+    // Without a font the width is the proportional default; a narrow string lowers it.
+    state.showTextNumber = 1;
+    joiner.add(&state, &word, {20, 0});
+    state.showTextNumber = 2;
+    joiner.add(&state, &dot, {2, 0});
+    state.showTextNumber = 3;
+    joiner.add(&state, &word, {20, 0});
+    joiner.flush();
+    EXPECT_EQ(widths, (std::vector<double>{0.5, 0.2, 0.2}));
+}
+
+} // namespace
