@@ -2,10 +2,12 @@
 // Turns one PDF page into one slide. It is the page scanner's delegate: the text the scanner
 // reports becomes text boxes of paragraphs and runs, grouped by the rules below.
 //
-// Page space: the crop box (a negative corner taken as 0) turned by the page's rotation, so
-// that the slide shows the page as a viewer does, and scaled so that its longest side is at
-// most 1583 points and its shortest at least 7. The page size handed to the document is that
-// scaled box.
+// Page space: the shared crop-box set-up of the page parsers (the crop box turned by the
+// page's rotation, so that the slide shows the page as a viewer does, and scaled into 7 to
+// 1583 points); the page size handed to the document is that scaled box.
+//
+// Text arrives joined into one string per shown piece of text (QVShownTextJoiner); every rule
+// below reads the string and the state copied at its first code.
 //
 // Text grouping: a text continues the open text box when it has the box's rotation and lies
 // on the same line close enough after the previous text (the gap filled with spaces), or on
@@ -21,6 +23,7 @@
 #include <atomic>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVShownTextJoiner.h"
 #include "foundation/graphics/QVTransform.h"
 #include "pptx/text/QVPPTXUtilities.h"
 
@@ -33,10 +36,8 @@ class XPDFScanner;
 
 class QVPPTXPDFPageParser : public QVPDFPageParserBase {
 public:
-    // Longest side of the page space, in points.
-    static constexpr float kMaxPageSide = 1583.0f;
-    // Shortest side of the page space, in points.
-    static constexpr float kMinPageSide = 7.0f;
+    // Text taller than the longest side of a page has no place on a slide.
+    static constexpr float kMaxGlyphHeight = kPageModelMaxSide;
     // Spaces put at most into one gap of a line.
     static constexpr int kMaxGapSpaces = 255;
 
@@ -53,10 +54,6 @@ public:
     QVObject* pageModel() const override;
     QVPPTXPage* slide() const { return slide_; }
 
-    // Rotation, page space and page transform from the page (above); false without a page.
-    bool setUpCurrentPageInfo(Page* page);
-    // The scale of a page box of size w × h into page space (1 when it fits).
-    static float PageScale(float w, float h);
     // The rotation band of an angle: below 5 → 0, 85..95 → 90, 265..275 → 270 and, with
     // with180, 175..185 → 180; any other angle as it is.
     static float ClassifyRotation(float degrees, bool with180);
@@ -66,23 +63,25 @@ public:
     // Turns the open text box into a shape of the slide; nothing when no box is open.
     void endTextBoxWritingIfNeed();
 
-    // --- The steps of a text event; the state must be set ---
-    // The run property of the current text: size, font names, bold, italic, colour.
-    QVPPTX_RunPr currentRProperty();
-    // The glyph box of the current text element in page space.
-    QVPDFCTMInfo currentInfo();
-    void newPPTXTextBox(const char* text, QVSize advance, const QVPPTX_RunPr& rPr);
-    void usingPPTXTextBox(const char* text, QVSize advance, const QVPPTX_RunPr& rPr);
-    void appendPPTXTextBox(const char* text, QVSize advance, const QVPPTX_RunPr& rPr, float extra);
+    // --- The steps of one joined string ---
+    // Places the string: into the open text box, or a new one.
+    void didShowText(const QVShownText& shown);
+    // The run property of the string: size, font names, bold, italic, colour.
+    QVPPTX_RunPr currentRProperty(const QVShownText& shown);
+    // The glyph box of the string's first code in page space.
+    QVPDFCTMInfo currentInfo(const QVShownText& shown) const;
+    void newPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
+    void usingPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
+    void appendPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr,
+                           float extra);
 
 private:
-    void fontMetrics(float* ascent, float* descent) const;
-    // The display length of a text-space width at the current position, along the line.
-    float displayLength(float width);
+    // The display length of a text-space width at the string's start, along its line.
+    float displayLength(const QVShownText& shown, float width) const;
 
     QVPPTXDocument* document_ = nullptr;
     QVPPTXPage* slide_ = nullptr;
-    GfxState* state_ = nullptr;
+    QVShownTextJoiner joiner_;
     float predictedFontSize_ = 1.0f;
     QVTransform predictedTransform_ = QVTransformIdentity;
     QVPDFCTMInfo predictedInfo_ = {};

@@ -6,8 +6,6 @@
 #include <string>
 
 #include "foundation/text/QVString.h"
-#include "pdf/fonts/objects/GfxFont.h"
-#include "pdf/scan/state/GfxState.h"
 #include "pptx/parser/QVPPTXPDFPageParser.h"
 #include "pptx/shapes/QVPPTXTextBoxInfo.h"
 #include "pptx/shapes/QVPPTXTextbox.h"
@@ -69,34 +67,38 @@ float QVPPTXPDFPageParser::ClassifyRotation(float r, bool with180)
 void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState* state,
                                                           QVString* text, QVSize advance)
 {
-    if (isCancelled() || state == nullptr || slide_ == nullptr) {
+    if (isCancelled() || slide_ == nullptr) {
         return;
     }
-    state_ = state;
-    const char* bytes = QVString::CharsOf(text);
-    if (bytes == nullptr || bytes[0] == 0) {
+    joiner_.add(state, text, advance);
+}
+
+void QVPPTXPDFPageParser::didShowText(const QVShownText& shown)
+{
+    if (isCancelled() || slide_ == nullptr || shown.text.empty()) {
         return;
     }
     // A glyph box that is not finite or taller than any page cannot be placed on a slide.
-    const QVPDFCTMInfo info = currentInfo();
-    if (!finite(info) || info.fontSize.height > kMaxPageSide) {
+    const QVPDFCTMInfo info = currentInfo(shown);
+    if (!finite(info) || info.fontSize.height > kMaxGlyphHeight) {
         return;
     }
-    const QVPPTX_RunPr rPr = currentRProperty();
+    const QVPPTX_RunPr rPr = currentRProperty(shown);
     if (slide_->isTextBoxOpen()) {
-        usingPPTXTextBox(bytes, advance, rPr);
+        usingPPTXTextBox(shown, shown.text.c_str(), rPr);
     } else {
-        newPPTXTextBox(bytes, advance, rPr);
+        newPPTXTextBox(shown, shown.text.c_str(), rPr);
     }
 }
 
-void QVPPTXPDFPageParser::newPPTXTextBox(const char* text, QVSize advance, const QVPPTX_RunPr& rPr)
+void QVPPTXPDFPageParser::newPPTXTextBox(const QVShownText& shown, const char* text,
+                                         const QVPPTX_RunPr& rPr)
 {
     // A lone control character, space or stray byte opens no box.
     if (std::strlen(text) == 1 && static_cast<signed char>(text[0]) <= 32) {
         return;
     }
-    const QVPDFCTMInfo info = currentInfo();
+    const QVPDFCTMInfo info = currentInfo(shown);
     auto* boxInfo = new QVPPTXTextBoxInfo();
     boxInfo->origin = info.topLeft;
     boxInfo->rotation = ClassifyRotation(info.rotation, false);
@@ -105,18 +107,18 @@ void QVPPTXPDFPageParser::newPPTXTextBox(const char* text, QVSize advance, const
     QVPPTXParagraph* paragraph = slide_->cachedTextBoxNewParagraph();
     paragraph->pProperty = QVPPTXUtilities::defaultPProperty();
     paragraph->pProperty.lnSpc = wholePoints(info.fontSize.height);
-    appendPPTXTextBox(text, advance, rPr, 0.0f);
+    appendPPTXTextBox(shown, text, rPr, 0.0f);
 }
 
-void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
+void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char* text,
                                            const QVPPTX_RunPr& rPr)
 {
-    const QVPDFCTMInfo cur = currentInfo();
+    const QVPDFCTMInfo cur = currentInfo(shown);
     const QVPDFCTMInfo& pred = predictedInfo_;
     QVPPTXTextBoxInfo* box = slide_->textBoxInfo();
     auto newBox = [&](const char* what) {
         endTextBoxWritingIfNeed();
-        newPPTXTextBox(what, advance, rPr);
+        newPPTXTextBox(shown, what, rPr);
     };
     const float r = ClassifyRotation(cur.rotation, true);
     if (box == nullptr || r != box->rotation) {
@@ -125,13 +127,11 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
     }
     // The width of a blank of the font, in page space.
     float sw = 1.0f;
-    if (state_->font != nullptr) {
-        const double scale = state_->fontSize * state_->horizScaling;
-        const double observed = scale != 0.0 ? advance.width / scale : 0.0;
-        const double blank = std::isfinite(observed) && observed > 0.0
-                                 ? state_->font->getBlankSpaceWidth(observed)
-                                 : state_->font->getBlankSpaceWidth();
-        const float along = displayLength(static_cast<float>(blank * scale));
+    if (shown.hasFont) {
+        const double scale = shown.fontSize * shown.horizScaling;
+        const double observed = scale != 0.0 ? shown.advance.width / scale : 0.0;
+        const double blank = joiner_.blankSpaceWidth(shown, observed);
+        const float along = displayLength(shown, static_cast<float>(blank * scale));
         if (std::isfinite(along)) {
             sw = std::max(1.0f, along);
         }
@@ -184,7 +184,7 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
         paragraph->pProperty = QVPPTXUtilities::defaultPProperty();
         paragraph->pProperty.marL = cur.topLeft.x - box->origin.x;
         paragraph->pProperty.lnSpc = wholePoints(dh);
-        appendPPTXTextBox(text, advance, rPr, 0.0f);
+        appendPPTXTextBox(shown, text, rPr, 0.0f);
         return;
     }
     const float up = -kUpShare * std::min(cur.frame.size.height, pred.frame.size.height);
@@ -200,9 +200,9 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
             if (n > 0.0f) {
                 const int spaces = static_cast<int>(std::min(n, static_cast<float>(kMaxGapSpaces)));
                 const std::string filled = std::string(static_cast<size_t>(spaces), ' ') + text;
-                appendPPTXTextBox(filled.c_str(), advance, rPr, static_cast<float>(spaces) * sw);
+                appendPPTXTextBox(shown, filled.c_str(), rPr, static_cast<float>(spaces) * sw);
             } else {
-                appendPPTXTextBox(text, advance, rPr, 0.0f);
+                appendPPTXTextBox(shown, text, rPr, 0.0f);
             }
             return;
         }
@@ -213,10 +213,10 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const char* text, QVSize advance,
     newBox(text);
 }
 
-void QVPPTXPDFPageParser::appendPPTXTextBox(const char* text, QVSize advance,
+void QVPPTXPDFPageParser::appendPPTXTextBox(const QVShownText& shown, const char* text,
                                             const QVPPTX_RunPr& rPr, float extra)
 {
-    const QVPDFCTMInfo cur = currentInfo();
+    const QVPDFCTMInfo cur = currentInfo(shown);
     QVPPTXParagraph* paragraph = slide_->cachedTextBoxLastParagraph();
     QVPPTXRunText* run = paragraph->lastRunText();
     if (run != nullptr && QVPPTX_IsEqualRPr(rPr, run->rProperty)) {
@@ -233,15 +233,10 @@ void QVPPTXPDFPageParser::appendPPTXTextBox(const char* text, QVSize advance,
             std::max(wholePoints(cur.fontSize.height), paragraph->pProperty.lnSpc);
     }
 
-    float ascent = 0.0f, descent = 0.0f;
-    if (state_->font != nullptr) {
-        ascent = static_cast<float>(state_->font->getAscent());
-        descent = static_cast<float>(state_->font->getDescent());
-    }
-    predictedTransform_ = displayTextTransform(state_, advance);
-    predictedFontSize_ = static_cast<float>(state_->fontSize);
-    predictedInfo_ =
-        QVPDFTransformGetFontCTMInfo(predictedTransform_, predictedFontSize_, ascent, descent);
+    predictedTransform_ = displayTextTransform(shown, shown.advance);
+    predictedFontSize_ = static_cast<float>(shown.fontSize);
+    predictedInfo_ = QVPDFTransformGetFontCTMInfo(predictedTransform_, predictedFontSize_,
+                                                  shown.fontAscent, shown.fontDescent);
 
     QVPPTXTextBoxInfo* box = slide_->textBoxInfo();
     const QVPoint nextTL = predictedInfo_.topLeft;

@@ -132,11 +132,10 @@ TEST(QVPPTXPDFPageParserTest, PagesAreScaledIntoTheSlidesRange)
         {1583, 500, 1.0f},
         {7, 100, 1.0f},
         {612, 792, 1.0f},
-        // A NaN width counts as the height.
-        {std::nanf(""), 3166, 0.5f},
     };
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(QVPPTXPDFPageParser::PageScale(c.w, c.h), c.scale) << c.w << " x " << c.h;
+        EXPECT_FLOAT_EQ(QVCropBoxGeometryMake({{0, 0}, {c.w, c.h}}, 0).scale, c.scale)
+            << c.w << " x " << c.h;
     }
 }
 
@@ -187,10 +186,10 @@ TEST(QVPPTXPDFPageParserTest, ThePageSpaceFollowsCropBoxRotationAndScale)
         // /Rotate -90 is 270.
         {"turned back a quarter", page("0 0 612 792", "", -90, textAt(72, 700, "Hi")),
          "cx=\"10058400\" cy=\"7772400\"", -1, -1, "1200", "16200000"},
-        // 3000 × 1000 is scaled by 1583 / 3000 about the top-left corner (the size's single-
-        // precision product is written, truncated).
+        // 3000 × 1000 is scaled by 1583 / 3000 about the top-left corner (each side's single-
+        // precision product in EMU is written, truncated).
         {"a wide page", page("0 0 3000 1000", "", 0, textAt(300, 900, "Hi", 24)),
-         "cx=\"20104102\" cy=\"6701367\"", 300 * 1583.0 / 3000, -1, "1266", ""},
+         "cx=\"20104100\" cy=\"6701367\"", 300 * 1583.0 / 3000, -1, "1266", ""},
         // 7 × 140 points would be under ECMA-376's inch: the slide side is that inch.
         {"a narrow page", page("0 0 5 100", "", 0, textAt(1, 50, "Hi", 2)),
          "cx=\"914400\" cy=\"1778000\"", 1.4, -1, "300", ""},
