@@ -179,3 +179,39 @@ TEST(QVPPTXRealReaderTest, AnInterruptedConversionLeavesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(QVPPTXRealReaderTest, TheOutputNamesAPresentation)
+{
+    struct Case {
+        const char* out;
+        int status;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"deck.pptx", 0, "deck.pptx"},
+        // A missing extension is added; one naming another kind is refused before any work.
+        {"deck", 0, "deck.pptx"},
+        {"deck.docx", 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempFolder tmp("vc-pptx-out");
+        const testsupport::RunResult run =
+            testsupport::runProgram({kCli, "convert", kFixtures + "/damaged.pdf", "--format",
+                                     "pptx", "--out", tmp / c.out});
+        EXPECT_EQ(run.status, c.status) << c.out << ": " << run.err;
+        EXPECT_EQ(pptxtest::namesIn(tmp.path()),
+                  c.written ? std::vector<std::string>{c.written} : std::vector<std::string>{})
+            << c.out;
+    }
+    // OCR is not offered for presentations yet: refused at start, nothing written.
+    testsupport::TempFolder tmp("vc-pptx-ocr");
+    const testsupport::RunResult ocr =
+        testsupport::runProgram({kCli, "convert", kFixtures + "/damaged.pdf", "--format", "pptx",
+                                 "--ocr", "--out", tmp / "deck.pptx"});
+    EXPECT_NE(ocr.status, 0);
+    EXPECT_TRUE(pptxtest::namesIn(tmp.path()).empty());
+}
+
+} // namespace
