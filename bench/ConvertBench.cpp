@@ -749,11 +749,10 @@ int main(int argc, char** argv)
         } else if (a == "--skip-graphics") {
             skipGraphics = true;
         } else {
-            fprintf(
-                stderr,
-                "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
-                "                     [--roads peers,scan,xlsx,xlsx-one,csv,csv-one,pptx] [--repeat R] "
-                "[--skip-graphics]\n");
+            fprintf(stderr, "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
+                            "                     [--roads "
+                            "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx] [--repeat R] "
+                            "[--skip-graphics]\n");
             return 2;
         }
     }
