@@ -1,16 +1,19 @@
 // Whole conversions of Debian's R reference manual (package r-doc-pdf, 2,415 pages) through the
 // page driver with 1, 2, 4 and 8 workers, beside pdftotext -layout and mutool draw -F txt on the
-// same pages in the same run. Two roads are measured:
+// same pages in the same run. The roads:
 //   scan  - a scan-only exporter: every page through XPDFScanner, text events counted;
 //   xlsx  - the real spreadsheet conversion through the wrapper, into a private temp folder
-//           (also, when asked: csv, and xlsx-one / csv-one, all pages in one sheet).
-//   peers - pdftotext -layout and mutool draw -F txt on the same pages.
+//           (also, when asked: csv, and xlsx-one / csv-one, all pages in one sheet);
+//   pptx  - the real presentation conversion through the wrapper, likewise;
+//   peers - pdftotext -layout and mutool draw -F txt on the same pages; with the pptx road also
+//           mutool convert -F docx (mupdf's own office output, all page counts) and
+//           LibreOffice's PDF import to PPTX (on the small page count only: it is slow).
 // Each configuration runs in a fresh process (this program re-executes itself), so that the
 // peak resident size that wait4 reports belongs to that configuration alone; the peers are
 // measured the same way. Wall time covers the whole process, start and document open
 // included, as a user running the command would see it.
 //
-//   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8] [--roads peers,scan,xlsx]
+//   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8] [--roads peers,scan,xlsx,pptx]
 //                 [--repeat R] [--skip-graphics]
 // prints one table and the goal checks. wall_s is the whole process, conv_s the conversion call
 // inside it (without process start, engine set-up and the page count), save_s the end of it from
@@ -582,7 +585,25 @@ int parentMain(const std::string& self, const std::string& file, int small,
                     {"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", file, "1-" + last},
                     false);
         }
-        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one"}) {
+        if (wanted("peers") && wanted("pptx")) {
+            TempFolder peerOut("vc-bench-peers");
+            measure({"mutool-docx", 0, pages, {}},
+                    {"mutool", "convert", "-F", "docx", "-o", peerOut.path + "/out.docx", file,
+                     "1-" + last},
+                    false);
+            if (pages == small) {
+                // LibreOffice converts whole files: the first pages are cut out first.
+                const std::string part = peerOut.path + "/first.pdf";
+                std::string ignored;
+                spawnMeasured({"qpdf", file, "--pages", file, "1-" + last, "--", part}, ignored);
+                measure({"lo-pptx", 0, pages, {}},
+                        {"soffice", "-env:UserInstallation=file://" + peerOut.path + "/profile",
+                         "--headless", "--infilter=impress_pdf_import", "--convert-to", "pptx",
+                         "--outdir", peerOut.path, part},
+                        false);
+            }
+        }
+        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx"}) {
             if (!wanted(road)) {
                 continue;
             }
@@ -640,7 +661,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
         return nullptr;
     };
     printf("\ngoals (all %d pages unless said):\n", total);
-    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one"}) {
+    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx"}) {
         if (!wanted(road)) {
             continue;
         }
@@ -652,6 +673,12 @@ int parentMain(const std::string& self, const std::string& file, int small,
             printf("  %-8s 1 worker / pdftotext -layout time: %.2f (goal <= 1.0) %s\n", road,
                    one->m.wall / peer->m.wall,
                    one->m.wall <= 1.0 * peer->m.wall ? "met" : "MISSED");
+        }
+        const Row* officePeer = find("mutool-docx", 0, total);
+        if (one && officePeer && std::strcmp(road, "pptx") == 0) {
+            printf("  %-8s 1 worker / mutool convert -F docx time: %.2f (aim <= 3.0) %s\n", road,
+                   one->m.wall / officePeer->m.wall,
+                   one->m.wall <= 3.0 * officePeer->m.wall ? "met" : "MISSED");
         }
         if (one && drawPeer && std::strcmp(road, "scan") == 0) {
             printf("  %-8s 1 worker / mutool draw -F txt time: %.2f (goal <= 1.0) %s\n", road,
@@ -722,11 +749,10 @@ int main(int argc, char** argv)
         } else if (a == "--skip-graphics") {
             skipGraphics = true;
         } else {
-            fprintf(
-                stderr,
-                "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
-                "                     [--roads peers,scan,xlsx,xlsx-one,csv,csv-one] [--repeat R] "
-                "[--skip-graphics]\n");
+            fprintf(stderr, "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
+                            "                     [--roads "
+                            "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx] [--repeat R] "
+                            "[--skip-graphics]\n");
             return 2;
         }
     }

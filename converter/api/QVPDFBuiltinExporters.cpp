@@ -4,6 +4,7 @@
 #include "converter/elements/QVElementPDFExporter.h"
 #include "converter/pageimages/QVImagePDFExporter.h"
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
+#include "pptx/exporter/QVPPTXPDFExporter.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
 namespace {
@@ -54,4 +55,12 @@ void QVRegisterBuiltinPDFExporters()
                                                              code, options);
             });
     }
+    // A request with OCR finds no presentation parser and is refused at start.
+    QVPPTXPDFExporter::RegisterPageParsers();
+    registerIfAbsent(
+        "pptx", [] { return static_cast<QVPDFExporter*>(new QVPPTXPDFExporter()); }, nullptr,
+        [](const QVPDFOptions* options) {
+            return QVDocumentPDFExporter::AcceptsRequest(QVPPTXPDFExporter::kPageParserFamily,
+                                                         "pptx", options);
+        });
 }

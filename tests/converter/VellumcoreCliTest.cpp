@@ -218,12 +218,12 @@ std::string formatHelp(const std::string& help)
 }
 
 const char* const kWrittenFormats =
-    "element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
+    "pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
 
 class CliRefusedFormatTest : public CliTest, public ::testing::WithParamInterface<const char*> { };
 
-// The engine knows docx, txt, html and pptx but writes none of them yet: the command line says
-// so by name, where the engine's own refusal at start would give no reason.
+// The engine knows docx, txt and html but writes none of them yet: the command line says so by
+// name, where the engine's own refusal at start would give no reason.
 TEST_P(CliRefusedFormatTest, AFormatTheEngineDoesNotWriteIsAUsageErrorNamingIt)
 {
     const std::string format = GetParam();
@@ -236,7 +236,7 @@ TEST_P(CliRefusedFormatTest, AFormatTheEngineDoesNotWriteIsAUsageErrorNamingIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CliRefusedFormatTest,
-                         ::testing::Values("docx", "txt", "html", "pptx", "XLSX", "rtf"),
+                         ::testing::Values("docx", "txt", "html", "XLSX", "rtf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -246,21 +246,21 @@ TEST_F(CliTest, HelpAndRefusalsFollowTheExportersTheEngineHas)
     EXPECT_EQ(formatHelp(run({"--help"}).out), std::string("the output kind, one of ") +
                                                    kWrittenFormats + "; it alone decides the kind");
 
-    // An exporter plugged in for pptx: offered and used at once.
+    // An exporter plugged in for html: offered and used at once.
     std::shared_ptr<Recorder> r = rec;
-    QVRegisterPDFExporter("pptx", [r] { return new FakeExporter(r); });
+    QVRegisterPDFExporter("html", [r] { return new FakeExporter(r); });
     const std::string help = formatHelp(run({"convert", "--help"}).out);
-    CliResult converted = run({"convert", pdf, "--format", "pptx"});
-    QVRegisterPDFExporter("pptx", nullptr);
-    EXPECT_EQ(help, std::string("the output kind, one of pptx, ") + kWrittenFormats +
+    CliResult converted = run({"convert", pdf, "--format", "html"});
+    QVRegisterPDFExporter("html", nullptr);
+    EXPECT_EQ(help, std::string("the output kind, one of html, ") + kWrittenFormats +
                         "; it alone decides the kind");
     EXPECT_EQ(converted.status, 0) << converted.err;
-    EXPECT_EQ(rec->beginDest, dir.file("report.pptx"));
+    EXPECT_EQ(rec->beginDest, dir.file("report.html"));
 
     // Gone again: refused by name, and the missing --format lists what is left.
-    CliResult refused = run({"convert", pdf, "--format", "pptx"});
+    CliResult refused = run({"convert", pdf, "--format", "html"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_EQ(refused.err.rfind("--format pptx: the engine does not write this format", 0), 0u)
+    EXPECT_EQ(refused.err.rfind("--format html: the engine does not write this format", 0), 0u)
         << refused.err;
     EXPECT_EQ(run({"convert", pdf}).err,
               std::string("--format is required (") + kWrittenFormats + ")\n");

@@ -190,7 +190,8 @@ void printDescription(FILE* out, const std::string& text)
 // Decides where the output goes; false (with a message) when --out names another kind.
 bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 {
-    const bool sheet = r.format == "xlsx" || r.format == "csv";
+    // The one-file kinds whose --out extension must name them.
+    const bool oneFile = r.format == "xlsx" || r.format == "csv" || r.format == "pptx";
     // Page images and elements are both a folder of images.
     const bool images = isImageCode(r.format) || r.format == "element" || r.format == "elements";
     const bool zipped = (r.format == "csv" && r.zipCsv) || (images && r.zipImages);
@@ -207,7 +208,7 @@ bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
         r.target = zipped ? r.destination + ".zip" : r.destination;
         return true;
     }
-    if (!sheet) {
+    if (!oneFile) {
         // Other kinds are the engine's to accept or refuse.
         r.destination = r.target = out;
         return true;
@@ -276,7 +277,7 @@ void PrintConvertHelp(FILE* out)
             "                        archive [off]\n"
             "  --zip-csv             with csv: pack the CSV files into IN.csv.zip [off: a\n"
             "                        folder IN.csv of UTF-16 tab-separated files, one a page]\n"
-            "  --ocr                 recognise scanned pages [off]\n"
+            "  --ocr                 recognise scanned pages [off]; not with pptx yet\n"
             "  --lang L              OCR language, e.g. eng or chi_sim+eng [eng]\n"
             "  --ocr-dpi N           OCR resolution, 70 to 2400 [300]\n"
             "  --ocr-fix-orientation turn scanned pages upright by quarter turns before OCR\n"

@@ -47,6 +47,22 @@ std::string withReason(const std::string& reason)
     return reason.empty() ? "." : ": " + reason + ".";
 }
 
+// destination with its file name cut to limit bytes, never inside a UTF-8 character.
+std::string withNameCut(const std::string& destination, size_t limit)
+{
+    const size_t slash = destination.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    if (destination.size() - start <= limit) {
+        return destination;
+    }
+    size_t end = start + limit;
+    // Step back over continuation bytes to the start of the character that would be split.
+    while (end > start && (static_cast<unsigned char>(destination[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return destination.substr(0, end);
+}
+
 // The part name without its leading '/': the target of a relationship of the package root.
 std::string packageTarget(const char* part)
 {
@@ -130,7 +146,10 @@ bool QVPDFPackageWriter::makeWorkFolder(QVString* destinationPath)
         return true;
     }
     const std::string destination = textOf(destinationPath);
-    const std::string base = QVFileManagerHiddenSiblingPath(destination);
+    // A long name (128 CJK characters are 384 bytes) must still fit the file system's name
+    // limit with the dot and a suffix.
+    const std::string base =
+        QVFileManagerHiddenSiblingPath(withNameCut(destination, kWorkFolderNameBytes));
     if (base.empty()) {
         fail("The destination has no file name.");
         return false;

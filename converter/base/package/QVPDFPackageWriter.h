@@ -6,7 +6,8 @@
 // run, kept for the end message.
 //
 // Contract, one line per public operation:
-//   makeWorkFolder        creates ".NAME" beside the destination (else ".NAME-2", ...), mode 0700.
+//   makeWorkFolder        creates ".NAME" beside the destination (else ".NAME-2", ...), mode 0700;
+//                         NAME is the destination's file name cut to kWorkFolderNameBytes.
 //   workFolder            the folder made, borrowed; null before makeWorkFolder or when it failed.
 //   ownsWorkFolder        whether the folder is this run's own (only then is it ever removed).
 //   removeWorkFolder      deletes the folder this run made, never following links; nothing else.
@@ -115,6 +116,10 @@ public:
     static const char* const kCorePropertiesContentType;
     static const char* const kAppPropertiesContentType;
     static const char* const kRelationshipsContentType;
+
+    // Bytes of the destination's file name kept in the work folder's name (cut on a UTF-8
+    // character boundary), so that the dot and a suffix still fit a 255-byte name.
+    static constexpr size_t kWorkFolderNameBytes = 128;
 
     QVPDFPackageWriter() = default;
     // Lets go of the path; never touches the disk.

@@ -228,29 +228,29 @@ TEST_F(WrapperTest, UnsupportedFormatFailsToStartAndClearsTheBusyFlag)
 TEST_F(WrapperTest, OutputFormatsAreTheCodesWhoseExporterServesTheOptions)
 {
     // The engine's own exporters (xlsx and png are this fixture's fakes): the word-processing
-    // codes refuse until page parsers register, html and pptx have no exporter at all.
-    const std::vector<std::string> written = {"element", "elements", "image", "tga", "jp2",
-                                              "jpg",     "jpeg",     "bmp",   "png", "gif",
-                                              "tif",     "tiff",     "xlsx",  "csv"};
+    // codes refuse until page parsers register, html has no exporter at all, pptx refuses OCR.
+    const std::vector<std::string> written = {"pptx", "element", "elements", "image", "tga",
+                                              "jp2",  "jpg",     "jpeg",     "bmp",   "png",
+                                              "gif",  "tif",     "tiff",     "xlsx",  "csv"};
     EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
 
     // An exporter that serves OCR requests only is offered to those alone, and refused at start
     // to the others, as the list said.
     std::shared_ptr<Recorder> r = rec;
     QVRegisterPDFExporter(
-        "pptx", [r] { return new FakeExporter(r); }, nullptr,
+        "html", [r] { return new FakeExporter(r); }, nullptr,
         [](const QVPDFOptions* options) { return options->ocrEnabled; });
     QVPDFOptions ocr;
     ocr.ocrEnabled = true;
-    std::vector<std::string> withPptx = written;
-    withPptx.insert(withPptx.begin(), "pptx");
-    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(&ocr), withPptx);
+    std::vector<std::string> withHtml(written.begin() + 1, written.end());
+    withHtml.insert(withHtml.begin(), "html");
+    EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(&ocr), withHtml);
     EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
     QVPDF2AllConverterWrapper wrapper(&queue);
     std::vector<Call> calls;
-    start(wrapper, calls, "pptx");
+    start(wrapper, calls, "html");
     queue.drain();
-    QVRegisterPDFExporter("pptx", nullptr);
+    QVRegisterPDFExporter("html", nullptr);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].message, "Failed to start conversion");
     EXPECT_EQ(rec->exportersMade, 0);

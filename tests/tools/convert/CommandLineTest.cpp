@@ -37,7 +37,7 @@ const std::string kEncryptedR6 = std::string(VC_FIXTURES_DIR) + "/xref/aes-256-r
 const std::string kCutHeader = std::string(VC_FIXTURES_DIR) + "/damaged/classic-cut-header.pdf";
 // Every format the engine writes, as the help text and the refusals list them.
 const std::string kWrittenFormats =
-    "element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
+    "pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
 // A password that the checks below look for in everything the run leaves.
 const std::string kUserPassword = "user-pw";
 
@@ -314,10 +314,10 @@ const std::vector<Row>& rows()
          2,
          "--format docx: the engine does not write this format (it writes " + kWrittenFormats +
              ")"},
-        {"FormatNotWrittenPptx",
-         {kOnePage, "--format", "pptx", "--out", "{dir}/R.pptx"},
+        {"FormatNotWrittenHtml",
+         {kOnePage, "--format", "html", "--out", "{dir}/R.html"},
          2,
-         "--format pptx: the engine does not write this format (it writes " + kWrittenFormats +
+         "--format html: the engine does not write this format (it writes " + kWrittenFormats +
              ")"},
         // Why a PDF does not open: the cause, then the engine's fixed message.
         {"PasswordRequired",

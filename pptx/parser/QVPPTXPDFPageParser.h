@@ -1,0 +1,89 @@
+#pragma once
+// Turns one PDF page into one slide. It is the page scanner's delegate: the text the scanner
+// reports becomes text boxes of paragraphs and runs, grouped by the rules below.
+//
+// Page space: the shared crop-box set-up of the page parsers (the crop box turned by the
+// page's rotation, so that the slide shows the page as a viewer does, and scaled into 7 to
+// 1583 points); the page size handed to the document is that scaled box.
+//
+// Text arrives joined into one string per shown piece of text (QVShownTextJoiner); every rule
+// below reads the string and the state copied at its first code.
+//
+// Text grouping: a text continues the open text box when it has the box's rotation and lies
+// on the same line close enough after the previous text (the gap filled with spaces), or on
+// the next line within 2.5 line heights and inside the box horizontally (a new paragraph);
+// anything else closes the box and opens a new one. Text is never lost: what fits no rule
+// opens a box of its own. Text whose glyph box is not finite or taller than 1583 points is
+// dropped: no slide could show it.
+//
+// One parser serves one page on one page worker; every scanner event arrives on that thread.
+//
+// Ownership: the parser owns its slide (released with the parser or the next page); the
+// document, the options, the cancel flag and the graphics state are borrowed.
+#include <atomic>
+
+#include "converter/base/parsers/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVShownTextJoiner.h"
+#include "foundation/graphics/QVTransform.h"
+#include "pptx/text/QVPPTXUtilities.h"
+
+class GfxState;
+class Page;
+class QVPPTXDocument;
+class QVPPTXPage;
+class QVString;
+class XPDFScanner;
+
+class QVPPTXPDFPageParser : public QVPDFPageParserBase {
+public:
+    // Text taller than the longest side of a page has no place on a slide.
+    static constexpr float kMaxGlyphHeight = kPageModelMaxSide;
+    // Spaces put at most into one gap of a line.
+    static constexpr int kMaxGapSpaces = 255;
+
+    // Both borrowed.
+    QVPPTXPDFPageParser(QVPPTXDocument* document, std::atomic<bool>* cancelFlag);
+    ~QVPPTXPDFPageParser() override;
+
+    // Sets the page up, scans it into a new slide numbered slideNumber and closes the last
+    // text box. False for a null or unusable page, a scan that did not run to its end, or a
+    // cancel. isFirstPage and isLastPage are not used.
+    bool convertPDFPage(Page* page, int slideNumber, bool isFirstPage, bool isLastPage,
+                        bool skipGraphics) override;
+    // The slide (borrowed), may be null.
+    QVObject* pageModel() const override;
+    QVPPTXPage* slide() const { return slide_; }
+
+    // The rotation band of an angle: below 5 → 0, 85..95 → 90, 265..275 → 270 and, with
+    // with180, 175..185 → 180; any other angle as it is.
+    static float ClassifyRotation(float degrees, bool with180);
+
+    void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
+                                         QVSize advance) override;
+    // Turns the open text box into a shape of the slide; nothing when no box is open.
+    void endTextBoxWritingIfNeed();
+
+    // --- The steps of one joined string ---
+    // Places the string: into the open text box, or a new one.
+    void didShowText(const QVShownText& shown);
+    // The run property of the string: size, font names, bold, italic, colour.
+    QVPPTX_RunPr currentRProperty(const QVShownText& shown);
+    // The glyph box of the string's first code in page space.
+    QVPDFCTMInfo currentInfo(const QVShownText& shown) const;
+    void newPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
+    void usingPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
+    void appendPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr,
+                           float extra);
+
+private:
+    // The display length of a text-space width at the string's start, along its line.
+    float displayLength(const QVShownText& shown, float width) const;
+
+    QVPPTXDocument* document_ = nullptr;
+    QVPPTXPage* slide_ = nullptr;
+    QVShownTextJoiner joiner_;
+    float predictedFontSize_ = 1.0f;
+    QVTransform predictedTransform_ = QVTransformIdentity;
+    QVPDFCTMInfo predictedInfo_ = {};
+    int scanCounter_ = 0;
+};
