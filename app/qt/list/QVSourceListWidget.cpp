@@ -1,6 +1,7 @@
 #include "app/qt/list/QVSourceListWidget.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -46,6 +47,7 @@ QVSourceListWidget::QVSourceListWidget(QWidget* parent, QVDelayedCalls* delayedC
     emptyMessage_->setAlignment(Qt::AlignCenter);
     emptyMessage_->setWordWrap(true);
     emptyMessage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    table_->viewport()->installEventFilter(this);
 
     btn_add_ = new QPushButton(localized("Add Files\u2026"), this);
     btn_remove_ = new QPushButton(localized("Remove"), this);
@@ -101,6 +103,14 @@ void QVSourceListWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     emptyMessage_->setGeometry(table_->viewport()->rect());
+}
+
+bool QVSourceListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        emptyMessage_->setGeometry(table_->viewport()->rect());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QVSourceListWidget::reloadRows()

@@ -68,6 +68,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Keeps the empty message over the whole viewport: the viewport gets its size after this
+    // widget's own resize, when the layout places it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSheets();

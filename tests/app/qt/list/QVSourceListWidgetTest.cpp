@@ -279,6 +279,18 @@ TEST_F(ListWidgetTest, OpenPanelAddsTheChosenFilesAndButtonsFollowTheList)
     EXPECT_EQ(list_.badge(), "");
 }
 
+TEST_F(ListWidgetTest, EmptyMessageCoversTheWholeListAfterEveryResize)
+{
+    for (const QSize size : {QSize(520, 300), QSize(340, 480), QSize(700, 260)}) {
+        list_.resize(size);
+        ASSERT_TRUE(qttest::spinUntil([&] {
+            return list_.emptyMessage()->geometry() == viewport()->rect();
+        })) << size.width()
+            << " x " << size.height();
+        EXPECT_GT(list_.emptyMessage()->height(), viewport()->height() / 2);
+    }
+}
+
 TEST_F(ListWidgetTest, FeedbackAlertOffersThreeButtons)
 {
     list_.controller().showHelpAction();
