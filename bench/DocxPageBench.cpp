@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
 #include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
 #include "converter/base/options/QVPDFOptions.h"
@@ -73,49 +74,10 @@ struct Measure {
 Measure spawnMeasured(std::vector<std::string> args)
 {
     Measure m;
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    int pipefd[2];
-    if (pipe(pipefd) != 0) {
-        return m;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-    posix_spawn_file_actions_addclose(&actions, pipefd[1]);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const double start = now();
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipefd[1]);
-    if (spawned != 0) {
-        close(pipefd[0]);
-        return m;
-    }
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(pipefd[0], buf, sizeof buf);
-        if (n > 0) {
-            if (m.out.size() < (1u << 16)) {
-                m.out.append(buf, static_cast<size_t>(n));
-            }
-        } else if (n == 0 || errno != EINTR) {
-            break;
-        }
-    }
-    close(pipefd[0]);
-    int status = 0;
-    struct rusage usage { };
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    m.wall = now() - start;
-    m.maxRssKB = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const BenchProcess p = benchRunProcess(std::move(args), m.out, size_t(1) << 16);
+    m.ok = p.ok;
+    m.wall = p.wall;
+    m.maxRssKB = p.maxRssKB;
     return m;
 }
 
