@@ -426,7 +426,8 @@ void QVAppDelegate::QVHalvernManagerDidEndConversion(QVHalvernManager&,
 {
     list_.updateConversion(item, 100);
     if (error) {
-        window_.showStatusMessage(*error);
+        // The engine's message gives the cause on its first line, before its general line.
+        window_.showStatusMessage(error->substr(0, error->find('\n')));
         return;
     }
     const std::optional<std::string>& output = item->outputPath();

@@ -1,9 +1,13 @@
 #include "app/manager/QVConversionEngine.h"
 
+#include "converter/api/QVPDF2AllConverterWrapper.h"
+
 QVWrapperConversionEngine::QVWrapperConversionEngine(QVMainQueue* queue)
     : wrapper_(queue ? std::make_unique<QVPDF2AllConverterWrapper>(queue)
                      : std::make_unique<QVPDF2AllConverterWrapper>())
 { }
+
+QVWrapperConversionEngine::~QVWrapperConversionEngine() = default;
 
 bool QVWrapperConversionEngine::isConverting() const
 {

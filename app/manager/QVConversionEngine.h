@@ -2,21 +2,24 @@
 // The part of the engine's wrapper the conversion manager uses: one conversion at a time, its
 // four callbacks on the main queue, cancel, and where a finished conversion wrote. The program
 // passes the wrapper itself (QVWrapperConversionEngine); tests pass a fake that they drive.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
-
 class QVMainQueue;
+class QVPDF2AllConverterWrapper;
+class QVPDFOptions;
 
 class QVConversionEngine {
 public:
-    using StartHandler = QVPDF2AllConverterWrapper::StartHandler;
-    using ProgressHandler = QVPDF2AllConverterWrapper::ProgressHandler;
-    using WillSaveHandler = QVPDF2AllConverterWrapper::WillSaveHandler;
-    using CompletionHandler = QVPDF2AllConverterWrapper::CompletionHandler;
+    // The wrapper's handler types (kept apart from its header, which Qt's keywords break).
+    using StartHandler = std::function<void(bool ok, const std::string& message)>;
+    using ProgressHandler =
+        std::function<void(long mergedPages, long totalPages, bool ok, const std::string& message)>;
+    using WillSaveHandler = std::function<void()>;
+    using CompletionHandler = std::function<void(bool ok, const std::string& message)>;
 
     virtual ~QVConversionEngine() = default;
 
@@ -40,6 +43,7 @@ class QVWrapperConversionEngine : public QVConversionEngine {
 public:
     // queue: where the callbacks arrive (the process's main queue when null); borrowed.
     explicit QVWrapperConversionEngine(QVMainQueue* queue = nullptr);
+    ~QVWrapperConversionEngine() override;
     bool isConverting() const override;
     void convertPDFAtPath(const std::string& pdfPath, const std::optional<std::string>& password,
                           const std::vector<int>& pageIndexes, const std::string& outputFormat,

@@ -243,12 +243,13 @@ TEST_F(DelegateTest, AFailedRowSaysWhyInItsTooltipAndTheStatusBar)
     chooseOutputFolder();
     addFiles({"plain.pdf"});
     delegate_->startOrStopConversion();
-    engine_.postEnd(false, "The PDF document cannot be opened.");
+    const std::string message = "A password is required.\nThe PDF document cannot be opened.";
+    engine_.postEnd(false, message);
     queue_.drain();
     const QVSourceTableCellContent row = list_.rowContent(0);
     EXPECT_NE(row.conversionInfo.find(", Failed!"), std::string::npos) << row.conversionInfo;
-    EXPECT_EQ(row.tooltip, "The PDF document cannot be opened.");
-    EXPECT_EQ(window_.status, "The PDF document cannot be opened.");
+    EXPECT_EQ(row.tooltip, message);
+    EXPECT_EQ(window_.status, "A password is required.");
     EXPECT_TRUE(launcher_.opened.empty());
 }
 
