@@ -69,6 +69,12 @@ int main(int argc, char** argv)
     QVAppDelegate delegate(window, list->controller(), pane->controller(), manager, resources);
     window.setConvertAction([&delegate] { delegate.startOrStopConversion(); });
     window.setSettingsToggleAction([&delegate] { delegate.showOrHidenSettingView(); });
+    // The button's command from the keyboard as well.
+    QAction* convert = new QAction(QStringLiteral("Convert or Cancel"), &window);
+    convert->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    window.applicationMenu()->insertAction(window.quitAction(), convert);
+    QObject::connect(convert, &QAction::triggered, &window,
+                     [&delegate] { delegate.startOrStopConversion(); });
 
     // The Preferences window (and its settings) come into being at the first command.
     std::unique_ptr<QVQtPreferencesWindow> preferences;
