@@ -23,9 +23,13 @@ public:
     void setRowRemoveButtonVisible(size_t, bool) override { }
     void showOpenPanel(const std::string&, const std::string&) override { ++openPanels; }
     void showUnsupportedSheet(const QVSourceSheetInfo&) override { ++sheets; }
-    void showPasswordSheet(const QVSourceSheetInfo&) override { ++sheets; }
+    void showPasswordSheet(const QVSourceSheetInfo&) override
+    {
+        ++sheets;
+        passwordSheetOpen = true;
+    }
     void setPasswordNoticeVisible(bool) override { }
-    void endSheet() override { }
+    void endSheet() override { passwordSheetOpen = false; }
     void showAlert(const QVSourceAlertInfo&) override { }
     void bringWindowToFront() override { }
     void activateProgram() override { }
@@ -33,6 +37,7 @@ public:
     std::vector<size_t> selection;
     int openPanels = 0;
     int sheets = 0;
+    bool passwordSheetOpen = false;
 };
 
 class RecordingWindow : public QVMainWindowView {
