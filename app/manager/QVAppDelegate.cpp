@@ -38,23 +38,6 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string absolutePath(const std::string& path)
-{
-    if (path.empty() || path.front() == '/') {
-        return path;
-    }
-    char buffer[4096];
-    if (::getcwd(buffer, sizeof buffer) == nullptr) {
-        return path;
-    }
-    std::string folder(buffer);
-    std::string rest = path;
-    while (rest.rfind("./", 0) == 0) {
-        rest.erase(0, 2);
-    }
-    return folder == "/" ? "/" + rest : folder + "/" + rest;
-}
-
 std::string percentEscaped(const std::string& text)
 {
     static const std::string kKept = "-._~!$'()*+,;:@/";
@@ -221,12 +204,29 @@ void QVAppDelegate::showOrHidenSettingView()
 
 // --- Program events
 
+std::string QVAppDelegate::AbsolutePath(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0) {
+        rest.erase(0, 2);
+    }
+    if (rest.empty() || rest == ".") {
+        return folder;
+    }
+    return folder == "/" ? "/" + rest : folder + "/" + rest;
+}
+
 void QVAppDelegate::openFiles(const std::vector<std::string>& paths)
 {
+    char buffer[4096];
+    const std::string folder = ::getcwd(buffer, sizeof buffer) ? buffer : "";
     std::vector<std::string> absolute;
     for (const std::string& path : paths) {
         if (!path.empty()) {
-            absolute.push_back(absolutePath(path));
+            absolute.push_back(folder.empty() ? path : AbsolutePath(path, folder));
         }
     }
     if (!absolute.empty()) {
@@ -242,6 +242,7 @@ bool QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed() const
 
 void QVAppDelegate::applicationWillTerminate()
 {
+    terminating_ = true;
     if (manager_.isConverting() || manager_.isFileInFlight()) {
         manager_.stopConversion();
     }
@@ -398,7 +399,10 @@ void QVAppDelegate::QVHalvernManagerDidEndConversion(QVHalvernManager&)
 {
     list_.updateConversion(nullptr, 0);
     setButton(ConvertLook());
-    window_.bringWindowToFront();
+    // A window closed for quitting stays closed while the cancelled file ends.
+    if (!terminating_) {
+        window_.bringWindowToFront();
+    }
 }
 
 void QVAppDelegate::QVHalvernManagerDidStartConversion(QVHalvernManager&,

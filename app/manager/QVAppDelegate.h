@@ -91,6 +91,8 @@ public:
     // --- Program events
     // Files handed to the program (its arguments): made absolute, checked and listed.
     void openFiles(const std::vector<std::string>& paths);
+    // path made absolute against folder ("./" prefixes dropped); an absolute one as it is.
+    static std::string AbsolutePath(const std::string& path, const std::string& folder);
     // Whether closing the last window may end the program.
     bool applicationShouldTerminateAfterLastWindowClosed() const;
     // Quitting: a running conversion is cancelled; the caller then waits until
@@ -156,4 +158,5 @@ private:
     QVHalvernManager& manager_;
     std::string resourceFolder_;
     QVConvertButtonLook button_;
+    bool terminating_ = false;
 };

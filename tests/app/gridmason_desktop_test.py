@@ -55,6 +55,7 @@ class Desktop:
             number += chunk
         os.close(read)
         self.display = ":" + number.decode().strip()
+        self.programs = []
 
     def run(self, *args, check=True):
         env = dict(os.environ, DISPLAY=self.display)
@@ -87,6 +88,11 @@ class Desktop:
         return self.run("tesseract", shot, "-", "--psm", "7", check=False).stdout.strip()
 
     def close(self):
+        # A program a failed step left running goes first.
+        for process in self.programs:
+            if process.poll() is None:
+                process.kill()
+                process.wait(timeout=10)
         self.xvfb.terminate()
         self.xvfb.wait(timeout=10)
 
@@ -97,6 +103,7 @@ class Program:
         self.log = open(os.path.join(desktop.work, "gridmason.log"), "a")
         self.process = subprocess.Popen([binary] + args, env=dict(env, DISPLAY=desktop.display),
                                         cwd=desktop.work, stdout=self.log, stderr=self.log)
+        desktop.programs.append(self.process)
         wait_for("the main window", lambda: desktop.run(
             "xdotool", "search", "--onlyvisible", "--name", "^Gridmason$", check=False
         ).returncode == 0)

@@ -68,6 +68,21 @@ TEST(MailLinks, GoldenAddressesEscapeEveryFieldSeparator)
               "System Version:12.0.0\n Country:DE\n Language:de\n ");
 }
 
+TEST(CommandLineFiles, NamesAreMadeAbsoluteAgainstTheWorkingFolder)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* absolute;
+    } cases[] = {{"a.pdf", "/home/me", "/home/me/a.pdf"},
+                 {"./docs/a.pdf", "/home/me", "/home/me/docs/a.pdf"},
+                 {"a.pdf", "/", "/a.pdf"},
+                 {"/srv/a.pdf", "/home/me", "/srv/a.pdf"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QVAppDelegate::AbsolutePath(c.path, c.folder), c.absolute) << c.path;
+    }
+}
+
 class DelegateTest : public ::testing::Test {
 protected:
     DelegateTest()
@@ -208,13 +223,15 @@ TEST_F(DelegateTest, QuittingCancelsAndSettlesOnlyAfterTheEnd)
     chooseOutputFolder();
     addFiles({"plain.pdf"});
     delegate_->startOrStopConversion();
+    const int fronts = window_.fronts;
     delegate_->applicationWillTerminate();
     EXPECT_EQ(engine_.cancels, 1);
     EXPECT_FALSE(delegate_->conversionSettled());
     engine_.postEnd(false, "PDF conversion has been canceled.");
     queue_.drain();
     EXPECT_TRUE(delegate_->conversionSettled());
-    EXPECT_TRUE(engine_.requests.size() == 1u);
+    EXPECT_EQ(engine_.requests.size(), 1u);
+    EXPECT_EQ(window_.fronts, fronts); // the closed window is not brought back
 }
 
 TEST_F(DelegateTest, AFinishedOutputOpensAndOneThatDoesNotOpenIsRevealed)
