@@ -36,6 +36,10 @@ QVSourceTableCellContent QVSourceTableCellContent::forItem(QVSourceFileItem& ite
                                                                            : kQVStatusFailureImage;
     }
     content.tooltip = content.title;
+    // A failed row says why.
+    if (content.statusImage == kQVStatusFailureImage && item.conversionError()) {
+        content.tooltip = *item.conversionError();
+    }
     return content;
 }
 

@@ -19,7 +19,7 @@ struct QVSourceTableCellContent {
     bool outputEnabled = false; // the output exists
     std::string conversionInfo; // "All Pages, XLSX, Ready!"
     std::string statusImage;    // one of the three status images
-    std::string tooltip;        // the file's name
+    std::string tooltip;        // the file's name; for a failed row, the failure's message
 
     // The content of the item as it is now. Pending while the item has no output path;
     // afterwards success only when the output exists and the last run did not fail (an output

@@ -1,8 +1,10 @@
 #include "app/utilities/QVSystemDetails.h"
 
+#include "platform/localizer/QVLocalizer.h"
 #include "platform/localizer/QVSystemInfo.h"
 
 #include <cstdio>
+#include <fstream>
 
 std::string QVSystemVersionStringFromText(std::string_view version)
 {
@@ -48,4 +50,41 @@ std::string QVMachineModelString()
 std::string QVMachineModelStringRaw()
 {
     return qv_machine_model();
+}
+
+std::string QVAppleModelNameIn(const std::string& tablePath, const std::string& model)
+{
+    const std::string identifier = model.empty() ? std::string("Linux") : model;
+    std::ifstream table(tablePath);
+    std::string line;
+    while (std::getline(table, line)) {
+        const size_t tab = line.find('\t');
+        if (line.substr(0, tab) != identifier) {
+            continue;
+        }
+        if (tab == std::string::npos) {
+            return "Linux"; // an entry without a name
+        }
+        const std::string name = line.substr(tab + 1);
+        return name.empty() ? identifier : name;
+    }
+    return identifier;
+}
+
+std::string QVAppleModelName()
+{
+    static std::string kept;
+    if (!kept.empty()) {
+        return kept;
+    }
+    // The program's resources sit beside its localization folder.
+    std::string folder = qv_localization_folder();
+    folder = folder.substr(0, folder.find_last_of('/'));
+    const std::string name = QVAppleModelNameIn(
+        folder + "/gridmason-resources/model-identifiers.txt", qv_machine_model());
+    if (name.empty()) {
+        return "Linux";
+    }
+    kept = name;
+    return kept;
 }

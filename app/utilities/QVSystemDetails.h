@@ -12,3 +12,11 @@ std::string QVSystemVersionStringFromText(std::string_view version);
 std::string QVMachineModelString();
 // The model as read, empty when it cannot be.
 std::string QVMachineModelStringRaw();
+
+// The machine's name for people: the model (qv_machine_model, "Linux" when it cannot be read)
+// looked up in the program's table "model-identifiers.txt" of lines "model<TAB>name". Without
+// the table or a line for the model, or with an empty name after the tab, the model itself; a
+// line without a tab gives "Linux". A non-empty answer is kept for the process.
+std::string QVAppleModelName();
+// The same over a given table and model, uncached.
+std::string QVAppleModelNameIn(const std::string& tablePath, const std::string& model);

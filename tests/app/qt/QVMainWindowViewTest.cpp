@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+
+#include "app/items/QVSourceFileItem.h"
+#include "app/manager/QVAppDelegate.h"
+#include "app/qt/QVMainWindow.h"
+#include "app/qt/list/QVListImages.h"
+#include "app/qt/list/QVQtImageButton.h"
+#include "app/qt/list/QVSourceListWidget.h"
+#include "app/qt/list/QVSourceTableView.h"
+#include "tests/app/qt/QtTestApplication.h"
+#include "tests/app/settings/SettingsTestSupport.h"
+
+namespace {
+
+TEST(QVMainWindowViewTest, ButtonShowsTheImagesAndTitleOfEachState)
+{
+    QVListImages::setFolder(QStringLiteral(VC_BIN_DIR "/gridmason-images"));
+    QVMainWindow window;
+    const struct {
+        QVConvertButtonLook look;
+        const char* image;
+        const char* title;
+    } cases[] = {{QVAppDelegate::CancelLook(), "btn-cancel", "Cancel"},
+                 {QVAppDelegate::ConvertLook(), "btn-convert", "Convert"}};
+    for (const auto& c : cases) {
+        window.setConvertButton(c.look);
+        EXPECT_EQ(window.convertButton()->currentImage().toStdString(), c.image);
+        EXPECT_EQ(window.convertButton()->accessibleName().toStdString(), c.title);
+    }
+}
+
+TEST(QVMainWindowViewTest, ToggledPaneHidesAndShowsWithTheComputedWidths)
+{
+    settingstest::SettingsFixture fixture("qt-window-panes");
+    QVMainWindow window;
+    window.resize(1000, 600);
+    window.show();
+    qttest::spinUntil([&] { return window.settingsPane()->width() > 0; });
+
+    const QVWindowPanes hidden = QVAppDelegate::Toggled(window.windowPanes());
+    window.applyWindowPanes(hidden, true);
+    EXPECT_TRUE(window.settingsPane()->isHidden());
+    EXPECT_EQ(window.width(), static_cast<int>(hidden.windowWidth));
+    EXPECT_TRUE(window.windowPanes().rightHidden);
+
+    const QVWindowPanes shown = QVAppDelegate::Toggled(window.windowPanes());
+    window.applyWindowPanes(shown, true);
+    EXPECT_FALSE(window.settingsPane()->isHidden());
+    EXPECT_EQ(window.width(), static_cast<int>(shown.windowWidth));
+    window.close();
+}
+
+TEST(QVMainWindowViewTest, FrameIsKeptForTheNextWindow)
+{
+    settingstest::SettingsFixture fixture("qt-window-frame");
+    {
+        QVMainWindow first;
+        EXPECT_FALSE(first.restoreFrame()); // a fresh start keeps the default frame
+        first.resize(900, 640);
+        first.saveFrame();
+    }
+    QVMainWindow next;
+    EXPECT_TRUE(next.restoreFrame());
+    EXPECT_EQ(next.size(), QSize(900, 640));
+}
+
+TEST(QVMainWindowViewTest, FailedRowTooltipGivesTheFailure)
+{
+    settingstest::SettingsFixture fixture("qt-window-failed-row");
+    QVSourceListWidget list;
+    list.controller().addFilesToQueue({std::string(VC_FIXTURES_DIR) + "/items/plain.pdf"});
+    ASSERT_EQ(list.controller().sourceItems().size(), 1u);
+    const QVSourceItemRef item = list.controller().sourceItems()[0];
+    item->setOutputPath(fixture.folder.path() + "/plain.xlsx"); // never written
+    item->setConversionError("The PDF document cannot be opened.");
+    list.controller().reloadTableView();
+    const QAbstractItemModel* model = list.tableView()->model();
+    EXPECT_EQ(model->data(model->index(0, 0), Qt::ToolTipRole).toString().toStdString(),
+              "The PDF document cannot be opened.");
+}
+
+} // namespace
