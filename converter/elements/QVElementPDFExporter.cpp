@@ -1,5 +1,7 @@
 #include "converter/elements/QVElementPDFExporter.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +102,22 @@ bool QVElementPDFExporter::convertPDFPage(Page* page, int, int ordinal, int,
         }
         if (extracted.empty()) {
             QV_LOG("No images found on page %d", number);
+        }
+        std::lock_guard<std::mutex> moving(movesMutex_);
+        bool taken = false;
+        for (const QVElementExtracted& file : extracted) {
+            struct stat st;
+            const std::string target = buildFolder() + "/" + lastComponent(file.path);
+            if (lstat(target.c_str(), &st) == 0) {
+                QV_LOG("Already in the output: %s", target.c_str());
+                taken = true;
+            }
+        }
+        if (taken) {
+            notePageMessage(ordinal, "The images of page " + std::to_string(number) +
+                                         " are already in the output folder.");
+            ok = false;
+            extracted.clear();
         }
         for (const QVElementExtracted& file : extracted) {
             const std::string target = buildFolder() + "/" + lastComponent(file.path);

@@ -50,4 +50,7 @@ private:
 
     mutable std::mutex mutex_;
     std::string workFolder_; // guarded by mutex_
+    // One page at a time moves its images into the output, so that a page converted twice
+    // lands whole once and fails whole the second time.
+    std::mutex movesMutex_;
 };
