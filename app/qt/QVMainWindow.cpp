@@ -87,6 +87,9 @@ void QVMainWindow::setSettingsToggleAction(std::function<void()> action)
 
 bool QVMainWindow::restoreFrame()
 {
+    // A fixed floor alone lets a tall pane be squeezed until its controls overlap.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(720, 480)));
+    resize(size().expandedTo(minimumSize()));
     const auto value = QVSettingsStore::standard().valueForKey(kFrameKey);
     const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
     int x = 0, y = 0, width = 0, height = 0;

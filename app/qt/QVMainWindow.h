@@ -38,7 +38,8 @@ public:
     void setConvertAction(std::function<void()> action);
     void setSettingsToggleAction(std::function<void()> action);
 
-    // The frame the settings keep, when it is usable; true when one was taken.
+    // The frame the settings keep, when it is usable; true when one was taken. Either way the
+    // window first grows to what its panes need (call it once they are installed).
     bool restoreFrame();
     void saveFrame() const;
 

@@ -5,8 +5,9 @@ xdg-open, reads its own window back through tesseract, shows a file deleted afte
 failed, and after a restart converts a new file with the kept format and folder, asking nothing.
 
 Usage: gridmason_desktop_test.py GRIDMASON FIXTURES_DIR
-The window lays itself out the same way at every start on a fresh settings folder (no window
-manager, 96 dpi, the default frame), so the controls are reached at fixed points inside it."""
+The settings folder starts holding only the window's frame (764 x 600 at the origin), and with no
+window manager at 96 dpi the window lays itself out the same way at every start, so the controls
+are reached at fixed points inside it."""
 
 import os
 import shutil
@@ -137,6 +138,9 @@ def run_test(binary, fixtures, work):
     home, config, tools, out = (os.path.join(work, n) for n in ("home", "config", "bin", "out"))
     for folder in (home, config, tools, out):
         os.makedirs(folder)
+    os.makedirs(os.path.join(config, "gridmason"))
+    with open(os.path.join(config, "gridmason", "settings"), "w") as f:
+        f.write("gridmason-settings 1\ns\twindow_frame\t0 0 764 600\n")
     opened = os.path.join(work, "opened.log")
     recorder = os.path.join(tools, "xdg-open")
     with open(recorder, "w") as f:

@@ -10,6 +10,7 @@
 #include "app/qt/list/QVQtImageButton.h"
 #include "app/qt/list/QVSourceListWidget.h"
 #include "app/qt/list/QVSourceTableView.h"
+#include "app/qt/settings/QVQtSettingsPane.h"
 #include "tests/app/qt/QtTestApplication.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 
@@ -65,6 +66,23 @@ TEST(QVMainWindowViewTest, FrameIsKeptForTheNextWindow)
     QVMainWindow next;
     EXPECT_TRUE(next.restoreFrame());
     EXPECT_EQ(next.size(), QSize(900, 640));
+}
+
+TEST(QVMainWindowViewTest, PanesAreNeverSqueezedBelowWhatTheyNeed)
+{
+    settingstest::SettingsFixture fixture("qt-window-minimum");
+    QVMainWindow window;
+    new QVSourceListWidget(window.listPane());
+    QVQtSettingsPane::installIn(window.settingsPane());
+    EXPECT_FALSE(window.restoreFrame());
+    window.show();
+    ASSERT_TRUE(qttest::spinUntil([&] { return window.settingsPane()->height() > 0; }));
+    EXPECT_GE(window.settingsPane()->height(), window.settingsPane()->minimumSizeHint().height());
+    // Not even by hand.
+    window.resize(720, 300);
+    QApplication::processEvents();
+    EXPECT_GE(window.settingsPane()->height(), window.settingsPane()->minimumSizeHint().height());
+    window.close();
 }
 
 TEST(QVMainWindowViewTest, FailedRowTooltipGivesTheFailure)
