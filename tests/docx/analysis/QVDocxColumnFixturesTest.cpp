@@ -19,6 +19,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/config/GlobalParams.h"
+#include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/support/ReadFile.h"
 
@@ -73,32 +74,6 @@ double similarity(const std::string& a, const std::string& b)
     }
     const size_t longer = std::max(a.size(), b.size());
     return longer == 0 ? 1.0 : 1.0 - static_cast<double>(row[b.size()]) / longer;
-}
-
-// New array (caller owns it) of lines: the runs gathered by baseline, top to bottom.
-QVArray* linesOfRuns(QVArray* all)
-{
-    auto* left = new QVArray(all);
-    auto* lines = new QVArray();
-    while (left->count() > 0) {
-        QVDocxRunText* top = QVDocxRunText::FindMinBaseLineRunText(left);
-        auto* seeded = new QVArray();
-        seeded->addObject(top);
-        for (int64_t i = 0; i < left->count(); ++i) {
-            if (left->objectAtIndex(static_cast<long>(i)) != top) {
-                seeded->addObject(left->objectAtIndex(static_cast<long>(i)));
-            }
-        }
-        QVArray* same = QVDocxRunText::CollectSameBaseLineRunTexts(seeded);
-        seeded->release();
-        auto* line = new QVDocxRunTextLine(same);
-        lines->addObject(line);
-        line->release();
-        left->removeObjectsInArray(same);
-        same->release();
-    }
-    left->release();
-    return lines;
 }
 
 // Lines that are script lines beside a taller line are set up and merged into it; answers the
@@ -181,7 +156,7 @@ protected:
         ScanDocument pdf(testsupport::readFile(fixture(name)));
         QVDocxPDFPageParser parser(nullptr, &cancel);
         EXPECT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
-        QVArray* lines = linesOfRuns(parser.docxPage()->allRunTextArray);
+        QVArray* lines = docxtest::newLinesOfRuns(parser.docxPage()->allRunTextArray);
         std::vector<std::string> found = mergeScriptLines(lines);
         if (scripts != nullptr) {
             *scripts = found;

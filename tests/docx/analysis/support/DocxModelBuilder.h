@@ -83,6 +83,34 @@ inline QVArray* takeLines(std::initializer_list<QVDocxRunTextLine*> lines)
     return array;
 }
 
+// New array (caller owns it) of lines made from the runs gathered by baseline (within 1 of
+// the highest baseline left), top to bottom: the lines a page's runs make before the layout
+// merges or splits them.
+inline QVArray* newLinesOfRuns(QVArray* runs)
+{
+    auto* left = new QVArray(runs);
+    auto* lines = new QVArray();
+    while (left->count() > 0) {
+        QVDocxRunText* top = QVDocxRunText::FindMinBaseLineRunText(left);
+        auto* seeded = new QVArray();
+        seeded->addObject(top);
+        for (int64_t i = 0; i < left->count(); ++i) {
+            if (left->objectAtIndex(static_cast<long>(i)) != top) {
+                seeded->addObject(left->objectAtIndex(static_cast<long>(i)));
+            }
+        }
+        QVArray* same = QVDocxRunText::CollectSameBaseLineRunTexts(seeded);
+        seeded->release();
+        auto* line = new QVDocxRunTextLine(same);
+        lines->addObject(line);
+        line->release();
+        left->removeObjectsInArray(same);
+        same->release();
+    }
+    left->release();
+    return lines;
+}
+
 // The texts of the runs of every line of an array of lines, in order.
 inline std::vector<std::string> lineRunTexts(QVArray* lines)
 {
