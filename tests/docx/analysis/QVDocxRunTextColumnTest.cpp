@@ -180,41 +180,52 @@ TEST_F(QVDocxRunTextColumnTest, NarrowNumericGutterJoinsItsLeftNeighbour)
     lines->release();
 }
 
-// Regrouping after strips are dropped loses no line: a group that fits between no pair of the
+// Regrouping after a strip is dropped loses no line: a group that fits between no pair of the
 // remaining strips joins the interval it overlaps most, and groups low on a tall page (the
 // 1,583-point limit) are placed like any other.
-TEST_F(QVDocxRunTextColumnTest, RegroupingKeepsEveryLine)
+struct RegroupCase {
+    const char* name;
+    float baseline;
+    // The middle strip moves here (x, width) before the regrouping; width 0 leaves it.
+    float movedX;
+    float movedWidth;
+};
+
+class QVDocxColumnRegroup : public QVDocxRunTextColumnTest,
+                            public ::testing::WithParamInterface<RegroupCase> { };
+
+TEST_P(QVDocxColumnRegroup, KeepsEveryLine)
 {
-    {
-        QVArray* lines = block(kTwoColumns);
-        QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
-        column->createColumGroup();
-        // A strip that cuts into the left group: it straddles it.
+    const RegroupCase& c = GetParam();
+    QVArray* lines = block(
+        {
+            {{"a1", 72, 200}, {"b1", 300, 100}, {"c1", 430, 100}},
+            {{"a2", 72, 200}, {"b2", 300, 100}, {"c2", 430, 100}},
+        },
+        c.baseline, 30);
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    column->createColumGroup();
+    ASSERT_EQ(column->columnSpaceRectArray->count(), 4);
+    ASSERT_EQ(column->columnGroupArray->count(), 3);
+    // The strip between b and c goes; optionally the one between a and b cuts into b.
+    column->columnSpaceRectArray->removeObjectAtIndex(2, false);
+    if (c.movedWidth > 0) {
         auto* strip = column->columnSpaceRectArray->objectAtIndexAs<QVRectClass>(1);
-        strip->rect.origin.x = 250;
-        strip->rect.size.width = 60;
-        column->updateColumGroupArrayWhileSpaceUpdated();
-        EXPECT_EQ(groupTexts(column),
-                  (std::vector<std::vector<std::string>>{{"a1", "a2", "a3"}, {"b1", "b2", "b3"}}));
-        column->release();
-        lines->release();
+        strip->rect.origin.x = c.movedX;
+        strip->rect.size.width = c.movedWidth;
     }
-    {
-        QVArray* lines = block(
-            {
-                {{"t1", 72, 180}, {"1", 270, 20}, {"u1", 330, 200}},
-                {{"t2", 72, 180}, {"2", 270, 20}, {"u2", 330, 200}},
-                {{"t3", 72, 180}, {"3", 270, 20}, {"u3", 330, 200}},
-            },
-            1510, 30);
-        QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
-        analyse(column);
-        EXPECT_EQ(groupRunCounts(column), runCounts(lines));
-        EXPECT_EQ(column->columnGroupArray->count(), 2);
-        column->release();
-        lines->release();
-    }
+    column->updateColumGroupArrayWhileSpaceUpdated();
+    EXPECT_EQ(groupTexts(column),
+              (std::vector<std::vector<std::string>>{{"a1", "a2"}, {"b1", "b2", "c1", "c2"}}));
+    column->release();
+    lines->release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, QVDocxColumnRegroup,
+                         ::testing::Values(RegroupCase{"Plain", 100, 0, 0},
+                                           RegroupCase{"GroupStraddlingAStrip", 100, 280, 30},
+                                           RegroupCase{"LowOnATallPage", 1530, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Stacked blocks merge while the gap stays within twice the smaller line height (at least 5)
 // and the column structure agrees.
