@@ -2,6 +2,7 @@
 // lines, overlapping lines and merging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -201,5 +202,34 @@ TEST_F(QVDocxRunTextLineArrays, LinesWrittenAsOneLine)
     QVArray* one = QVDocxRunTextLine::FindRunTextLineArrayAs1Line(lines, false);
     EXPECT_EQ(docxtest::lineRunTexts(one), (std::vector<std::string>{"Name", "value"}));
     one->release();
+    lines->release();
+}
+
+// A line whose runs break the text order splits into lines that each follow it; lines that
+// overlap vertically from the top are found together, a line clear below them is not.
+TEST_F(QVDocxRunTextLineArrays, SplittingByTextOrderAndFindingOverlaps)
+{
+    QVDocxRunTextLine* line = newLine({{"one", 72, 100, 30, 10, 0, 0, 0},
+                                       {"other", 150, 100, 40, 10, 1, 0, 50},
+                                       {"two", 250, 100, 30, 10, 2, 0, 1}});
+    ASSERT_EQ(line->runTextArray->count(), 3);
+    QVArray* pieces = QVDocxRunTextLine::SplitRunTextLineForContinuous(line);
+    ASSERT_EQ(pieces->count(), 2);
+    std::vector<std::vector<std::string>> texts;
+    for (int64_t i = 0; i < pieces->count(); ++i) {
+        texts.push_back(
+            runtest::textsOf(pieces->objectAtIndexAs<QVDocxRunTextLine>(i)->runTextArray));
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"one", "two"}, {"other"}}));
+    pieces->release();
+    line->release();
+
+    QVArray* lines = takeLines({lineAtTop(104, 8, 72, 100, 1), lineAtTop(100, 14, 200, 100, 0),
+                                lineAtTop(130, 10, 72, 100, 2)});
+    QVArray* together = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(lines);
+    EXPECT_EQ(together->count(), 2);
+    EXPECT_FALSE(together->containsObject(lines->objectAtIndex(2), false));
+    together->release();
     lines->release();
 }
