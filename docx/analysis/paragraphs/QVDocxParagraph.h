@@ -6,7 +6,9 @@
 // itself as WordprocessingML (QVDocxParagraphWriter.cpp) and as plain text.
 //
 // Members by topic: QVDocxParagraph.cpp (life cycle, queries, tabs, leader fixes, plain text),
-// QVDocxParagraphWriter.cpp (the WordprocessingML writer with the properties it derives).
+// QVDocxParagraphLayout.cpp (write lines from text lines, spacing from the room, blank
+// paragraphs, anchored drawings), QVDocxParagraphWriter.cpp (the WordprocessingML writer with
+// the properties it derives).
 //
 // Ownership: reference-counted (QVDocxObject). The paragraph owns its arrays and strings and
 // holds one reference to each run; the records are values.
@@ -14,7 +16,9 @@
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 
 class QVArray;
+class QVDocxRunPict;
 class QVDocxRunText;
+class QVDocxRunTextLine;
 class QVString;
 
 class QVDocxParagraph : public QVDocxObject {
@@ -23,6 +27,11 @@ public:
     // empty arrays and text.
     QVDocxParagraph();
     ~QVDocxParagraph() override;
+    // A paragraph of the lines (a copy of the array; empty for null) given the room before,
+    // height and after, laid out in columnFrame with alignment jc: the section record is taken
+    // with its write flag cleared; then the write lines, the spacing and the content frame.
+    QVDocxParagraph(QVArray* lines, float before, float height, float after, QVRect columnFrame,
+                    QVDocx_PPr_JC jc, const QVDocx_SectPr& sectPr);
 
     // A paragraph with copies of the three records, the same line and write-line arrays, the
     // same texts (retained), the room, the frames and the column-break flag. Owned by the
@@ -69,6 +78,48 @@ public:
     QVDocx_Tabs createTabsPropertyInParagraph();
     // Removes every tab run from every write line.
     void removeRunTabs();
+
+    // Builds the write lines and paragraphText from the lines: every gap between two runs
+    // becomes character spacing, a blank or (one-line paragraphs) a tab run; overprinted runs
+    // of one property merge. Changes the runs' outside spacing and may merge runs or split
+    // blanks off them in the lines.
+    void convertToWriteRunArray(QVArray* lines);
+    // Exact spacing before, line and after from the room (yBefore, yHeight, yAfter); returns
+    // the change of the line spacing (also kept in resolvedHeight), 0 without write lines.
+    float resolvePProperty();
+    // contentFrame from the runs wider than 0, each run's paragraph-property reference, and the
+    // first word of the first line with its width.
+    void updateContentFrame();
+    // New array (caller owns it) of blank paragraphs that fill height with lines of about
+    // lineHeight (or the run size), each with exact spacing; the first at originY.
+    static QVArray* BlankParagraphs(float height, float lineHeight, float leftIndent,
+                                    float rightIndent, QVDocx_PPr_JC jc, const QVDocx_RPr& rPr,
+                                    const QVDocx_SectPr& sectPr, float originY, QVRect frame);
+    // Anchors a floating drawing here: placed at the front of the first write line (later
+    // insertions come first), with its offset from the content frame. Retains it.
+    void insertFloatRunPict(QVDocxRunPict* pict);
+    // 0 without lines; one line: yHeight when above 0, else its height; otherwise the mean
+    // step between the bottoms of neighbouring lines.
+    float averageSpacingLineWithRunTextLines();
+    // The first QVDocxParagraph of a mixed array, or null. Borrowed.
+    static QVDocxParagraph* FirstParagraph(QVArray* objects);
+    // The first text line or null. Borrowed.
+    QVDocxRunTextLine* firstRunTextLine();
+    // Sum of the text widths of the text runs of the first line / of line i (0 without).
+    float allTextWidth_FirstLine();
+    float allTextWidthAtLine(int64_t i);
+    // Some text run of each paragraph has a size within 1 of the other's.
+    bool isHaveSameFontSizeParagraph(QVDocxParagraph* other);
+    void setYBefore(float before, float height, float after);
+    void setSpaceLineBefore(float value);
+    void setSpaceLine(float value);
+    void setSpaceLineAfter(float value);
+    // Line spacing v for a blank paragraph; a mark larger than v shrinks to v.
+    void setBlankParagraphSpaceLine(float value);
+    // The content frame grown by the room above and below.
+    QVRect getParagraphFrame();
+    // outsideSpacing of every text run of the lines becomes 0.
+    void resetRunTextTextSpacing();
 
     // Whether a run is a tab run / a drawing run (picture, path, text box, text path, table).
     static bool IsRunTab(QVObject* object);

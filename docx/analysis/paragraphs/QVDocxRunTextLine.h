@@ -114,6 +114,68 @@ public:
     // All runs share one script that is not baseline; false for null or empty.
     static bool IsAllScriptRunTextArray(QVArray* runs);
 
+    // Static operations over arrays of lines (QVDocxRunTextLineArrays.cpp). A line's top is
+    // its lineFrame's y, its bottom y + height. New arrays are owned by the caller and retain
+    // their lines; a line answered alone is borrowed. Null counts as empty.
+
+    // Union of the lines' frames from the first; the zero rect for no line.
+    static QVRect FrameOfLineArray(QVArray* lines);
+    static QVRect GetRunTextLineUnionFrame(QVArray* lines);
+    // Sum of the frame widths; 0 for no line.
+    static float WidthOfLineArray(QVArray* lines);
+    // The line with the extreme key, the earlier on ties; null for no line.
+    static QVDocxRunTextLine* FindMinWidthRunTextLine(QVArray* lines);
+    static QVDocxRunTextLine* FindMaxHeightRunTextLine(QVArray* lines);
+    static QVDocxRunTextLine* FindMinHeightRunTextLine(QVArray* lines);
+    // Largest bottom.
+    static QVDocxRunTextLine* FindBottomRunTextLine(QVArray* lines);
+    // Smallest top.
+    static QVDocxRunTextLine* FindTopYRunTextLine(QVArray* lines);
+    // Smallest yBase.
+    static QVDocxRunTextLine* FindBaseYRunTextLine(QVArray* lines);
+    static QVDocxRunTextLine* FindMinIndexRunTextLine(QVArray* lines);
+    // New arrays ordered by top, yBase or pdfScanIndexMin; equal keys keep their order.
+    static QVArray* SortRunTextLineArrayByTopY(QVArray* lines);
+    static QVArray* SortRunTextLineArrayByBaseY(QVArray* lines);
+    static QVArray* SortRunTextLineArrayByIndex(QVArray* lines);
+
+    // Every step between neighbouring tops is within 1.5 of the first step. False for no
+    // line, true for one.
+    static bool IsRunTextLineSameDistanceY(QVArray* lines);
+    // An oversized initial letter at the start of a block (a drop capital): a new array of
+    // the initial's runs, or null when there is none.
+    static QVArray* FindFirstBigFontRunTextLine(QVArray* lines);
+    // Runs taken left to right overlap by more than a glyph-box width. False for fewer than 2.
+    static bool HaveXOverlapRunTextArray(QVArray* runs);
+    // Vertically touching lines that are one line with superscripts or subscripts.
+    static bool IsScriptRunTextLineArray(QVArray* lines);
+    // Marks the smaller lines of a script group as super- or subscript, sizes them and puts
+    // their runs on the main line's baseline.
+    static void SetupScriptRunTextLineArray(QVArray* lines);
+    // All runs of the lines follow each other in text order; false for no line.
+    static bool IsRunLineArrayPDFTextIndexContinuous(QVArray* lines);
+    // The lines stand side by side rather than on top of each other; false for no line.
+    static bool IsRunLineArrayMergeWidthEnough(QVArray* lines);
+    // The lines share enough height to be one line; false for no line.
+    static bool IsRunLineArrayMergeHeightEnough(QVArray* lines);
+    // New array: the first run of lines from the top that overlap vertically, by baseline.
+    static QVArray* FindIntersectRunTextLineArrayY(QVArray* lines);
+    // New array of new lines whose runs follow each other in text order, by baseline.
+    static QVArray* SplitRunTextLineForContinuous(QVDocxRunTextLine* line);
+    // New array: every line split as above, by baseline; one line is kept as it is.
+    static QVArray* SplitRunTextLineArrayContinuous(QVArray* lines);
+    // New array: the lines by scan index while together they stay continuous in text order.
+    static QVArray* FindRunTextLineArrayIndexContinuous(QVArray* lines);
+    // New array: the lines that can be written as one line with the first (by baseline) or,
+    // with fromTallest, the tallest line.
+    static QVArray* FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest);
+    // One line of all runs (a new line owned by the caller; one line comes back with one more
+    // reference); null for no line.
+    static QVDocxRunTextLine* MergeRunTextLineArray(QVArray* lines);
+    // New array: the leading lines that each reach more than 1 above the bottom of the line
+    // before; empty when fewer than two do.
+    static QVArray* FindOverlapRunTextLineY(QVArray* lines);
+
     // Owned; QVDocxRunText elements.
     QVArray* runTextArray = nullptr;
     // Owned, never null.

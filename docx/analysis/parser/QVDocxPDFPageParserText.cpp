@@ -535,6 +535,9 @@ void QVDocxPDFPageParser::endTextBoxWritingIfNeed()
             info->displayHeight = W + kBoxWidthMargin;
         }
     }
+    if (QVDocxParagraph* last = currentPage->cachedTextBoxLastParagraph()) {
+        last->resolvePProperty();
+    }
     auto* run = new QVDocxRunTextBox();
     run->setPdfScanIndex(static_cast<long>(currentPage->pdfScanIndexCounter++));
     run->isAnnotation = boxIsAnnotation;

@@ -1,6 +1,8 @@
 #pragma once
 // Hand-built word-processing page models for the tests of the analysis model and the writers:
 // text runs, lines, paragraphs, sections and pages, and the exact XML a model object writes.
+// Hand-built lines take runs as runtest::RunSpec (text, x, baseline, width, height, scan, show,
+// text index, space width); runs with consecutive text indices on one baseline merge.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVTextFileWriter.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+#include "tests/docx/analysis/support/RunTextBuilder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -49,6 +52,76 @@ inline QVArray* arrayOf(std::initializer_list<QVObject*> objects)
         array->addObject(object);
     }
     return array;
+}
+
+// A line (owned by the caller) of the runs, built as the page builds it (merged, ordered,
+// spaced).
+inline QVDocxRunTextLine* newLine(std::initializer_list<runtest::RunSpec> specs)
+{
+    runtest::Runs runs(specs);
+    return new QVDocxRunTextLine(runs.array());
+}
+
+// A line (owned by the caller) holding exactly the runs, in this order, with its frame and
+// baseline measured but nothing merged or respaced.
+inline QVDocxRunTextLine* newRawLine(std::initializer_list<runtest::RunSpec> specs)
+{
+    runtest::Runs runs(specs);
+    auto* line = new QVDocxRunTextLine();
+    line->setRunTextArray(runs.array());
+    return line;
+}
+
+// An array (owned by the caller) that takes over the lines (consumes one reference each).
+inline QVArray* takeLines(std::initializer_list<QVDocxRunTextLine*> lines)
+{
+    auto* array = new QVArray();
+    for (QVDocxRunTextLine* line : lines) {
+        array->addObject(line);
+        line->release();
+    }
+    return array;
+}
+
+// New array (caller owns it) of lines made from the runs gathered by baseline (within 1 of
+// the highest baseline left), top to bottom: the lines a page's runs make before the layout
+// merges or splits them.
+inline QVArray* newLinesOfRuns(QVArray* runs)
+{
+    auto* left = new QVArray(runs);
+    auto* lines = new QVArray();
+    while (left->count() > 0) {
+        QVDocxRunText* top = QVDocxRunText::FindMinBaseLineRunText(left);
+        auto* seeded = new QVArray();
+        seeded->addObject(top);
+        for (int64_t i = 0; i < left->count(); ++i) {
+            if (left->objectAtIndex(static_cast<long>(i)) != top) {
+                seeded->addObject(left->objectAtIndex(static_cast<long>(i)));
+            }
+        }
+        QVArray* same = QVDocxRunText::CollectSameBaseLineRunTexts(seeded);
+        seeded->release();
+        auto* line = new QVDocxRunTextLine(same);
+        lines->addObject(line);
+        line->release();
+        left->removeObjectsInArray(same);
+        same->release();
+    }
+    left->release();
+    return lines;
+}
+
+// The texts of the runs of every line of an array of lines, in order.
+inline std::vector<std::string> lineRunTexts(QVArray* lines)
+{
+    std::vector<std::string> out;
+    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
+        auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i);
+        for (const std::string& text : runtest::textsOf(line->runTextArray)) {
+            out.push_back(text);
+        }
+    }
+    return out;
 }
 
 // Adds a write line of runs to the paragraph, with a text line of its text runs whose frame

@@ -1,0 +1,609 @@
+// Static operations of QVDocxRunTextLine over arrays of lines: frames, finders and sorters,
+// the drop-capital and script-line tests, and the tests and builders that decide whether
+// several lines are one line or one line is several.
+#include <cmath>
+#include <vector>
+
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
+
+namespace {
+
+// Lines whose tops step by the same distance within this many points are evenly spaced.
+constexpr float kSameDistanceTolerance = 1.5f;
+// A drop capital is larger than the text it starts by more than a point ...
+constexpr float kBigFontStep = 1.0f;
+// ... the text beside it is at most this share of its size ...
+constexpr float kBigFontRestRatio = 0.6f;
+// ... and the runs clearly smaller than it (by this many points) are this wide together.
+constexpr float kBigFontSmallerBy = 5.0f;
+constexpr float kBigFontRestWidth = 30.0f;
+// A script line is less high than the main line by this factor and shifted off its baseline.
+constexpr float kScriptHeightRatio = 1.35f;
+constexpr float kScriptBaseShiftRatio = 0.12f;
+constexpr float kScriptBaseShiftMin = 1.5f;
+// Relative height difference below which a group of lines is not a script group: the
+// smallest line must be at least this share (of its own height) less high than the tallest.
+constexpr float kScriptHeightBound = 0.3f;
+// Script lines side by side with wider free room than this are separate pieces of text.
+constexpr float kScriptMaxFreeWidth = 35.0f;
+// A script line at least this much less high than the main line is resized ...
+constexpr float kScriptResizeStep = 2.0f;
+// ... and sized from its own height when less high than the main line / this.
+constexpr float kScriptSmallRatio = 1.9f;
+// Stretch that turns a frame into a band across the page (or down it).
+constexpr float kBandStretch = 1000.0f;
+constexpr float kMiddleTolerance = 1.5f;
+constexpr float kOverlapDepth = 1.0f;
+
+QVDocxRunTextLine* lineAt(QVArray* lines, int64_t i)
+{
+    return lines->objectAtIndexAs<QVDocxRunTextLine>(i);
+}
+
+std::vector<QVDocxRunTextLine*> linesOf(QVArray* lines)
+{
+    std::vector<QVDocxRunTextLine*> out;
+    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
+        if (QVDocxRunTextLine* line = lineAt(lines, i)) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+std::vector<QVDocxRunText*> runsOfLines(QVArray* lines)
+{
+    std::vector<QVDocxRunText*> out;
+    for (QVDocxRunTextLine* line : linesOf(lines)) {
+        for (int64_t i = 0; line->runTextArray != nullptr && i < line->runTextArray->count(); ++i) {
+            if (auto* run = line->runTextArray->objectAtIndexAs<QVDocxRunText>(i)) {
+                out.push_back(run);
+            }
+        }
+    }
+    return out;
+}
+
+QVArray* arrayOfRuns(const std::vector<QVDocxRunText*>& runs)
+{
+    auto* array = new QVArray();
+    for (QVDocxRunText* run : runs) {
+        array->addObject(run);
+    }
+    return array;
+}
+
+QVArray* arrayOfLines(const std::vector<QVDocxRunTextLine*>& lines)
+{
+    auto* array = new QVArray();
+    for (QVDocxRunTextLine* line : lines) {
+        array->addObject(line);
+    }
+    return array;
+}
+
+float topOf(const QVDocxRunTextLine* line)
+{
+    return line->lineFrame.origin.y;
+}
+
+float bottomOf(const QVDocxRunTextLine* line)
+{
+    return line->lineFrame.origin.y + line->lineFrame.size.height;
+}
+
+float heightOf(const QVDocxRunTextLine* line)
+{
+    return line->lineFrame.size.height;
+}
+
+int64_t charCount(QVDocxRunText* run)
+{
+    return run->Text != nullptr ? run->Text->length() : 0;
+}
+
+// The line whose key is smallest (or largest); the earlier line wins ties.
+template <typename Key> QVDocxRunTextLine* findExtreme(QVArray* lines, Key key, bool largest)
+{
+    QVDocxRunTextLine* best = nullptr;
+    for (QVDocxRunTextLine* line : linesOf(lines)) {
+        if (best == nullptr || (largest ? key(line) > key(best) : key(line) < key(best))) {
+            best = line;
+        }
+    }
+    return best;
+}
+
+// Repeatedly the line with the smallest key of what is left: equal keys keep their order and
+// a key that compares false both ways (NaN) cannot break the order.
+template <typename Key> QVArray* sortByKey(QVArray* lines, Key key)
+{
+    std::vector<QVDocxRunTextLine*> left = linesOf(lines);
+    std::vector<QVDocxRunTextLine*> sorted;
+    sorted.reserve(left.size());
+    while (!left.empty()) {
+        size_t best = 0;
+        for (size_t i = 1; i < left.size(); ++i) {
+            if (key(left[i]) < key(left[best])) {
+                best = i;
+            }
+        }
+        sorted.push_back(left[best]);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    return arrayOfLines(sorted);
+}
+
+} // namespace
+
+QVRect QVDocxRunTextLine::FrameOfLineArray(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.empty()) {
+        return QVRectZero;
+    }
+    QVRect frame = all[0]->lineFrame;
+    for (size_t i = 1; i < all.size(); ++i) {
+        frame = QVRectUnion(frame, all[i]->lineFrame);
+    }
+    return frame;
+}
+
+QVRect QVDocxRunTextLine::GetRunTextLineUnionFrame(QVArray* lines)
+{
+    return FrameOfLineArray(lines);
+}
+
+float QVDocxRunTextLine::WidthOfLineArray(QVArray* lines)
+{
+    float width = 0.0f;
+    for (QVDocxRunTextLine* line : linesOf(lines)) {
+        width += line->lineFrame.size.width;
+    }
+    return width;
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindMinWidthRunTextLine(QVArray* lines)
+{
+    return findExtreme(
+        lines, [](QVDocxRunTextLine* l) { return l->lineFrame.size.width; }, false);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindMaxHeightRunTextLine(QVArray* lines)
+{
+    return findExtreme(lines, heightOf, true);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindMinHeightRunTextLine(QVArray* lines)
+{
+    return findExtreme(lines, heightOf, false);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindBottomRunTextLine(QVArray* lines)
+{
+    return findExtreme(lines, bottomOf, true);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindTopYRunTextLine(QVArray* lines)
+{
+    return findExtreme(lines, topOf, false);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindBaseYRunTextLine(QVArray* lines)
+{
+    return findExtreme(
+        lines, [](QVDocxRunTextLine* l) { return l->yBase; }, false);
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::FindMinIndexRunTextLine(QVArray* lines)
+{
+    return findExtreme(
+        lines, [](QVDocxRunTextLine* l) { return l->pdfScanIndexMin; }, false);
+}
+
+QVArray* QVDocxRunTextLine::SortRunTextLineArrayByTopY(QVArray* lines)
+{
+    return sortByKey(lines, topOf);
+}
+
+QVArray* QVDocxRunTextLine::SortRunTextLineArrayByBaseY(QVArray* lines)
+{
+    return sortByKey(lines, [](QVDocxRunTextLine* l) { return l->yBase; });
+}
+
+QVArray* QVDocxRunTextLine::SortRunTextLineArrayByIndex(QVArray* lines)
+{
+    return sortByKey(lines, [](QVDocxRunTextLine* l) { return l->pdfScanIndexMin; });
+}
+
+bool QVDocxRunTextLine::IsRunTextLineSameDistanceY(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.empty()) {
+        return false;
+    }
+    if (all.size() == 1) {
+        return true;
+    }
+    const float first = topOf(all[1]) - topOf(all[0]);
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+        const float step = topOf(all[i + 1]) - topOf(all[i]);
+        if (std::fabs(step - first) > kSameDistanceTolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QVArray* QVDocxRunTextLine::FindFirstBigFontRunTextLine(QVArray* lines)
+{
+    const std::vector<QVDocxRunText*> runs = runsOfLines(lines);
+    if (runs.size() < 2) {
+        return nullptr;
+    }
+    QVDocxRunText* big = runs[0];
+    for (QVDocxRunText* run : runs) {
+        if (run->rProperty.fontSize > big->rProperty.fontSize + kBigFontStep) {
+            big = run;
+        }
+    }
+    if (charCount(big) != 1) {
+        return nullptr;
+    }
+    const float size = big->rProperty.fontSize;
+    std::vector<QVDocxRunText*> initial;
+    std::vector<QVDocxRunText*> rest;
+    for (QVDocxRunText* run : runs) {
+        if (run == big || (run->rProperty.fontSize == size && charCount(run) == 1)) {
+            initial.push_back(run);
+        } else {
+            rest.push_back(run);
+        }
+    }
+    float smallerWidth = 0.0f;
+    for (QVDocxRunText* run : rest) {
+        if (run->rProperty.fontSize > kBigFontRestRatio * size) {
+            return nullptr;
+        }
+        if (size > run->rProperty.fontSize + kBigFontSmallerBy) {
+            smallerWidth += run->textWidth;
+        }
+    }
+    if (rest.empty() || smallerWidth < kBigFontRestWidth || initial.size() >= rest.size()) {
+        return nullptr;
+    }
+    return arrayOfRuns(initial);
+}
+
+bool QVDocxRunTextLine::HaveXOverlapRunTextArray(QVArray* runs)
+{
+    std::vector<QVDocxRunText*> left;
+    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
+        if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(i)) {
+            left.push_back(run);
+        }
+    }
+    if (left.size() < 2) {
+        return false;
+    }
+    std::vector<QVDocxRunText*> ordered;
+    while (!left.empty()) {
+        size_t best = 0;
+        for (size_t i = 1; i < left.size(); ++i) {
+            if (left[i]->ctmInfo.xLeft < left[best]->ctmInfo.xLeft) {
+                best = i;
+            }
+        }
+        ordered.push_back(left[best]);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    float smallest = 0.0f;
+    float reference = ordered[0]->ctmInfo.fontSize.width;
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        const float gap = ordered[i]->ctmInfo.xLeft - ordered[i - 1]->ctmInfo.xRight;
+        if (gap < smallest) {
+            reference = std::fmin(ordered[i - 1]->ctmInfo.fontSize.width,
+                                  ordered[i]->ctmInfo.fontSize.width);
+        }
+        smallest = std::fmin(smallest, gap);
+    }
+    return smallest < -reference;
+}
+
+bool QVDocxRunTextLine::IsScriptRunTextLineArray(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.size() < 2 || all[0]->isOCR()) {
+        return false;
+    }
+    const QVRect frame = FrameOfLineArray(lines);
+    const float width = WidthOfLineArray(lines);
+    QVDocxRunTextLine* tallest = FindMaxHeightRunTextLine(lines);
+    QVDocxRunTextLine* smallest = FindMinHeightRunTextLine(lines);
+    // Lines of about one height are stacked text, not a line with scripts: the smallest must
+    // be less high than the tallest by more than the bound's share of its own height. This
+    // passes every group whose smallest line is below the tallest / 1.35 and no equal heights.
+    const float tallestHeight = std::fmin(heightOf(tallest), frame.size.height);
+    if (!(heightOf(smallest) * (1.0f + kScriptHeightBound) < tallestHeight)) {
+        return false;
+    }
+    if (frame.size.width - width > kScriptMaxFreeWidth) {
+        return false;
+    }
+    const float height = heightOf(tallest);
+    for (QVDocxRunTextLine* line : all) {
+        if (height > kScriptHeightRatio * heightOf(line) &&
+            std::fabs(line->yBase - tallest->yBase) >
+                std::fmax(kScriptBaseShiftRatio * height, kScriptBaseShiftMin)) {
+            QVArray* runs = arrayOfRuns(runsOfLines(lines));
+            const bool overlap = HaveXOverlapRunTextArray(runs);
+            runs->release();
+            return !overlap;
+        }
+    }
+    return false;
+}
+
+void QVDocxRunTextLine::SetupScriptRunTextLineArray(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.size() < 2 || all[0]->isOCR()) {
+        return;
+    }
+    QVDocxRunTextLine* main = FindMaxHeightRunTextLine(lines);
+    auto* first = main->runTextArray != nullptr
+                      ? main->runTextArray->objectAtIndexAs<QVDocxRunText>(0)
+                      : nullptr;
+    if (first == nullptr) {
+        return;
+    }
+    for (QVDocxRunTextLine* line : all) {
+        if (line == main || !(heightOf(line) - heightOf(main) < -kScriptResizeStep) ||
+            !(std::fabs(main->yBase - line->yBase) > 0.99f)) {
+            continue;
+        }
+        float size = first->rProperty.fontSize;
+        if (heightOf(main) / kScriptSmallRatio > heightOf(line)) {
+            size = std::ceil(heightOf(line) / heightOf(main) * first->rProperty.fontSize);
+        }
+        const QVDocx_RPr_Script script =
+            line->yBase > main->yBase ? QVDocx_RPr_Script_Subscript : QVDocx_RPr_Script_Superscript;
+        for (int64_t i = 0; line->runTextArray != nullptr && i < line->runTextArray->count(); ++i) {
+            if (auto* run = line->runTextArray->objectAtIndexAs<QVDocxRunText>(i)) {
+                run->rProperty.script = script;
+                run->rProperty.fontSize = size;
+                run->ctmInfo.yBase = main->yBase;
+            }
+        }
+    }
+}
+
+bool QVDocxRunTextLine::IsRunLineArrayPDFTextIndexContinuous(QVArray* lines)
+{
+    if (linesOf(lines).empty()) {
+        return false;
+    }
+    QVArray* runs = arrayOfRuns(runsOfLines(lines));
+    const bool continuous = IsRunTextArrayPDFTextIndexContinuous(runs);
+    runs->release();
+    return continuous;
+}
+
+bool QVDocxRunTextLine::IsRunLineArrayMergeWidthEnough(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.empty()) {
+        return false;
+    }
+    QVRect band = QVRectInset(all[0]->lineFrame, 0.0f, -kBandStretch);
+    float textWidth = 0.0f;
+    float factor = 1.0f;
+    for (QVDocxRunTextLine* line : all) {
+        band = QVRectUnion(band, QVRectInset(line->lineFrame, 0.0f, -kBandStretch));
+        const float lineText = line->allRunTextWidth();
+        textWidth += lineText;
+        if (lineText != 0.0f) {
+            factor = std::fmin(factor, line->lineFrame.size.width / lineText);
+        }
+    }
+    return band.size.width > (std::fmax(factor, 0.5f) - 0.1f) * textWidth;
+}
+
+bool QVDocxRunTextLine::IsRunLineArrayMergeHeightEnough(QVArray* lines)
+{
+    if (linesOf(lines).empty()) {
+        return false;
+    }
+    QVDocxRunTextLine* tallest = FindMaxHeightRunTextLine(lines);
+    QVRect joined = QVRectInset(tallest->lineFrame, -kBandStretch, 0.0f);
+    QVRect shared = joined;
+    float smallest = heightOf(tallest);
+    float sum = heightOf(tallest);
+    for (QVDocxRunTextLine* line : linesOf(lines)) {
+        if (line == tallest) {
+            continue;
+        }
+        const QVRect band = QVRectInset(line->lineFrame, -kBandStretch, 0.0f);
+        joined = QVRectUnion(joined, band);
+        shared = QVRectIntersection(shared, band);
+        smallest = std::fmin(smallest, heightOf(line));
+        sum += heightOf(line);
+    }
+    return shared.size.height > (smallest - 1.5f) * 0.5f || sum - 5.0f > joined.size.height;
+}
+
+QVArray* QVDocxRunTextLine::FindIntersectRunTextLineArrayY(QVArray* lines)
+{
+    QVArray* sorted = SortRunTextLineArrayByTopY(lines);
+    const std::vector<QVDocxRunTextLine*> all = linesOf(sorted);
+    sorted->release();
+    if (all.empty()) {
+        return new QVArray();
+    }
+    std::vector<QVDocxRunTextLine*> taken = {all[0]};
+    QVDocxRunTextLine* reference = all[0];
+    for (size_t i = 1; i < all.size(); ++i) {
+        QVDocxRunTextLine* next = all[i];
+        const bool referenceShorter = heightOf(reference) <= heightOf(next);
+        QVDocxRunTextLine* shorter = referenceShorter ? reference : next;
+        QVDocxRunTextLine* taller = referenceShorter ? next : reference;
+        const float middle = topOf(shorter) + heightOf(shorter) / 2.0f;
+        if (!(middle > topOf(taller) - kMiddleTolerance &&
+              middle < bottomOf(taller) + kMiddleTolerance)) {
+            break;
+        }
+        taken.push_back(next);
+        if (heightOf(next) >= heightOf(reference)) {
+            reference = next;
+        }
+    }
+    QVArray* group = arrayOfLines(taken);
+    QVArray* result = SortRunTextLineArrayByBaseY(group);
+    group->release();
+    return result;
+}
+
+QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* line)
+{
+    auto* pieces = new QVArray();
+    if (line == nullptr || line->runTextArray == nullptr || line->runTextArray->count() == 0) {
+        return pieces;
+    }
+    if (line->runTextArray->count() == 1) {
+        auto* piece = new QVDocxRunTextLine(line->runTextArray);
+        pieces->addObject(piece);
+        piece->release();
+        return pieces;
+    }
+    QVArray* left = SortRunTextArrayByIndex(line->runTextArray);
+    while (left->count() > 0) {
+        auto* group = new QVArray();
+        group->addObject(left->objectAtIndex(0));
+        auto* later = new QVArray();
+        for (int64_t i = 1; i < left->count(); ++i) {
+            QVObject* run = left->objectAtIndex(static_cast<long>(i));
+            group->addObject(run);
+            if (!IsRunTextArrayPDFTextIndexContinuous(group)) {
+                group->removeObject(run, false, false);
+                later->addObject(run);
+            }
+        }
+        auto* piece = new QVDocxRunTextLine(group);
+        pieces->addObject(piece);
+        piece->release();
+        group->release();
+        left->release();
+        left = later;
+    }
+    left->release();
+    QVArray* ordered = SortRunTextLineArrayByBaseY(pieces);
+    pieces->release();
+    return ordered;
+}
+
+QVArray* QVDocxRunTextLine::SplitRunTextLineArrayContinuous(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.size() <= 1) {
+        return arrayOfLines(all);
+    }
+    auto* pieces = new QVArray();
+    for (QVDocxRunTextLine* line : all) {
+        QVArray* split = SplitRunTextLineForContinuous(line);
+        pieces->addObjectsFromArray(split);
+        split->release();
+    }
+    QVArray* ordered = SortRunTextLineArrayByBaseY(pieces);
+    pieces->release();
+    return ordered;
+}
+
+QVArray* QVDocxRunTextLine::FindRunTextLineArrayIndexContinuous(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.size() <= 1) {
+        return arrayOfLines(all);
+    }
+    QVArray* sorted = SortRunTextLineArrayByIndex(lines);
+    const std::vector<QVDocxRunTextLine*> ordered = linesOf(sorted);
+    sorted->release();
+    auto* result = new QVArray();
+    result->addObject(ordered[0]);
+    for (size_t i = 1; i < ordered.size(); ++i) {
+        result->addObject(ordered[i]);
+        if (!IsRunLineArrayPDFTextIndexContinuous(result)) {
+            result->removeLastObject();
+        }
+    }
+    return result;
+}
+
+QVArray* QVDocxRunTextLine::FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.size() <= 1) {
+        return arrayOfLines(all);
+    }
+    QVArray* sorted = SortRunTextLineArrayByBaseY(lines);
+    std::vector<QVDocxRunTextLine*> candidates = linesOf(sorted);
+    QVDocxRunTextLine* start = fromTallest ? FindMaxHeightRunTextLine(sorted) : candidates[0];
+    sorted->release();
+    auto* result = new QVArray();
+    result->addObject(start);
+    QVRect joined = start->lineFrame;
+    for (QVDocxRunTextLine* line : candidates) {
+        if (line == start) {
+            continue;
+        }
+        const QVRect grown = QVRectUnion(joined, line->lineFrame);
+        const float bound = std::fmax(0.5f * heightOf(line) + 1.5f, 5.0f);
+        if (!(std::fabs(grown.size.height - joined.size.height) < bound)) {
+            continue;
+        }
+        result->addObject(line);
+        if (IsRunLineArrayMergeWidthEnough(result) && IsRunLineArrayMergeHeightEnough(result)) {
+            joined = grown;
+        } else {
+            result->removeLastObject();
+        }
+    }
+    return result;
+}
+
+QVDocxRunTextLine* QVDocxRunTextLine::MergeRunTextLineArray(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    if (all.empty()) {
+        return nullptr;
+    }
+    if (all.size() == 1) {
+        return all[0]->retain();
+    }
+    QVArray* runs = arrayOfRuns(runsOfLines(lines));
+    auto* merged = new QVDocxRunTextLine(runs);
+    runs->release();
+    return merged;
+}
+
+QVArray* QVDocxRunTextLine::FindOverlapRunTextLineY(QVArray* lines)
+{
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    auto* result = new QVArray();
+    if (all.size() < 2) {
+        return result;
+    }
+    result->addObject(all[0]);
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (!(topOf(all[i]) - bottomOf(all[i - 1]) < -kOverlapDepth)) {
+            break;
+        }
+        result->addObject(all[i]);
+    }
+    if (result->count() == 1) {
+        result->removeAllObjects();
+    }
+    return result;
+}

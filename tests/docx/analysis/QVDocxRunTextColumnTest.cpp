@@ -1,0 +1,258 @@
+// The column analysis of a block of lines: free strips, column groups, which strips survive,
+// and which stacked blocks merge.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "foundation/graphics/QVRectClass.h"
+#include "tests/docx/analysis/support/DocxModelBuilder.h"
+
+using docxtest::lineRunTexts;
+using docxtest::newLine;
+using runtest::RunSpec;
+
+namespace {
+
+// One piece of a line: its text and horizontal place.
+struct Piece {
+    std::string text;
+    float x;
+    float width;
+};
+
+// A block (owned by the caller) of rows of pieces, row r at baseline top + r × step with
+// 10-point text. Pieces are numbered column by column in scan and text order, so that every
+// column was drawn whole before the next and no two pieces of a row continue each other.
+QVArray* block(const std::vector<std::vector<Piece>>& rows, float top = 100, float step = 14,
+               float height = 10)
+{
+    auto* lines = new QVArray();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        runtest::Runs runs;
+        for (size_t c = 0; c < rows[r].size(); ++c) {
+            const int64_t scan = static_cast<int64_t>(c * rows.size() + r);
+            runs.add({rows[r][c].text, rows[r][c].x, top + static_cast<float>(r) * step,
+                      rows[r][c].width, height, scan, 0, scan * 10});
+        }
+        auto* line = new QVDocxRunTextLine(runs.array());
+        lines->addObject(line);
+        line->release();
+    }
+    return lines;
+}
+
+std::vector<std::vector<std::string>> groupTexts(QVDocxRunTextColumn* column)
+{
+    std::vector<std::vector<std::string>> out;
+    for (int64_t g = 0; g < column->columnGroupArray->count(); ++g) {
+        out.push_back(lineRunTexts(column->columnGroupArray->objectAtIndexAs<QVArray>(g)));
+    }
+    return out;
+}
+
+// The calling order of the page layout.
+void analyse(QVDocxRunTextColumn* column)
+{
+    column->createColumGroup();
+    column->optimizeColumnSpaces();
+    column->createColumGroup();
+    column->optimizeColumnGroups();
+}
+
+// Every run text of the block, counted.
+std::map<std::string, int> runCounts(QVArray* lines)
+{
+    std::map<std::string, int> counts;
+    for (const std::string& text : lineRunTexts(lines)) {
+        ++counts[text];
+    }
+    return counts;
+}
+
+std::map<std::string, int> groupRunCounts(QVDocxRunTextColumn* column)
+{
+    std::map<std::string, int> counts;
+    for (const auto& group : groupTexts(column)) {
+        for (const std::string& text : group) {
+            ++counts[text];
+        }
+    }
+    return counts;
+}
+
+const std::vector<std::vector<Piece>> kTwoColumns = {
+    {{"a1", 72, 200}, {"b1", 300, 200}},
+    {{"a2", 72, 200}, {"b2", 300, 200}},
+    {{"a3", 72, 200}, {"b3", 300, 200}},
+};
+
+} // namespace
+
+class QVDocxRunTextColumnTest : public ::testing::Test {
+protected:
+    runtest::FixedFonts fonts{};
+};
+
+TEST_F(QVDocxRunTextColumnTest, TwoColumnsCutAtTheStripMiddles)
+{
+    QVArray* lines = block(kTwoColumns);
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    ASSERT_EQ(column->columnSpaceRectArray->count(), 3);
+    const QVRect gutter = column->columnSpaceRectArray->objectAtIndexAs<QVRectClass>(1)->rect;
+    EXPECT_FLOAT_EQ(gutter.origin.x, 272);
+    EXPECT_FLOAT_EQ(gutter.size.width, 28);
+    EXPECT_FLOAT_EQ(gutter.size.height, column->columnGroupFrame.size.height);
+    analyse(column);
+    EXPECT_EQ(groupTexts(column),
+              (std::vector<std::vector<std::string>>{{"a1", "a2", "a3"}, {"b1", "b2", "b3"}}));
+    EXPECT_EQ(column->columnSpaceRectArray->count(), 3);
+    column->release();
+    lines->release();
+}
+
+// Blocks whose strips come to nothing as columns: each ends as one group of all its runs.
+struct OneGroupCase {
+    const char* name;
+    std::vector<std::vector<Piece>> rows;
+    bool columnMode;
+    // The rows are placed apart so that the pieces of different columns never share height.
+    bool stacked;
+};
+
+class QVDocxColumnOneGroup : public QVDocxRunTextColumnTest,
+                             public ::testing::WithParamInterface<OneGroupCase> { };
+
+TEST_P(QVDocxColumnOneGroup, EndsAsOneGroup)
+{
+    const OneGroupCase& c = GetParam();
+    QVArray* lines = nullptr;
+    if (c.stacked) {
+        // The left column's lines above, the right column's below: never side by side.
+        QVArray* upper = block({{{"a1", 72, 200}}, {{"a2", 72, 200}}}, 100);
+        QVArray* lower = block({{{"b1", 300, 200}}, {{"b2", 300, 200}}}, 130);
+        lines = new QVArray(upper);
+        lines->addObjectsFromArray(lower);
+        upper->release();
+        lower->release();
+    } else {
+        lines = block(c.rows);
+    }
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, c.columnMode);
+    analyse(column);
+    ASSERT_EQ(column->columnGroupArray->count(), 1);
+    EXPECT_EQ(groupRunCounts(column), runCounts(lines));
+    if (!c.columnMode) {
+        EXPECT_EQ(column->columnSpaceRectArray->count(), 0);
+    }
+    column->release();
+    lines->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QVDocxColumnOneGroup,
+                         ::testing::Values(OneGroupCase{"OneLineWithATabGap",
+                                                        {{{"Name", 72, 60}, {"Value", 300, 60}}},
+                                                        true,
+                                                        false},
+                                           OneGroupCase{"ColumnModeOff", kTwoColumns, false, false},
+                                           OneGroupCase{"StackedGroups", {}, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A narrow column of numbers between two text columns joins its left neighbour.
+TEST_F(QVDocxRunTextColumnTest, NarrowNumericGutterJoinsItsLeftNeighbour)
+{
+    QVArray* lines = block({
+        {{"t1", 72, 180}, {"1", 270, 20}, {"u1", 330, 200}},
+        {{"t2", 72, 180}, {"2", 270, 20}, {"u2", 330, 200}},
+        {{"t3", 72, 180}, {"3", 270, 20}, {"u3", 330, 200}},
+    });
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    EXPECT_EQ(column->columnSpaceRectArray->count(), 4);
+    analyse(column);
+    EXPECT_EQ(column->columnSpaceRectArray->count(), 3);
+    EXPECT_EQ(groupTexts(column),
+              (std::vector<std::vector<std::string>>{{"t1", "1", "t2", "2", "t3", "3"},
+                                                     {"u1", "u2", "u3"}}));
+    column->release();
+    lines->release();
+}
+
+// Regrouping after a strip is dropped loses no line: a group that fits between no pair of the
+// remaining strips joins the interval it overlaps most, and groups low on a tall page (the
+// 1,583-point limit) are placed like any other.
+struct RegroupCase {
+    const char* name;
+    float baseline;
+    // The middle strip moves here (x, width) before the regrouping; width 0 leaves it.
+    float movedX;
+    float movedWidth;
+};
+
+class QVDocxColumnRegroup : public QVDocxRunTextColumnTest,
+                            public ::testing::WithParamInterface<RegroupCase> { };
+
+TEST_P(QVDocxColumnRegroup, KeepsEveryLine)
+{
+    const RegroupCase& c = GetParam();
+    QVArray* lines = block(
+        {
+            {{"a1", 72, 200}, {"b1", 300, 100}, {"c1", 430, 100}},
+            {{"a2", 72, 200}, {"b2", 300, 100}, {"c2", 430, 100}},
+        },
+        c.baseline, 30);
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    column->createColumGroup();
+    ASSERT_EQ(column->columnSpaceRectArray->count(), 4);
+    ASSERT_EQ(column->columnGroupArray->count(), 3);
+    // The strip between b and c goes; optionally the one between a and b cuts into b.
+    column->columnSpaceRectArray->removeObjectAtIndex(2, false);
+    if (c.movedWidth > 0) {
+        auto* strip = column->columnSpaceRectArray->objectAtIndexAs<QVRectClass>(1);
+        strip->rect.origin.x = c.movedX;
+        strip->rect.size.width = c.movedWidth;
+    }
+    column->updateColumGroupArrayWhileSpaceUpdated();
+    EXPECT_EQ(groupTexts(column),
+              (std::vector<std::vector<std::string>>{{"a1", "a2"}, {"b1", "b2", "c1", "c2"}}));
+    column->release();
+    lines->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QVDocxColumnRegroup,
+                         ::testing::Values(RegroupCase{"Plain", 100, 0, 0},
+                                           RegroupCase{"GroupStraddlingAStrip", 100, 280, 30},
+                                           RegroupCase{"LowOnATallPage", 1530, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Stacked blocks merge while the gap stays within twice the smaller line height (at least 5)
+// and the column structure agrees.
+TEST_F(QVDocxRunTextColumnTest, StackedBlocksMergeWhenCloseAndAlike)
+{
+    struct Case {
+        float secondTop;
+        float height;
+        int64_t merged;
+    };
+    // Baselines of the lower block from 156 leave 20 points under the upper block; from 146, 10.
+    for (const Case& c : {Case{156, 8, 1}, Case{146, 8, 2}}) {
+        QVArray* upper = block(kTwoColumns, 100, 14, c.height);
+        QVArray* lower = block(kTwoColumns, c.secondTop, 14, c.height);
+        QVDocxRunTextColumn* a = QVDocxRunTextColumn::CreateRunTextColumn(upper, true);
+        QVDocxRunTextColumn* b = QVDocxRunTextColumn::CreateRunTextColumn(lower, true);
+        // The gap between the blocks: the lower block's top minus the upper block's bottom.
+        const float gap = b->columnGroupFrame.origin.y -
+                          (a->columnGroupFrame.origin.y + a->columnGroupFrame.size.height);
+        auto* columns = QVArray::NewArrayWithObjects(a, b);
+        QVArray* merged = QVDocxRunTextColumn::FindMergeRunTextColumnArray(columns);
+        EXPECT_EQ(merged->count(), c.merged) << "gap " << gap;
+        merged->release();
+        columns->release();
+        a->release();
+        b->release();
+        upper->release();
+        lower->release();
+    }
+}
