@@ -229,6 +229,8 @@ QVDocxParagraph* QVDocxPage::cachedTextBoxNewParagraph()
     QVDocxParagraph* last = cachedTextBoxLastParagraph();
     auto* paragraph = new QVDocxParagraph();
     if (last != nullptr) {
+        // The finished paragraph settles its exact spacing before the next one copies it.
+        last->resolvePProperty();
         paragraph->pProperty = last->pProperty;
         paragraph->rProperty = last->rProperty;
     }
