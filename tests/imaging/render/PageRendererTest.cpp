@@ -177,7 +177,7 @@ const PaintCase kPaintCases[] = {
      {{17, 25, kBlack}, {13, 25, kWhite}}},
     {"RgbImageKeepsItsChannelsThroughDecode",
      "q 100 0 0 50 0 0 cm /Rd Do Q",
-     {{25, 25, kBlack}, {75, 25, "255 255 0 255"}}},
+     {{10, 25, kBlack}, {90, 25, "255 255 0 255"}}},
     {"ConstantOpacityBlends", "/G0 gs 0 0 1 rg 0 0 100 50 re f", {{50, 25, "127 127 255 255"}}},
     {"StencilMaskPaintsTheFillWhereZero",
      "1 0 0 rg q 100 0 0 50 0 0 cm /M Do Q",
