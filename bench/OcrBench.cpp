@@ -30,11 +30,13 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCRScanResolution.h"
 #include "imaging/ocr/QVOCRTesseract.h"
 #include "imaging/ocr/QVOCRTesseractAPI.h"
 #include "imaging/render/XPDFImageKit.h"
 #include "pdf/document/Catalog.h"
 #include "pdf/document/PDFDoc.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/config/GlobalParams.h"
 #include "xlsx/document/QVExcelDocument.h"
@@ -136,15 +138,18 @@ Split runPage(const std::string& pdfPath, QVExcelDocument* document)
     Split s;
     QVAutoReleasePoolScope pool;
     PDFDoc doc(new GString(pdfPath.c_str()), nullptr, nullptr, nullptr);
+    // The render includes choosing its resolution, as the OCR page parsers do: a scan is
+    // drawn at its own.
     Clock::time_point t = Clock::now();
-    QVOCRImageBuffer image =
-        XPDFImageKit_ExportPageToImageBuffer(doc.getCatalog()->getPage(1), 300);
+    Page* pdfPage = doc.getCatalog()->getPage(1);
+    const int dpi = QVOCRPageResolution(pdfPage, 300);
+    QVOCRImageBuffer image = XPDFImageKit_ExportPageToImageBuffer(pdfPage, dpi);
     s.render = since(t);
 
     t = Clock::now();
     auto* engine = new QVOCRTesseract("eng", nullptr, nullptr, tessdata().c_str(),
                                       kQVOCRPageSegSparseText, kQVOCREngineLSTM);
-    engine->setSourceResolution(300);
+    engine->setSourceResolution(static_cast<unsigned>(dpi));
     engine->wordMergeFactor = 1;
     s.start = since(t);
 
@@ -161,7 +166,7 @@ Split runPage(const std::string& pdfPath, QVExcelDocument* document)
     t = Clock::now();
     QVExcelPDFPageParserOCR parser(document, nullptr);
     parser.startPage(1);
-    parser.imageScaleX = parser.imageScaleY = 300.0f / 72.0f;
+    parser.imageScaleX = parser.imageScaleY = static_cast<float>(dpi) / 72.0f;
     parser.minConfidence = 50.0f;
     parser.collectBlocks(blocks);
     parser.page->setParsing(false);

@@ -61,6 +61,32 @@ constexpr float kMinStraightenAngle = 0.3f;
 
 constexpr float kPi = 3.14159265358979323846f;
 
+// A page without colour (every pixel grey) as an 8-bit grey image, NEW; null when the page
+// has colour or is not 32-bit. The engine thresholds and reads each channel of a colour image
+// apart; a scan of grey pixels costs it a third of that as one channel, as when it reads the
+// grey scan itself.
+Pix* greyOfColourlessPage(Pix* pix)
+{
+    if (pix == nullptr || pixGetDepth(pix) != 32) {
+        return nullptr;
+    }
+    const l_int32 width = pixGetWidth(pix);
+    const l_int32 height = pixGetHeight(pix);
+    const l_int32 wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* line = data + int64_t(y) * wpl;
+        for (l_int32 x = 0; x < width; ++x) {
+            const l_uint32 word = line[x];
+            const l_uint32 red = word >> 24;
+            if (((word >> 16) & 0xFF) != red || ((word >> 8) & 0xFF) != red) {
+                return nullptr;
+            }
+        }
+    }
+    return pixGetRGBComponent(pix, COLOR_RED);
+}
+
 bool isPerEngineParameter(const char* name)
 {
     for (const char* known : kPerEngineParameters) {
@@ -381,6 +407,11 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
             std::free(image.pixels);
             image.pixels = nullptr;
             return;
+        }
+        if (Pix* grey = greyOfColourlessPage(pix)) {
+            pixCopyResolution(grey, pix);
+            pixDestroy(&pix);
+            pix = grey;
         }
     }
     try {

@@ -171,8 +171,12 @@ QVRect* QVOCRTesseract::imageComponentRectangles(unsigned* count)
 bool QVOCRTesseract::saveBlockPixImageRecover(QVOCRRecognizedBlock* block, QVArray* blocks,
                                               const char* path)
 {
+    // Other blocks are painted out in their colours: a page the engine holds as grey is
+    // copied as colour.
     Pix* input = inputImage();
-    PixPtr page(input != nullptr ? pixCopy(nullptr, input) : nullptr);
+    PixPtr page(input == nullptr           ? nullptr
+                : pixGetDepth(input) == 32 ? pixCopy(nullptr, input)
+                                           : pixConvertTo32(input));
     if (block == nullptr || path == nullptr || page == nullptr) {
         QV_LOG("ERROR: Failed to copy the input image.");
         return false;

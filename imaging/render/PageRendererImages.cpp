@@ -14,6 +14,7 @@
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/color/GfxImageColorMap.h"
 #include "pdf/scan/state/GfxState.h"
 #include "pdf/streams/ImageStream.h"
@@ -173,6 +174,19 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
         table.resize(256 * 3);
         colorMap->getRGBByteLine(values.data(), table.data(), 256);
     }
+    // Device RGB maps each component on its own (through Decode only): a table of the 256
+    // values per component, read off grey triples, spares the colour map's per-pixel call on
+    // colour scans.
+    std::vector<unsigned char> channels;
+    if (nComps == 3 && bits == 8 && !maskColors &&
+        colorMap->getColorSpace()->getMode() == csDeviceRGB) {
+        std::vector<unsigned char> triples(256 * 3);
+        for (int v = 0; v < 256; ++v) {
+            std::memset(&triples[3 * size_t(v)], v, 3);
+        }
+        channels.resize(256 * 3);
+        colorMap->getRGBByteLine(triples.data(), channels.data(), 256);
+    }
     int y = 0;
     for (; y < height; ++y) {
         unsigned char* line = rows.getLine();
@@ -180,6 +194,16 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
             break;
         }
         unsigned char* out = rgba + size_t(y) * size_t(width) * 4;
+        if (!channels.empty()) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* in = line + 3 * size_t(x);
+                out[4 * x] = channels[3 * size_t(in[0])];
+                out[4 * x + 1] = channels[3 * size_t(in[1]) + 1];
+                out[4 * x + 2] = channels[3 * size_t(in[2]) + 2];
+                out[4 * x + 3] = 255;
+            }
+            continue;
+        }
         if (!table.empty() && !maskColors) {
             for (int x = 0; x < width; ++x) {
                 const unsigned char* c = &table[3 * size_t(line[x])];

@@ -8,6 +8,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRScanResolution.h"
 #include "imaging/ocr/QVOCRTesseract.h"
 #include "imaging/ocr/QVOCRTesseractAPI.h"
 #include "imaging/render/XPDFImageKit.h"
@@ -115,9 +116,12 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     if (ocr->dpi <= 0) {
         return fail("The OCR resolution must be positive (" + std::to_string(ocr->dpi) + ").");
     }
-    const auto dpi = static_cast<unsigned>(ocr->dpi);
+    // A scan is read at its own resolution (no finer than the one asked for): its samples
+    // reach the engine as they are, and the page costs the least to draw.
+    const int drawnDpi = QVOCRPageResolution(page, ocr->dpi);
+    const auto dpi = static_cast<unsigned>(drawnDpi);
     minConfidence = ocr->minConfidence;
-    imageScaleX = static_cast<float>(ocr->dpi) / kPointsPerInch;
+    imageScaleX = static_cast<float>(drawnDpi) / kPointsPerInch;
     imageScaleY = imageScaleX;
 
     QVString* dataPath = QVOCRTesseractAPI::GetOCRDefaultRootPath();
@@ -134,8 +138,8 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
 
     QVOCRImageBuffer image =
         renderer != nullptr
-            ? renderer(page, ocr->dpi)
-            : XPDFImageKit_RenderPageToImageBuffer(page, ocr->dpi, false, &renderShouldStop, this);
+            ? renderer(page, drawnDpi)
+            : XPDFImageKit_RenderPageToImageBuffer(page, drawnDpi, false, &renderShouldStop, this);
     if (image.pixels == nullptr) {
         // A render stopped by a cancel is no failure of the page.
         return isCancelled() ? false : fail("The page could not be rendered for OCR.");

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <leptonica/allheaders.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,6 +157,43 @@ TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
     EXPECT_EQ(engine->currentImage.pixels, second.pixels);
     engine->delegate = nullptr;
     engine->release();
+}
+
+TEST(QVOCRTesseract, APageWithoutColourReachesTheEngineAsGrey)
+{
+    const struct {
+        const char* name;
+        unsigned char r, g, b;
+        int depth;
+        unsigned char red, blue; // the engine's sample at the mark
+    } cases[] = {
+        {"grey marks", 90, 90, 90, 8, 90, 90},
+        {"one coloured mark", 200, 40, 40, 32, 200, 40},
+    };
+    for (const auto& c : cases) {
+        QVOCRTesseract* engine = newEngine("eng");
+        QVOCRImageBuffer page = ocrtest::whitePage(80, 40, 200);
+        ocrtest::fillRect(page, 10, 10, 20, 10, 0, 0, 0);
+        ocrtest::fillRect(page, 50, 10, 5, 5, c.r, c.g, c.b);
+        engine->setEngineImage(page);
+        Pix* input = engine->inputImage();
+        ASSERT_NE(input, nullptr) << c.name;
+        EXPECT_EQ(pixGetDepth(input), c.depth) << c.name;
+        EXPECT_EQ(pixGetWidth(input), 80) << c.name;
+        EXPECT_EQ(pixGetXRes(input), 200) << c.name;
+        l_int32 red = -1, blue = -1;
+        if (c.depth == 8) {
+            l_uint32 v = 0;
+            pixGetPixel(input, 52, 12, &v);
+            red = blue = static_cast<l_int32>(v);
+        } else {
+            l_int32 green = 0;
+            pixGetRGBPixel(input, 52, 12, &red, &green, &blue);
+        }
+        EXPECT_EQ(red, c.red) << c.name;
+        EXPECT_EQ(blue, c.blue) << c.name;
+        engine->release();
+    }
 }
 
 TEST(QVOCRTesseract, OnlyASkewBeyondAThirdOfADegreeIsStraightened)

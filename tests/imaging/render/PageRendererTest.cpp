@@ -28,7 +28,7 @@ const char* kResources =
     "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R /Mul 17 0 R /Scr 18 0 R /Lum 19 0 R "
     "/Sl 23 0 R /Sa2 25 0 R /Sn 27 0 R /St 29 0 R >> /Font << /F3 15 0 R /F1 26 0 R >> "
     "/XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R /Ko 20 0 R /Gr 21 0 R /Gu 28 0 R "
-    ">> >>";
+    "/Rd 30 0 R >> >>";
 
 std::vector<std::string> resourceObjects()
 {
@@ -101,6 +101,9 @@ std::vector<std::string> resourceObjects()
                      "q 0 0 100 50 re W n 1 0 0 rg 0 0 10 50 re f"),
         "<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 22 0 R /TR << /FunctionType "
         "2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >> >> >>",
+        // 30: red then green pixels whose Decode turns red round: black then yellow.
+        streamObject(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 0 1 0 1]",
+                     std::string("\xff\x00\x00\x00\xff\x00", 6)),
     };
 }
 
@@ -172,6 +175,9 @@ const PaintCase kPaintCases[] = {
     {"SquareCapReachesPastIt",
      "0 G 10 w 2 J 20 25 m 80 25 l S",
      {{17, 25, kBlack}, {13, 25, kWhite}}},
+    {"RgbImageKeepsItsChannelsThroughDecode",
+     "q 100 0 0 50 0 0 cm /Rd Do Q",
+     {{10, 25, kBlack}, {90, 25, "255 255 0 255"}}},
     {"ConstantOpacityBlends", "/G0 gs 0 0 1 rg 0 0 100 50 re f", {{50, 25, "127 127 255 255"}}},
     {"StencilMaskPaintsTheFillWhereZero",
      "1 0 0 rg q 100 0 0 50 0 0 cm /M Do Q",

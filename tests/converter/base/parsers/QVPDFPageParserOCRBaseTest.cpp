@@ -223,7 +223,8 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
                   .status,
               0);
     ScanDocument scan(testsupport::readFile(pdf));
-    // Rendered at 300 dpi, the default: the words come back where the scan put them, in points.
+    // Drawn at the scan's own 150 dpi, not the 300 asked for: the words come back where the scan
+    // put them, in points.
     RecordingOCRParser parser(&cancel);
     parser.options = &options;
     ASSERT_TRUE(parser.convertPDFPage(scan.page(1), 7, true, true, true))
@@ -246,7 +247,7 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
         EXPECT_NEAR(x, words[i].x, 2) << text;
         EXPECT_NEAR(y, words[i].y, 2) << text;
     }
-    EXPECT_FLOAT_EQ(parser.imageScaleX, 300.0f / 72.0f);
+    EXPECT_FLOAT_EQ(parser.imageScaleX, 150.0f / 72.0f);
     EXPECT_FLOAT_EQ(parser.pageSize().width, 288.0f);
     EXPECT_FLOAT_EQ(parser.pageSize().height, 144.0f);
 }
