@@ -8,11 +8,7 @@
 #include "app/qt/list/QVSourceListDelegate.h"
 
 JwQtHideView::JwQtHideView(QWidget* parent) : QWidget(parent)
-{
-    // Hovering the cover must not light up what lies under it either.
-    setAttribute(Qt::WA_Hover);
-    setMouseTracking(true);
-}
+{ }
 
 void JwQtHideView::paintEvent(QPaintEvent*)
 {
