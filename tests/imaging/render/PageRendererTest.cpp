@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/render/PageRenderer.h"
@@ -308,6 +309,60 @@ TEST(PageRendererAnnotations, AppearanceIsDrawnOverTheContents)
     EXPECT_EQ(r.at(25, 40), kRed);
     EXPECT_EQ(r.at(75, 10), kRed);
     EXPECT_EQ(r.at(75, 40), "127 0 128 255");
+}
+
+// The columns of a render that hold ink, gathered into runs: the first and last column of each
+// run of inked columns.
+std::vector<std::pair<int, int>> inkedColumnRuns(const Rendered& r)
+{
+    std::vector<std::pair<int, int>> runs;
+    bool inRun = false;
+    for (int x = 0; x < r.buffer.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < r.buffer.height && !ink; ++y) {
+            const unsigned char* p =
+                r.buffer.pixels + size_t(y) * size_t(r.buffer.bytesPerRow) + 4 * size_t(x);
+            ink = p[0] < 128;
+        }
+        if (ink && !inRun) {
+            runs.emplace_back(x, x);
+        }
+        if (ink) {
+            runs.back().second = x;
+        }
+        inRun = ink;
+    }
+    return runs;
+}
+
+// A standard font named without /Widths takes its advances from the standard metrics: "HIHI" at
+// 24 points from x 20 puts each glyph one advance (H 17.3, I 6.7) after the one before, not all
+// four at the string's start. H inks about 1.9 to 15.4 of its advance, I 2.2 to 4.5.
+void expectEachGlyphOneAdvanceOn()
+{
+    MemoryPdf pdf(testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/render/no-widths.pdf"));
+    ASSERT_NE(pdf.page(), nullptr);
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    const std::vector<std::pair<int, int>> runs = inkedColumnRuns(r);
+    const int expectedStarts[] = {22, 39, 46, 63};
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(runs[i].first, expectedStarts[i], 2);
+    }
+}
+
+TEST_F(RenderedPage, StandardFontWithoutWidthsAdvancesEachGlyph)
+{
+    expectEachGlyphOneAdvanceOn();
+}
+
+// The standard metrics do not wait for the reader's configuration: a page picture drawn without
+// one still moves the pen by them (the fixture's codes map to text through its /ToUnicode).
+TEST(PageRendererText, StandardFontWithoutWidthsAdvancesEachGlyphWithoutConfiguration)
+{
+    expectEachGlyphOneAdvanceOn();
 }
 
 } // namespace
