@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -61,30 +62,6 @@ const char* const kSubstitutes[3][4] = {
     {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
     {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
 };
-
-// One FreeType library per thread: faces are made and used on the rendering thread only.
-struct ThreadLibrary {
-    FT_Library library = nullptr;
-    bool tried = false;
-    ~ThreadLibrary()
-    {
-        if (library != nullptr) {
-            FT_Done_FreeType(library);
-        }
-    }
-};
-
-FT_Library threadLibrary()
-{
-    thread_local ThreadLibrary holder;
-    if (!holder.tried) {
-        holder.tried = true;
-        if (FT_Init_FreeType(&holder.library) != 0) {
-            holder.library = nullptr;
-        }
-    }
-    return holder.library;
-}
 
 // Collects an outline into an agg path through the six-value glyph-to-user matrix.
 struct OutlineSink {
@@ -165,6 +142,11 @@ struct GlyphRasterizer::Face {
         bool usable = false;
     };
     std::unordered_map<unsigned int, KeptGlyph> glyphs;
+    // The glyph index of each code of a simple font once looked up (-1: not yet): a Type 1
+    // program finds a glyph by comparing its name with every name the program has, and a text
+    // page asks for the same few dozen codes thousands of times.
+    int codeIndex[256];
+    Face() { std::fill(codeIndex, codeIndex + 256, -1); }
     ~Face()
     {
         if (face != nullptr) {
@@ -175,10 +157,45 @@ struct GlyphRasterizer::Face {
     }
 };
 
+// A generation above this was invented by the reader for a font dictionary without a
+// reference of its own: real generation numbers stop at 65535 (ISO 32000-1, 7.5.4).
+constexpr int kMaxRealGeneration = 65535;
+
+GlyphRasterizer* GlyphRasterizer::forDocument(XRef* xref)
+{
+    if (xref == nullptr) {
+        return nullptr;
+    }
+    if (auto* kept = dynamic_cast<GlyphRasterizer*>(xref->getRendererKeep())) {
+        return kept;
+    }
+    auto* made = new GlyphRasterizer(xref);
+    xref->setRendererKeep(made);
+    return made;
+}
+
 GlyphRasterizer::GlyphRasterizer(XRef* xref) : xref_(xref)
 { }
 
-GlyphRasterizer::~GlyphRasterizer() = default;
+GlyphRasterizer::~GlyphRasterizer()
+{
+    // The faces belong to the library: they go first.
+    faces_.clear();
+    if (library_ != nullptr) {
+        FT_Done_FreeType(library_);
+    }
+}
+
+void GlyphRasterizer::startPage()
+{
+    if (faces_.size() > kMaxKeptFaces) {
+        faces_.clear();
+        return;
+    }
+    for (auto it = faces_.begin(); it != faces_.end();) {
+        it = it->first.second > kMaxRealGeneration ? faces_.erase(it) : std::next(it);
+    }
+}
 
 const char* GlyphRasterizer::StandardFontFile(const char* base14Name)
 {
@@ -195,7 +212,13 @@ const char* GlyphRasterizer::StandardFontFile(const char* base14Name)
 
 std::unique_ptr<GlyphRasterizer::Face> GlyphRasterizer::loadFace(GfxFont* font)
 {
-    FT_Library library = threadLibrary();
+    if (!libraryTried_) {
+        libraryTried_ = true;
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+        }
+    }
+    FT_Library library = library_;
     if (library == nullptr) {
         return nullptr;
     }
@@ -293,6 +316,14 @@ unsigned int GlyphRasterizer::glyphIndex(Face& face, GfxFont* font, const GfxGly
         return glyph.cid;
     }
     const unsigned int code = glyph.code & 0xFF;
+    if (face.codeIndex[code] < 0) {
+        face.codeIndex[code] = int(simpleGlyphIndex(face, font, code));
+    }
+    return unsigned(face.codeIndex[code]);
+}
+
+unsigned int GlyphRasterizer::simpleGlyphIndex(Face& face, GfxFont* font, unsigned int code)
+{
     if (face.codeToGID != nullptr) {
         return unsigned(face.codeToGID[code] > 0 ? face.codeToGID[code] : 0);
     }

@@ -9,29 +9,45 @@
 // loaded is skipped (no outline). A substitute's glyphs are stretched to the PDF's widths, so
 // the text keeps its place on the line.
 //
-// Ownership and threads: one rasterizer per page render, on the rendering thread. It keeps the
-// faces of the fonts it met, the font programs under them and the outlines it loaded (up to a
-// few thousand per face), and frees them all when it goes
-// (with the page's document, never later). FreeType runs on one library per thread, made on the
-// thread's first glyph and freed when the thread ends.
+// Ownership and threads: one rasterizer per document, kept by the document's cross-reference
+// table (forDocument) and freed with it, used by the thread that renders the document's pages
+// (one thread, like the table). It keeps the faces of the fonts the pages met, the font programs
+// under them and the outlines it loaded (up to a few thousand per face), so that the pages of a
+// document do not read and parse the same programs again; at most kMaxKeptFaces faces stay from
+// one page to the next. Its FreeType library is its own, so it may go on any thread.
 #include <agg2/agg_path_storage.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "pdf/document/objects/XRef.h"
+
 class GfxFont;
 class GfxState;
-class XRef;
 struct GfxGlyph;
 
-class GlyphRasterizer {
+class GlyphRasterizer : public XRefKeep {
 public:
+    // Faces kept from one page to the next. A text document shows a handful of fonts on every
+    // page; a document with a font of its own on each page would otherwise keep them all.
+    static constexpr size_t kMaxKeptFaces = 64;
+
+    // The rasterizer of xref's document, made and handed to the table on first use; owned by
+    // the table. Null for a null table.
+    static GlyphRasterizer* forDocument(XRef* xref);
+
     // The document's cross-reference table, borrowed: it reads embedded font programs.
     explicit GlyphRasterizer(XRef* xref);
-    ~GlyphRasterizer();
+    ~GlyphRasterizer() override;
     GlyphRasterizer(const GlyphRasterizer&) = delete;
     GlyphRasterizer& operator=(const GlyphRasterizer&) = delete;
+
+    // A page begins: faces of fonts without a reference of their own (whose identity holds for
+    // one page only) go, and all of them when more than kMaxKeptFaces are kept.
+    void startPage();
 
     // Appends the glyph's outline in user space (text matrix, font size, horizontal scaling,
     // rise and origin applied; the CTM not) to `out`. False, `out` unchanged, when the font is
@@ -47,8 +63,11 @@ private:
     Face* faceFor(GfxFont* font);
     std::unique_ptr<Face> loadFace(GfxFont* font);
     unsigned int glyphIndex(Face& face, GfxFont* font, const GfxGlyph& glyph);
+    unsigned int simpleGlyphIndex(Face& face, GfxFont* font, unsigned int code);
 
     XRef* xref_;
+    FT_Library library_ = nullptr;
+    bool libraryTried_ = false;
     // By the font's object reference (number, generation): a page's fonts keep theirs while
     // the page renders, and a font dictionary seen again through another form is the same.
     std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;

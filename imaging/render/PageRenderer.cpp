@@ -227,7 +227,10 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
     try {
         PageRenderer renderer(antiAlias);
         renderer.pageNum = page->getNum();
-        renderer.glyphs = std::make_unique<GlyphRasterizer>(page->getDoc()->getXRef());
+        renderer.glyphs = GlyphRasterizer::forDocument(page->getDoc()->getXRef());
+        if (renderer.glyphs != nullptr) {
+            renderer.glyphs->startPage();
+        }
         auto layer = std::make_unique<Layer>();
         if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), width * 4)) {
             return false;
