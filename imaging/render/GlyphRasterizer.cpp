@@ -1,5 +1,7 @@
 #include "imaging/render/GlyphRasterizer.h"
 
+#include "imaging/canvas/Agg2D.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -134,13 +136,7 @@ struct GlyphRasterizer::Face {
     std::string file;        // the program's file when it is not embedded
     int programLength = 0;
     int* codeToGID = nullptr; // 8-bit TrueType programs: 256 glyph ids (gfree)
-    // Outlines loaded so far by glyph index, in font units (an empty path: no outline), with
-    // the glyph's own advance.
-    struct KeptGlyph {
-        agg::path_storage path;
-        double advance = 0;
-        bool usable = false;
-    };
+    // Outlines loaded so far by glyph index.
     std::unordered_map<unsigned int, KeptGlyph> glyphs;
     // The glyph index of each code of a simple font once looked up (-1: not yet): a Type 1
     // program finds a glyph by comparing its name with every name the program has, and a text
@@ -180,6 +176,7 @@ GlyphRasterizer::GlyphRasterizer(XRef* xref) : xref_(xref)
 GlyphRasterizer::~GlyphRasterizer()
 {
     // The faces belong to the library: they go first.
+    coverages_.clear();
     faces_.clear();
     if (library_ != nullptr) {
         FT_Done_FreeType(library_);
@@ -188,12 +185,17 @@ GlyphRasterizer::~GlyphRasterizer()
 
 void GlyphRasterizer::startPage()
 {
+    const size_t before = faces_.size();
     if (faces_.size() > kMaxKeptFaces) {
         faces_.clear();
-        return;
     }
     for (auto it = faces_.begin(); it != faces_.end();) {
         it = it->first.second > kMaxRealGeneration ? faces_.erase(it) : std::next(it);
+    }
+    // Kept coverages name their face by address: they go with any face that goes.
+    if (faces_.size() != before) {
+        coverages_.clear();
+        coverageBytes_ = 0;
     }
 }
 
@@ -353,8 +355,7 @@ unsigned int GlyphRasterizer::simpleGlyphIndex(Face& face, GfxFont* font, unsign
     return 0;
 }
 
-bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& glyph,
-                              agg::path_storage& out)
+bool GlyphRasterizer::place(GfxState* state, GfxFont* font, const GfxGlyph& glyph, Placed* out)
 {
     if (font == nullptr || state == nullptr || font->getType() == GfxFontType::Type3) {
         return false;
@@ -367,12 +368,12 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
     if (index == 0 && !font->isCIDFont()) {
         return false;
     }
-    Face::KeptGlyph loaded;
-    const Face::KeptGlyph* kept = nullptr;
+    const KeptGlyph* kept = nullptr;
     const auto found = face->glyphs.find(index);
     if (found != face->glyphs.end()) {
         kept = &found->second;
     } else {
+        KeptGlyph loaded;
         if (FT_Load_Glyph(face->face, index,
                           FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
             face->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -396,7 +397,9 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
         if (face->glyphs.size() < kMaxKeptGlyphsPerFace) {
             kept = &face->glyphs.emplace(index, std::move(loaded)).first->second;
         } else {
-            kept = &loaded;
+            // Past the face's share: this glyph lives until the next one is placed.
+            unkept_ = std::move(loaded);
+            kept = &unkept_;
         }
     }
     if (!kept->usable) {
@@ -429,18 +432,78 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
             return false;
         }
     }
-    const agg::path_storage& path = kept->path;
+    out->path = &kept->path;
+    out->toUser = agg::trans_affine(m[0], m[1], m[2], m[3], m[4], m[5]);
+    out->face = face;
+    out->index = index;
+    out->unitsPerEm = unitsPerEm;
+    return true;
+}
+
+bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& glyph,
+                              agg::path_storage& out)
+{
+    Placed placed;
+    if (!place(state, font, glyph, &placed)) {
+        return false;
+    }
+    const agg::path_storage& path = *placed.path;
     for (unsigned i = 0; i < path.total_vertices(); ++i) {
         double x;
         double y;
         const unsigned cmd = path.vertex(i, &x, &y);
         if (agg::is_vertex(cmd)) {
-            const double ux = m[0] * x + m[2] * y + m[4];
-            const double uy = m[1] * x + m[3] * y + m[5];
-            x = ux;
-            y = uy;
+            placed.toUser.transform(&x, &y);
         }
         out.vertices().add_vertex(x, y, cmd);
     }
     return true;
+}
+
+GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font,
+                                                  const GfxGlyph& glyph,
+                                                  const agg::trans_affine& toDevice, Agg2D& canvas,
+                                                  bool antiAlias)
+{
+    Placed placed;
+    if (!place(state, font, glyph, &placed)) {
+        return FillResult::NoOutline;
+    }
+    agg::trans_affine device = placed.toUser;
+    device *= toDevice;
+    const double em = placed.unitsPerEm * std::max(std::hypot(device.sx, device.shy),
+                                                   std::hypot(device.shx, device.sy));
+    // Whole pixels and a quarter-pixel remainder of the glyph's origin; far off the page, or
+    // too large to be worth keeping, the caller draws the outline itself.
+    const double fx = std::floor(device.tx * kSubpixels);
+    const double fy = std::floor(device.ty * kSubpixels);
+    if (!(em <= kMaxKeptEmPixels) || !(std::fabs(fx) < kMaxShift) || !(std::fabs(fy) < kMaxShift)) {
+        return FillResult::NotKept;
+    }
+    const int qx = int(fx);
+    const int qy = int(fy);
+    const int px = qx >= 0 ? qx / kSubpixels : -((-qx + kSubpixels - 1) / kSubpixels);
+    const int py = qy >= 0 ? qy / kSubpixels : -((-qy + kSubpixels - 1) / kSubpixels);
+    CoverageKey key{
+        placed.face,          placed.index,         {device.sx, device.shy, device.shx, device.sy},
+        qx - px * kSubpixels, qy - py * kSubpixels, antiAlias};
+    auto found = coverages_.find(key);
+    if (found == coverages_.end()) {
+        agg::trans_affine at = device;
+        at.tx = double(key.subX) / kSubpixels;
+        at.ty = double(key.subY) / kSubpixels;
+        ScanlineCoverage coverage;
+        agg::path_storage path = *placed.path;
+        canvas.recordFillCoverage(path, at, coverage);
+        coverage.compact();
+        const size_t bytes = coverage.byteSize() + sizeof(CoverageKey) + sizeof(ScanlineCoverage);
+        if (coverageBytes_ + bytes > kMaxCoverageBytes) {
+            coverages_.clear();
+            coverageBytes_ = 0;
+        }
+        coverageBytes_ += bytes;
+        found = coverages_.emplace(key, std::move(coverage)).first;
+    }
+    canvas.drawFillCoverage(found->second, px, py);
+    return FillResult::Painted;
 }

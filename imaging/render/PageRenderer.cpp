@@ -493,12 +493,23 @@ void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& 
     if ((!fill && !stroke && !clips) || !glyphs) {
         return;
     }
+    Agg2D& canvas = top().canvas;
+    const agg::trans_affine toDevice = deviceMatrix(state);
+    if (fill && !stroke && !clips) {
+        // Plain filled text, most of any text page: from the glyph's kept coverage.
+        preparePaint(state);
+        unsigned char rgb[3];
+        colourBytes(state->fillColorSpace, &state->fillColor, rgb);
+        canvas.setFillColor(rgb[0], rgb[1], rgb[2], opacityByte(state->fillOpacity));
+        if (glyphs->fill(state, font, glyph, toDevice, canvas, antiAlias) !=
+            GlyphRasterizer::FillResult::NotKept) {
+            return;
+        }
+    }
     agg::path_storage outline;
     if (!glyphs->outline(state, font, glyph, outline)) {
         return;
     }
-    Agg2D& canvas = top().canvas;
-    const agg::trans_affine toDevice = deviceMatrix(state);
     if (clips) {
         agg::path_storage device = outline;
         device.transform_all_paths(toDevice);
