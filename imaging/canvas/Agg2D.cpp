@@ -372,8 +372,7 @@ void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
         agg::renderer_scanline_aa_solid<std::remove_reference_t<decltype(base)>> ren(base);
         ren.color(m_fillColor);
         if (!m_clipApplied) {
-            agg::scanline_p8 packed;
-            agg::render_scanlines(coverage, packed, ren);
+            agg::render_scanlines(coverage, m_packedScanline, ren);
             return;
         }
         ScanlineCoverage& clip = m_clipCoverages.back();

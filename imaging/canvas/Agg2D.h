@@ -451,6 +451,8 @@ private:
     double m_clipBoxX2 = 0;
     double m_clipBoxY2 = 0;
     agg::scanline_u8 m_scanline;
+    // Kept coverages are painted through this one: a page paints thousands of glyphs.
+    agg::scanline_p8 m_packedScanline;
     Rasterizer m_rasterizer;
 
     Color m_fillColor;

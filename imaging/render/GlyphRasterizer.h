@@ -20,7 +20,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <functional>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -111,13 +112,17 @@ private:
         bool operator==(const CoverageKey&) const = default;
     };
     struct CoverageKeyHash {
+        // Looked up once per glyph shown: a multiplicative mix of the key's bits.
         size_t operator()(const CoverageKey& k) const
         {
-            size_t h = std::hash<const void*>()(k.face) ^ (size_t(k.index) * 0x9E3779B97F4A7C15ull);
+            uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.face));
+            auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
+            mix(k.index);
             for (double v : k.linear) {
-                h = h * 31 + std::hash<double>()(v);
+                mix(std::bit_cast<uint64_t>(v));
             }
-            return h ^ size_t(k.subX * 8 + k.subY) ^ (k.antiAlias ? 0x55 : 0);
+            mix(uint64_t(k.subX * 8 + k.subY) | (k.antiAlias ? 0x100u : 0u));
+            return size_t(h ^ (h >> 29));
         }
     };
 

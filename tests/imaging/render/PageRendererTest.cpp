@@ -207,6 +207,22 @@ const PaintCase kPaintCases[] = {
      "q BT /F1 40 Tf 7 Tr 10 10 Td (I) Tj ET BT /F1 40 Tf 7 Tr 60 10 Td (I) Tj ET "
      "0 0 1 rg 0 0 100 50 re f Q",
      {{15, 25, kWhite}, {65, 25, kWhite}}},
+    // Filled glyphs are painted from coverage recorded once per glyph, size and quarter-pixel
+    // position: each showing lands at its own place, inside the clip, blended by the mode.
+    {"RepeatedGlyphsLandAtTheirOwnPlaces",
+     "1 0 0 rg BT /F1 40 Tf 10 10 Td (I) Tj 30 0 Td (I) Tj 30.25 0 Td (I) Tj ET",
+     {{15, 25, kRed},
+      {30, 25, kWhite},
+      {45, 25, kRed},
+      {60, 25, kWhite},
+      {76, 25, kRed},
+      {80, 25, kWhite}}},
+    {"RepeatedGlyphIsClipped",
+     "q 0 0 30 50 re W n 1 0 0 rg BT /F1 40 Tf 10 10 Td (I) Tj 30 0 Td (I) Tj ET Q",
+     {{15, 25, kRed}, {45, 25, kWhite}}},
+    {"FilledGlyphBlendsWithTheBackdrop",
+     "1 1 0 rg 0 0 100 50 re f /Mul gs 0 1 1 rg BT /F1 40 Tf 10 10 Td (I) Tj ET",
+     {{15, 25, kGreen}, {30, 25, "255 255 0 255"}}},
     {"MultiplyBlendsWithTheBackdrop",
      "1 1 0 rg 0 0 100 50 re f /Mul gs 0 1 1 rg 0 0 100 50 re f",
      {{50, 25, kGreen}}},
