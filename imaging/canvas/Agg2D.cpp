@@ -341,6 +341,52 @@ void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)
     m_path.remove_all();
 }
 
+bool Agg2D::recordFillCoverage(agg::path_storage& path, const agg::trans_affine& mtx,
+                               ScanlineCoverage& out)
+{
+    out.prepare();
+    m_path.remove_all();
+    m_path.concat_path(path);
+    setTransformCTM(mtx);
+    // A shape recorded to be moved later must not be cut at the box where it was recorded.
+    m_rasterizer.reset_clipping();
+    const bool usable = rasterizeCurrentPath(false);
+    if (usable) {
+        // Packed scanlines keep a glyph's solid runs as one cover each, painted a run at a time.
+        agg::scanline_p8 packed;
+        agg::render_scanlines(m_rasterizer, packed, out);
+    }
+    // Setting the box again also empties the rasteriser.
+    m_rasterizer.clip_box(m_clipBoxX1, m_clipBoxY1, m_clipBoxX2, m_clipBoxY2);
+    m_path.remove_all();
+    return usable;
+}
+
+void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
+{
+    if (m_fillPaint != PaintSolid || m_fillColor.a == 0 || coverage.empty()) {
+        return;
+    }
+    coverage.setShift(dx, dy);
+    withRendererBase<false>([&](auto& base) {
+        agg::renderer_scanline_aa_solid<std::remove_reference_t<decltype(base)>> ren(base);
+        ren.color(m_fillColor);
+        if (!m_clipApplied) {
+            agg::render_scanlines(coverage, m_packedScanline, ren);
+            return;
+        }
+        ScanlineCoverage& clip = m_clipCoverages.back();
+        if (clip.empty()) {
+            return;
+        }
+        agg::scanline_p8 clipLine;
+        agg::scanline_p8 shapeLine;
+        agg::sbool_combine_shapes_aa(agg::sbool_and, clip, coverage, clipLine, shapeLine,
+                                     m_scanline, ren);
+    });
+    coverage.setShift(0, 0);
+}
+
 bool Agg2D::rasterizeCurrentPath(bool evenOdd)
 {
     m_rasterizer.reset();

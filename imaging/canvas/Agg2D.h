@@ -337,6 +337,16 @@ public:
         m_path.remove_all();
     }
 
+    // Records into out the coverage that filling path (non-zero) under the device matrix mtx
+    // paints: rasterised as drawPath rasterises (flattening, anti-aliasing), but neither
+    // clipped to the box or the clip nor painted. Leaves the current path empty and mtx as the
+    // CTM. False, out empty, for a corrupt path.
+    bool recordFillCoverage(agg::path_storage& path, const agg::trans_affine& mtx,
+                            ScanlineCoverage& out);
+    // Paints a recorded coverage moved by (dx, dy) whole pixels with the solid fill colour,
+    // through the clip, the mask and the blend mode, as drawPath(FillOnly) paints a path.
+    void drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy);
+
     // The attached pixels; public so that the owner can take them over after painting (the
     // canvas neither allocates nor frees them).
     agg::rendering_buffer rbuf;
@@ -441,6 +451,8 @@ private:
     double m_clipBoxX2 = 0;
     double m_clipBoxY2 = 0;
     agg::scanline_u8 m_scanline;
+    // Kept coverages are painted through this one: a page paints thousands of glyphs.
+    agg::scanline_p8 m_packedScanline;
     Rasterizer m_rasterizer;
 
     Color m_fillColor;

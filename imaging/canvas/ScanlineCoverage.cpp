@@ -12,6 +12,8 @@ void ScanlineCoverage::prepare()
     m_maxX = -1;
     m_maxY = -1;
     m_cursor = 0;
+    m_shiftX = 0;
+    m_shiftY = 0;
 }
 
 void ScanlineCoverage::compact()

@@ -63,20 +63,29 @@ public:
             const Span& span = m_spans[row.firstSpan + i];
             const unsigned char* covers = m_covers.data() + span.cover;
             if (span.len < 0) {
-                sl.add_span(span.x, unsigned(-span.len), *covers);
+                sl.add_span(span.x + m_shiftX, unsigned(-span.len), *covers);
             } else {
-                sl.add_cells(span.x, unsigned(span.len), covers);
+                sl.add_cells(span.x + m_shiftX, unsigned(span.len), covers);
             }
         }
-        sl.finalize(row.y);
+        sl.finalize(row.y + m_shiftY);
         return true;
     }
 
+    // Later sweeps and bounds are moved by (dx, dy) whole pixels, so that one recorded shape
+    // (a glyph) is painted at many places. The caller keeps the sum of the shifts and the
+    // recorded coordinates within the int range (device coordinates are bounded).
+    void setShift(int dx, int dy)
+    {
+        m_shiftX = dx;
+        m_shiftY = dy;
+    }
+
     bool empty() const { return m_rows.empty(); }
-    int min_x() const { return m_minX; }
-    int min_y() const { return m_minY; }
-    int max_x() const { return m_maxX; }
-    int max_y() const { return m_maxY; }
+    int min_x() const { return m_minX + m_shiftX; }
+    int min_y() const { return m_minY + m_shiftY; }
+    int max_x() const { return m_maxX + m_shiftX; }
+    int max_y() const { return m_maxY + m_shiftY; }
     // Bytes used, for measurements and budgets; after compact, also the bytes held.
     size_t byteSize() const
     {
@@ -114,4 +123,6 @@ private:
     int m_maxX = -1;
     int m_maxY = -1;
     size_t m_cursor = 0;
+    int m_shiftX = 0;
+    int m_shiftY = 0;
 };

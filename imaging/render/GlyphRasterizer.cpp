@@ -1,5 +1,7 @@
 #include "imaging/render/GlyphRasterizer.h"
 
+#include "imaging/canvas/Agg2D.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -61,30 +64,6 @@ const char* const kSubstitutes[3][4] = {
     {"Times-Roman", "Times-Bold", "Times-Italic", "Times-BoldItalic"},
     {"Helvetica", "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique"},
 };
-
-// One FreeType library per thread: faces are made and used on the rendering thread only.
-struct ThreadLibrary {
-    FT_Library library = nullptr;
-    bool tried = false;
-    ~ThreadLibrary()
-    {
-        if (library != nullptr) {
-            FT_Done_FreeType(library);
-        }
-    }
-};
-
-FT_Library threadLibrary()
-{
-    thread_local ThreadLibrary holder;
-    if (!holder.tried) {
-        holder.tried = true;
-        if (FT_Init_FreeType(&holder.library) != 0) {
-            holder.library = nullptr;
-        }
-    }
-    return holder.library;
-}
 
 // Collects an outline into an agg path through the six-value glyph-to-user matrix.
 struct OutlineSink {
@@ -157,14 +136,13 @@ struct GlyphRasterizer::Face {
     std::string file;        // the program's file when it is not embedded
     int programLength = 0;
     int* codeToGID = nullptr; // 8-bit TrueType programs: 256 glyph ids (gfree)
-    // Outlines loaded so far by glyph index, in font units (an empty path: no outline), with
-    // the glyph's own advance.
-    struct KeptGlyph {
-        agg::path_storage path;
-        double advance = 0;
-        bool usable = false;
-    };
+    // Outlines loaded so far by glyph index.
     std::unordered_map<unsigned int, KeptGlyph> glyphs;
+    // The glyph index of each code of a simple font once looked up (-1: not yet): a Type 1
+    // program finds a glyph by comparing its name with every name the program has, and a text
+    // page asks for the same few dozen codes thousands of times.
+    int codeIndex[256];
+    Face() { std::fill(codeIndex, codeIndex + 256, -1); }
     ~Face()
     {
         if (face != nullptr) {
@@ -175,10 +153,51 @@ struct GlyphRasterizer::Face {
     }
 };
 
+// A generation above this was invented by the reader for a font dictionary without a
+// reference of its own: real generation numbers stop at 65535 (ISO 32000-1, 7.5.4).
+constexpr int kMaxRealGeneration = 65535;
+
+GlyphRasterizer* GlyphRasterizer::forDocument(XRef* xref)
+{
+    if (xref == nullptr) {
+        return nullptr;
+    }
+    if (auto* kept = dynamic_cast<GlyphRasterizer*>(xref->getRendererKeep())) {
+        return kept;
+    }
+    auto* made = new GlyphRasterizer(xref);
+    xref->setRendererKeep(made);
+    return made;
+}
+
 GlyphRasterizer::GlyphRasterizer(XRef* xref) : xref_(xref)
 { }
 
-GlyphRasterizer::~GlyphRasterizer() = default;
+GlyphRasterizer::~GlyphRasterizer()
+{
+    // The faces belong to the library: they go first.
+    coverages_.clear();
+    faces_.clear();
+    if (library_ != nullptr) {
+        FT_Done_FreeType(library_);
+    }
+}
+
+void GlyphRasterizer::startPage()
+{
+    const size_t before = faces_.size();
+    if (faces_.size() > kMaxKeptFaces) {
+        faces_.clear();
+    }
+    for (auto it = faces_.begin(); it != faces_.end();) {
+        it = it->first.second > kMaxRealGeneration ? faces_.erase(it) : std::next(it);
+    }
+    // Kept coverages name their face by address: they go with any face that goes.
+    if (faces_.size() != before) {
+        coverages_.clear();
+        coverageBytes_ = 0;
+    }
+}
 
 const char* GlyphRasterizer::StandardFontFile(const char* base14Name)
 {
@@ -195,7 +214,13 @@ const char* GlyphRasterizer::StandardFontFile(const char* base14Name)
 
 std::unique_ptr<GlyphRasterizer::Face> GlyphRasterizer::loadFace(GfxFont* font)
 {
-    FT_Library library = threadLibrary();
+    if (!libraryTried_) {
+        libraryTried_ = true;
+        if (FT_Init_FreeType(&library_) != 0) {
+            library_ = nullptr;
+        }
+    }
+    FT_Library library = library_;
     if (library == nullptr) {
         return nullptr;
     }
@@ -293,6 +318,14 @@ unsigned int GlyphRasterizer::glyphIndex(Face& face, GfxFont* font, const GfxGly
         return glyph.cid;
     }
     const unsigned int code = glyph.code & 0xFF;
+    if (face.codeIndex[code] < 0) {
+        face.codeIndex[code] = int(simpleGlyphIndex(face, font, code));
+    }
+    return unsigned(face.codeIndex[code]);
+}
+
+unsigned int GlyphRasterizer::simpleGlyphIndex(Face& face, GfxFont* font, unsigned int code)
+{
     if (face.codeToGID != nullptr) {
         return unsigned(face.codeToGID[code] > 0 ? face.codeToGID[code] : 0);
     }
@@ -322,8 +355,7 @@ unsigned int GlyphRasterizer::glyphIndex(Face& face, GfxFont* font, const GfxGly
     return 0;
 }
 
-bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& glyph,
-                              agg::path_storage& out)
+bool GlyphRasterizer::place(GfxState* state, GfxFont* font, const GfxGlyph& glyph, Placed* out)
 {
     if (font == nullptr || state == nullptr || font->getType() == GfxFontType::Type3) {
         return false;
@@ -336,12 +368,12 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
     if (index == 0 && !font->isCIDFont()) {
         return false;
     }
-    Face::KeptGlyph loaded;
-    const Face::KeptGlyph* kept = nullptr;
+    const KeptGlyph* kept = nullptr;
     const auto found = face->glyphs.find(index);
     if (found != face->glyphs.end()) {
         kept = &found->second;
     } else {
+        KeptGlyph loaded;
         if (FT_Load_Glyph(face->face, index,
                           FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
             face->face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
@@ -365,7 +397,9 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
         if (face->glyphs.size() < kMaxKeptGlyphsPerFace) {
             kept = &face->glyphs.emplace(index, std::move(loaded)).first->second;
         } else {
-            kept = &loaded;
+            // Past the face's share: this glyph lives until the next one is placed.
+            unkept_ = std::move(loaded);
+            kept = &unkept_;
         }
     }
     if (!kept->usable) {
@@ -398,18 +432,78 @@ bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& gl
             return false;
         }
     }
-    const agg::path_storage& path = kept->path;
+    out->path = &kept->path;
+    out->toUser = agg::trans_affine(m[0], m[1], m[2], m[3], m[4], m[5]);
+    out->face = face;
+    out->index = index;
+    out->unitsPerEm = unitsPerEm;
+    return true;
+}
+
+bool GlyphRasterizer::outline(GfxState* state, GfxFont* font, const GfxGlyph& glyph,
+                              agg::path_storage& out)
+{
+    Placed placed;
+    if (!place(state, font, glyph, &placed)) {
+        return false;
+    }
+    const agg::path_storage& path = *placed.path;
     for (unsigned i = 0; i < path.total_vertices(); ++i) {
         double x;
         double y;
         const unsigned cmd = path.vertex(i, &x, &y);
         if (agg::is_vertex(cmd)) {
-            const double ux = m[0] * x + m[2] * y + m[4];
-            const double uy = m[1] * x + m[3] * y + m[5];
-            x = ux;
-            y = uy;
+            placed.toUser.transform(&x, &y);
         }
         out.vertices().add_vertex(x, y, cmd);
     }
     return true;
+}
+
+GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font,
+                                                  const GfxGlyph& glyph,
+                                                  const agg::trans_affine& toDevice, Agg2D& canvas,
+                                                  bool antiAlias)
+{
+    Placed placed;
+    if (!place(state, font, glyph, &placed)) {
+        return FillResult::NoOutline;
+    }
+    agg::trans_affine device = placed.toUser;
+    device *= toDevice;
+    const double em = placed.unitsPerEm * std::max(std::hypot(device.sx, device.shy),
+                                                   std::hypot(device.shx, device.sy));
+    // Whole pixels and a quarter-pixel remainder of the glyph's origin; far off the page, or
+    // too large to be worth keeping, the caller draws the outline itself.
+    const double fx = std::floor(device.tx * kSubpixels);
+    const double fy = std::floor(device.ty * kSubpixels);
+    if (!(em <= kMaxKeptEmPixels) || !(std::fabs(fx) < kMaxShift) || !(std::fabs(fy) < kMaxShift)) {
+        return FillResult::NotKept;
+    }
+    const int qx = int(fx);
+    const int qy = int(fy);
+    const int px = qx >= 0 ? qx / kSubpixels : -((-qx + kSubpixels - 1) / kSubpixels);
+    const int py = qy >= 0 ? qy / kSubpixels : -((-qy + kSubpixels - 1) / kSubpixels);
+    CoverageKey key{
+        placed.face,          placed.index,         {device.sx, device.shy, device.shx, device.sy},
+        qx - px * kSubpixels, qy - py * kSubpixels, antiAlias};
+    auto found = coverages_.find(key);
+    if (found == coverages_.end()) {
+        agg::trans_affine at = device;
+        at.tx = double(key.subX) / kSubpixels;
+        at.ty = double(key.subY) / kSubpixels;
+        ScanlineCoverage coverage;
+        agg::path_storage path = *placed.path;
+        canvas.recordFillCoverage(path, at, coverage);
+        coverage.compact();
+        const size_t bytes = coverage.byteSize() + sizeof(CoverageKey) + sizeof(ScanlineCoverage);
+        if (coverageBytes_ + bytes > kMaxCoverageBytes) {
+            coverages_.clear();
+            coverageBytes_ = 0;
+        }
+        coverageBytes_ += bytes;
+        found = coverages_.emplace(key, std::move(coverage)).first;
+    }
+    canvas.drawFillCoverage(found->second, px, py);
+    return FillResult::Painted;
 }

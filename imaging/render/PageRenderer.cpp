@@ -227,7 +227,10 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
     try {
         PageRenderer renderer(antiAlias);
         renderer.pageNum = page->getNum();
-        renderer.glyphs = std::make_unique<GlyphRasterizer>(page->getDoc()->getXRef());
+        renderer.glyphs = GlyphRasterizer::forDocument(page->getDoc()->getXRef());
+        if (renderer.glyphs != nullptr) {
+            renderer.glyphs->startPage();
+        }
         auto layer = std::make_unique<Layer>();
         if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), width * 4)) {
             return false;
@@ -490,12 +493,23 @@ void PageRenderer::didShowGlyph(GfxState* state, GfxFont* font, const GfxGlyph& 
     if ((!fill && !stroke && !clips) || !glyphs) {
         return;
     }
+    Agg2D& canvas = top().canvas;
+    const agg::trans_affine toDevice = deviceMatrix(state);
+    if (fill && !stroke && !clips) {
+        // Plain filled text, most of any text page: from the glyph's kept coverage.
+        preparePaint(state);
+        unsigned char rgb[3];
+        colourBytes(state->fillColorSpace, &state->fillColor, rgb);
+        canvas.setFillColor(rgb[0], rgb[1], rgb[2], opacityByte(state->fillOpacity));
+        if (glyphs->fill(state, font, glyph, toDevice, canvas, antiAlias) !=
+            GlyphRasterizer::FillResult::NotKept) {
+            return;
+        }
+    }
     agg::path_storage outline;
     if (!glyphs->outline(state, font, glyph, outline)) {
         return;
     }
-    Agg2D& canvas = top().canvas;
-    const agg::trans_affine toDevice = deviceMatrix(state);
     if (clips) {
         agg::path_storage device = outline;
         device.transform_all_paths(toDevice);

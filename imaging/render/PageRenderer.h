@@ -19,7 +19,8 @@
 // fills the pixels exactly: device x grows to the right, rows run top-down.
 //
 // Ownership and threads: the page and its document stay the caller's; the buffer is the
-// caller's; the renderer keeps nothing after renderToBuffer returns. One renderer per call, on
+// caller's; the renderer keeps nothing after renderToBuffer returns but the faces of the
+// document's fonts, which the document keeps (GlyphRasterizer::forDocument). One renderer per call, on
 // the caller's thread; several threads render pages of their own documents at the same time.
 // The page runs through Page::display with the renderer as its consumer, annotations included,
 // as the page scanner's runs do.
@@ -238,8 +239,8 @@ private:
         uint32_t paint;
     };
     std::vector<UndecodedImage> undecoded;
-    // Outlines of the glyphs the page shows; its faces go with the render.
-    std::unique_ptr<GlyphRasterizer> glyphs;
+    // Outlines of the glyphs the page shows: the document's rasterizer, borrowed.
+    GlyphRasterizer* glyphs = nullptr;
     int type3Depth = 0;
     std::vector<std::unique_ptr<Layer>> layers;
 

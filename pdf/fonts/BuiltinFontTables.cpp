@@ -1,6 +1,7 @@
 #include "pdf/fonts/BuiltinFontTables.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "pdf/fonts/FontEncodingTables.h"
@@ -141,6 +142,33 @@ void freeBuiltinFontTables()
         delete font.widths;
         font.widths = nullptr;
     }
+}
+
+const BuiltinFontWidths* builtinFontWidths(const BuiltinFont* font)
+{
+    if (!font) {
+        return nullptr;
+    }
+    if (font->widths) {
+        return font->widths;
+    }
+    // The widths are static data: a process without a configuration builds them once, and
+    // they stay until it ends. Built whole on first use, so threads never race on them.
+    static const auto kept = [] {
+        auto tables = std::make_unique<std::unique_ptr<BuiltinFontWidths>[]>(nBuiltinFonts);
+        for (int i = 0; i < nBuiltinFonts; ++i) {
+            for (const BuiltinFontMetrics& metrics : builtinFontMetrics) {
+                if (!strcmp(builtinFonts[i].name, metrics.name)) {
+                    tables[i] =
+                        std::make_unique<BuiltinFontWidths>(metrics.widths, metrics.widthCount);
+                    break;
+                }
+            }
+        }
+        return tables;
+    }();
+    const long index = font - builtinFonts;
+    return index >= 0 && index < nBuiltinFonts ? kept[index].get() : nullptr;
 }
 
 const Base14FontMapEntry* findBase14FontMapEntry(const char* name)

@@ -41,3 +41,7 @@ extern BuiltinFont* const builtinFontSubst[nBuiltinFontSubsts];
 const Base14FontMapEntry* findBase14FontMapEntry(const char* name);
 // The standard font of this exact name, or null. The row is static.
 BuiltinFont* findBuiltinFont(const char* base14Name);
+// The glyph widths of a standard font (null for a null font): the table the configuration
+// built, else one built on first use that lives as long as the process, so that fonts read
+// without a configuration still get their advances. Owned by this module.
+const BuiltinFontWidths* builtinFontWidths(const BuiltinFont* font);

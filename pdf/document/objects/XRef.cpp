@@ -210,6 +210,8 @@ void XRef::initFields()
 
 XRef::~XRef()
 {
+    // The renderer's keep goes first: its faces may hold font programs read through the table.
+    delete rendererKeep;
     delete fontCache;
     gfree(entries);
     trailerDict.free();
@@ -220,6 +222,14 @@ XRef::~XRef()
 //------------------------------------------------------------------------
 // Locating and reading the tables
 //------------------------------------------------------------------------
+
+void XRef::setRendererKeep(XRefKeep* keep)
+{
+    if (keep != rendererKeep) {
+        delete rendererKeep;
+        rendererKeep = keep;
+    }
+}
 
 GfxFontCache* XRef::getFontCache()
 {

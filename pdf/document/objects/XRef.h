@@ -30,6 +30,13 @@ struct XRefEntry {
     XRefEntryType type;
 };
 
+// Something a layer above the reader keeps for one document while the document lives (the
+// renderer's loaded font programs); the table deletes it with itself.
+class XRefKeep {
+public:
+    virtual ~XRefKeep() = default;
+};
+
 class XRef {
 public:
     static constexpr unsigned int kUnsetOffset = 0xFFFFFFFFu;
@@ -113,6 +120,10 @@ public:
     // The document's cache of built fonts (owned by the table, made on first use, freed with
     // the table); one thread, like the table.
     GfxFontCache* getFontCache();
+    // The renderer's keep for this document (owned by the table, freed with it), or null
+    // before it set one; setting another deletes the one before. One thread, like the table.
+    XRefKeep* getRendererKeep() { return rendererKeep; }
+    void setRendererKeep(XRefKeep* keep);
 
     // Decimal digits to an unsigned 32-bit value, stopping before a digit that would pass
     // 4294967295; 0 for no digits.
@@ -185,6 +196,7 @@ private:
     std::vector<int> objStrsInProgress;
 
     GfxFontCache* fontCache = nullptr;
+    XRefKeep* rendererKeep = nullptr;
 
     bool encrypted;
     int permFlags;

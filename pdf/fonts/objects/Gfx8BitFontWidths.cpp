@@ -8,15 +8,16 @@ namespace {
 // The standard font's width of every code whose glyph name it knows, "space" for code 32.
 void applyBuiltinWidths(BuiltinFont* font, char** enc, double* widths)
 {
-    if (!font || !font->widths) {
+    const BuiltinFontWidths* table = builtinFontWidths(font);
+    if (!table) {
         return;
     }
     unsigned short w;
-    if (font->widths->getWidth("space", &w)) {
+    if (table->getWidth("space", &w)) {
         widths[32] = 0.001 * w;
     }
     for (int c = 0; c < 256; ++c) {
-        if (enc[c] && font->widths->getWidth(enc[c], &w)) {
+        if (enc[c] && table->getWidth(enc[c], &w)) {
             widths[c] = 0.001 * w;
         }
     }

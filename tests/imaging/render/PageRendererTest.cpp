@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/render/PageRenderer.h"
@@ -212,6 +213,22 @@ const PaintCase kPaintCases[] = {
      "q BT /F1 40 Tf 7 Tr 10 10 Td (I) Tj ET BT /F1 40 Tf 7 Tr 60 10 Td (I) Tj ET "
      "0 0 1 rg 0 0 100 50 re f Q",
      {{15, 25, kWhite}, {65, 25, kWhite}}},
+    // Filled glyphs are painted from coverage recorded once per glyph, size and quarter-pixel
+    // position: each showing lands at its own place, inside the clip, blended by the mode.
+    {"RepeatedGlyphsLandAtTheirOwnPlaces",
+     "1 0 0 rg BT /F1 40 Tf 10 10 Td (I) Tj 30 0 Td (I) Tj 30.25 0 Td (I) Tj ET",
+     {{15, 25, kRed},
+      {30, 25, kWhite},
+      {45, 25, kRed},
+      {60, 25, kWhite},
+      {76, 25, kRed},
+      {80, 25, kWhite}}},
+    {"RepeatedGlyphIsClipped",
+     "q 0 0 30 50 re W n 1 0 0 rg BT /F1 40 Tf 10 10 Td (I) Tj 30 0 Td (I) Tj ET Q",
+     {{15, 25, kRed}, {45, 25, kWhite}}},
+    {"FilledGlyphBlendsWithTheBackdrop",
+     "1 1 0 rg 0 0 100 50 re f /Mul gs 0 1 1 rg BT /F1 40 Tf 10 10 Td (I) Tj ET",
+     {{15, 25, kGreen}, {30, 25, "255 255 0 255"}}},
     {"MultiplyBlendsWithTheBackdrop",
      "1 1 0 rg 0 0 100 50 re f /Mul gs 0 1 1 rg 0 0 100 50 re f",
      {{50, 25, kGreen}}},
@@ -314,6 +331,60 @@ TEST(PageRendererAnnotations, AppearanceIsDrawnOverTheContents)
     EXPECT_EQ(r.at(25, 40), kRed);
     EXPECT_EQ(r.at(75, 10), kRed);
     EXPECT_EQ(r.at(75, 40), "127 0 128 255");
+}
+
+// The columns of a render that hold ink, gathered into runs: the first and last column of each
+// run of inked columns.
+std::vector<std::pair<int, int>> inkedColumnRuns(const Rendered& r)
+{
+    std::vector<std::pair<int, int>> runs;
+    bool inRun = false;
+    for (int x = 0; x < r.buffer.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < r.buffer.height && !ink; ++y) {
+            const unsigned char* p =
+                r.buffer.pixels + size_t(y) * size_t(r.buffer.bytesPerRow) + 4 * size_t(x);
+            ink = p[0] < 128;
+        }
+        if (ink && !inRun) {
+            runs.emplace_back(x, x);
+        }
+        if (ink) {
+            runs.back().second = x;
+        }
+        inRun = ink;
+    }
+    return runs;
+}
+
+// A standard font named without /Widths takes its advances from the standard metrics: "HIHI" at
+// 24 points from x 20 puts each glyph one advance (H 17.3, I 6.7) after the one before, not all
+// four at the string's start. H inks about 1.9 to 15.4 of its advance, I 2.2 to 4.5.
+void expectEachGlyphOneAdvanceOn()
+{
+    MemoryPdf pdf(testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/render/no-widths.pdf"));
+    ASSERT_NE(pdf.page(), nullptr);
+    Rendered r(pdf.page(), 72, false);
+    ASSERT_FALSE(r.empty());
+    const std::vector<std::pair<int, int>> runs = inkedColumnRuns(r);
+    const int expectedStarts[] = {22, 39, 46, 63};
+    ASSERT_EQ(runs.size(), 4u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(runs[i].first, expectedStarts[i], 2);
+    }
+}
+
+TEST_F(RenderedPage, StandardFontWithoutWidthsAdvancesEachGlyph)
+{
+    expectEachGlyphOneAdvanceOn();
+}
+
+// The standard metrics do not wait for the reader's configuration: a page picture drawn without
+// one still moves the pen by them (the fixture's codes map to text through its /ToUnicode).
+TEST(PageRendererText, StandardFontWithoutWidthsAdvancesEachGlyphWithoutConfiguration)
+{
+    expectEachGlyphOneAdvanceOn();
 }
 
 } // namespace

@@ -181,6 +181,13 @@ TEST_F(RenderComparisonTest, VectorPagesMatchMutool)
     }
 }
 
+TEST_F(RenderComparisonTest, StandardFontWithoutWidthsMatchesMutool)
+{
+    testsupport::TempFolder folder("vc-render-no-widths");
+    ASSERT_TRUE(folder.ok());
+    expectCloseToMutool(kScripts + "/no-widths.pdf", 1, 150, folder);
+}
+
 TEST_F(RenderComparisonTest, Jbig2AndJpeg2000FixturesMatchMutool)
 {
     // These pages are 30 to 77 points wide: at 150 dpi their sizes fall between pixels, which

@@ -204,6 +204,26 @@ TEST(BuiltinFontTables, FreeWithoutInitIsHarmless)
     freeBuiltinFontTables();
 }
 
+// A font read while no configuration holds the tables still gets the standard widths, the same
+// ones the configuration's tables give.
+TEST(BuiltinFontTables, WidthsAreThereWithoutAConfiguration)
+{
+    const struct {
+        const char* font;
+        const char* glyph;
+        unsigned short width;
+    } cases[] = {{"Helvetica", "H", 722}, {"Times-Roman", "space", 250}, {"Courier", "a", 600}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        const BuiltinFontWidths* table = builtinFontWidths(findBuiltinFont(c.font));
+        ASSERT_NE(table, nullptr);
+        unsigned short w = 0;
+        EXPECT_TRUE(table->getWidth(c.glyph, &w));
+        EXPECT_EQ(w, c.width);
+    }
+    EXPECT_EQ(builtinFontWidths(nullptr), nullptr);
+}
+
 TEST(Base14FontMap, IsSortedInByteOrderAndNamesOnlyStandardFonts)
 {
     for (int i = 1; i < nBase14FontMapEntries; ++i) {
