@@ -24,3 +24,5 @@ BenchProcess benchRunProcess(std::vector<std::string> args, std::string& out,
                              size_t keepBytes = size_t(1) << 20);
 // Seconds of a steady clock.
 double benchNow();
+// The R reference manual of r-doc-pdf, or "" when it is not installed.
+std::string benchReferenceManual();

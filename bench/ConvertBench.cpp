@@ -23,8 +23,6 @@
 // average; well below the worker count, the workers waited (locks, serial phases, a loaded
 // machine).
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,29 +57,9 @@
 #include "pdf/scan/scanner/XPDFScannerDelegate.h"
 #include "platform/mainqueue/QVMainQueue.h"
 
-extern char** environ;
-
 namespace {
 
 const char* const kResultTag = "RESULT";
-
-std::string defaultManual()
-{
-    for (const char* p :
-         {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
-        struct stat st;
-        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
-            return p;
-        }
-    }
-    return "";
-}
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // A private folder (mode 0700 by mkdtemp) removed with its contents; only this program's own.
 class TempFolder {
@@ -161,7 +139,7 @@ public:
         if (!isOk) {
             failed.fetch_add(1);
         }
-        const double t = now();
+        const double t = benchNow();
         double none = 0;
         firstPage.compare_exchange_strong(none, t);
         lastPage.store(t);
@@ -212,10 +190,10 @@ ChildResult runScanRoad(const std::string& file, int workers, int pages, bool sk
     ScanOnlyExporter exporter(folder, skipGraphics);
     {
         QVHalvernMultiThread driver(&listener);
-        const double start = now();
+        const double start = benchNow();
         const bool started =
             driver.convertPDFAtPath(&exporter, path, nullptr, indexes, format, folder, &options);
-        const double end = now();
+        const double end = benchNow();
         r.seconds = end - start;
         if (listener.firstPage.load() > 0) {
             r.headSeconds = listener.firstPage.load() - start;
@@ -257,19 +235,19 @@ ChildResult runSheetRoad(const std::string& file, int workers, int pages, const 
     double lastPage = 0;
     {
         QVPDF2AllConverterWrapper wrapper(&queue);
-        const double start = now();
+        const double start = benchNow();
         wrapper.convertPDFAtPath(
             file, std::nullopt, indexes, format, dest, &options, true, nullptr,
             [&](long, long, bool ok, const std::string&) {
                 if (!ok) {
                     ++failed;
                 }
-                lastPage = now();
+                lastPage = benchNow();
                 if (firstPage == 0) {
                     firstPage = lastPage;
                 }
             },
-            [&willSave] { willSave = now(); },
+            [&willSave] { willSave = benchNow(); },
             [&](bool ok, const std::string& message) {
                 done = true;
                 r.ok = ok;
@@ -277,7 +255,7 @@ ChildResult runSheetRoad(const std::string& file, int workers, int pages, const 
             });
         while (!queue.runUntil([&] { return done; }, std::chrono::milliseconds(60000))) {
         }
-        const double end = now();
+        const double end = benchNow();
         r.seconds = end - start;
         r.saveSeconds = willSave > 0 ? end - willSave : 0;
         if (firstPage > 0) {
@@ -676,7 +654,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
 
 int main(int argc, char** argv)
 {
-    std::string file = defaultManual();
+    std::string file = benchReferenceManual();
     std::string child;
     std::string workersText = "1,2,4,8";
     std::string roadsText = "peers,scan,xlsx";

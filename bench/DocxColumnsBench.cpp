@@ -7,16 +7,12 @@
 // analysis together) and mutool's.
 //
 //   bench_docx_columns [--file PDF] [--pages N]
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchProcess.h"
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
@@ -38,27 +35,7 @@
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/support/PdfBuilder.h"
 
-extern char** environ;
-
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string defaultManual()
-{
-    for (const char* p :
-         {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
-        struct stat st;
-        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
-            return p;
-        }
-    }
-    return "";
-}
 
 struct Measure {
     bool ok = false;
@@ -69,30 +46,12 @@ struct Measure {
 // argv in a fresh process, output discarded.
 Measure spawnMeasured(std::vector<std::string> args)
 {
+    std::string ignored;
+    const BenchProcess p = benchRunProcess(std::move(args), ignored, 0);
     Measure m;
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const double start = now();
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return m;
-    }
-    int status = 0;
-    struct rusage usage { };
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    m.wall = now() - start;
-    m.maxRssKB = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.ok = p.ok;
+    m.wall = p.wall;
+    m.maxRssKB = p.maxRssKB;
     return m;
 }
 
@@ -178,11 +137,11 @@ void timePages(const char* title, const std::string& path, int pages, const Meas
             pageLines.push_back(lines);
         }
         paragraphs = 0;
-        const double start = now();
+        const double start = benchNow();
         for (QVArray* lines : pageLines) {
             paragraphs += analyse(lines);
         }
-        best = std::min(best, now() - start);
+        best = std::min(best, benchNow() - start);
         for (QVArray* lines : pageLines) {
             lines->release();
         }
@@ -203,7 +162,7 @@ void timePages(const char* title, const std::string& path, int pages, const Meas
 
 int main(int argc, char** argv)
 {
-    std::string file = defaultManual();
+    std::string file = benchReferenceManual();
     int pages = 50;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--file") == 0 && i + 1 < argc) {

@@ -10,16 +10,12 @@
 //
 // wall_s covers the whole process (start and document open included); pages/s is pages over
 // wall_s; rss_MB the peak resident size; per worker the peak divided by the workers.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,27 +37,7 @@
 #include "tests/docx/analysis/support/DocxModelExporter.h"
 #include "tests/support/PdfBuilder.h"
 
-extern char** environ;
-
 namespace {
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string defaultManual()
-{
-    for (const char* p :
-         {"/usr/share/R/doc/manual/refman.pdf", "/usr/share/doc/r-doc-pdf/manual/refman.pdf"}) {
-        struct stat st;
-        if (stat(p, &st) == 0 && S_ISREG(st.st_mode)) {
-            return p;
-        }
-    }
-    return "";
-}
 
 struct Measure {
     bool ok = false;
@@ -157,9 +133,9 @@ void timeManyStrings(const std::string& path)
     long long runs = 0;
     for (int i = 0; i < 5; ++i) {
         QVDocxPDFPageParser parser(nullptr, nullptr);
-        const double start = now();
+        const double start = benchNow();
         parser.convertPDFPage(doc.getPage(1), 1, true, true, true);
-        best = std::min(best, now() - start);
+        best = std::min(best, benchNow() - start);
         runs = parser.docxPage() != nullptr ? parser.docxPage()->allRunTextArray->count() : -1;
     }
     std::printf("20,000-string page: parser %.3f s (%lld runs), best of 5\n", best, runs);
@@ -180,7 +156,7 @@ std::vector<int> parseList(const char* text)
 
 int main(int argc, char** argv)
 {
-    std::string file = defaultManual();
+    std::string file = benchReferenceManual();
     int pages = 200;
     std::vector<int> workers = {1, 8};
     for (int i = 1; i < argc; ++i) {

@@ -1,28 +1,6 @@
 #include "app/utilities/QVBase64Decoding.h"
 
-namespace {
-
-int sextet(char c)
-{
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
-} // namespace
+#include "foundation/files/QVBase64.h"
 
 std::vector<uint8_t> base64DataFromString_QVLib(std::string_view text)
 {
@@ -34,7 +12,7 @@ std::vector<uint8_t> base64DataFromString_QVLib(std::string_view text)
         if (c == '=') {
             break;
         }
-        const int value = sextet(c);
+        const int value = base64_decode_value(c);
         if (value < 0) {
             continue;
         }

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <istream>
 
+#include "foundation/files/QVBase64.h"
+
 namespace Plist {
 
 // --- Date ---
@@ -119,26 +121,6 @@ namespace {
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int base64Value(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
 } // namespace
 
 void Base64Helper::base64Encode(std::string& out, std::vector<char> data)
@@ -173,7 +155,7 @@ std::vector<char> Base64Helper::base64Decode(const char* text)
         int value;
         if (*p == '=') {
             value = -2;
-        } else if ((value = base64Value(*p)) < 0) {
+        } else if ((value = base64_decode_value(static_cast<char>(*p))) < 0) {
             continue;
         }
         group[filled++] = value;

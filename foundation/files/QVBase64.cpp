@@ -113,6 +113,26 @@ char base64_encode_value(char v)
     return value > 63 ? '=' : kAlphabet[value];
 }
 
+int base64_decode_value(char c)
+{
+    if (c >= 'A' && c <= 'Z') {
+        return c - 'A';
+    }
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a' + 26;
+    }
+    if (c >= '0' && c <= '9') {
+        return c - '0' + 52;
+    }
+    if (c == '+') {
+        return 62;
+    }
+    if (c == '/') {
+        return 63;
+    }
+    return -1;
+}
+
 size_t base64_encode_block(const unsigned char* in, size_t len, char* out,
                            Base64EncoderState* state)
 {

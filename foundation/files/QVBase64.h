@@ -24,6 +24,8 @@ void base64_init_encodestate(Base64EncoderState* state);
 size_t base64_encode_length(size_t inputLength, const Base64EncoderState* state);
 // The alphabet character of a 6-bit value (v read as an unsigned byte); '=' above 63.
 char base64_encode_value(char v);
+// The 6-bit value of an alphabet character; -1 for any other character ('=' included).
+int base64_decode_value(char c);
 // Encodes len bytes, continuing the group the state holds, into out; answers the characters
 // written. With a line length L, an LF goes before a character that would start line L + 1.
 size_t base64_encode_block(const unsigned char* in, size_t len, char* out,
