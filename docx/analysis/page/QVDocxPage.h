@@ -24,6 +24,7 @@
 class QVArray;
 class QVDocxDocument;
 class QVDocxParagraph;
+class QVDocxRunTextBox;
 class QVDocxTextBoxInfo;
 class QVDocxTextPathInfo;
 class QVHTMLFileWriter;
@@ -95,6 +96,13 @@ public:
     // head and foot of the page at once.
     void addBlankPageSectionIfNeed();
 
+    // The layout (QVDocxPageLayout.cpp): the margins the page is given from the largest that
+    // keep its content inside (whole points, or 36, 72 or 144).
+    static QVDocx_PgMar bestPgMarWithMaxPGMar(QVDocx_PgMar maxMargins);
+    // A new text box (caller owns one reference) holding runs laid out in its own sections;
+    // null for an empty array. Numbered from page's shape counter.
+    static QVDocxRunTextBox* NewTextBoxWithRunTextArray(QVArray* runs, QVDocxPage* page);
+
     // The text box the scan is building (rotated or boxed text).
     // A new array (owned by the caller) of the text runs of every text box, in box order.
     QVArray* allRunTextArrayInTextBoxes();
@@ -150,6 +158,9 @@ public:
     bool isDocumentLastPage = false;
     // Borrowed; may be null.
     std::atomic<bool>* cancelFlag = nullptr;
+    // Set once a section break of the page has been given no type (it starts a new page); at
+    // most one per page. Cleared before the sections build their write lists.
+    bool isNewPageBreakWritten = false;
     // Set while the page is being written (between writePageBegin and writePageEnd).
     bool isWriting = false;
     // The page's text was recognised by OCR: the merge by show-text index is skipped.

@@ -166,8 +166,8 @@ void QVDocxPage::addBlankPageSectionIfNeed()
     section->release();
 }
 
-// The stages of the drawings, tables, text boxes from annotations and shapes, and the layout
-// come with their own analysis; until then they leave the page as it is.
+// The stages of the drawings, tables and text boxes from annotations and shapes come with
+// their own analysis; until then they leave the page as it is.
 void QVDocxPage::filterAllRunPathArray()
 { }
 void QVDocxPage::convertImages2ImageIfNeed()
@@ -182,11 +182,7 @@ void QVDocxPage::convertAnnotation2TextBox()
 { }
 void QVDocxPage::convertTextInShape2TextBox()
 { }
-void QVDocxPage::createPageWithColumn()
-{ }
 void QVDocxPage::convertShapes2ImageIfNeed()
-{ }
-void QVDocxPage::createPageXMLObjects()
 { }
 void QVDocxPage::insertAllFloatRunPicts()
 { }

@@ -22,6 +22,38 @@ QVDocxPageSection::QVDocxPageSection()
     sectProperty = QVDocxUtilities::defaultSectPropertyHidden();
 }
 
+QVDocxPageSection::QVDocxPageSection(const QVDocx_SectPr& sectPr) : QVDocxPageSection()
+{
+    sectProperty = sectPr;
+}
+
+QVDocxPageSection* QVDocxPageSection::copy()
+{
+    auto* section = new QVDocxPageSection();
+    section->page = page;
+    section->sectProperty = sectProperty;
+    section->sectionArea = sectionArea;
+    section->isDocumentFirstPage = isDocumentFirstPage;
+    section->isDocumentLastPage = isDocumentLastPage;
+    section->isPageHeadSection = isPageHeadSection;
+    section->isPageFootSection = isPageFootSection;
+    section->previousSection = previousSection != nullptr ? previousSection->retain() : nullptr;
+    section->sectionFrame = sectionFrame;
+    section->columnGroupFrame = columnGroupFrame;
+    section->setColumnGroupArray(columnGroupArray);
+    QVReleaseAndClear(section->columnParagraphArray);
+    section->columnParagraphArray = new QVArray(columnParagraphArray);
+    QVReleaseAndClear(section->headBlankParagraphArray);
+    section->headBlankParagraphArray = new QVArray(headBlankParagraphArray);
+    section->footBlankHeight = footBlankHeight;
+    QVReleaseAndClear(section->tableArray);
+    section->tableArray = tableArray->retain();
+    if (writeObjectArray != nullptr) {
+        section->writeObjectArray = writeObjectArray->retain();
+    }
+    return section;
+}
+
 QVDocxPageSection::~QVDocxPageSection()
 {
     QVReleaseAndClear(columnGroupArray);
@@ -31,8 +63,6 @@ QVDocxPageSection::~QVDocxPageSection()
     QVReleaseAndClear(tableArray);
     QVReleaseAndClear(floatTableArray);
     QVReleaseAndClear(writeObjectArray);
-    std::free(sectProperty.columns.columns);
-    sectProperty.columns.columns = nullptr;
 }
 
 QVDocxPageSection* QVDocxPageSection::retain()

@@ -6,14 +6,21 @@
 // order) is what the DOCX and plain-text writers walk.
 //
 // Ownership: reference-counted (QVDocxObject). The section owns its arrays (one reference to
-// each element), holds one reference to previousSection and borrows page. The column list of
-// its section record is its own: the destructor frees it.
+// each element), holds one reference to previousSection and borrows page.
+//
+// Members by topic: QVDocxPageSection.cpp (life cycle, queries, the writers),
+// QVDocxPageSectionCreate.cpp (cutting runs into sections, line bands, the blank section),
+// QVDocxPageSectionColumns.cpp (column layout, head and foot room, lines to paragraphs,
+// alignment), QVDocxPageSectionSpacing.cpp (spacing fixes and paragraph merging),
+// QVDocxPageSectionWriteList.cpp (the write list, tables in the flow).
 #include "docx/writers/model/QVDocxObject.h"
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 
 class QVArray;
 class QVDocxPage;
 class QVDocxParagraph;
+class QVDocxRunTextLine;
+class QVDocxTable;
 
 // Where a section lies.
 typedef int32_t QVDocx_SectionArea;
@@ -27,8 +34,15 @@ class QVDocxPageSection : public QVDocxObject {
 public:
     // Empty arrays (the write list is made on first use), zero frames, hidden section record.
     QVDocxPageSection();
+    // The same with a copy of sectPr.
+    explicit QVDocxPageSection(const QVDocx_SectPr& sectPr);
     ~QVDocxPageSection() override;
 
+    // A new section (owned by the caller) with the same page, record, area, flags, previous
+    // section (retained) and frames; its column groups set again through setColumnGroupArray;
+    // new arrays of the paragraph columns and head blank paragraphs; the same tables and write
+    // list (retained). The source is left untouched.
+    QVDocxPageSection* copy() override;
     QVDocxPageSection* retain() override;
     const char* idClassName() override;
     // "QVDocxPageSection".
@@ -49,6 +63,90 @@ public:
     static QVDocxParagraph* LastParagraph(QVArray* list, bool includeSectionCarriers);
     // Appends an object to the write list, creating it when missing.
     void addWriteObject(QVDocxObject* object);
+
+    // Queries of a finished section (borrowed results, null when none).
+    // The first / last paragraph that carries no section record: from the write list, or from
+    // the paragraph columns (first column forwards / last column backwards).
+    QVDocxParagraph* firstParagraph(bool fromWriteList);
+    QVDocxParagraph* lastParagraph(bool fromWriteList);
+    // The paragraph a floating object anchored at point is inserted at.
+    QVDocxParagraph* getParagraphForInsertPoint(QVPoint point, bool fromWriteList);
+    // Takes up to amount points of vertical room out of every paragraph column.
+    void moveUpParagraphIfNeed(float amount);
+
+    // Cutting runs into sections (QVDocxPageSectionCreate.cpp).
+    // New array (caller owns it) of the sections of a text box or table cell; runs is changed
+    // in place (duplicates and blank runs leave it); page receives boxes for oversized
+    // initials.
+    static QVArray* CreatePageSection(QVArray* runs, const QVDocx_SectPr& sectPr,
+                                      QVDocx_SectionArea area, bool isColumnMode, QVDocxPage* page);
+    // New array (caller owns it) of bands: arrays of lines sorted by baseline, lines that
+    // write as one merged.
+    static QVArray* CreateLineArrayMerged(QVArray* lines, bool flag, QVDocxPage* page);
+    // A new section (caller owns it) holding one blank 12-point paragraph at the top left of
+    // the content area.
+    static QVDocxPageSection* BlankPageSectionWithSectProperty(const QVDocx_SectPr& sectPr,
+                                                               QVDocx_SectionArea area);
+
+    // Column layout and paragraphs (QVDocxPageSectionColumns.cpp).
+    // Takes the column groups (a copy), lays out the columns, head and foot room and builds
+    // every column's paragraphs.
+    void setColumnGroupArray(QVArray* groups);
+    static QVArray* MergeRunTextLineWithColumGroupArray(QVArray* groups);
+    static void RemoveScriptIfNeed(QVArray* groups);
+    void updateColumnGroupFrame();
+    void createSectProperty_Cols();
+    float minSeparatedColumSpace();
+    bool isPageSectionEquallySeparatedColums(float* space);
+    static float _minLeftXOfLineArrayA(QVArray* lines);
+    static float _maxRightXOfLineArrayA_SpaceBehind(QVArray* lines);
+    static int NumberOf(QVArray* lines, QVDocx_PPr_JC align);
+    static QVDocx_PPr_JC RecognizeTextAlignTrend(QVArray* lines, QVRect contentFrame,
+                                                 QVRect columnFrame);
+    static QVDocx_PPr_JC RecognizeTextAlign(QVDocxRunTextLine* line, QVDocxRunTextLine* previous,
+                                            QVDocx_PPr_JC previousAlign, QVDocx_PPr_JC trend,
+                                            QVRect contentFrame, QVRect columnFrame);
+
+    // Spacing and merging (QVDocxPageSectionSpacing.cpp).
+    void optimizeParagraphs();
+    void fixErrorHeightSpacingInParagraphs(QVArray* paragraphs);
+    // New array (caller owns it) of the paragraph columns; mode is always 3.
+    QVArray* autoFitParagraphSpacing(int mode);
+    // New array (caller owns it).
+    QVArray* mergeParagraphsIfNeed(QVArray* paragraphs);
+    // New array (caller owns it) of the leading paragraphs that form one paragraph; align
+    // receives the alignment of a group of two or more.
+    static QVArray* findMergeParagraphs(QVArray* paragraphs, QVDocx_PPr_JC* align);
+    // One paragraph (caller owns one reference).
+    static QVDocxParagraph* mergeParagraphs(QVArray* paragraphs, QVDocx_PPr_JC align);
+    static bool testAllHeightEnough(QVArray* paragraphs, float distance);
+    static bool canBeExtendWidth(QVArray* paragraphs, QVDocx_PPr_JC align);
+    static QVDocx_PPr_JC Recognize2LineTextAlignForMerger(QVArray* paragraphs);
+    static QVDocx_PPr_JC Recognize3LineTextAlignForMerger(QVArray* paragraphs);
+    static QVDocx_PPr_JC Recognize4LineTextAlignForMerger(QVArray* paragraphs);
+    static float Ind_MinLeftOfParagraphs(QVArray* paragraphs);
+    static float Ind_SubMinLeftOfParagraphs(QVArray* paragraphs);
+
+    // The write list and tables in the flow (QVDocxPageSectionWriteList.cpp).
+    void createXMLObjects();
+    void createFootBlankParagraphArray();
+    void writeContentWithTableArray(QVArray* tables);
+    // New arrays (caller owns them).
+    static QVArray* InsertTables(QVArray* tables, QVArray* paragraphs, QVArray* before,
+                                 QVArray* after);
+    static QVArray* CreateParagraphsAndTables(QVArray* tables, bool isBlank, QVRect blankFrame,
+                                              QVDocxParagraph* sample, QVArray* before,
+                                              QVArray* after);
+    static QVArray* FindTablesInBlankFrame(QVRect frame, QVArray* tables);
+    // qsort comparator over array slots (not a strict weak order; see the write list).
+    static int Comparator_SortTableArraysByXY(const void* a, const void* b);
+    static QVRect FrameOfParagraphArray(QVArray* paragraphs, bool flag);
+    static bool BorrowParagraph(QVDocxParagraph* paragraph, float amount, bool fromEnd, bool apply);
+    static bool BorrowParagraphColumn(QVArray* column, bool fromEnd, bool apply, float amount);
+    static bool BorrowParagraphArray0(QVArray* columns, float amount);
+    static bool BorrowParagraphArrayN(QVArray* columns, float amount);
+    static bool GiveYSpaceByColumn(float amount, bool toStart, QVArray* column);
+    static bool GiveYSpaceByColumGroup(float amount, bool toStart, QVArray* columns);
 
     // Owned: QVArray of QVArray of QVDocxRunTextLine, one per column.
     QVArray* columnGroupArray = nullptr;

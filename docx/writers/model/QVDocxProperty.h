@@ -3,8 +3,7 @@
 // kind 1 writes a section's properties (w:sectPr), kind 2 one blank paragraph holding them;
 // any other kind writes nothing.
 //
-// Ownership: reference-counted (QVDocxObject). The records are held by value; the column array
-// a section record points at stays its builder's.
+// Ownership: reference-counted (QVDocxObject). The records are held by value.
 #include <cstdint>
 
 #include "docx/writers/model/QVDocxObject.h"

@@ -4,8 +4,8 @@
 // properties (QVDocx_PPr), tab stops, page margins, columns and section properties
 // (QVDocx_SectPr). Table records are in QVDocxTableRecords.h.
 //
-// Records are plain values, copied freely; only QVDocx_Tabs and QVDocx_Cols point at arrays,
-// which belong to whoever built them (the paragraph or the section builder), never to a copy.
+// Records are plain values, copied freely; only QVDocx_Tabs points at an array, which belongs to
+// whoever built it (the paragraph), never to a copy.
 // Lengths are floats in points unless said otherwise. Texts are fixed arrays holding
 // NUL-terminated UTF-8; fill them with QVDocxCopyText so that a long name is cut at a character
 // boundary. Defaults come from QVDocxUtilities (utilities/QVDocxUtilities.h).
@@ -28,6 +28,9 @@ inline constexpr size_t kQVDocxLanguageSize = 16;
 inline constexpr size_t kQVDocxFontNameSize = 128;
 inline constexpr size_t kQVDocxShortTextSize = 16;
 inline constexpr size_t kQVDocxGridTypeSize = 32;
+// A table has at most this many grid columns and a section this many listed columns (the
+// records have room for no more).
+inline constexpr int32_t kQVDocxMaxGridColumns = 64;
 
 // Copies `text` into a text field of `size` bytes (size >= 1), always NUL-terminated; a text
 // that does not fit is cut at the last whole UTF-8 character that fits, so no field ever ends in
@@ -270,8 +273,11 @@ struct QVDocx_Cols {
     float spacing;
     // Above 0 for equal columns.
     float equalWidth;
-    // `count` columns, or null; owned by the section builder, never by a copy of the record.
-    QVDocx_Col* columns;
+    // How many entries of `columns` hold a width of their own (0: none, the columns are
+    // written by number only).
+    int32_t listedCount;
+    // The listed columns, held by value so every copy of the record carries its own.
+    QVDocx_Col columns[kQVDocxMaxGridColumns];
 };
 
 // Section type: 1 "continuous", 2 "evenPage", 3 "nextColumn", 4 "nextPage", 5 "oddPage";

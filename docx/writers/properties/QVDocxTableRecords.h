@@ -9,8 +9,6 @@
 
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 
-// A table has at most this many grid columns (the grid record has room for no more).
-inline constexpr int32_t kQVDocxMaxGridColumns = 64;
 inline constexpr size_t kQVDocxTableTextSize = 32;
 inline constexpr size_t kQVDocxCaptionSize = 1024;
 

@@ -20,20 +20,6 @@ constexpr float kSmallestFootBlank = 8.0f;
 // Sections inside text boxes and table cells carry this type and never close the document.
 constexpr int32_t kEmbeddedSectionType = 6;
 
-// A copy of count columns in a new malloc'd array, or null.
-QVDocx_Col* copyColumns(const QVDocx_Col* columns, int64_t count)
-{
-    if (columns == nullptr || count <= 0 || count > QVText2DocxPageSection::kMaxColumns) {
-        return nullptr;
-    }
-    auto* copied =
-        static_cast<QVDocx_Col*>(std::calloc(static_cast<size_t>(count), sizeof(QVDocx_Col)));
-    if (copied != nullptr) {
-        std::memcpy(copied, columns, static_cast<size_t>(count) * sizeof(QVDocx_Col));
-    }
-    return copied;
-}
-
 QVArray* copyArray(QVArray* source)
 {
     return source != nullptr ? new QVArray(source) : new QVArray();
@@ -48,14 +34,10 @@ QVText2DocxPageSection::QVText2DocxPageSection()
 QVText2DocxPageSection::QVText2DocxPageSection(QVDocx_SectPr sectPr)
     : sectProperty(sectPr), paragraphGroupArray_(new QVArray()),
       headBlankParagraphArray_(new QVArray()), footBlankParagraphArray_(new QVArray())
-{
-    // The section frees its column array: it never shares the caller's.
-    sectProperty.columns.columns = copyColumns(sectPr.columns.columns, sectPr.columns.count);
-}
+{ }
 
 QVText2DocxPageSection::~QVText2DocxPageSection()
 {
-    freeColumns();
     QVReleaseAndClear(paragraphGroupArray_);
     QVReleaseAndClear(headBlankParagraphArray_);
     QVReleaseAndClear(footBlankParagraphArray_);
@@ -64,15 +46,8 @@ QVText2DocxPageSection::~QVText2DocxPageSection()
     QV_LOG("QVText2DocxPageSection-dealloc");
 }
 
-void QVText2DocxPageSection::freeColumns()
-{
-    std::free(sectProperty.columns.columns);
-    sectProperty.columns.columns = nullptr;
-}
-
 QVText2DocxPageSection* QVText2DocxPageSection::copy()
 {
-    // The constructor gives the copy a column array of its own.
     auto* section = new QVText2DocxPageSection(sectProperty);
     section->page = page;
     section->sectionArea = sectionArea;
@@ -107,22 +82,16 @@ QVDocx_Col* QVText2DocxPageSection::createSectProperty_Cols(int columnCount)
     const float width = (sectProperty.pageWidth - margins.left - margins.right -
                          kColumnSpacing * static_cast<float>(count - 1)) /
                         static_cast<float>(count);
-    freeColumns();
-    auto* columns =
-        static_cast<QVDocx_Col*>(std::calloc(static_cast<size_t>(count), sizeof(QVDocx_Col)));
-    if (columns == nullptr) {
-        return nullptr;
-    }
-    for (int i = 0; i < count; ++i) {
-        columns[i] = QVDocx_Col{width, kColumnSpacing};
-    }
     QVDocx_Cols& cols = sectProperty.columns;
+    for (int i = 0; i < count; ++i) {
+        cols.columns[i] = QVDocx_Col{width, kColumnSpacing};
+    }
+    cols.listedCount = count;
     cols.count = count;
     cols.separator = true;
     cols.spacing = kColumnSpacing;
     cols.equalWidth = width;
-    cols.columns = columns;
-    return columns;
+    return cols.columns;
 }
 
 void QVText2DocxPageSection::setupPageWithColumNumber(int columnCount)

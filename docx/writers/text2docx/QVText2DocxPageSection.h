@@ -27,17 +27,17 @@ public:
     static constexpr float kColumnSpacing = 20.0f;
 
     QVText2DocxPageSection();
-    // The record is taken as it is; its column array, when any, becomes the section's.
+    // The record is taken as it is, listed columns included.
     explicit QVText2DocxPageSection(QVDocx_SectPr sectPr);
     ~QVText2DocxPageSection() override;
-    // A new section with the same fields, its own copies of the arrays and of the column array,
+    // A new section with the same fields, its own copies of the arrays,
     // the same previous section and write list (retained). Owned by the caller.
     QVText2DocxPageSection* copy() override;
     const char* className() override { return "QVText2DocxPageSection"; }
     void writeWithXMLWriter(QVXMLFileWriter* writer) override;
 
     void setupPageWithColumNumber(int columnCount);
-    // Null for fewer than 2 columns; otherwise the section's new column array (borrowed).
+    // Null for fewer than 2 columns; otherwise the section's listed columns (borrowed).
     QVDocx_Col* createSectProperty_Cols(int columnCount);
     void addParagraphToColumWithText(QVString* text, QVDocx_RPr rPr, QVDocx_PPr pPr,
                                      QVRect columnFrame, int columnIndex);
@@ -76,7 +76,6 @@ private:
     void writeContentWithTableArray();
     void writeBeforeBlankParagraphs(QVText2DocxParagraph* paragraph);
     void evenColumnEnds();
-    void freeColumns();
 
     QVArray* paragraphGroupArray_ = nullptr;
     QVText2DocxPageSection* previousSection_ = nullptr;

@@ -1,4 +1,5 @@
 // Section properties and borders as WordprocessingML: w:sectPr and the border elements.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -42,10 +43,12 @@ void writeColumns(const QVDocx_Cols& cols, QVXMLFileWriter* writer)
     if (cols.equalWidth > 0.0f) {
         // Equal columns without a spacing of their own are given their width as the space.
         QVDocxWriteTwips(writer, "w:space", cols.spacing > 0.0f ? cols.spacing : cols.equalWidth);
-    } else if (cols.columns) {
-        // Explicit widths exist only where the section builder made the column array.
+    } else if (cols.listedCount > 0) {
+        // Explicit widths exist only where the section builder listed the columns.
         writer->writeAttribute("w:equalWidth", "0");
-        for (int64_t i = 0; i < count; ++i) {
+        const int64_t listed = std::min<int64_t>(
+            {count, static_cast<int64_t>(cols.listedCount), kQVDocxMaxGridColumns});
+        for (int64_t i = 0; i < listed; ++i) {
             const QVDocx_Col& col = cols.columns[i];
             writer->writeStartElement("w:col");
             QVDocxWriteTwips(writer, "w:w", col.width);

@@ -61,7 +61,7 @@ TEST(QVText2DocxSectionTest, ColumnCountsAreHeldToOneToTen)
         section->setupPageWithColumNumber(c.requested);
         EXPECT_EQ(section->paragraphGroups()->count(), c.groups) << c.requested;
         EXPECT_EQ(section->sectProperty.columns.count, c.groups) << c.requested;
-        EXPECT_EQ(section->sectProperty.columns.columns == nullptr, c.groups == 1) << c.requested;
+        EXPECT_EQ(section->sectProperty.columns.listedCount == 0, c.groups == 1) << c.requested;
         // Only further columns start with a blank paragraph.
         EXPECT_EQ(section->paragraphGroups()->objectAtIndexAs<QVArray>(0)->count(), 0);
         section->release();
@@ -210,11 +210,11 @@ TEST(QVText2DocxSectionTest, CopyOwnsItsColumns)
     section->sectProperty.pageWidth = 600;
     section->setupPageWithColumNumber(3);
     auto* copy = section->copy();
-    ASSERT_NE(copy->sectProperty.columns.columns, nullptr);
-    EXPECT_NE(copy->sectProperty.columns.columns, section->sectProperty.columns.columns);
-    EXPECT_FLOAT_EQ(copy->sectProperty.columns.columns[2].width,
-                    section->sectProperty.columns.columns[2].width);
-    // Both free their own array: under the sanitizer a shared one would be a double free.
+    ASSERT_EQ(copy->sectProperty.columns.listedCount, 3);
+    const float width = section->sectProperty.columns.columns[2].width;
+    // The copy's list outlives the source and does not follow its later changes.
+    section->sectProperty.columns.columns[2].width = 1.0f;
     section->release();
+    EXPECT_FLOAT_EQ(copy->sectProperty.columns.columns[2].width, width);
     copy->release();
 }

@@ -253,7 +253,7 @@ QVDocx_RPr fullRun(bool namedHighlight)
     return rPr;
 }
 
-QVDocx_SectPr fullSection(QVDocx_Col* columns)
+QVDocx_SectPr fullSection(const QVDocx_Col (&columns)[2])
 {
     QVDocx_SectPr sectPr = QVDocxUtilities::defaultSectPropertyHidden();
     sectPr.present = 1;
@@ -263,7 +263,9 @@ QVDocx_SectPr fullSection(QVDocx_Col* columns)
     sectPr.columns.count = 2;
     sectPr.columns.separator = true;
     sectPr.columns.equalWidth = 0.0f;
-    sectPr.columns.columns = columns;
+    sectPr.columns.listedCount = 2;
+    sectPr.columns.columns[0] = columns[0];
+    sectPr.columns.columns[1] = columns[1];
     QVDocxCopyText(sectPr.docGridType, sizeof sectPr.docGridType, "lines");
     sectPr.linePitch = 12.0f;
     return sectPr;

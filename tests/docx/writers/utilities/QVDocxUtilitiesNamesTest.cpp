@@ -58,7 +58,7 @@ TEST(QVDocxUtilitiesNamesTest, DefaultsHoldTheStatedValues)
     EXPECT_EQ(s.margins.top, 63.0f);
     EXPECT_EQ(s.margins.left, 0.0f);
     EXPECT_EQ(s.columns.count, 1);
-    EXPECT_EQ(s.columns.columns, nullptr);
+    EXPECT_EQ(s.columns.listedCount, 0);
     EXPECT_EQ(s.pageBorders.tr2bl.style, 0);
     EXPECT_TRUE(sameColor(s.pageBorders.top.color, {0, 0, 0, 255}));
 

@@ -25,7 +25,14 @@ std::string sect(const std::string& body)
 }
 
 // Columns of the tests: two of 250 points, 20 points apart.
-QVDocx_Col gColumns[2] = {{250.0f, 20.0f}, {250.0f, 0.0f}};
+const QVDocx_Col gColumns[2] = {{250.0f, 20.0f}, {250.0f, 0.0f}};
+
+void listColumns(QVDocx_SectPr& s)
+{
+    s.columns.listedCount = 2;
+    s.columns.columns[0] = gColumns[0];
+    s.columns.columns[1] = gColumns[1];
+}
 
 struct SectionCase {
     const char* name;
@@ -98,18 +105,18 @@ std::vector<SectionCase> sectionCases()
         {"explicit columns",
          [](QVDocx_SectPr& s) {
              s.columns.count = 2;
-             s.columns.columns = gColumns;
+             listColumns(s);
          },
          sect(kContinuous + kPgSz + kPgMar +
               "<w:cols w:num=\"2\" w:equalWidth=\"0\"><w:col w:w=\"5000\" w:space=\"400\"/>"
               "<w:col w:w=\"5000\"/></w:cols>")},
-        {"explicit columns without an array write no columns of their own",
+        {"columns without a list write no columns of their own",
          [](QVDocx_SectPr& s) { s.columns.count = 2; },
          sect(kContinuous + kPgSz + kPgMar + "<w:cols w:num=\"2\"/>")},
         {"one column writes no cols",
          [](QVDocx_SectPr& s) {
              s.columns.count = 1;
-             s.columns.columns = gColumns;
+             listColumns(s);
          },
          sect(kContinuous + kPgSz + kPgMar)},
         {"document grid",

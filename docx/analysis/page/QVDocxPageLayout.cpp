@@ -1,0 +1,5 @@
+// The layout stage: lines, bands and columns of the page body, its margins and its sections.
+#include "docx/analysis/page/QVDocxPage.h"
+
+void QVDocxPage::createPageWithColumn()
+{ }

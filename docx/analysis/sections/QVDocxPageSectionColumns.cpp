@@ -1,0 +1,4 @@
+#include "docx/analysis/sections/QVDocxPageSection.h"
+
+void QVDocxPageSection::setColumnGroupArray(QVArray*)
+{ }

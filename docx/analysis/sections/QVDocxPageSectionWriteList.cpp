@@ -1,0 +1,1 @@
+#include "docx/analysis/sections/QVDocxPageSection.h"
