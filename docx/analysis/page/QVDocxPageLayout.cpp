@@ -3,3 +3,8 @@
 
 void QVDocxPage::createPageWithColumn()
 { }
+
+QVDocx_PgMar QVDocxPage::bestPgMarWithMaxPGMar(QVDocx_PgMar maxMargins)
+{
+    return maxMargins;
+}

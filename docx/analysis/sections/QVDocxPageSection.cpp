@@ -178,3 +178,21 @@ void QVDocxPageSection::writeWithWriter_TXT(QVTextFileWriter* writer, bool flag)
         }
     }
 }
+
+QVDocxParagraph* QVDocxPageSection::firstParagraph(bool)
+{
+    return nullptr;
+}
+
+QVDocxParagraph* QVDocxPageSection::lastParagraph(bool)
+{
+    return nullptr;
+}
+
+QVDocxParagraph* QVDocxPageSection::getParagraphForInsertPoint(QVPoint, bool)
+{
+    return nullptr;
+}
+
+void QVDocxPageSection::moveUpParagraphIfNeed(float)
+{ }

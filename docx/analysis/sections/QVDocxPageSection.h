@@ -80,6 +80,17 @@ public:
     // initials.
     static QVArray* CreatePageSection(QVArray* runs, const QVDocx_SectPr& sectPr,
                                       QVDocx_SectionArea area, bool isColumnMode, QVDocxPage* page);
+    // The steps the page body shares with text boxes and table cells.
+    // New array (caller owns it) of the text lines of runs ordered by baseline: runs of one
+    // baseline form a line; blank-only groups (and, when trimming, blank runs) are appended to
+    // removed instead. Every line has processed its runs.
+    static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed);
+    // Oversized initials leave their lines and become text boxes of page (appended to its
+    // text-box runs); lines is re-sorted by top when any was taken.
+    static void ExtractOversizedInitials(QVArray* lines, QVDocxPage* page);
+    // New array (caller owns it) of the merged column blocks of the lines, top to bottom
+    // (QVDocxRunTextColumn): bands, the band walk (column mode), merging and column groups.
+    static QVArray* CreateRunTextColumnArray(QVArray* lines, bool isColumnMode, QVDocxPage* page);
     // New array (caller owns it) of bands: arrays of lines sorted by baseline, lines that
     // write as one merged.
     static QVArray* CreateLineArrayMerged(QVArray* lines, bool flag, QVDocxPage* page);
