@@ -5,6 +5,7 @@
 // readers. Sections, paragraphs and tables are built by hand; tables are bounds only.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,11 @@ struct ShapeCase {
     int verticalAlignment;
     const char* shape;
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WriteListShape : public ::testing::TestWithParam<ShapeCase> { };
 
@@ -446,6 +452,11 @@ struct HeadTableCase {
     float firstSpaceBefore;
 };
 
+void PrintTo(const HeadTableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TableInHeadRoom : public ::testing::TestWithParam<HeadTableCase> { };
 
 // Head room 72..132 (five blank paragraphs); the text starts at 132.
@@ -572,6 +583,11 @@ struct FloatingCase {
     float height;
 };
 
+void PrintTo(const FloatingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TableLeftFloating : public ::testing::TestWithParam<FloatingCase> { };
 
 // A table that cannot stand between paragraphs floats, and the column is left as it was.
@@ -610,10 +626,20 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST(QVDocxPageSectionWriteList, TableInTheFootRoomOfAPageFootSection)
+struct FootTableCase {
+    bool firstPage;
+    bool lastPage;
+    const char* shape;
+};
+
+class TableInFootRoom : public ::testing::TestWithParam<FootTableCase> { };
+
+TEST_P(TableInFootRoom, StandsInTheFootRoomOfAPageFootSection)
 {
-    QVDocxPage* page = newLetterPage(1, true, false);
+    const FootTableCase& c = GetParam();
+    QVDocxPage* page = newLetterPage(c.firstPage ? 1 : 2, c.firstPage, c.lastPage);
     SectionSpec spec;
+    spec.head = !c.firstPage;
     spec.foot = true;
     spec.footRoom = 100; // text 72..112, foot room 112..212
     QVDocxPageSection* section = newSection(page, spec);
@@ -622,8 +648,7 @@ TEST(QVDocxPageSectionWriteList, TableInTheFootRoomOfAPageFootSection)
     section->tableArray->addObject(table);
     section->tableArray->addObject(outside);
     section->createXMLObjects();
-    // 30 points of blank paragraphs above the table; those below it are dropped.
-    EXPECT_EQ(shapeOf(section->writeObjectArray), "< a b _ _ T B1c1 >");
+    EXPECT_EQ(shapeOf(section->writeObjectArray), c.shape);
     EXPECT_EQ(table->tblProperty.position.horzAnchor, QVDocx_Anchor_Type_None);
     ASSERT_EQ(section->floatTableArray->count(), 1);
     EXPECT_EQ(section->floatTableArray->objectAtIndex(0), outside);
@@ -632,6 +657,12 @@ TEST(QVDocxPageSectionWriteList, TableInTheFootRoomOfAPageFootSection)
     section->release();
     page->release();
 }
+
+// 30 points of blank paragraphs above the table; those below it are dropped.
+INSTANTIATE_TEST_SUITE_P(Table, TableInFootRoom,
+                         ::testing::Values(FootTableCase{true, false, "< a b _ _ T B1c1 >"},
+                                           // The body's end starts the last page.
+                                           FootTableCase{false, true, "< a b _ _ T S0c1 >"}));
 
 // ---------------------------------------------------------------------------------------------
 // The parts of the placement.
@@ -700,6 +731,11 @@ struct BorrowCase {
     float newLine;
     float newAfter;
 };
+
+void PrintTo(const BorrowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Borrow : public ::testing::TestWithParam<BorrowCase> { };
 
@@ -839,6 +875,11 @@ struct PlacementCase {
     bool inBox;
     const char* tblpPr; // "" when none is written
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TablePlacement : public ::testing::TestWithParam<PlacementCase> { };
 
