@@ -392,6 +392,8 @@ QVArray* QVDocxPageSection::autoFitParagraphSpacing(int)
                     above = below;
                     continue;
                 }
+                // The text's room below grows with its spacing after, so that the paragraph
+                // it may join later still keeps that space below it.
                 const float blankLine = below->pProperty.lineSpacing;
                 if (h < blankLine - kBlankFoldMargin) {
                     // The text keeps one of its lines of space below; the blank keeps the rest.
