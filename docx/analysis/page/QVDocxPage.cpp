@@ -50,6 +50,7 @@ QVDocxPage* QVDocxPage::copy()
                                   pdfPageNumber, pageOrdinal, isDocumentFirstPage,
                                   isDocumentLastPage, cancelFlag);
     copied->document = document;
+    copied->wordOptions = wordOptions;
     copied->pageBorderType = pageBorderType;
     copied->pageBorders = pageBorders;
     copied->sectProperty = sectProperty;

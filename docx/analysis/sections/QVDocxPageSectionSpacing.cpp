@@ -13,7 +13,6 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
-#include "docx/writers/document/QVDocxDocument.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVCharacterSet.h"
@@ -160,14 +159,12 @@ bool needsBlankBetween(std::string_view upper, std::string_view lower)
     return true;
 }
 
-// The run's choice, from the copy of the Word options its document keeps for the page
-// analysis; a section without a page or document takes the defaults.
+// The run's choice, from the copy of the Word options the page keeps; a section without a
+// page takes the defaults.
 bool isMergeParagraphsOn(QVDocxPage* page)
 {
-    if (page != nullptr && page->document != nullptr) {
-        return page->document->wordOptions().isMergeParagraphs;
-    }
-    return QVPDF2WordOptions().isMergeParagraphs;
+    return page != nullptr ? page->wordOptions.isMergeParagraphs
+                           : QVPDF2WordOptions().isMergeParagraphs;
 }
 
 // Rounded down to twips; a value already on a twip (up to float error) stays there.

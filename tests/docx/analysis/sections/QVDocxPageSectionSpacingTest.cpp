@@ -155,6 +155,7 @@ public:
         format->release();
         page_ = new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, nullptr);
         page_->document = document_;
+        page_->wordOptions = document_->wordOptions();
     }
     ~RunPage()
     {
