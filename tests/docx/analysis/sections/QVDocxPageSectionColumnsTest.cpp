@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Table, QVDocxSectionHeadRoom,
 struct ColumnsCase {
     const char* name;
     std::vector<std::pair<float, float>> extents;
+    // The narrowest gutter less its margin, floored to hundredths.
+    float minSpace;
     bool equal;
     float spacing;
     float equalWidth;
@@ -188,6 +190,7 @@ TEST_P(QVDocxSectionColumnLayout, BecomesTheSectionsColumns)
     section->columnGroupFrame = QVDocxRunTextLine::FrameOfLineArray(all);
     section->setColumnGroupArray(groups);
 
+    EXPECT_NEAR(section->minSeparatedColumSpace(), c.minSpace, 0.001);
     const QVDocx_Cols& cols = section->sectProperty.columns;
     EXPECT_EQ(cols.count, static_cast<int64_t>(c.extents.size()));
     EXPECT_TRUE(cols.separator);
@@ -229,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
         // on each side of the split line give a spacing of 10 - 2.
         ColumnsCase{"TwoEqual",
                     {{72, 296}, {316, 540}},
+                    17.16f,
                     true,
                     8,
                     230,
@@ -237,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Three equal columns with 20-point gutters: each gutter's middle is found.
         ColumnsCase{"ThreeEqual",
                     {{72, 214.67f}, {234.67f, 377.33f}, {397.33f, 540}},
+                    17.16f,
                     true,
                     7.53f,
                     (468 - 2 * 7.53f) / 3,
@@ -245,6 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Unequal columns: widths rounded up to whole points, gaps kept.
         ColumnsCase{"ThreeUnequal",
                     {{72, 150}, {170, 400}, {420, 540}},
+                    17.16f,
                     false,
                     0,
                     0,
@@ -254,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A wide gap is capped at 35.45 points.
         ColumnsCase{"WideGapCapped",
                     {{72, 150}, {170, 400}, {450, 540}},
+                    17.16f,
                     false,
                     0,
                     0,
