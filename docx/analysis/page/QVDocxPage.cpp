@@ -5,11 +5,33 @@
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
+#include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
+
+namespace {
+
+// The section builder lies below the page: it hands an oversized initial to the page's text
+// boxes through this.
+bool placeRunsInTextBox(QVArray* runs, QVDocxPage* page)
+{
+    QVDocxRunTextBox* box =
+        page != nullptr ? QVDocxPage::NewTextBoxWithRunTextArray(runs, page) : nullptr;
+    if (box == nullptr) {
+        return false;
+    }
+    page->allRunTextBoxArray->addObject(box);
+    box->release();
+    return true;
+}
+
+[[maybe_unused]] const bool kSectionsReachTextBoxes =
+    (QVDocxPageSection::PlaceRunsInTextBox = placeRunsInTextBox, true);
+
+} // namespace
 
 QVDocxPage::QVDocxPage(QVSize pageSize, QVTransform transform, int pdfNumber, int ordinal,
                        bool firstPage, bool lastPage, std::atomic<bool>* flag)
