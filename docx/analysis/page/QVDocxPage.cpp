@@ -12,27 +12,6 @@
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
-namespace {
-
-// The section builder lies below the page: it hands an oversized initial to the page's text
-// boxes through this.
-bool placeRunsInTextBox(QVArray* runs, QVDocxPage* page)
-{
-    QVDocxRunTextBox* box =
-        page != nullptr ? QVDocxPage::NewTextBoxWithRunTextArray(runs, page) : nullptr;
-    if (box == nullptr) {
-        return false;
-    }
-    page->allRunTextBoxArray->addObject(box);
-    box->release();
-    return true;
-}
-
-[[maybe_unused]] const bool kSectionsReachTextBoxes =
-    (QVDocxPageSection::PlaceRunsInTextBox = placeRunsInTextBox, true);
-
-} // namespace
-
 QVDocxPage::QVDocxPage(QVSize pageSize, QVTransform transform, int pdfNumber, int ordinal,
                        bool firstPage, bool lastPage, std::atomic<bool>* flag)
     : language(new QVString(5, "en-US")), allRunTextArray(new QVArray()),

@@ -95,13 +95,9 @@ public:
     static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
                                            bool trimBlankRuns = true);
     // Oversized initials leave their lines and become text boxes of page (appended to its
-    // text-box runs) through PlaceRunsInTextBox; an initial no box was made for stays in its
-    // line; a line left empty leaves lines. lines is re-sorted by top when any was taken.
+    // text-box runs); an initial no box was made for stays in its line; a line left empty
+    // leaves lines. lines is re-sorted by top when any was taken.
     static void ExtractOversizedInitials(QVArray* lines, QVDocxPage* page);
-    // The page lies above the sections, so it installs this (QVDocxPage.cpp): it makes a text
-    // box of the runs, appends it to the page's text-box runs and answers true, or answers
-    // false when it made none. Unset, initials stay in their lines.
-    static bool (*PlaceRunsInTextBox)(QVArray* runs, QVDocxPage* page);
     // New array (caller owns it) of the merged column blocks of the lines, top to bottom
     // (QVDocxRunTextColumn): bands, the band walk (column mode), merging and column groups.
     static QVArray* CreateRunTextColumnArray(QVArray* lines, bool isColumnMode, QVDocxPage* page);

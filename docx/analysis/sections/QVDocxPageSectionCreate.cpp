@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
+#include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 
@@ -206,8 +208,6 @@ private:
 
 } // namespace
 
-bool (*QVDocxPageSection::PlaceRunsInTextBox)(QVArray* runs, QVDocxPage* page) = nullptr;
-
 QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr& sectPr,
                                               QVDocx_SectionArea area, bool isColumnMode,
                                               QVDocxPage* page)
@@ -247,9 +247,9 @@ QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr
     }
     left->release();
 
-    // 2. Lines. Blank runs are trimmed as the word option does by default: the option belongs
-    // to the document, which the sections do not reach.
-    const bool trim = true;
+    // 2. Lines; blank runs trimmed as the run's Word options say (the defaults without a page).
+    const bool trim = page != nullptr ? page->wordOptions.isTrimmingBlankSpaceCharacters
+                                      : QVPDF2WordOptions().isTrimmingBlankSpaceCharacters;
     auto* dropped = new QVArray();
     QVArray* lines = unprocessedLines(ordered, dropped, trim);
     ordered->release();
@@ -353,8 +353,13 @@ void QVDocxPageSection::ExtractOversizedInitials(QVArray* lines, QVDocxPage* pag
         for (int64_t r = 0; initials != nullptr && r < initials->count(); ++r) {
             auto* run = initials->objectAtIndexAs<QVDocxRunText>(r);
             QVArray* one = QVArray::NewArrayWithObjects(run);
-            const bool boxed = PlaceRunsInTextBox != nullptr && PlaceRunsInTextBox(one, page);
+            QVDocxRunTextBox* box = QVDocxPage::NewTextBoxWithRunTextArray(one, page);
             one->release();
+            const bool boxed = box != nullptr;
+            if (box != nullptr) {
+                page->allRunTextBoxArray->addObject(box);
+                box->release();
+            }
             // Without a box the letter stays in its line rather than being lost.
             if (!boxed) {
                 continue;

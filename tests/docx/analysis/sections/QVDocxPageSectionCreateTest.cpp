@@ -152,8 +152,7 @@ TEST_F(QVDocxPageSectionCreate, BlankOnlyLineLeavesTheRuns)
     runs->release();
 }
 
-// An oversized initial goes into a text box of the page when one can be made; without a box it
-// stays in its line. Either way it is written exactly once.
+// An oversized initial goes into a text box of the page; it is written exactly once.
 TEST_F(QVDocxPageSectionCreate, OversizedInitialIsWrittenOnce)
 {
     QVDocxPage* page = newPage();
@@ -177,44 +176,19 @@ TEST_F(QVDocxPageSectionCreate, OversizedInitialIsWrittenOnce)
         }
         boxed->release();
     }
-    EXPECT_EQ(inLines + inBoxes, 1);
+    EXPECT_EQ(inLines, 0);
+    EXPECT_EQ(inBoxes, 1);
     EXPECT_EQ(lineRunTexts(lines).size(), static_cast<size_t>(3 + inLines));
     lines->release();
     runs->release();
     page->release();
 }
 
-namespace {
-
-std::vector<std::string> gBoxed;
-
-// Stands in for the page's text boxes while it lives: records what it is given.
-class RecordingTextBoxes {
-public:
-    RecordingTextBoxes() : saved_(QVDocxPageSection::PlaceRunsInTextBox)
-    {
-        gBoxed.clear();
-        QVDocxPageSection::PlaceRunsInTextBox = [](QVArray* runs, QVDocxPage*) {
-            for (const std::string& t : runtest::textsOf(runs)) {
-                gBoxed.push_back(t);
-            }
-            return true;
-        };
-    }
-    ~RecordingTextBoxes() { QVDocxPageSection::PlaceRunsInTextBox = saved_; }
-
-private:
-    bool (*saved_)(QVArray*, QVDocxPage*);
-};
-
-} // namespace
-
 // Given a box, the initial leaves its line; a line that held only the initial goes with it.
 TEST_F(QVDocxPageSectionCreate, OversizedInitialLeavesItsLineForABox)
 {
     for (float initialTop : {104.0f, 100.0f}) {
         SCOPED_TRACE(initialTop);
-        RecordingTextBoxes boxes;
         QVDocxPage* page = newPage();
         QVArray* runs = runsOf({{"he quick brown fox", 60, 200, 100, 10},
                                 {"jumps over the lazy", 60, 200, 114, 10},
@@ -222,7 +196,11 @@ TEST_F(QVDocxPageSectionCreate, OversizedInitialLeavesItsLineForABox)
                                 {"dog and runs away", 60, 200, 128, 10}});
         QVArray* lines = docxtest::newLinesOfRuns(runs);
         QVDocxPageSection::ExtractOversizedInitials(lines, page);
-        EXPECT_EQ(gBoxed, std::vector<std::string>{"T"});
+        ASSERT_EQ(page->allRunTextBoxArray->count(), 1);
+        QVArray* boxed =
+            page->allRunTextBoxArray->objectAtIndexAs<QVDocxRunTextBox>(0)->allRunTextArray();
+        EXPECT_EQ(runtest::textsOf(boxed), std::vector<std::string>{"T"});
+        boxed->release();
         EXPECT_EQ(lines->count(), 3);
         EXPECT_EQ(lineRunTexts(lines),
                   (std::vector<std::string>{"he quick brown fox", "jumps over the lazy",
