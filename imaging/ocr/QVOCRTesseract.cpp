@@ -356,7 +356,11 @@ void QVOCRTesseract::replaceImage(Pix* page)
     // over 300 MB, and the peak stays at one copy more than before.
     engine->Clear();
     freeCurrentImage();
-    QVOCRImageBuffer buffer = imageBufferFromPix(page);
+    // A grey page (a straightened grey scan) is kept as one byte per pixel, not widened to four.
+    QVOCRImageBuffer buffer = greyImageBufferFromPix(page);
+    if (buffer.pixels == nullptr) {
+        buffer = imageBufferFromPix(page);
+    }
     installImage(buffer, page);
 }
 
@@ -399,6 +403,11 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
                     QVSizeMake(static_cast<float>(image.width), static_cast<float>(image.height));
             }
         }
+    }
+    // A rendered page without colour becomes a grey image at once, without a colour image
+    // between.
+    if (pix == nullptr && same == nullptr) {
+        pix = PixGreyForColourlessBuffer(image);
     }
     if (pix == nullptr) {
         pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
