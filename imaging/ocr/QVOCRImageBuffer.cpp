@@ -129,7 +129,8 @@ Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer)
     }
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
-    const ByteOrder order = bpp == 3 ? ByteOrder{0, 1, 2, 0, false} : byteOrderOf(buffer.orientation);
+    const ByteOrder order =
+        bpp == 3 ? ByteOrder{0, 1, 2, 0, false} : byteOrderOf(buffer.orientation);
     // One pass that gives up at the first coloured pixel: a colour page usually shows its
     // colour near the top.
     for (int32_t y = 0; y < buffer.height; ++y) {

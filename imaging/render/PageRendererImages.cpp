@@ -175,8 +175,7 @@ struct AlignedImageSpans {
 // Whether the device matrix m puts the image's unit square on exactly width x height device
 // pixels along the axes, first row on top and unflipped, at a whole-pixel offset; then (left,
 // top) is the device pixel of its first sample. A scan drawn at its own resolution is.
-bool alignedOneToOne(const agg::trans_affine& m, int width, int height, int64_t* left,
-                     int64_t* top)
+bool alignedOneToOne(const agg::trans_affine& m, int width, int height, int64_t* left, int64_t* top)
 {
     // Well under a hundredth of a pixel across the largest page the canvas takes.
     constexpr double kSlack = 1e-3;
