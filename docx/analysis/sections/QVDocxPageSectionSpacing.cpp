@@ -60,7 +60,17 @@ constexpr std::string_view kFormBoxChars = "□√◇◼";
 // Leaders of a table of contents.
 constexpr std::string_view kDotLeader = "....";
 constexpr std::string_view kMiddleDotLeader = "····";
+// TeX and others set their leaders as dots with a blank between them.
+constexpr std::string_view kSpacedDotLeader = ". . . .";
 constexpr std::string_view kEllipsis = "…";
+
+// A table-of-contents leader: four dots in a row, close or spaced.
+bool hasLeader(std::string_view text)
+{
+    return text.find(kDotLeader) != std::string_view::npos ||
+           text.find(kMiddleDotLeader) != std::string_view::npos ||
+           text.find(kSpacedDotLeader) != std::string_view::npos;
+}
 
 std::string_view textOf(QVString* text)
 {
@@ -236,8 +246,7 @@ bool standsAlone(QVDocxRunTextLine* line)
     if (widestGap > kTableGap || widestGap > kTableGapHeights * lineHeight(line)) {
         return true;
     }
-    return text.find(kDotLeader) != std::string_view::npos ||
-           text.find(kMiddleDotLeader) != std::string_view::npos || endsWithColon(text);
+    return hasLeader(text) || endsWithColon(text);
 }
 
 // Whether a paragraph may continue the text above by what it is (not where it lies): not
@@ -260,9 +269,7 @@ bool canContinue(QVDocxParagraph* paragraph, QVDocxRunTextLine* line)
     if (isMember(listSet(), firstCharacter(text)) || text.starts_with("o ")) {
         return false;
     }
-    return text.find(kDotLeader) == std::string_view::npos &&
-           text.find(kMiddleDotLeader) == std::string_view::npos &&
-           text.find(kEllipsis) == std::string_view::npos;
+    return !hasLeader(text) && text.find(kEllipsis) == std::string_view::npos;
 }
 
 QVDocx_PPr_JC alignmentForGroup(QVArray* group, int64_t index)
