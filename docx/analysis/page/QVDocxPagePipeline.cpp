@@ -184,8 +184,6 @@ void QVDocxPage::convertTextInShape2TextBox()
 { }
 void QVDocxPage::convertShapes2ImageIfNeed()
 { }
-void QVDocxPage::insertAllFloatRunPicts()
-{ }
 
 int QVDocxPage::autoRotationOfPDFPage()
 {
