@@ -4,13 +4,16 @@
 // renders, one line; the peer renderers are timed beside it from outside the process (see
 // RenderFigures.sh):
 //
-//   bench_render FILE [--dpi D] [--aliased] [--repeat R]
+//   bench_render FILE [--dpi D] [--aliased] [--repeat R] [--digest]
 //
 // --repeat runs the whole document R times in one process, to show that the resident size
-// does not grow with the pages rendered.
+// does not grow with the pages rendered. --digest adds a digest of every page's pixels (FNV-1a,
+// 64 bits, one per page and one over them all), so that a change meant only to be faster can
+// be seen to leave the pixels alone.
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +39,16 @@ long residentKiB()
     return 0;
 }
 
+constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
+
+uint64_t fnv1a(uint64_t hash, const unsigned char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    }
+    return hash;
+}
+
 long peakKiB()
 {
     struct rusage usage;
@@ -48,11 +61,13 @@ long peakKiB()
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: bench_render FILE [--dpi D] [--aliased] [--repeat R]\n", stderr);
+        std::fputs("usage: bench_render FILE [--dpi D] [--aliased] [--repeat R] [--digest]\n",
+                   stderr);
         return 2;
     }
     int dpi = 150;
     bool aliased = false;
+    bool digest = false;
     int repeat = 1;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
@@ -61,6 +76,8 @@ int main(int argc, char** argv)
             repeat = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--aliased")) {
             aliased = true;
+        } else if (!std::strcmp(argv[i], "--digest")) {
+            digest = true;
         }
     }
     QVAutoReleasePoolScope pool;
@@ -75,12 +92,19 @@ int main(int argc, char** argv)
     const int pages = doc->pageCount();
     int rendered = 0;
     long afterFirst = 0;
+    uint64_t all = kFnvOffset;
     const auto start = std::chrono::steady_clock::now();
     for (int r = 0; r < repeat; ++r) {
         for (int n = 1; n <= pages; ++n) {
             const PageRenderBuffer buffer =
                 PageRenderer::renderToBuffer(doc->getPage(n), dpi, !aliased);
             rendered += buffer.isComplete() ? 1 : 0;
+            if (digest && r == 0 && !buffer.isEmpty()) {
+                const uint64_t page = fnv1a(kFnvOffset, buffer.pixels(),
+                                            buffer.bytesPerRow() * size_t(buffer.height()));
+                std::printf("page %d digest %016llx\n", n, static_cast<unsigned long long>(page));
+                all = fnv1a(all, reinterpret_cast<const unsigned char*>(&page), sizeof page);
+            }
         }
         if (r == 0) {
             afterFirst = residentKiB();
@@ -88,6 +112,9 @@ int main(int argc, char** argv)
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (digest) {
+        std::printf("digest %016llx\n", static_cast<unsigned long long>(all));
+    }
     std::printf("pages %d of %d at %d dpi in %.3f s: %.2f pages/s; resident %ld KiB after the "
                 "first pass, %ld KiB at the end; peak %ld KiB\n",
                 rendered, pages * repeat, dpi, seconds, rendered / seconds, afterFirst,

@@ -367,12 +367,22 @@ void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
     if (m_fillPaint != PaintSolid || m_fillColor.a == 0 || coverage.empty()) {
         return;
     }
+    if (!m_clipApplied && m_blendMode == agg2dblend::Normal && !m_alphaMask) {
+        paintCoverage(coverage, dx, dy);
+        return;
+    }
     coverage.setShift(dx, dy);
     withRendererBase<false>([&](auto& base) {
         agg::renderer_scanline_aa_solid<std::remove_reference_t<decltype(base)>> ren(base);
         ren.color(m_fillColor);
         if (!m_clipApplied) {
-            agg::render_scanlines(coverage, m_packedScanline, ren);
+            // agg's mask adaptor fills a solid run at the mask's strength, dropping the run's
+            // own cover: through a mask every pixel takes its cover from an unpacked scanline.
+            if (m_alphaMask) {
+                agg::render_scanlines(coverage, m_scanline, ren);
+            } else {
+                agg::render_scanlines(coverage, m_packedScanline, ren);
+            }
             return;
         }
         ScanlineCoverage& clip = m_clipCoverages.back();
@@ -385,6 +395,71 @@ void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
                                      m_scanline, ren);
     });
     coverage.setShift(0, 0);
+}
+
+void Agg2D::paintCoverage(const ScanlineCoverage& coverage, int dx, int dy)
+{
+    // What agg's solid scanline renderer does through the base renderer's box, without making
+    // a scanline of each row first: a page paints thousands of glyphs of a few rows each.
+    typedef agg::blender_rgba<Color, ComponentOrder> Blender;
+    const Color c = m_fillColor;
+    const bool opaque = c.is_opaque();
+    const int x1 = m_renBase.xmin();
+    const int y1 = m_renBase.ymin();
+    const int x2 = m_renBase.xmax();
+    const int y2 = m_renBase.ymax();
+    coverage.forEachRow([&](int recordedY, const ScanlineCoverage::Span* spans, uint32_t count,
+                            const unsigned char* covers) {
+        const int y = recordedY + dy;
+        if (y < y1 || y > y2) {
+            return;
+        }
+        unsigned char* row = rbuf.row_ptr(y);
+        for (uint32_t i = 0; i < count; ++i) {
+            const ScanlineCoverage::Span& span = spans[i];
+            const bool solid = span.len < 0;
+            const unsigned char* cover = covers + span.cover;
+            int x = span.x + dx;
+            int end = x + (solid ? -span.len : span.len); // one past the last pixel
+            if (x < x1) {
+                cover += solid ? 0 : x1 - x;
+                x = x1;
+            }
+            end = std::min(end, x2 + 1);
+            if (x >= end) {
+                continue;
+            }
+            unsigned char* p = row + size_t(x) * 4;
+            unsigned char* const last = row + size_t(end) * 4;
+            if (solid) {
+                const unsigned char k = *cover;
+                if (opaque && k == agg::cover_mask) {
+                    for (; p < last; p += 4) {
+                        p[0] = c.r;
+                        p[1] = c.g;
+                        p[2] = c.b;
+                        p[3] = c.a;
+                    }
+                } else {
+                    for (; p < last; p += 4) {
+                        Blender::blend_pix(p, c.r, c.g, c.b, c.a, k);
+                    }
+                }
+                continue;
+            }
+            for (; p < last; p += 4, ++cover) {
+                const unsigned char k = *cover;
+                if (opaque && k == agg::cover_mask) {
+                    p[0] = c.r;
+                    p[1] = c.g;
+                    p[2] = c.b;
+                    p[3] = c.a;
+                } else if (k != 0) {
+                    Blender::blend_pix(p, c.r, c.g, c.b, c.a, k);
+                }
+            }
+        }
+    });
 }
 
 bool Agg2D::rasterizeCurrentPath(bool evenOdd)

@@ -72,6 +72,24 @@ public:
         return true;
     }
 
+    // A run of pixels of one scanline.
+    struct Span {
+        int32_t x;
+        int32_t len;    // pixels; negative for a solid span
+        uint32_t cover; // index of its first cover
+        bool operator==(const Span&) const = default;
+    };
+
+    // Calls row(y, spans, count, covers) for every recorded scanline in increasing y, at the
+    // recorded place (no shift); a span's cover index counts into covers. For painters that
+    // read the coverage in place rather than through a scanline.
+    template <class RowVisitor> void forEachRow(RowVisitor&& row) const
+    {
+        for (const Row& r : m_rows) {
+            row(r.y, m_spans.data() + r.firstSpan, r.spanCount, m_covers.data());
+        }
+    }
+
     // Later sweeps and bounds are moved by (dx, dy) whole pixels, so that one recorded shape
     // (a glyph) is painted at many places. The caller keeps the sum of the shifts and the
     // recorded coordinates within the int range (device coordinates are bounded).
@@ -100,12 +118,6 @@ public:
     }
 
 private:
-    struct Span {
-        int32_t x;
-        int32_t len;    // pixels; negative for a solid span
-        uint32_t cover; // index of its first cover
-        bool operator==(const Span&) const = default;
-    };
     struct Row {
         int32_t y;
         uint32_t firstSpan;
