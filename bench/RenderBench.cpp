@@ -1,24 +1,36 @@
 // The page renderer alone, through the one entry OCR, page images and previews use: every page
-// of a PDF rendered into a fresh RGBA buffer at a resolution, one worker, the buffers freed as they come. Prints pages
-// per second, the process's peak resident size and its resident size before and after the
-// renders, one line; the peer renderers are timed beside it from outside the process (see
-// RenderFigures.sh):
+// of a PDF rendered into a fresh RGBA buffer at a resolution, one worker, the buffers freed as
+// they come. Prints pages per second, the process's peak resident size and its resident size
+// before and after the renders, one line:
 //
 //   bench_render FILE [--dpi D] [--aliased] [--repeat R] [--digest]
+//   bench_render FILE --peers [--dpi D] [--runs N]
 //
 // --repeat runs the whole document R times in one process, to show that the resident size
 // does not grow with the pages rendered. --digest adds a digest of every page's pixels (FNV-1a,
 // 64 bits, one per page and one over them all), so that a change meant only to be faster can
 // be seen to leave the pixels alone.
+//
+// --peers times whole processes in turn, N times each (5 by default), in the same run: this
+// program rendering every page, `mutool draw -F pnm` and `pdftoppm` (PPM) writing every page
+// uncompressed into a private folder, each one worker on the CPU this program is given (run it
+// under `taskset -c C` for one core). It prints the median CPU and wall seconds of each and
+// ours over each peer's, CPU against CPU.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "bench/BenchProcess.h"
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
@@ -56,18 +68,88 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+struct Timed {
+    std::string name;
+    std::vector<std::string> args;
+    std::vector<double> cpu;
+    std::vector<double> wall;
+    std::string note;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int comparePeers(const char* self, const char* file, int dpi, int runs)
+{
+    char pattern[] = "/tmp/bench-render-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::fputs("bench_render: no private folder\n", stderr);
+        return 1;
+    }
+    const std::string folder = pattern;
+    const std::string resolution = std::to_string(dpi);
+    std::vector<Timed> tools = {
+        {"ours", {self, file, "--dpi", resolution}, {}, {}, {}},
+        {"mutool", {"mutool", "draw", "-q", "-r", resolution, "-F", "pnm", "-o",
+                    folder + "/m%d.pnm", file}, {}, {}, {}},
+        {"pdftoppm", {"pdftoppm", "-r", resolution, file, folder + "/p"}, {}, {}, {}},
+    };
+    for (int run = 0; run < runs; ++run) {
+        for (Timed& tool : tools) {
+            std::string out;
+            const BenchProcess p = benchRunProcess(tool.args, out, 4096);
+            if (p.ok) {
+                tool.cpu.push_back(p.cpu);
+                tool.wall.push_back(p.wall);
+            } else if (tool.note.empty()) {
+                tool.note = p.note.empty() ? "failed" : p.note;
+            }
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+                std::filesystem::remove(entry.path(), error);
+            }
+        }
+    }
+    std::filesystem::remove_all(folder);
+    std::printf("%s at %d dpi, median of %d runs each, one worker:\n", file, dpi, runs);
+    const double ours = median(tools[0].cpu);
+    for (const Timed& tool : tools) {
+        if (tool.cpu.empty()) {
+            std::printf("  %-9s did not run: %s\n", tool.name.c_str(), tool.note.c_str());
+            continue;
+        }
+        const double cpu = median(tool.cpu);
+        std::printf("  %-9s cpu %.3f s  wall %.3f s", tool.name.c_str(), cpu, median(tool.wall));
+        if (&tool != &tools[0] && cpu > 0 && ours > 0) {
+            std::printf("  ours / %s %.2f", tool.name.c_str(), ours / cpu);
+        }
+        std::printf("\n");
+    }
+    return tools[0].cpu.empty() ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: bench_render FILE [--dpi D] [--aliased] [--repeat R] [--digest]\n",
+        std::fputs("usage: bench_render FILE [--dpi D] [--aliased] [--repeat R] [--digest]\n"
+                   "       bench_render FILE --peers [--dpi D] [--runs N]\n",
                    stderr);
         return 2;
     }
     int dpi = 150;
     bool aliased = false;
     bool digest = false;
+    bool peers = false;
+    int runs = 5;
     int repeat = 1;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--dpi") && i + 1 < argc) {
@@ -78,7 +160,15 @@ int main(int argc, char** argv)
             aliased = true;
         } else if (!std::strcmp(argv[i], "--digest")) {
             digest = true;
+        } else if (!std::strcmp(argv[i], "--peers")) {
+            peers = true;
+        } else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
         }
+    }
+    if (peers) {
+        // The running program itself, wherever it was started from.
+        return comparePeers("/proc/self/exe", argv[1], dpi, runs);
     }
     QVAutoReleasePoolScope pool;
     QVString* path = new QVString(-1, argv[1]);
