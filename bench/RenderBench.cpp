@@ -19,12 +19,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,8 +97,11 @@ int comparePeers(const char* self, const char* file, int dpi, int runs)
     const std::string resolution = std::to_string(dpi);
     std::vector<Timed> tools = {
         {"ours", {self, file, "--dpi", resolution}, {}, {}, {}},
-        {"mutool", {"mutool", "draw", "-q", "-r", resolution, "-F", "pnm", "-o",
-                    folder + "/m%d.pnm", file}, {}, {}, {}},
+        {"mutool",
+         {"mutool", "draw", "-q", "-r", resolution, "-F", "pnm", "-o", folder + "/m%d.pnm", file},
+         {},
+         {},
+         {}},
         {"pdftoppm", {"pdftoppm", "-r", resolution, file, folder + "/p"}, {}, {}, {}},
     };
     for (int run = 0; run < runs; ++run) {

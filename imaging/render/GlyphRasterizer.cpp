@@ -185,6 +185,7 @@ GlyphRasterizer::~GlyphRasterizer()
 
 void GlyphRasterizer::startPage()
 {
+    lastFace_ = nullptr;
     const size_t before = faces_.size();
     if (faces_.size() > kMaxKeptFaces) {
         faces_.clear();
@@ -298,11 +299,16 @@ GlyphRasterizer::Face* GlyphRasterizer::faceFor(GfxFont* font)
 {
     const Ref* id = font->getID();
     const std::pair<int, int> key(id->num, id->gen);
+    if (lastFace_ != nullptr && lastFaceKey_ == key) {
+        return lastFace_->get();
+    }
     auto found = faces_.find(key);
     if (found == faces_.end()) {
         // A font that could not be loaded is remembered too (as no face), so it is tried once.
         found = faces_.emplace(key, loadFace(font)).first;
     }
+    lastFaceKey_ = key;
+    lastFace_ = &found->second;
     return found->second.get();
 }
 

@@ -114,4 +114,8 @@ private:
     // By the font's object reference (number, generation): a page's fonts keep theirs while
     // the page renders, and a font dictionary seen again through another form is the same.
     std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
+    // The entry of the font asked for last (most glyphs follow one of their font), until the
+    // next page may drop faces.
+    std::pair<int, int> lastFaceKey_;
+    const std::unique_ptr<Face>* lastFace_ = nullptr;
 };
