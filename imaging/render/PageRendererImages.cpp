@@ -180,11 +180,22 @@ void tentReduce(const unsigned char* rgba, int width, int height, int kx, int ky
         for (int o = 0; o < w; ++o) {
             uint64_t sum[4] = {0, 0, 0, 0};
             const int first = across.first(o);
-            for (const Tent::Weight& t : across.weights) {
-                const unsigned char* p =
-                    in + size_t(std::clamp(first + t.offset, 0, width - 1)) * 4;
-                for (int c = 0; c < 4; ++c) {
-                    sum[c] += t.weight * p[c];
+            if (first >= 0 && first + 2 * kx <= width) {
+                // Inside the row: no sample to clamp.
+                const unsigned char* at = in + size_t(first) * 4;
+                for (const Tent::Weight& t : across.weights) {
+                    const unsigned char* p = at + size_t(t.offset) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += t.weight * p[c];
+                    }
+                }
+            } else {
+                for (const Tent::Weight& t : across.weights) {
+                    const unsigned char* p =
+                        in + size_t(std::clamp(first + t.offset, 0, width - 1)) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += t.weight * p[c];
+                    }
                 }
             }
             for (int c = 0; c < 4; ++c) {
