@@ -1,1 +1,1 @@
-vc_add_benchmark(bench_render RenderBench.cpp)
+vc_add_benchmark(bench_render RenderBench.cpp BenchProcess.cpp)

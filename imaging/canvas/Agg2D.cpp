@@ -34,6 +34,35 @@ int truncatedDeviceCoordinate(double v)
     return int(boundedDeviceCoordinate(v));
 }
 
+// Pixels ahead of a painted glyph's row that are fetched for the next glyph: one cache line.
+constexpr int kPrefetchPixels = 16;
+
+// agg's source-over of a straight colour into premultiplied pixels (blender_rgba: lerp for the
+// colour, prelerp for alpha) comes, for every input, to (p (255 - a) + q a) / 255 rounded, where
+// q is the colour's component and 255 for alpha. The four bytes of a pixel are worked at once
+// as the 16-bit lanes of one word: no lane passes 255 x 255 + 255.
+constexpr uint64_t kLaneLowBytes = 0x00FF00FF00FF00FFull;
+
+// The four bytes of a pixel, one to a lane.
+uint64_t sourceOverLanes(const unsigned char* pixel)
+{
+    uint32_t v;
+    std::memcpy(&v, pixel, 4);
+    uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & kLaneLowBytes;
+}
+
+// Blends the colour spread by sourceOverLanes ({r, g, b, 255}) into p at alpha.
+inline void sourceOver(unsigned char* p, uint64_t colour, unsigned alpha)
+{
+    uint64_t x = sourceOverLanes(p) * (255 - alpha) + colour * alpha + 0x0080008000800080ull;
+    x = ((x + ((x >> 8) & kLaneLowBytes)) >> 8) & kLaneLowBytes;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    const uint32_t v = uint32_t(x | (x >> 16));
+    std::memcpy(p, &v, 4);
+}
+
 } // namespace
 
 Agg2D::Agg2D()
@@ -367,12 +396,22 @@ void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
     if (m_fillPaint != PaintSolid || m_fillColor.a == 0 || coverage.empty()) {
         return;
     }
+    if (!m_clipApplied && m_blendMode == agg2dblend::Normal && !m_alphaMask) {
+        paintCoverage(coverage, dx, dy);
+        return;
+    }
     coverage.setShift(dx, dy);
     withRendererBase<false>([&](auto& base) {
         agg::renderer_scanline_aa_solid<std::remove_reference_t<decltype(base)>> ren(base);
         ren.color(m_fillColor);
         if (!m_clipApplied) {
-            agg::render_scanlines(coverage, m_packedScanline, ren);
+            // agg's mask adaptor fills a solid run at the mask's strength, dropping the run's
+            // own cover: through a mask every pixel takes its cover from an unpacked scanline.
+            if (m_alphaMask) {
+                agg::render_scanlines(coverage, m_scanline, ren);
+            } else {
+                agg::render_scanlines(coverage, m_packedScanline, ren);
+            }
             return;
         }
         ScanlineCoverage& clip = m_clipCoverages.back();
@@ -385,6 +424,76 @@ void Agg2D::drawFillCoverage(ScanlineCoverage& coverage, int dx, int dy)
                                      m_scanline, ren);
     });
     coverage.setShift(0, 0);
+}
+
+void Agg2D::paintCoverage(const ScanlineCoverage& coverage, int dx, int dy)
+{
+    // What agg's solid scanline renderer does through the base renderer's box, without making
+    // a scanline of each row first: a page paints thousands of glyphs of a few rows each.
+    const Color c = m_fillColor;
+    const bool opaque = c.is_opaque();
+    const unsigned char bytes[4] = {c.r, c.g, c.b, c.a};
+    uint32_t solidPixel;
+    std::memcpy(&solidPixel, bytes, 4);
+    const unsigned char target[4] = {c.r, c.g, c.b, 255};
+    const uint64_t colour = sourceOverLanes(target);
+    const int x1 = m_renBase.xmin();
+    const int y1 = m_renBase.ymin();
+    const int x2 = m_renBase.xmax();
+    const int y2 = m_renBase.ymax();
+    coverage.forEachRow([&](int recordedY, uint32_t count, auto span, const unsigned char* cover) {
+        const int y = recordedY + dy;
+        if (y < y1 || y > y2) {
+            return;
+        }
+        unsigned char* row = rbuf.row_ptr(y);
+        // The next glyph of a line lands just right of this one, on rows most likely out of
+        // the cache: asking for them now lets them arrive while this glyph is painted.
+        const ScanlineCoverage::Span lastSpan = span(count - 1);
+        const int ahead =
+            lastSpan.x + dx + (lastSpan.len < 0 ? -lastSpan.len : lastSpan.len) + kPrefetchPixels;
+        if (ahead > x1 && ahead <= x2) {
+            __builtin_prefetch(row + size_t(ahead) * 4, 1);
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            const ScanlineCoverage::Span s = span(i);
+            const bool solid = s.len < 0;
+            const unsigned char* k = cover;
+            cover += solid ? 1 : s.len;
+            int x = s.x + dx;
+            int end = x + (solid ? -s.len : s.len); // one past the last pixel
+            if (x < x1) {
+                k += solid ? 0 : x1 - x;
+                x = x1;
+            }
+            end = std::min(end, x2 + 1);
+            if (x >= end) {
+                continue;
+            }
+            unsigned char* p = row + size_t(x) * 4;
+            unsigned char* const last = row + size_t(end) * 4;
+            if (solid) {
+                if (opaque && *k == agg::cover_mask) {
+                    for (; p < last; p += 4) {
+                        std::memcpy(p, &solidPixel, 4);
+                    }
+                } else {
+                    const unsigned alpha = Color::mult_cover(c.a, *k);
+                    for (; p < last; p += 4) {
+                        sourceOver(p, colour, alpha);
+                    }
+                }
+                continue;
+            }
+            for (; p < last; p += 4, ++k) {
+                if (opaque && *k == agg::cover_mask) {
+                    std::memcpy(p, &solidPixel, 4);
+                } else if (*k != 0) {
+                    sourceOver(p, colour, Color::mult_cover(c.a, *k));
+                }
+            }
+        }
+    });
 }
 
 bool Agg2D::rasterizeCurrentPath(bool evenOdd)

@@ -391,6 +391,9 @@ private:
     // Resets the main rasteriser and adds the current path under the CTM. False when the path
     // is corrupt or not finite (nothing is then to be painted).
     bool rasterizeCurrentPath(bool evenOdd);
+    // drawFillCoverage without a clip, a mask or a blend mode: the solid fill colour straight
+    // into the pixels, source-over, within the base renderer's box.
+    void paintCoverage(const ScanlineCoverage& coverage, int dx, int dy);
     // The clip step of every paint: renders the main rasteriser's coverage intersected with
     // the clip through ren (an agg scanline renderer), straight from the sweep, so that no
     // storage of the shape is made. Under an empty clip nothing is rendered.

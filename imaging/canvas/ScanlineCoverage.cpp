@@ -4,9 +4,8 @@
 
 void ScanlineCoverage::prepare()
 {
-    m_rows.clear();
-    m_spans.clear();
-    m_covers.clear();
+    m_words.clear();
+    m_rowCount = 0;
     m_minX = 0;
     m_minY = 0;
     m_maxX = -1;
@@ -18,9 +17,7 @@ void ScanlineCoverage::prepare()
 
 void ScanlineCoverage::compact()
 {
-    m_rows.shrink_to_fit();
-    m_spans.shrink_to_fit();
-    m_covers.shrink_to_fit();
+    m_words.shrink_to_fit();
 }
 
 void ScanlineCoverage::widen(int x1, int x2, int y)

@@ -24,52 +24,103 @@ public:
     template <class Scanline> void render(const Scanline& sl)
     {
         const unsigned count = sl.num_spans();
-        Row row{sl.y(), uint32_t(m_spans.size()), 0};
+        const size_t head = m_words.size();
+        m_words.resize(head + kRowHeadWords);
+        uint32_t spans = 0;
+        size_t coverBytes = 0;
         typename Scanline::const_iterator span = sl.begin();
         for (unsigned i = 0; i < count; ++i, ++span) {
             const int len = span->len;
-            // A negative length is a solid span: one cover for all its pixels.
-            const int pixels = len < 0 ? -len : len;
-            const int covers = len < 0 ? 1 : len;
-            if (std::all_of(span->covers, span->covers + covers,
-                            [](unsigned char c) { return c == 0; })) {
+            if (blank(span->covers, len)) {
                 continue;
             }
-            m_spans.push_back(Span{int32_t(span->x), int32_t(len), uint32_t(m_covers.size())});
-            m_covers.insert(m_covers.end(), span->covers, span->covers + covers);
+            // A negative length is a solid span: one cover for all its pixels.
+            const int pixels = len < 0 ? -len : len;
+            m_words.push_back(uint32_t(int32_t(span->x)));
+            m_words.push_back(uint32_t(int32_t(len)));
+            coverBytes += len < 0 ? 1 : size_t(len);
             widen(span->x, span->x + pixels - 1, sl.y());
-            ++row.spanCount;
+            ++spans;
         }
-        if (row.spanCount > 0) {
-            m_rows.push_back(row);
+        if (spans == 0) {
+            m_words.resize(head);
+            return;
         }
+        // The covers follow the spans, in their order, padded to a whole word.
+        const size_t coverStart = m_words.size();
+        m_words.resize(coverStart + (coverBytes + 3) / 4, 0);
+        auto* covers = reinterpret_cast<unsigned char*>(m_words.data() + coverStart);
+        span = sl.begin();
+        for (unsigned i = 0; i < count; ++i, ++span) {
+            const int len = span->len;
+            if (!blank(span->covers, len)) {
+                const size_t n = len < 0 ? 1 : size_t(len);
+                std::copy(span->covers, span->covers + n, covers);
+                covers += n;
+            }
+        }
+        m_words[head] = uint32_t(int32_t(sl.y()));
+        m_words[head + 1] = spans;
+        m_words[head + 2] = uint32_t(m_words.size() - head);
+        ++m_rowCount;
     }
 
     // True when there is a scanline to sweep; the next sweep starts at the first.
     bool rewind_scanlines()
     {
         m_cursor = 0;
-        return !m_rows.empty();
+        return m_rowCount > 0;
     }
 
     template <class Scanline> bool sweep_scanline(Scanline& sl)
     {
         sl.reset_spans();
-        if (m_cursor >= m_rows.size()) {
+        if (m_cursor >= m_words.size()) {
             return false;
         }
-        const Row& row = m_rows[m_cursor++];
-        for (uint32_t i = 0; i < row.spanCount; ++i) {
-            const Span& span = m_spans[row.firstSpan + i];
-            const unsigned char* covers = m_covers.data() + span.cover;
-            if (span.len < 0) {
-                sl.add_span(span.x + m_shiftX, unsigned(-span.len), *covers);
+        const uint32_t* row = m_words.data() + m_cursor;
+        m_cursor += row[2];
+        const uint32_t spans = row[1];
+        const uint32_t* span = row + kRowHeadWords;
+        const unsigned char* covers = reinterpret_cast<const unsigned char*>(span + 2 * spans);
+        for (uint32_t i = 0; i < spans; ++i, span += 2) {
+            const int x = int32_t(span[0]) + m_shiftX;
+            const int len = int32_t(span[1]);
+            if (len < 0) {
+                sl.add_span(x, unsigned(-len), *covers++);
             } else {
-                sl.add_cells(span.x + m_shiftX, unsigned(span.len), covers);
+                sl.add_cells(x, unsigned(len), covers);
+                covers += len;
             }
         }
-        sl.finalize(row.y + m_shiftY);
+        sl.finalize(int32_t(row[0]) + m_shiftY);
         return true;
+    }
+
+    // A run of pixels of one scanline: len pixels from x with a cover each, or, when len is
+    // negative, -len pixels under one cover.
+    struct Span {
+        int x;
+        int len;
+    };
+
+    // Calls row(y, spanCount, span, covers) for every recorded scanline in increasing y, at the
+    // recorded place (no shift): span(i) is the row's i-th Span, and covers holds the covers of
+    // its spans one after the other. For painters that read the coverage in place rather than
+    // through a scanline.
+    template <class RowVisitor> void forEachRow(RowVisitor&& row) const
+    {
+        for (size_t at = 0; at < m_words.size();) {
+            const uint32_t* head = m_words.data() + at;
+            const uint32_t* spans = head + kRowHeadWords;
+            const uint32_t count = head[1];
+            const auto span = [spans](uint32_t i) {
+                return Span{int32_t(spans[2 * i]), int32_t(spans[2 * i + 1])};
+            };
+            row(int32_t(head[0]), count, span,
+                reinterpret_cast<const unsigned char*>(spans + 2 * count));
+            at += head[2];
+        }
     }
 
     // Later sweeps and bounds are moved by (dx, dy) whole pixels, so that one recorded shape
@@ -81,48 +132,38 @@ public:
         m_shiftY = dy;
     }
 
-    bool empty() const { return m_rows.empty(); }
+    bool empty() const { return m_rowCount == 0; }
     int min_x() const { return m_minX + m_shiftX; }
     int min_y() const { return m_minY + m_shiftY; }
     int max_x() const { return m_maxX + m_shiftX; }
     int max_y() const { return m_maxY + m_shiftY; }
     // Bytes used, for measurements and budgets; after compact, also the bytes held.
-    size_t byteSize() const
-    {
-        return m_rows.size() * sizeof(Row) + m_spans.size() * sizeof(Span) + m_covers.size();
-    }
+    size_t byteSize() const { return m_words.size() * sizeof(uint32_t); }
     // Gives back the storage set aside beyond what is used, for a coverage that is kept.
     void compact();
     // The same scanlines, spans and covers.
-    bool sameAs(const ScanlineCoverage& other) const
-    {
-        return m_rows == other.m_rows && m_spans == other.m_spans && m_covers == other.m_covers;
-    }
+    bool sameAs(const ScanlineCoverage& other) const { return m_words == other.m_words; }
 
 private:
-    struct Span {
-        int32_t x;
-        int32_t len;    // pixels; negative for a solid span
-        uint32_t cover; // index of its first cover
-        bool operator==(const Span&) const = default;
-    };
-    struct Row {
-        int32_t y;
-        uint32_t firstSpan;
-        uint32_t spanCount;
-        bool operator==(const Row&) const = default;
-    };
+    // Each scanline is one record of words, so that a kept shape is one block read in order:
+    // y, the span count, the record's length in words; x and length of each span; then the
+    // covers of the spans, packed, padded to a word.
+    static constexpr size_t kRowHeadWords = 3;
 
+    static bool blank(const unsigned char* covers, int len)
+    {
+        const int n = len < 0 ? 1 : len;
+        return std::all_of(covers, covers + n, [](unsigned char c) { return c == 0; });
+    }
     void widen(int x1, int x2, int y);
 
-    std::vector<Row> m_rows;
-    std::vector<Span> m_spans;
-    std::vector<unsigned char> m_covers;
+    std::vector<uint32_t> m_words;
+    size_t m_rowCount = 0;
     int m_minX = 0;
     int m_minY = 0;
     int m_maxX = -1;
     int m_maxY = -1;
-    size_t m_cursor = 0;
+    size_t m_cursor = 0; // the word of the next scanline to sweep
     int m_shiftX = 0;
     int m_shiftY = 0;
 };

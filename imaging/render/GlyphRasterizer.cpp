@@ -185,6 +185,7 @@ GlyphRasterizer::~GlyphRasterizer()
 
 void GlyphRasterizer::startPage()
 {
+    lastFace_ = nullptr;
     const size_t before = faces_.size();
     if (faces_.size() > kMaxKeptFaces) {
         faces_.clear();
@@ -195,7 +196,6 @@ void GlyphRasterizer::startPage()
     // Kept coverages name their face by address: they go with any face that goes.
     if (faces_.size() != before) {
         coverages_.clear();
-        coverageBytes_ = 0;
     }
 }
 
@@ -299,11 +299,16 @@ GlyphRasterizer::Face* GlyphRasterizer::faceFor(GfxFont* font)
 {
     const Ref* id = font->getID();
     const std::pair<int, int> key(id->num, id->gen);
+    if (lastFace_ != nullptr && lastFaceKey_ == key) {
+        return lastFace_->get();
+    }
     auto found = faces_.find(key);
     if (found == faces_.end()) {
         // A font that could not be loaded is remembered too (as no face), so it is tried once.
         found = faces_.emplace(key, loadFace(font)).first;
     }
+    lastFaceKey_ = key;
+    lastFace_ = &found->second;
     return found->second.get();
 }
 
@@ -484,26 +489,25 @@ GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font
     const int qy = int(fy);
     const int px = qx >= 0 ? qx / kSubpixels : -((-qx + kSubpixels - 1) / kSubpixels);
     const int py = qy >= 0 ? qy / kSubpixels : -((-qy + kSubpixels - 1) / kSubpixels);
-    CoverageKey key{
-        placed.face,          placed.index,         {device.sx, device.shy, device.shx, device.sy},
-        qx - px * kSubpixels, qy - py * kSubpixels, antiAlias};
-    auto found = coverages_.find(key);
-    if (found == coverages_.end()) {
+    const GlyphCoverageCache::Size size{placed.face,
+                                        {device.sx, device.shy, device.shx, device.sy},
+                                        antiAlias};
+    const int subX = qx - px * kSubpixels;
+    const int subY = qy - py * kSubpixels;
+    const unsigned position = unsigned(subY * kSubpixels + subX);
+    ScanlineCoverage* kept = coverages_.find(size, placed.index, position);
+    if (kept == nullptr) {
         agg::trans_affine at = device;
-        at.tx = double(key.subX) / kSubpixels;
-        at.ty = double(key.subY) / kSubpixels;
+        at.tx = double(subX) / kSubpixels;
+        at.ty = double(subY) / kSubpixels;
         ScanlineCoverage coverage;
         agg::path_storage path = *placed.path;
         canvas.recordFillCoverage(path, at, coverage);
-        coverage.compact();
-        const size_t bytes = coverage.byteSize() + sizeof(CoverageKey) + sizeof(ScanlineCoverage);
-        if (coverageBytes_ + bytes > kMaxCoverageBytes) {
-            coverages_.clear();
-            coverageBytes_ = 0;
+        kept = coverages_.keep(size, placed.index, position, std::move(coverage));
+        if (kept == nullptr) {
+            return FillResult::NotKept;
         }
-        coverageBytes_ += bytes;
-        found = coverages_.emplace(key, std::move(coverage)).first;
     }
-    canvas.drawFillCoverage(found->second, px, py);
+    canvas.drawFillCoverage(*kept, px, py);
     return FillResult::Painted;
 }

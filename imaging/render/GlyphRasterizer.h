@@ -20,14 +20,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
-#include "imaging/canvas/ScanlineCoverage.h"
+#include "imaging/render/GlyphCoverageCache.h"
 #include "pdf/document/objects/XRef.h"
 
 class Agg2D;
@@ -73,16 +72,14 @@ public:
     // null when the name is none of the 14. Static text.
     static const char* StandardFontFile(const char* base14Name);
 
-    // Coverage kept per document, in bytes: a text page at 300 dpi shows a few hundred glyph
-    // images of one to two kilobytes each, at four positions and a few sizes; a document of
-    // many glyphs (CJK) or sizes starts again past this rather than growing.
-    static constexpr size_t kMaxCoverageBytes = size_t(16) << 20;
     // Glyphs whose em spans more device pixels than this are filled from their outline: a
-    // heading's few large glyphs would take much of the bytes above.
+    // heading's few large glyphs would take much of the bytes kept
+    // (GlyphCoverageCache::kMaxBytes).
     static constexpr double kMaxKeptEmPixels = 256;
     // Positions of a glyph per pixel on each axis: a quarter pixel is below what the eye or
     // the comparisons with other renderers tell apart.
     static constexpr int kSubpixels = 4;
+    static_assert(kSubpixels * kSubpixels == GlyphCoverageCache::kPositions);
     // Origins beyond this many quarter pixels are never on a page; their shift would not fit.
     static constexpr double kMaxShift = 1 << 28;
 
@@ -103,29 +100,6 @@ private:
         unsigned int index = 0;
         double unitsPerEm = 1000;
     };
-    struct CoverageKey {
-        const Face* face;
-        unsigned int index;
-        double linear[4]; // the glyph-units-to-device matrix without its translation
-        int subX, subY;   // the origin's quarter pixel
-        bool antiAlias;
-        bool operator==(const CoverageKey&) const = default;
-    };
-    struct CoverageKeyHash {
-        // Looked up once per glyph shown: a multiplicative mix of the key's bits.
-        size_t operator()(const CoverageKey& k) const
-        {
-            uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.face));
-            auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x9E3779B97F4A7C15ull; };
-            mix(k.index);
-            for (double v : k.linear) {
-                mix(std::bit_cast<uint64_t>(v));
-            }
-            mix(uint64_t(k.subX * 8 + k.subY) | (k.antiAlias ? 0x100u : 0u));
-            return size_t(h ^ (h >> 29));
-        }
-    };
-
     bool place(GfxState* state, GfxFont* font, const GfxGlyph& glyph, Placed* out);
     Face* faceFor(GfxFont* font);
     std::unique_ptr<Face> loadFace(GfxFont* font);
@@ -134,11 +108,14 @@ private:
 
     XRef* xref_;
     KeptGlyph unkept_;
-    std::unordered_map<CoverageKey, ScanlineCoverage, CoverageKeyHash> coverages_;
-    size_t coverageBytes_ = 0;
+    GlyphCoverageCache coverages_;
     FT_Library library_ = nullptr;
     bool libraryTried_ = false;
     // By the font's object reference (number, generation): a page's fonts keep theirs while
     // the page renders, and a font dictionary seen again through another form is the same.
     std::map<std::pair<int, int>, std::unique_ptr<Face>> faces_;
+    // The entry of the font asked for last (most glyphs follow one of their font), until the
+    // next page may drop faces.
+    std::pair<int, int> lastFaceKey_;
+    const std::unique_ptr<Face>* lastFace_ = nullptr;
 };

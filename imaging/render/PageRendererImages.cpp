@@ -118,32 +118,107 @@ std::vector<unsigned char> maskAlpha(Stream* maskStr, int maskWidth, int maskHei
     return alpha;
 }
 
-// Reduces n samples (stride `step` bytes apart, 4 channels) by k into n / k outputs with a
-// tent of 2k samples around each output's centre: weights fall linearly to the neighbouring
-// blocks, as a resampling filter's do, so an edge softens over one output pixel like viewers
-// draw it. Sums are written in 1/(weights) units to out (four per output).
-void tentReduce(const unsigned char* in, int n, size_t step, int k, unsigned* out, int outCount)
-{
-    for (int o = 0; o < outCount; ++o) {
-        // Samples 2k wide around the centre (o + 0.5) k, weight k - |j + 0.5 - centre| in
-        // halves, so that all stay whole numbers.
-        unsigned sum[4] = {0, 0, 0, 0};
-        unsigned total = 0;
-        const int first = o * k - k / 2;
-        for (int j = first; j < first + 2 * k; ++j) {
-            const int twice = 2 * k - std::abs(2 * j + 1 - (2 * o + 1) * k);
-            if (twice <= 0) {
-                continue;
+// The tent of a reduction by k: 2k samples around each output's centre, weighed by how near
+// they lie to it (k - |j + 0.5 - centre|, in halves so that all stay whole numbers), so that an
+// edge softens over one output pixel like viewers draw it. The weights are the same for every
+// output; their sum is the divisor.
+struct Tent {
+    explicit Tent(int k) : k(k)
+    {
+        for (int t = 0; t < 2 * k; ++t) {
+            const int twice = 2 * k - std::abs(2 * (t - k / 2) + 1 - k);
+            if (twice > 0) {
+                weights.push_back(Weight{t, unsigned(twice)});
+                total += unsigned(twice);
             }
-            const int at = std::clamp(j, 0, n - 1);
-            const unsigned char* p = in + size_t(at) * step;
-            for (int c = 0; c < 4; ++c) {
-                sum[c] += unsigned(twice) * p[c];
-            }
-            total += unsigned(twice);
         }
-        for (int c = 0; c < 4; ++c) {
-            out[4 * size_t(o) + size_t(c)] = (sum[c] * 256 + total / 2) / total;
+        inverse = 1.0 / total;
+    }
+    // The first sample of output o's tent (may be before the first sample; samples are
+    // clamped to the ends).
+    int first(int o) const { return o * k - k / 2; }
+    // (sum * 256 + total / 2) / total, rounded down: the weighted mean in 8.8 fixed point.
+    // A product with the inverse is at most one off; one step mends it.
+    unsigned mean(uint64_t sum) const
+    {
+        // In 64 bits: 255 x 256 x total passes 32 bits from a factor of 256 on.
+        const uint64_t n = sum * 256 + total / 2;
+        uint64_t q = uint64_t(double(n) * inverse);
+        if (q * total > n) {
+            --q;
+        } else if ((q + 1) * total <= n) {
+            ++q;
+        }
+        return unsigned(q);
+    }
+    struct Weight {
+        int offset;
+        unsigned weight;
+    };
+    int k;
+    std::vector<Weight> weights;
+    unsigned total = 0;
+    double inverse = 0;
+};
+
+unsigned char fixedToByte(unsigned v)
+{
+    return static_cast<unsigned char>(std::min(255u, (v + 128) >> 8));
+}
+
+// Reduces width x height RGBA samples by kx across and ky down into w x h (width / kx, height
+// / ky) through the tent of each factor: across each row first, rounded to bytes, then down,
+// row by row so that the samples are read in order.
+void tentReduce(const unsigned char* rgba, int width, int height, int kx, int ky,
+                unsigned char* out, int w, int h)
+{
+    const Tent across(kx);
+    std::vector<unsigned char> rows(size_t(w) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* in = rgba + size_t(y) * size_t(width) * 4;
+        unsigned char* row = rows.data() + size_t(y) * size_t(w) * 4;
+        for (int o = 0; o < w; ++o) {
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const int first = across.first(o);
+            if (first >= 0 && first + 2 * kx <= width) {
+                // Inside the row: no sample to clamp.
+                const unsigned char* at = in + size_t(first) * 4;
+                for (const Tent::Weight& t : across.weights) {
+                    const unsigned char* p = at + size_t(t.offset) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += t.weight * p[c];
+                    }
+                }
+            } else {
+                for (const Tent::Weight& t : across.weights) {
+                    const unsigned char* p =
+                        in + size_t(std::clamp(first + t.offset, 0, width - 1)) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += t.weight * p[c];
+                    }
+                }
+            }
+            for (int c = 0; c < 4; ++c) {
+                row[size_t(o) * 4 + size_t(c)] = fixedToByte(across.mean(sum[c]));
+            }
+        }
+    }
+    const Tent down(ky);
+    const size_t rowBytes = size_t(w) * 4;
+    std::vector<uint64_t> sums(rowBytes);
+    for (int o = 0; o < h; ++o) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int first = down.first(o);
+        for (const Tent::Weight& t : down.weights) {
+            const unsigned char* row =
+                rows.data() + size_t(std::clamp(first + t.offset, 0, height - 1)) * rowBytes;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                sums[i] += t.weight * row[i];
+            }
+        }
+        unsigned char* line = out + size_t(o) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            line[i] = fixedToByte(down.mean(sums[i]));
         }
     }
 }
@@ -434,33 +509,7 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
                 keptImageBytes += image.reduced.size();
                 trimKeptImages(&image);
             }
-            // Across each row first (into 8.8 fixed point), then down each column.
-            const unsigned char* rgba = image.rgba.get();
-            std::vector<unsigned> across(size_t(w) * size_t(height) * 4);
-            for (int y = 0; y < height; ++y) {
-                tentReduce(rgba + size_t(y) * size_t(width) * 4, width, 4, kx,
-                           &across[size_t(y) * size_t(w) * 4], w);
-            }
-            std::vector<unsigned char> column(size_t(height) * 4);
-            std::vector<unsigned> down(size_t(h) * 4);
-            for (int x = 0; x < w; ++x) {
-                for (int y = 0; y < height; ++y) {
-                    for (int c = 0; c < 4; ++c) {
-                        const unsigned s =
-                            across[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)];
-                        column[size_t(y) * 4 + size_t(c)] =
-                            static_cast<unsigned char>(std::min(255u, (s + 128) >> 8));
-                    }
-                }
-                tentReduce(column.data(), height, 4, ky, down.data(), h);
-                for (int y = 0; y < h; ++y) {
-                    for (int c = 0; c < 4; ++c) {
-                        image.reduced[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(c)] =
-                            static_cast<unsigned char>(
-                                std::min(255u, (down[size_t(y) * 4 + size_t(c)] + 128) >> 8));
-                    }
-                }
-            }
+            tentReduce(image.rgba.get(), width, height, kx, ky, image.reduced.data(), w, h);
         }
         pixels = image.reduced.data();
     }

@@ -29,7 +29,7 @@ const char* kResources =
     "/Shading << /Sa 13 0 R >> /ExtGState << /G0 14 0 R /Mul 17 0 R /Scr 18 0 R /Lum 19 0 R "
     "/Sl 23 0 R /Sa2 25 0 R /Sn 27 0 R /St 29 0 R >> /Font << /F3 15 0 R /F1 26 0 R >> "
     "/XObject << /M 5 0 R /K 6 0 R /S 8 0 R /I 9 0 R /Fm 10 0 R /Ko 20 0 R /Gr 21 0 R /Gu 28 0 R "
-    "/Rd 30 0 R >> >>";
+    "/Rd 30 0 R /Ed 31 0 R >> >>";
 
 std::vector<std::string> resourceObjects()
 {
@@ -105,6 +105,17 @@ std::vector<std::string> resourceObjects()
         // 30: red then green pixels whose Decode turns red round: black then yellow.
         streamObject(image + "/ColorSpace /DeviceRGB /BitsPerComponent 8 /Decode [1 0 0 1 0 1]",
                      std::string("\xff\x00\x00\x00\xff\x00", 6)),
+        // 31: 30 x 6 gray samples, black left of x 15 and white from it: an edge to reduce.
+        streamObject("/Type /XObject /Subtype /Image /Width 30 /Height 6 /ColorSpace /DeviceGray "
+                     "/BitsPerComponent 8",
+                     [] {
+                         std::string row = std::string(15, '\x00') + std::string(15, '\xff');
+                         std::string all;
+                         for (int y = 0; y < 6; ++y) {
+                             all += row;
+                         }
+                         return all;
+                     }()),
     };
 }
 
@@ -260,6 +271,16 @@ const PaintCase kPaintCases[] = {
      {{20, 25, kWhite}, {80, 25, kRed}}},
     {"SoftMaskEndsWithRestore", "q /Sl gs Q 1 0 0 rg 0 0 100 50 re f", {{80, 25, kRed}}},
     {"SoftMaskNoneClearsTheMask", "q /Sl gs /Sn gs 1 0 0 rg 0 0 100 50 re f Q", {{80, 25, kRed}}},
+    // Drawn at a third of its size, the image is first reduced by 3 through a tent 6 samples
+    // wide (weights 2 4 6 4 2 of 18): the edge falls between outputs 4 and 5, each taking the
+    // share of the other side that its tent reaches, 2 / 18 and 16 / 18 of white.
+    {"ImageReducedByWholeFactorsSoftensTheEdgeOverOnePixel",
+     "q 10 0 0 2 20 20 cm /Ed Do Q",
+     {{23, 29, kBlack},
+      {24, 29, "28 28 28 255"},
+      {25, 29, "227 227 227 255"},
+      {26, 29, kWhite},
+      {24, 28, "28 28 28 255"}}},
     {"AlphaSoftMaskFades", "q /Sa2 gs 0 0 1 rg 0 0 100 50 re f Q", {{50, 25, "127 127 255 255"}}},
 };
 
