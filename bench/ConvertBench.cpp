@@ -443,6 +443,7 @@ struct Row {
 Measure measureShares(const std::string& self, const std::string& road, const std::string& file,
                       int pages, int processes, bool skipGraphics)
 {
+    processes = std::max(1, std::min(processes, pages));
     std::vector<Measure> parts(static_cast<size_t>(processes));
     std::vector<std::thread> threads;
     const double start = benchNow();
