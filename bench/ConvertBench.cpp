@@ -769,7 +769,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
         const Row* eight = find(road, 8, total);
         const Row* peer = find("pdftotext", 0, total);
         const Row* drawPeer = find("mutool", 0, total);
-        if (one && peer) {
+        if (one && peer && !wordRoad) {
             printf("  %-8s 1 worker / pdftotext -layout time: %.2f (goal <= 1.0) %s\n", road,
                    one->m.wall / peer->m.wall,
                    one->m.wall <= 1.0 * peer->m.wall ? "met" : "MISSED");
