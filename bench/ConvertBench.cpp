@@ -5,16 +5,21 @@
 //   xlsx  - the real spreadsheet conversion through the wrapper, into a private temp folder
 //           (also, when asked: csv, and xlsx-one / csv-one, all pages in one sheet);
 //   pptx  - the real presentation conversion through the wrapper, likewise;
-//   peers - pdftotext -layout and mutool draw -F txt on the same pages; with the pptx road also
-//           mutool convert -F docx (mupdf's own office output, all page counts) and
-//           LibreOffice's PDF import to PPTX (on the small page count only: it is slow).
+//   docx, txt - the real word-processing and plain-text conversions through the wrapper,
+//           likewise; with 8 among the worker counts also eight single-worker processes at
+//           once, each converting an eighth of the pages (the speed the page workers of one
+//           process aim for), and a generated page of 20,000 runs converted alone;
+//   peers - pdftotext -layout and mutool draw -F txt on the same pages; with the pptx, docx or
+//           txt road also mutool convert -F docx (mupdf's own office output, all page counts,
+//           and the page of 20,000 runs), and with the pptx road LibreOffice's PDF import to
+//           PPTX (on the small page count only: it is slow).
 // Each configuration runs in a fresh process (this program re-executes itself), so that the
 // peak resident size that wait4 reports belongs to that configuration alone; the peers are
 // measured the same way. Wall time covers the whole process, start and document open
 // included, as a user running the command would see it.
 //
-//   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8] [--roads peers,scan,xlsx,pptx]
-//                 [--repeat R] [--skip-graphics]
+//   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]
+//                 [--roads peers,scan,xlsx,pptx,docx,txt] [--repeat R] [--skip-graphics]
 // prints one table and the goal checks. wall_s is the whole process, conv_s the conversion call
 // inside it (without process start, engine set-up and the page count), save_s the end of it from
 // the about-to-save event (packaging the workbook). With --repeat the
@@ -36,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -214,16 +220,18 @@ ChildResult runScanRoad(const std::string& file, int workers, int pages, bool sk
 
 // ---------------------------------------------------------------- the child's xlsx road
 
-ChildResult runSheetRoad(const std::string& file, int workers, int pages, const char* format,
-                         bool allInOne)
+// Converts pages first..last (1-based) through the wrapper into a private folder.
+ChildResult runWrapperRoad(const std::string& file, int workers, int first, int last,
+                           const char* format, bool allInOne)
 {
     ChildResult r;
     TempFolder work("vc-bench-convert");
     const std::string dest = work.path + "/refman." + format;
     std::vector<int> indexes;
-    for (int p = 1; p <= pages; ++p) {
+    for (int p = first; p <= last; ++p) {
         indexes.push_back(p);
     }
+    const int pages = static_cast<int>(indexes.size());
     QVPDFOptions options;
     options.threadCount = workers;
     options.excelOptions->allInOneSheet = allInOne;
@@ -292,18 +300,18 @@ int pageCountOf(const std::string& file)
     return count;
 }
 
-int childMain(const std::string& road, const std::string& file, int workers, int pages,
+int childMain(const std::string& road, const std::string& file, int workers, int first, int last,
               bool skipGraphics)
 {
     ChildResult r;
     if (road == "scan") {
-        r = runScanRoad(file, workers, pages, skipGraphics);
+        r = runScanRoad(file, workers, last, skipGraphics);
     } else if (road == "xlsx-one") {
-        r = runSheetRoad(file, workers, pages, "xlsx", true);
+        r = runWrapperRoad(file, workers, first, last, "xlsx", true);
     } else if (road == "csv-one") {
-        r = runSheetRoad(file, workers, pages, "csv", true);
+        r = runWrapperRoad(file, workers, first, last, "csv", true);
     } else {
-        r = runSheetRoad(file, workers, pages, road.c_str(), false);
+        r = runWrapperRoad(file, workers, first, last, road.c_str(), false);
     }
     // The message may hold blanks: it goes last on the line.
     printf("\n%s ok=%d pages=%d failed=%d texts=%lld bytes=%lld seconds=%.3f save=%.3f "
@@ -425,14 +433,132 @@ struct Row {
     int workers = 0;
     int pages = 0;
     Measure m;
+    // More than one: that many single-worker processes at once, each doing its share of the
+    // pages; the peak RSS is then the largest of theirs.
+    int processes = 1;
 };
+
+// Runs one single-worker child per share of pages 1..pages, all at once: the wall time is from
+// the first start to the last end, the CPU time and the counts are summed.
+Measure measureShares(const std::string& self, const std::string& road, const std::string& file,
+                      int pages, int processes, bool skipGraphics)
+{
+    processes = std::max(1, std::min(processes, pages));
+    std::vector<Measure> parts(static_cast<size_t>(processes));
+    std::vector<std::thread> threads;
+    const double start = benchNow();
+    for (int k = 0; k < processes; ++k) {
+        const int first = static_cast<int>(static_cast<long long>(pages) * k / processes) + 1;
+        const int last = static_cast<int>(static_cast<long long>(pages) * (k + 1) / processes);
+        std::vector<std::string> args = {self,
+                                         "--child",
+                                         road,
+                                         "--file",
+                                         file,
+                                         "--workers",
+                                         "1",
+                                         "--first",
+                                         std::to_string(first),
+                                         "--pages",
+                                         std::to_string(last)};
+        if (skipGraphics) {
+            args.push_back("--skip-graphics");
+        }
+        threads.emplace_back([args, &parts, k] {
+            std::string out;
+            Measure m = spawnMeasured(args, out);
+            if (m.ran) {
+                parseChild(out, m);
+            }
+            parts[static_cast<size_t>(k)] = m;
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    Measure all;
+    all.ran = true;
+    all.ok = true;
+    all.wall = benchNow() - start;
+    all.child.ok = true;
+    for (const Measure& m : parts) {
+        all.ran = all.ran && m.ran;
+        all.ok = all.ok && m.ok;
+        if (!m.ok && all.note.empty()) {
+            all.note = m.note;
+        }
+        all.cpu += m.cpu;
+        all.maxRssKB = std::max(all.maxRssKB, m.maxRssKB);
+        all.child.pages += m.child.pages;
+        all.child.failed += m.child.failed;
+        all.child.texts += m.child.texts;
+        all.child.outputBytes += m.child.outputBytes;
+        all.child.seconds = std::max(all.child.seconds, m.child.seconds);
+    }
+    return all;
+}
+
+// Writes a one-page PDF of 20,000 runs: a grid of 100 x 200 small numbers, the fonts alternating
+// by column so that no two neighbours join into one run. Answers false when it cannot be written.
+bool writeDenseRunsPage(const std::string& path)
+{
+    constexpr int kColumns = 100;
+    constexpr int kRows = 200;
+    std::string content;
+    content.reserve(kColumns * kRows * 48);
+    char buf[96];
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            snprintf(buf, sizeof buf, "BT /F%d 3 Tf %d %d Td (%d) Tj ET\n", 1 + c % 2, 6 + c * 6,
+                     786 - r * 3 - (r / 10) * 1, (r * kColumns + c) % 997);
+            content += buf;
+        }
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<size_t> offsets;
+    auto object = [&](const std::string& body) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 "
+           "R /F2 5 0 R >> >> /Contents 6 0 R >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    object("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
+           "/WinAnsiEncoding >>");
+    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "endstream");
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t offset : offsets) {
+        snprintf(buf, sizeof buf, "%010zu 00000 n \n", offset);
+        pdf += buf;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%EOF\n";
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) {
+        return false;
+    }
+    const bool written = fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
+    return fclose(f) == 0 && written;
+}
+
+std::string workersText(const Row& row)
+{
+    if (row.workers == 0) {
+        return "-";
+    }
+    return row.processes > 1 ? std::to_string(row.processes) + "x1" : std::to_string(row.workers);
+}
 
 void printRow(const Row& row, const std::map<std::pair<std::string, int>, double>& oneWorkerRate)
 {
     const Measure& m = row.m;
     if (!m.ran || !m.ok) {
-        printf("%-10s %7d %7s  FAILED: %s\n", row.road.c_str(), row.pages,
-               row.workers ? std::to_string(row.workers).c_str() : "-", m.note.c_str());
+        printf("%-10s %7d %7s  FAILED: %s\n", row.road.c_str(), row.pages, workersText(row).c_str(),
+               m.note.c_str());
         return;
     }
     const double rate = m.wall > 0 ? row.pages / m.wall : 0;
@@ -446,7 +572,8 @@ void printRow(const Row& row, const std::map<std::pair<std::string, int>, double
     const double rssMB = m.maxRssKB / 1024.0;
     char perWorker[32] = "-";
     if (row.workers > 0) {
-        snprintf(perWorker, sizeof perWorker, "%.1f", rssMB / row.workers);
+        snprintf(perWorker, sizeof perWorker, "%.1f",
+                 row.processes > 1 ? rssMB : rssMB / row.workers);
     }
     char inside[32] = "-";
     char save[32] = "-";
@@ -457,9 +584,9 @@ void printRow(const Row& row, const std::map<std::pair<std::string, int>, double
         snprintf(save, sizeof save, "%.2f", m.child.saveSeconds);
     }
     printf("%-10s %7d %7s %8.2f %8s %7s %9.1f %8s %8.2f %5.1f %9.1f %10s %6d %9lld %8lld\n",
-           row.road.c_str(), row.pages, row.workers ? std::to_string(row.workers).c_str() : "-",
-           m.wall, inside, save, rate, speedup.c_str(), m.cpu, m.wall > 0 ? m.cpu / m.wall : 0.0,
-           rssMB, perWorker, m.child.failed, m.child.texts, m.child.outputBytes / 1024);
+           row.road.c_str(), row.pages, workersText(row).c_str(), m.wall, inside, save, rate,
+           speedup.c_str(), m.cpu, m.wall > 0 ? m.cpu / m.wall : 0.0, rssMB, perWorker,
+           m.child.failed, m.child.texts, m.child.outputBytes / 1024);
 }
 
 int parentMain(const std::string& self, const std::string& file, int small,
@@ -489,13 +616,9 @@ int parentMain(const std::string& self, const std::string& file, int small,
     fflush(stdout);
 
     std::vector<Row> rows;
-    auto measure = [&](Row row, std::vector<std::string> args, bool isChild) {
+    auto keepFastest = [&](Row row, const std::function<Measure()>& once) {
         for (int i = 0; i < repeat; ++i) {
-            std::string out;
-            Measure m = spawnMeasured(args, out);
-            if (isChild && m.ran) {
-                parseChild(out, m);
-            }
+            const Measure m = once();
             if (i == 0 || (m.ok && (!row.m.ok || m.wall < row.m.wall))) {
                 const long rss = std::max(row.m.maxRssKB, m.maxRssKB);
                 row.m = m;
@@ -503,11 +626,24 @@ int parentMain(const std::string& self, const std::string& file, int small,
             } else {
                 row.m.maxRssKB = std::max(row.m.maxRssKB, m.maxRssKB);
             }
-            fprintf(stderr, "  %s %d pages %d workers: %.2f s%s%s\n", row.road.c_str(), row.pages,
-                    row.workers, m.wall, m.ok ? "" : " FAILED ", m.note.c_str());
+            fprintf(stderr, "  %s %d pages %s workers: %.2f s%s%s\n", row.road.c_str(), row.pages,
+                    workersText(row).c_str(), m.wall, m.ok ? "" : " FAILED ", m.note.c_str());
         }
         rows.push_back(row);
     };
+    auto measure = [&](Row row, const std::vector<std::string>& args, bool isChild) {
+        keepFastest(row, [&] {
+            std::string out;
+            Measure m = spawnMeasured(args, out);
+            if (isChild && m.ran) {
+                parseChild(out, m);
+            }
+            return m;
+        });
+    };
+    const bool wordRoads = wanted("docx") || wanted("txt");
+    const bool eightWorkers =
+        std::find(workerCounts.begin(), workerCounts.end(), 8) != workerCounts.end();
 
     for (int pages : pageCounts) {
         const std::string last = std::to_string(pages);
@@ -518,13 +654,13 @@ int parentMain(const std::string& self, const std::string& file, int small,
                     {"mutool", "draw", "-q", "-F", "txt", "-o", "/dev/null", file, "1-" + last},
                     false);
         }
-        if (wanted("peers") && wanted("pptx")) {
+        if (wanted("peers") && (wanted("pptx") || wordRoads)) {
             TempFolder peerOut("vc-bench-peers");
             measure({"mutool-docx", 0, pages, {}},
                     {"mutool", "convert", "-F", "docx", "-o", peerOut.path + "/out.docx", file,
                      "1-" + last},
                     false);
-            if (pages == small) {
+            if (pages == small && wanted("pptx")) {
                 // LibreOffice converts whole files: the first pages are cut out first.
                 const std::string part = peerOut.path + "/first.pdf";
                 std::string ignored;
@@ -536,7 +672,8 @@ int parentMain(const std::string& self, const std::string& file, int small,
                         false);
             }
         }
-        for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx"}) {
+        for (const char* road :
+             {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx", "docx", "txt"}) {
             if (!wanted(road)) {
                 continue;
             }
@@ -549,6 +686,32 @@ int parentMain(const std::string& self, const std::string& file, int small,
                 }
                 measure({road, w, pages, {}}, args, true);
             }
+            const bool wordRoad = std::strcmp(road, "docx") == 0 || std::strcmp(road, "txt") == 0;
+            if (wordRoad && eightWorkers) {
+                keepFastest({road, 8, pages, {}, 8}, [&] {
+                    return measureShares(self, road, file, pages, 8, skipGraphics);
+                });
+            }
+        }
+    }
+
+    // The page of 20,000 runs, converted alone by one worker and by the peer.
+    TempFolder denseFolder("vc-bench-dense");
+    const std::string densePdf = denseFolder.path + "/dense.pdf";
+    const bool dense = wordRoads && !denseFolder.path.empty() && writeDenseRunsPage(densePdf);
+    if (wordRoads && !dense) {
+        printf("the page of 20,000 runs could not be written in %s\n", denseFolder.path.c_str());
+    }
+    if (dense && wanted("peers")) {
+        measure({"mutool-20k", 0, 1, {}},
+                {"mutool", "convert", "-F", "docx", "-o", denseFolder.path + "/out.docx", densePdf},
+                false);
+    }
+    for (const char* road : {"docx", "txt"}) {
+        if (dense && wanted(road)) {
+            measure({std::string(road) + "-20k", 1, 1, {}},
+                    {self, "--child", road, "--file", densePdf, "--workers", "1", "--pages", "1"},
+                    true);
         }
     }
 
@@ -577,38 +740,42 @@ int parentMain(const std::string& self, const std::string& file, int small,
         if (r.workers == 0 || !r.m.ok) {
             continue;
         }
-        printf("%-10s %7d %7d %8.2f %8.2f %8.2f %8.2f\n", r.road.c_str(), r.pages, r.workers,
-               c.seconds, c.headSeconds, c.seconds - c.headSeconds - c.tailSeconds, c.tailSeconds);
+        printf("%-10s %7d %7s %8.2f %8.2f %8.2f %8.2f\n", r.road.c_str(), r.pages,
+               workersText(r).c_str(), c.seconds, c.headSeconds,
+               c.seconds - c.headSeconds - c.tailSeconds, c.tailSeconds);
     }
 
-    // The goals of the spreadsheet road.
+    // The goals of each road.
     auto allInOneRoad = [](const char* road) {
         return std::strcmp(road, "xlsx-one") == 0 || std::strcmp(road, "csv-one") == 0;
     };
-    auto find = [&](const std::string& road, int workers, int pages) -> const Row* {
+    auto find = [&](const std::string& road, int workers, int pages,
+                    int processes = 1) -> const Row* {
         for (const Row& r : rows) {
-            if (r.road == road && r.workers == workers && r.pages == pages && r.m.ok) {
+            if (r.road == road && r.workers == workers && r.pages == pages &&
+                r.processes == processes && r.m.ok) {
                 return &r;
             }
         }
         return nullptr;
     };
     printf("\ngoals (all %d pages unless said):\n", total);
-    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx"}) {
+    for (const char* road : {"scan", "xlsx", "xlsx-one", "csv", "csv-one", "pptx", "docx", "txt"}) {
         if (!wanted(road)) {
             continue;
         }
+        const bool wordRoad = std::strcmp(road, "docx") == 0 || std::strcmp(road, "txt") == 0;
         const Row* one = find(road, 1, total);
         const Row* eight = find(road, 8, total);
         const Row* peer = find("pdftotext", 0, total);
         const Row* drawPeer = find("mutool", 0, total);
-        if (one && peer) {
+        if (one && peer && !wordRoad) {
             printf("  %-8s 1 worker / pdftotext -layout time: %.2f (goal <= 1.0) %s\n", road,
                    one->m.wall / peer->m.wall,
                    one->m.wall <= 1.0 * peer->m.wall ? "met" : "MISSED");
         }
         const Row* officePeer = find("mutool-docx", 0, total);
-        if (one && officePeer && std::strcmp(road, "pptx") == 0) {
+        if (one && officePeer && (std::strcmp(road, "pptx") == 0 || wordRoad)) {
             printf("  %-8s 1 worker / mutool convert -F docx time: %.2f (aim <= 3.0) %s\n", road,
                    one->m.wall / officePeer->m.wall,
                    one->m.wall <= 3.0 * officePeer->m.wall ? "met" : "MISSED");
@@ -626,10 +793,31 @@ int parentMain(const std::string& self, const std::string& file, int small,
                        oneSheet->m.maxRssKB <= 300 * 1024 ? "met" : "MISSED");
             }
         }
-        if (one && eight) {
+        if (one && eight && !wordRoad) {
             printf("  %-8s 8 workers / 1 worker rate: %.2fx (goal >= 6) %s\n", road,
                    one->m.wall / eight->m.wall,
                    one->m.wall >= 6 * eight->m.wall ? "met" : "MISSED");
+        }
+        // Eight workers in one process against eight processes sharing the pages: what the
+        // process's shared work (opening, locks, the ordered merge, packaging) costs.
+        const Row* shares = find(road, 8, total, 8);
+        if (eight && shares) {
+            printf("  %-8s 8 workers / 8 single-worker processes time: %.2f (aim <= 1.15) %s; "
+                   "8 workers / 1 worker rate: %.2fx\n",
+                   road, eight->m.wall / shares->m.wall,
+                   eight->m.wall <= 1.15 * shares->m.wall ? "met" : "MISSED",
+                   one ? one->m.wall / eight->m.wall : 0.0);
+        }
+        const Row* denseRow = find(std::string(road) + "-20k", 1, 1);
+        const Row* densePeer = find("mutool-20k", 0, 1);
+        if (denseRow) {
+            printf("  %-8s the page of 20,000 runs: %.2f s, peak %.1f MB", road, denseRow->m.wall,
+                   denseRow->m.maxRssKB / 1024.0);
+            if (densePeer) {
+                printf("; mutool convert -F docx %.2f s (x %.2f)", densePeer->m.wall,
+                       denseRow->m.wall / densePeer->m.wall);
+            }
+            printf("\n");
         }
         for (int w : workerCounts) {
             const Row* all = find(road, w, total);
@@ -659,6 +847,7 @@ int main(int argc, char** argv)
     std::string workersText = "1,2,4,8";
     std::string roadsText = "peers,scan,xlsx";
     int pages = 0;
+    int first = 1;
     int small = 200;
     int repeat = 1;
     bool skipGraphics = false;
@@ -673,6 +862,8 @@ int main(int argc, char** argv)
             workersText = argv[++i];
         } else if (a == "--pages" && more) {
             pages = std::atoi(argv[++i]);
+        } else if (a == "--first" && more) {
+            first = std::atoi(argv[++i]);
         } else if (a == "--small" && more) {
             small = std::atoi(argv[++i]);
         } else if (a == "--roads" && more) {
@@ -684,7 +875,7 @@ int main(int argc, char** argv)
         } else {
             fprintf(stderr, "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
                             "                     [--roads "
-                            "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx] [--repeat R] "
+                            "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx,docx,txt] [--repeat R] "
                             "[--skip-graphics]\n");
             return 2;
         }
@@ -695,10 +886,10 @@ int main(int argc, char** argv)
     }
     if (!child.empty()) {
         const std::vector<int> w = parseList(workersText);
-        if (w.size() != 1 || pages <= 0) {
+        if (w.size() != 1 || pages <= 0 || first < 1 || first > pages) {
             return 2;
         }
-        return childMain(child, file, w[0], pages, skipGraphics);
+        return childMain(child, file, w[0], first, pages, skipGraphics);
     }
     std::vector<std::string> roads;
     size_t start = 0;

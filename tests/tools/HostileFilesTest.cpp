@@ -3,6 +3,8 @@
 // where a page meets a work limit the conversion still succeeds, the reader says which limit
 // ended the page, and the text the page showed before it stays in the workbook. Some also run
 // through vellumcore-cli itself. The fixtures and their generator are in tests/fixtures/hostile/.
+// Damaged and encrypted files go through vellumcore-cli to DOCX and TXT, and every DOCX they
+// give opens in python3-docx and in LibreOffice.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 #include "tests/tools/ToolRun.h"
+#include "tests/tools/convert/ConvertTestSupport.h"
 #include "xlsx/runs/QVExcelCellText.h"
 
 namespace {
@@ -362,6 +365,45 @@ const CliCase kCliCases[] = {
      {"--format", "xlsx"},
      "out.xlsx",
      kBound},
+    // The word-processing and text roads meet the same pages.
+    {"FormsFanningOutToDocx", "forms-fan-out.pdf", {"--format", "docx"}, "out.docx", kBound},
+    {"FormsFanningOutToTxt", "forms-fan-out.pdf", {"--format", "txt"}, "out.txt", kBound},
+    {"MillionUnmatchedSavesToDocx", "unmatched-q.pdf", {"--format", "docx"}, "out.docx", kBound},
+    {"MillionCharactersAt100PointsToDocx",
+     "xlsx-longrun-100pt-1m-hang.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kBound},
+    {"MillionCharactersAt100PointsToTxt",
+     "xlsx-longrun-100pt-1m-hang.pdf",
+     {"--format", "txt"},
+     "out.txt",
+     kBound},
+    {"NineMegabyteStringToDocx",
+     "xlsx-long-string-9m-oom.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kHugeStringBound},
+    {"ThreeHundredNestedClipsToDocx",
+     "scan-clip-accumulate-300.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kManyClipsBound},
+    {"ThreeHundredNestedClipsToTxt",
+     "scan-clip-accumulate-300.pdf",
+     {"--format", "txt"},
+     "out.txt",
+     kManyClipsBound},
+    {"KidsNamingOnePageAMillionTimesToDocx",
+     "kids-repeat.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kHugeArrayBound},
+    {"ZeroLengthDashesToDocx",
+     "render-dash-zero-hang.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kBound},
 };
 
 class HostileCliTest : public ::testing::TestWithParam<CliCase> { };
@@ -390,5 +432,197 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileCliTest, ::testing::ValuesIn(kCliCases),
                          [](const ::testing::TestParamInfo<CliCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Damaged and encrypted files through vellumcore-cli to DOCX and to TXT: the right exit status
+// and last line, and an output only for a success.
+struct WordCase {
+    const char* name;
+    const char* folder;
+    const char* file;
+    std::vector<std::string> extra;
+    int status;
+    const char* message; // the last line of standard error of a failure
+    // Lines of the pages the reader gets back, which the text output holds.
+    std::vector<std::string> kept = {};
+};
+
+std::string damagedLine(int page)
+{
+    return "Page " + std::to_string(page) + " line 0 of the damaged fixture";
+}
+
+const char* const kCannotOpen = "The PDF document cannot be opened.";
+
+const WordCase kWordCases[] = {
+    // Damaged files the reader repairs, and ones it must refuse.
+    {"CutAt40Percent", "damaged", "classic-cut-40pct.pdf", {}, 0, ""},
+    {"ObjStmCutMidToken", "damaged", "objstm-cut-mid-token.pdf", {}, 0, ""},
+    {"CorruptFlate",
+     "damaged",
+     "objstm-corrupt-flate.pdf",
+     {},
+     0,
+     "",
+     {damagedLine(1), damagedLine(2), damagedLine(3)}},
+    // The first page's content is gone; the pages after it still convert.
+    {"ZeroedContent",
+     "damaged",
+     "classic-zeroed-content.pdf",
+     {},
+     0,
+     "",
+     {damagedLine(2), damagedLine(3)}},
+    {"OffsetsShifted",
+     "damaged",
+     "classic-offsets-shifted.pdf",
+     {},
+     0,
+     "",
+     {damagedLine(1), damagedLine(2), damagedLine(3)}},
+    {"JunkBeforeHeader",
+     "damaged",
+     "objstm-junk-before-header.pdf",
+     {},
+     0,
+     "",
+     {damagedLine(1), damagedLine(3)}},
+    {"StartxrefMissing",
+     "damaged",
+     "classic-startxref-missing.pdf",
+     {},
+     0,
+     "",
+     {damagedLine(1), damagedLine(3)}},
+    {"CutHeader", "damaged", "classic-cut-header.pdf", {}, 1, kCannotOpen},
+    {"ZeroedPageTree", "damaged", "objstm-zeroed-page-tree.pdf", {}, 1, kCannotOpen},
+    // Encrypted files: opened with the user or the owner password or an empty user password,
+    // refused without a password or with a wrong one.
+    {"Aes256R6User", "xref", "aes-256-r6.pdf", {"--password", "user-pw"}, 0, "", {"Hello xref"}},
+    {"Rc440Owner", "xref", "rc4-40.pdf", {"--password", "owner-pw"}, 0, "", {"Hello xref"}},
+    {"Aes256R5EmptyUser", "xref", "aes-256-r5-empty-user.pdf", {}, 0, "", {"Hello xref"}},
+    {"Aes256R6NoPassword", "xref", "aes-256-r6.pdf", {}, 1, kCannotOpen},
+    {"Aes128WrongPassword", "xref", "aes-128.pdf", {"--password", "not-the-pw"}, 1, kCannotOpen},
+};
+
+struct WordRun {
+    const WordCase* c;
+    const char* format;
+};
+
+void PrintTo(const WordRun& r, std::ostream* os)
+{
+    *os << r.c->name << " " << r.format;
+}
+
+std::vector<WordRun> wordRuns()
+{
+    std::vector<WordRun> out;
+    for (const WordCase& c : kWordCases) {
+        for (const char* format : {"docx", "txt"}) {
+            out.push_back({&c, format});
+        }
+    }
+    return out;
+}
+
+// The text of a TXT output with the zero bytes of a UTF-16 encoding left out: the texts looked
+// for are ASCII.
+std::string asciiText(const std::string& path)
+{
+    std::string text;
+    for (char ch : readFile(path)) {
+        if (ch != '\0') {
+            text += ch;
+        }
+    }
+    return text;
+}
+
+const convert::Conversion& convertWord(const WordRun& r)
+{
+    return convert::convertOnce(fixture(r.c->folder, r.c->file), r.format,
+                                std::string("word-") + r.c->name + "." + r.format, r.c->extra);
+}
+
+bool sanitizerQuiet(const std::string& err)
+{
+    return err.find("Sanitizer") == std::string::npos &&
+           err.find("runtime error") == std::string::npos;
+}
+
+class HostileWordTest : public ::testing::TestWithParam<WordRun> { };
+
+TEST_P(HostileWordTest, EndsWithTheRightStatusAndAnOutputOnlyOnSuccess)
+{
+    const WordRun& r = GetParam();
+    const convert::Conversion& conv = convertWord(r);
+    EXPECT_TRUE(sanitizerQuiet(conv.run.err)) << conv.run.err;
+    ASSERT_EQ(conv.run.status, r.c->status) << conv.run.err;
+    if (r.c->status == 0) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(conv.output)) << conv.output;
+        EXPECT_TRUE(convert::isProgressLine(convert::lastLine(conv.run.err))) << conv.run.err;
+        if (std::string(r.format) == "txt") {
+            const std::string text = asciiText(conv.output);
+            for (const std::string& line : r.c->kept) {
+                EXPECT_NE(text.find(line), std::string::npos) << line;
+            }
+        }
+    } else {
+        EXPECT_EQ(convert::lastLine(conv.run.err), r.c->message) << conv.run.err;
+        EXPECT_FALSE(std::filesystem::exists(conv.output));
+    }
+    // Passwords are never printed.
+    for (size_t i = 0; i + 1 < r.c->extra.size(); ++i) {
+        if (r.c->extra[i] == "--password") {
+            EXPECT_EQ(conv.run.err.find(r.c->extra[i + 1]), std::string::npos);
+            EXPECT_EQ(conv.run.out.find(r.c->extra[i + 1]), std::string::npos);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileWordTest, ::testing::ValuesIn(wordRuns()),
+                         [](const ::testing::TestParamInfo<WordRun>& info) {
+                             return std::string(info.param.c->name) + "To" +
+                                    (std::string(info.param.format) == "docx" ? "Docx" : "Txt");
+                         });
+
+// Every DOCX the damaged and encrypted files gave, read by python3-docx in one process and
+// written to text by LibreOffice in one start (judged by the files it wrote: soffice exits 0
+// even when it could not load its input).
+TEST(HostileWordOutputs, EveryDocxOpensInPython3DocxAndLibreOffice)
+{
+    std::vector<std::string> documents;
+    for (const WordRun& r : wordRuns()) {
+        if (r.c->status == 0 && std::string(r.format) == "docx") {
+            const convert::Conversion& conv = convertWord(r);
+            ASSERT_EQ(conv.run.status, 0) << r.c->name << ": " << conv.run.err;
+            documents.push_back(conv.output);
+        }
+    }
+    std::vector<std::string> args = {
+        convert::kPython, "-c",
+        "import sys, docx\n"
+        "for path in sys.argv[1:]:\n"
+        "    document = docx.Document(path)\n"
+        "    print(len(document.paragraphs), len(document.sections))\n"};
+    args.insert(args.end(), documents.begin(), documents.end());
+    const RunResult read = run(args);
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(convert::lines(read.out).size(), documents.size()) << read.out;
+
+    convtest::TempDir dir;
+    const std::string texts = dir.file("texts");
+    std::vector<std::string> office = {
+        "soffice",      "-env:UserInstallation=file://" + dir.file("profile"),
+        "--headless",   "--norestore",
+        "--convert-to", "txt:Text (encoded):UTF8",
+        "--outdir",     texts};
+    office.insert(office.end(), documents.begin(), documents.end());
+    run(office);
+    for (const std::string& document : documents) {
+        const std::string stem = std::filesystem::path(document).stem().string();
+        EXPECT_TRUE(std::filesystem::is_regular_file(texts + "/" + stem + ".txt")) << document;
+    }
+}
 
 } // namespace

@@ -1,0 +1,437 @@
+#!/usr/bin/python3
+"""Word-processing fidelity of vellumcore-cli on PDFs of known text, beside mutool's DOCX (run on
+demand, not part of the test suite).
+
+  /usr/bin/python3 tests/fidelity/docx_fidelity.py [--cli PATH] [--seed N] [--no-aside]
+                                                   [--keep DIR] [--check] [--verbose]
+
+Cases, per kind:
+- office: documents with headings, lists, bold and italic words, a two-column section and
+  several pages; paper: two-column LaTeX articles, hyphenation off. The tuned cases are in
+  tests/fixtures/docx-fidelity, made by its make_fixtures.py (which writes the known text of
+  every NAME.pdf in NAME.json) when they are missing; the aside cases are made at every run by
+  the same generator from other seeds (--seed, random unless given; printed) and partly other
+  producers (reportlab, latex + dvips + ps2pdf), so that nobody tunes against them.
+- table: tests/fixtures/tables/*.pdf with their cells in NAME.json, row by row; every cell is a
+  known paragraph. Tuned: the latex, calc and reportlab tables; aside: html and tbl.
+
+Every PDF is converted by our CLI (`convert --format docx --workers 1`) and by
+`mutool convert -F docx`, in the same run; each DOCX is read with python3-docx: its body in
+order, a paragraph's runs, text boxes after the paragraph holding them, a table's cells row by
+row from w:tr/w:tc (mutool writes no w:tblGrid). Scores, per output and kind:
+- order: 1 - Levenshtein distance / longer length, of the whole text against the known text
+  (paragraphs joined by a blank, NFKC, blanks collapsed, list bullets and numbers left out on
+  both sides), summed over the documents;
+- whole: the share of the words of known paragraphs that one output paragraph holds whole;
+- marked / plain: the output's words are matched to the known words in order; of the matched
+  words that are bold or italic, the share that python3-docx reads with the same marks (bold
+  where bold, italic where italic), and of the others, the share it reads plain (the tables
+  carry no marks: not scored);
+- bad parts: parts that fail `xmllint --noout`, and parts with a w:t holding markup (a w:br
+  inside a w:t, as an element or as escaped text; python3-docx reads no text after such a
+  w:br, and that loss shows in the order and whole scores);
+- s/page: conversion time per page; x mutool: ours against mutool's on the same pages.
+
+--check exits 1 when our DOCX misses a goal on a kind (tuned and aside together): order 99%,
+whole 85%, marked and plain 99%, no bad part, time per page at most 3 x mutool's.
+"""
+import argparse
+import difflib
+import glob
+import json
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unicodedata
+import zipfile
+
+import Levenshtein
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "docx-fidelity")
+TABLES = os.path.join(ROOT, "tests", "fixtures", "tables")
+sys.path.insert(0, FIXTURES)
+import make_fixtures  # noqa: E402
+
+KINDS = ["office", "paper", "table"]
+ASIDE_TABLE_PRODUCERS = ("html", "tbl")
+GOALS = {"order": 99.0, "whole": 85.0, "marked": 99.0, "plain": 99.0, "speed": 3.0}
+
+W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+LIST_MARKER = re.compile(r"^\s*(?:[\u2022\u25e6\u25aa\u2023\u2219\u00b7\u25cf\u25a0\uf0b7\-\u2013*]"
+                         r"|\(?\d{1,3}[.)])\s+")
+
+
+def norm(text):
+    return " ".join(unicodedata.normalize("NFKC", text).split())
+
+
+def unmarked(text):
+    return LIST_MARKER.sub("", text, count=1)
+
+
+# ---------------------------------------------------------------- known text
+
+class Para:
+    """A paragraph: its text and per word (bold, italic)."""
+
+    def __init__(self, chars):
+        # chars: [(character, bold, italic)]
+        self.chars = chars
+        self.text = "".join(c for c, _, _ in chars)
+
+    def words(self):
+        out, word = [], []
+        for c, b, i in self.chars:
+            if c.isspace():
+                if word:
+                    out.append(word)
+                word = []
+            else:
+                word.append((c, b, i))
+        if word:
+            out.append(word)
+        return [(norm("".join(c for c, _, _ in w)), all(b for _, b, _ in w),
+                 all(i for _, _, i in w)) for w in out]
+
+
+def strip_marker(para):
+    m = LIST_MARKER.match(para.text)
+    return Para(para.chars[m.end():]) if m else para
+
+
+def known_paragraphs(truth):
+    if "rows" in truth:
+        return [Para([(c, False, False) for c in cell["text"]])
+                for row in truth["rows"] for cell in row if norm(cell["text"])]
+    paras = []
+    for p in truth["paragraphs"]:
+        chars = [(c, bold, italic) for text, bold, italic in p["runs"] for c in text]
+        paras.append(Para(chars))
+    return paras
+
+
+# ---------------------------------------------------------------- reading a DOCX
+
+def effective(flag, styles, attr):
+    """A run's own bold or italic, else its character style's, else its paragraph style's."""
+    if flag is not None:
+        return bool(flag)
+    for style in styles:
+        while style is not None:
+            value = getattr(style.font, attr)
+            if value is not None:
+                return bool(value)
+            style = style.base_style
+    return False
+
+
+def read_docx(path):
+    """Output paragraphs in body order; table cells row by row, text boxes after their host."""
+    import docx
+    from docx.text.paragraph import Paragraph
+    from docx.text.run import Run
+
+    doc = docx.Document(path)
+    paras = []
+
+    def style_of(obj):
+        try:
+            return obj.style
+        except Exception:  # a style id the styles part does not define
+            return None
+
+    def run_chars(r_el, para, pstyle):
+        run = Run(r_el, para)
+        styles = (style_of(run), pstyle)
+        bold = effective(run.bold, styles, "bold")
+        italic = effective(run.italic, styles, "italic")
+        return [(c, bold, italic) for c in run.text]
+
+    def paragraph(p_el):
+        para = Paragraph(p_el, doc._body)
+        pstyle = style_of(para)
+        chars, boxes = [], []
+
+        def walk(el):
+            for child in el:
+                if child.tag == W + "txbxContent":
+                    boxes.append(child)
+                elif child.tag == W + "r":
+                    chars.extend(run_chars(child, para, pstyle))
+                    for box in child.iter(W + "txbxContent"):
+                        boxes.append(box)
+                elif child.tag != W + "pPr":
+                    walk(child)
+
+        walk(p_el)
+        paras.append(Para(chars))
+        for box in boxes:
+            block(box)
+
+    def block(el):
+        for child in el:
+            if child.tag == W + "p":
+                paragraph(child)
+            elif child.tag == W + "tbl":
+                for tr in child.iter(W + "tr"):
+                    for tc in tr.findall(W + "tc"):
+                        block(tc)
+            elif child.tag in (W + "sdt", W + "sdtContent", W + "customXml"):
+                block(child)
+
+    block(doc.element.body)
+    return paras
+
+
+def bad_parts(path):
+    """Names of parts that fail xmllint or hold markup inside a w:t."""
+    bad = []
+    work = tempfile.mkdtemp()
+    try:
+        with zipfile.ZipFile(path) as z:
+            for name in z.namelist():
+                if not (name.endswith(".xml") or name.endswith(".rels")):
+                    continue
+                data = z.read(name)
+                part = os.path.join(work, "part.xml")
+                with open(part, "wb") as f:
+                    f.write(data)
+                if subprocess.run(["xmllint", "--noout", part], capture_output=True).returncode:
+                    bad.append(name + " (xmllint)")
+                    continue
+                if markup_in_text(data):
+                    bad.append(name + " (markup in w:t)")
+    except zipfile.BadZipFile:
+        bad.append("(not a zip)")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return bad
+
+
+def markup_in_text(data):
+    import xml.etree.ElementTree as ET
+    try:
+        root = ET.fromstring(data)
+    except ET.ParseError:
+        return True
+    for t in root.iter(W + "t"):
+        if len(t) or "<w:br" in (t.text or ""):
+            return True
+    return False
+
+
+# ---------------------------------------------------------------- scores
+
+class Score:
+    FIELDS = ("docs", "failed", "pages", "dist", "length", "words", "whole", "marked",
+              "marked_ok", "plain", "plain_ok", "bad", "seconds", "peer_seconds")
+
+    def __init__(self):
+        for f in self.FIELDS:
+            setattr(self, f, 0)
+
+    def add(self, other):
+        for f in self.FIELDS:
+            setattr(self, f, getattr(self, f) + getattr(other, f))
+
+
+def score(known, out, marks):
+    s = Score()
+    known = [strip_marker(p) for p in known]
+    out = [strip_marker(p) for p in out]
+    a = norm(" ".join(p.text for p in known))
+    b = norm(" ".join(p.text for p in out))
+    s.dist = Levenshtein.distance(a, b)
+    s.length = max(len(a), len(b))
+
+    held = [" %s " % norm(p.text) for p in out]
+    for p in known:
+        words = p.words()
+        s.words += len(words)
+        text = " %s " % norm(p.text)
+        if text.strip() and any(text in h for h in held):
+            s.whole += len(words)
+
+    if marks:
+        kw = [w for p in known for w in p.words()]
+        ow = [w for p in out for w in p.words()]
+        matcher = difflib.SequenceMatcher(None, [w[0] for w in kw], [w[0] for w in ow],
+                                          autojunk=False)
+        for block in matcher.get_matching_blocks():
+            for k in range(block.size):
+                truth, got = kw[block.a + k], ow[block.b + k]
+                if truth[1] or truth[2]:
+                    s.marked += 1
+                    s.marked_ok += int(got[1] == truth[1] and got[2] == truth[2])
+                else:
+                    s.plain += 1
+                    s.plain_ok += int(not got[1] and not got[2])
+    return s
+
+
+# ---------------------------------------------------------------- conversions
+
+def timed(args):
+    start = time.monotonic()
+    r = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                       errors="replace")
+    return r.returncode, time.monotonic() - start, r.stderr
+
+
+def convert_ours(cli, pdf, out):
+    status, seconds, err = timed([cli, "convert", pdf, "--format", "docx", "--workers", "1",
+                                  "--out", out])
+    return (status == 0 and os.path.exists(out)), seconds, err.strip().splitlines()[-1:]
+
+
+def convert_mutool(pdf, out):
+    status, seconds, err = timed(["mutool", "convert", "-F", "docx", "-o", out, pdf])
+    return (status == 0 and os.path.exists(out)), seconds, err.strip().splitlines()[-1:]
+
+
+def cases(work, seed, aside):
+    """[(set, json path, folder of its PDF)]"""
+    names = [os.path.join(FIXTURES, name + ".json") for name, _, _, _ in make_fixtures.TUNED]
+    if not all(os.path.exists(p) for p in names):
+        make_fixtures.make_cases(FIXTURES, make_fixtures.TUNED)
+    out = [("tuned", p, FIXTURES) for p in names]
+    for p in sorted(glob.glob(os.path.join(TABLES, "*.json"))):
+        producer = os.path.basename(p).split("-")[0]
+        out.append(("aside" if producer in ASIDE_TABLE_PRODUCERS else "tuned", p, TABLES))
+    if aside:
+        folder = os.path.join(work, "aside")
+        os.makedirs(folder, exist_ok=True)
+        for p in make_fixtures.make_cases(folder, make_fixtures.aside_cases(seed)):
+            out.append(("aside", p, folder))
+    return out
+
+
+def pdf_pages(pdf):
+    try:
+        return make_fixtures.page_count(pdf)
+    except (OSError, ValueError):
+        return 0
+
+
+# ---------------------------------------------------------------- report
+
+def percent(part, whole):
+    return 100.0 * part / whole if whole else None
+
+
+def shown(value, wide=7):
+    return ("%*.1f%%" % (wide - 1, value)) if value is not None else "%*s" % (wide, "-")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", default=os.path.join(ROOT, "build", "bin", "vellumcore-cli"))
+    parser.add_argument("--seed", type=int, help="seed of the aside cases [random]")
+    parser.add_argument("--no-aside", action="store_true", help="score the tuned cases only")
+    parser.add_argument("--keep", help="keep the cases and outputs in this folder")
+    parser.add_argument("--check", action="store_true")
+    parser.add_argument("--verbose", action="store_true")
+    args = parser.parse_args()
+
+    seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 10 ** 6)
+    work = args.keep or tempfile.mkdtemp()
+    os.makedirs(work, exist_ok=True)
+    outputs = ["ours", "mutool"]
+    totals = {}
+    try:
+        all_cases = cases(work, seed, not args.no_aside)
+        print("aside cases: %s" % ("none" if args.no_aside else "seed %d" % seed))
+        for which, truth_path, folder in all_cases:
+            with open(truth_path, encoding="utf-8") as f:
+                truth = json.load(f)
+            pdf = os.path.join(folder, truth["pdf"])
+            name = os.path.splitext(truth["pdf"])[0]
+            kind = truth.get("kind") if "paragraphs" in truth else "table"
+            pages = truth.get("pages") or pdf_pages(pdf)
+            known = known_paragraphs(truth)
+            out_dir = os.path.join(work, "out", name)
+            os.makedirs(out_dir, exist_ok=True)
+            got = {}
+            got["ours"] = convert_ours(args.cli, pdf, os.path.join(out_dir, "ours.docx"))
+            got["mutool"] = convert_mutool(pdf, os.path.join(out_dir, "mutool.docx"))
+            for output in outputs:
+                ok, seconds, err = got[output]
+                key = (output, kind, which)
+                total = totals.setdefault(key, Score())
+                docx_path = os.path.join(out_dir, output + ".docx")
+                s = Score()
+                if ok:
+                    try:
+                        s = score(known, read_docx(docx_path), kind != "table")
+                        s.bad = len(bad_parts(docx_path))
+                    except Exception as e:  # a DOCX python3-docx cannot read
+                        ok, err = False, ["python3-docx: %s" % e]
+                if not ok:
+                    # A document that did not convert loses all its text.
+                    s = Score()
+                    s.failed = 1
+                    s.length = s.dist = len(norm(" ".join(p.text for p in known)))
+                    s.words = sum(len(p.words()) for p in known)
+                s.docs, s.pages, s.seconds = 1, pages, seconds
+                s.peer_seconds = got["mutool"][1]
+                total.add(s)
+                if args.verbose:
+                    print("%-28s %-6s %s order %s whole %s marked %s plain %s bad %d %.2fs %s" % (
+                        name, output, which, shown(percent(s.length - s.dist, s.length)),
+                        shown(percent(s.whole, s.words)), shown(percent(s.marked_ok, s.marked)),
+                        shown(percent(s.plain_ok, s.plain)), s.bad, seconds,
+                        "" if ok else "FAILED " + " ".join(err)))
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+    print("%-7s %-7s %-6s %5s %6s %5s %7s %7s %7s %7s %4s %7s %8s" % (
+        "output", "kind", "set", "docs", "failed", "pages", "order", "whole", "marked", "plain",
+        "bad", "s/page", "x mutool"))
+    failed = False
+    combined = {}
+    for output in outputs:
+        for kind in KINDS:
+            for which in ("tuned", "aside"):
+                s = totals.get((output, kind, which))
+                if s is None:
+                    continue
+                combined.setdefault((output, kind), Score()).add(s)
+                ratio = s.seconds / s.peer_seconds if s.peer_seconds else None
+                print("%-7s %-7s %-6s %5d %6d %5d %s %s %s %s %4d %7.3f %8s" % (
+                    output, kind, which, s.docs, s.failed, s.pages,
+                    shown(percent(s.length - s.dist, s.length)), shown(percent(s.whole, s.words)),
+                    shown(percent(s.marked_ok, s.marked)), shown(percent(s.plain_ok, s.plain)),
+                    s.bad, s.seconds / s.pages if s.pages else 0,
+                    "%.2f" % ratio if ratio is not None and output == "ours" else "-"))
+    for (output, kind), s in combined.items():
+        if output != "ours":
+            continue
+        misses = []
+        values = {"order": percent(s.length - s.dist, s.length), "whole": percent(s.whole, s.words),
+                  "marked": percent(s.marked_ok, s.marked), "plain": percent(s.plain_ok, s.plain)}
+        for goal, value in values.items():
+            if value is not None and value < GOALS[goal]:
+                misses.append("%s %.1f%% < %g%%" % (goal, value, GOALS[goal]))
+        if s.failed:
+            misses.append("%d documents failed" % s.failed)
+        if s.bad:
+            misses.append("%d bad parts" % s.bad)
+        if s.peer_seconds and s.seconds > GOALS["speed"] * s.peer_seconds:
+            misses.append("time %.2f x mutool > %g" % (s.seconds / s.peer_seconds,
+                                                      GOALS["speed"]))
+        if misses:
+            failed = True
+            print("ours %s misses: %s" % (kind, "; ".join(misses)))
+    return 1 if (args.check and failed) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
