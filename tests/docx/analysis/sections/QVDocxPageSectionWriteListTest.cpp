@@ -1077,6 +1077,15 @@ TEST(QVDocxPageSectionWriteList, TwoPageDocumentOpensWithItsSections)
                         "section 0 1 612.0 72.0\n"
                         "section 2 1 612.0 72.0\n"
                         "section 0 2 612.0 72.0\n");
+
+    // Writer lays it out on two pages: the second page's break starts a new page, the others
+    // continue.
+    const testsupport::RunResult convert = testsupport::runProgram(
+        {"soffice", "-env:UserInstallation=file://" + tmp.file("profile"), "--headless",
+         "--convert-to", "pdf", "--outdir", tmp.path(), destination});
+    const testsupport::RunResult info = testsupport::runProgram({"pdfinfo", tmp.file("two.pdf")});
+    ASSERT_EQ(info.status, 0) << convert.err << info.err;
+    EXPECT_NE(info.out.find("\nPages:           2\n"), std::string::npos) << info.out;
 }
 
 } // namespace
