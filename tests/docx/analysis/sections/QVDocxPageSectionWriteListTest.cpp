@@ -576,6 +576,35 @@ TEST(QVDocxPageSectionWriteList, OverlapThatCannotBeBorrowedComesOutOfTheGapBelo
     table->release();
 }
 
+// A second table whose band reaches over a table already placed in the column would replace
+// it: it floats instead, and the first stays in the flow once.
+TEST(QVDocxPageSectionWriteList, TableOverATablePlacedBeforeFloats)
+{
+    ColumnWithGap fixture;
+    QVArray* column = fixture.section->columnParagraphArray->objectAtIndexAs<QVArray>(0);
+    // Room 120..200: the first table in its middle leaves blank paragraphs above and below.
+    column->removeObjectAtIndex(column->count() - 1, false);
+    QVArray* more = blankParagraphs(40, 160, fixture.section->columnGroupFrame, sectionRecord(1));
+    column->addObjectsFromArray(more);
+    more->release();
+    QVDocxParagraph* c =
+        textParagraph("c", 80, 200, fixture.section->columnGroupFrame, sectionRecord(1));
+    column->addObject(c);
+    c->release();
+    QVDocxTable* first = newTable(100, 150, 200, 20);
+    QVDocxTable* second = newTable(350, 125, 100, 70);
+    fixture.section->tableArray->addObject(first);
+    fixture.section->tableArray->addObject(second);
+    fixture.section->createXMLObjects();
+    const std::string shape = shapeOf(fixture.section->writeObjectArray);
+    EXPECT_EQ(shape.find('T'), shape.rfind('T')) << shape;
+    EXPECT_NE(shape.find("_ T _"), std::string::npos) << shape;
+    ASSERT_EQ(fixture.section->floatTableArray->count(), 1);
+    EXPECT_EQ(fixture.section->floatTableArray->objectAtIndex(0), second);
+    second->release();
+    first->release();
+}
+
 struct FloatingCase {
     const char* name;
     bool blankGap;
