@@ -45,7 +45,8 @@ void QVRegisterBuiltinPDFExporters()
             code, [] { return static_cast<QVPDFExporter*>(new QVImagePDFExporter()); }, nullptr,
             nullptr);
     }
-    // Refused at start until the page analysis registers its page parsers.
+    // The word-processing codes share the page analysis's parser; html waits for its writer.
+    QVDocxPDFExporter::RegisterPageParsers();
     for (const char* code : {"docx", "txt"}) {
         registerIfAbsent(
             code, [] { return static_cast<QVPDFExporter*>(new QVDocxPDFExporter()); },

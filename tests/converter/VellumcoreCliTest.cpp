@@ -218,12 +218,13 @@ std::string formatHelp(const std::string& help)
 }
 
 const char* const kWrittenFormats =
-    "pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
+    "docx, txt, pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, "
+    "xlsx, csv";
 
 class CliRefusedFormatTest : public CliTest, public ::testing::WithParamInterface<const char*> { };
 
-// The engine knows docx, txt and html but writes none of them yet: the command line says so by
-// name, where the engine's own refusal at start would give no reason.
+// The engine knows html but does not write it yet: the command line says so by name, where the
+// engine's own refusal at start would give no reason.
 TEST_P(CliRefusedFormatTest, AFormatTheEngineDoesNotWriteIsAUsageErrorNamingIt)
 {
     const std::string format = GetParam();
@@ -235,8 +236,7 @@ TEST_P(CliRefusedFormatTest, AFormatTheEngineDoesNotWriteIsAUsageErrorNamingIt)
     EXPECT_FALSE(std::filesystem::exists(dir.file("report." + format)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, CliRefusedFormatTest,
-                         ::testing::Values("docx", "txt", "html", "XLSX", "rtf"),
+INSTANTIATE_TEST_SUITE_P(Formats, CliRefusedFormatTest, ::testing::Values("html", "XLSX", "rtf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(info.param);
                          });
@@ -252,8 +252,10 @@ TEST_F(CliTest, HelpAndRefusalsFollowTheExportersTheEngineHas)
     const std::string help = formatHelp(run({"convert", "--help"}).out);
     CliResult converted = run({"convert", pdf, "--format", "html"});
     QVRegisterPDFExporter("html", nullptr);
-    EXPECT_EQ(help, std::string("the output kind, one of html, ") + kWrittenFormats +
-                        "; it alone decides the kind");
+    // The engine's order of codes: html stands between txt and pptx.
+    std::string withHtml = kWrittenFormats;
+    withHtml.insert(withHtml.find("pptx"), "html, ");
+    EXPECT_EQ(help, "the output kind, one of " + withHtml + "; it alone decides the kind");
     EXPECT_EQ(converted.status, 0) << converted.err;
     EXPECT_EQ(rec->beginDest, dir.file("report.html"));
 

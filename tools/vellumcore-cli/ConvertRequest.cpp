@@ -191,7 +191,8 @@ void printDescription(FILE* out, const std::string& text)
 bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 {
     // The one-file kinds whose --out extension must name them.
-    const bool oneFile = r.format == "xlsx" || r.format == "csv" || r.format == "pptx";
+    const bool oneFile = r.format == "xlsx" || r.format == "csv" || r.format == "pptx" ||
+                         r.format == "docx" || r.format == "txt";
     // Page images and elements are both a folder of images.
     const bool images = isImageCode(r.format) || r.format == "element" || r.format == "elements";
     const bool zipped = (r.format == "csv" && r.zipCsv) || (images && r.zipImages);
@@ -277,7 +278,8 @@ void PrintConvertHelp(FILE* out)
             "                        archive [off]\n"
             "  --zip-csv             with csv: pack the CSV files into IN.csv.zip [off: a\n"
             "                        folder IN.csv of UTF-16 tab-separated files, one a page]\n"
-            "  --ocr                 recognise scanned pages [off]; not with pptx yet\n"
+            "  --ocr                 recognise scanned pages [off]; not with docx, txt or\n"
+            "                        pptx yet\n"
             "  --lang L              OCR language, e.g. eng or chi_sim+eng [eng]\n"
             "  --ocr-dpi N           OCR resolution, 70 to 2400 [300]\n"
             "  --ocr-fix-orientation turn scanned pages upright by quarter turns before OCR\n"

@@ -1,13 +1,41 @@
 #include "docx/writers/exporter/QVDocxPDFExporter.h"
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVPDFPageParserRegistry.h"
+#include "docx/analysis/parser/QVDocxPDFPageParser.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/exporter/QVDocxManager.h"
 
 const char* const QVDocxPDFExporter::kPageParserFamily = "wordprocessing";
 
+namespace {
+
+// Scanned pages are not analysed for these outputs yet: an OCR request finds no parser and
+// is refused at start, rather than giving empty pages.
+bool servesTextRequests(const QVPDFOptions* options)
+{
+    return options == nullptr || !options->ocrEnabled;
+}
+
+QVPDFPageParserBase* makePageParser(QVPDFExportDocument* document, std::atomic<bool>* cancelFlag,
+                                    const QVPDFOptions*)
+{
+    auto* pages = dynamic_cast<QVDocxDocument*>(document);
+    return pages != nullptr ? new QVDocxPDFPageParser(pages, cancelFlag) : nullptr;
+}
+
+} // namespace
+
 QVDocxPDFExporter::QVDocxPDFExporter() : QVDocumentPDFExporter(kPageParserFamily)
-{ }
+{
+    RegisterPageParsers();
+}
+
+void QVDocxPDFExporter::RegisterPageParsers()
+{
+    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text",
+                                    {servesTextRequests, makePageParser});
+}
 
 QVPDFExportDocument* QVDocxPDFExporter::makeDocument(QVString* format, QVString* destination,
                                                      int pageCount)

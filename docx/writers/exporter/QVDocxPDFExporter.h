@@ -2,9 +2,9 @@
 // The exporter of the "docx" and "txt" output formats: the document exporter (begin, pages,
 // failed pages, cancel, end) over a word-processing document. What is its own: the document,
 // made with the word-processing options read once from the options holder when the run begins,
-// and the preparation of that holder. Its page parsers come from the page analysis, which
-// registers them under the family (QVRegisterPDFPageParser); until one serves a request's
-// options, the request is refused at start.
+// and the preparation of that holder. Its page parser is the page analysis's, registered under
+// the family; a request no registered parser serves (OCR, until scanned pages are analysed) is
+// refused at start.
 //
 // Ownership: the run's document belongs to the base (deleted at the end).
 #include "converter/base/exporters/QVDocumentPDFExporter.h"
@@ -24,6 +24,9 @@ public:
         return AcceptsRequest(kPageParserFamily, nullptr, options);
     }
     static void PrepareOptionsHolder(QVPDFOptions* options);
+    // Registers the page analysis's parser under the family unless a parser of its name is
+    // there already (a test's stand-in keeps its place). Every exporter does it when made.
+    static void RegisterPageParsers();
 
 protected:
     QVPDFExportDocument* makeDocument(QVString* outputFormat, QVString* destPath,

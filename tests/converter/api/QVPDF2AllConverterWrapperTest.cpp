@@ -218,20 +218,20 @@ TEST_F(WrapperTest, UnsupportedFormatFailsToStartAndClearsTheBusyFlag)
     EXPECT_EQ(calls[0].message, "Failed to start conversion");
     EXPECT_FALSE(wrapper.isConverting());
     // A format whose exporter has not landed yet is refused the same way.
-    std::vector<Call> docx;
-    start(wrapper, docx, "docx");
+    std::vector<Call> html;
+    start(wrapper, html, "html");
     queue.drain();
-    ASSERT_EQ(docx.size(), 1u);
-    EXPECT_EQ(docx[0].message, "Failed to start conversion");
+    ASSERT_EQ(html.size(), 1u);
+    EXPECT_EQ(html[0].message, "Failed to start conversion");
 }
 
 TEST_F(WrapperTest, OutputFormatsAreTheCodesWhoseExporterServesTheOptions)
 {
-    // The engine's own exporters (xlsx and png are this fixture's fakes): the word-processing
-    // codes refuse until page parsers register, html has no exporter at all, pptx refuses OCR.
-    const std::vector<std::string> written = {"pptx", "element", "elements", "image", "tga",
-                                              "jp2",  "jpg",     "jpeg",     "bmp",   "png",
-                                              "gif",  "tif",     "tiff",     "xlsx",  "csv"};
+    // The engine's own exporters (xlsx and png are this fixture's fakes): html has no exporter
+    // at all; the word-processing codes and pptx refuse OCR.
+    const std::vector<std::string> written = {"docx", "txt", "pptx", "element", "elements", "image",
+                                              "tga",  "jp2", "jpg",  "jpeg",    "bmp",      "png",
+                                              "gif",  "tif", "tiff", "xlsx",    "csv"};
     EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);
 
     // An exporter that serves OCR requests only is offered to those alone, and refused at start
@@ -242,7 +242,8 @@ TEST_F(WrapperTest, OutputFormatsAreTheCodesWhoseExporterServesTheOptions)
         [](const QVPDFOptions* options) { return options->ocrEnabled; });
     QVPDFOptions ocr;
     ocr.ocrEnabled = true;
-    std::vector<std::string> withHtml(written.begin() + 1, written.end());
+    // (docx, txt and pptx are left out: they refuse OCR.)
+    std::vector<std::string> withHtml(written.begin() + 3, written.end());
     withHtml.insert(withHtml.begin(), "html");
     EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(&ocr), withHtml);
     EXPECT_EQ(QVPDF2AllConverterWrapper::OutputFormats(), written);

@@ -37,7 +37,8 @@ const std::string kEncryptedR6 = std::string(VC_FIXTURES_DIR) + "/xref/aes-256-r
 const std::string kCutHeader = std::string(VC_FIXTURES_DIR) + "/damaged/classic-cut-header.pdf";
 // Every format the engine writes, as the help text and the refusals list them.
 const std::string kWrittenFormats =
-    "pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, xlsx, csv";
+    "docx, txt, pptx, element, elements, image, tga, jp2, jpg, jpeg, bmp, png, gif, tif, tiff, "
+    "xlsx, csv";
 // A password that the checks below look for in everything the run leaves.
 const std::string kUserPassword = "user-pw";
 
@@ -307,13 +308,23 @@ const std::vector<Row>& rows()
          "Unknown option: --fast (see vellumcore-cli --help)"},
         {"MissingValue", {kOnePage, "--format", "xlsx", "--pages"}, 2, "--pages needs a value"},
         {"MissingFormat", {kOnePage}, 2, "--format is required (" + kWrittenFormats + ")"},
-        // Formats the engine knows but does not write yet: one with an exporter that refuses
-        // until page parsers register, one without any.
-        {"FormatNotWrittenDocx",
-         {kOnePage, "--format", "docx", "--out", "{dir}/R.docx"},
+        // The word-processing kinds are one file each: a missing extension is added, one
+        // naming another kind refused.
+        {"TextWithoutExtensionIsATextFile",
+         {kOnePage, "--format", "txt", "--out", "{dir}/R"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult& r) {
+             EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.txt"});
+             EXPECT_NE(r.out.find(dir + "/R.txt\n"), std::string::npos) << r.out;
+         }},
+        {"DocxOutNamingAnotherKindIsRefused",
+         {kOnePage, "--format", "docx", "--out", "{dir}/R.txt"},
          2,
-         "--format docx: the engine does not write this format (it writes " + kWrittenFormats +
-             ")"},
+         "--out {dir}/R.txt names a .txt file, but --format is docx"},
+        // A format the engine knows but does not write yet.
         {"FormatNotWrittenHtml",
          {kOnePage, "--format", "html", "--out", "{dir}/R.html"},
          2,

@@ -80,7 +80,10 @@ public:
                 }};
     }
 
-    // Registers this parser under the word-processing family for the life of the object.
+    // Registers this parser under the word-processing family for the life of the object, under
+    // the name of the engine's own parser: it takes that parser's place, and a converter's start,
+    // which registers the engine's parser only where the name is free, leaves it there. Removed
+    // again at the end; the next exporter brings the engine's parser back.
     struct Registration {
         explicit Registration(FakeParserSettings* settings)
         {
@@ -90,7 +93,7 @@ public:
         {
             QVRegisterPDFPageParser(QVDocxPDFExporter::kPageParserFamily, kName, {});
         }
-        static constexpr const char* kName = "fake";
+        static constexpr const char* kName = "text";
     };
 
 private:

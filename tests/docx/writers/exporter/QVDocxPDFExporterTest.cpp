@@ -1,8 +1,8 @@
 // The word-processing exporter driven by the real page driver over a small PDF, with a fake
 // page parser standing in for the page analysis: six pages on four workers reach a DOCX or a
 // text file in page order, which real readers open (unzip's check, xmllint, python-docx,
-// LibreOffice); a cancelled run leaves nothing; without registered parsers the request is
-// refused at start.
+// LibreOffice); a cancelled run leaves nothing; the engine's own parser serves text requests,
+// refuses OCR ones, and leaves a test's stand-in in its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,20 +95,34 @@ std::vector<std::string> nonEmptyLines(const std::string& text)
 
 } // namespace
 
-TEST(QVDocxPDFExporter, RefusedUntilPageParsersAreRegistered)
+TEST(QVDocxPDFExporter, TextRequestsAreServedOcrRequestsRefusedAndAStandInKeepsItsPlace)
 {
-    QVPDFOptions options;
-    EXPECT_FALSE(QVDocxPDFExporter::AcceptsOptions(&options));
+    QVPDFOptions text;
+    QVPDFOptions ocr;
+    ocr.ocrEnabled = true;
     QVRegisterBuiltinPDFExporters();
     for (const char* code : {"docx", "txt"}) {
         const QVPDFExporterRegistration registration = QVFindPDFExporter(code);
         ASSERT_TRUE(registration.found) << code;
         ASSERT_TRUE(registration.accepts) << code;
-        EXPECT_FALSE(registration.accepts(&options)) << code;
+        EXPECT_TRUE(registration.accepts(&text)) << code;
+        // Scanned pages are not analysed for these outputs yet: refused, not written empty.
+        EXPECT_FALSE(registration.accepts(&ocr)) << code;
     }
+
     FakeParserSettings settings;
-    FakeDocxPageParser::Registration registration(&settings);
-    EXPECT_TRUE(QVDocxPDFExporter::AcceptsOptions(&options));
+    {
+        FakeDocxPageParser::Registration registration(&settings);
+        // A converter's start and a new exporter register the engine's parser again; the
+        // stand-in, which serves OCR requests too, stays the one chosen.
+        QVRegisterBuiltinPDFExporters();
+        QVDocxPDFExporter exporter;
+        EXPECT_TRUE(QVDocxPDFExporter::AcceptsOptions(&ocr));
+    }
+    EXPECT_FALSE(QVDocxPDFExporter::AcceptsOptions(&text));
+    QVDocxPDFExporter exporter;
+    EXPECT_TRUE(QVDocxPDFExporter::AcceptsOptions(&text));
+    EXPECT_FALSE(QVDocxPDFExporter::AcceptsOptions(&ocr));
 }
 
 TEST_F(QVDocxPDFExporterRun, SixPagesOnFourWorkersOpenInRealReaders)
