@@ -101,7 +101,6 @@ QVDocxPageSection* newSection(QVDocxPage* page, const SectionSpec& spec)
     const QVDocx_SectPr record = sectionRecord(n);
     auto* section = new QVDocxPageSection(record);
     section->page = page;
-    section->newPageBreakWritten = &page->isNewPageBreakWritten;
     section->isDocumentFirstPage = page->isDocumentFirstPage;
     section->isDocumentLastPage = page->isDocumentLastPage;
     section->isPageHeadSection = spec.head;
@@ -294,13 +293,13 @@ TEST(QVDocxPageSectionWriteList, TextBoxSectionsEndWithoutBreakAndNeverStartAPag
     page->release();
 }
 
-TEST(QVDocxPageSectionWriteList, SectionWithoutThePageMarkNeverStartsAPage)
+TEST(QVDocxPageSectionWriteList, SectionWithoutAPageNeverStartsOne)
 {
     QVDocxPage* page = newLetterPage(2, false, false);
     SectionSpec spec;
     spec.head = spec.foot = true;
     QVDocxPageSection* section = newSection(page, spec);
-    section->newPageBreakWritten = nullptr;
+    section->page = nullptr;
     section->createXMLObjects();
     EXPECT_EQ(shapeOf(section->writeObjectArray), "< a b B1c1 >");
     section->release();
@@ -508,7 +507,6 @@ struct ColumnWithGap {
         const QVDocx_SectPr record = sectionRecord(1);
         section = new QVDocxPageSection(record);
         section->page = page;
-        section->newPageBreakWritten = &page->isNewPageBreakWritten;
         section->isDocumentFirstPage = true;
         section->sectionFrame = QVRectMake(kMargin, 100, kTextWidth, 200);
         section->columnGroupFrame = QVRectMake(kMargin, 100, kTextWidth, 200);
@@ -876,8 +874,6 @@ TEST(QVDocxPageObjects, EachBuildOfThePageStartsItOnANewPageOnce)
     QVDocxPageSection* second = newSection(page, lower);
     page->pageSectionArray->addObject(first);
     page->pageSectionArray->addObject(second);
-    // The page hands its sections the mark itself.
-    first->newPageBreakWritten = second->newPageBreakWritten = nullptr;
     for (int build = 0; build < 2; ++build) {
         page->createPageXMLObjects();
         EXPECT_EQ(shapeOf(first->writeObjectArray), "< a b B0c1 >") << build;
