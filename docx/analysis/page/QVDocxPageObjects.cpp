@@ -45,7 +45,6 @@ void QVDocxPage::createPageXMLObjects()
     isNewPageBreakWritten = false;
     for (int64_t i = 0; pageSectionArray != nullptr && i < pageSectionArray->count(); ++i) {
         if (auto* section = pageSectionArray->objectAtIndexAs<QVDocxPageSection>(i)) {
-            section->newPageBreakWritten = &isNewPageBreakWritten;
             section->createXMLObjects();
         }
     }

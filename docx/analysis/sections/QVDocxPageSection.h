@@ -173,10 +173,6 @@ public:
     QVArray* columnGroupArray = nullptr;
     // Borrowed; may be null.
     QVDocxPage* page = nullptr;
-    // The page's new-page mark (QVDocxPage::isNewPageBreakWritten), which the page hands its
-    // sections before they build their write lists: the page lies above the sections, so they
-    // reach its flag through this. Borrowed; null outside a page body (no break starts a page).
-    bool* newPageBreakWritten = nullptr;
     QVDocx_SectPr sectProperty;
     QVDocx_SectionArea sectionArea = QVDocx_SectionArea_Page;
     bool isDocumentFirstPage = false;

@@ -6,6 +6,7 @@
 // around text of several columns. Tables that fit nowhere float (floatTableArray).
 #include <cmath>
 
+#include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/tables/table/QVDocxTable.h"
@@ -160,13 +161,13 @@ static QVDocxProperty* newBreakParagraph(QVDocxParagraph* from, QVDocx_PPr_SectT
 }
 
 // The type of a break that may carry the page's new-page mark: the first such break of a page
-// body's sections starts a new page, every other break is continuous. A section that was not
-// handed its page's mark cannot tell whether the page already broke, so it never breaks one.
+// body's sections starts a new page, every other break is continuous. A section that knows no
+// page cannot tell whether the page already broke, so it never breaks one.
 static QVDocx_PPr_SectType takeNewPageMark(QVDocxPageSection* section, bool canTakeMark)
 {
     if (canTakeMark && section->sectionArea == QVDocx_SectionArea_Page &&
-        section->newPageBreakWritten != nullptr && !*section->newPageBreakWritten) {
-        *section->newPageBreakWritten = true;
+        section->page != nullptr && !section->page->isNewPageBreakWritten) {
+        section->page->isNewPageBreakWritten = true;
         return kSectTypeNewPage;
     }
     return QVDocx_PPr_SectType_Continuous;

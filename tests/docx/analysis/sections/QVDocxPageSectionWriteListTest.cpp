@@ -101,7 +101,6 @@ QVDocxPageSection* newSection(QVDocxPage* page, const SectionSpec& spec)
     const QVDocx_SectPr record = sectionRecord(n);
     auto* section = new QVDocxPageSection(record);
     section->page = page;
-    section->newPageBreakWritten = &page->isNewPageBreakWritten;
     section->isDocumentFirstPage = page->isDocumentFirstPage;
     section->isDocumentLastPage = page->isDocumentLastPage;
     section->isPageHeadSection = spec.head;
@@ -294,13 +293,13 @@ TEST(QVDocxPageSectionWriteList, TextBoxSectionsEndWithoutBreakAndNeverStartAPag
     page->release();
 }
 
-TEST(QVDocxPageSectionWriteList, SectionWithoutThePageMarkNeverStartsAPage)
+TEST(QVDocxPageSectionWriteList, SectionWithoutAPageNeverStartsOne)
 {
     QVDocxPage* page = newLetterPage(2, false, false);
     SectionSpec spec;
     spec.head = spec.foot = true;
     QVDocxPageSection* section = newSection(page, spec);
-    section->newPageBreakWritten = nullptr;
+    section->page = nullptr;
     section->createXMLObjects();
     EXPECT_EQ(shapeOf(section->writeObjectArray), "< a b B1c1 >");
     section->release();
@@ -508,7 +507,6 @@ struct ColumnWithGap {
         const QVDocx_SectPr record = sectionRecord(1);
         section = new QVDocxPageSection(record);
         section->page = page;
-        section->newPageBreakWritten = &page->isNewPageBreakWritten;
         section->isDocumentFirstPage = true;
         section->sectionFrame = QVRectMake(kMargin, 100, kTextWidth, 200);
         section->columnGroupFrame = QVRectMake(kMargin, 100, kTextWidth, 200);
@@ -574,6 +572,35 @@ TEST(QVDocxPageSectionWriteList, OverlapThatCannotBeBorrowedComesOutOfTheGapBelo
     EXPECT_NEAR(table->extraTopSpace, 0.1f, 1e-4);
     EXPECT_FLOAT_EQ(table->extraBottomSpace, 0);
     table->release();
+}
+
+// A second table whose band reaches over a table already placed in the column would replace
+// it: it floats instead, and the first stays in the flow once.
+TEST(QVDocxPageSectionWriteList, TableOverATablePlacedBeforeFloats)
+{
+    ColumnWithGap fixture;
+    QVArray* column = fixture.section->columnParagraphArray->objectAtIndexAs<QVArray>(0);
+    // Room 120..200: the first table in its middle leaves blank paragraphs above and below.
+    column->removeObjectAtIndex(column->count() - 1, false);
+    QVArray* more = blankParagraphs(40, 160, fixture.section->columnGroupFrame, sectionRecord(1));
+    column->addObjectsFromArray(more);
+    more->release();
+    QVDocxParagraph* c =
+        textParagraph("c", 80, 200, fixture.section->columnGroupFrame, sectionRecord(1));
+    column->addObject(c);
+    c->release();
+    QVDocxTable* first = newTable(100, 150, 200, 20);
+    QVDocxTable* second = newTable(350, 125, 100, 70);
+    fixture.section->tableArray->addObject(first);
+    fixture.section->tableArray->addObject(second);
+    fixture.section->createXMLObjects();
+    const std::string shape = shapeOf(fixture.section->writeObjectArray);
+    EXPECT_EQ(shape.find('T'), shape.rfind('T')) << shape;
+    EXPECT_NE(shape.find("_ T _"), std::string::npos) << shape;
+    ASSERT_EQ(fixture.section->floatTableArray->count(), 1);
+    EXPECT_EQ(fixture.section->floatTableArray->objectAtIndex(0), second);
+    second->release();
+    first->release();
 }
 
 struct FloatingCase {
@@ -847,8 +874,6 @@ TEST(QVDocxPageObjects, EachBuildOfThePageStartsItOnANewPageOnce)
     QVDocxPageSection* second = newSection(page, lower);
     page->pageSectionArray->addObject(first);
     page->pageSectionArray->addObject(second);
-    // The page hands its sections the mark itself.
-    first->newPageBreakWritten = second->newPageBreakWritten = nullptr;
     for (int build = 0; build < 2; ++build) {
         page->createPageXMLObjects();
         EXPECT_EQ(shapeOf(first->writeObjectArray), "< a b B0c1 >") << build;
@@ -1077,6 +1102,15 @@ TEST(QVDocxPageSectionWriteList, TwoPageDocumentOpensWithItsSections)
                         "section 0 1 612.0 72.0\n"
                         "section 2 1 612.0 72.0\n"
                         "section 0 2 612.0 72.0\n");
+
+    // Writer lays it out on two pages: the second page's break starts a new page, the others
+    // continue.
+    const testsupport::RunResult convert = testsupport::runProgram(
+        {"soffice", "-env:UserInstallation=file://" + tmp.file("profile"), "--headless",
+         "--convert-to", "pdf", "--outdir", tmp.path(), destination});
+    const testsupport::RunResult info = testsupport::runProgram({"pdfinfo", tmp.file("two.pdf")});
+    ASSERT_EQ(info.status, 0) << convert.err << info.err;
+    EXPECT_NE(info.out.find("\nPages:           2\n"), std::string::npos) << info.out;
 }
 
 } // namespace
