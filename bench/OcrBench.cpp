@@ -1,21 +1,27 @@
-// OCR of scanned pages, one worker: seconds per page split into render (the PDF page to
-// pixels), engine start, recognition, blocks (words, measurements, merging) and sheet (runs,
-// layout, sheet model), beside `tesseract page.png out -l eng --psm 11` with OMP_THREAD_LIMIT=1
-// on the same 300-dpi images in the same run (its wall time and peak resident size, from a
-// process of its own). Then the same pages on 1 and on 8 threads, each thread with an engine of
-// its own, as the page workers have.
+// OCR of scanned pages, one worker on one core: seconds per page split into render (the PDF
+// page to pixels), engine start, recognition (straightening included), blocks (words,
+// measurements, merging) and sheet (runs, layout, sheet model); then the whole conversion of
+// the page's PDF by `vellumcore-cli convert --format xlsx --ocr --workers 1` (process start,
+// reading, writing the workbook); beside `tesseract page.png out -l eng --psm 11` on the same
+// 300-dpi image, in the same run. Both programs run with OMP_THREAD_LIMIT=1, pinned like the
+// bench to --core; each figure is the fastest of --repeat runs, and the two ratios to
+// tesseract close the table. Then the same pages on 1 and on 8 threads (all cores), each
+// thread with an engine of its own, as the page workers have.
 //
-//   bench_ocr [--pages N] [--threads 8] [--keep]
+//   bench_ocr [--pages N] [--threads 8] [--core N] [--repeat N] [--keep]
 //
-// The pages are drawn by tests/fixtures/ocr/make_scan.py (paragraphs and a table, slight skew
-// and noise) into a private temp folder, as PNG and as a one-page PDF holding the JPEG.
+// The pages are drawn by tests/fixtures/ocr/make_scan.py (paragraphs and a table, noise; every
+// second page turned by 1.5 degrees, which is straightened, the others by 0.3, which is not)
+// into a private temp folder, as PNG and as a one-page PDF holding the JPEG.
 #include <fcntl.h>
 #include <leptonica/allheaders.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -123,8 +129,10 @@ std::string pageSpec(const std::string& out, int n)
     items.pop_back();
     return "{\"out\": \"" + out +
            "\", \"width\": 2550, \"height\": 3300, \"dpi\": 300, "
-           "\"skew\": 0.3, \"noise\": 0.0005, \"seed\": " +
-           std::to_string(n) + ", \"pdfImage\": \"dct\", \"items\": [" + items + "]}";
+           "\"skew\": " +
+           std::string(n % 2 ? "1.5" : "0.3") +
+           ", \"noise\": 0.0005, \"seed\": " + std::to_string(n) +
+           ", \"pdfImage\": \"dct\", \"items\": [" + items + "]}";
 }
 
 struct Split {
@@ -185,12 +193,18 @@ int main(int argc, char** argv)
 {
     int pages = 4;
     int threads = 8;
+    int repeat = 3;
+    int core = std::max(1, int(std::thread::hardware_concurrency())) - 1;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pages") && i + 1 < argc) {
             pages = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
             threads = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--core") && i + 1 < argc) {
+            core = std::atoi(argv[++i]);
+        } else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) {
+            repeat = std::max(1, std::atoi(argv[++i]));
         } else if (!std::strcmp(argv[i], "--keep")) {
             keep = true;
         }
@@ -228,26 +242,61 @@ int main(int argc, char** argv)
     QVString dest(static_cast<long>(destination.size()), destination.c_str());
     auto* document = new QVExcelDocument(&format, &dest, pages);
 
-    std::printf("page  render  start  recog  blocks  sheet   total | tesseract  peakMB\n");
+    // One core for the page table: this process and the programs it starts (which inherit the
+    // mask); the rates below get every core back.
+    cpu_set_t allCores;
+    CPU_ZERO(&allCores);
+    sched_getaffinity(0, sizeof allCores, &allCores);
+    cpu_set_t oneCore;
+    CPU_ZERO(&oneCore);
+    CPU_SET(core, &oneCore);
+    if (sched_setaffinity(0, sizeof oneCore, &oneCore) != 0) {
+        std::fprintf(stderr, "cannot pin to core %d; the page table runs unpinned\n", core);
+    }
+    const std::vector<std::string> oneThread = {"OMP_THREAD_LIMIT=1"};
+    std::printf("on core %d, fastest of %d runs; skew in degrees\n", core, repeat);
+    std::printf("page skew  render  start  recog  blocks  sheet   total |    cli | tesseract  "
+                "peakMB\n");
     Split sum;
-    double peerSum = 0;
+    double peerSum = 0, cliSum = 0;
     for (int n = 0; n < pages; ++n) {
-        const Split s = runPage(pdfs[n], document);
-        double peer = 0, peerMB = 0;
-        runPeer({"tesseract", pngs[n], dir + "/peer", "-l", "eng", "--psm", "11"},
-                {"OMP_THREAD_LIMIT=1"}, &peer, &peerMB);
-        std::printf("%4d  %6.3f %6.3f %6.3f  %6.3f %6.3f  %6.3f | %9.3f  %6.1f\n", n + 1, s.render,
-                    s.start, s.recognise, s.blocks, s.sheet, s.total(), peer, peerMB);
+        Split s;
+        double peer = 1e30, peerMB = 0, cli = 1e30;
+        for (int r = 0; r < repeat; ++r) {
+            const Split run = runPage(pdfs[n], document);
+            if (r == 0 || run.total() < s.total()) {
+                s = run;
+            }
+            double seconds = 0, mb = 0;
+            if (runPeer({VC_CLI_PATH, "convert", pdfs[n], "--format", "xlsx", "--ocr", "--workers",
+                         "1", "--out", dir + "/cli.xlsx", "--overwrite"},
+                        oneThread, &seconds, &mb)) {
+                cli = std::min(cli, seconds);
+            }
+            if (runPeer({"tesseract", pngs[n], dir + "/peer", "-l", "eng", "--psm", "11"},
+                        oneThread, &seconds, &mb) &&
+                seconds < peer) {
+                peer = seconds;
+                peerMB = mb;
+            }
+        }
+        std::printf("%4d %4.1f  %6.3f %6.3f %6.3f  %6.3f %6.3f  %6.3f | %6.3f | %9.3f  %6.1f\n",
+                    n + 1, n % 2 ? 1.5 : 0.3, s.render, s.start, s.recognise, s.blocks, s.sheet,
+                    s.total(), cli, peer, peerMB);
         sum.render += s.render;
         sum.start += s.start;
         sum.recognise += s.recognise;
         sum.blocks += s.blocks;
         sum.sheet += s.sheet;
         peerSum += peer;
+        cliSum += cli;
     }
-    std::printf("mean  %6.3f %6.3f %6.3f  %6.3f %6.3f  %6.3f | %9.3f   (ratio %.3f)\n",
+    std::printf("mean       %6.3f %6.3f %6.3f  %6.3f %6.3f  %6.3f | %6.3f | %9.3f\n",
                 sum.render / pages, sum.start / pages, sum.recognise / pages, sum.blocks / pages,
-                sum.sheet / pages, sum.total() / pages, peerSum / pages, sum.total() / peerSum);
+                sum.sheet / pages, sum.total() / pages, cliSum / pages, peerSum / pages);
+    std::printf("ratio to tesseract: pipeline %.3f, vellumcore-cli %.3f\n", sum.total() / peerSum,
+                cliSum / peerSum);
+    sched_setaffinity(0, sizeof allCores, &allCores);
 
     // Rate with 1 and with `threads` workers over the same pages (each worker its own engine).
     for (int workers : {1, threads}) {

@@ -115,3 +115,69 @@ QVOCRImageBuffer imageBufferFromPix(Pix* image)
     pixDestroy(&words);
     return buffer;
 }
+
+Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer)
+{
+    const int bpp = buffer.bytesPerPixel;
+    if (!buffer.pixels || (bpp != 3 && bpp != 4) || buffer.width <= 0 || buffer.height <= 0 ||
+        int64_t(buffer.bytesPerRow) < int64_t(buffer.width) * bpp) {
+        return nullptr;
+    }
+    Pix* pix = pixCreate(buffer.width, buffer.height, 8);
+    if (!pix) {
+        return nullptr;
+    }
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    const ByteOrder order =
+        bpp == 3 ? ByteOrder{0, 1, 2, 0, false} : byteOrderOf(buffer.orientation);
+    // One pass that gives up at the first coloured pixel: a colour page usually shows its
+    // colour near the top.
+    for (int32_t y = 0; y < buffer.height; ++y) {
+        const unsigned char* src = buffer.pixels + int64_t(y) * buffer.bytesPerRow;
+        l_uint32* line = data + int64_t(y) * wpl;
+        for (int32_t x = 0; x < buffer.width; ++x, src += bpp) {
+            const unsigned char red = src[order.r];
+            if (src[order.g] != red || src[order.b] != red) {
+                pixDestroy(&pix);
+                return nullptr;
+            }
+            SET_DATA_BYTE(line, x, red);
+        }
+    }
+    pixSetResolution(pix, buffer.dpi, buffer.dpi);
+    return pix;
+}
+
+QVOCRImageBuffer greyImageBufferFromPix(Pix* image)
+{
+    QVOCRImageBuffer buffer;
+    if (!image || pixGetDepth(image) != 8 || pixGetColormap(image) != nullptr) {
+        return buffer;
+    }
+    const int64_t width = pixGetWidth(image);
+    const int64_t height = pixGetHeight(image);
+    if (width <= 0 || height <= 0 || width > INT32_MAX) {
+        return buffer;
+    }
+    auto* pixels = static_cast<unsigned char*>(std::malloc(size_t(width * height)));
+    if (!pixels) {
+        return buffer;
+    }
+    const l_uint32* data = pixGetData(image);
+    const int wpl = pixGetWpl(image);
+    for (int64_t y = 0; y < height; ++y) {
+        const l_uint32* line = data + y * wpl;
+        unsigned char* out = pixels + y * width;
+        for (int64_t x = 0; x < width; ++x) {
+            out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
+        }
+    }
+    buffer.pixels = pixels;
+    buffer.width = int32_t(width);
+    buffer.height = int32_t(height);
+    buffer.bytesPerPixel = 1;
+    buffer.bytesPerRow = int32_t(width);
+    buffer.dpi = pixGetXRes(image);
+    return buffer;
+}

@@ -47,3 +47,14 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer);
 // first. Ownership: the pixels are NEW, malloc'd, owned by the caller. A null image gives the
 // empty buffer; a failed conversion gives width, height and dpi without pixels.
 QVOCRImageBuffer imageBufferFromPix(Pix* image);
+
+// The buffer's pixels as a new 8-bit grey leptonica image, when it is a 3- or 4-byte buffer
+// whose every pixel has equal red, green and blue (a page without colour): the engine reads
+// such a page as one channel. Ownership: NEW image owned by the caller (pixDestroy); null for a
+// buffer with colour, of another pixel size, or that PixForImageBuffer refuses.
+Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer);
+
+// A new buffer holding a copy of an 8-bit grey image without colour map (1 byte per pixel).
+// Ownership: the pixels are NEW, malloc'd, owned by the caller. An image of another depth or
+// with a colour map, or a null image, gives the empty buffer.
+QVOCRImageBuffer greyImageBufferFromPix(Pix* image);

@@ -128,6 +128,24 @@ QVOCRBlockType QVOCRBlockTypeForEngineType(int32_t engineBlockType)
 
 QVOCRRecognizedBlock::QVOCRRecognizedBlock() = default;
 
+void QVOCRRecognizedBlock::mergeWord(const QVOCRRecognizedBlock* word)
+{
+    if (word == nullptr || word->text == nullptr || text == nullptr) {
+        return;
+    }
+    const auto own = double(text->length());
+    const auto added = double(word->text->length());
+    if (own + added > 0) {
+        confidence = float((confidence * own + word->confidence * added) / (own + added));
+    }
+    if (needsWordSpacing || word->needsWordSpacing) {
+        text->appendChar(' ');
+    }
+    text->appendString(word->text);
+    wordBounds = QVRectUnion(wordBounds, word->wordBounds);
+    pixBounds = QVRectUnion(pixBounds, word->pixBounds);
+}
+
 QVOCRRecognizedBlock::QVOCRRecognizedBlock(QVOCRBlockType typeA, QVString* textA, QVRect bounds,
                                            QVSize size, float confidenceA,
                                            QVOCRPageIteratorLevel levelA)

@@ -50,6 +50,12 @@ public:
     // The width of a blank in points, by style and language; cached after the first call.
     float getSpaceWidth();
 
+    // Appends the next word of the receiver's line (both with text): a blank first when either
+    // needs word spacing, then its text; the word and pixel bounds become the unions. The
+    // confidence becomes the mean of both weighted by their characters, so that a run is kept
+    // or dropped by what most of its text is, not by its first word.
+    void mergeWord(const QVOCRRecognizedBlock* word);
+
     // Retain the new value and release the old one; null clears.
     void setText(QVString* value);
     void setTextColor(QVColor* value);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,25 @@ constexpr float kMinSkewConfidence = 3.0f;
 constexpr float kMinStraightenAngle = 0.3f;
 
 constexpr float kPi = 3.14159265358979323846f;
+
+// The text's own resolution is read off its letters: the x-height of body text (9 to 12
+// points) is about half its size, 0.075 inch at 11 points. The marks of lower-case letters
+// without ascenders make up about half of a text's letter-sized marks, so the 30th
+// percentile of the marks' heights falls among them whatever the language's mix.
+constexpr double kBodyXHeightInches = 0.075;
+constexpr double kXHeightPercentile = 0.3;
+// Marks counted as letters, on the ink reduced twice: at least 3 pixels high (specks and
+// dots are not), at most 4 times as wide as high (rules and dashes are not), at most an
+// eighth of the page high (vertical rules, pictures). Fewer than kMinTextMarks: no text to
+// tell by.
+constexpr int kTextReduction = 2;
+constexpr int kMinMarkHeight = 3;
+constexpr int kMaxMarkAspect = 4;
+constexpr int kMaxMarkPageShare = 8;
+constexpr size_t kMinTextMarks = 50;
+// The text's own resolution replaces the one given only past this factor: a scan declared at
+// a resolution a third of its own, not a page set in large type.
+constexpr unsigned kTextResolutionMismatch = 2;
 
 // A page without colour (every pixel grey) as an 8-bit grey image, NEW; null when the page
 // has colour or is not 32-bit. The engine thresholds and reads each channel of a colour image
@@ -141,6 +161,62 @@ QVOCRTesseract::QVOCRTesseract(const char* languageA, QVDictionary* variablesA, 
 bool QVOCRTesseract::ShouldStraighten(float skewDegrees)
 {
     return std::fabs(skewDegrees) > kMinStraightenAngle;
+}
+
+unsigned QVOCRTesseract::TextResolution(Pix* ink)
+{
+    if (ink == nullptr || pixGetDepth(ink) != 1) {
+        return 0;
+    }
+    // Halved, a mark keeps any pixel of ink it had (rank 1), and costs a quarter.
+    Pix* reduced = pixReduceRankBinary2(ink, 1, nullptr);
+    if (reduced == nullptr) {
+        return 0;
+    }
+    Boxa* marks = pixConnCompBB(reduced, 8);
+    const l_int32 pageHeight = pixGetHeight(reduced);
+    pixDestroy(&reduced);
+    if (marks == nullptr) {
+        return 0;
+    }
+    std::vector<l_int32> heights;
+    const l_int32 count = boxaGetCount(marks);
+    for (l_int32 i = 0; i < count; ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) != 0) {
+            continue;
+        }
+        if (h >= kMinMarkHeight && w <= kMaxMarkAspect * h && h <= pageHeight / kMaxMarkPageShare) {
+            heights.push_back(h);
+        }
+    }
+    boxaDestroy(&marks);
+    if (heights.size() < kMinTextMarks) {
+        return 0;
+    }
+    const auto at = heights.begin() + std::ptrdiff_t(double(heights.size()) * kXHeightPercentile);
+    std::nth_element(heights.begin(), at, heights.end());
+    return unsigned(std::lround(double(*at) * kTextReduction / kBodyXHeightInches));
+}
+
+unsigned QVOCRTesseract::engineResolution() const
+{
+    return textResolution_ != 0 ? textResolution_ : sourceResolution;
+}
+
+void QVOCRTesseract::adoptTextResolution(Pix* ink)
+{
+    if (textResolutionCeiling <= sourceResolution || textResolution_ != 0) {
+        return;
+    }
+    const unsigned text = TextResolution(ink);
+    if (text < kTextResolutionMismatch * sourceResolution) {
+        return;
+    }
+    textResolution_ = std::min({text, textResolutionCeiling, kMaxSourceResolution});
+    QV_LOG("QVOCRTesseract: the text reads as print at %u dpi, not %u", textResolution_,
+           sourceResolution);
+    engine->SetSourceResolution(static_cast<int>(textResolution_));
 }
 
 bool QVOCRTesseract::hasOrientationData() const
@@ -347,6 +423,8 @@ void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
 
 void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
 {
+    // A new page is measured anew; its straightened or turned copies keep what it measured.
+    textResolution_ = 0;
     installImage(image, nullptr);
 }
 
@@ -356,7 +434,11 @@ void QVOCRTesseract::replaceImage(Pix* page)
     // over 300 MB, and the peak stays at one copy more than before.
     engine->Clear();
     freeCurrentImage();
-    QVOCRImageBuffer buffer = imageBufferFromPix(page);
+    // A grey page (a straightened grey scan) is kept as one byte per pixel, not widened to four.
+    QVOCRImageBuffer buffer = greyImageBufferFromPix(page);
+    if (buffer.pixels == nullptr) {
+        buffer = imageBufferFromPix(page);
+    }
     installImage(buffer, page);
 }
 
@@ -400,6 +482,11 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
             }
         }
     }
+    // A rendered page without colour becomes a grey image at once, without a colour image
+    // between.
+    if (pix == nullptr && same == nullptr) {
+        pix = PixGreyForColourlessBuffer(image);
+    }
     if (pix == nullptr) {
         pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
         if (pix == nullptr) {
@@ -417,7 +504,7 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
     try {
         engine->Clear();
         engine->SetImage(pix);
-        engine->SetSourceResolution(static_cast<int>(sourceResolution));
+        engine->SetSourceResolution(static_cast<int>(engineResolution()));
     } catch (const std::exception& e) {
         QV_LOG("Can't set image: %s", e.what());
     }
@@ -578,19 +665,12 @@ void QVOCRTesseract::turnUpright()
     pixDestroy(&upright);
 }
 
-bool QVOCRTesseract::measureSkew(float* degrees)
+bool QVOCRTesseract::measureSkew(Pix* ink, float* degrees)
 {
-    Pix* input = engine->GetInputImage();
-    Pix* ink = input != nullptr ? pixConvertTo1(input, kSkewInkThreshold) : nullptr;
-    if (ink == nullptr) {
-        QV_LOG("Warning: no page image, cannot measure the skew.");
-        return false;
-    }
     float angle = 0.0f, confidence = 0.0f;
     const bool found = pixFindSkewSweepAndSearch(ink, &angle, &confidence, kSkewSweepReduction,
                                                  kSkewSearchReduction, kSkewSweepRange,
                                                  kSkewSweepDelta, kSkewMinSearchDelta) == 0;
-    pixDestroy(&ink);
     if (!found || confidence < kMinSkewConfidence) {
         return false;
     }
@@ -602,16 +682,22 @@ void QVOCRTesseract::straightenSkew()
 {
     straighteningAngle = 0.0f;
     keepEngineOnThisThread();
+    Pix* input = engine->GetInputImage();
+    Pix* ink = input != nullptr ? pixConvertTo1(input, kSkewInkThreshold) : nullptr;
+    if (ink == nullptr) {
+        QV_LOG("Warning: no page image, cannot measure the skew.");
+        return;
+    }
+    // The text's size is the same straight or skewed.
+    adoptTextResolution(ink);
     float angle = 0.0f;
-    if (!measureSkew(&angle)) {
+    const bool measured = measureSkew(ink, &angle);
+    pixDestroy(&ink);
+    if (!measured) {
         return;
     }
     deskewAngle = angle;
     if (!ShouldStraighten(angle)) {
-        return;
-    }
-    Pix* input = engine->GetInputImage();
-    if (input == nullptr) {
         return;
     }
     // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
@@ -636,7 +722,7 @@ bool QVOCRTesseract::recognize()
         return false;
     }
     isRecognized = false;
-    const std::string dpi = std::to_string(sourceResolution);
+    const std::string dpi = std::to_string(engineResolution());
     engine->SetVariable(kQVOCRParamUserDefinedDpi, dpi.c_str());
     keepEngineOnThisThread();
     int result = -1;

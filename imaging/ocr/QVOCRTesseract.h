@@ -85,6 +85,13 @@ public:
     bool recognize();
     // Whether a page measured at this skew (degrees, either sign) is straightened.
     static bool ShouldStraighten(float skewDegrees);
+    // The resolution at which the text of a page's ink (1 bit per pixel, ink set) would be
+    // print of an ordinary body size, from the height of its letters; 0 when the ink holds
+    // too few letter-sized marks to tell.
+    static unsigned TextResolution(Pix* ink);
+    // The resolution the engine is told for the current image: sourceResolution, or the text's
+    // own (see textResolutionCeiling).
+    unsigned engineResolution() const;
 
     // The monitor's cancel hook: wrapper is the QVOCRTesseract.
     static bool tesseractCancelCallbackFunction(void* wrapper, int words);
@@ -141,6 +148,13 @@ public:
     bool isRecognized = false;
     bool isLayoutAnalyzed = false;
     unsigned sourceResolution = 72;
+    // When above sourceResolution: the finest resolution the engine may be told instead, when
+    // layout analysis finds the page's text at least twice ordinary print size at
+    // sourceResolution (pixels of a fine scan declared coarse, like a scan wrapped at 96 per
+    // inch). The engine's layout takes marks longer than a fraction of an inch at its
+    // resolution for ruling lines and removes them: told 96 for a 300-dpi scan, the strokes of
+    // digits beside a rule go with the rule. Blocks stay in the image's pixels. 0: never.
+    unsigned textResolutionCeiling = 0;
     QVOCRPageSegmentationMode pageSegmentationMode = 0;
     QVOCRImageBuffer currentImage = QVOCRImageBuffer{};
 
@@ -165,12 +179,16 @@ private:
     void turnUpright();
     // The skew of the current image's ink in degrees; false when too little text lies in
     // lines to tell.
-    bool measureSkew(float* degrees);
+    bool measureSkew(Pix* ink, float* degrees);
+    // Tells the engine the text's own resolution when textResolutionCeiling allows one.
+    void adoptTextResolution(Pix* ink);
     // Measures the skew (kept in deskewAngle) and, when ShouldStraighten, makes the page turned
     // straight the current image (the turn in straighteningAngle).
     void straightenSkew();
 
     // The engine exists and its initialisation succeeded.
     bool engineReady_ = false;
+    // The text's own resolution adopted for the current image, or 0.
+    unsigned textResolution_ = 0;
     char initFailure_[256] = {};
 };

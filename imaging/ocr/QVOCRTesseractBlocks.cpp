@@ -96,16 +96,6 @@ bool canMerge(const QVOCRRecognizedBlock* previous, const QVOCRRecognizedBlock* 
     return QVRectIntersectsRect(widened, previous->wordBounds);
 }
 
-void mergeInto(QVOCRRecognizedBlock* previous, const QVOCRRecognizedBlock* block)
-{
-    if (previous->needsWordSpacing || block->needsWordSpacing) {
-        previous->text->appendChar(' ');
-    }
-    previous->text->appendString(block->text);
-    previous->wordBounds = QVRectUnion(previous->wordBounds, block->wordBounds);
-    previous->pixBounds = QVRectUnion(previous->pixBounds, block->pixBounds);
-}
-
 } // namespace
 
 // Defined here for the block walk; declared for the OCR layer's own use.
@@ -265,7 +255,7 @@ QVArray* QVOCRTesseract::getRecognizedBlocksByIteratorLevel()
             block->isSmallCaps = style.smallCaps;
 
             if (wordMergeFactor != 0 && canMerge(previous, block, gap)) {
-                mergeInto(previous, block);
+                previous->mergeWord(block);
             } else {
                 blocks->addObject(block);
             }

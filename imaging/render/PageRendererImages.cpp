@@ -148,6 +148,54 @@ void tentReduce(const unsigned char* in, int n, size_t step, int k, unsigned* ou
     }
 }
 
+// Copies the samples of an image placed one sample to one device pixel, its top-left sample
+// at (left, top): the canvas's resampling would give the same pixels, at many times the cost.
+struct AlignedImageSpans {
+    const unsigned char* pixels;
+    int width;
+    int height;
+    int64_t left;
+    int64_t top;
+    void prepare() { }
+    void generate(Agg2D::Color* span, int x, int y, unsigned len)
+    {
+        const int64_t row = int64_t(y) - top;
+        for (unsigned i = 0; i < len; ++i) {
+            const int64_t column = int64_t(x) + i - left;
+            if (row < 0 || row >= height || column < 0 || column >= width) {
+                span[i] = Agg2D::Color(0, 0, 0, 0);
+                continue;
+            }
+            const unsigned char* p = pixels + (size_t(row) * size_t(width) + size_t(column)) * 4;
+            span[i] = Agg2D::Color(p[0], p[1], p[2], p[3]);
+        }
+    }
+};
+
+// Whether the device matrix m puts the image's unit square on exactly width x height device
+// pixels along the axes, first row on top and unflipped, at a whole-pixel offset; then (left,
+// top) is the device pixel of its first sample. A scan drawn at its own resolution is.
+bool alignedOneToOne(const agg::trans_affine& m, int width, int height, int64_t* left, int64_t* top)
+{
+    // Well under a hundredth of a pixel across the largest page the canvas takes.
+    constexpr double kSlack = 1e-3;
+    double x0 = 0, y0 = 1, x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+    m.transform(&x0, &y0); // the first sample's corner
+    m.transform(&x1, &y1); // the first row's far end
+    m.transform(&x2, &y2); // the first column's far end
+    const bool axes = std::fabs(x1 - x0 - width) < kSlack && std::fabs(y1 - y0) < kSlack &&
+                      std::fabs(x2 - x0) < kSlack && std::fabs(y2 - y0 - height) < kSlack;
+    const double rx = std::round(x0);
+    const double ry = std::round(y0);
+    if (!axes || std::fabs(x0 - rx) >= kSlack || std::fabs(y0 - ry) >= kSlack ||
+        std::fabs(rx) > Agg2D::kMaxBufferSide || std::fabs(ry) > Agg2D::kMaxBufferSide) {
+        return false;
+    }
+    *left = int64_t(rx);
+    *top = int64_t(ry);
+    return true;
+}
+
 } // namespace
 
 PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int height,
@@ -422,6 +470,22 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
         faded.assign(pixels, pixels + size_t(w) * size_t(h) * 4);
         fade(faded.data(), size_t(w) * size_t(h), o);
         pixels = faded.data();
+    }
+    int64_t left = 0;
+    int64_t top = 0;
+    if (w == width && h == height && alignedOneToOne(m, width, height, &left, &top)) {
+        AlignedImageSpans spans{pixels, width, height, left, top};
+        canvas.resetTransformCTM();
+        canvas.resetPath();
+        agg::path_storage& box = canvas.path();
+        box.move_to(double(left), double(top));
+        box.line_to(double(left + width), double(top));
+        box.line_to(double(left + width), double(top + height));
+        box.line_to(double(left), double(top + height));
+        box.close_polygon();
+        canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
+        canvas.setTransformCTM(m);
+        return;
     }
     // The whole image maps onto the unit square; blocks cut from the right and bottom edges
     // leave that much of the square uncovered.

@@ -86,6 +86,21 @@ bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
     return true;
 }
 
+float QVExcelPDFPageParserOCR::baselineOf(QVOCRRecognizedBlock* block, float middle) const
+{
+    // The engine may split one printed line into several lines, and a speck of dust joined to
+    // a word stretches its line's box: the middles of such boxes differ by points, and the
+    // runs would take rows of their own, in the order of their tops. Their baseline is the
+    // line's own. One that does not lie within the line's box is not trusted.
+    const QVRect box = block->pixBounds;
+    const float y = (float(block->baseline[2]) + float(block->baseline[3])) * 0.5f;
+    if (block->baseline[0] == block->baseline[1] || !(y >= box.origin.y) ||
+        !(y <= box.origin.y + box.size.height)) {
+        return middle;
+    }
+    return y / imageScaleY;
+}
+
 void QVExcelPDFPageParserOCR::collectRecognizedBlock_Text(QVOCRRecognizedBlock* block)
 {
     if (block == nullptr || block->text == nullptr || page == nullptr) {
@@ -107,7 +122,7 @@ void QVExcelPDFPageParserOCR::collectRecognizedBlock_Text(QVOCRRecognizedBlock* 
     text->release();
     run->rotation = 0.0f;
     run->yTop = y;
-    run->yBase = y + h * 0.5f;
+    run->yBase = baselineOf(block, y + h * 0.5f);
     run->yBottom = y + h;
     run->xLeft = x;
     run->xRight = x + w;

@@ -33,6 +33,9 @@ public:
 
     // A word of the page as a run. Needs a page.
     void collectRecognizedBlock_Text(QVOCRRecognizedBlock* block);
+    // The run's baseline in points: the engine's baseline of the block's line, or middle when it
+    // gives none within the line's box.
+    float baselineOf(QVOCRRecognizedBlock* block, float middle) const;
     // A new property (owned by the caller) from the block's font, size, colour and style.
     QVExcelRunTextProperty* currentRProperty(QVOCRRecognizedBlock* block);
     // Glues run to the page's last run or appends it (retained) to the page's run list.

@@ -134,6 +134,9 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
         return fail(why != nullptr ? why : "The OCR engine could not be started.");
     }
     ocrDriver->engine->setSourceResolution(dpi);
+    // A scan drawn coarser than asked may have been declared coarser than it was made: the
+    // engine may read it at the resolution asked for when its text says so.
+    ocrDriver->engine->textResolutionCeiling = static_cast<unsigned>(ocr->dpi);
     ocrDriver->engine->wordMergeFactor = recognition_.wordMergeFactor;
 
     QVOCRImageBuffer image =

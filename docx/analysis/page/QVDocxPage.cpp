@@ -5,6 +5,7 @@
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
+#include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
@@ -50,6 +51,7 @@ QVDocxPage* QVDocxPage::copy()
                                   pdfPageNumber, pageOrdinal, isDocumentFirstPage,
                                   isDocumentLastPage, cancelFlag);
     copied->document = document;
+    copied->wordOptions = wordOptions;
     copied->pageBorderType = pageBorderType;
     copied->pageBorders = pageBorders;
     copied->sectProperty = sectProperty;

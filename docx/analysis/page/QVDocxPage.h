@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "converter/base/options/QVPDFFormatOptions.h"
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
@@ -165,6 +166,9 @@ public:
     bool isWriting = false;
     // The page's text was recognised by OCR: the merge by show-text index is skipped.
     bool isOCRPage = false;
+    // The run's Word options as the document keeps them (the parser copies them in); the
+    // defaults for a page made without a document.
+    QVPDF2WordOptions wordOptions;
     // The document writes HTML laid out as text flow (the parser tells from the document).
     bool isHTMLTextFlowOutput = false;
 

@@ -73,6 +73,9 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
     currentPage = new QVDocxPage(pageSize(), pageTransform, pdfPageNumber, pageOrdinal,
                                  isDocumentFirstPage, isDocumentLastPage, cancelFlag);
     currentPage->document = documentHandle;
+    if (documentHandle != nullptr) {
+        currentPage->wordOptions = documentHandle->wordOptions();
+    }
     currentPage->isHTMLTextFlowOutput =
         documentHandle != nullptr && documentHandle->documentKind() == QVDocxDocument::KindHtml &&
         documentHandle->wordOptions().htmlLayoutMode == 1;

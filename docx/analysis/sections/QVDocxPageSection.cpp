@@ -1,16 +1,27 @@
 #include "docx/analysis/sections/QVDocxPageSection.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/text/QVString.h"
 
 namespace {
 
 // Blank paragraphs written in a row in plain text, at most: more would only add empty lines.
 constexpr int kMaxBlankParagraphsInRow = 2;
+// Placing a floating object: its anchor is probed this far right of its corner; a column
+// reaches this far up, down and (at the section's right edge) to the right, and to x 0 when it
+// starts within the slack of the section's left edge; a paragraph more than kInsertFarBelow
+// above the anchor is no candidate.
+constexpr float kInsertProbeShift = 30.0f;
+constexpr float kInsertReach = 1000.0f;
+constexpr float kInsertEdgeSlack = 10.0f;
+constexpr float kInsertFarBelow = 99999.0f;
 
 } // namespace
 
@@ -179,20 +190,191 @@ void QVDocxPageSection::writeWithWriter_TXT(QVTextFileWriter* writer, bool flag)
     }
 }
 
-QVDocxParagraph* QVDocxPageSection::firstParagraph(bool)
+namespace {
+
+bool carriesNoSection(QVDocxParagraph* paragraph)
 {
+    return paragraph != nullptr && !QVDocxSectPrIsPresent(paragraph->sectProperty);
+}
+
+// The first / last QVDocxParagraph of a mixed array that carries no section record.
+QVDocxParagraph* firstPlainParagraph(QVArray* list)
+{
+    for (int64_t i = 0; list != nullptr && i < list->count(); ++i) {
+        auto* paragraph = list->objectAtIndexAs<QVDocxParagraph>(i);
+        if (carriesNoSection(paragraph)) {
+            return paragraph;
+        }
+    }
     return nullptr;
 }
 
-QVDocxParagraph* QVDocxPageSection::lastParagraph(bool)
+QVDocxParagraph* lastPlainParagraph(QVArray* list)
 {
+    for (int64_t i = list != nullptr ? list->count() - 1 : -1; i >= 0; --i) {
+        auto* paragraph = list->objectAtIndexAs<QVDocxParagraph>(i);
+        if (carriesNoSection(paragraph)) {
+            return paragraph;
+        }
+    }
     return nullptr;
 }
 
-QVDocxParagraph* QVDocxPageSection::getParagraphForInsertPoint(QVPoint, bool)
+QVDocxParagraph* lastParagraphOf(QVArray* list)
 {
+    for (int64_t i = list != nullptr ? list->count() - 1 : -1; i >= 0; --i) {
+        if (auto* paragraph = list->objectAtIndexAs<QVDocxParagraph>(i)) {
+            return paragraph;
+        }
+    }
     return nullptr;
 }
 
-void QVDocxPageSection::moveUpParagraphIfNeed(float)
-{ }
+} // namespace
+
+QVDocxParagraph* QVDocxPageSection::firstParagraph(bool fromWriteList)
+{
+    if (fromWriteList) {
+        return firstPlainParagraph(writeObjectArray);
+    }
+    for (int64_t c = 0; c < columnParagraphArray->count(); ++c) {
+        if (QVDocxParagraph* paragraph =
+                firstPlainParagraph(columnParagraphArray->objectAtIndexAs<QVArray>(c))) {
+            return paragraph;
+        }
+    }
+    return nullptr;
+}
+
+QVDocxParagraph* QVDocxPageSection::lastParagraph(bool fromWriteList)
+{
+    if (fromWriteList) {
+        return lastPlainParagraph(writeObjectArray);
+    }
+    for (int64_t c = columnParagraphArray->count() - 1; c >= 0; --c) {
+        if (QVDocxParagraph* paragraph =
+                lastPlainParagraph(columnParagraphArray->objectAtIndexAs<QVArray>(c))) {
+            return paragraph;
+        }
+    }
+    return nullptr;
+}
+
+QVDocxParagraph* QVDocxPageSection::getParagraphForInsertPoint(QVPoint point, bool fromWriteList)
+{
+    // An object is anchored a little right of its corner, so that a corner on a column edge
+    // falls into the column.
+    const QVPoint probe = {point.x + kInsertProbeShift, point.y};
+    QVDocxParagraph* candidate = nullptr;
+    if (fromWriteList) {
+        for (int64_t i = 0; writeObjectArray != nullptr && i < writeObjectArray->count(); ++i) {
+            auto* paragraph = writeObjectArray->objectAtIndexAs<QVDocxParagraph>(i);
+            if (!carriesNoSection(paragraph) || paragraph->isColumnBreak) {
+                continue;
+            }
+            // The paragraph's column reaches far up and down, and to the page edge when it
+            // lies at the section's edge.
+            QVRect area = paragraph->columnFrameA;
+            area.origin.y -= kInsertReach;
+            area.size.height += 2.0f * kInsertReach;
+            if (area.origin.x - sectionFrame.origin.x < kInsertEdgeSlack) {
+                area.size.width = QVRectGetMaxX(area);
+                area.origin.x = 0.0f;
+            }
+            if (QVRectGetMaxX(sectionFrame) - QVRectGetMaxX(area) < kInsertEdgeSlack) {
+                area.size.width += kInsertReach;
+            }
+            if (!QVRectContainsPoint(area, probe)) {
+                continue;
+            }
+            if (QVRectGetMaxY(paragraph->contentFrame) - 0.5f * paragraph->pProperty.lineSpacing >
+                point.y) {
+                return paragraph;
+            }
+            candidate = paragraph;
+        }
+        return candidate;
+    }
+    const bool severalColumns = columnParagraphArray->count() >= 2;
+    for (int64_t c = 0; c < columnParagraphArray->count(); ++c) {
+        auto* column = columnParagraphArray->objectAtIndexAs<QVArray>(c);
+        if (column == nullptr) {
+            continue;
+        }
+        QVRect area = sectionFrame;
+        if (severalColumns) {
+            QVDocxParagraph* first = QVDocxParagraph::FirstParagraph(column);
+            if (first == nullptr) {
+                continue;
+            }
+            area = first->columnFrameA;
+        }
+        if (!QVRectContainsPoint(area, probe)) {
+            continue;
+        }
+        for (int64_t i = 0; i < column->count(); ++i) {
+            auto* paragraph = column->objectAtIndexAs<QVDocxParagraph>(i);
+            if (!carriesNoSection(paragraph) || paragraph->paragraphText == nullptr ||
+                paragraph->paragraphText->length() == 0) {
+                continue;
+            }
+            const float below = point.y - QVRectGetMidY(paragraph->contentFrame);
+            if (below > 1.0f && below < kInsertFarBelow) {
+                candidate = paragraph;
+            }
+        }
+    }
+    return candidate;
+}
+
+void QVDocxPageSection::moveUpParagraphIfNeed(float amount)
+{
+    if (amount < 0.0f) {
+        return;
+    }
+    for (int64_t c = 0; c < columnParagraphArray->count(); ++c) {
+        auto* column = columnParagraphArray->objectAtIndexAs<QVArray>(c);
+        QVDocxParagraph* first = QVDocxParagraph::FirstParagraph(column);
+        if (first == nullptr) {
+            continue;
+        }
+        float rest = amount;
+        const float before = first->pProperty.spaceBefore;
+        if (before > 0.0f) {
+            const float taken = std::min(before, amount);
+            first->setSpaceLineBefore(before - taken);
+            rest = amount - taken;
+        }
+        QVDocxParagraph* last = lastParagraphOf(column);
+        const float after = last->pProperty.spaceAfter;
+        if (rest > 0.0f && after > 0.0f) {
+            last->setSpaceLineAfter(after - std::min(after, rest));
+        }
+    }
+}
+
+const char* QVDocxPageSection::descriptionN(int level)
+{
+    if (!QVLogIsEnabled()) {
+        return idClassName();
+    }
+    char* indent = _newTabSpace(level);
+    const QVRect& s = sectionFrame;
+    const QVRect& g = columnGroupFrame;
+    QVString text(
+        "%s<%s>[columns:%d][headBlankParagraphs:%d][footBlankHeight:%g][documentFirstPage:%d]"
+        "[documentLastPage:%d][pageHeadSection:%d][pageFootSection:%d][tables:%d]"
+        "[sectionFrame:{{%g, %g}, {%g, %g}}][columnGroupFrame:{{%g, %g}, {%g, %g}}]",
+        indent != nullptr ? indent : "", className(), static_cast<int>(columnGroupArray->count()),
+        static_cast<int>(headBlankParagraphArray->count()), static_cast<double>(footBlankHeight),
+        isDocumentFirstPage, isDocumentLastPage, isPageHeadSection, isPageFootSection,
+        static_cast<int>(tableArray->count()), static_cast<double>(s.origin.x),
+        static_cast<double>(s.origin.y), static_cast<double>(s.size.width),
+        static_cast<double>(s.size.height), static_cast<double>(g.origin.x),
+        static_cast<double>(g.origin.y), static_cast<double>(g.size.width),
+        static_cast<double>(g.size.height));
+    std::free(indent);
+    const char* chars = QVString::CharsOf(&text);
+    description_ = chars != nullptr ? chars : "";
+    return description_.c_str();
+}

@@ -13,6 +13,8 @@
 // QVDocxPageSectionColumns.cpp (column layout, head and foot room, lines to paragraphs,
 // alignment), QVDocxPageSectionSpacing.cpp (spacing fixes and paragraph merging),
 // QVDocxPageSectionWriteList.cpp (the write list, tables in the flow).
+#include <string>
+
 #include "docx/writers/model/QVDocxObject.h"
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 
@@ -47,6 +49,9 @@ public:
     const char* idClassName() override;
     // "QVDocxPageSection".
     const char* className() override;
+    // Column count, head blank count, foot room, the four flags, table count and both frames
+    // while logging is on, else idClassName(). Owned by the section, valid until the next call.
+    const char* descriptionN(int level) override;
 
     // Every object of the write list gets the section's record as its section-property
     // reference; ignorable paragraphs are skipped; the rest write themselves. The flag is not
@@ -82,11 +87,16 @@ public:
                                       QVDocx_SectionArea area, bool isColumnMode, QVDocxPage* page);
     // The steps the page body shares with text boxes and table cells.
     // New array (caller owns it) of the text lines of runs ordered by baseline: runs of one
-    // baseline form a line; blank-only groups (and, when trimming, blank runs) are appended to
-    // removed instead. Every line has processed its runs.
-    static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed);
+    // baseline form a line; blank-only groups (and, with trimBlankRuns, the word option that
+    // trims blank runs, blank runs) are appended to removed instead. Every line has processed
+    // its runs. orderedRuns is left as it is and nothing is renumbered: a caller that wants
+    // runs around a dropped blank merged renumbers its scan order and processes the lines
+    // again.
+    static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
+                                           bool trimBlankRuns = true);
     // Oversized initials leave their lines and become text boxes of page (appended to its
-    // text-box runs); lines is re-sorted by top when any was taken.
+    // text-box runs); an initial no box was made for stays in its line; a line left empty
+    // leaves lines. lines is re-sorted by top when any was taken.
     static void ExtractOversizedInitials(QVArray* lines, QVDocxPage* page);
     // New array (caller owns it) of the merged column blocks of the lines, top to bottom
     // (QVDocxRunTextColumn): bands, the band walk (column mode), merging and column groups.
@@ -163,6 +173,10 @@ public:
     QVArray* columnGroupArray = nullptr;
     // Borrowed; may be null.
     QVDocxPage* page = nullptr;
+    // The page's new-page mark (QVDocxPage::isNewPageBreakWritten), which the page hands its
+    // sections before they build their write lists: the page lies above the sections, so they
+    // reach its flag through this. Borrowed; null outside a page body (no break starts a page).
+    bool* newPageBreakWritten = nullptr;
     QVDocx_SectPr sectProperty;
     QVDocx_SectionArea sectionArea = QVDocx_SectionArea_Page;
     bool isDocumentFirstPage = false;
@@ -183,4 +197,7 @@ public:
     QVArray* floatTableArray = nullptr;
     // Owned; null until first used.
     QVArray* writeObjectArray = nullptr;
+
+private:
+    std::string description_;
 };

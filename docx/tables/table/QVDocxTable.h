@@ -33,6 +33,8 @@ public:
     // "QVDocxTable".
     const char* className() override;
 
+    // A table without rows writes nothing in either form (a w:tbl without w:tr is refused by
+    // readers, and there is no text).
     void writeWithXMLWriter(QVXMLFileWriter* writer) override;
     void writeWithWriter_TXT(QVTextFileWriter* writer, bool flag) override;
 
@@ -43,9 +45,14 @@ public:
     QVDocxRunPictInfo* getPictInfo() override;
 
     // Every property the writers need, from sectProperty and the rows; placed floating and
-    // anchored to the page.
+    // anchored to the page; pictInfo made anew from bounds. Without rows: the default grid and
+    // borders, row and column counts 0.
     virtual void convertToXMLProperty();
-    // The three placements: floating around the text, in the flow, inside a floating box.
+    // The three placements, each from no floating position, left alignment and an indent in
+    // twips: floating at the drawn origin relative to the page (a nested table: relative to
+    // the cell the margins of sectProperty describe); in the flow, indented from blankFrame's x
+    // (or the left margin when blankFrame has none); inside a floating box, indented by the
+    // left border's width.
     void changeXMLPropertyTextWrappingToAround();
     void changeXMLPropertyTextWrappingToNone();
     void changeXMLPropertyTextWrappingToNoneInFloatTextBox();

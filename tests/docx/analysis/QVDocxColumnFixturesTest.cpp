@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx/analysis/page/QVDocxPage.h"
@@ -150,12 +151,20 @@ protected:
     }
 
     // Parses page 1 of the fixture and answers its lines (caller releases), script lines
-    // merged; the script texts found go to scripts.
+    // merged; the script texts found go to scripts. The runs are taken as the layout receives
+    // them: the run stops at the last stage before the layout.
     QVArray* pageLines(const std::string& name, std::vector<std::string>* scripts)
     {
         ScanDocument pdf(testsupport::readFile(fixture(name)));
         QVDocxPDFPageParser parser(nullptr, &cancel);
-        EXPECT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+        parser.stageObserver = [this](const char* stage) {
+            if (std::string_view(stage) == "convertTextInShape2TextBox") {
+                cancel = true;
+            }
+        };
+        parser.convertPDFPage(pdf.page(1), 1, true, true, true);
+        cancel = false;
+        EXPECT_NE(parser.docxPage(), nullptr);
         QVArray* lines = docxtest::newLinesOfRuns(parser.docxPage()->allRunTextArray);
         std::vector<std::string> found = mergeScriptLines(lines);
         if (scripts != nullptr) {

@@ -149,7 +149,8 @@ TEST_F(DocxPageParser, APageWhoseTextLiesTurnedIsScannedAgainTurnedBack)
     ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
     EXPECT_EQ(parser.rotation, 0);
     EXPECT_NEAR(parser.pageSize().width, 600, 0.01);
-    EXPECT_EQ(mainTexts(parser), (std::vector<std::string>{"One", "Two", "Three"}));
+    // Joined into one paragraph, the lines' runs end with the blank that joins them.
+    EXPECT_EQ(mainTexts(parser), (std::vector<std::string>{"One ", "Two ", "Three"}));
     EXPECT_EQ(parser.docxPage()->allRunTextBoxArray->count(), 0);
     // The page went through its stages: the blank section stands for the layout to come.
     EXPECT_EQ(parser.docxPage()->pageSectionArray->count(), 1);

@@ -185,4 +185,155 @@ TEST(ImageBufferFromPixTest, RoundTripKeepsEveryPixel)
     std::free(buffer.pixels);
 }
 
+// A page without colour as one grey channel, read straight from the rendered buffer.
+struct GreyCase {
+    const char* name;
+    int bytesPerPixel;
+    int orientation;
+    std::vector<unsigned char> grey;     // one pixel of a colourless buffer, in buffer order
+    unsigned value;                      // the grey value it must give
+    std::vector<unsigned char> coloured; // the same pixel slightly coloured
+};
+
+void PrintTo(const GreyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GreyBufferTable : public ::testing::TestWithParam<GreyCase> { };
+
+// Three rows of three pixels, rows padded with bytes of another colour: every pixel is the
+// case's grey pixel except one, which is dark or coloured.
+std::vector<unsigned char> greyRows(const GreyCase& c, const std::vector<unsigned char>& odd,
+                                    int oddX, int oddY, int* rowBytes)
+{
+    *rowBytes = 3 * c.bytesPerPixel + 5;
+    std::vector<unsigned char> data(size_t(*rowBytes) * 3, 0x5A);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const std::vector<unsigned char>& px = x == oddX && y == oddY ? odd : c.grey;
+            std::memcpy(&data[size_t(y * *rowBytes + x * c.bytesPerPixel)], px.data(), px.size());
+        }
+    }
+    return data;
+}
+
+QVOCRImageBuffer bufferOver(std::vector<unsigned char>& data, const GreyCase& c, int rowBytes)
+{
+    QVOCRImageBuffer buffer;
+    buffer.pixels = data.data();
+    buffer.width = 3;
+    buffer.height = 3;
+    buffer.bytesPerPixel = c.bytesPerPixel;
+    buffer.bytesPerRow = rowBytes;
+    buffer.dpi = 96;
+    buffer.orientation = static_cast<QVOCRImageOrientation>(c.orientation);
+    return buffer;
+}
+
+TEST_P(GreyBufferTable, AColourlessBufferGivesItsGreyValues)
+{
+    const GreyCase& c = GetParam();
+    // The odd pixel is black in every byte order.
+    const std::vector<unsigned char> black(size_t(c.bytesPerPixel), 0);
+    int rowBytes = 0;
+    std::vector<unsigned char> data = greyRows(c, black, 2, 1, &rowBytes);
+    Pix* pix = PixGreyForColourlessBuffer(bufferOver(data, c, rowBytes));
+    ASSERT_NE(pix, nullptr);
+    EXPECT_EQ(pixGetDepth(pix), 8);
+    EXPECT_EQ(pixGetXRes(pix), 96);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            l_uint32 v = 0;
+            pixGetPixel(pix, x, y, &v);
+            EXPECT_EQ(v, x == 2 && y == 1 ? 0u : c.value) << x << "," << y;
+        }
+    }
+    pixDestroy(&pix);
+}
+
+TEST_P(GreyBufferTable, OneColouredPixelGivesNoGreyImage)
+{
+    const GreyCase& c = GetParam();
+    // The last pixel of the last row: the whole buffer is looked at.
+    int rowBytes = 0;
+    std::vector<unsigned char> data = greyRows(c, c.coloured, 2, 2, &rowBytes);
+    EXPECT_EQ(PixGreyForColourlessBuffer(bufferOver(data, c, rowBytes)), nullptr);
+}
+
+const GreyCase kGreyCases[] = {
+    {"RGBA", 4, 3, {90, 90, 90, 255}, 90, {90, 90, 91, 255}},
+    // Alpha first: a red that differs from green and blue only in the byte order's sense.
+    {"ARGB", 4, 4, {255, 90, 90, 90}, 90, {255, 91, 90, 90}},
+    // The image library's word: the alpha byte (first in memory) is not a channel.
+    {"PixWordAlphaIgnored", 4, 5, {7, 90, 90, 90}, 90, {7, 90, 89, 90}},
+    {"RGB", 3, 3, {200, 200, 200}, 200, {200, 201, 200}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buffers, GreyBufferTable, ::testing::ValuesIn(kGreyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GreyBufferTest, GreyAndRefusedBuffersGiveNoGreyImage)
+{
+    unsigned char data[64] = {};
+    QVOCRImageBuffer buffer;
+    buffer.pixels = data;
+    buffer.width = 4;
+    buffer.height = 2;
+    // Already one channel: PixForImageBuffer reads it as it is.
+    buffer.bytesPerPixel = 1;
+    buffer.bytesPerRow = 4;
+    EXPECT_EQ(PixGreyForColourlessBuffer(buffer), nullptr);
+    // Rows shorter than their pixels would be read past their end.
+    buffer.bytesPerPixel = 4;
+    buffer.bytesPerRow = 15;
+    EXPECT_EQ(PixGreyForColourlessBuffer(buffer), nullptr);
+    buffer.bytesPerRow = 16;
+    buffer.pixels = nullptr;
+    EXPECT_EQ(PixGreyForColourlessBuffer(buffer), nullptr);
+}
+
+TEST(GreyBufferTest, GreyImageComesBackAsOneBytePerPixel)
+{
+    // Widths that do not fill the image library's 4-byte words.
+    for (const int width : {1, 5, 8}) {
+        Pix* grey = pixCreate(width, 3, 8);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                pixSetPixel(grey, x, y, l_uint32(10 * x + 60 * y + 1));
+            }
+        }
+        pixSetResolution(grey, 200, 200);
+        QVOCRImageBuffer buffer = greyImageBufferFromPix(grey);
+        pixDestroy(&grey);
+        ASSERT_NE(buffer.pixels, nullptr) << width;
+        EXPECT_EQ(buffer.width, width);
+        EXPECT_EQ(buffer.height, 3);
+        EXPECT_EQ(buffer.bytesPerPixel, 1);
+        EXPECT_EQ(buffer.bytesPerRow, width);
+        EXPECT_EQ(buffer.dpi, 200);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                EXPECT_EQ(buffer.pixels[y * width + x], 10 * x + 60 * y + 1) << x << "," << y;
+            }
+        }
+        std::free(buffer.pixels);
+    }
+}
+
+TEST(GreyBufferTest, OnlyAnEightBitImageWithoutColourMapGivesAGreyBuffer)
+{
+    EXPECT_EQ(greyImageBufferFromPix(nullptr).pixels, nullptr);
+    Pix* colour = pixCreate(2, 2, 32);
+    EXPECT_EQ(greyImageBufferFromPix(colour).pixels, nullptr);
+    pixDestroy(&colour);
+    // A palette image's bytes are indices, not grey levels.
+    Pix* indexed = pixCreate(2, 2, 8);
+    PIXCMAP* map = pixcmapCreate(8);
+    pixcmapAddColor(map, 255, 0, 0);
+    pixSetColormap(indexed, map);
+    EXPECT_EQ(greyImageBufferFromPix(indexed).pixels, nullptr);
+    pixDestroy(&indexed);
+}
+
 } // namespace

@@ -209,4 +209,41 @@ TEST(QVOCRRecognizedBlock, EngineBlockTypesMapToBlockKinds)
     EXPECT_EQ(QVOCRBlockTypeForEngineType(-1), kQVOCRBlockTypeOther);
 }
 
+TEST(QVOCRRecognizedBlock, AMergedRunIsAsConfidentAsMostOfItsText)
+{
+    const struct {
+        const char* first;
+        float firstConfidence;
+        const char* next;
+        float nextConfidence;
+        const char* text;
+        float confidence;
+    } cases[] = {
+        // An unsure first word no longer decides for the confident line after it.
+        {"be", 30.0f, "Quay Street,", 96.0f, "be Quay Street,", (2 * 30.0f + 12 * 96.0f) / 14},
+        // Nor does a confident short word carry an unsure long one.
+        {"12", 96.0f, "Quxy!Strxt", 20.0f, "12 Quxy!Strxt", (2 * 96.0f + 10 * 20.0f) / 12},
+        // Characters, not bytes, weigh: two ideographs joined without a blank.
+        {"東京", 90.0f, "大阪", 60.0f, "東京大阪", 75.0f},
+    };
+    for (const auto& c : cases) {
+        QVOCRRecognizedBlock* run = textBlock(c.first, QVRectMake(10, 20, 30, 10));
+        QVOCRRecognizedBlock* word = textBlock(c.next, QVRectMake(50, 18, 40, 14));
+        run->confidence = c.firstConfidence;
+        word->confidence = c.nextConfidence;
+        run->wordBounds = run->pixBounds;
+        word->wordBounds = word->pixBounds;
+        run->mergeWord(word);
+        EXPECT_STREQ(run->text->UTF8String(), c.text);
+        EXPECT_NEAR(run->confidence, c.confidence, 0.01f) << c.text;
+        for (const QVRect& r : {run->pixBounds, run->wordBounds}) {
+            EXPECT_EQ((std::vector<float>{r.origin.x, r.origin.y, r.size.width, r.size.height}),
+                      (std::vector<float>{10, 18, 80, 14}))
+                << c.text;
+        }
+        word->release();
+        run->release();
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,76 @@ TEST(QVOCRTesseractAPI, ASkewedPageIsStraightenedWhetherOrNotOrientationIsFixed)
             ASSERT_EQ(middles.size(), row.size()) << row[0];
             const auto [low, high] = std::minmax_element(middles.begin(), middles.end());
             EXPECT_LT(*high - *low, 10.0f) << row[0];
+        }
+        delete api;
+    }
+}
+
+// A ruled table of amounts drawn at 300 dpi (text of 10.5 points), its amounts and counts set
+// close to the column rules.
+std::string ruledAmounts()
+{
+    std::string items;
+    for (int x : {40, 700, 1100, 1700}) {
+        items += "{\"rule\": [" + std::to_string(x) + ", 40, 4, 724]},";
+    }
+    const char* rows[][3] = {{"Flour", "4", "732.25"},    {"Trays", "2", "171.50"},
+                             {"Gloves", "1", "14.50"},    {"Labels", "12", "229.90"},
+                             {"Service", "4", "1500.00"}, {"Bags", "2", "86.00"}};
+    for (int r = 0; r < 6; ++r) {
+        const int y = 40 + 120 * r;
+        items += "{\"rule\": [40, " + std::to_string(y) + ", 1664, 4]},";
+        items += "{\"text\": \"" + std::string(rows[r][0]) +
+                 "\", \"x\": 70, \"y\": " + std::to_string(y + 40) + ", \"size\": 44},";
+        items += "{\"text\": \"" + std::string(rows[r][1]) +
+                 "\", \"x\": " + std::to_string(1070 - 28 * int(std::strlen(rows[r][1]))) +
+                 ", \"y\": " + std::to_string(y + 40) + ", \"size\": 44},";
+        items += "{\"text\": \"" + std::string(rows[r][2]) +
+                 "\", \"x\": " + std::to_string(1672 - 28 * int(std::strlen(rows[r][2]))) +
+                 ", \"y\": " + std::to_string(y + 40) + ", \"size\": 44},";
+    }
+    items += "{\"rule\": [40, 760, 1664, 4]}";
+    return "\"width\": 1760, \"height\": 820, \"dpi\": 300, \"items\": [" + items + "]";
+}
+
+TEST(QVOCRTesseractAPI, AScanDeclaredCoarserThanItsTextIsReadAtTheTextsResolution)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-declared");
+    const std::string scan = ocrtest::drawScan(folder, "ruled.png", ruledAmounts());
+    // (A count of one digit alone in its cell the engine's sparse-text reading passes over at
+    // any resolution.)
+    const std::vector<std::string> amounts = {"732.25",  "171.50", "14.50", "229.90",
+                                              "1500.00", "86.00",  "12"};
+    const struct {
+        unsigned given;           // the resolution the page is drawn at
+        unsigned ceiling;         // the resolution asked for
+        unsigned lowest, highest; // the resolution the engine is told
+    } cases[] = {
+        // Pixels of a 300-dpi scan wrapped at 96 per inch: read as the scan they are.
+        {96, 300, 250, 300},
+        // Without a finer resolution asked for, the one given stands (and the engine, taking
+        // the digits' strokes beside the rules for rules, loses every amount).
+        {96, 0, 96, 96},
+        // A scan at its own resolution keeps it.
+        {300, 300, 300, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.given) + " dpi, up to " + std::to_string(c.ceiling));
+        BoxRecordingDelegate recorder;
+        QVOCRTesseractAPI* api = newDriver(&recorder, 0);
+        api->engine->setSourceResolution(c.given);
+        api->engine->textResolutionCeiling = c.ceiling;
+        QVOCRImageBuffer image = ocrtest::loadPage(scan);
+        api->startRecognizeImages(&image, 1, c.given, false, true);
+        EXPECT_GE(api->engine->engineResolution(), c.lowest);
+        EXPECT_LE(api->engine->engineResolution(), c.highest);
+        if (c.ceiling != 0) {
+            for (const std::string& amount : amounts) {
+                EXPECT_TRUE(std::any_of(recorder.words.begin(), recorder.words.end(),
+                                        [&](const auto& word) { return word.first == amount; }))
+                    << amount;
+            }
         }
         delete api;
     }

@@ -208,6 +208,58 @@ TEST(QVOCRTesseract, OnlyASkewBeyondAThirdOfADegreeIsStraightened)
     }
 }
 
+// Ink of `count` letter-sized marks: three in five as high as an x-height of xHeight pixels,
+// the others half as high again (ascenders), each a little narrower than high.
+Pix* letterMarks(int count, int xHeight)
+{
+    const int pitch = 2 * xHeight;
+    const int perRow = 40;
+    Pix* ink = pixCreate(perRow * pitch + pitch, (count / perRow + 2) * 3 * xHeight, 1);
+    for (int i = 0; i < count; ++i) {
+        const int h = i % 5 < 3 ? xHeight : xHeight * 3 / 2;
+        const int x = (i % perRow) * pitch + pitch / 2;
+        const int baseline = (i / perRow + 1) * 3 * xHeight;
+        pixRasterop(ink, x, baseline - h, xHeight * 4 / 5, h, PIX_SET, nullptr, 0, 0);
+    }
+    return ink;
+}
+
+TEST(QVOCRTesseract, TheTextResolutionIsReadOffTheLettersHeights)
+{
+    // An 11-point x-height is 0.075 inch: 22.5 pixels at 300 dpi, 11 at 150, 7 at 96.
+    const struct {
+        int xHeight;
+        unsigned dpi;
+    } cases[] = {{22, 300}, {11, 150}, {45, 600}, {8, 100}};
+    for (const auto& c : cases) {
+        Pix* ink = letterMarks(200, c.xHeight);
+        const unsigned found = QVOCRTesseract::TextResolution(ink);
+        pixDestroy(&ink);
+        EXPECT_GT(found, c.dpi * 0.8) << c.xHeight;
+        EXPECT_LT(found, c.dpi * 1.25) << c.xHeight;
+    }
+}
+
+TEST(QVOCRTesseract, TooFewLettersGiveNoTextResolution)
+{
+    Pix* few = letterMarks(40, 22);
+    EXPECT_EQ(QVOCRTesseract::TextResolution(few), 0u);
+    pixDestroy(&few);
+    // Rules, specks and a picture are no letters, however many.
+    Pix* marks = pixCreate(2000, 2000, 1);
+    for (int i = 0; i < 100; ++i) {
+        pixRasterop(marks, 20, 20 + 15 * i, 600, 3, PIX_SET, nullptr, 0, 0); // rule
+        pixRasterop(marks, 700 + 5 * i, 20, 2, 2, PIX_SET, nullptr, 0, 0);   // speck
+    }
+    pixRasterop(marks, 700, 1000, 800, 800, PIX_SET, nullptr, 0, 0);
+    EXPECT_EQ(QVOCRTesseract::TextResolution(marks), 0u);
+    pixDestroy(&marks);
+    Pix* grey = pixCreate(100, 100, 8);
+    EXPECT_EQ(QVOCRTesseract::TextResolution(grey), 0u);
+    pixDestroy(&grey);
+    EXPECT_EQ(QVOCRTesseract::TextResolution(nullptr), 0u);
+}
+
 TEST(QVOCRTesseract, ATurnedPageIsRecognisedUpright)
 {
     testsupport::TempFolder folder("ocr-orient");

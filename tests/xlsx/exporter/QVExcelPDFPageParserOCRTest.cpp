@@ -50,6 +50,8 @@ struct BlockSpec {
     QVRect pixels;
     int fontsize;
     bool colored;
+    // The engine's baseline across the block, in pixels; none when negative.
+    float baseline = -1.0f;
 };
 
 QVArray* blocksOf(const std::vector<BlockSpec>& specs)
@@ -60,6 +62,11 @@ QVArray* blocksOf(const std::vector<BlockSpec>& specs)
         auto* b = new QVOCRRecognizedBlock(s.type, &text, s.pixels, QVSizeMake(2550, 3300),
                                            s.confidence, kQVOCRLevelWord);
         b->fontsize = s.fontsize;
+        if (s.baseline >= 0.0f) {
+            b->baseline[0] = int32_t(s.pixels.origin.x);
+            b->baseline[1] = int32_t(s.pixels.origin.x + s.pixels.size.width);
+            b->baseline[2] = b->baseline[3] = int32_t(s.baseline);
+        }
         std::strcpy(b->language, "eng");
         if (s.colored) {
             auto* c = new QVColor(200, 0, 0, 255);
@@ -149,6 +156,39 @@ TEST_F(OcrParserTest, WordsOfOneLineGlueWithinTheWordSpace)
             EXPECT_FLOAT_EQ(runs[0].xRight, leftEnd + c.gapPoints + 40.0f);
             EXPECT_FLOAT_EQ(runs[0].width, 30.0f + 10.0f + 40.0f);
         }
+    }
+}
+
+TEST_F(OcrParserTest, WordsOnOneBaselineShareItWhateverTheirBoxes)
+{
+    // Two lines the engine found on one printed line, the second's box stretched 5 points up
+    // by a speck: their middles lie 2.5 points apart, their baseline is one.
+    const QVRect left = QVRectMake(72 * kPx, 100 * kPx, 30 * kPx, 10 * kPx);
+    const QVRect right = QVRectMake(105 * kPx, 95 * kPx, 40 * kPx, 15 * kPx);
+    const struct {
+        const char* name;
+        float leftBaseline, rightBaseline; // points; negative: none
+        std::vector<std::string> texts;
+        float yBase; // of the first run
+    } cases[] = {
+        {"OneBaseline", 108, 108, {"left right"}, 108},
+        // Without baselines the middles stand, too far apart to glue.
+        {"NoBaselines", -1, -1, {"left", "right"}, 105},
+        // A baseline outside its line's box is not trusted.
+        {"BaselineBelowTheBox", 130, 130, {"left", "right"}, 105},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<RunView> runs = runsOf({
+            {"left", kQVOCRBlockTypeText, 90.0f, left, 10, false,
+             c.leftBaseline < 0 ? -1.0f : c.leftBaseline * kPx},
+            {"right", kQVOCRBlockTypeText, 90.0f, right, 10, false,
+             c.rightBaseline < 0 ? -1.0f : c.rightBaseline * kPx},
+        });
+        EXPECT_EQ(textsOf(runs), c.texts);
+        ASSERT_FALSE(runs.empty());
+        EXPECT_NEAR(runs[0].yBase, c.yBase, 0.3f);
+        EXPECT_FLOAT_EQ(runs[0].yTop, 100.0f);
     }
 }
 
