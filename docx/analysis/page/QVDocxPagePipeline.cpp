@@ -154,9 +154,10 @@ void QVDocxPage::addBlankPageSectionIfNeed()
     if (pageSectionArray->count() > 0) {
         return;
     }
-    auto* section = new QVDocxPageSection();
-    section->sectProperty = sectProperty;
-    section->sectionArea = QVDocx_SectionArea_Page;
+    // The blank section holds one blank paragraph: a page without content still takes its page
+    // in the document.
+    QVDocxPageSection* section =
+        QVDocxPageSection::BlankPageSectionWithSectProperty(sectProperty, QVDocx_SectionArea_Page);
     section->page = this;
     section->isDocumentFirstPage = isDocumentFirstPage;
     section->isDocumentLastPage = isDocumentLastPage;

@@ -3,6 +3,7 @@
 // drawn page frame kept at its distance from the edge, and text boxes made from runs.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "docx/analysis/page/QVDocxPage.h"
@@ -71,6 +72,11 @@ struct SnapCase {
     Margins given;
 };
 
+void PrintTo(const SnapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MarginSnap : public ::testing::TestWithParam<SnapCase> { };
 
 TEST_P(MarginSnap, TheRoomIsSnappedToAStepItHolds)
@@ -108,6 +114,11 @@ struct TableCase {
     QVDocx_Border border;
     Margins given;
 };
+
+void PrintTo(const TableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TablesOnAnEmptyPage : public ::testing::TestWithParam<TableCase> { };
 
@@ -165,6 +176,9 @@ TEST(QVDocxPageLayout, APageWithoutContentGetsOneBlankSectionWithInchMargins)
     EXPECT_TRUE(section->isPageHeadSection);
     EXPECT_TRUE(section->isPageFootSection);
     EXPECT_FLOAT_EQ(section->sectProperty.margins.left, 72.0f);
+    // One blank paragraph keeps the page's place in the document.
+    ASSERT_EQ(section->columnParagraphArray->count(), 1);
+    EXPECT_EQ(section->columnParagraphArray->objectAtIndexAs<QVArray>(0)->count(), 1);
     page->release();
 }
 
@@ -202,6 +216,193 @@ TEST(QVDocxPageLayout, WithoutAFrameThePageHasNoBorders)
     page->createPageWithColumn();
     EXPECT_EQ(page->sectProperty.pageBorderType, 0);
     EXPECT_EQ(page->sectProperty.pageBorders.top.style, QVDocx_Border_Style_None);
+    page->release();
+}
+
+// A block of text lines, one run each, every line from left to right, the first glyph top at
+// top; lines 14 points apart, 10 points high. Scan order follows the lines.
+struct Block {
+    float left, right, top;
+    int lines;
+};
+
+// The baseline of a line whose glyph box (10 high) starts at top.
+float baselineBelow(float top)
+{
+    return top + 8.0f;
+}
+
+void addBlock(QVDocxPage* page, const Block& block, int64_t& scan)
+{
+    for (int i = 0; i < block.lines; ++i) {
+        const float top = block.top + 14.0f * static_cast<float>(i);
+        QVDocxRunText* run = runtest::makeRun({"lantern harbour meadow", block.left,
+                                               baselineBelow(top), block.right - block.left, 10,
+                                               scan, static_cast<int32_t>(scan), scan});
+        ++scan;
+        page->allRunTextArray->addObject(run);
+        run->release();
+    }
+}
+
+struct TextCase {
+    const char* name;
+    Block block;
+    Margins given;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class TextOnThePage : public ::testing::TestWithParam<TextCase> { };
+
+// The room: left to the text, right less 1, top less 5, bottom less one more line height and 1
+// (the lowest run's frame top + 2 x height + 1, then 1).
+TEST_P(TextOnThePage, TheMarginsAreTheStepsTheRoomAllows)
+{
+    const TextCase& c = GetParam();
+    runtest::FixedFonts fonts({"Times New Roman"});
+    QVDocxPage* page = newLetterPage();
+    int64_t scan = 0;
+    addBlock(page, c.block, scan);
+    page->createPageWithColumn();
+    expectMargins(page->sectProperty.margins, c.given);
+    page->release();
+}
+
+// The lowest line's glyph top for a bottom room of `room`: 792 - (top + 20 + 1) - 1.
+constexpr float lastTopFor(float room)
+{
+    return kLetterHeight - room - 22.0f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, TextOnThePage,
+    ::testing::Values(
+        // 80 points of room at either side: an inch.
+        TextCase{"EightyAtEitherSide", {80, 531, 300, 3}, {144, 72, 144, 72, 35.4f, 35.4f}},
+        // 100 on the left and 50 on the right: half an inch at both.
+        TextCase{"HundredLeftFiftyRight", {100, 561, 300, 3}, {144, 36, 144, 36, 35.4f, 35.4f}},
+        // The first line 30.2 below the top edge: a room of 25.2, its step 26 is too much.
+        TextCase{"TopRoomUnderItsStep", {72, 539, 30.2f, 3}, {25.2f, 72, 144, 72, 0, 35.4f}},
+        // 150 at either end: two inches with header and footer distances.
+        TextCase{"TwoInchesAtTheEnds",
+                 {72, 539, 155, 1 + static_cast<int>((lastTopFor(150) - 155) / 14)},
+                 {144, 72, 144, 72, 35.4f, 35.4f}},
+        // 40 on top, 100 below: 36 and 72, not made equal.
+        TextCase{"FortyTopHundredBottom",
+                 {72, 539, 45, 1 + static_cast<int>((lastTopFor(100) - 45) / 14)},
+                 {36, 72, 72, 72, 35.4f, 35.4f}}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(QVDocxPageLayout, BandsOfOneTwoAndOneColumnsBecomeThreeSectionsCoveringThePage)
+{
+    runtest::FixedFonts fonts({"Times New Roman"});
+    QVDocxPage* page = newLetterPage();
+    int64_t scan = 0;
+    addBlock(page, {72, 540, 100, 4}, scan);
+    // Two columns side by side, drawn column after column.
+    for (float left : {72.0f, 324.0f}) {
+        for (int i = 0; i < 6; ++i) {
+            const float top = 180.0f + 14.0f * static_cast<float>(i);
+            QVDocxRunText* run =
+                runtest::makeRun({"willow orchard copper", left, baselineBelow(top), 216, 10, scan,
+                                  static_cast<int32_t>(scan), scan});
+            ++scan;
+            page->allRunTextArray->addObject(run);
+            run->release();
+        }
+    }
+    addBlock(page, {72, 540, 300, 4}, scan);
+    page->createPageWithColumn();
+
+    const QVDocx_PgMar m = page->sectProperty.margins;
+    ASSERT_EQ(page->pageSectionArray->count(), 3);
+    const float bottoms[] = {100 + 3 * 14 + 10, 180 + 5 * 14 + 10, kLetterHeight - m.bottom};
+    float top = m.top;
+    for (int64_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(k);
+        EXPECT_FLOAT_EQ(section->sectionFrame.origin.x, m.left);
+        EXPECT_FLOAT_EQ(section->sectionFrame.size.width, kLetterWidth - m.left - m.right);
+        EXPECT_FLOAT_EQ(section->sectionFrame.origin.y, top);
+        EXPECT_FLOAT_EQ(section->sectionFrame.origin.y + section->sectionFrame.size.height,
+                        bottoms[k]);
+        EXPECT_EQ(section->isPageHeadSection, k == 0);
+        EXPECT_EQ(section->isPageFootSection, k == 2);
+        EXPECT_EQ(section->page, page);
+        EXPECT_EQ(section->previousSection,
+                  k == 0 ? nullptr
+                         : page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(k - 1));
+        EXPECT_EQ(section->sectionArea, QVDocx_SectionArea_Page);
+        EXPECT_EQ(section->columnGroupArray->count(), k == 1 ? 2 : 1);
+        top = bottoms[k];
+    }
+    page->release();
+}
+
+TEST(QVDocxPageLayout, OneBandIsOneSectionOverTheWholeContentArea)
+{
+    runtest::FixedFonts fonts({"Times New Roman"});
+    QVDocxPage* page = newLetterPage();
+    page->isDocumentFirstPage = false;
+    int64_t scan = 0;
+    addBlock(page, {80, 531, 300, 5}, scan);
+    page->createPageWithColumn();
+    ASSERT_EQ(page->pageSectionArray->count(), 1);
+    auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(0);
+    const QVDocx_PgMar m = page->sectProperty.margins;
+    const QVRect frame = section->sectionFrame;
+    EXPECT_FLOAT_EQ(frame.origin.x, m.left);
+    EXPECT_FLOAT_EQ(frame.origin.y, m.top);
+    EXPECT_FLOAT_EQ(frame.size.width, kLetterWidth - m.left - m.right);
+    EXPECT_FLOAT_EQ(frame.size.height, kLetterHeight - m.top - m.bottom);
+    EXPECT_TRUE(section->isPageHeadSection);
+    EXPECT_TRUE(section->isPageFootSection);
+    EXPECT_FALSE(section->isDocumentFirstPage);
+    EXPECT_TRUE(section->isDocumentLastPage);
+    // The section carries the page's record: its size and margins.
+    EXPECT_FLOAT_EQ(section->sectProperty.pageWidth, kLetterWidth);
+    EXPECT_FLOAT_EQ(section->sectProperty.margins.left, m.left);
+    // Every run of the page lies in the section's lines.
+    QVArray* runs = section->collectAllRunTextArray();
+    EXPECT_EQ(runs->count(), 5);
+    runs->release();
+    page->release();
+}
+
+TEST(QVDocxPageTextBoxes, TheBoxLaysItsRunsOutInItsOwnArea)
+{
+    runtest::FixedFonts fonts({"Times New Roman"});
+    QVDocxPage* page = newLetterPage();
+    runtest::Runs runs{{"Boxed words", 100, 240, 60, 10, 3}, {"below them", 100, 254, 55, 10, 4}};
+    QVDocxRunTextBox* box = QVDocxPage::NewTextBoxWithRunTextArray(runs.array(), page);
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->pageSections->count(), 1);
+    for (int64_t i = 0; i < box->pageSections->count(); ++i) {
+        auto* section = box->pageSections->objectAtIndexAs<QVDocxPageSection>(i);
+        EXPECT_EQ(section->page, page);
+        EXPECT_EQ(section->sectionArea, QVDocx_SectionArea_TextBox);
+        // A box's sections never end with a section record.
+        EXPECT_EQ(section->sectProperty.type, 6);
+        // The area is the box: the runs' frame (x 100..160, y 232..256) grown by 2.
+        EXPECT_FLOAT_EQ(section->sectProperty.margins.left, 98.0f);
+        EXPECT_FLOAT_EQ(section->sectProperty.margins.top, 230.0f);
+        EXPECT_FLOAT_EQ(section->sectProperty.margins.right, kLetterWidth - 162.0f);
+        EXPECT_FLOAT_EQ(section->sectProperty.margins.bottom, kLetterHeight - 258.0f);
+        EXPECT_NE(section->writeObjectArray, nullptr);
+    }
+    // Its text, lines joined by the paragraph they make.
+    QVArray* inBox = box->allRunTextArray();
+    std::string text;
+    for (const std::string& piece : runtest::textsOf(inBox)) {
+        text += (text.empty() || text.back() == ' ' ? "" : " ") + piece;
+    }
+    EXPECT_EQ(text, "Boxed words below them");
+    inBox->release();
+    box->release();
     page->release();
 }
 
