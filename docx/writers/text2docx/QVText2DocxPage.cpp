@@ -1,5 +1,6 @@
 // The tool's page: reading the text file into the page section, and writing the page.
 #include "docx/writers/text2docx/QVText2DocxPage.h"
+#include "docx/analysis/page/QVDocxPage.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,9 +21,6 @@ namespace {
 constexpr float kFirstStep = 35.75f;
 constexpr float kSecondStep = 71.75f;
 constexpr float kThirdStep = 143.75f;
-// Header and footer stand this far from the page edge when the margin leaves room.
-constexpr float kHeaderDistance = 35.4f;
-constexpr float kRoomForHeader = 36.0f;
 
 } // namespace
 
@@ -142,38 +140,6 @@ float QVText2DocxPage::PageMarginStepValue(float value)
 
 QVDocx_PgMar QVText2DocxPage::bestPgMarWithMaxPGMar(QVDocx_PgMar maximum)
 {
-    QVDocx_PgMar best = QVText2DocxUtilities::defaultPageMarginProperty();
-    best.top = PageMarginStepValue(maximum.top);
-    best.right = PageMarginStepValue(maximum.right);
-    best.bottom = PageMarginStepValue(maximum.bottom);
-    best.left = PageMarginStepValue(maximum.left);
-    const float sides = std::fmin(best.left, best.right);
-    if (sides > kFirstStep) {
-        best.left = best.right = sides;
-    }
-    const float ends = std::fmin(best.top, best.bottom);
-    if (ends > kSecondStep) {
-        best.top = best.bottom = ends;
-    }
-    if (best.top > maximum.top) {
-        best.top = maximum.top;
-    }
-    if (best.left > maximum.left) {
-        best.left = maximum.left;
-        if (best.right > maximum.left) {
-            best.right = maximum.left;
-        }
-    }
-    if (best.right > maximum.right) {
-        best.right = maximum.right;
-        if (best.left > maximum.right) {
-            best.left = maximum.right;
-        }
-    }
-    if (best.bottom > maximum.bottom) {
-        best.bottom = maximum.bottom;
-    }
-    best.header = best.top >= kRoomForHeader ? kHeaderDistance : 0.0f;
-    best.footer = best.bottom >= kRoomForHeader ? kHeaderDistance : 0.0f;
-    return best;
+    // The converted pages snap their margins the same way.
+    return QVDocxPage::bestPgMarWithMaxPGMar(maximum);
 }
