@@ -93,15 +93,25 @@ bool duplicateCellOf(QVDocxRunText* run, DuplicateCell* cell)
     return true;
 }
 
-std::string duplicateCellKey(const std::string& text, bool near, int64_t x, int64_t y)
+bool operator==(const DuplicateCell& a, const DuplicateCell& b)
 {
-    std::string key = text;
-    key.push_back('\0');
-    key.push_back(near ? 'n' : 'f');
-    key.append(reinterpret_cast<const char*>(&x), sizeof x);
-    key.append(reinterpret_cast<const char*>(&y), sizeof y);
-    return key;
+    return a.x == b.x && a.y == b.y;
 }
+
+struct DuplicateCellHash {
+    size_t operator()(const DuplicateCell& cell) const
+    {
+        const auto x = static_cast<uint64_t>(cell.x);
+        const auto y = static_cast<uint64_t>(cell.y);
+        return static_cast<size_t>(x * 0x9E3779B97F4A7C15ULL ^ (y + (x << 6) + (x >> 2)));
+    }
+};
+
+// The runs of one text by cell; runs without a cell share one list.
+struct DuplicateCells {
+    std::unordered_map<DuplicateCell, std::vector<size_t>, DuplicateCellHash> near;
+    std::vector<size_t> far;
+};
 
 bool cancelled(std::atomic<bool>* flag)
 {
@@ -371,13 +381,20 @@ void QVDocxPage::removeDuplicateRunTexts()
     // Duplicates share their text and lie within a cell of each other, so each run is only
     // compared with the later runs in its own and the neighbouring cells; the groups are those
     // of FindDuplicateRunTexts over what is left.
-    std::unordered_map<std::string, std::vector<size_t>> cells;
-    std::vector<std::string> texts(all.size());
+    // Keyed by text first, so each run hashes its text once rather than once per cell.
+    std::unordered_map<std::string, DuplicateCells> byText;
+    std::vector<DuplicateCells*> cellsOf(all.size(), nullptr);
+    std::vector<DuplicateCell> cellOf(all.size());
+    std::vector<bool> hasCell(all.size(), false);
     for (size_t i = 0; i < all.size(); ++i) {
-        texts[i] = textKey(all[i]);
-        DuplicateCell cell;
-        const bool near = duplicateCellOf(all[i], &cell);
-        cells[duplicateCellKey(texts[i], near, cell.x, cell.y)].push_back(i);
+        DuplicateCells* cells = &byText[textKey(all[i])];
+        cellsOf[i] = cells;
+        hasCell[i] = duplicateCellOf(all[i], &cellOf[i]);
+        if (hasCell[i]) {
+            cells->near[cellOf[i]].push_back(i);
+        } else {
+            cells->far.push_back(i);
+        }
     }
     std::vector<bool> grouped(all.size(), false);
     std::unordered_set<QVObject*> dropped;
@@ -389,20 +406,19 @@ void QVDocxPage::removeDuplicateRunTexts()
         grouped[i] = true;
         QVDocxRunText* first = all[i];
         candidates.clear();
-        DuplicateCell cell;
-        if (duplicateCellOf(first, &cell)) {
+        if (hasCell[i]) {
+            const DuplicateCell cell = cellOf[i];
             for (int64_t dy = -1; dy <= 1; ++dy) {
                 for (int64_t dx = -1; dx <= 1; ++dx) {
-                    auto found =
-                        cells.find(duplicateCellKey(texts[i], true, cell.x + dx, cell.y + dy));
-                    if (found != cells.end()) {
+                    auto found = cellsOf[i]->near.find({cell.x + dx, cell.y + dy});
+                    if (found != cellsOf[i]->near.end()) {
                         candidates.insert(candidates.end(), found->second.begin(),
                                           found->second.end());
                     }
                 }
             }
         } else {
-            candidates = cells[duplicateCellKey(texts[i], false, 0, 0)];
+            candidates = cellsOf[i]->far;
         }
         std::sort(candidates.begin(), candidates.end());
         QVDocxRunText* last = first;

@@ -103,10 +103,12 @@ void QVDocxRunText::setRunText(QVString* text)
 
 void QVDocxRunText::setRunTextChars(const char* text)
 {
+    // The fresh string is the run's own: kept, not copied once more as setRunText would.
     QVString* string = new QVString(static_cast<long>(text != nullptr ? std::strlen(text) : 0),
                                     text != nullptr ? text : "");
-    setRunText(string);
-    string->release();
+    QVReleaseAndClear(Text);
+    Text = string;
+    setRunText(Text);
 }
 
 void QVDocxRunText::writeWithXMLWriter(QVXMLFileWriter* writer)

@@ -104,7 +104,17 @@ public:
         if (runs == nullptr) {
             return;
         }
-        runs->sortUsingComparator(compareScanIndex);
+        // Usually already in order (the page renumbers after each filter); the sort keeps
+        // equal keys where they stand, so skipping it then changes nothing.
+        bool ordered = true;
+        for (int64_t i = 1; ordered && i < runs->count(); ++i) {
+            QVObject* pair[2] = {runs->objectAtIndex(static_cast<long>(i - 1)),
+                                 runs->objectAtIndex(static_cast<long>(i))};
+            ordered = compareScanIndex(&pair[0], &pair[1]) <= 0;
+        }
+        if (!ordered) {
+            runs->sortUsingComparator(compareScanIndex);
+        }
         for (int64_t i = 0; i < runs->count(); ++i) {
             if (Run* run = at(runs, i)) {
                 F::setTextScan(run, i);

@@ -30,6 +30,21 @@ int compareScanIndex(const void* a, const void* b)
     return first->pdfScanIndex > second->pdfScanIndex ? 1 : 0;
 }
 
+// Most renumberings find the runs in order already; the sort, which keeps equal keys where
+// they stand, would leave them so, and its comparisons dominate a page's filtering.
+bool inScanOrder(QVArray* runs)
+{
+    const int64_t count = runs->count();
+    for (int64_t i = 1; i < count; ++i) {
+        QVObject* pair[2] = {runs->objectAtIndex(static_cast<long>(i - 1)),
+                             runs->objectAtIndex(static_cast<long>(i))};
+        if (compareScanIndex(&pair[0], &pair[1]) > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QVDocxRun::QVDocxRun() : rProperty(QVDocxUtilities::defaultRProperty())
@@ -101,7 +116,9 @@ void QVDocxRun::UpdateRunArrayPDFScanIndex(QVArray* runs)
     if (!runs) {
         return;
     }
-    runs->sortUsingComparator(compareScanIndex);
+    if (!inScanOrder(runs)) {
+        runs->sortUsingComparator(compareScanIndex);
+    }
     const int64_t count = runs->count();
     int64_t next = 0;
     for (int64_t i = 0; i < count; ++i) {

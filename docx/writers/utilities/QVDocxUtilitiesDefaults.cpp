@@ -35,7 +35,9 @@ QVDocx_Border singleBorder()
 
 } // namespace
 
-QVDocx_RPr QVDocxUtilities::defaultRProperty()
+namespace {
+
+QVDocx_RPr makeDefaultRProperty()
 {
     QVDocx_RPr rPr = {};
     QVDocxCopyText(rPr.language, sizeof rPr.language, "en-US");
@@ -52,6 +54,16 @@ QVDocx_RPr QVDocxUtilities::defaultRProperty()
     rPr.reservedNumber = 15;
     rPr.reservedFlag = true;
     return rPr;
+}
+
+} // namespace
+
+QVDocx_RPr QVDocxUtilities::defaultRProperty()
+{
+    // Built once: every run starts from this record, and filling its names costs more than
+    // copying it.
+    static const QVDocx_RPr kDefault = makeDefaultRProperty();
+    return kDefault;
 }
 
 QVDocx_PPr QVDocxUtilities::defaultPProperty()
