@@ -89,9 +89,8 @@ public:
     // New array (caller owns it) of the text lines of runs ordered by baseline: runs of one
     // baseline form a line; blank-only groups (and, with trimBlankRuns, the word option that
     // trims blank runs, blank runs) are appended to removed instead. Every line has processed
-    // its runs. orderedRuns is left as it is and nothing is renumbered: a caller that wants
-    // runs around a dropped blank merged renumbers its scan order and processes the lines
-    // again.
+    // its runs, after the kept runs were numbered again in scan order (so a dropped blank
+    // leaves no break in the text order); orderedRuns keeps its runs and their order.
     static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
                                            bool trimBlankRuns = true);
     // Oversized initials leave their lines and become text boxes of page (appended to its

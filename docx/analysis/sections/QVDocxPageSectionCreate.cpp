@@ -334,7 +334,19 @@ QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr
 QVArray* QVDocxPageSection::CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
                                                    bool trimBlankRuns)
 {
-    QVArray* lines = unprocessedLines(orderedRuns, removed, trimBlankRuns);
+    auto* dropped = new QVArray();
+    QVArray* lines = unprocessedLines(orderedRuns, dropped, trimBlankRuns);
+    // A dropped blank leaves a gap in the scan order that would read as a text-order break
+    // inside its line (and a free strip down the text); the kept runs are numbered again
+    // before the lines join their runs.
+    auto* kept = new QVArray(orderedRuns);
+    kept->removeObjectsInArray(dropped);
+    renumber(kept);
+    kept->release();
+    if (removed != nullptr) {
+        removed->addObjectsFromArray(dropped);
+    }
+    dropped->release();
     processLines(lines);
     return lines;
 }

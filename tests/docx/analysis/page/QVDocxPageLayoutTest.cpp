@@ -403,6 +403,38 @@ TEST(QVDocxPageTextBoxes, TheBoxLaysItsRunsOutInItsOwnArea)
     EXPECT_EQ(text, "Boxed words below them");
     inBox->release();
     box->release();
+}
+
+// Lines of running text, each with a bold word after a blank drawn as a run of its own, the
+// blank at another place on every line. Trimming drops the blanks; the lines still read in one
+// text order, so no gap runs down the text and the lines stay one block: one section.
+TEST(QVDocxPageLayout, BlanksDroppedBesideBoldWordsLeaveTheLinesOneBlock)
+{
+    QVDocxPage* page = newLetterPage();
+    runtest::Runs runs;
+    const float lefts[] = {72, 150, 230, 310};
+    int64_t scan = 0;
+    for (int line = 0; line < 4; ++line) {
+        const float yBase = 100.0f + 14.0f * static_cast<float>(line);
+        const float blank = lefts[line] + 60.0f;
+        auto spec = [&](const char* text, float x, float width) {
+            runtest::RunSpec r{text, x, yBase, width, 10, scan, 0, scan};
+            ++scan;
+            return r;
+        };
+        if (lefts[line] > 72) {
+            runs.add(spec("words before", 72, lefts[line] - 72));
+        }
+        runs.add(spec("plain words", lefts[line], 60));
+        runs.add(spec(" ", blank, 3));
+        runs.add(spec("bold", blank + 3, 24))->rProperty.bold = true;
+        runs.add(spec("plain words to the end", blank + 27, 500 - blank - 27));
+    }
+    page->allRunTextArray->addObjectsFromArray(runs.array());
+    page->createPageWithColumn();
+    ASSERT_EQ(page->pageSectionArray->count(), 1);
+    auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(0);
+    ASSERT_EQ(section->columnParagraphArray->count(), 1);
     page->release();
 }
 
