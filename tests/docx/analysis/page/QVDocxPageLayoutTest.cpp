@@ -403,6 +403,7 @@ TEST(QVDocxPageTextBoxes, TheBoxLaysItsRunsOutInItsOwnArea)
     EXPECT_EQ(text, "Boxed words below them");
     inBox->release();
     box->release();
+    page->release();
 }
 
 // Lines of running text, each with a bold word after a blank drawn as a run of its own, the
