@@ -185,6 +185,8 @@ void QVDocxPage::convertTextInShape2TextBox()
 { }
 void QVDocxPage::convertShapes2ImageIfNeed()
 { }
+void QVDocxPage::insertAllFloatRunPicts()
+{ }
 
 int QVDocxPage::autoRotationOfPDFPage()
 {

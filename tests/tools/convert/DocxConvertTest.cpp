@@ -28,8 +28,8 @@ struct DocxCase {
     int pages;
     // STEM.json lists the sections of every page.
     bool sections;
-    // Characters that stand in a text box beside the body's paragraphs (an oversized
-    // initial): the body's paragraphs read without them, the document and the plain text with.
+    // Characters the output leaves out today: an oversized initial becomes a text box, and
+    // pages do not place their text boxes yet.
     const char* leftOut;
 };
 

@@ -60,24 +60,15 @@ def characters_of(text):
     return collections.Counter(c for c in normalised(text) if not c.isspace())
 
 
-# Characters that stand in text boxes beside the body's paragraphs (an oversized initial):
-# python-docx reads the body's paragraphs only, so its words are compared without them.
 left_out = ""
 
 
-def known_text(path, boxed_left_out=True):
+def known_text(path):
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    for c in left_out if boxed_left_out else "":
+    for c in left_out:
         text = text.replace(c, "", 1)
     return text
-
-
-def without_box_braces(text, known):
-    """Plain text writes a text box between braces; they are no text of the page."""
-    if "{" in known or "}" in known:
-        return text
-    return text.replace("{", "").replace("}", "")
 
 
 def compare_words(what, got, want):
@@ -199,17 +190,17 @@ def check_docx(path, known_path, expect_path=None):
     read = "\n".join(p.text for p in document.paragraphs)
     compare_words("python-docx paragraphs", words_of(read), words_of(known))
     compare_characters("document.xml", characters_of(unescape(text_of_all_runs(body))),
-                       characters_of(known_text(known_path, boxed_left_out=False)))
+                       characters_of(known))
     if expect_path:
         with open(expect_path) as f:
             check_sections(document, json.load(f))
 
 
 def check_txt(path, known_path):
-    known = known_text(known_path, boxed_left_out=False)
+    known = known_text(known_path)
     with open(path, "rb") as f:
         data = f.read()
-    text = without_box_braces(data.decode("utf-8-sig"), known)
+    text = data.decode("utf-8-sig")
     compare_words("text", words_of(text), words_of(known))
     compare_characters("text", characters_of(text), characters_of(known))
 
