@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRSpecks.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
 
 const char* const kQVOCRParamTesseditPagesegMode = "tessedit_pageseg_mode";
@@ -690,20 +691,28 @@ void QVOCRTesseract::straightenSkew()
     }
     // The text's size is the same straight or skewed.
     adoptTextResolution(ink);
+    // Dust goes before the engine reads the page. A speck is small beside the page's letters,
+    // whatever resolution the page was declared at.
+    const unsigned letters = TextResolution(ink);
+    Pix* clean = QVOCRPageWithoutSpecks(input, ink, letters != 0 ? letters : engineResolution());
     float angle = 0.0f;
     const bool measured = measureSkew(ink, &angle);
     pixDestroy(&ink);
-    if (!measured) {
-        return;
+    if (measured) {
+        deskewAngle = angle;
     }
-    deskewAngle = angle;
-    if (!ShouldStraighten(angle)) {
+    if (!measured || !ShouldStraighten(angle)) {
+        if (clean != nullptr) {
+            replaceImage(clean);
+            pixDestroy(&clean);
+        }
         return;
     }
     // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
     // centre, and the corners brought in are white.
-    Pix* straight =
-        pixRotate(input, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    Pix* straight = pixRotate(clean != nullptr ? clean : input, angle * kPi / 180.0f,
+                              L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    pixDestroy(&clean);
     if (straight == nullptr) {
         return;
     }

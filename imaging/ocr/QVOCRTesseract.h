@@ -182,8 +182,9 @@ private:
     bool measureSkew(Pix* ink, float* degrees);
     // Tells the engine the text's own resolution when textResolutionCeiling allows one.
     void adoptTextResolution(Pix* ink);
-    // Measures the skew (kept in deskewAngle) and, when ShouldStraighten, makes the page turned
-    // straight the current image (the turn in straighteningAngle).
+    // Paints the page's dust out (QVOCRSpecks.h), measures the skew (kept in deskewAngle) and,
+    // when ShouldStraighten, makes the page turned straight the current image (the turn in
+    // straighteningAngle); a page only cleaned becomes the current image too.
     void straightenSkew();
 
     // The engine exists and its initialisation succeeded.
