@@ -100,6 +100,12 @@ public:
     // --- Results (QVOCRTesseractBlocks.cpp) ---
     // The page's blocks in reading order, new; null without an engine.
     QVArray* getRecognizedBlocksByIteratorLevel();
+    // The words sparse-text segmentation left out of the recognised page: letter-sized ink
+    // outside every block of `blocks` (the page's, borrowed), each stretch read again as one
+    // line. New, one reference for the caller; null without an engine or a recognised page.
+    // The engine's results are the last stretch's afterwards: call it once the page's blocks
+    // and pictures are taken.
+    QVArray* recognizeMissedWords(QVArray* blocks);
 
     // --- Pixel measurements (QVOCRTesseractMeasure.cpp) ---
     void updateBlockColor(QVOCRRecognizedBlock* block);

@@ -1,13 +1,16 @@
 // The blocks of a recognised page: one per word the engine is confident about, walked in the
 // engine's reading order, with the style of its text line and the colours and line thickness
 // measured from the pixels, and with the words of a line merged into runs as wordMergeFactor
-// asks.
+// asks; and the words sparse-text segmentation leaves out, read again line by line.
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
@@ -42,6 +45,56 @@ float mergeGapFactor(int32_t factor)
     default:
         return 0.0f;
     }
+}
+
+// Words left out by sparse-text segmentation (a lone digit in a table cell is taken for noise)
+// are found as ink outside every block, measured against the page's words by their median
+// height m. Ink outside the blocks is masked off with this margin, in pixels.
+constexpr int kMissedMaskMargin = 2;
+// A mark is part of a letter when its height is kMinMarkShare to kMaxMarkShare of m and its width
+// at most kMaxMarkWidth x m; smaller marks are points and specks, larger ones rules and pictures.
+constexpr float kMinMarkShare = 0.4f;
+constexpr float kMaxMarkShare = 2.0f;
+constexpr float kMaxMarkWidth = 3.0f;
+// Marks whose boxes overlap vertically and lie within kStretchGap x m of each other form one
+// stretch of text, read as one line with a margin of kStretchMargin x m.
+constexpr float kStretchGap = 0.6f;
+constexpr float kStretchMargin = 0.25f;
+// A page with more letter-sized marks outside its words than this holds a picture or a
+// pattern, not a few missed words: nothing is read again. At most kMaxStretches are read.
+constexpr size_t kMaxMissedMarks = 400;
+constexpr size_t kMaxStretches = 64;
+
+struct PixDeleter {
+    void operator()(Pix* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<Pix, PixDeleter>;
+
+struct Span {
+    l_int32 x0, y0, x1, y1;
+};
+
+bool overlapsVertically(const Span& a, const Span& b)
+{
+    const l_int32 overlap = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return overlap * 2 >= std::min(a.y1 - a.y0, b.y1 - b.y0);
+}
+
+// A recognised text reads as something: it holds a letter or a digit.
+bool holdsLetterOrDigit(QVString* text)
+{
+    if (text == nullptr) {
+        return false;
+    }
+    const char* utf8 = text->UTF8String();
+    for (const char* c = utf8; *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (byte >= 0x80 || (byte >= '0' && byte <= '9') ||
+            ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QVRect rectFromBox(int left, int top, int right, int bottom)
@@ -275,4 +328,126 @@ QVArray* QVOCRTesseract::getRecognizedBlocksByIteratorLevel()
         }
     } while (it->Next(tesseract::RIL_WORD));
     return blocks;
+}
+
+QVArray* QVOCRTesseract::recognizeMissedWords(QVArray* blocks)
+{
+    if (!hasEngine() || !isRecognized || blocks == nullptr) {
+        return nullptr;
+    }
+    auto* found = new QVArray();
+    std::vector<float> heights;
+    for (long i = 0; i < blocks->count(); ++i) {
+        auto* block = dynamic_cast<QVOCRRecognizedBlock*>(blocks->objectAtIndex(i));
+        if (block != nullptr && block->type == kQVOCRBlockTypeText && block->text != nullptr) {
+            heights.push_back(block->wordBounds.size.height);
+        }
+    }
+    PixPtr ink(engine->GetThresholdedImage());
+    if (heights.empty() || ink == nullptr) {
+        return found;
+    }
+    std::nth_element(heights.begin(), heights.begin() + std::ptrdiff_t(heights.size() / 2),
+                     heights.end());
+    const float m = heights[heights.size() / 2];
+    const l_int32 width = pixGetWidth(ink.get()), height = pixGetHeight(ink.get());
+    PixPtr covered(pixCreate(width, height, 1));
+    if (covered == nullptr || m < 1.0f) {
+        return found;
+    }
+    for (long i = 0; i < blocks->count(); ++i) {
+        auto* block = dynamic_cast<QVOCRRecognizedBlock*>(blocks->objectAtIndex(i));
+        if (block == nullptr) {
+            continue;
+        }
+        const QVRect r = QVRectUnion(block->pixBounds, block->wordBounds);
+        pixRasterop(covered.get(), l_int32(r.origin.x) - kMissedMaskMargin,
+                    l_int32(r.origin.y) - kMissedMaskMargin,
+                    l_int32(r.size.width) + 2 * kMissedMaskMargin,
+                    l_int32(r.size.height) + 2 * kMissedMaskMargin, PIX_SET, nullptr, 0, 0);
+    }
+    PixPtr outside(pixSubtract(nullptr, ink.get(), covered.get()));
+    Boxa* marks = outside != nullptr ? pixConnCompBB(outside.get(), 8) : nullptr;
+    if (marks == nullptr) {
+        return found;
+    }
+    std::vector<Span> letters;
+    for (l_int32 i = 0; i < boxaGetCount(marks); ++i) {
+        l_int32 x = 0, y = 0, w = 0, h = 0;
+        if (boxaGetBoxGeometry(marks, i, &x, &y, &w, &h) == 0 && h >= kMinMarkShare * m &&
+            h <= kMaxMarkShare * m && w <= kMaxMarkWidth * m) {
+            letters.push_back(Span{x, y, x + w, y + h});
+        }
+    }
+    boxaDestroy(&marks);
+    if (letters.empty() || letters.size() > kMaxMissedMarks) {
+        return found;
+    }
+    // Stretches: marks joined left to right while they overlap vertically and lie close.
+    std::sort(letters.begin(), letters.end(),
+              [](const Span& a, const Span& b) { return a.x0 < b.x0; });
+    std::vector<Span> stretches;
+    const auto gap = l_int32(kStretchGap * m);
+    for (const Span& mark : letters) {
+        bool joined = false;
+        for (Span& s : stretches) {
+            if (overlapsVertically(s, mark) && mark.x0 - s.x1 <= gap) {
+                s = Span{std::min(s.x0, mark.x0), std::min(s.y0, mark.y0), std::max(s.x1, mark.x1),
+                         std::max(s.y1, mark.y1)};
+                joined = true;
+                break;
+            }
+        }
+        if (!joined) {
+            stretches.push_back(mark);
+        }
+    }
+    if (stretches.size() > kMaxStretches) {
+        stretches.resize(kMaxStretches);
+    }
+
+    // Each stretch is read as one line; the page's own results are replaced by the last one's.
+    const auto margin = l_int32(kStretchMargin * m);
+    int64_t index = blocks->count();
+    engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+    for (const Span& s : stretches) {
+        const l_int32 x0 = std::max(0, s.x0 - margin), y0 = std::max(0, s.y0 - margin);
+        const l_int32 x1 = std::min(width, s.x1 + margin), y1 = std::min(height, s.y1 + margin);
+        engine->SetRectangle(x0, y0, x1 - x0, y1 - y0);
+        int result = -1;
+        try {
+            result = engine->Recognize(nullptr);
+        } catch (const std::exception& e) {
+            QV_LOG("QVOCRTesseract: reading a missed word threw: %s", e.what());
+        }
+        std::unique_ptr<tesseract::ResultIterator> it(result == 0 ? engine->GetIterator()
+                                                                  : nullptr);
+        if (it == nullptr) {
+            continue;
+        }
+        it->Begin();
+        if (it->Empty(tesseract::RIL_WORD)) {
+            continue;
+        }
+        do {
+            const QVRect line = boxAt(it.get(), tesseract::RIL_TEXTLINE);
+            QVOCRRecognizedBlock* block =
+                blockFromIterator(it.get(), kQVOCRLevelWord, line, imageSize);
+            if (block == nullptr) {
+                continue;
+            }
+            if (block->type == kQVOCRBlockTypeText && holdsLetterOrDigit(block->text)) {
+                updateBlockColor(block);
+                block->isBold = isFontBold(line);
+                block->lineBounds = line;
+                block->blockBounds = line;
+                block->blockIndex = block->lineIndex = block->wordIndex = index++;
+                found->addObject(block);
+            }
+            block->release();
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    engine->SetPageSegMode(static_cast<tesseract::PageSegMode>(pageSegmentationMode));
+    engine->SetRectangle(0, 0, width, height);
+    return found;
 }

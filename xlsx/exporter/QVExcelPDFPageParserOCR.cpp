@@ -8,6 +8,8 @@
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRTesseract.h"
+#include "imaging/ocr/QVOCRTesseractAPI.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -79,11 +81,37 @@ bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
     if (page == nullptr) {
         return false;
     }
+    if (recognised) {
+        collectMissedWords();
+    }
     page->setParsing(false);
     if (recognised) {
         page->createPageSheet();
     }
     return true;
+}
+
+void QVExcelPDFPageParserOCR::collectMissedWords()
+{
+    // The page's blocks and runs are taken: the engine may now read the words sparse text left
+    // out (a lone quantity in a table cell). The run list is sorted by the layout, so they join
+    // it at its end.
+    if (ocrDriver == nullptr || ocrDriver->engine == nullptr || ocrDriver->results == nullptr ||
+        ocrDriver->results->count() == 0) {
+        return;
+    }
+    auto* blocks = dynamic_cast<QVArray*>(ocrDriver->results->lastObject());
+    QVArray* missed = ocrDriver->engine->recognizeMissedWords(blocks);
+    if (missed == nullptr) {
+        return;
+    }
+    for (long i = 0; i < missed->count(); ++i) {
+        auto* block = dynamic_cast<QVOCRRecognizedBlock*>(missed->objectAtIndex(i));
+        if (block != nullptr && block->confidence > minConfidence) {
+            collectRecognizedBlock_Text(block);
+        }
+    }
+    missed->release();
 }
 
 float QVExcelPDFPageParserOCR::baselineOf(QVOCRRecognizedBlock* block, float middle) const

@@ -55,6 +55,9 @@ protected:
     bool endOCRPage(bool recognised) override;
 
 private:
+    // Runs of the words the engine's sparse-text segmentation left out of the page, read
+    // again once the page's blocks are taken (above minConfidence, like every word).
+    void collectMissedWords();
     // Registers the font of a run's property with the document's style table.
     void collectRunFont(QVExcelRunTextProperty* property);
 };
