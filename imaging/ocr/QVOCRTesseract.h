@@ -106,6 +106,11 @@ public:
     // The engine's results are the last stretch's afterwards: call it once the page's blocks
     // and pictures are taken.
     QVArray* recognizeMissedWords(QVArray* blocks);
+    // Reads each word of `blocks` (borrowed) recognised with doubt again, as one line with its
+    // nearest neighbour to the left on its row (the engine reads a number alone on its line
+    // worse than beside a label), and keeps the reading the engine is surer of. The engine's
+    // results are replaced as above.
+    void rereadDoubtfulWords(QVArray* blocks);
 
     // --- Pixel measurements (QVOCRTesseractMeasure.cpp) ---
     void updateBlockColor(QVOCRRecognizedBlock* block);

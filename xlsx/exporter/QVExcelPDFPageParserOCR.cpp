@@ -81,9 +81,6 @@ bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
     if (page == nullptr) {
         return false;
     }
-    if (recognised) {
-        collectMissedWords();
-    }
     page->setParsing(false);
     if (recognised) {
         page->createPageSheet();
@@ -91,25 +88,21 @@ bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
     return true;
 }
 
-void QVExcelPDFPageParserOCR::collectMissedWords()
+void QVExcelPDFPageParserOCR::reviseRecognizedBlocks(QVArray* blocks)
 {
-    // The page's blocks and runs are taken: the engine may now read the words sparse text left
-    // out (a lone quantity in a table cell). The run list is sorted by the layout, so they join
-    // it at its end.
-    if (ocrDriver == nullptr || ocrDriver->engine == nullptr || ocrDriver->results == nullptr ||
-        ocrDriver->results->count() == 0) {
+    // The driver has taken what it needs of the page's results: the engine may read parts of
+    // the page again. Words read with doubt are read again beside their row's neighbour, and
+    // the words sparse text left out (a lone quantity in a table cell) join the page's blocks.
+    if (blocks == nullptr || ocrDriver == nullptr || ocrDriver->engine == nullptr) {
         return;
     }
-    auto* blocks = dynamic_cast<QVArray*>(ocrDriver->results->lastObject());
+    ocrDriver->engine->rereadDoubtfulWords(blocks);
     QVArray* missed = ocrDriver->engine->recognizeMissedWords(blocks);
     if (missed == nullptr) {
         return;
     }
     for (long i = 0; i < missed->count(); ++i) {
-        auto* block = dynamic_cast<QVOCRRecognizedBlock*>(missed->objectAtIndex(i));
-        if (block != nullptr && block->confidence > minConfidence) {
-            collectRecognizedBlock_Text(block);
-        }
+        blocks->addObject(missed->objectAtIndex(i));
     }
     missed->release();
 }

@@ -53,11 +53,10 @@ protected:
     void collectRecognizedBlock(QVOCRRecognizedBlock* block) override;
     // Builds the sheet of a recognised page; always true.
     bool endOCRPage(bool recognised) override;
+    // Reads doubtful words again in their row and adds the words sparse text left out.
+    void reviseRecognizedBlocks(QVArray* blocks) override;
 
 private:
-    // Runs of the words the engine's sparse-text segmentation left out of the page, read
-    // again once the page's blocks are taken (above minConfidence, like every word).
-    void collectMissedWords();
     // Registers the font of a run's property with the document's style table.
     void collectRunFont(QVExcelRunTextProperty* property);
 };
