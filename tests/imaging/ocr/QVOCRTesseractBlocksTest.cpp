@@ -72,21 +72,22 @@ protected:
     QVArray* blocks = nullptr;
 };
 
-// A ruled table: a header and two rows, each quantity a single digit alone in its cell.
+// A ruled table in 7.5-point type: a header and two rows, each quantity a single digit alone
+// in its cell.
 const char* const kTable =
     "\"items\": ["
     "{\"rule\": [20, 20, 860, 3]}, {\"rule\": [20, 90, 860, 3]}, {\"rule\": [20, 160, 860, 3]},"
     "{\"rule\": [20, 230, 860, 3]}, {\"rule\": [20, 20, 3, 213]}, {\"rule\": [400, 20, 3, 213]},"
     "{\"rule\": [560, 20, 3, 213]}, {\"rule\": [877, 20, 3, 213]},"
-    "{\"text\": \"Item\", \"x\": 40, \"y\": 38, \"size\": 30},"
-    "{\"text\": \"Qty\", \"x\": 440, \"y\": 38, \"size\": 30},"
-    "{\"text\": \"Amount\", \"x\": 600, \"y\": 38, \"size\": 30},"
-    "{\"text\": \"Paper\", \"x\": 40, \"y\": 108, \"size\": 30},"
-    "{\"text\": \"4\", \"x\": 470, \"y\": 108, \"size\": 30},"
-    "{\"text\": \"12.50\", \"x\": 600, \"y\": 108, \"size\": 30},"
-    "{\"text\": \"Ink\", \"x\": 40, \"y\": 178, \"size\": 30},"
-    "{\"text\": \"2\", \"x\": 470, \"y\": 178, \"size\": 30},"
-    "{\"text\": \"7.25\", \"x\": 600, \"y\": 178, \"size\": 30}]";
+    "{\"text\": \"Item\", \"x\": 40, \"y\": 38, \"size\": 21},"
+    "{\"text\": \"Qty\", \"x\": 440, \"y\": 38, \"size\": 21},"
+    "{\"text\": \"Amount\", \"x\": 600, \"y\": 38, \"size\": 21},"
+    "{\"text\": \"Paper\", \"x\": 40, \"y\": 108, \"size\": 21},"
+    "{\"text\": \"4\", \"x\": 470, \"y\": 108, \"size\": 21},"
+    "{\"text\": \"12.50\", \"x\": 600, \"y\": 108, \"size\": 21},"
+    "{\"text\": \"Ink\", \"x\": 40, \"y\": 178, \"size\": 21},"
+    "{\"text\": \"2\", \"x\": 470, \"y\": 178, \"size\": 21},"
+    "{\"text\": \"7.25\", \"x\": 600, \"y\": 178, \"size\": 21}]";
 
 TEST_F(BlocksTest, LoneDigitsLeftOutOfTheTableAreReadAgain)
 {
@@ -118,6 +119,8 @@ TEST_F(BlocksTest, LoneDigitsLeftOutOfTheTableAreReadAgain)
             expected.push_back(digit);
         }
     }
+    // The engine leaves both out (were it to find them, this test would show nothing).
+    EXPECT_EQ(expected, (std::vector<std::string>{"2", "4"}));
     EXPECT_EQ(texts, expected);
     missed->release();
     // Read again, every word is found: nothing is left out twice.
@@ -138,9 +141,9 @@ TEST_F(BlocksTest, NothingIsReadAgainWithoutARecognisedPageOrWords)
 
 TEST_F(BlocksTest, ADoubtfulWordIsReadAgainBesideItsRowsNeighbour)
 {
-    recognise("\"items\": [{\"text\": \"Subtotal\", \"x\": 40, \"y\": 40, \"size\": 30},"
-              "{\"text\": \"732.25\", \"x\": 640, \"y\": 40, \"size\": 30},"
-              "{\"text\": \"Total\", \"x\": 40, \"y\": 140, \"size\": 30}]",
+    recognise("\"items\": [{\"text\": \"Subtotal\", \"x\": 40, \"y\": 40, \"size\": 21},"
+              "{\"text\": \"732.25\", \"x\": 640, \"y\": 40, \"size\": 21},"
+              "{\"text\": \"Total\", \"x\": 40, \"y\": 140, \"size\": 21}]",
               900, 220);
     QVOCRRecognizedBlock* number = find("32.25");
     QVOCRRecognizedBlock* label = find("Subtotal");
@@ -157,8 +160,9 @@ TEST_F(BlocksTest, ADoubtfulWordIsReadAgainBesideItsRowsNeighbour)
         float confidence;
     } tampered[] = {{number, "132.25", 60.0f}, {label, "Subtota1", 97.0f}, {alone, "Tota1", 60.0f}};
     for (const auto& t : tampered) {
-        QVString text(static_cast<long>(std::strlen(t.text)), t.text);
-        t.block->setText(&text);
+        auto* text = new QVString(static_cast<long>(std::strlen(t.text)), t.text);
+        t.block->setText(text);
+        text->release();
         t.block->confidence = t.confidence;
     }
     engine->rereadDoubtfulWords(blocks);

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The table: three columns, a header and three rows, numbers in the last two columns. A lone
-// digit, which the engine's sparse-text segmentation leaves out, is read again.
+// The table: three columns, a header and three rows, numbers in the last two columns, one of
+// them a single digit alone in its cell.
 const char* const kTableItems = "\"items\": ["
                                 "{\"text\": \"Item\", \"x\": 40, \"y\": 40, \"size\": 30},"
                                 "{\"text\": \"Qty\", \"x\": 380, \"y\": 40, \"size\": 30},"
