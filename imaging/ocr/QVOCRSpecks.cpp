@@ -43,21 +43,21 @@ Rect grown(Rect r, l_int32 by, l_int32 width, l_int32 height)
 
 } // namespace
 
-Pix* QVOCRPageWithoutSpecks(Pix* page, Pix* ink, unsigned dpi)
+int QVOCRPaintOutSpecks(Pix* page, Pix* ink, unsigned dpi)
 {
     if (page == nullptr || ink == nullptr || dpi == 0 || pixGetDepth(ink) != 1) {
-        return nullptr;
+        return 0;
     }
     const l_int32 depth = pixGetDepth(page);
     const l_int32 width = pixGetWidth(page), height = pixGetHeight(page);
     if ((depth != 8 && depth != 32) || pixGetWidth(ink) != width || pixGetHeight(ink) != height) {
-        return nullptr;
+        return 0;
     }
     const auto largest = l_int32(std::max(1.0, std::floor(kQVOCRSpeckMaxInches * dpi)));
     const auto clearance = l_int32(std::max(2.0, std::round(kQVOCRSpeckClearanceInches * dpi)));
     Boxa* marks = pixConnCompBB(ink, 8);
     if (marks == nullptr) {
-        return nullptr;
+        return 0;
     }
     l_int32* tab = makePixelSumTab8();
     std::vector<Rect> specks;
@@ -79,20 +79,16 @@ Pix* QVOCRPageWithoutSpecks(Pix* page, Pix* ink, unsigned dpi)
     }
     std::free(tab);
     boxaDestroy(&marks);
-    if (specks.empty() || tooMany) {
-        return nullptr;
-    }
-    Pix* clean = pixCopy(nullptr, page);
-    if (clean == nullptr) {
-        return nullptr;
+    if (tooMany) {
+        return 0;
     }
     const l_uint32 white = depth == 8 ? kWhiteGrey : kWhiteColour;
     for (const Rect& r : specks) {
         Box* box = boxCreate(r.x, r.y, r.w, r.h);
         if (box != nullptr) {
-            pixSetInRectArbitrary(clean, box, white);
+            pixSetInRectArbitrary(page, box, white);
             boxDestroy(&box);
         }
     }
-    return clean;
+    return static_cast<int>(specks.size());
 }

@@ -16,8 +16,8 @@ constexpr double kQVOCRSpeckClearanceInches = 0.04;
 // halftone or a stipple, not dust, and is left as it is.
 constexpr int kQVOCRMaxSpecks = 2000;
 
-// A copy of page (8-bit grey or 32-bit colour, borrowed) whose specks are painted white; ink
-// (1 bit per pixel, ink set, the page's size, borrowed) tells where they are, dpi their size.
-// New, destroyed by the caller; null when the page has no speck, holds more than
-// kQVOCRMaxSpecks, or is of another depth or size.
-Pix* QVOCRPageWithoutSpecks(Pix* page, Pix* ink, unsigned dpi);
+// Paints the specks of page (8-bit grey or 32-bit colour, borrowed) white, in place; ink (1 bit
+// per pixel, ink set, the page's size, borrowed) tells where they are, dpi their size. Answers
+// how many were painted out: 0 when the page has no speck, holds more than kQVOCRMaxSpecks
+// (nothing is painted then), or is of another depth or size.
+int QVOCRPaintOutSpecks(Pix* page, Pix* ink, unsigned dpi);

@@ -693,8 +693,10 @@ void QVOCRTesseract::straightenSkew()
     adoptTextResolution(ink);
     // Dust goes before the engine reads the page. A speck is small beside the page's letters,
     // whatever resolution the page was declared at.
+    // The engine's page is painted on, which is replaced below; held here, it outlives that.
     const unsigned letters = TextResolution(ink);
-    Pix* clean = QVOCRPageWithoutSpecks(input, ink, letters != 0 ? letters : engineResolution());
+    Pix* page = pixClone(input);
+    const int specks = QVOCRPaintOutSpecks(page, ink, letters != 0 ? letters : engineResolution());
     float angle = 0.0f;
     const bool measured = measureSkew(ink, &angle);
     pixDestroy(&ink);
@@ -702,17 +704,17 @@ void QVOCRTesseract::straightenSkew()
         deskewAngle = angle;
     }
     if (!measured || !ShouldStraighten(angle)) {
-        if (clean != nullptr) {
-            replaceImage(clean);
-            pixDestroy(&clean);
+        if (specks > 0) {
+            replaceImage(page);
         }
+        pixDestroy(&page);
         return;
     }
     // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
     // centre, and the corners brought in are white.
-    Pix* straight = pixRotate(clean != nullptr ? clean : input, angle * kPi / 180.0f,
-                              L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
-    pixDestroy(&clean);
+    Pix* straight =
+        pixRotate(page, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    pixDestroy(&page);
     if (straight == nullptr) {
         return;
     }

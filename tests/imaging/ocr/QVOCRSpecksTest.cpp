@@ -6,25 +6,37 @@
 
 namespace {
 
-// A white grey page of w x h with black rectangles painted on it.
+// A white grey page of w x h with black rectangles painted on it, and its ink.
 struct Page {
     Page(int w, int h) : pix(pixCreate(w, h, 8)) { pixSetAllArbitrary(pix, 255); }
-    ~Page() { pixDestroy(&pix); }
+    ~Page()
+    {
+        pixDestroy(&pix);
+        pixDestroy(&ink_);
+    }
     void ink(int x, int y, int w, int h)
     {
         Box* box = boxCreate(x, y, w, h);
         pixSetInRectArbitrary(pix, box, 0);
         boxDestroy(&box);
     }
+    // The page's ink as it was before any painting out.
+    Pix* inkOf()
+    {
+        if (ink_ == nullptr) {
+            ink_ = pixConvertTo1(pix, 128);
+        }
+        return ink_;
+    }
+    int grey(int x, int y) const
+    {
+        l_uint32 v = 0;
+        pixGetPixel(pix, x, y, &v);
+        return static_cast<int>(v);
+    }
     Pix* pix;
+    Pix* ink_ = nullptr;
 };
-
-int grey(Pix* pix, int x, int y)
-{
-    l_uint32 v = 0;
-    pixGetPixel(pix, x, y, &v);
-    return static_cast<int>(v);
-}
 
 TEST(QVOCRSpecks, LoneSpecksArePaintedOutAndMarksNearInkStay)
 {
@@ -36,19 +48,13 @@ TEST(QVOCRSpecks, LoneSpecksArePaintedOutAndMarksNearInkStay)
     page.ink(200, 30, 5, 5);  // dust, alone
     page.ink(300, 150, 1, 1); // a single dark pixel, alone
     page.ink(250, 100, 9, 3); // a dash: longer than a speck
-    Pix* ink = pixConvertTo1(page.pix, 128);
-    Pix* clean = QVOCRPageWithoutSpecks(page.pix, ink, 300);
-    ASSERT_NE(clean, nullptr);
-    EXPECT_EQ(grey(clean, 202, 32), 255);
-    EXPECT_EQ(grey(clean, 300, 150), 255);
-    EXPECT_EQ(grey(clean, 40, 80), 0);
-    EXPECT_EQ(grey(clean, 66, 106), 0);
-    EXPECT_EQ(grey(clean, 31, 41), 0);
-    EXPECT_EQ(grey(clean, 254, 101), 0);
-    // The page given is left as it was.
-    EXPECT_EQ(grey(page.pix, 202, 32), 0);
-    pixDestroy(&clean);
-    pixDestroy(&ink);
+    EXPECT_EQ(QVOCRPaintOutSpecks(page.pix, page.inkOf(), 300), 2);
+    EXPECT_EQ(page.grey(202, 32), 255);
+    EXPECT_EQ(page.grey(300, 150), 255);
+    EXPECT_EQ(page.grey(40, 80), 0);
+    EXPECT_EQ(page.grey(66, 106), 0);
+    EXPECT_EQ(page.grey(31, 41), 0);
+    EXPECT_EQ(page.grey(254, 101), 0);
 }
 
 TEST(QVOCRSpecks, TheSpeckSizeFollowsTheResolution)
@@ -56,39 +62,33 @@ TEST(QVOCRSpecks, TheSpeckSizeFollowsTheResolution)
     // A 5-pixel mark is dust at 300 dpi (0.017 inch) and a mark of its own at 150 (0.033).
     Page page(200, 200);
     page.ink(100, 100, 5, 5);
-    Pix* ink = pixConvertTo1(page.pix, 128);
-    Pix* at300 = QVOCRPageWithoutSpecks(page.pix, ink, 300);
-    ASSERT_NE(at300, nullptr);
-    EXPECT_EQ(grey(at300, 102, 102), 255);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(page.pix, ink, 150), nullptr);
-    pixDestroy(&at300);
-    pixDestroy(&ink);
+    EXPECT_EQ(QVOCRPaintOutSpecks(page.pix, page.inkOf(), 150), 0);
+    EXPECT_EQ(page.grey(102, 102), 0);
+    EXPECT_EQ(QVOCRPaintOutSpecks(page.pix, page.inkOf(), 300), 1);
+    EXPECT_EQ(page.grey(102, 102), 255);
 }
 
 TEST(QVOCRSpecks, ColourPagesAreCleanedAndOtherPagesAreLeftAlone)
 {
     Page grey8(100, 100);
     grey8.ink(50, 50, 2, 2);
-    Pix* ink = pixConvertTo1(grey8.pix, 128);
     Pix* colour = pixConvertTo32(grey8.pix);
-    Pix* clean = QVOCRPageWithoutSpecks(colour, ink, 300);
-    ASSERT_NE(clean, nullptr);
+    EXPECT_EQ(QVOCRPaintOutSpecks(colour, grey8.inkOf(), 300), 1);
     l_int32 r = 0, g = 0, b = 0;
-    pixGetRGBPixel(clean, 50, 50, &r, &g, &b);
+    pixGetRGBPixel(colour, 50, 50, &r, &g, &b);
     EXPECT_EQ(r + g + b, 3 * 255);
-    pixDestroy(&clean);
+    pixDestroy(&colour);
     // A blank page, an ink image of another size, a 1-bit page and no resolution: nothing.
     Page blank(100, 100);
-    Pix* none = pixConvertTo1(blank.pix, 128);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(blank.pix, none, 300), nullptr);
+    EXPECT_EQ(QVOCRPaintOutSpecks(blank.pix, blank.inkOf(), 300), 0);
     Pix* small = pixCreate(50, 50, 1);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(grey8.pix, small, 300), nullptr);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(ink, ink, 300), nullptr);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(grey8.pix, ink, 0), nullptr);
+    EXPECT_EQ(QVOCRPaintOutSpecks(grey8.pix, small, 300), 0);
+    Pix* oneBit = pixCopy(nullptr, grey8.inkOf());
+    EXPECT_EQ(QVOCRPaintOutSpecks(oneBit, grey8.inkOf(), 300), 0);
+    EXPECT_EQ(QVOCRPaintOutSpecks(grey8.pix, grey8.inkOf(), 0), 0);
+    EXPECT_EQ(grey8.grey(50, 50), 0);
+    pixDestroy(&oneBit);
     pixDestroy(&small);
-    pixDestroy(&none);
-    pixDestroy(&colour);
-    pixDestroy(&ink);
 }
 
 TEST(QVOCRSpecks, APageOfManySpecksIsAStippleAndStays)
@@ -100,9 +100,8 @@ TEST(QVOCRSpecks, APageOfManySpecksIsAStippleAndStays)
             page.ink(x, y, 2, 2);
         }
     }
-    Pix* ink = pixConvertTo1(page.pix, 128);
-    EXPECT_EQ(QVOCRPageWithoutSpecks(page.pix, ink, 300), nullptr);
-    pixDestroy(&ink);
+    EXPECT_EQ(QVOCRPaintOutSpecks(page.pix, page.inkOf(), 300), 0);
+    EXPECT_EQ(page.grey(4, 4), 0);
 }
 
 } // namespace
