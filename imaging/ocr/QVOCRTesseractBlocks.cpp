@@ -101,8 +101,10 @@ bool holdsLetterOrDigit(QVString* text)
 }
 
 // Below this confidence a word is read again beside its row's neighbour; words read without
-// doubt score 93 to 97.
+// doubt score 93 to 97. At most kMaxDoubtfulReadings such readings are made on a page: a page
+// read with doubt throughout (a poor scan) is not read a second time line by line.
 constexpr float kDoubtfulConfidence = 92.0f;
+constexpr int kMaxDoubtfulReadings = 64;
 // Reads the rectangle (pixels, clipped to width x height) as one text line: the engine's
 // iterator over it, owned by the caller, or null when nothing was read.
 tesseract::ResultIterator* readAsLine(tesseract::TessBaseAPI* engine, l_int32 x0, l_int32 y0,
@@ -502,7 +504,8 @@ void QVOCRTesseract::rereadDoubtfulWords(QVArray* blocks)
     const auto width = l_int32(imageSize.width), height = l_int32(imageSize.height);
     const long count = blocks->count();
     bool read = false;
-    for (long i = 0; i < count; ++i) {
+    int readings = 0;
+    for (long i = 0; i < count && readings < kMaxDoubtfulReadings; ++i) {
         auto* word = dynamic_cast<QVOCRRecognizedBlock*>(blocks->objectAtIndex(i));
         if (word == nullptr || word->type != kQVOCRBlockTypeText || word->text == nullptr ||
             !(word->confidence < kDoubtfulConfidence)) {
@@ -538,6 +541,7 @@ void QVOCRTesseract::rereadDoubtfulWords(QVArray* blocks)
             engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
             read = true;
         }
+        ++readings;
         const QVRect both = QVRectUnion(box, neighbour->wordBounds);
         const auto margin = l_int32(kStretchMargin * box.size.height);
         std::unique_ptr<tesseract::ResultIterator> it(
