@@ -260,20 +260,25 @@ private:
     };
     using Pixels = std::unique_ptr<unsigned char, FreePixels>;
     // An image ready to draw: premultiplied RGBA samples, and the last reduction by whole
-    // factors drawn from them. Kept by the image XObject's reference and, for a stencil mask,
-    // the colour it paints; an inline image is never kept.
+    // factors drawn from them; or, for an image decoded straight into its reduction, that
+    // reduction alone (no samples). Kept by the image XObject's reference and, for a stencil
+    // mask, the colour it paints; an inline image is never kept.
     struct KeptImage {
         int num = 0;
         int gen = 0;
         uint32_t paint = 0; // a stencil's colour as 0x01RRGGBB, 0 for an image of samples
-        Pixels rgba;
+        Pixels rgba;        // width x height, or null
         int width = 0;
         int height = 0;
+        bool premultiplied = false; // rgba is (an opaque image already is)
         std::vector<unsigned char> reduced;
         int kx = 0;
         int ky = 0;
         uint64_t lastUse = 0;
-        uint64_t bytes() const { return uint64_t(width) * uint64_t(height) * 4 + reduced.size(); }
+        uint64_t bytes() const
+        {
+            return (rgba ? uint64_t(width) * uint64_t(height) * 4 : 0) + reduced.size();
+        }
     };
     // What a tiling cell's pixels depend on: the pattern's content (the stream's place in the
     // file), its box and steps, the pixels the cell takes, and for an uncoloured cell its colour;
@@ -307,17 +312,33 @@ private:
 
     // Images: RGBA samples of width x height, straight alpha (owned by the caller), or null.
     // Rows the data does not hold stay transparent; null also when it holds none at all.
+    // *opaque tells whether every sample came out opaque (no colour key, every row).
     Pixels decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                       const int* maskColors);
+                       const int* maskColors, bool* opaque);
+    // Decodes an opaque image straight into its reduction by kx x ky (out.reduced, out.kx,
+    // out.ky, its size; no samples), reducing the rows in the depth of their colours as they
+    // arrive. Unsuited when the data ends before the last row (those rows must stay
+    // transparent) or the image is too large to draw whole: decodeImage takes it from the
+    // start. Failed when the data holds no row.
+    enum class DecodeResult { Decoded, Unsuited, Failed };
+    DecodeResult decodeReduced(Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                               int kx, int ky, KeptImage& out);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
     // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
     void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
                    int maskHeight, GfxImageColorMap* maskColorMap, bool stencil, int invert);
     // The kept image of ref with that paint, or null (ref not a reference, or not kept).
     KeptImage* keptImage(Object* ref, uint32_t paint);
-    // Premultiplies fresh's samples and keeps it when ref is a reference and it fits the
+    // Premultiplies fresh's samples (unless they are) and keeps it when ref is a reference and it fits the
     // budget. Returns the kept image, or fresh itself when it is not kept (the caller's).
     KeptImage* keepImage(Object* ref, uint32_t paint, KeptImage& fresh);
+    // The factors by which an image of width x height is reduced under the state, and the kept
+    // image of ref with that paint that can draw at them, or null (a kept reduction of
+    // another size goes).
+    KeptImage* keptImageFor(GfxState* state, Object* ref, uint32_t paint, int width, int height,
+                            int* kx, int* ky);
+    // Drops a kept image.
+    void forgetImage(const KeptImage* image);
     // Drops the least recently used images until the kept ones fit, never `current`.
     void trimKeptImages(const KeptImage* current);
     // An image with an explicit (stencil) or soft mask, decoded and masked once per page.

@@ -1,0 +1,152 @@
+#include "imaging/render/ImageReduction.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Tents whose sums of bytes reach past this many values round through arithmetic rather than a
+// table: a factor of about 22.
+constexpr unsigned kMaxTableTotal = 1024;
+
+unsigned char fixedToByte(uint64_t v)
+{
+    return static_cast<unsigned char>(std::min<uint64_t>(255, (v + 128) >> 8));
+}
+
+} // namespace
+
+ImageReducer::Tent::Tent(int kA) : k(kA)
+{
+    for (int t = 0; t < 2 * k; ++t) {
+        // In halves, so that every weight stays a whole number.
+        const int twice = 2 * k - std::abs(2 * (t - k / 2) + 1 - k);
+        if (twice > 0) {
+            offsets.push_back(t);
+            weights.push_back(unsigned(twice));
+            total += unsigned(twice);
+        }
+    }
+    inverse = 1.0 / total;
+    if (total <= kMaxTableTotal) {
+        bytes.resize(size_t(total) * 255 + 1);
+        for (size_t sum = 0; sum < bytes.size(); ++sum) {
+            bytes[sum] = slowByte(sum);
+        }
+    }
+}
+
+unsigned char ImageReducer::Tent::slowByte(uint64_t sum) const
+{
+    // (sum * 256 + total / 2) / total, rounded down: the weighted mean in 8.8 fixed point. A
+    // product with the inverse is at most one off; one step mends it.
+    const uint64_t n = sum * 256 + total / 2;
+    uint64_t q = uint64_t(double(n) * inverse);
+    if (q * total > n) {
+        --q;
+    } else if ((q + 1) * total <= n) {
+        ++q;
+    }
+    return fixedToByte(q);
+}
+
+ImageReducer::ImageReducer(int width, int height, int kx, int ky, int channels)
+    : width_(std::max(0, width)), height_(std::max(0, height)),
+      kx_(std::clamp(kx, 1, std::clamp(std::min(width_, kMaxFactor), 1, kMaxFactor))),
+      ky_(std::clamp(ky, 1, std::clamp(std::min(height_, kMaxFactor), 1, kMaxFactor))),
+      channels_(std::clamp(channels, 1, 4)), across_(kx_), down_(ky_)
+{
+    if (width_ > 0 && height_ > 0) {
+        rows_.assign(size_t(height_) * size_t(outWidth()) * size_t(channels_), 0);
+    }
+}
+
+template <int Channels>
+void ImageReducer::reduceRow(const unsigned char* in, unsigned char* out) const
+{
+    const int w = outWidth();
+    const size_t taps = across_.weights.size();
+    const int* offsets = across_.offsets.data();
+    const unsigned* weights = across_.weights.data();
+    for (int o = 0; o < w; ++o, out += Channels) {
+        uint32_t sum[Channels] = {};
+        const int first = across_.first(o);
+        if (first >= 0 && first + 2 * kx_ <= width_) {
+            // Inside the row: no sample to clamp.
+            const unsigned char* at = in + size_t(first) * Channels;
+            for (size_t t = 0; t < taps; ++t) {
+                const unsigned char* p = at + size_t(offsets[t]) * Channels;
+                for (int c = 0; c < Channels; ++c) {
+                    sum[c] += weights[t] * p[c];
+                }
+            }
+        } else {
+            for (size_t t = 0; t < taps; ++t) {
+                const unsigned char* p =
+                    in + size_t(std::clamp(first + offsets[t], 0, width_ - 1)) * Channels;
+                for (int c = 0; c < Channels; ++c) {
+                    sum[c] += weights[t] * p[c];
+                }
+            }
+        }
+        for (int c = 0; c < Channels; ++c) {
+            out[c] = across_.byte(sum[c]);
+        }
+    }
+}
+
+void ImageReducer::addRow(const unsigned char* row)
+{
+    if (rowsTaken_ >= height_ || rows_.empty()) {
+        return;
+    }
+    unsigned char* out = rows_.data() + size_t(rowsTaken_) * size_t(outWidth()) * size_t(channels_);
+    ++rowsTaken_;
+    if (kx_ == 1) {
+        // A tent of one sample is the sample itself.
+        std::memcpy(out, row, size_t(width_) * size_t(channels_));
+        return;
+    }
+    switch (channels_) {
+    case 1:
+        reduceRow<1>(row, out);
+        break;
+    case 2:
+        reduceRow<2>(row, out);
+        break;
+    case 3:
+        reduceRow<3>(row, out);
+        break;
+    default:
+        reduceRow<4>(row, out);
+        break;
+    }
+}
+
+void ImageReducer::finish(unsigned char* out) const
+{
+    if (rows_.empty()) {
+        return;
+    }
+    const size_t rowBytes = size_t(outWidth()) * size_t(channels_);
+    const size_t taps = down_.weights.size();
+    std::vector<uint32_t> sums(rowBytes);
+    for (int o = 0; o < outHeight(); ++o) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int first = down_.first(o);
+        for (size_t t = 0; t < taps; ++t) {
+            const unsigned weight = down_.weights[t];
+            const unsigned char* row =
+                rows_.data() +
+                size_t(std::clamp(first + down_.offsets[t], 0, height_ - 1)) * rowBytes;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                sums[i] += weight * row[i];
+            }
+        }
+        unsigned char* line = out + size_t(o) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            line[i] = down_.byte(sums[i]);
+        }
+    }
+}
