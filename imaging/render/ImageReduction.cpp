@@ -62,37 +62,83 @@ ImageReducer::ImageReducer(int width, int height, int kx, int ky, int channels)
     }
 }
 
-template <int Channels>
+template <int Channels, int Taps>
 void ImageReducer::reduceRow(const unsigned char* in, unsigned char* out) const
 {
+    // The tent's weights and offsets in registers: the inner loops unroll (a scan at 300 dpi
+    // drawn at 100 or 150 dpi has a tent of 5 or 4 samples).
+    constexpr int kTaps = Taps > 0 ? Taps : 1;
+    const size_t taps = Taps > 0 ? size_t(Taps) : across_.weights.size();
+    unsigned weight[kTaps];
+    int offset[kTaps];
+    for (int t = 0; t < kTaps && Taps > 0; ++t) {
+        weight[t] = across_.weights[size_t(t)];
+        offset[t] = across_.offsets[size_t(t)];
+    }
+    const unsigned* weights = Taps > 0 ? weight : across_.weights.data();
+    const int* offsets = Taps > 0 ? offset : across_.offsets.data();
     const int w = outWidth();
-    const size_t taps = across_.weights.size();
-    const int* offsets = across_.offsets.data();
-    const unsigned* weights = across_.weights.data();
-    for (int o = 0; o < w; ++o, out += Channels) {
+    // Outputs whose tent lies inside the row: from the first whose first sample is not before
+    // the row's to the last whose tent ends within it.
+    const int firstInside = std::min(w, (kx_ / 2 + kx_ - 1) / kx_);
+    const int lastInside =
+        (width_ - 2 * kx_ + kx_ / 2) >= 0 ? (width_ - 2 * kx_ + kx_ / 2) / kx_ : -1;
+    auto clamped = [&](int o, unsigned char* to) {
         uint32_t sum[Channels] = {};
         const int first = across_.first(o);
-        if (first >= 0 && first + 2 * kx_ <= width_) {
-            // Inside the row: no sample to clamp.
-            const unsigned char* at = in + size_t(first) * Channels;
-            for (size_t t = 0; t < taps; ++t) {
-                const unsigned char* p = at + size_t(offsets[t]) * Channels;
-                for (int c = 0; c < Channels; ++c) {
-                    sum[c] += weights[t] * p[c];
-                }
-            }
-        } else {
-            for (size_t t = 0; t < taps; ++t) {
-                const unsigned char* p =
-                    in + size_t(std::clamp(first + offsets[t], 0, width_ - 1)) * Channels;
-                for (int c = 0; c < Channels; ++c) {
-                    sum[c] += weights[t] * p[c];
-                }
+        for (size_t t = 0; t < taps; ++t) {
+            const unsigned char* p =
+                in + size_t(std::clamp(first + offsets[t], 0, width_ - 1)) * Channels;
+            for (int c = 0; c < Channels; ++c) {
+                sum[c] += weights[t] * p[c];
             }
         }
         for (int c = 0; c < Channels; ++c) {
-            out[c] = across_.byte(sum[c]);
+            to[c] = across_.byte(sum[c]);
         }
+    };
+    int o = 0;
+    for (; o < firstInside; ++o) {
+        clamped(o, out + size_t(o) * Channels);
+    }
+    for (; o <= lastInside && o < w; ++o) {
+        const unsigned char* at = in + size_t(across_.first(o)) * Channels;
+        uint32_t sum[Channels] = {};
+        for (size_t t = 0; t < taps; ++t) {
+            const unsigned char* p = at + size_t(offsets[t]) * Channels;
+            for (int c = 0; c < Channels; ++c) {
+                sum[c] += weights[t] * p[c];
+            }
+        }
+        unsigned char* to = out + size_t(o) * Channels;
+        for (int c = 0; c < Channels; ++c) {
+            to[c] = across_.byte(sum[c]);
+        }
+    }
+    for (; o < w; ++o) {
+        clamped(o, out + size_t(o) * Channels);
+    }
+}
+
+template <int Channels>
+void ImageReducer::reduceRowOf(const unsigned char* in, unsigned char* out) const
+{
+    switch (across_.weights.size()) {
+    case 3:
+        reduceRow<Channels, 3>(in, out);
+        break;
+    case 4:
+        reduceRow<Channels, 4>(in, out);
+        break;
+    case 5:
+        reduceRow<Channels, 5>(in, out);
+        break;
+    case 8:
+        reduceRow<Channels, 8>(in, out);
+        break;
+    default:
+        reduceRow<Channels, 0>(in, out);
+        break;
     }
 }
 
@@ -110,16 +156,16 @@ void ImageReducer::addRow(const unsigned char* row)
     }
     switch (channels_) {
     case 1:
-        reduceRow<1>(row, out);
+        reduceRowOf<1>(row, out);
         break;
     case 2:
-        reduceRow<2>(row, out);
+        reduceRowOf<2>(row, out);
         break;
     case 3:
-        reduceRow<3>(row, out);
+        reduceRowOf<3>(row, out);
         break;
     default:
-        reduceRow<4>(row, out);
+        reduceRowOf<4>(row, out);
         break;
     }
 }

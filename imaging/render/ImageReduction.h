@@ -66,7 +66,10 @@ public:
     };
 
 private:
-    template <int Channels> void reduceRow(const unsigned char* in, unsigned char* out) const;
+    // One row across; Taps is the tent's number of weights, or 0 for any.
+    template <int Channels, int Taps>
+    void reduceRow(const unsigned char* in, unsigned char* out) const;
+    template <int Channels> void reduceRowOf(const unsigned char* in, unsigned char* out) const;
 
     int width_;
     int height_;

@@ -125,9 +125,12 @@ struct SampleColours {
             table.resize(256 * 3);
             map->getRGBByteLine(values.data(), table.data(), 256);
             grey = true;
+            identity = map->getBits() == 8;
             for (size_t v = 0; v < 256 && grey; ++v) {
                 grey = table[3 * v] == table[3 * v + 1] && table[3 * v] == table[3 * v + 2];
+                identity = identity && table[3 * v] == v;
             }
+            identity = identity && grey;
         } else if (nComps == 3 && map->getBits() == 8 && !keyed &&
                    map->getColorSpace()->getMode() == csDeviceRGB) {
             std::vector<unsigned char> triples(256 * 3);
@@ -188,7 +191,8 @@ struct SampleColours {
     GfxImageColorMap* map;
     std::vector<unsigned char> table;
     std::vector<unsigned char> channels;
-    bool grey = false; // the table gives every sample value a grey
+    bool grey = false;     // the table gives every sample value a grey
+    bool identity = false; // 8-bit grey samples that are their own grey
 };
 
 // Alpha per image pixel from a mask of another size, nearest sample.
@@ -351,6 +355,10 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
         unsigned char* line = rows.getLine();
         if (!line) {
             break;
+        }
+        if (colours.identity) {
+            reducer.addRow(line);
+            continue;
         }
         if (colours.grey) {
             colours.grey8(line, samples.data(), width);
