@@ -1,6 +1,7 @@
 #include "imaging/render/ImageReduction.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,6 +194,138 @@ void ImageReducer::finish(unsigned char* out) const
         unsigned char* line = out + size_t(o) * rowBytes;
         for (size_t i = 0; i < rowBytes; ++i) {
             line[i] = down_.byte(sums[i]);
+        }
+    }
+}
+
+namespace {
+
+// Weights of the resampler's tents: 14 bits, summing to one.
+constexpr int kWeightBits = 14;
+constexpr uint32_t kWeightOne = 1u << kWeightBits;
+
+bool spanUsable(int n, double span, int outputs)
+{
+    return n > 0 && outputs > 0 && std::isfinite(span) && span >= outputs && span <= n;
+}
+
+} // namespace
+
+ImageResampler::Taps::Taps(int n, double span, int outputs)
+{
+    if (!spanUsable(n, span, outputs)) {
+        return;
+    }
+    // Samples per output, and so the tent's half-width in samples.
+    const double f = n / span;
+    stride = int(std::ceil(2 * f)) + 2;
+    samples.assign(size_t(outputs) * size_t(stride), 0);
+    weights.assign(size_t(outputs) * size_t(stride), 0);
+    std::vector<double> raw(static_cast<size_t>(stride));
+    for (int o = 0; o < outputs; ++o) {
+        const double centre = (o + 0.5) * f;
+        const int first = int(std::floor(centre - f - 0.5)) + 1;
+        double total = 0;
+        for (int t = 0; t < stride; ++t) {
+            const double weight = f - std::fabs(first + t + 0.5 - centre);
+            raw[size_t(t)] = weight > 0 ? weight : 0;
+            total += raw[size_t(t)];
+        }
+        int* at = samples.data() + size_t(o) * size_t(stride);
+        uint32_t* w = weights.data() + size_t(o) * size_t(stride);
+        // Each weight is the step of the rounded running sum, so that they sum to one exactly.
+        double running = 0;
+        uint32_t before = 0;
+        for (int t = 0; t < stride; ++t) {
+            at[t] = std::clamp(first + t, 0, n - 1);
+            running += raw[size_t(t)];
+            const uint32_t upTo = uint32_t(std::lround(running / total * kWeightOne));
+            w[t] = upTo - std::min(upTo, before);
+            before = std::max(before, upTo);
+        }
+    }
+}
+
+ImageResampler::ImageResampler(int width, int height, double spanX, double spanY, int outWidth,
+                               int outHeight, int channels)
+    : width_(width), height_(height), channels_(std::clamp(channels, 1, 4)),
+      across_(width, spanX, outWidth), down_(height, spanY, outHeight)
+{
+    if (across_.stride == 0 || down_.stride == 0) {
+        return;
+    }
+    outWidth_ = outWidth;
+    outHeight_ = outHeight;
+    rows_.assign(size_t(height_) * size_t(outWidth_) * size_t(channels_), 0);
+}
+
+template <int Channels>
+void ImageResampler::resampleRow(const unsigned char* in, unsigned char* out) const
+{
+    const int stride = across_.stride;
+    const int* at = across_.samples.data();
+    const uint32_t* w = across_.weights.data();
+    for (int o = 0; o < outWidth_; ++o, at += stride, w += stride, out += Channels) {
+        uint32_t sum[Channels] = {};
+        for (int t = 0; t < stride; ++t) {
+            const unsigned char* p = in + size_t(at[t]) * Channels;
+            for (int c = 0; c < Channels; ++c) {
+                sum[c] += w[t] * p[c];
+            }
+        }
+        for (int c = 0; c < Channels; ++c) {
+            out[c] = static_cast<unsigned char>((sum[c] + kWeightOne / 2) >> kWeightBits);
+        }
+    }
+}
+
+void ImageResampler::addRow(const unsigned char* row)
+{
+    if (rowsTaken_ >= height_ || rows_.empty()) {
+        return;
+    }
+    unsigned char* out = rows_.data() + size_t(rowsTaken_) * size_t(outWidth_) * size_t(channels_);
+    ++rowsTaken_;
+    switch (channels_) {
+    case 1:
+        resampleRow<1>(row, out);
+        break;
+    case 2:
+        resampleRow<2>(row, out);
+        break;
+    case 3:
+        resampleRow<3>(row, out);
+        break;
+    default:
+        resampleRow<4>(row, out);
+        break;
+    }
+}
+
+void ImageResampler::finish(unsigned char* out) const
+{
+    if (rows_.empty()) {
+        return;
+    }
+    const size_t rowBytes = size_t(outWidth_) * size_t(channels_);
+    const int stride = down_.stride;
+    std::vector<uint32_t> sums(rowBytes);
+    for (int o = 0; o < outHeight_; ++o) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int* at = down_.samples.data() + size_t(o) * size_t(stride);
+        const uint32_t* w = down_.weights.data() + size_t(o) * size_t(stride);
+        for (int t = 0; t < stride; ++t) {
+            if (w[t] == 0) {
+                continue;
+            }
+            const unsigned char* row = rows_.data() + size_t(at[t]) * rowBytes;
+            for (size_t i = 0; i < rowBytes; ++i) {
+                sums[i] += w[t] * row[i];
+            }
+        }
+        unsigned char* line = out + size_t(o) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i) {
+            line[i] = static_cast<unsigned char>((sums[i] + kWeightOne / 2) >> kWeightBits);
         }
     }
 }

@@ -82,3 +82,50 @@ private:
     // Every row reduced across: height x outWidth x channels bytes.
     std::vector<unsigned char> rows_;
 };
+
+// Resampling of an image's samples by a factor that is not whole, for an image drawn upright
+// over whole device pixels at less than its size: the same tent as ImageReducer's, as wide as
+// one output pixel on each side of its centre, over samples wherever their centres fall, with
+// weights of 14 bits summing to one. Across each row first, rounded to bytes, then down; rows
+// arrive in order and only the rows resampled across are held.
+class ImageResampler {
+public:
+    // Resamples width x height pixels of `channels` bytes (1 to 4) spanning spanX x spanY
+    // output pixels (each at least the outputs asked for, at most the samples) into outWidth x
+    // outHeight: the first outputs of the span, those the page shows. Sizes below 1, or spans
+    // out of those bounds, give an empty resampling (no rows taken, nothing written).
+    ImageResampler(int width, int height, double spanX, double spanY, int outWidth, int outHeight,
+                   int channels);
+
+    int channels() const { return channels_; }
+    int outWidth() const { return outWidth_; }
+    int outHeight() const { return outHeight_; }
+    void addRow(const unsigned char* row);
+    int rowsTaken() const { return rowsTaken_; }
+    // Writes outWidth x outHeight pixels of `channels` bytes, rows packed. Rows that were not
+    // taken count as rows of zeros.
+    void finish(unsigned char* out) const;
+
+    // For each of `outputs` outputs of a span of n samples over `span` outputs: the samples it
+    // weighs (clamped to the ends) and their weights, `stride` of each per output (unused
+    // ones weigh 0).
+    struct Taps {
+        Taps(int n, double span, int outputs);
+        int stride = 0;
+        std::vector<int> samples;
+        std::vector<uint32_t> weights;
+    };
+
+private:
+    template <int Channels> void resampleRow(const unsigned char* in, unsigned char* out) const;
+
+    int width_;
+    int height_;
+    int outWidth_ = 0;
+    int outHeight_ = 0;
+    int channels_;
+    Taps across_;
+    Taps down_;
+    int rowsTaken_ = 0;
+    std::vector<unsigned char> rows_;
+};

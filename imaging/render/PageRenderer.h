@@ -259,10 +259,28 @@ private:
         void operator()(unsigned char* p) const { std::free(p); }
     };
     using Pixels = std::unique_ptr<unsigned char, FreePixels>;
-    // An image ready to draw: premultiplied RGBA samples, and the last reduction by whole
-    // factors drawn from them; or, for an image decoded straight into its reduction, that
-    // reduction alone (no samples). Kept by the image XObject's reference and, for a stencil
-    // mask, the colour it paints; an inline image is never kept.
+    // How an image is drawn under a device matrix. Shrunk by whole factors kx x ky (1 x 1:
+    // not reduced), the image's reduction is drawn by the canvas over the image's place; or,
+    // fitted, the image lands upright over whole device pixels, smaller than its samples, and
+    // its reduction (by whole factors, or resampled when kx and ky are 0) is outWidth x
+    // outHeight pixels copied from device pixel (left, top).
+    struct ImagePlan {
+        int kx = 1;
+        int ky = 1;
+        bool fitted = false;
+        int64_t left = 0;
+        int64_t top = 0;
+        double spanX = 0; // device pixels the whole image spans, when fitted
+        double spanY = 0;
+        int outWidth = 0;
+        int outHeight = 0;
+        bool reduces() const { return kx != 1 || ky != 1; }
+        bool operator==(const ImagePlan&) const = default;
+    };
+    // An image ready to draw: premultiplied RGBA samples, and the last reduction drawn from
+    // them; or, for an image decoded straight into its reduction, that reduction alone (no
+    // samples). Kept by the image XObject's reference and, for a stencil mask, the colour it
+    // paints; an inline image is never kept.
     struct KeptImage {
         int num = 0;
         int gen = 0;
@@ -272,8 +290,7 @@ private:
         int height = 0;
         bool premultiplied = false; // rgba is (an opaque image already is)
         std::vector<unsigned char> reduced;
-        int kx = 0;
-        int ky = 0;
+        ImagePlan plan; // the reduction's
         uint64_t lastUse = 0;
         uint64_t bytes() const
         {
@@ -315,14 +332,16 @@ private:
     // *opaque tells whether every sample came out opaque (no colour key, every row).
     Pixels decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
                        const int* maskColors, bool* opaque);
-    // Decodes an opaque image straight into its reduction by kx x ky (out.reduced, out.kx,
-    // out.ky, its size; no samples), reducing the rows in the depth of their colours as they
+    // The plan of an image of width x height samples under the state.
+    ImagePlan planImage(GfxState* state, int width, int height);
+    // Decodes an opaque image straight into the reduction the plan asks for (out.reduced,
+    // out.plan, its size; no samples), reducing the rows in the depth of their colours as they
     // arrive. Unsuited when the data ends before the last row (those rows must stay
     // transparent) or the image is too large to draw whole: decodeImage takes it from the
     // start. Failed when the data holds no row.
     enum class DecodeResult { Decoded, Unsuited, Failed };
     DecodeResult decodeReduced(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                               int kx, int ky, KeptImage& out);
+                               const ImagePlan& plan, KeptImage& out);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
     // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
     void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
@@ -332,11 +351,9 @@ private:
     // Premultiplies fresh's samples (unless they are) and keeps it when ref is a reference and it fits the
     // budget. Returns the kept image, or fresh itself when it is not kept (the caller's).
     KeptImage* keepImage(Object* ref, uint32_t paint, KeptImage& fresh);
-    // The factors by which an image of width x height is reduced under the state, and the kept
-    // image of ref with that paint that can draw at them, or null (a kept reduction of
-    // another size goes).
-    KeptImage* keptImageFor(GfxState* state, Object* ref, uint32_t paint, int width, int height,
-                            int* kx, int* ky);
+    // The kept image of ref with that paint that can draw by the plan, or null (one kept only
+    // as a reduction by another plan goes).
+    KeptImage* keptImageFor(Object* ref, uint32_t paint, const ImagePlan& plan);
     // Drops a kept image.
     void forgetImage(const KeptImage* image);
     // Drops the least recently used images until the kept ones fit, never `current`.

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,15 +99,45 @@ int reductionFactor(int n, double extent)
                           double(std::clamp(n, 1, ImageReducer::kMaxFactor))));
 }
 
-// The whole factors by which an image of width x height samples is reduced before the device
-// matrix m draws it.
-void reductionFactors(const agg::trans_affine& m, int width, int height, int* kx, int* ky)
-{
-    double v[6];
-    m.store_to(v);
-    *kx = reductionFactor(width, std::sqrt(v[0] * v[0] + v[1] * v[1]));
-    *ky = reductionFactor(height, std::sqrt(v[2] * v[2] + v[3] * v[3]));
-}
+// The reduction a plan asks for, of rows of `channels` bytes: by whole factors through
+// ImageReducer, else resampled through ImageResampler.
+class Shrink {
+public:
+    // By whole factors kx x ky, or (both 0) resampled from spans of spanX x spanY pixels to
+    // outWidth x outHeight.
+    Shrink(int kx, int ky, double spanX, double spanY, int outWidth, int outHeight, int width,
+           int height, int channels)
+    {
+        if (kx > 0 && ky > 0) {
+            reducer.emplace(width, height, kx, ky, channels);
+        } else {
+            resampler.emplace(width, height, spanX, spanY, outWidth, outHeight, channels);
+        }
+    }
+    int outWidth() const { return reducer ? reducer->outWidth() : resampler->outWidth(); }
+    int outHeight() const { return reducer ? reducer->outHeight() : resampler->outHeight(); }
+    int rowsTaken() const { return reducer ? reducer->rowsTaken() : resampler->rowsTaken(); }
+    void addRow(const unsigned char* row)
+    {
+        if (reducer) {
+            reducer->addRow(row);
+        } else {
+            resampler->addRow(row);
+        }
+    }
+    void finish(unsigned char* out) const
+    {
+        if (reducer) {
+            reducer->finish(out);
+        } else {
+            resampler->finish(out);
+        }
+    }
+
+private:
+    std::optional<ImageReducer> reducer;
+    std::optional<ImageResampler> resampler;
+};
 
 // How an image's samples become colours. One-component samples (scans: grey, 1-bit, palettes)
 // take theirs from a table of the 256 sample values, made once; device RGB maps each component
@@ -279,6 +310,59 @@ bool alignedOneToOne(const agg::trans_affine& m, int width, int height, int64_t*
 
 } // namespace
 
+PageRenderer::ImagePlan PageRenderer::planImage(GfxState* state, int width, int height)
+{
+    // Well under a hundredth of a pixel across the largest page the canvas takes.
+    constexpr double kSlack = 1e-3;
+    const agg::trans_affine m = deviceMatrix(state);
+    ImagePlan plan;
+    double v[6];
+    m.store_to(v);
+    plan.kx = reductionFactor(width, std::sqrt(v[0] * v[0] + v[1] * v[1]));
+    plan.ky = reductionFactor(height, std::sqrt(v[2] * v[2] + v[3] * v[3]));
+    plan.outWidth = width / plan.kx;
+    plan.outHeight = height / plan.ky;
+    // Fitted: the first sample's corner on a pixel corner of the layer, the rows along the
+    // pixel rows, first on top, each edge on a pixel edge or past the layer's, and smaller
+    // than the samples (a scan filling the page at any resolution below its own).
+    double x0 = 0, y0 = 1, x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+    m.transform(&x0, &y0);
+    m.transform(&x1, &y1);
+    m.transform(&x2, &y2);
+    const double spanX = x1 - x0;
+    const double spanY = y2 - y0;
+    const double left = std::round(x0);
+    const double top = std::round(y0);
+    const int layerWidth = this->top().width;
+    const int layerHeight = this->top().height;
+    auto onEdge = [](double edge, int end) {
+        return std::fabs(edge - std::round(edge)) < kSlack || edge >= end;
+    };
+    if (!(std::fabs(y1 - y0) < kSlack && std::fabs(x2 - x0) < kSlack && spanX >= 1 && spanY >= 1 &&
+          spanX <= width + kSlack && spanY <= height + kSlack) ||
+        std::fabs(x0 - left) >= kSlack || std::fabs(y0 - top) >= kSlack || left < 0 || top < 0 ||
+        left >= layerWidth || top >= layerHeight || !onEdge(x0 + spanX, layerWidth) ||
+        !onEdge(y0 + spanY, layerHeight) ||
+        (std::fabs(spanX - width) < kSlack && std::fabs(spanY - height) < kSlack)) {
+        return plan;
+    }
+    plan.fitted = true;
+    plan.left = int64_t(left);
+    plan.top = int64_t(top);
+    if (std::fabs(plan.kx * spanX - width) < kSlack * plan.kx &&
+        std::fabs(plan.ky * spanY - height) < kSlack * plan.ky) {
+        // Whole factors: the reduction lands one sample to one pixel.
+        return plan;
+    }
+    plan.kx = 0;
+    plan.ky = 0;
+    plan.spanX = std::min(spanX, double(width));
+    plan.spanY = std::min(spanY, double(height));
+    plan.outWidth = std::max(1, int(std::min(std::floor(plan.spanX + kSlack), layerWidth - left)));
+    plan.outHeight = std::max(1, int(std::min(std::floor(plan.spanY + kSlack), layerHeight - top)));
+    return plan;
+}
+
 PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int height,
                                                GfxImageColorMap* colorMap, const int* maskColors,
                                                bool* opaque)
@@ -337,8 +421,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
 }
 
 PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, int height,
-                                                       GfxImageColorMap* colorMap, int kx, int ky,
-                                                       KeptImage& out)
+                                                       GfxImageColorMap* colorMap,
+                                                       const ImagePlan& plan, KeptImage& out)
 {
     // An image too large to draw whole is refused by the long way, as it always was.
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
@@ -346,18 +430,24 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     }
     const int nComps = colorMap->getNumPixelComps();
     const SampleColours colours(colorMap, false);
-    ImageReducer reducer(width, height, kx, ky, colours.grey ? 1 : 3);
-    const uint64_t outBytes = uint64_t(reducer.outWidth()) * uint64_t(reducer.outHeight()) * 4;
+    const int channels = colours.grey ? 1 : 3;
+    Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight, width,
+                  height, channels);
+    const int w = shrink.outWidth();
+    const int h = shrink.outHeight();
+    if (w < 1 || h < 1) {
+        return DecodeResult::Unsuited;
+    }
     ImageStream rows(str, width, nComps, colorMap->getBits());
     rows.reset();
-    std::vector<unsigned char> samples(size_t(width) * size_t(reducer.channels()));
+    std::vector<unsigned char> samples(size_t(width) * size_t(channels));
     for (int y = 0; y < height; ++y) {
         unsigned char* line = rows.getLine();
         if (!line) {
             break;
         }
         if (colours.identity) {
-            reducer.addRow(line);
+            shrink.addRow(line);
             continue;
         }
         if (colours.grey) {
@@ -365,26 +455,24 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
         } else {
             colours.rgb(line, samples.data(), width);
         }
-        reducer.addRow(samples.data());
+        shrink.addRow(samples.data());
     }
     str->close();
-    if (reducer.rowsTaken() == 0) {
+    if (shrink.rowsTaken() == 0) {
         return DecodeResult::Failed;
     }
-    if (reducer.rowsTaken() < height) {
+    if (shrink.rowsTaken() < height) {
         // Rows the data does not hold are transparent, which one grey or RGB channel cannot
         // say: the whole image is decoded again the long way.
         return DecodeResult::Unsuited;
     }
-    const int w = reducer.outWidth();
-    const int h = reducer.outHeight();
-    std::vector<unsigned char> reduced(size_t(w) * size_t(h) * size_t(reducer.channels()));
-    reducer.finish(reduced.data());
-    out.reduced.assign(size_t(outBytes), 255);
+    std::vector<unsigned char> reduced(size_t(w) * size_t(h) * size_t(channels));
+    shrink.finish(reduced.data());
+    out.reduced.assign(size_t(w) * size_t(h) * 4, 255);
     unsigned char* p = out.reduced.data();
     const unsigned char* q = reduced.data();
     const size_t count = size_t(w) * size_t(h);
-    if (reducer.channels() == 1) {
+    if (channels == 1) {
         for (size_t i = 0; i < count; ++i, p += 4) {
             p[0] = p[1] = p[2] = q[i];
         }
@@ -397,8 +485,7 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     }
     out.width = width;
     out.height = height;
-    out.kx = reducer.kx();
-    out.ky = reducer.ky();
+    out.plan = plan;
     return DecodeResult::Decoded;
 }
 
@@ -526,44 +613,43 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
 
     // An image shown at half its size or less is first reduced by whole factors (a scan at
     // 300 dpi drawn at 150): a separable filter costs a fraction of the canvas's resampling
-    // over every sample, and weighs the samples the same way. The reduction stays with the
-    // image for its next showing at that size.
+    // over every sample, and weighs the samples the same way. One that lands upright on whole
+    // pixels is resampled to them by any factor. The reduction stays with the image for its
+    // next showing by the same plan.
     const int width = image.width;
     const int height = image.height;
-    int kx = 1;
-    int ky = 1;
-    reductionFactors(m, width, height, &kx, &ky);
+    const ImagePlan plan = planImage(state, width, height);
     int w = width;
     int h = height;
     const unsigned char* pixels = image.rgba.get();
-    if (kx >= 2 || ky >= 2) {
-        if (image.reduced.empty() || image.kx != kx || image.ky != ky) {
+    if (plan.reduces()) {
+        if (image.reduced.empty() || !(image.plan == plan)) {
             if (!image.rgba) {
                 return; // the callers decode again rather than come here
             }
-            ImageReducer reducer(width, height, kx, ky, 4);
+            Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight,
+                          width, height, 4);
             if (kept) {
                 keptImageBytes -= image.reduced.size();
             }
             image.reduced.clear();
             image.reduced.shrink_to_fit();
-            image.reduced.assign(size_t(reducer.outWidth()) * size_t(reducer.outHeight()) * 4, 0);
-            image.kx = kx;
-            image.ky = ky;
+            image.reduced.assign(size_t(shrink.outWidth()) * size_t(shrink.outHeight()) * 4, 0);
+            image.plan = plan;
             if (kept) {
                 keptImageBytes += image.reduced.size();
                 trimKeptImages(&image);
             }
             for (int y = 0; y < height; ++y) {
-                reducer.addRow(image.rgba.get() + size_t(y) * size_t(width) * 4);
+                shrink.addRow(image.rgba.get() + size_t(y) * size_t(width) * 4);
             }
-            reducer.finish(image.reduced.data());
+            shrink.finish(image.reduced.data());
         }
-        w = width / kx;
-        h = height / ky;
+        w = plan.outWidth;
+        h = plan.outHeight;
         pixels = image.reduced.data();
     }
-    if (!pixels) {
+    if (!pixels || image.reduced.size() < (plan.reduces() ? size_t(w) * size_t(h) * 4 : 0)) {
         return;
     }
     // A constant opacity fades a copy: the samples stay as they are for the next showing.
@@ -575,15 +661,15 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
     }
     // The whole image maps onto the unit square; blocks cut from the right and bottom edges
     // leave that much of the square uncovered.
-    const double right = double(w) * kx / width;
-    const double bottom = 1 - double(h) * ky / height;
+    const double right = plan.fitted ? 1 : double(w) * plan.kx / width;
+    const double bottom = plan.fitted ? 0 : 1 - double(h) * plan.ky / height;
     // The drawn samples' grid in device pixels: when it lands one sample to one pixel (a scan
     // at its own resolution, or reduced to the page's), the samples are copied.
     agg::trans_affine grid(right, 0, 0, 1 - bottom, 0, bottom);
     grid *= m;
-    int64_t left = 0;
-    int64_t top = 0;
-    if (alignedOneToOne(grid, w, h, &left, &top)) {
+    int64_t left = plan.left;
+    int64_t top = plan.top;
+    if (plan.fitted || alignedOneToOne(grid, w, h, &left, &top)) {
         canvas.resetPath();
         if (canvas.blendAlignedImage(pixels, w, h, left, top)) {
             return;
@@ -606,13 +692,12 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
     canvas.resetPath();
 }
 
-PageRenderer::KeptImage* PageRenderer::keptImageFor(GfxState* state, Object* ref, uint32_t paint,
-                                                    int width, int height, int* kx, int* ky)
+PageRenderer::KeptImage* PageRenderer::keptImageFor(Object* ref, uint32_t paint,
+                                                    const ImagePlan& plan)
 {
-    reductionFactors(deviceMatrix(state), width, height, kx, ky);
     KeptImage* image = keptImage(ref, paint);
-    if (image && !image->rgba && (image->kx != *kx || image->ky != *ky)) {
-        // Kept only at another reduction: decoded again for this one.
+    if (image && !image->rgba && !(image->plan == plan)) {
+        // Kept only as a reduction by another plan: decoded again for this one.
         forgetImage(image);
         image = nullptr;
     }
@@ -623,17 +708,16 @@ void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int w
                                 GfxImageColorMap* colorMap, int* maskColors, int, char* name)
 {
     KeptImage fresh;
-    int kx = 1;
-    int ky = 1;
-    KeptImage* image = keptImageFor(state, ref, 0, width, height, &kx, &ky);
+    const ImagePlan plan = planImage(state, width, height);
+    KeptImage* image = keptImageFor(ref, 0, plan);
     if (!image && undecodable(ref, 0)) {
         return;
     }
     if (!image) {
         // An image drawn reduced is reduced as its rows arrive, in the depth of its samples.
         DecodeResult result = DecodeResult::Unsuited;
-        if (!maskColors && (kx >= 2 || ky >= 2)) {
-            result = decodeReduced(str, width, height, colorMap, kx, ky, fresh);
+        if (!maskColors && plan.reduces()) {
+            result = decodeReduced(str, width, height, colorMap, plan, fresh);
         }
         if (result == DecodeResult::Unsuited) {
             bool opaque = false;
@@ -706,9 +790,8 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
     // A stencil is kept per colour it paints: the colour is in its samples.
     const uint32_t paint = 0x01000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     KeptImage fresh;
-    int kx = 1;
-    int ky = 1;
-    KeptImage* image = keptImageFor(state, ref, paint, width, height, &kx, &ky);
+    const ImagePlan plan = planImage(state, width, height);
+    KeptImage* image = keptImageFor(ref, paint, plan);
     if (!image && undecodable(ref, paint)) {
         return;
     }
@@ -716,12 +799,13 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
         // Premultiplied samples: the colour where a sample paints, nothing elsewhere. An image
         // drawn reduced is reduced as its rows arrive; rows the data does not hold stay
         // transparent either way.
-        const bool reduce = (kx >= 2 || ky >= 2) && imageFits(width, height);
-        ImageReducer reducer(reduce ? width : 0, reduce ? height : 0, kx, ky, 4);
+        const bool reduce = plan.reduces() && imageFits(width, height);
+        Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight,
+                      reduce ? width : 0, reduce ? height : 0, 4);
         std::vector<unsigned char> row;
         if (reduce) {
             row.resize(size_t(std::max(width, 0)) * 4);
-            fresh.reduced.resize(size_t(reducer.outWidth()) * size_t(reducer.outHeight()) * 4);
+            fresh.reduced.resize(size_t(shrink.outWidth()) * size_t(shrink.outHeight()) * 4);
         } else {
             fresh.rgba.reset(allocateImage(width, height));
         }
@@ -750,7 +834,7 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
                 std::memcpy(out, shows ? shown : hidden, 4);
             }
             if (reduce) {
-                reducer.addRow(row.data());
+                shrink.addRow(row.data());
             }
         }
         str->close();
@@ -759,9 +843,8 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
             return;
         }
         if (reduce) {
-            reducer.finish(fresh.reduced.data());
-            fresh.kx = reducer.kx();
-            fresh.ky = reducer.ky();
+            shrink.finish(fresh.reduced.data());
+            fresh.plan = plan;
         }
         image = keepImage(ref, paint, fresh);
     }
