@@ -21,6 +21,7 @@
 #include "pdf/scan/state/GfxState.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/Stream.h"
+#include "pdf/streams/dct/DCTStream.h"
 
 namespace {
 
@@ -138,6 +139,24 @@ private:
     std::optional<ImageReducer> reducer;
     std::optional<ImageResampler> resampler;
 };
+
+// The power of two (as a shift, at most 3) by which a JPEG of width x height samples, fitted
+// to the page by whole factors kx x ky or else over spans of spanX x spanY pixels, is decoded
+// smaller: dividing both sides, so that the samples keep their places, and leaving at least
+// kMinTentAfterDCT of the reduction to the tent on each axis, since a data unit's lowest
+// frequencies alone give edges sharper than viewers draw.
+int dctReduction(int kx, int ky, double spanX, double spanY, int width, int height)
+{
+    constexpr double kMinTentAfterDCT = 1.5;
+    const double fx = (kx > 0 ? kx : width / spanX) / kMinTentAfterDCT;
+    const double fy = (ky > 0 ? ky : height / spanY) / kMinTentAfterDCT;
+    int shift = 0;
+    while (shift < 3 && (2 << shift) <= fx && (2 << shift) <= fy && width % (2 << shift) == 0 &&
+           height % (2 << shift) == 0) {
+        ++shift;
+    }
+    return shift;
+}
 
 // How an image's samples become colours. One-component samples (scans: grey, 1-bit, palettes)
 // take theirs from a table of the 256 sample values, made once; device RGB maps each component
@@ -431,17 +450,48 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     const int nComps = colorMap->getNumPixelComps();
     const SampleColours colours(colorMap, false);
     const int channels = colours.grey ? 1 : 3;
-    Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight, width,
-                  height, channels);
+    // A JPEG drawn at half its size or less is decoded smaller from its lowest frequencies
+    // (by powers of two that divide its sides) and reduced the rest of the way; the decoder
+    // says, once reset, whether it could.
+    DCTStream* dct = str->getKind() == strDCT ? static_cast<DCTStream*>(str) : nullptr;
+    int shift = 0;
+    if (dct && plan.fitted) {
+        dct->setReduction(dctReduction(plan.kx, plan.ky, plan.spanX, plan.spanY, width, height));
+        dct->reset();
+        shift = dct->appliedReduction();
+        dct->setReduction(0);
+    } else {
+        str->reset();
+    }
+    const int scale = 1 << shift;
+    int kx = plan.kx;
+    int ky = plan.ky;
+    double spanX = plan.spanX;
+    double spanY = plan.spanY;
+    if (shift > 0 && kx > 0 && ky > 0) {
+        if (kx % scale == 0 && ky % scale == 0) {
+            kx /= scale;
+            ky /= scale;
+        } else {
+            spanX = double(width) / kx;
+            spanY = double(height) / ky;
+            kx = ky = 0;
+        }
+    }
+    const int sampled = width / scale;
+    const int sampledRows = height / scale;
+    Shrink shrink(kx, ky, spanX, spanY, plan.outWidth, plan.outHeight, sampled, sampledRows,
+                  channels);
     const int w = shrink.outWidth();
     const int h = shrink.outHeight();
     if (w < 1 || h < 1) {
+        str->close();
         return DecodeResult::Unsuited;
     }
-    ImageStream rows(str, width, nComps, colorMap->getBits());
-    rows.reset();
-    std::vector<unsigned char> samples(size_t(width) * size_t(channels));
-    for (int y = 0; y < height; ++y) {
+    // Reset above: the rows follow.
+    ImageStream rows(str, sampled, nComps, colorMap->getBits());
+    std::vector<unsigned char> samples(size_t(sampled) * size_t(channels));
+    for (int y = 0; y < sampledRows; ++y) {
         unsigned char* line = rows.getLine();
         if (!line) {
             break;
@@ -451,9 +501,9 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
             continue;
         }
         if (colours.grey) {
-            colours.grey8(line, samples.data(), width);
+            colours.grey8(line, samples.data(), sampled);
         } else {
-            colours.rgb(line, samples.data(), width);
+            colours.rgb(line, samples.data(), sampled);
         }
         shrink.addRow(samples.data());
     }
@@ -461,7 +511,7 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     if (shrink.rowsTaken() == 0) {
         return DecodeResult::Failed;
     }
-    if (shrink.rowsTaken() < height) {
+    if (shrink.rowsTaken() < sampledRows) {
         // Rows the data does not hold are transparent, which one grey or RGB channel cannot
         // say: the whole image is decoded again the long way.
         return DecodeResult::Unsuited;
