@@ -2,8 +2,11 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,78 @@ inline uint64_t mix(uint64_t p00, uint64_t p01, uint64_t p10, uint64_t p11, uint
     return ((top * (kWeightOne - fy) + bottom * fy + half) >> kWeightBits) & kLaneMask;
 }
 
+// The image library keeps an 8-bit row four pixels to a word, the first pixel in the word's
+// most significant byte: a row as plain bytes and back, a word at a time.
+void unpackGreyRow(const l_uint32* words, uint8_t* bytes, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const l_uint32 w = words[x >> 2];
+        bytes[x] = static_cast<uint8_t>(w >> 24);
+        bytes[x + 1] = static_cast<uint8_t>(w >> 16);
+        bytes[x + 2] = static_cast<uint8_t>(w >> 8);
+        bytes[x + 3] = static_cast<uint8_t>(w);
+    }
+    for (; x < width; ++x) {
+        bytes[x] = static_cast<uint8_t>(GET_DATA_BYTE(words, x));
+    }
+}
+
+void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        words[x >> 2] = (l_uint32(bytes[x]) << 24) | (l_uint32(bytes[x + 1]) << 16) |
+                        (l_uint32(bytes[x + 2]) << 8) | l_uint32(bytes[x + 3]);
+    }
+    for (; x < width; ++x) {
+        SET_DATA_BYTE(words, x, bytes[x]);
+    }
+}
+
+// A run of a grey row whose source pixels lie a fixed distance apart along two fixed source
+// rows: pixel k mixes a[k], a[k + 1], b[k] and b[k + 1] with weights that change by a fixed
+// step, positions counted in 2^-32 of a pixel (the run ends before either fraction wraps). The
+// same mix as mix() for one lane, over plain arrays in 16-bit steps (no sum exceeds
+// 255 x 256 + 128) so that it runs eight pixels at a time.
+void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
+             uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    uint32_t u = fracU;
+    uint32_t v = fracV;
+    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV) {
+        const auto fx = static_cast<uint16_t>(u >> shift);
+        const auto fy = static_cast<uint16_t>(v >> shift);
+        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+        const auto top = static_cast<uint16_t>(
+            static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
+                                  static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
+            kWeightBits);
+        const auto bottom = static_cast<uint16_t>(
+            static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
+                                  static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
+            kWeightBits);
+        out[k] =
+            static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                       static_cast<uint16_t>(bottom * fy) + 128) >>
+                                 kWeightBits);
+    }
+}
+
+// Steps a fraction f (of 2^32) may take by step before it leaves [0, 2^32), at least 1.
+int64_t stepsWithin(uint32_t f, int64_t step)
+{
+    if (step == 0) {
+        return INT64_MAX;
+    }
+    if (step > 0) {
+        return int64_t((uint64_t{0xFFFFFFFFu} - f) / uint64_t(step)) + 1;
+    }
+    return int64_t(uint64_t(f) / uint64_t(-step)) + 1;
+}
+
 template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
 {
     const int64_t width = pixGetWidth(page);
@@ -68,6 +143,18 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     const int64_t stepU = std::llround(cosA * one);
     const int64_t stepV = std::llround(-sinA * one);
     const uint64_t paper = Colour ? kLaneMask : kWhite;
+    // A grey page is read as plain rows of bytes (the image library keeps four to a word in
+    // an order of its own), so that runs of pixels mix as arrays.
+    std::vector<uint8_t> plain;
+    std::vector<uint8_t> row;
+    if constexpr (!Colour) {
+        plain.resize(size_t(width * height));
+        row.resize(size_t(width));
+        for (int64_t y = 0; y < height; ++y) {
+            unpackGreyRow(src + y * srcWpl, plain.data() + y * width, width);
+        }
+    }
+
     auto at = [&](int64_t x, int64_t y) {
         if (x < 0 || y < 0 || x >= width || y >= height) {
             return paper;
@@ -88,10 +175,13 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     auto edge = [&](l_uint32* line, int64_t x, int64_t u, int64_t v) {
         const int64_t ui = u >> kPositionBits;
         const int64_t vi = v >> kPositionBits;
-        writeSample(line, x,
-                    mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1), weight(u),
-                        weight(v)),
-                    Colour);
+        const uint64_t mixed = mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
+                                   weight(u), weight(v));
+        if constexpr (Colour) {
+            writeSample(line, x, mixed, true);
+        } else {
+            row[size_t(x)] = static_cast<uint8_t>(mixed);
+        }
     };
 
     for (int64_t y = 0; y < height; ++y) {
@@ -117,6 +207,28 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         }
         int64_t u = u0 + first * stepU;
         int64_t v = v0 + first * stepV;
+        if constexpr (!Colour) {
+            // Runs of fixed source rows and a fixed distance between a pixel and its source,
+            // mixed over plain rows of bytes and then packed into the image's words.
+            for (int64_t x = first; x < end;) {
+                const int64_t ui = u >> kPositionBits;
+                const int64_t vi = v >> kPositionBits;
+                const auto fracU = static_cast<uint32_t>(u);
+                const auto fracV = static_cast<uint32_t>(v);
+                // Along a run the source column moves by one pixel less the drift stepU
+                // leaves below a whole pixel; the run ends where either fraction would wrap.
+                const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
+                                            stepsWithin(fracV, stepV), end - x});
+                const uint8_t* row0 = plain.data() + vi * width + ui;
+                greyRun(row0, row0 + width, row.data() + x, n, fracU, static_cast<uint32_t>(stepU),
+                        fracV, static_cast<uint32_t>(stepV));
+                x += n;
+                u += n * stepU;
+                v += n * stepV;
+            }
+            packGreyRow(row.data(), line, width);
+            continue;
+        }
         for (int64_t x = first; x < end; ++x, u += stepU, v += stepV) {
             const int64_t ui = u >> kPositionBits;
             const l_uint32* row0 = src + (v >> kPositionBits) * srcWpl;
@@ -146,7 +258,13 @@ Pix* QVOCRRotatePage(Pix* page, float radians)
         return nullptr;
     }
     if (depth == 8) {
-        rotate<false>(page, out, radians);
+        // The grey page's plain copy is the one allocation here: without it, no turn.
+        try {
+            rotate<false>(page, out, radians);
+        } catch (const std::bad_alloc&) {
+            pixDestroy(&out);
+            return nullptr;
+        }
         // Bytes past a row's last pixel belong to no pixel: kept clear.
         pixSetPadBits(out, 0);
     } else {

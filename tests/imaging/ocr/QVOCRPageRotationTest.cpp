@@ -89,6 +89,34 @@ INSTANTIATE_TEST_SUITE_P(Angles, RotationAgainstLibrary,
                                            AngleCase{8, 7.0f}, AngleCase{32, 1.5f},
                                            AngleCase{32, -3.0f}));
 
+// A grey page goes through runs of plain bytes, a colour page pixel by pixel: the same page in
+// both depths turns to the same levels, at angles whose runs are long, short or one pixel.
+TEST(QVOCRRotatePage, GreyAndColourPagesTurnAlike)
+{
+    Pix* grey = strokePage(8);
+    Pix* colour = pixConvert8To32(grey);
+    for (const float degrees : {0.3f, -1.5f, 12.0f, -45.0f, 90.0f}) {
+        Pix* a = QVOCRRotatePage(grey, degrees * kPi / 180.0f);
+        Pix* b = QVOCRRotatePage(colour, degrees * kPi / 180.0f);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        long differing = 0;
+        for (int y = 0; y < 203; ++y) {
+            for (int x = 0; x < 301; ++x) {
+                l_uint32 g = 0, c = 0;
+                pixGetPixel(a, x, y, &g);
+                pixGetPixel(b, x, y, &c);
+                differing += g != (c >> 24) || g != ((c >> 8) & 0xFF);
+            }
+        }
+        EXPECT_EQ(differing, 0) << degrees;
+        pixDestroy(&a);
+        pixDestroy(&b);
+    }
+    pixDestroy(&colour);
+    pixDestroy(&grey);
+}
+
 TEST(QVOCRRotatePage, NoTurnKeepsEveryPixel)
 {
     for (const int depth : {8, 32}) {
