@@ -11,22 +11,59 @@
 
 namespace {
 
-// Bytes of red, green, blue and alpha inside a 4-byte pixel of the given orientation.
-struct ByteOrder {
-    int r, g, b, a;
-    bool hasAlpha;
-};
-
-ByteOrder byteOrderOf(QVOCRImageOrientation orientation)
+// One 4-byte pixel as the image library's word (red, green, blue, alpha from the most
+// significant byte down), its bytes at R, G, B and A of the pixel; A < 0: alpha 0. With the
+// byte positions fixed at compile time a row converts in one tight loop.
+template <int R, int G, int B, int A> inline l_uint32 pixWord(const unsigned char* p)
 {
-    switch (orientation) {
-    case QVOCRImageOrientationARGB:
-        return {1, 2, 3, 0, true};
-    case QVOCRImageOrientationPixWord:
-        return {3, 2, 1, 0, false};
-    default:
-        return {0, 1, 2, 3, true};
+    return (l_uint32(p[R]) << 24) | (l_uint32(p[G]) << 16) | (l_uint32(p[B]) << 8) |
+           (A >= 0 ? l_uint32(p[A >= 0 ? A : 0]) : 0u);
+}
+
+template <int Bpp, int R, int G, int B, int A>
+void wordRow(const unsigned char* src, l_uint32* line, int32_t width)
+{
+    for (int32_t x = 0; x < width; ++x, src += Bpp) {
+        line[x] = pixWord<R, G, B, A>(src);
     }
+}
+
+// The grey of a row of pixels into an 8-bit image row; false when a pixel of the row has
+// colour (red, green and blue not all equal). The image library keeps four pixels to a word,
+// the first in the most significant byte; the row is judged whole, so a page with colour
+// costs at most one row more than its first coloured pixel.
+template <int Bpp, int R, int G, int B>
+bool greyRow(const unsigned char* src, l_uint32* line, int32_t width)
+{
+    unsigned colour = 0;
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        l_uint32 word = 0;
+        for (int k = 0; k < 4; ++k, src += Bpp) {
+            colour |= unsigned(src[R] ^ src[G]) | unsigned(src[R] ^ src[B]);
+            word = (word << 8) | src[R];
+        }
+        line[x >> 2] = word;
+    }
+    for (; x < width; ++x, src += Bpp) {
+        colour |= unsigned(src[R] ^ src[G]) | unsigned(src[R] ^ src[B]);
+        SET_DATA_BYTE(line, x, src[R]);
+    }
+    return colour == 0;
+}
+
+// Every row of the buffer through convert(source row, image row); false as soon as a row
+// fails.
+template <class Convert> bool eachRow(const QVOCRImageBuffer& buffer, Pix* pix, Convert convert)
+{
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int32_t y = 0; y < buffer.height; ++y) {
+        if (!convert(buffer.pixels + int64_t(y) * buffer.bytesPerRow, data + int64_t(y) * wpl)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -49,34 +86,32 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;
     }
-    Pix* pix = pixCreate(buffer.width, buffer.height, bpp == 1 ? 8 : 32);
+    Pix* pix = pixCreateNoInit(buffer.width, buffer.height, bpp == 1 ? 8 : 32);
     if (!pix) {
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;
     }
-    l_uint32* data = pixGetData(pix);
-    const int wpl = pixGetWpl(pix);
-    const ByteOrder order = byteOrderOf(buffer.orientation);
-    for (int32_t y = 0; y < buffer.height; ++y) {
-        const unsigned char* src = buffer.pixels + int64_t(y) * buffer.bytesPerRow;
-        l_uint32* line = data + int64_t(y) * wpl;
+    const int32_t width = buffer.width;
+    eachRow(buffer, pix, [&](const unsigned char* src, l_uint32* line) {
         if (bpp == 1) {
-            for (int32_t x = 0; x < buffer.width; ++x) {
+            for (int32_t x = 0; x < width; ++x) {
                 SET_DATA_BYTE(line, x, src[x]);
             }
         } else if (bpp == 3) {
-            for (int32_t x = 0; x < buffer.width; ++x, src += 3) {
-                line[x] = (l_uint32(src[0]) << 24) | (l_uint32(src[1]) << 16) |
-                          (l_uint32(src[2]) << 8) | 0xFFu;
+            for (int32_t x = 0; x < width; ++x, src += 3) {
+                line[x] = pixWord<0, 1, 2, -1>(src) | 0xFFu;
             }
+        } else if (buffer.orientation == QVOCRImageOrientationARGB) {
+            wordRow<4, 1, 2, 3, 0>(src, line, width);
+        } else if (buffer.orientation == QVOCRImageOrientationPixWord) {
+            wordRow<4, 3, 2, 1, -1>(src, line, width);
         } else {
-            for (int32_t x = 0; x < buffer.width; ++x, src += 4) {
-                const l_uint32 alpha = order.hasAlpha ? src[order.a] : 0u;
-                line[x] = (l_uint32(src[order.r]) << 24) | (l_uint32(src[order.g]) << 16) |
-                          (l_uint32(src[order.b]) << 8) | alpha;
-            }
+            wordRow<4, 0, 1, 2, 3>(src, line, width);
         }
-    }
+        return true;
+    });
+    // The bits past the last pixel of a row are the image library's to keep clear.
+    pixSetPadBits(pix, 0);
     pixSetResolution(pix, buffer.dpi, buffer.dpi);
     return pix;
 }
@@ -123,28 +158,30 @@ Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer)
         int64_t(buffer.bytesPerRow) < int64_t(buffer.width) * bpp) {
         return nullptr;
     }
-    Pix* pix = pixCreate(buffer.width, buffer.height, 8);
+    Pix* pix = pixCreateNoInit(buffer.width, buffer.height, 8);
     if (!pix) {
         return nullptr;
     }
-    l_uint32* data = pixGetData(pix);
-    const int wpl = pixGetWpl(pix);
-    const ByteOrder order =
-        bpp == 3 ? ByteOrder{0, 1, 2, 0, false} : byteOrderOf(buffer.orientation);
-    // One pass that gives up at the first coloured pixel: a colour page usually shows its
-    // colour near the top.
-    for (int32_t y = 0; y < buffer.height; ++y) {
-        const unsigned char* src = buffer.pixels + int64_t(y) * buffer.bytesPerRow;
-        l_uint32* line = data + int64_t(y) * wpl;
-        for (int32_t x = 0; x < buffer.width; ++x, src += bpp) {
-            const unsigned char red = src[order.r];
-            if (src[order.g] != red || src[order.b] != red) {
-                pixDestroy(&pix);
-                return nullptr;
-            }
-            SET_DATA_BYTE(line, x, red);
+    const int32_t width = buffer.width;
+    // A colour page usually shows its colour near the top: the first coloured row ends it.
+    const bool grey = eachRow(buffer, pix, [&](const unsigned char* src, l_uint32* line) {
+        if (bpp == 3) {
+            return greyRow<3, 0, 1, 2>(src, line, width);
         }
+        switch (buffer.orientation) {
+        case QVOCRImageOrientationARGB:
+            return greyRow<4, 1, 2, 3>(src, line, width);
+        case QVOCRImageOrientationPixWord:
+            return greyRow<4, 3, 2, 1>(src, line, width);
+        default:
+            return greyRow<4, 0, 1, 2>(src, line, width);
+        }
+    });
+    if (!grey) {
+        pixDestroy(&pix);
+        return nullptr;
     }
+    pixSetPadBits(pix, 0);
     pixSetResolution(pix, buffer.dpi, buffer.dpi);
     return pix;
 }

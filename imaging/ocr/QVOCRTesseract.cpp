@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRPageRotation.h"
 #include "imaging/ocr/QVOCRSpecks.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
 
@@ -106,6 +107,45 @@ Pix* greyOfColourlessPage(Pix* pix)
         }
     }
     return pixGetRGBComponent(pix, COLOR_RED);
+}
+
+// The ink of a page for measuring its skew, NEW 1-bit image (ink set) of the page's size and
+// resolution; null on failure. A colour page's luminance (ITU-R BT.601 weights in 256ths) is
+// taken word by word in the same pass as the threshold, rather than through a grey copy of the
+// page; other depths go through the image library.
+Pix* skewInkOfPage(Pix* page)
+{
+    if (page == nullptr || pixGetDepth(page) != 32) {
+        return page != nullptr ? pixConvertTo1(page, kSkewInkThreshold) : nullptr;
+    }
+    const l_int32 width = pixGetWidth(page);
+    const l_int32 height = pixGetHeight(page);
+    Pix* ink = pixCreate(width, height, 1);
+    if (ink == nullptr) {
+        return nullptr;
+    }
+    pixCopyResolution(ink, page);
+    const l_uint32* src = pixGetData(page);
+    const l_int32 srcWpl = pixGetWpl(page);
+    l_uint32* dst = pixGetData(ink);
+    const l_int32 dstWpl = pixGetWpl(ink);
+    constexpr l_uint32 kDark = l_uint32(kSkewInkThreshold) << 8;
+    for (l_int32 y = 0; y < height; ++y) {
+        const l_uint32* line = src + int64_t(y) * srcWpl;
+        l_uint32* bits = dst + int64_t(y) * dstWpl;
+        for (l_int32 x0 = 0; x0 < width; x0 += 32) {
+            const l_int32 n = std::min<l_int32>(32, width - x0);
+            l_uint32 word = 0;
+            for (l_int32 k = 0; k < n; ++k) {
+                const l_uint32 p = line[x0 + k];
+                const l_uint32 luminance =
+                    77 * (p >> 24) + 150 * ((p >> 16) & 0xFF) + 29 * ((p >> 8) & 0xFF) + 128;
+                word |= l_uint32(luminance < kDark) << (31 - k);
+            }
+            bits[x0 >> 5] = word;
+        }
+    }
+    return ink;
 }
 
 bool isPerEngineParameter(const char* name)
@@ -684,7 +724,7 @@ void QVOCRTesseract::straightenSkew()
     straighteningAngle = 0.0f;
     keepEngineOnThisThread();
     Pix* input = engine->GetInputImage();
-    Pix* ink = input != nullptr ? pixConvertTo1(input, kSkewInkThreshold) : nullptr;
+    Pix* ink = skewInkOfPage(input);
     if (ink == nullptr) {
         QV_LOG("Warning: no page image, cannot measure the skew.");
         return;
@@ -710,10 +750,14 @@ void QVOCRTesseract::straightenSkew()
         pixDestroy(&page);
         return;
     }
-    // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
-    // centre, and the corners brought in are white.
-    Pix* straight =
-        pixRotate(page, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    // Interpolated in the page's own depth, so strokes keep their weight; the page keeps its
+    // size and its centre, and the corners brought in are white. A page of another depth goes
+    // through the image library's area mapping.
+    const float radians = angle * kPi / 180.0f;
+    Pix* straight = QVOCRRotatePage(page, radians);
+    if (straight == nullptr) {
+        straight = pixRotate(page, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    }
     pixDestroy(&page);
     if (straight == nullptr) {
         return;

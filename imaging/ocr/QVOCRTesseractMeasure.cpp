@@ -150,14 +150,24 @@ void QVOCRTesseract::updateBlockColor(QVOCRRecognizedBlock* block)
 
     int64_t bins[256] = {};
     int64_t ringCount = 0;
-    for (int y = std::max(oy, 0); y < std::min(oy + oh, pixels.height()); ++y) {
-        const bool edgeRow = y < oy + margin || y >= oy + oh - margin;
-        for (int x = std::max(ox, 0); x < std::min(ox + ow, pixels.width()); ++x) {
-            if (edgeRow || x < ox + margin || x >= ox + ow - margin) {
-                ++bins[PixelReader::luminance(pixels.at(x, y))];
-                ++ringCount;
-            }
+    const int left = std::max(ox, 0);
+    const int right = std::min(ox + ow, pixels.width());
+    auto count = [&](int y, int from, int to) {
+        for (int x = from; x < to; ++x) {
+            ++bins[PixelReader::luminance(pixels.at(x, y))];
+            ++ringCount;
         }
+    };
+    for (int y = std::max(oy, 0); y < std::min(oy + oh, pixels.height()); ++y) {
+        if (y < oy + margin || y >= oy + oh - margin) {
+            count(y, left, right);
+            continue;
+        }
+        // Between the top and bottom bands only the columns of the left and right bands are
+        // ring, the second band starting where the first ends when the two meet.
+        const int leftEnd = std::min(right, ox + margin);
+        count(y, left, leftEnd);
+        count(y, std::max(leftEnd, std::max(left, ox + ow - margin)), right);
     }
     int threshold = 127;
     bool lightBackground = true;

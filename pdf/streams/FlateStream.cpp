@@ -56,7 +56,8 @@ FlateStream::FlateStream(Stream* strA, int predictor, int columns, int colors, i
     // counting), but the slack a fast copy reads past the ring's end is kept determinate.
     std::memset(buf + flateRing, 0, flateSlack);
     if (predictor != 1) {
-        pred = new StreamPredictor(this, predictor, columns, colors, bits);
+        pred =
+            new StreamPredictor(&FlateStream::readRawBlock, this, predictor, columns, colors, bits);
         if (!pred->isOk()) {
             delete pred;
             pred = nullptr;
@@ -136,6 +137,16 @@ int FlateStream::getBlock(char* blk, int size)
     if (pred) {
         return pred->getBlock(blk, size);
     }
+    return getRawBlock(reinterpret_cast<unsigned char*>(blk), size);
+}
+
+int FlateStream::readRawBlock(void* source, unsigned char* blk, int size)
+{
+    return static_cast<FlateStream*>(source)->getRawBlock(blk, size);
+}
+
+int FlateStream::getRawBlock(unsigned char* blk, int size)
+{
     int n = 0;
     while (n < size) {
         if (remain == 0) {

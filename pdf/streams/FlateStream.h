@@ -159,6 +159,10 @@ private:
     bool fillInput();
     // Forgets the current block's tables (the storage is kept for the next block).
     void freeCodeTabs();
+    // Up to size inflated bytes before prediction; fewer only at the end of the data.
+    int getRawBlock(unsigned char* blk, int size);
+    // The predictor's row reader: getRawBlock of the FlateStream source.
+    static int readRawBlock(void* source, unsigned char* blk, int size);
     int predGetChar();
     int sourcePos();
 

@@ -48,11 +48,32 @@ void writeBits(unsigned char* line, int64_t pos, int n, unsigned int v)
     }
 }
 
+// A filter without a row reader of its own: its raw bytes one by one.
+int readRawChars(void* source, unsigned char* out, int n)
+{
+    auto* str = static_cast<Stream*>(source);
+    int got = 0;
+    while (got < n) {
+        const int c = str->getRawChar();
+        if (c == EOF) {
+            break;
+        }
+        out[got++] = static_cast<unsigned char>(c);
+    }
+    return got;
+}
+
 } // namespace
 
 StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int nCompsA, int nBitsA)
-    : str(strA), predictor(predictorA), width(widthA), nComps(nCompsA), nBits(nBitsA), nVals(0),
-      pixBytes(0), rowBytes(0), predLine(nullptr), predIdx(0), ok(false)
+    : StreamPredictor(&readRawChars, strA, predictorA, widthA, nCompsA, nBitsA)
+{ }
+
+StreamPredictor::StreamPredictor(RawReader readerA, void* sourceA, int predictorA, int widthA,
+                                 int nCompsA, int nBitsA)
+    : reader(readerA), source(sourceA), predictor(predictorA), width(widthA), nComps(nCompsA),
+      nBits(nBitsA), nVals(0), pixBytes(0), rowBytes(0), predLine(nullptr), prevLine(nullptr),
+      predIdx(0), ok(false)
 {
     // Bounded so that the row's size in bits, rounded up to bytes, stays an int.
     if (width <= 0 || nComps < 1 || nComps > kMaxComps || nBits < 1 || nBits > 16 ||
@@ -66,6 +87,7 @@ StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int n
     pixBytes = (nComps * nBits + 7) >> 3;
     rowBytes = ((nVals * nBits + 7) >> 3) + pixBytes;
     predLine = static_cast<unsigned char*>(gmalloc(rowBytes));
+    prevLine = static_cast<unsigned char*>(gmalloc(rowBytes));
     ok = true;
     reset();
 }
@@ -73,6 +95,7 @@ StreamPredictor::StreamPredictor(Stream* strA, int predictorA, int widthA, int n
 StreamPredictor::~StreamPredictor()
 {
     gfree(predLine);
+    gfree(prevLine);
 }
 
 void StreamPredictor::reset()
@@ -81,6 +104,7 @@ void StreamPredictor::reset()
         return;
     }
     std::memset(predLine, 0, static_cast<size_t>(rowBytes));
+    std::memset(prevLine, 0, static_cast<size_t>(rowBytes));
     predIdx = rowBytes;
 }
 
@@ -125,57 +149,69 @@ bool StreamPredictor::getNextLine()
     }
     int method = predictor;
     if (predictor >= 10) {
-        int t = str->getRawChar();
-        if (t == EOF) {
+        unsigned char type = 0;
+        if (reader(source, &type, 1) < 1) {
             return false;
         }
-        method = 10 + t;
+        method = 10 + type;
     }
-    // The previous row's bytes one pixel back (Paeth's upper left): the pixBytes bytes of
-    // the row above last overwritten, kept in a small ring.
-    unsigned char upLeftRing[(kMaxComps * 16 + 7) / 8] = {};
-    int ringIdx = 0;
-    for (int i = pixBytes; i < rowBytes; ++i) {
-        int c = str->getRawChar();
-        if (c == EOF) {
-            if (i == pixBytes) {
-                return false;
-            }
-            // A short last row keeps the row above in its missing bytes.
-            break;
-        }
-        int left = predLine[i - pixBytes];
-        int up = predLine[i];
-        int upLeft = upLeftRing[ringIdx];
-        upLeftRing[ringIdx] = static_cast<unsigned char>(up);
-        if (++ringIdx == pixBytes) {
-            ringIdx = 0;
-        }
-        int v;
-        switch (method) {
-        case 11: // Sub
-            v = left + c;
-            break;
-        case 12: // Up
-            v = up + c;
-            break;
-        case 13: // Average
-            v = ((left + up) >> 1) + c;
-            break;
-        case 14: // Paeth
-            v = paeth(left, up, upLeft) + c;
-            break;
-        default: // None, the TIFF predictor's input, and unknown row types
-            v = c;
-            break;
-        }
-        predLine[i] = static_cast<unsigned char>(v);
+    // The row just delivered becomes the row above; the pixBytes zeros before each row stay.
+    unsigned char* const above = predLine;
+    predLine = prevLine;
+    prevLine = above;
+    const int dataBytes = rowBytes - pixBytes;
+    const int got = reader(source, predLine + pixBytes, dataBytes);
+    if (got <= 0) {
+        // Nothing of this row: the row above stays the last one.
+        prevLine = predLine;
+        predLine = above;
+        predIdx = rowBytes;
+        return false;
     }
-    if (predictor == 2) {
+    if (got < dataBytes) {
+        // A short last row keeps the row above in its missing bytes.
+        std::memcpy(predLine + pixBytes + got, prevLine + pixBytes + got,
+                    static_cast<size_t>(dataBytes - got));
+    }
+    if (predictor >= 10) {
+        applyPNG(method, got);
+    } else if (predictor == 2) {
         applyTIFF();
     }
     predIdx = pixBytes;
     return true;
+}
+
+void StreamPredictor::applyPNG(int method, int n)
+{
+    // Each loop reads the byte one pixel to the left (already undone) and the row above.
+    unsigned char* cur = predLine + pixBytes;
+    const unsigned char* up = prevLine + pixBytes;
+    const int pb = pixBytes;
+    switch (method) {
+    case 11: // Sub
+        for (int i = 0; i < n; ++i) {
+            cur[i] = static_cast<unsigned char>(cur[i] + cur[i - pb]);
+        }
+        break;
+    case 12: // Up
+        for (int i = 0; i < n; ++i) {
+            cur[i] = static_cast<unsigned char>(cur[i] + up[i]);
+        }
+        break;
+    case 13: // Average
+        for (int i = 0; i < n; ++i) {
+            cur[i] = static_cast<unsigned char>(cur[i] + ((cur[i - pb] + up[i]) >> 1));
+        }
+        break;
+    case 14: // Paeth
+        for (int i = 0; i < n; ++i) {
+            cur[i] = static_cast<unsigned char>(cur[i] + paeth(cur[i - pb], up[i], up[i - pb]));
+        }
+        break;
+    default: // None and unknown row types: the bytes as they came
+        break;
+    }
 }
 
 // Horizontal differencing: each sample is stored as the difference to the sample of the same

@@ -273,6 +273,61 @@ const GreyCase kGreyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Buffers, GreyBufferTable, ::testing::ValuesIn(kGreyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows of 11 pixels (two whole words of four grey pixels, then three) in every byte order: each
+// pixel its own grey, the padding another colour. A coloured pixel inside a word or in the
+// tail, in any row, gives no grey image.
+TEST_P(GreyBufferTable, WideRowsKeepEveryPixelAndFindColourAnywhere)
+{
+    const GreyCase& c = GetParam();
+    constexpr int kWidth = 11, kHeight = 3;
+    const int rowBytes = kWidth * c.bytesPerPixel + 7;
+    // The case's grey pixel with its grey bytes replaced by v.
+    auto pixelOf = [&](unsigned char v) {
+        std::vector<unsigned char> px = c.grey;
+        for (unsigned char& b : px) {
+            if (b == c.value) {
+                b = v;
+            }
+        }
+        return px;
+    };
+    std::vector<unsigned char> data(size_t(rowBytes) * kHeight, 0x5A);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const std::vector<unsigned char> px = pixelOf(static_cast<unsigned char>(20 * x + y));
+            std::memcpy(&data[size_t(y * rowBytes + x * c.bytesPerPixel)], px.data(), px.size());
+        }
+    }
+    QVOCRImageBuffer buffer = bufferOver(data, c, rowBytes);
+    buffer.width = kWidth;
+    buffer.height = kHeight;
+    Pix* grey = PixGreyForColourlessBuffer(buffer);
+    Pix* words = PixForImageBuffer(buffer);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_NE(words, nullptr);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned v = 20u * unsigned(x) + unsigned(y);
+            l_uint32 g = 0, w = 0;
+            pixGetPixel(grey, x, y, &g);
+            pixGetPixel(words, x, y, &w);
+            EXPECT_EQ(g, v) << x << "," << y;
+            EXPECT_EQ(w >> 8, (v << 16) | (v << 8) | v) << x << "," << y;
+        }
+    }
+    pixDestroy(&grey);
+    pixDestroy(&words);
+    for (const int at : {5, 9}) {
+        std::vector<unsigned char> tinted = data;
+        std::memcpy(&tinted[size_t(rowBytes + at * c.bytesPerPixel)], c.coloured.data(),
+                    c.coloured.size());
+        QVOCRImageBuffer wide = bufferOver(tinted, c, rowBytes);
+        wide.width = kWidth;
+        wide.height = kHeight;
+        EXPECT_EQ(PixGreyForColourlessBuffer(wide), nullptr) << at;
+    }
+}
+
 TEST(GreyBufferTest, GreyAndRefusedBuffersGiveNoGreyImage)
 {
     unsigned char data[64] = {};

@@ -42,6 +42,8 @@ const PredCase kPredCases[] = {
     {"tiff 16-bit carries into the high byte", "", bytes({0x01, 0xff, 0x00, 0x02}),
      bytes({0x01, 0xff, 0x02, 0x01}), 2, 2, 1, 16},
     {"tiff 1-bit", "", bytes({0xc0}), bytes({0x80}), 2, 3, 1, 1},
+    {"tiff short last row keeps the row above, then sums", "", bytes({1, 1, 1, 5}),
+     bytes({1, 2, 3, 5, 7, 10}), 2, 3, 1, 8},
     {"png optimum mixed rgb 8-bit", "png_rgb8", "", "", 15, 7, 3, 8},
     {"png row types ignore the predictor number", "png_rgb8", "", "", 10, 7, 3, 8},
     {"png 2-bit gray", "png_gray2", "", "", 15, 13, 1, 2},

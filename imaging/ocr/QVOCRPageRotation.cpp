@@ -1,0 +1,274 @@
+#include "imaging/ocr/QVOCRPageRotation.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace {
+
+// Source positions are stepped along a row in fixed point: 32 fraction bits keep the drift
+// over a row of tens of thousands of pixels far below a 256th of a pixel.
+constexpr int kPositionBits = 32;
+// Interpolation weights in 256ths of a pixel.
+constexpr int kWeightBits = 8;
+constexpr int kWeightOne = 1 << kWeightBits;
+constexpr uint64_t kWhite = 255;
+
+// A pixel of either depth widened for mixing: a grey level, or red, green and blue of a
+// colour word spread into 16-bit lanes of 64 bits (blue lowest), so that one multiplication
+// weighs all three and no lane overflows into the next.
+constexpr uint64_t kLaneMask = 0x000000FF00FF00FFull;
+
+inline uint64_t readSample(const l_uint32* line, int64_t x, bool colour)
+{
+    if (!colour) {
+        return GET_DATA_BYTE(line, x);
+    }
+    const uint64_t rgb = line[x] >> 8;
+    return (rgb & 0xFF) | ((rgb & 0xFF00) << 8) | ((rgb & 0xFF0000) << 16);
+}
+
+inline void writeSample(l_uint32* line, int64_t x, uint64_t v, bool colour)
+{
+    if (!colour) {
+        SET_DATA_BYTE(line, x, static_cast<l_uint32>(v));
+        return;
+    }
+    line[x] =
+        static_cast<l_uint32>(((v >> 32) << 24) | (((v >> 16) & 0xFF) << 16) | ((v & 0xFF) << 8));
+}
+
+// Bilinear mix of the four pixels around a point, fx and fy its offsets from the top-left one
+// in 256ths: across first, rounded back to 8 bits a lane, then down, rounded again.
+inline uint64_t mix(uint64_t p00, uint64_t p01, uint64_t p10, uint64_t p11, uint64_t fx,
+                    uint64_t fy)
+{
+    constexpr uint64_t half = 0x0000008000800080ull;
+    const uint64_t gx = kWeightOne - fx;
+    const uint64_t top = ((p00 * gx + p01 * fx + half) >> kWeightBits) & kLaneMask;
+    const uint64_t bottom = ((p10 * gx + p11 * fx + half) >> kWeightBits) & kLaneMask;
+    return ((top * (kWeightOne - fy) + bottom * fy + half) >> kWeightBits) & kLaneMask;
+}
+
+// The image library keeps an 8-bit row four pixels to a word, the first pixel in the word's
+// most significant byte: a row as plain bytes and back, a word at a time.
+void unpackGreyRow(const l_uint32* words, uint8_t* bytes, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const l_uint32 w = words[x >> 2];
+        bytes[x] = static_cast<uint8_t>(w >> 24);
+        bytes[x + 1] = static_cast<uint8_t>(w >> 16);
+        bytes[x + 2] = static_cast<uint8_t>(w >> 8);
+        bytes[x + 3] = static_cast<uint8_t>(w);
+    }
+    for (; x < width; ++x) {
+        bytes[x] = static_cast<uint8_t>(GET_DATA_BYTE(words, x));
+    }
+}
+
+void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
+{
+    int64_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        words[x >> 2] = (l_uint32(bytes[x]) << 24) | (l_uint32(bytes[x + 1]) << 16) |
+                        (l_uint32(bytes[x + 2]) << 8) | l_uint32(bytes[x + 3]);
+    }
+    for (; x < width; ++x) {
+        SET_DATA_BYTE(words, x, bytes[x]);
+    }
+}
+
+// A run of a grey row whose source pixels lie a fixed distance apart along two fixed source
+// rows: pixel k mixes a[k], a[k + 1], b[k] and b[k + 1] with weights that change by a fixed
+// step, positions counted in 2^-32 of a pixel (the run ends before either fraction wraps). The
+// same mix as mix() for one lane, over plain arrays in 16-bit steps (no sum exceeds
+// 255 x 256 + 128) so that it runs eight pixels at a time.
+void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
+             uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    uint32_t u = fracU;
+    uint32_t v = fracV;
+    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV) {
+        const auto fx = static_cast<uint16_t>(u >> shift);
+        const auto fy = static_cast<uint16_t>(v >> shift);
+        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+        const auto top = static_cast<uint16_t>(
+            static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
+                                  static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
+            kWeightBits);
+        const auto bottom = static_cast<uint16_t>(
+            static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
+                                  static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
+            kWeightBits);
+        out[k] =
+            static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                       static_cast<uint16_t>(bottom * fy) + 128) >>
+                                 kWeightBits);
+    }
+}
+
+// Steps a fraction f (of 2^32) may take by step before it leaves [0, 2^32), at least 1.
+int64_t stepsWithin(uint32_t f, int64_t step)
+{
+    if (step == 0) {
+        return INT64_MAX;
+    }
+    if (step > 0) {
+        return int64_t((uint64_t{0xFFFFFFFFu} - f) / uint64_t(step)) + 1;
+    }
+    return int64_t(uint64_t(f) / uint64_t(-step)) + 1;
+}
+
+template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
+{
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    const l_uint32* src = pixGetData(page);
+    const int64_t srcWpl = pixGetWpl(page);
+    l_uint32* dst = pixGetData(out);
+    const int64_t dstWpl = pixGetWpl(out);
+    const double cosA = std::cos(radians);
+    const double sinA = std::sin(radians);
+    const double cx = static_cast<double>(width) / 2.0;
+    const double cy = static_cast<double>(height) / 2.0;
+    const double one = std::ldexp(1.0, kPositionBits);
+    // One step right in the result is (cos, -sin) in the source.
+    const int64_t stepU = std::llround(cosA * one);
+    const int64_t stepV = std::llround(-sinA * one);
+    const uint64_t paper = Colour ? kLaneMask : kWhite;
+    // A grey page is read as plain rows of bytes (the image library keeps four to a word in
+    // an order of its own), so that runs of pixels mix as arrays.
+    std::vector<uint8_t> plain;
+    std::vector<uint8_t> row;
+    if constexpr (!Colour) {
+        plain.resize(size_t(width * height));
+        row.resize(size_t(width));
+        for (int64_t y = 0; y < height; ++y) {
+            unpackGreyRow(src + y * srcWpl, plain.data() + y * width, width);
+        }
+    }
+
+    auto at = [&](int64_t x, int64_t y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return paper;
+        }
+        return readSample(src + y * srcWpl, x, Colour);
+    };
+    auto weight = [](int64_t position) {
+        return static_cast<uint64_t>((position >> (kPositionBits - kWeightBits)) & 0xFF);
+    };
+    // Whether the four pixels around source position (u, v) all lie on the page. Arithmetic
+    // shifts: positions left of or above the page floor to negative pixels.
+    auto inside = [&](int64_t u, int64_t v) {
+        const int64_t ui = u >> kPositionBits;
+        const int64_t vi = v >> kPositionBits;
+        return ui >= 0 && vi >= 0 && ui + 1 < width && vi + 1 < height;
+    };
+    // A pixel whose source lies along or beyond the page's edge: outside is white paper.
+    auto edge = [&](l_uint32* line, int64_t x, int64_t u, int64_t v) {
+        const int64_t ui = u >> kPositionBits;
+        const int64_t vi = v >> kPositionBits;
+        const uint64_t mixed = mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
+                                   weight(u), weight(v));
+        if constexpr (Colour) {
+            writeSample(line, x, mixed, true);
+        } else {
+            row[size_t(x)] = static_cast<uint8_t>(mixed);
+        }
+    };
+
+    for (int64_t y = 0; y < height; ++y) {
+        // The centre of the row's first pixel, relative to the page's centre, taken back by the
+        // turn to the source, where pixel i has its centre at i.
+        const double xd = 0.5 - cx;
+        const double yd = static_cast<double>(y) + 0.5 - cy;
+        const int64_t u0 = std::llround((cosA * xd + sinA * yd + cx - 0.5) * one);
+        const int64_t v0 = std::llround((-sinA * xd + cosA * yd + cy - 0.5) * one);
+        l_uint32* line = dst + y * dstWpl;
+        // Source positions move in a straight line along the row, so the pixels whose four
+        // sources are all on the page form one run: the edges are found first, the run then
+        // needs no test.
+        int64_t first = 0;
+        while (first < width && !inside(u0 + first * stepU, v0 + first * stepV)) {
+            edge(line, first, u0 + first * stepU, v0 + first * stepV);
+            ++first;
+        }
+        int64_t end = width;
+        while (end > first && !inside(u0 + (end - 1) * stepU, v0 + (end - 1) * stepV)) {
+            --end;
+            edge(line, end, u0 + end * stepU, v0 + end * stepV);
+        }
+        int64_t u = u0 + first * stepU;
+        int64_t v = v0 + first * stepV;
+        if constexpr (!Colour) {
+            // Runs of fixed source rows and a fixed distance between a pixel and its source,
+            // mixed over plain rows of bytes and then packed into the image's words.
+            for (int64_t x = first; x < end;) {
+                const int64_t ui = u >> kPositionBits;
+                const int64_t vi = v >> kPositionBits;
+                const auto fracU = static_cast<uint32_t>(u);
+                const auto fracV = static_cast<uint32_t>(v);
+                // Along a run the source column moves by one pixel less the drift stepU
+                // leaves below a whole pixel; the run ends where either fraction would wrap.
+                const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
+                                            stepsWithin(fracV, stepV), end - x});
+                const uint8_t* row0 = plain.data() + vi * width + ui;
+                greyRun(row0, row0 + width, row.data() + x, n, fracU, static_cast<uint32_t>(stepU),
+                        fracV, static_cast<uint32_t>(stepV));
+                x += n;
+                u += n * stepU;
+                v += n * stepV;
+            }
+            packGreyRow(row.data(), line, width);
+            continue;
+        }
+        for (int64_t x = first; x < end; ++x, u += stepU, v += stepV) {
+            const int64_t ui = u >> kPositionBits;
+            const l_uint32* row0 = src + (v >> kPositionBits) * srcWpl;
+            const l_uint32* row1 = row0 + srcWpl;
+            writeSample(line, x,
+                        mix(readSample(row0, ui, Colour), readSample(row0, ui + 1, Colour),
+                            readSample(row1, ui, Colour), readSample(row1, ui + 1, Colour),
+                            weight(u), weight(v)),
+                        Colour);
+        }
+    }
+}
+
+} // namespace
+
+Pix* QVOCRRotatePage(Pix* page, float radians)
+{
+    if (page == nullptr || pixGetColormap(page) != nullptr || !std::isfinite(radians)) {
+        return nullptr;
+    }
+    const l_int32 depth = pixGetDepth(page);
+    if (depth != 8 && depth != 32) {
+        return nullptr;
+    }
+    Pix* out = pixCreateTemplateNoInit(page);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    if (depth == 8) {
+        // The grey page's plain copy is the one allocation here: without it, no turn.
+        try {
+            rotate<false>(page, out, radians);
+        } catch (const std::bad_alloc&) {
+            pixDestroy(&out);
+            return nullptr;
+        }
+        // Bytes past a row's last pixel belong to no pixel: kept clear.
+        pixSetPadBits(out, 0);
+    } else {
+        rotate<true>(page, out, radians);
+    }
+    return out;
+}
