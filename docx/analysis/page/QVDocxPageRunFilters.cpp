@@ -175,6 +175,21 @@ QVArray* arrayOf(const std::vector<QVDocxRunText*>& runs)
     return array;
 }
 
+// The page's runs are mostly in scan order already when they are merged; the sort keeps equal
+// keys where they stand, so skipping it then changes nothing and saves its comparisons.
+void sortByScanIndex(QVArray* runs)
+{
+    const int64_t count = runs->count();
+    for (int64_t i = 1; i < count; ++i) {
+        QVObject* pair[2] = {runs->objectAtIndex(static_cast<long>(i - 1)),
+                             runs->objectAtIndex(static_cast<long>(i))};
+        if (Comparator_SortRunByPDFScanIndexAscending(&pair[0], &pair[1]) > 0) {
+            runs->sortUsingComparator(Comparator_SortRunByPDFScanIndexAscending);
+            return;
+        }
+    }
+}
+
 // Merges each group into its first run and refills the page's list with the results.
 void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
 {
@@ -182,7 +197,7 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
     if (all == nullptr || all->count() == 0) {
         return;
     }
-    all->sortUsingComparator(Comparator_SortRunByPDFScanIndexAscending);
+    sortByScanIndex(all);
     // The copy keeps every run alive while the page's list is refilled.
     QVArray* work = new QVArray(all);
     all->removeAllObjects();
@@ -328,6 +343,7 @@ void QVDocxPage::updateAllPDFScanIndex()
 void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
 {
     const bool hasLanguage = language != nullptr && language->byteLength() > 0;
+    QVDocxRunText::InstalledFontAnswers installed;
     for (QVDocxRunText* run : textRunsOf(allRunTextArray)) {
         if (cancelled(cancelFlag)) {
             return;
@@ -336,7 +352,7 @@ void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
             QVReleaseAndClear(run->language);
             run->language = language->retain();
         }
-        run->optimizePropertyAtStart(false);
+        run->optimizePropertyAtStart(false, &installed);
     }
 }
 

@@ -45,7 +45,22 @@ bool QVDocxRunText::isSymbolFontName()
     return false;
 }
 
-void QVDocxRunText::optimizePropertyAtStart(bool)
+bool QVDocxRunText::InstalledFontAnswers::isInstalled(const char* name, size_t length,
+                                                      bool fullMatch)
+{
+    std::unordered_map<std::string, bool>& known = answers_[fullMatch ? 1 : 0];
+    std::string key(name ? name : "", name ? length : 0);
+    const auto found = known.find(key);
+    if (found != known.end()) {
+        return found->second;
+    }
+    QVString text(static_cast<long>(key.size()), key.c_str());
+    const bool installed = QVPDFFontUtilities::SystemFont_IsFontNameExist(&text, fullMatch);
+    known.emplace(std::move(key), installed);
+    return installed;
+}
+
+void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
     const float startWidth = textWidth;
     initialSpaceWidth = spaceWidth;
@@ -68,8 +83,13 @@ void QVDocxRunText::optimizePropertyAtStart(bool)
     QVString* font = newFieldString(rProperty.fontName, sizeof rProperty.fontName);
     QVString* replacement =
         newFieldString(rProperty.replacementFontNames[0], sizeof rProperty.replacementFontNames[0]);
+    const auto installed = [answers](QVString* name, bool fullMatch) {
+        return answers ? answers->isInstalled(QVString::CharsOf(name),
+                                              static_cast<size_t>(name->byteLength()), fullMatch)
+                       : QVPDFFontUtilities::SystemFont_IsFontNameExist(name, fullMatch);
+    };
     QVString blank(1, " ");
-    if (QVPDFFontUtilities::SystemFont_IsFontNameExist(font, true)) {
+    if (installed(font, true)) {
         const float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
             font, standardSize, rProperty.bold, Text);
         if (width > 0.0f) {
@@ -81,7 +101,7 @@ void QVDocxRunText::optimizePropertyAtStart(bool)
         if (space > 0.0f) {
             standardSpace = space;
         }
-    } else if (QVPDFFontUtilities::SystemFont_IsFontNameExist(replacement, false)) {
+    } else if (installed(replacement, false)) {
         const float estimate = standardSize * static_cast<float>(Text->length());
         float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
             replacement, standardSize, rProperty.bold, Text);
