@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,11 +65,12 @@ void removeRuns(QVArray* runs, const std::unordered_set<QVObject*>& marked)
     rest->release();
 }
 
-std::string textKey(QVDocxRunText* run)
+// The run's text bytes, valid while the run keeps its text.
+std::string_view textKey(QVDocxRunText* run)
 {
     const char* chars = QVString::CharsOf(run->Text);
-    return chars != nullptr ? std::string(chars, static_cast<size_t>(run->Text->byteLength()))
-                            : std::string();
+    return chars != nullptr ? std::string_view(chars, static_cast<size_t>(run->Text->byteLength()))
+                            : std::string_view();
 }
 
 // A cell of the grid that finds duplicate candidates: as wide as the left edges of duplicates
@@ -397,13 +400,33 @@ void QVDocxPage::removeDuplicateRunTexts()
     // Duplicates share their text and lie within a cell of each other, so each run is only
     // compared with the later runs in its own and the neighbouring cells; the groups are those
     // of FindDuplicateRunTexts over what is left.
-    // Keyed by text first, so each run hashes its text once rather than once per cell.
-    std::unordered_map<std::string, DuplicateCells> byText;
+    // Keyed by text first, so each run hashes its text once rather than once per cell; most
+    // texts of a page are drawn once and need no cells at all.
+    std::unordered_map<std::string_view, size_t> textGroups;
+    textGroups.reserve(all.size());
+    std::vector<size_t> groupOf(all.size());
+    std::vector<size_t> groupSizes;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto entry = textGroups.emplace(textKey(all[i]), groupSizes.size());
+        if (entry.second) {
+            groupSizes.push_back(0);
+        }
+        groupOf[i] = entry.first->second;
+        ++groupSizes[groupOf[i]];
+    }
+    std::vector<std::unique_ptr<DuplicateCells>> cellsOfGroup(groupSizes.size());
     std::vector<DuplicateCells*> cellsOf(all.size(), nullptr);
     std::vector<DuplicateCell> cellOf(all.size());
     std::vector<bool> hasCell(all.size(), false);
     for (size_t i = 0; i < all.size(); ++i) {
-        DuplicateCells* cells = &byText[textKey(all[i])];
+        const size_t group = groupOf[i];
+        if (groupSizes[group] < 2) {
+            continue;
+        }
+        if (!cellsOfGroup[group]) {
+            cellsOfGroup[group] = std::make_unique<DuplicateCells>();
+        }
+        DuplicateCells* cells = cellsOfGroup[group].get();
         cellsOf[i] = cells;
         hasCell[i] = duplicateCellOf(all[i], &cellOf[i]);
         if (hasCell[i]) {
@@ -420,6 +443,10 @@ void QVDocxPage::removeDuplicateRunTexts()
             continue;
         }
         grouped[i] = true;
+        if (cellsOf[i] == nullptr) {
+            // The only run of its text.
+            continue;
+        }
         QVDocxRunText* first = all[i];
         candidates.clear();
         if (hasCell[i]) {
