@@ -478,6 +478,10 @@ void QVDocxPage::removeDuplicateRunTexts()
             last->rProperty.bold = true;
         }
     }
+    if (dropped.empty()) {
+        // The page was numbered before this stage and nothing moved since.
+        return;
+    }
     removeRuns(allRunTextArray, dropped);
     updateAllPDFScanIndex();
 }
