@@ -104,9 +104,15 @@ struct DriverRun : QVHalvernMultiThreadDelegate {
         endOk = ok;
         endMessage = message != nullptr ? message : "";
     }
-    void didEndPageIndex(QVHalvernMultiThread*, int merged, int, bool, char*) override
+    void didEndPageIndex(QVHalvernMultiThread*, int merged, int, bool ok, char* message) override
     {
         lastMerged = merged;
+        if (!ok) {
+            ++failedPageEvents;
+            if (message != nullptr && pageMessage.empty()) {
+                pageMessage = message;
+            }
+        }
     }
     void willSaveDoc(QVHalvernMultiThread*) override { }
     void catchException(QVHalvernMultiThread*, void*) override { }
@@ -116,6 +122,9 @@ struct DriverRun : QVHalvernMultiThreadDelegate {
     std::string endMessage;
     // The merged-page count of the last progress event; -1 when none came.
     int lastMerged = -1;
+    // Progress events that said a page failed, and the first message one carried.
+    int failedPageEvents = 0;
+    std::string pageMessage;
 };
 
 // Converts pages 1..pageCount of pdf with exporter into destination in format on the real page

@@ -35,6 +35,12 @@ SignalWatcher::SignalWatcher(FILE* err) : err_(err)
 SignalWatcher::~SignalWatcher()
 {
     stop_.store(true);
+    // Woken at once rather than at its next look: every run would otherwise end up to a whole
+    // poll late. A signal aimed at the watcher alone is taken by it or dies with it. After a
+    // signal the watcher keeps its last look: a sender's repeat of it is still swallowed.
+    if (caught() == 0) {
+        pthread_kill(watcher_.native_handle(), SIGHUP);
+    }
     watcher_.join();
     pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
 }
@@ -64,6 +70,9 @@ void SignalWatcher::watch()
     std::optional<Clock::time_point> first;
     while (!stop_.load()) {
         const int signal = sigtimedwait(&set_, nullptr, &wait);
+        if (stop_.load()) {
+            break;
+        }
         const Clock::time_point now = Clock::now();
         if (signal > 0 && !first) {
             first = now;

@@ -57,6 +57,13 @@ int64_t lengthOf(QVDocxRunText* run)
     return run != nullptr && run->Text != nullptr ? run->Text->length() : 0;
 }
 
+// The room between two letters of the run beyond their widths.
+float letterSpacing(QVDocxRunText* run)
+{
+    const int64_t length = lengthOf(run);
+    return length > 1 ? run->insideSpacing / static_cast<float>(length - 1) : run->insideSpacing;
+}
+
 float frameHeight(QVDocxRunText* run)
 {
     return run->ctmInfo.frame.size.height;
@@ -139,7 +146,11 @@ void QVDocxParagraph::convertToWriteRunArray(QVArray* lines)
                 continue;
             }
             const float gap = right->ctmInfo.xLeft - left->ctmInfo.xRight;
-            const bool tight = left->insideSpacing > gap && left->initialSpaceWidth > gap + 0.1f &&
+            // The gap is letter spacing, not a word break, when the left run already sets
+            // its letters that far apart. insideSpacing is the room of the whole run: a gap
+            // compares with one letter's share of it (a justified line of several words has
+            // a large total and ordinary letters).
+            const bool tight = letterSpacing(left) > gap && left->initialSpaceWidth > gap + 0.1f &&
                                right->initialSpaceWidth > gap + 0.1f;
             right->outsideSpacing += right->insideSpacing;
             const float smallest = std::fmax(left->initialSpaceWidth / 3.0f, kMinBlank);

@@ -194,7 +194,14 @@ private:
             return false;
         }
         if (nStrips == mStrips) {
-            return gap <= allowed && next->isPDFScanIndexContinuousRunTextInEveryColumn();
+            if (!next->isPDFScanIndexContinuousRunTextInEveryColumn()) {
+                return false;
+            }
+            // A wide gap ends the section, except below a column that runs on past the end of
+            // its neighbour (a page's short last column): text drawn before what the section
+            // already holds would be read after it.
+            const bool runsOnAlone = stripCount(alone) < nStrips;
+            return gap <= allowed || (runsOnAlone && alone->pdfScanIndexMin < m->pdfScanIndexMax);
         }
         const int64_t n = bands_->count();
         if (o + 2 < n) {

@@ -93,31 +93,13 @@ const char* const kBoldExtraWords[] = {
     "impact",           "istanbul",   "bermuda",    "stencil", "ravie",   "playbill", "broadway",
     "haettenschweiler", "jokerman",   "germany",    "forte",   "magneto", "caiyu",    "pingfang",
     "elephant",         "heavy",      "propaganda", "粗"};
-const char* const kItalicWords[] = {"italic",
-                                    ".i",
-                                    "blackadderitc",
-                                    "ital",
-                                    "cmti",
-                                    "oblique",
-                                    "-lightit",
-                                    "-mediumit",
-                                    "-blackit",
-                                    "-blackobl",
-                                    "-heavyit",
-                                    "-boldit",
-                                    "-boldobl",
-                                    "-ltobl",
-                                    "-bdit",
-                                    "-blkit",
-                                    "_ri",
-                                    "_rbo",
-                                    "_mo",
-                                    "_mbo",
-                                    "reguital",
-                                    "linbiolinumti",
-                                    "linlibertineti",
-                                    "-hvit",
-                                    "斜"};
+// TeX's bold italic (cmbxti) does not hold the word of its italic (cmti).
+const char* const kItalicWords[] = {
+    "italic",  ".i",       "blackadderitc", "ital",     "cmti",          "cmbxti",
+    "oblique", "-lightit", "-mediumit",     "-blackit", "-blackobl",     "-heavyit",
+    "-boldit", "-boldobl", "-ltobl",        "-bdit",    "-blkit",        "_ri",
+    "_rbo",    "_mo",      "_mbo",          "reguital", "linbiolinumti", "linlibertineti",
+    "-hvit",   "斜"};
 const char* const kSansSerifWords[] = {"helvetica", "tahoma", "verdana", "hei", "sans"};
 const char* const kSerifWords[] = {
     "roman",    "serif", "times",       "cmtt",  "ectt",        "lmtt",   "cmmi", "cmti",

@@ -100,6 +100,41 @@ INSTANTIATE_TEST_SUITE_P(Table, QVDocxParagraphGaps,
                                            GapCase{"HalfPointTwoLines", 0.5f, true, "abcdef", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A run's inside spacing is the room of all its letters: a justified run of several words
+// carries a large total while its letters sit at their widths, and the word after it still
+// needs its blank; a run whose every letter is spaced wider than the gap runs on without one.
+struct SpacedCase {
+    const char* name;
+    const char* leftText;
+    float insideSpacing;
+    float gap;
+    const char* text;
+};
+
+class QVDocxParagraphSpacedRuns : public QVDocxParagraphLayout,
+                                  public ::testing::WithParamInterface<SpacedCase> { };
+
+TEST_P(QVDocxParagraphSpacedRuns, GapAgainstOneLettersShare)
+{
+    const SpacedCase& c = GetParam();
+    QVArray* lines = takeLines({newRawLine({{c.leftText, 72, 100, 80, 10, 0, 0, 0, 5},
+                                            {"garden", 152 + c.gap, 100, 30, 10, 1, 0, 1, 5}})});
+    auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(0);
+    line->runTextArray->objectAtIndexAs<QVDocxRunText>(0)->insideSpacing = c.insideSpacing;
+    QVDocxParagraph* paragraph = paragraphOf(lines, 0, 14, 0);
+    EXPECT_EQ(paragraphTextOf(paragraph), c.text);
+    paragraph->release();
+    lines->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxParagraphSpacedRuns,
+    ::testing::Values(SpacedCase{"JustifiedWords", "harbor lemon tunnel", 6.9f, 3.5f,
+                                 "harbor lemon tunnel garden"},
+                      SpacedCase{"LetterSpaced", "tunnel", 12.5f, 2.0f, "tunnelgarden"},
+                      SpacedCase{"PlainLetters", "tunnel", 0.0f, 3.5f, "tunnel garden"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Overprinted runs of one property that overlap by more than three quarters of a run width
 // become one run.
 TEST_F(QVDocxParagraphLayout, OverprintedRunsMerge)

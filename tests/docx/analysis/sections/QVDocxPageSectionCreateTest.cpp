@@ -404,7 +404,9 @@ QVArray* naiveColumnBlocks(QVArray* lines)
             if (strips(next) < strips(m)) {
                 stop = true;
             } else if (strips(next) == strips(m)) {
-                stop = strips(band(o)) > strips(next) || g > p ||
+                stop = strips(band(o)) > strips(next) ||
+                       (g > p && !(strips(band(o)) < strips(next) &&
+                                   band(o)->pdfScanIndexMin < m->pdfScanIndexMax)) ||
                        !next->isPDFScanIndexContinuousRunTextInEveryColumn();
             } else if (strips(band(o)) > strips(next)) {
                 stop = true;
@@ -493,6 +495,53 @@ TEST_F(QVDocxPageSectionCreate, BandWalkGivesTheBlocksOfTheFullWalk)
         walked->release();
         lines->release();
     }
+}
+
+// The last page of a two-column paper: the right column stops after two lines while the left
+// one runs on, past a wide gap, into a heading and its text. Cutting at the gap would read the
+// right column before the end of the left one, which was drawn first.
+TEST_F(QVDocxPageSectionCreate, ShortLastColumnLeavesTheLongColumnWhole)
+{
+    std::vector<RunAt> specs;
+    for (int i = 0; i < 6; ++i) {
+        specs.push_back({"left" + std::to_string(i), 72, 296, 100.0f + 12.0f * i, 10});
+    }
+    specs.push_back({"heading", 72, 200, 206, 14});
+    specs.push_back({"after", 72, 296, 230, 10});
+    for (int i = 0; i < 2; ++i) {
+        specs.push_back({"right" + std::to_string(i), 316, 540, 100.0f + 12.0f * i, 10});
+    }
+    QVArray* runs = runsOf(specs);
+    QVArray* lines = docxtest::newLinesOfRuns(runs);
+    QVArray* columns = QVDocxPageSection::CreateRunTextColumnArray(lines, true, nullptr);
+    EXPECT_EQ(blockTexts(columns),
+              (std::vector<std::vector<std::vector<std::string>>>{
+                  {{"left0", "left1", "left2", "left3", "left4", "left5", "heading", "after"},
+                   {"right0", "right1"}}}));
+    columns->release();
+    lines->release();
+    runs->release();
+}
+
+// The same page drawn right column first is two blocks: the gap ends the first.
+TEST_F(QVDocxPageSectionCreate, WideGapEndsTheBlockOfColumnsDrawnInOrder)
+{
+    std::vector<RunAt> specs;
+    for (int i = 0; i < 2; ++i) {
+        specs.push_back({"right" + std::to_string(i), 316, 540, 100.0f + 12.0f * i, 10});
+    }
+    for (int i = 0; i < 6; ++i) {
+        specs.push_back({"left" + std::to_string(i), 72, 296, 100.0f + 12.0f * i, 10});
+    }
+    specs.push_back({"heading", 72, 200, 206, 14});
+    specs.push_back({"after", 72, 296, 230, 10});
+    QVArray* runs = runsOf(specs);
+    QVArray* lines = docxtest::newLinesOfRuns(runs);
+    QVArray* columns = QVDocxPageSection::CreateRunTextColumnArray(lines, true, nullptr);
+    EXPECT_EQ(columns->count(), 2);
+    columns->release();
+    lines->release();
+    runs->release();
 }
 
 TEST_F(QVDocxPageSectionCreate, FourHundredBandsFinish)

@@ -1,12 +1,14 @@
 // The word-processing exporter driven by the real page driver over a small PDF, with a fake
 // page parser standing in for the page analysis: six pages on four workers reach a DOCX or a
 // text file in page order, which real readers open (unzip's check, xmllint, python-docx,
-// LibreOffice); a cancelled run leaves nothing; the engine's own parser serves text requests,
-// refuses OCR ones, and leaves a test's stand-in in its place.
+// LibreOffice); a page whose analysis fails is reported and the others are written; a cancelled
+// run leaves nothing; the engine's own parser serves text requests, refuses OCR ones, and leaves
+// a test's stand-in in its place.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,38 @@ TEST_F(QVDocxPDFExporterRun, CancelMidRunLeavesNothing)
         EXPECT_FALSE(result.endOk);
         EXPECT_EQ(result.endMessage, "PDF conversion has been canceled.");
         EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"in.pdf"});
+    }
+}
+
+TEST_F(QVDocxPDFExporterRun, APageThatFailsIsReportedAndTheOthersAreWritten)
+{
+    std::vector<std::string> others = expectedLines();
+    others.erase(others.begin() + 4, others.begin() + 6);
+    for (const char* format : {"docx", "txt"}) {
+        SCOPED_TRACE(format);
+        FakeParserSettings settings;
+        // The page analysis running out of memory on page 3, as a hostile page can make it.
+        settings.hookOrdinal = 3;
+        settings.onPage = [] { throw std::bad_alloc(); };
+        const Listener result = convert(format, std::string("partly.") + format, &settings);
+        ASSERT_TRUE(result.endOk) << result.endMessage;
+        // The progress counts the pages written.
+        EXPECT_EQ(result.lastMerged, kPages - 1);
+        EXPECT_GE(result.failedPageEvents, 1);
+
+        std::string text;
+        if (std::string(format) == "docx") {
+            const char* script = "import sys, docx\n"
+                                 "for p in docx.Document(sys.argv[1]).paragraphs:\n"
+                                 "    print(p.text)\n";
+            const testsupport::RunResult read =
+                testsupport::runProgram({"/usr/bin/python3", "-c", script, output});
+            ASSERT_EQ(read.status, 0) << read.err;
+            text = read.out;
+        } else {
+            text = testsupport::readFile(output).substr(3);
+        }
+        EXPECT_EQ(nonEmptyLines(text), others);
     }
 }
 
