@@ -8,9 +8,10 @@
 
 namespace {
 
-// The stream is held in memory until packaging; a main part that deflates to more than this
-// is deflated by the zip step instead (refman's 300 pages, 11.5 MB of XML, deflate to 0.5 MB).
-constexpr uint64_t kMaxHeldStream = 64u << 20;
+// The stream is held in memory until packaging, so it bounds what the document adds to a
+// worker's memory; a main part that deflates to more than this is deflated by the zip step
+// instead (refman's 2,415 pages, 92 MB of XML, deflate to about 4 MB).
+constexpr uint64_t kMaxHeldStream = 16u << 20;
 // The thread reads back once this much more has reached the file, so that each page does not
 // cost its own system calls.
 constexpr uint64_t kDeflateStep = 256u << 10;
