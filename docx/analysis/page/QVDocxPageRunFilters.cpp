@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,11 +65,12 @@ void removeRuns(QVArray* runs, const std::unordered_set<QVObject*>& marked)
     rest->release();
 }
 
-std::string textKey(QVDocxRunText* run)
+// The run's text bytes, valid while the run keeps its text.
+std::string_view textKey(QVDocxRunText* run)
 {
     const char* chars = QVString::CharsOf(run->Text);
-    return chars != nullptr ? std::string(chars, static_cast<size_t>(run->Text->byteLength()))
-                            : std::string();
+    return chars != nullptr ? std::string_view(chars, static_cast<size_t>(run->Text->byteLength()))
+                            : std::string_view();
 }
 
 // A cell of the grid that finds duplicate candidates: as wide as the left edges of duplicates
@@ -175,6 +178,21 @@ QVArray* arrayOf(const std::vector<QVDocxRunText*>& runs)
     return array;
 }
 
+// The page's runs are mostly in scan order already when they are merged; the sort keeps equal
+// keys where they stand, so skipping it then changes nothing and saves its comparisons.
+void sortByScanIndex(QVArray* runs)
+{
+    const int64_t count = runs->count();
+    for (int64_t i = 1; i < count; ++i) {
+        QVObject* pair[2] = {runs->objectAtIndex(static_cast<long>(i - 1)),
+                             runs->objectAtIndex(static_cast<long>(i))};
+        if (Comparator_SortRunByPDFScanIndexAscending(&pair[0], &pair[1]) > 0) {
+            runs->sortUsingComparator(Comparator_SortRunByPDFScanIndexAscending);
+            return;
+        }
+    }
+}
+
 // Merges each group into its first run and refills the page's list with the results.
 void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
 {
@@ -182,7 +200,7 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
     if (all == nullptr || all->count() == 0) {
         return;
     }
-    all->sortUsingComparator(Comparator_SortRunByPDFScanIndexAscending);
+    sortByScanIndex(all);
     // The copy keeps every run alive while the page's list is refilled.
     QVArray* work = new QVArray(all);
     all->removeAllObjects();
@@ -328,6 +346,7 @@ void QVDocxPage::updateAllPDFScanIndex()
 void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
 {
     const bool hasLanguage = language != nullptr && language->byteLength() > 0;
+    QVDocxRunText::InstalledFontAnswers installed;
     for (QVDocxRunText* run : textRunsOf(allRunTextArray)) {
         if (cancelled(cancelFlag)) {
             return;
@@ -336,7 +355,7 @@ void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
             QVReleaseAndClear(run->language);
             run->language = language->retain();
         }
-        run->optimizePropertyAtStart(false);
+        run->optimizePropertyAtStart(false, &installed);
     }
 }
 
@@ -381,13 +400,33 @@ void QVDocxPage::removeDuplicateRunTexts()
     // Duplicates share their text and lie within a cell of each other, so each run is only
     // compared with the later runs in its own and the neighbouring cells; the groups are those
     // of FindDuplicateRunTexts over what is left.
-    // Keyed by text first, so each run hashes its text once rather than once per cell.
-    std::unordered_map<std::string, DuplicateCells> byText;
+    // Keyed by text first, so each run hashes its text once rather than once per cell; most
+    // texts of a page are drawn once and need no cells at all.
+    std::unordered_map<std::string_view, size_t> textGroups;
+    textGroups.reserve(all.size());
+    std::vector<size_t> groupOf(all.size());
+    std::vector<size_t> groupSizes;
+    for (size_t i = 0; i < all.size(); ++i) {
+        const auto entry = textGroups.emplace(textKey(all[i]), groupSizes.size());
+        if (entry.second) {
+            groupSizes.push_back(0);
+        }
+        groupOf[i] = entry.first->second;
+        ++groupSizes[groupOf[i]];
+    }
+    std::vector<std::unique_ptr<DuplicateCells>> cellsOfGroup(groupSizes.size());
     std::vector<DuplicateCells*> cellsOf(all.size(), nullptr);
     std::vector<DuplicateCell> cellOf(all.size());
     std::vector<bool> hasCell(all.size(), false);
     for (size_t i = 0; i < all.size(); ++i) {
-        DuplicateCells* cells = &byText[textKey(all[i])];
+        const size_t group = groupOf[i];
+        if (groupSizes[group] < 2) {
+            continue;
+        }
+        if (!cellsOfGroup[group]) {
+            cellsOfGroup[group] = std::make_unique<DuplicateCells>();
+        }
+        DuplicateCells* cells = cellsOfGroup[group].get();
         cellsOf[i] = cells;
         hasCell[i] = duplicateCellOf(all[i], &cellOf[i]);
         if (hasCell[i]) {
@@ -404,6 +443,10 @@ void QVDocxPage::removeDuplicateRunTexts()
             continue;
         }
         grouped[i] = true;
+        if (cellsOf[i] == nullptr) {
+            // The only run of its text.
+            continue;
+        }
         QVDocxRunText* first = all[i];
         candidates.clear();
         if (hasCell[i]) {
@@ -434,6 +477,10 @@ void QVDocxPage::removeDuplicateRunTexts()
             // Text drawn over itself reads as bold.
             last->rProperty.bold = true;
         }
+    }
+    if (dropped.empty()) {
+        // The page was numbered before this stage and nothing moved since.
+        return;
     }
     removeRuns(allRunTextArray, dropped);
     updateAllPDFScanIndex();

@@ -102,6 +102,8 @@ public:
     // The run property of the current string; the shear that makes text italic is measured
     // against `rotation`.
     QVDocx_RPr currentRProperty(float rotation);
+    // currentRProperty written over *rPr, which holds the default run property.
+    void fillRProperty(QVDocx_RPr* rPr, float rotation);
     QVTransform currentDisplayTextTransform();
     QVTransform nextDisplayTextTransform(QVSize advance);
     QVSize convertToDisplaySpaceWidth(float width);

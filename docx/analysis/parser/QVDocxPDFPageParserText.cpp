@@ -245,9 +245,16 @@ void QVDocxPDFPageParser::didShowText(const QVShownText& text)
 QVDocx_RPr QVDocxPDFPageParser::currentRProperty(float rotationA)
 {
     QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
+    fillRProperty(&rPr, rotationA);
+    return rPr;
+}
+
+void QVDocxPDFPageParser::fillRProperty(QVDocx_RPr* out, float rotationA)
+{
     if (currentText == nullptr || !currentText->hasFont) {
-        return rPr;
+        return;
     }
+    QVDocx_RPr& rPr = *out;
     const QVShownText& t = *currentText;
     const QVTransform here = currentDisplayTextTransform();
     float size =
@@ -298,7 +305,6 @@ QVDocx_RPr QVDocxPDFPageParser::currentRProperty(float rotationA)
     rPr.characterSpacing = 0.0f;
     rPr.scale = 100.0f;
     rPr.underline = QVDocx_RPr_Underline_None;
-    return rPr;
 }
 
 void QVDocxPDFPageParser::usingDocxMainText(const std::string& text, QVSize advance)
@@ -336,7 +342,9 @@ void QVDocxPDFPageParser::usingDocxMainText(const std::string& text, QVSize adva
     run->ctmInfo.xRight = textCursor.ctmInfo.topLeft.x;
     run->ctmInfo.frame.size.width = run->ctmInfo.xRight - run->ctmInfo.xLeft;
     run->textWidth = run->ctmInfo.frame.size.width;
-    run->rProperty = currentRProperty(0.0f);
+    // Filled where it stands: a new run holds the default record already, and the record is
+    // large enough that building it aside and copying it in costs more than the filling.
+    fillRProperty(&run->rProperty, 0.0f);
     run->setRunTextChars(text.c_str());
     run->spaceWidth = space.width;
     currentPage->allRunTextArray->addObject(run);

@@ -30,10 +30,9 @@ void writeText(QVXMLFileWriter* writer, const char* text)
 
 } // namespace
 
+// The run property is the default one already (QVDocxRun).
 QVDocxRunText::QVDocxRunText() : Text(new QVString()), language(new QVString(5, "en-US"))
-{
-    rProperty = QVDocxUtilities::defaultRProperty();
-}
+{ }
 
 QVDocxRunText::~QVDocxRunText()
 {

@@ -12,6 +12,7 @@
 // Ownership: reference-counted (QVDocxRun). The run owns Text (never null) and language.
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "docx/writers/model/QVDocxRun.h"
 
@@ -20,6 +21,18 @@ class QVString;
 
 class QVDocxRunText : public QVDocxRun {
 public:
+    // Whether a font name is installed, asked once per name (and match kind) by the runs of one
+    // page: a page draws thousands of runs in a handful of fonts. Lives no longer than the
+    // page's analysis, so it never outlives a change of the installed fonts. One thread.
+    class InstalledFontAnswers {
+    public:
+        // SystemFont_IsFontNameExist(name, fullMatch), from the service on first use.
+        bool isInstalled(const char* name, size_t length, bool fullMatch);
+
+    private:
+        std::unordered_map<std::string, bool> answers_[2];
+    };
+
     // Default run property, an empty text, language "en-US", zero widths.
     QVDocxRunText();
     ~QVDocxRunText() override;
@@ -70,8 +83,9 @@ public:
     // Brings the size to the nearest half point and scales the widths with it, measures the
     // text in the installed font (or its installed replacement, which then takes the four font
     // slots) and keeps the difference as spacing. A size of 0 or not finite keeps size and
-    // widths. The flag has no effect. Calls the installed-font service.
-    void optimizePropertyAtStart(bool replaceFont);
+    // widths. The flag has no effect. Calls the installed-font service; given answers, asks it
+    // whether a font is installed only once per name.
+    void optimizePropertyAtStart(bool replaceFont, InstalledFontAnswers* answers = nullptr);
 
     // Sorts the runs in place by scan index and numbers their text order 0, 1, 2 ...
     static void UpdateRunTextArrayPDFScanIndex(QVArray* runs);

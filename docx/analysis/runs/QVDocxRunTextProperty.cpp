@@ -26,11 +26,6 @@ float halfPoint(float size)
     return std::trunc(twice + std::copysign(0.49999997f, twice)) * 0.5f;
 }
 
-QVString* newFieldString(const char* field, size_t size)
-{
-    return new QVString(static_cast<long>(strnlen(field, size)), field);
-}
-
 } // namespace
 
 bool QVDocxRunText::isSymbolFontName()
@@ -45,7 +40,22 @@ bool QVDocxRunText::isSymbolFontName()
     return false;
 }
 
-void QVDocxRunText::optimizePropertyAtStart(bool)
+bool QVDocxRunText::InstalledFontAnswers::isInstalled(const char* name, size_t length,
+                                                      bool fullMatch)
+{
+    std::unordered_map<std::string, bool>& known = answers_[fullMatch ? 1 : 0];
+    std::string key(name ? name : "", name ? length : 0);
+    const auto found = known.find(key);
+    if (found != known.end()) {
+        return found->second;
+    }
+    QVString text(static_cast<long>(key.size()), key.c_str());
+    const bool installed = QVPDFFontUtilities::SystemFont_IsFontNameExist(&text, fullMatch);
+    known.emplace(std::move(key), installed);
+    return installed;
+}
+
+void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
     const float startWidth = textWidth;
     initialSpaceWidth = spaceWidth;
@@ -65,23 +75,38 @@ void QVDocxRunText::optimizePropertyAtStart(bool)
         setRunText(upper);
     }
 
-    QVString* font = newFieldString(rProperty.fontName, sizeof rProperty.fontName);
-    QVString* replacement =
-        newFieldString(rProperty.replacementFontNames[0], sizeof rProperty.replacementFontNames[0]);
+    // The names are made into strings only for a font that is installed: most runs of a page
+    // ask about the same few names, answered without them.
+    const char* fontChars = rProperty.fontName;
+    const size_t fontLength = strnlen(fontChars, sizeof rProperty.fontName);
+    const char* replacementChars = rProperty.replacementFontNames[0];
+    const size_t replacementLength =
+        strnlen(replacementChars, sizeof rProperty.replacementFontNames[0]);
+    const auto installed = [answers](const char* chars, size_t length, bool fullMatch) {
+        if (answers) {
+            return answers->isInstalled(chars, length, fullMatch);
+        }
+        QVString name(static_cast<long>(length), chars);
+        return QVPDFFontUtilities::SystemFont_IsFontNameExist(&name, fullMatch);
+    };
     QVString blank(1, " ");
-    if (QVPDFFontUtilities::SystemFont_IsFontNameExist(font, true)) {
+    if (installed(fontChars, fontLength, true)) {
+        QVString font(static_cast<long>(fontLength), fontChars);
         const float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            font, standardSize, rProperty.bold, Text);
+            &font, standardSize, rProperty.bold, Text);
         if (width > 0.0f) {
             textWidth = width;
             spacing = startWidth - width + insideSpacing;
         }
         const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            font, standardSize, rProperty.bold, &blank);
+            &font, standardSize, rProperty.bold, &blank);
         if (space > 0.0f) {
             standardSpace = space;
         }
-    } else if (QVPDFFontUtilities::SystemFont_IsFontNameExist(replacement, false)) {
+    } else if (installed(replacementChars, replacementLength, false)) {
+        // Made before the slots take the replacement names.
+        QVString replacementName(static_cast<long>(replacementLength), replacementChars);
+        QVString* replacement = &replacementName;
         const float estimate = standardSize * static_cast<float>(Text->length());
         float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
             replacement, standardSize, rProperty.bold, Text);
@@ -108,8 +133,6 @@ void QVDocxRunText::optimizePropertyAtStart(bool)
             standardSpace = space;
         }
     }
-    font->release();
-    replacement->release();
 
     spaceWidth = standardSpace;
     insideSpacing = spacing;

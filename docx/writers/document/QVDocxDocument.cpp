@@ -171,7 +171,12 @@ bool QVDocxDocument::setDefaultDocumentWriter()
     QVReleaseAndClear(documentWriter_);
     documentWriter_ =
         QVDocxPackageParts::OpenMainPart(textOf(workFolder()), gl_wordVersion == 2007);
-    return !documentWriter_->hasError();
+    if (documentWriter_->hasError()) {
+        return false;
+    }
+    // A stream that cannot start changes nothing: the zip step deflates the part.
+    mainPartDeflater_.start(textOf(workFolder()) + QVDocxPartPaths::kDocument);
+    return true;
 }
 
 bool QVDocxDocument::writeDocumentBegin()
@@ -319,7 +324,11 @@ bool QVDocxDocument::mergeLocked(bool all)
         }
         ++mergedPageCount_;
     };
-    return merge_.take(append, all) > 0;
+    const bool merged = merge_.take(append, all) > 0;
+    if (merged && kind_ == KindDocx) {
+        mainPartDeflater_.noteWritten();
+    }
+    return merged;
 }
 
 bool QVDocxDocument::mergeDocumentPageTempFileInOrderIfReady()

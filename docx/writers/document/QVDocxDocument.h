@@ -36,6 +36,7 @@
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "converter/base/package/QVPDFOrderedMerge.h"
 #include "converter/base/package/QVPDFPackageDocument.h"
+#include "docx/writers/document/QVDocxMainPartDeflater.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 
 class QVDocxPage;
@@ -168,6 +169,8 @@ private:
     std::string textOutputPath() const;
 
     QVXMLFileWriter* documentWriter_ = nullptr;
+    // Deflates the main part while pages are merged into it (DOCX only).
+    QVDocxMainPartDeflater mainPartDeflater_;
     QVTextFileWriter* textWriter_ = nullptr;
     QVString* outputPath_ = nullptr;
     int kind_ = KindDocx;

@@ -88,7 +88,10 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
     QVFileManagerDeleteItem((folder + "/tempMedia").c_str());
     QV_LOG("tempFolder:%s", folder.c_str());
     // Zip-or-fail: on success the archive is complete at the output path and the folder gone.
-    return zipWorkFolderInto(outputPath_, "The document could not be written to");
+    // Deflated while the pages were merged: the zip step copies it instead of deflating it last.
+    ZipReadyFiles deflated;
+    mainPartDeflater_.finish(QVDocxPartPaths::kDocument + 1, &deflated);
+    return zipWorkFolderInto(outputPath_, "The document could not be written to", &deflated);
 }
 
 bool QVDocxDocument::packetZipFileIfNeed_TXT(QVPDFInfo*)

@@ -67,14 +67,15 @@ double QVText2DocxUtilities::CharacterSpacingValue(float spacing)
     return scaled < 0.0 ? std::floor(scaled) : std::floor(scaled + 0.5);
 }
 
-void QVText2DocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
+void QVText2DocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, QVXMLFileWriter* writer)
 {
     _WriteRPropertyBy(rPr, &QVText2DocxUtilities::WrittenFontName,
                       &QVText2DocxUtilities::CharacterSpacingValue, writer);
 }
 
-void QVText2DocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                                          QVDocx_Tabs tabs, int, QVXMLFileWriter* writer)
+void QVText2DocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                                          const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs, int,
+                                          QVXMLFileWriter* writer)
 {
     _PPropertyForm form;
     form.noWordWrap = true;

@@ -18,9 +18,10 @@ public:
     QVText2DocxUtilities() = delete;
 
     // The integer is not used.
-    static void WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                               QVDocx_Tabs tabs, int unused, QVXMLFileWriter* writer);
-    static void WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer);
+    static void WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                               const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs, int unused,
+                               QVXMLFileWriter* writer);
+    static void WriteRProperty(const QVDocx_RPr& rPr, QVXMLFileWriter* writer);
     // One w:p holding only its w:pPr, written with the paragraph property unchanged.
     static void Write1BlankParagraphWithProperty(QVDocx_PPr pPr, QVDocx_RPr rPr,
                                                  QVDocx_SectPr sectPr, QVXMLFileWriter* writer);

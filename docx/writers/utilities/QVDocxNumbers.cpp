@@ -1,7 +1,7 @@
 #include "docx/writers/utilities/QVDocxNumbers.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 #include "foundation/writers/QVXMLFileWriter.h"
 
@@ -44,7 +44,21 @@ void QVDocxWriteWholeNumber(QVXMLFileWriter* writer, const char* name, double va
     if (whole == 0.0) {
         whole = 0.0;
     }
-    writer->writeAttributeFormat(name, "%0.0f", whole);
+    // A whole number within the bound prints as its digits; written without printf, which
+    // costs more than the rest of a run's properties.
+    char digits[24];
+    char* at = digits + sizeof digits;
+    *--at = '\0';
+    const bool negative = whole < 0.0;
+    auto magnitude = static_cast<uint64_t>(negative ? -whole : whole);
+    do {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (negative) {
+        *--at = '-';
+    }
+    writer->writeAttribute(name, at);
 }
 
 void QVDocxWriteTwips(QVXMLFileWriter* writer, const char* name, float points)
@@ -54,8 +68,13 @@ void QVDocxWriteTwips(QVXMLFileWriter* writer, const char* name, float points)
 
 void QVDocxColorHex(QVDocx_Color color, char out[7])
 {
-    std::snprintf(out, 7, "%02X%02X%02X", byteOf(color.red), byteOf(color.green),
-                  byteOf(color.blue));
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const int bytes[3] = {byteOf(color.red), byteOf(color.green), byteOf(color.blue)};
+    for (int i = 0; i < 3; ++i) {
+        out[2 * i] = kHex[bytes[i] >> 4];
+        out[2 * i + 1] = kHex[bytes[i] & 0xF];
+    }
+    out[6] = '\0';
 }
 
 void QVDocxWriteColor(QVXMLFileWriter* writer, const char* name, QVDocx_Color color)

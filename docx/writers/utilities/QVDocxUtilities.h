@@ -83,20 +83,21 @@ public:
     static QVString* TextPathStyleForRProperty(QVDocx_RPr rPr);
 
     // Writers.
-    static void WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer);
+    static void WriteRProperty(const QVDocx_RPr& rPr, QVXMLFileWriter* writer);
     // w:rPr with the given font name in all four w:rFonts slots and, when spaced, w:spacing
     // with spacingValue; every other child as WriteRProperty writes it.
-    static void _WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
+    static void _WriteRPropertyWith(const QVDocx_RPr& rPr, const char* fontName, bool spaced,
                                     double spacingValue, QVXMLFileWriter* writer);
     // The steps of a w:rPr writer with its own rules: the font name from writtenFontName and,
     // when the run's character spacing is set (not 0, not NaN), w:spacing from spacingValue.
-    static void _WriteRPropertyBy(QVDocx_RPr rPr,
+    static void _WriteRPropertyBy(const QVDocx_RPr& rPr,
                                   void (*writtenFontName)(const QVDocx_RPr& rPr, char* out,
                                                           size_t size),
                                   double (*spacingValue)(float spacing), QVXMLFileWriter* writer);
     // The last integer is not used.
-    static void WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                               QVDocx_Tabs tabs, bool noAutoSpaceDN, bool noAutoSpaceDE, int unused,
+    static void WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                               const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
+                               bool noAutoSpaceDN, bool noAutoSpaceDE, int unused,
                                QVXMLFileWriter* writer);
     // How a paragraph-property writer differs: w:wordWrap "0", w:autoSpaceDE "0" and
     // w:autoSpaceDN "0" (in that order, between w:tabs and w:spacing) and the w:rPr writer
@@ -105,16 +106,16 @@ public:
         bool noWordWrap = false;
         bool noAutoSpaceDE = false;
         bool noAutoSpaceDN = false;
-        void (*writeRProperty)(QVDocx_RPr rPr, QVXMLFileWriter* writer) = nullptr;
+        void (*writeRProperty)(const QVDocx_RPr& rPr, QVXMLFileWriter* writer) = nullptr;
     };
     // w:pPr in the schema's order, shaped by form.
-    static void _WritePPropertyWith(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                                    QVDocx_Tabs tabs, const _PPropertyForm& form,
-                                    QVXMLFileWriter* writer);
+    static void _WritePPropertyWith(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                                    const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
+                                    const _PPropertyForm& form, QVXMLFileWriter* writer);
     // A w:p holding only its w:pPr (space after 0, no tabs).
     static void Write1BlankParagraphWithProperty(QVDocx_PPr pPr, QVDocx_RPr rPr,
                                                  QVDocx_SectPr sectPr, QVXMLFileWriter* writer);
-    static void WriteSectProperty(QVDocx_SectPr sectPr, QVXMLFileWriter* writer);
+    static void WriteSectProperty(const QVDocx_SectPr& sectPr, QVXMLFileWriter* writer);
     // An empty element `elementName` ("w:top" ...) with w:val, w:sz, w:space, w:color and
     // w:shadow.
     static void _WriteBorderProperty(QVDocx_Border border, const char* elementName,

@@ -67,12 +67,12 @@ bool isText(const char* field, size_t size, const char* text)
 
 } // namespace
 
-void QVDocxUtilities::WriteRProperty(QVDocx_RPr rPr, QVXMLFileWriter* writer)
+void QVDocxUtilities::WriteRProperty(const QVDocx_RPr& rPr, QVXMLFileWriter* writer)
 {
     _WriteRPropertyBy(rPr, &WrittenFontName, &characterSpacingValue, writer);
 }
 
-void QVDocxUtilities::_WriteRPropertyBy(QVDocx_RPr rPr,
+void QVDocxUtilities::_WriteRPropertyBy(const QVDocx_RPr& rPr,
                                         void (*writtenFontName)(const QVDocx_RPr&, char*, size_t),
                                         double (*spacingValue)(float), QVXMLFileWriter* writer)
 {
@@ -86,7 +86,7 @@ void QVDocxUtilities::_WriteRPropertyBy(QVDocx_RPr rPr,
                         writer);
 }
 
-void QVDocxUtilities::_WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, bool spaced,
+void QVDocxUtilities::_WriteRPropertyWith(const QVDocx_RPr& rPr, const char* fontName, bool spaced,
                                           double spacingValue, QVXMLFileWriter* writer)
 {
     if (!writer || !fontName) {
@@ -162,8 +162,9 @@ void QVDocxUtilities::_WriteRPropertyWith(QVDocx_RPr rPr, const char* fontName, 
     writer->writeEndElement();
 }
 
-void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                                     QVDocx_Tabs tabs, bool noAutoSpaceDN, bool noAutoSpaceDE, int,
+void QVDocxUtilities::WritePProperty(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                                     const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
+                                     bool noAutoSpaceDN, bool noAutoSpaceDE, int,
                                      QVXMLFileWriter* writer)
 {
     _PPropertyForm form;
@@ -172,9 +173,9 @@ void QVDocxUtilities::WritePProperty(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_Sect
     _WritePPropertyWith(pPr, rPr, sectPr, tabs, form, writer);
 }
 
-void QVDocxUtilities::_WritePPropertyWith(QVDocx_PPr pPr, QVDocx_RPr rPr, QVDocx_SectPr sectPr,
-                                          QVDocx_Tabs tabs, const _PPropertyForm& form,
-                                          QVXMLFileWriter* writer)
+void QVDocxUtilities::_WritePPropertyWith(const QVDocx_PPr& pPr, const QVDocx_RPr& rPr,
+                                          const QVDocx_SectPr& sectPr, const QVDocx_Tabs& tabs,
+                                          const _PPropertyForm& form, QVXMLFileWriter* writer)
 {
     if (!writer) {
         return;

@@ -63,7 +63,7 @@ void writeColumns(const QVDocx_Cols& cols, QVXMLFileWriter* writer)
 
 } // namespace
 
-void QVDocxUtilities::WriteSectProperty(QVDocx_SectPr sectPr, QVXMLFileWriter* writer)
+void QVDocxUtilities::WriteSectProperty(const QVDocx_SectPr& sectPr, QVXMLFileWriter* writer)
 {
     if (!writer) {
         return;

@@ -14,6 +14,7 @@
 // (text widths), QVPDFFontUtilitiesFontBook.cpp (font book, replacement), ...Classifiers.cpp
 // (classifiers, style words) and ...Localized.cpp (localized CJK names).
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/fonts/QVFontCatalog.h"
@@ -102,6 +103,9 @@ public:
     // cache and the localized dictionaries. The catalog stays owned by the caller and must
     // live until the next call. Not to be called while other threads use these services.
     static void SystemFont_SetCatalog(QVFontCatalog* catalog);
+    // Counts the catalog replacements: answers a caller keeps from these services hold while it
+    // stays the same.
+    static uint64_t SystemFont_CatalogGeneration();
 
     // --- Font book and replacement table ---
     // The font book's full name for the face the name denotes (compared byte for byte with

@@ -40,6 +40,7 @@ constexpr int kMatchCacheSize = 50;
 constexpr size_t kNameLimit = 1024;
 
 std::atomic<QVFontCatalog*> gCatalog{nullptr};
+std::atomic<uint64_t> gCatalogGeneration{0};
 // Guards building and forgetting the list; readers take the published pointer.
 std::mutex gBuildMutex;
 std::atomic<InstalledFonts*> gInstalled{nullptr};
@@ -319,11 +320,17 @@ const QVPDFSystemFont* _QVPDFSystemFont_GetSystemFonts(int* count)
     return installed.fonts.empty() ? nullptr : installed.fonts.data();
 }
 
+uint64_t QVPDFFontUtilities::SystemFont_CatalogGeneration()
+{
+    return gCatalogGeneration.load(std::memory_order_acquire);
+}
+
 void QVPDFFontUtilities::SystemFont_SetCatalog(QVFontCatalog* catalog)
 {
     {
         std::lock_guard<std::mutex> lock(gBuildMutex);
         gCatalog.store(catalog, std::memory_order_release);
+        gCatalogGeneration.fetch_add(1, std::memory_order_acq_rel);
         delete gInstalled.exchange(nullptr, std::memory_order_acq_rel);
     }
     {

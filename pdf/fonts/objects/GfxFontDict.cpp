@@ -56,6 +56,9 @@ GfxFontDict::GfxFontDict(XRef* xref, Ref* fontDictRef, Dict* fontDict)
         GfxFont* kept = (cache && keyed) ? cache->lookup(key) : nullptr;
         if (kept) {
             raw.free();
+            // The language is read from the font's Unicode map, which never changes once built:
+            // found once on the kept font, every copy carries it instead of reading the map again.
+            kept->getFontLanguage();
             fonts[i] = kept->copyForResource(tag, r);
             continue;
         }

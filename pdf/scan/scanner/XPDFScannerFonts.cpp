@@ -1,7 +1,10 @@
 // The font callback: each font a page selects gets a cleaned name and, once, an installed-font
 // name with updated style flags, for the page parsers to read from the font object. No event
 // is raised.
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"
@@ -64,6 +67,140 @@ QVString* stringOf(const std::string& bytes)
     return bytes.empty() ? nullptr : _QVStringFromChar(bytes.c_str());
 }
 
+// What the callback makes of a font: its final name, the replacement name before it is
+// localized, and the style flags. The rules read only the font's name, its embedded font's
+// name and its flags (and the installed fonts), so a font met again, as every page meets the
+// fonts of the document, takes the answer kept for them.
+struct FontAnswer {
+    std::string name;
+    // The font book's standard name, set as the replacement name before the rules ran.
+    bool hasStandard = false;
+    std::string standard;
+    bool haveResult = false;
+    std::string result;
+    bool usedStyleRule = false;
+    unsigned int flags = 0;
+};
+
+// Answers kept per thread (page workers never share them), for one installed-font catalog.
+struct FontAnswers {
+    uint64_t generation = 0;
+    std::unordered_map<std::string, FontAnswer> answers;
+};
+// A document drawing with more fonts than this starts the list again.
+constexpr size_t kMaxKeptFontAnswers = 1024;
+thread_local FontAnswers tFontAnswers;
+
+std::string bytesOfGString(GString* s)
+{
+    return s ? std::string(s->getCString(), static_cast<size_t>(s->getLength())) : std::string();
+}
+
+// The inputs of the rules, each told apart from an absent one.
+std::string answerKey(GString* name, GString* embedded, unsigned int flags)
+{
+    std::string key;
+    for (GString* part : {name, embedded}) {
+        if (part) {
+            key += std::to_string(part->getLength()) + ":" + bytesOfGString(part);
+        } else {
+            key += "-";
+        }
+    }
+    return key + "/" + std::to_string(flags);
+}
+
+FontAnswer answerFor(GString* pdfName, GString* embedded, unsigned int flags, bool logging)
+{
+    FontAnswer answer;
+    // The embedded font's name stands for the font when it says anything.
+    std::unique_ptr<GString> current;
+    if (!pdfName) {
+        current.reset(embedded ? new GString(embedded) : new GString("Null"));
+    } else if (embedded && embedded->getLength() >= 2) {
+        current.reset(new GString(embedded));
+    } else {
+        current.reset(new GString(pdfName));
+    }
+    answer.name = bytesOfGString(current.get());
+
+    // Every string made here goes with this pool before the answer is returned.
+    QVAutoReleasePoolScope pool;
+    const std::string fontName = bytesOf(QVStringFromGString(current.get()));
+    const std::string embeddedName = bytesOf(QVStringFromGString(embedded));
+
+    std::string cleanedFont;
+    QVString* plainPdfName = nullptr;
+    if (!fontName.empty()) {
+        const std::string plain = withoutSubsetPrefix(fontName);
+        plainPdfName = _QVStringFromChar(plain.c_str());
+        cleanedFont = withoutDecorations(plain);
+    }
+    const std::string cleanedEmbedded = embeddedName.empty()
+                                            ? std::string()
+                                            : withoutDecorations(withoutSubsetPrefix(embeddedName));
+    if (logging) {
+        QVLog("pdfFontName:%s", fontName.c_str());
+    }
+
+    std::string chosen = !cleanedEmbedded.empty() ? cleanedEmbedded : cleanedFont;
+    if (!chosen.empty()) {
+        answer.name = chosen;
+    }
+    if (logging) {
+        QVLog("strFontName:%s", chosen.c_str());
+        QVLog("=============== 1. FontBook.plist ==============");
+    }
+    if (chosen.size() >= 2) {
+        QVString* standard = QVPDFFontUtilities::FontBook_FindStandardNameByFontName(
+            _QVStringFromChar(chosen.c_str()));
+        if (standard) {
+            std::string found = bytesOf(standard);
+            standard->release();
+            if (found == "Courier") {
+                found = "Courier New";
+            }
+            if (logging) {
+                QVLog("strFontNameStandard:%s", found.c_str());
+            }
+            if (!found.empty()) {
+                answer.name = found;
+                answer.hasStandard = true;
+                answer.standard = found;
+                chosen = found;
+            }
+        }
+    }
+
+    if (logging) {
+        QVLog("=============== 2. FontBook_Replace.plist ==============");
+    }
+    bool isBold = (flags & kBoldBit) != 0;
+    bool isItalic = (flags & kItalicBit) != 0;
+    bool isFixedWidth = (flags & kFixedWidthBit) != 0;
+    bool isSerif = (flags & kSerifBit) != 0;
+    bool isAllCap = (flags & kAllCapBit) != 0;
+    QVString* chosenString = stringOf(chosen);
+    QVString* found = QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
+        chosenString, chosenString, &isBold, &isItalic, &isFixedWidth, &isSerif, &isAllCap,
+        plainPdfName, stringOf(cleanedEmbedded), &answer.usedStyleRule);
+    if (found) {
+        answer.haveResult = true;
+        answer.result = bytesOf(found);
+        found->release();
+    }
+    answer.flags = flags & ~(kBoldBit | kItalicBit | kFixedWidthBit | kSerifBit | kAllCapBit);
+    answer.flags |= (isBold ? kBoldBit : 0) | (isItalic ? kItalicBit : 0) |
+                    (isFixedWidth ? kFixedWidthBit : 0) | (isSerif ? kSerifBit : 0) |
+                    (isAllCap ? kAllCapBit : 0);
+    return answer;
+}
+
+GString* newGString(const std::string& bytes)
+{
+    return new GString(bytes.c_str(), static_cast<int>(bytes.size()));
+}
+
 } // namespace
 
 void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, float fontSize)
@@ -87,84 +224,35 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
     }
 
     GString* embedded = font->getEmbeddedFontName();
-    if (!font->getName()) {
-        font->setName(embedded ? new GString(embedded) : new GString("Null"));
-    } else if (embedded && embedded->getLength() >= 2) {
-        font->setName(new GString(embedded));
-    }
-
-    // Every string made here goes with this pool before the callback returns.
-    QVAutoReleasePoolScope pool;
-    const std::string fontName = bytesOf(QVStringFromGString(font->getName()));
-    const std::string embeddedName = bytesOf(QVStringFromGString(embedded));
-
-    std::string cleanedFont;
-    QVString* plainPdfName = nullptr;
-    if (!fontName.empty()) {
-        const std::string plain = withoutSubsetPrefix(fontName);
-        plainPdfName = _QVStringFromChar(plain.c_str());
-        cleanedFont = withoutDecorations(plain);
-    }
-    const std::string cleanedEmbedded = embeddedName.empty()
-                                            ? std::string()
-                                            : withoutDecorations(withoutSubsetPrefix(embeddedName));
+    const unsigned int flags = font->getFlags();
+    FontAnswer answer;
     if (logging) {
-        QVLog("pdfFontName:%s", fontName.c_str());
-    }
-
-    std::string chosen = !cleanedEmbedded.empty() ? cleanedEmbedded : cleanedFont;
-    if (!chosen.empty()) {
-        font->setName(new GString(chosen.c_str(), static_cast<int>(chosen.size())));
-    }
-    if (logging) {
-        QVLog("strFontName:%s", chosen.c_str());
-    }
-
-    if (logging) {
-        QVLog("=============== 1. FontBook.plist ==============");
-    }
-    if (chosen.size() >= 2) {
-        QVString* standard = QVPDFFontUtilities::FontBook_FindStandardNameByFontName(
-            _QVStringFromChar(chosen.c_str()));
-        if (standard) {
-            std::string answer = bytesOf(standard);
-            standard->release();
-            if (answer == "Courier") {
-                answer = "Courier New";
-            }
-            if (logging) {
-                QVLog("strFontNameStandard:%s", answer.c_str());
-            }
-            if (!answer.empty()) {
-                font->setName(new GString(answer.c_str(), static_cast<int>(answer.size())));
-                font->setNameReplace(new GString(answer.c_str(), static_cast<int>(answer.size())));
-                chosen = answer;
-            }
+        // Worked out again, so that the log tells every step.
+        answer = answerFor(font->getName(), embedded, flags, true);
+    } else {
+        FontAnswers& kept = tFontAnswers;
+        const uint64_t generation = QVPDFFontUtilities::SystemFont_CatalogGeneration();
+        if (kept.generation != generation || kept.answers.size() >= kMaxKeptFontAnswers) {
+            kept.answers.clear();
+            kept.generation = generation;
+        }
+        std::string key = answerKey(font->getName(), embedded, flags);
+        const auto found = kept.answers.find(key);
+        if (found != kept.answers.end()) {
+            answer = found->second;
+        } else {
+            answer = answerFor(font->getName(), embedded, flags, false);
+            kept.answers.emplace(std::move(key), answer);
         }
     }
 
-    if (logging) {
-        QVLog("=============== 2. FontBook_Replace.plist ==============");
+    font->setName(newGString(answer.name));
+    if (answer.hasStandard) {
+        font->setNameReplace(newGString(answer.standard));
     }
-    const unsigned int flags = font->getFlags();
-    bool isBold = (flags & kBoldBit) != 0;
-    bool isItalic = (flags & kItalicBit) != 0;
-    bool isFixedWidth = (flags & kFixedWidthBit) != 0;
-    bool isSerif = (flags & kSerifBit) != 0;
-    bool isAllCap = (flags & kAllCapBit) != 0;
-    bool usedStyleRule = false;
-    QVString* chosenString = stringOf(chosen);
-    QVString* found = QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFont(
-        chosenString, chosenString, &isBold, &isItalic, &isFixedWidth, &isSerif, &isAllCap,
-        plainPdfName, stringOf(cleanedEmbedded), &usedStyleRule);
-    std::string result;
-    const bool haveResult = found != nullptr;
-    if (found) {
-        result = bytesOf(found);
-        found->release();
-    }
-
-    if (usedStyleRule && haveResult) {
+    std::string result = answer.result;
+    if (answer.usedStyleRule && answer.haveResult) {
+        QVAutoReleasePoolScope pool;
         QVString* localized = nullptr;
         QVString* resultString = _QVStringFromChar(result.c_str());
         switch (font->getFontLanguage()) {
@@ -190,19 +278,13 @@ void XPDFScanner::xpdf_callBack_didScanFont(GfxState* state, GfxFont* font, floa
             result = localizedName;
         }
     }
+    font->setFlags(answer.flags);
 
-    unsigned int newFlags =
-        flags & ~(kBoldBit | kItalicBit | kFixedWidthBit | kSerifBit | kAllCapBit);
-    newFlags |= (isBold ? kBoldBit : 0) | (isItalic ? kItalicBit : 0) |
-                (isFixedWidth ? kFixedWidthBit : 0) | (isSerif ? kSerifBit : 0) |
-                (isAllCap ? kAllCapBit : 0);
-    font->setFlags(newFlags);
-
-    if (haveResult) {
+    if (answer.haveResult) {
         if (logging) {
             QVLog("replaceName: %s", result.c_str());
         }
-        font->setNameReplace(new GString(result.c_str(), static_cast<int>(result.size())));
+        font->setNameReplace(newGString(result));
     } else if (logging) {
         QVLog("replaceName: 为空!");
     }

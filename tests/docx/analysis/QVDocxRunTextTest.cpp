@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVString.h"
+#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "tests/docx/analysis/support/RunTextBuilder.h"
 
 using namespace runtest;
@@ -218,6 +221,52 @@ TEST(QVDocxRunTextStandardSize, AnInstalledReplacementTakesTheFourFontSlots)
     EXPECT_STREQ(run->rProperty.fontName, "Arial");
     EXPECT_STREQ(run->rProperty.fontNameEastAsia, "Arial");
     run->release();
+}
+
+// The page asks once per name: runs sharing the answers come out as runs asking alone, whether
+// a name is asked for a full match (the run's font) or not (its replacement).
+TEST(QVDocxRunTextStandardSize, RunsSharingTheInstalledAnswersComeOutAsAlone)
+{
+    FixedFonts fonts({"Arial"});
+    QVDocxRunText::InstalledFontAnswers answers;
+    for (const char* name : {"Arial", "NoSuchFontMT", "", "Arial Narrow"}) {
+        for (bool full : {true, false, true}) {
+            QVString asked(-1, name);
+            EXPECT_EQ(answers.isInstalled(name, std::strlen(name), full),
+                      QVPDFFontUtilities::SystemFont_IsFontNameExist(&asked, full))
+                << name << " " << full;
+        }
+    }
+    struct Case {
+        const char* font;
+        const char* replacement;
+    } cases[] = {{"Arial", ""},
+                 {"NoSuchFontMT", "Arial"},
+                 {"Arial", "Arial"},
+                 {"NoSuchFontMT", "NoSuchFontMT"}};
+    QVDocxRunText::InstalledFontAnswers shared;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            QVDocxRunText* alone = makeRun({"abcd", 0, 100, 25});
+            QVDocxRunText* sharing = makeRun({"abcd", 0, 100, 25});
+            for (QVDocxRunText* run : {alone, sharing}) {
+                QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, c.font);
+                for (auto& slot : run->rProperty.replacementFontNames) {
+                    QVDocxCopyText(slot, sizeof slot, c.replacement);
+                }
+                run->rProperty.fontSize = 10.3f;
+                run->insideSpacing = 1;
+            }
+            alone->optimizePropertyAtStart(false);
+            sharing->optimizePropertyAtStart(false, &shared);
+            EXPECT_FLOAT_EQ(sharing->textWidth, alone->textWidth) << c.font << " " << round;
+            EXPECT_FLOAT_EQ(sharing->spaceWidth, alone->spaceWidth) << c.font;
+            EXPECT_FLOAT_EQ(sharing->insideSpacing, alone->insideSpacing) << c.font;
+            EXPECT_STREQ(sharing->rProperty.fontName, alone->rProperty.fontName) << c.font;
+            alone->release();
+            sharing->release();
+        }
+    }
 }
 
 TEST(QVDocxRunTextArrays, TextOrderFollowsTheScanOrder)

@@ -87,6 +87,10 @@ TEST_F(FontTest, EveryLevelGetsItsOwnCopyAsTheFontWasBuilt)
                       "1 begincodespacerange <0000> <ffff> endcodespacerange\n"
                       "1 beginbfrange <0010> <0012> <0041> endbfrange\n");
     objects.putStream(32, "<< >>", std::string("\x00\x05\x00\x07", 4));
+    // Kana: the language a copy reports is carried from the kept font, found once.
+    objects.putStream(33, "<< >>",
+                      "1 begincodespacerange <0000> <ffff> endcodespacerange\n"
+                      "1 beginbfrange <0001> <0040> <3042> endbfrange\n");
     struct Case {
         const char* label;
         std::string dict;
@@ -112,6 +116,11 @@ TEST_F(FontTest, EveryLevelGetsItsOwnCopyAsTheFontWasBuilt)
          "/DescendantFonts [ << /Subtype /CIDFontType2 /CIDToGIDMap 32 0 R /W [16 [500 600]] "
          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> >> ] >>",
          std::string("\x00\x10\x00\x11\x00\x12", 6)},
+        {"composite whose Unicode map is Japanese",
+         "<< /Type /Font /Subtype /Type0 /BaseFont /Kana /Encoding /Identity-H /ToUnicode 33 0 R "
+         "/DescendantFonts [ << /Subtype /CIDFontType0 "
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> >> ] >>",
+         std::string("\x00\x01\x00\x02", 4)},
     };
     int num = 40;
     for (const Case& c : cases) {
@@ -152,7 +161,7 @@ TEST_F(FontTest, EveryLevelGetsItsOwnCopyAsTheFontWasBuilt)
         first.free();
         second.free();
     }
-    EXPECT_EQ(objects.getXRef()->getFontCache()->getCount(), 4);
+    EXPECT_EQ(objects.getXRef()->getFontCache()->getCount(), 5);
 }
 
 TEST_F(FontTest, DirectFontsAreKnownByTheirResourceDictionaryAndName)

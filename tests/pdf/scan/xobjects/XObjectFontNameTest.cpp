@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "pdf/fonts/objects/GfxFont.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
@@ -119,6 +122,60 @@ TEST_F(XObjectFontNameTest, StyleRuleAnswerIsLocalizedForChineseText)
     ASSERT_NE(expected, nullptr);
     EXPECT_EQ(xobjtest::join(delegate.lines),
               std::string("Zqxvbn / ") + expected->UTF8String() + " / 3 lang 14");
+}
+
+// Every page selects the document's fonts again; what was worked out for a font's names and
+// flags is kept, but a font that only shares them (here its text's language) still gets its
+// own localized name, and a new installed-font catalog is asked again.
+TEST_F(XObjectFontNameTest, KeptAnswersFollowTheLanguageAndTheCatalog)
+{
+    const std::string cmap =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+        "/CMapName /Test def 1 begincodespacerange <00> <FF> endcodespacerange "
+        "1 beginbfrange <00> <FF> <56FD> endbfrange "
+        "endcmap CMapName currentdict /CMap defineresource pop end end";
+    const std::string descriptor =
+        "/FontDescriptor << /Type /FontDescriptor /FontName /Zqxvbn /Flags 3 >>";
+    const std::vector<std::string> objects = {
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Zqxvbn /ToUnicode 5 0 R " + descriptor + " >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Zqxvbn " + descriptor + " >>",
+        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
+    const std::vector<std::string> pages = {"BT /F1 10 Tf (A) Tj /F2 10 Tf (A) Tj ET",
+                                            "BT /F2 10 Tf (A) Tj /F1 10 Tf (A) Tj ET"};
+    const auto scan = [&](int page) {
+        ScanDocument doc(buildScanPdf(pages, "<< /Font << /F1 3 0 R /F2 4 0 R >> >>", objects));
+        FontDelegate delegate;
+        XPDFScanner scanner(&delegate, nullptr, nullptr);
+        scanner.scanPageAtIndex(doc.page(page), page - 1, false, false);
+        return xobjtest::join(delegate.lines);
+    };
+    QVString* chinese = QVPDFFontUtilities::GetLocalizedFontNameDict_ChineseSimplified(
+        _QVStringFromChar("Courier New"), true);
+    ASSERT_NE(chinese, nullptr);
+    const std::string localized = std::string("Zqxvbn / ") + chinese->UTF8String() + " / 3";
+    const std::string plain = "Zqxvbn / Courier New / 3";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(scan(1), localized + " | " + plain) << round;
+        EXPECT_EQ(scan(2), plain + " | " + localized) << round;
+    }
+
+    // A narrow face is answered by what is installed: the kept answer must not outlive the
+    // catalog it was worked out with.
+    const std::string narrowDict =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /ZqxNarrow /FontDescriptor << /Type "
+        "/FontDescriptor /FontName /ZqxNarrow /Flags 32 >> >>";
+    const std::string withNarrow = xobjtest::join(scanFont(narrowDict));
+    QVFixedFontCatalog other;
+    other.addFace(fontbook_test::MakeFace("Arial", "Regular", "Arial", "ArialMT"));
+    QVPDFFontUtilities::SystemFont_SetCatalog(&other);
+    std::string fresh;
+    std::thread([&] {
+        QVAutoReleasePoolScope threadPool;
+        fresh = xobjtest::join(scanFont(narrowDict));
+    }).join();
+    EXPECT_NE(fresh, withNarrow);
+    EXPECT_EQ(xobjtest::join(scanFont(narrowDict)), fresh);
+    QVPDFFontUtilities::SystemFont_SetCatalog(&catalog);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XObjectFontNameTable, ::testing::ValuesIn(kFontCases),
