@@ -496,6 +496,36 @@ void Agg2D::paintCoverage(const ScanlineCoverage& coverage, int dx, int dy)
     });
 }
 
+bool Agg2D::blendAlignedImage(const unsigned char* pixels, int width, int height, int64_t left,
+                              int64_t top)
+{
+    if (m_clipApplied || m_alphaMask || m_blendMode != agg2dblend::Normal) {
+        return false;
+    }
+    if (width <= 0 || height <= 0) {
+        return true;
+    }
+    // What the span painter's renderer does with a rectangle covered whole: each row's samples
+    // blended at full cover, opaque ones copied.
+    const int64_t x1 = std::max<int64_t>(left, m_renBasePre.xmin());
+    const int64_t x2 = std::min<int64_t>(left + width - 1, m_renBasePre.xmax());
+    const int64_t y1 = std::max<int64_t>(top, m_renBasePre.ymin());
+    const int64_t y2 = std::min<int64_t>(top + height - 1, m_renBasePre.ymax());
+    if (x1 > x2 || y1 > y2) {
+        return true;
+    }
+    static_assert(sizeof(Color) == 4, "a sample is four bytes R, G, B, A");
+    const unsigned len = unsigned(x2 - x1 + 1);
+    std::vector<Color> span(len);
+    for (int64_t y = y1; y <= y2; ++y) {
+        const unsigned char* row =
+            pixels + (size_t(y - top) * size_t(width) + size_t(x1 - left)) * 4;
+        std::memcpy(static_cast<void*>(span.data()), row, size_t(len) * 4);
+        m_renBasePre.blend_color_hspan(int(x1), int(y), len, span.data(), nullptr, agg::cover_full);
+    }
+    return true;
+}
+
 bool Agg2D::rasterizeCurrentPath(bool evenOdd)
 {
     m_rasterizer.reset();

@@ -337,6 +337,13 @@ public:
         m_path.remove_all();
     }
 
+    // Paints premultiplied RGBA samples (width x height, rows packed) one sample to one device
+    // pixel, the first at device pixel (left, top), within the box, as filling their rectangle
+    // with them through drawPathWithSpans paints them. Only without a clip, a mask or a blend
+    // mode: false, nothing painted, otherwise. The path and the CTM are left alone.
+    bool blendAlignedImage(const unsigned char* pixels, int width, int height, int64_t left,
+                           int64_t top);
+
     // Records into out the coverage that filling path (non-zero) under the device matrix mtx
     // paints: rasterised as drawPath rasterises (flattening, anti-aliasing), but neither
     // clipped to the box or the clip nor painted. Leaves the current path empty and mtx as the

@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRSpecks.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
 
 const char* const kQVOCRParamTesseditPagesegMode = "tessedit_pageseg_mode";
@@ -690,20 +691,30 @@ void QVOCRTesseract::straightenSkew()
     }
     // The text's size is the same straight or skewed.
     adoptTextResolution(ink);
+    // Dust goes before the engine reads the page. A speck is small beside the page's letters,
+    // whatever resolution the page was declared at.
+    // The engine's page is painted on, which is replaced below; held here, it outlives that.
+    const unsigned letters = TextResolution(ink);
+    Pix* page = pixClone(input);
+    const int specks = QVOCRPaintOutSpecks(page, ink, letters != 0 ? letters : engineResolution());
     float angle = 0.0f;
     const bool measured = measureSkew(ink, &angle);
     pixDestroy(&ink);
-    if (!measured) {
-        return;
+    if (measured) {
+        deskewAngle = angle;
     }
-    deskewAngle = angle;
-    if (!ShouldStraighten(angle)) {
+    if (!measured || !ShouldStraighten(angle)) {
+        if (specks > 0) {
+            replaceImage(page);
+        }
+        pixDestroy(&page);
         return;
     }
     // Area mapping interpolates, so strokes keep their weight; the page keeps its size and its
     // centre, and the corners brought in are white.
     Pix* straight =
-        pixRotate(input, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+        pixRotate(page, angle * kPi / 180.0f, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
+    pixDestroy(&page);
     if (straight == nullptr) {
         return;
     }

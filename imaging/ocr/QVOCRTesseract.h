@@ -100,6 +100,17 @@ public:
     // --- Results (QVOCRTesseractBlocks.cpp) ---
     // The page's blocks in reading order, new; null without an engine.
     QVArray* getRecognizedBlocksByIteratorLevel();
+    // The words sparse-text segmentation left out of the recognised page: letter-sized ink
+    // outside every block of `blocks` (the page's, borrowed), each stretch read again as one
+    // line. New, one reference for the caller; null without an engine or a recognised page.
+    // The engine's results are the last stretch's afterwards: call it once the page's blocks
+    // and pictures are taken.
+    QVArray* recognizeMissedWords(QVArray* blocks);
+    // Reads each word of `blocks` (borrowed) recognised with doubt again, as one line with its
+    // nearest neighbour to the left on its row (the engine reads a number alone on its line
+    // worse than beside a label), and keeps the reading the engine is surer of. The engine's
+    // results are replaced as above.
+    void rereadDoubtfulWords(QVArray* blocks);
 
     // --- Pixel measurements (QVOCRTesseractMeasure.cpp) ---
     void updateBlockColor(QVOCRRecognizedBlock* block);
@@ -182,8 +193,9 @@ private:
     bool measureSkew(Pix* ink, float* degrees);
     // Tells the engine the text's own resolution when textResolutionCeiling allows one.
     void adoptTextResolution(Pix* ink);
-    // Measures the skew (kept in deskewAngle) and, when ShouldStraighten, makes the page turned
-    // straight the current image (the turn in straighteningAngle).
+    // Paints the page's dust out (QVOCRSpecks.h), measures the skew (kept in deskewAngle) and,
+    // when ShouldStraighten, makes the page turned straight the current image (the turn in
+    // straighteningAngle); a page only cleaned becomes the current image too.
     void straightenSkew();
 
     // The engine exists and its initialisation succeeded.

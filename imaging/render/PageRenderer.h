@@ -259,21 +259,43 @@ private:
         void operator()(unsigned char* p) const { std::free(p); }
     };
     using Pixels = std::unique_ptr<unsigned char, FreePixels>;
-    // An image ready to draw: premultiplied RGBA samples, and the last reduction by whole
-    // factors drawn from them. Kept by the image XObject's reference and, for a stencil mask,
-    // the colour it paints; an inline image is never kept.
+    // How an image is drawn under a device matrix. Shrunk by whole factors kx x ky (1 x 1:
+    // not reduced), the image's reduction is drawn by the canvas over the image's place; or,
+    // fitted, the image lands upright over whole device pixels, smaller than its samples, and
+    // its reduction (by whole factors, or resampled when kx and ky are 0) is outWidth x
+    // outHeight pixels copied from device pixel (left, top).
+    struct ImagePlan {
+        int kx = 1;
+        int ky = 1;
+        bool fitted = false;
+        int64_t left = 0;
+        int64_t top = 0;
+        double spanX = 0; // device pixels the whole image spans, when fitted
+        double spanY = 0;
+        int outWidth = 0;
+        int outHeight = 0;
+        bool reduces() const { return kx != 1 || ky != 1; }
+        bool operator==(const ImagePlan&) const = default;
+    };
+    // An image ready to draw: premultiplied RGBA samples, and the last reduction drawn from
+    // them; or, for an image decoded straight into its reduction, that reduction alone (no
+    // samples). Kept by the image XObject's reference and, for a stencil mask, the colour it
+    // paints; an inline image is never kept.
     struct KeptImage {
         int num = 0;
         int gen = 0;
         uint32_t paint = 0; // a stencil's colour as 0x01RRGGBB, 0 for an image of samples
-        Pixels rgba;
+        Pixels rgba;        // width x height, or null
         int width = 0;
         int height = 0;
+        bool premultiplied = false; // rgba is (an opaque image already is)
         std::vector<unsigned char> reduced;
-        int kx = 0;
-        int ky = 0;
+        ImagePlan plan; // the reduction's
         uint64_t lastUse = 0;
-        uint64_t bytes() const { return uint64_t(width) * uint64_t(height) * 4 + reduced.size(); }
+        uint64_t bytes() const
+        {
+            return (rgba ? uint64_t(width) * uint64_t(height) * 4 : 0) + reduced.size();
+        }
     };
     // What a tiling cell's pixels depend on: the pattern's content (the stream's place in the
     // file), its box and steps, the pixels the cell takes, and for an uncoloured cell its colour;
@@ -307,17 +329,33 @@ private:
 
     // Images: RGBA samples of width x height, straight alpha (owned by the caller), or null.
     // Rows the data does not hold stay transparent; null also when it holds none at all.
+    // *opaque tells whether every sample came out opaque (no colour key, every row).
     Pixels decodeImage(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                       const int* maskColors);
+                       const int* maskColors, bool* opaque);
+    // The plan of an image of width x height samples under the state.
+    ImagePlan planImage(GfxState* state, int width, int height);
+    // Decodes an opaque image straight into the reduction the plan asks for (out.reduced,
+    // out.plan, its size; no samples), reducing the rows in the depth of their colours as they
+    // arrive. Unsuited when the data ends before the last row (those rows must stay
+    // transparent) or the image is too large to draw whole: decodeImage takes it from the
+    // start. Failed when the data holds no row.
+    enum class DecodeResult { Decoded, Unsuited, Failed };
+    DecodeResult decodeReduced(Stream* str, int width, int height, GfxImageColorMap* colorMap,
+                               const ImagePlan& plan, KeptImage& out);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
     // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
     void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,
                    int maskHeight, GfxImageColorMap* maskColorMap, bool stencil, int invert);
     // The kept image of ref with that paint, or null (ref not a reference, or not kept).
     KeptImage* keptImage(Object* ref, uint32_t paint);
-    // Premultiplies fresh's samples and keeps it when ref is a reference and it fits the
+    // Premultiplies fresh's samples (unless they are) and keeps it when ref is a reference and it fits the
     // budget. Returns the kept image, or fresh itself when it is not kept (the caller's).
     KeptImage* keepImage(Object* ref, uint32_t paint, KeptImage& fresh);
+    // The kept image of ref with that paint that can draw by the plan, or null (one kept only
+    // as a reduction by another plan goes).
+    KeptImage* keptImageFor(Object* ref, uint32_t paint, const ImagePlan& plan);
+    // Drops a kept image.
+    void forgetImage(const KeptImage* image);
     // Drops the least recently used images until the kept ones fit, never `current`.
     void trimKeptImages(const KeptImage* current);
     // An image with an explicit (stencil) or soft mask, decoded and masked once per page.

@@ -9,16 +9,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/core/QVLog.h"
+#include "imaging/render/ImageReduction.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/color/GfxImageColorMap.h"
 #include "pdf/scan/state/GfxState.h"
 #include "pdf/streams/ImageStream.h"
 #include "pdf/streams/Stream.h"
+#include "pdf/streams/dct/DCTStream.h"
 
 namespace {
 
@@ -34,19 +37,28 @@ constexpr uint64_t kKeptImageBytes = uint64_t(128) << 20;
 // thousands of small images gains little from keeping them.
 constexpr size_t kMaxKeptImages = 64;
 
+// Whether an image of width x height samples may be drawn: its samples as RGBA within
+// kMaxImageBytes (logged when not).
+bool imageFits(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
+        QV_LOG("PageRenderer: image of %d x %d pixels is too large to draw", width, height);
+        return false;
+    }
+    return true;
+}
+
 // Owned by the caller (malloc), or null (logged when too large).
 unsigned char* allocateImage(int width, int height)
 {
-    if (width <= 0 || height <= 0) {
-        return nullptr;
-    }
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-    if (bytes > kMaxImageBytes) {
-        QV_LOG("PageRenderer: image of %d x %d pixels is too large to draw", width, height);
+    if (!imageFits(width, height)) {
         return nullptr;
     }
     // Transparent until rows arrive.
-    return static_cast<unsigned char*>(std::calloc(size_t(bytes), 1));
+    return static_cast<unsigned char*>(std::calloc(size_t(width) * size_t(height) * 4, 1));
 }
 
 // The canvas blends images as premultiplied samples; opaque samples already are.
@@ -74,15 +86,164 @@ void fade(unsigned char* rgba, size_t count, unsigned opacity)
 }
 
 // Whole factor by which an image of n samples spanning `extent` device pixels is reduced
-// before drawing: 1 unless it shows at half its size or less. The quotient is clamped before
-// it becomes an integer, since an image at a vanishing scale gives one far past int's range.
+// before drawing: 1 unless it shows at half its size or less. A quotient that misses a whole
+// number by the rounding of the page's matrix (3300 samples over 1650.0000000000002 pixels)
+// counts as that number. It is clamped before it becomes an integer, since an image at a
+// vanishing scale gives one far past int's range.
 int reductionFactor(int n, double extent)
 {
+    constexpr double kRounding = 1e-9;
     if (!(extent > 0) || !std::isfinite(extent)) {
         return 1;
     }
-    return int(std::clamp(n / extent, 1.0, double(n)));
+    return int(std::clamp(n / extent * (1 + kRounding), 1.0,
+                          double(std::clamp(n, 1, ImageReducer::kMaxFactor))));
 }
+
+// The reduction a plan asks for, of rows of `channels` bytes: by whole factors through
+// ImageReducer, else resampled through ImageResampler.
+class Shrink {
+public:
+    // By whole factors kx x ky, or (both 0) resampled from spans of spanX x spanY pixels to
+    // outWidth x outHeight.
+    Shrink(int kx, int ky, double spanX, double spanY, int outWidth, int outHeight, int width,
+           int height, int channels)
+    {
+        if (kx > 0 && ky > 0) {
+            reducer.emplace(width, height, kx, ky, channels);
+        } else {
+            resampler.emplace(width, height, spanX, spanY, outWidth, outHeight, channels);
+        }
+    }
+    int outWidth() const { return reducer ? reducer->outWidth() : resampler->outWidth(); }
+    int outHeight() const { return reducer ? reducer->outHeight() : resampler->outHeight(); }
+    int rowsTaken() const { return reducer ? reducer->rowsTaken() : resampler->rowsTaken(); }
+    void addRow(const unsigned char* row)
+    {
+        if (reducer) {
+            reducer->addRow(row);
+        } else {
+            resampler->addRow(row);
+        }
+    }
+    void finish(unsigned char* out) const
+    {
+        if (reducer) {
+            reducer->finish(out);
+        } else {
+            resampler->finish(out);
+        }
+    }
+
+private:
+    std::optional<ImageReducer> reducer;
+    std::optional<ImageResampler> resampler;
+};
+
+// The power of two (as a shift, at most 3) by which a JPEG of width x height samples, fitted
+// to the page by whole factors kx x ky or else over spans of spanX x spanY pixels, is decoded
+// smaller: dividing both sides, so that the samples keep their places, and leaving at least
+// kMinTentAfterDCT of the reduction to the tent on each axis, since a data unit's lowest
+// frequencies alone give edges sharper than viewers draw.
+int dctReduction(int kx, int ky, double spanX, double spanY, int width, int height)
+{
+    constexpr double kMinTentAfterDCT = 1.5;
+    const double fx = (kx > 0 ? kx : width / spanX) / kMinTentAfterDCT;
+    const double fy = (ky > 0 ? ky : height / spanY) / kMinTentAfterDCT;
+    int shift = 0;
+    while (shift < 3 && (2 << shift) <= fx && (2 << shift) <= fy && width % (2 << shift) == 0 &&
+           height % (2 << shift) == 0) {
+        ++shift;
+    }
+    return shift;
+}
+
+// How an image's samples become colours. One-component samples (scans: grey, 1-bit, palettes)
+// take theirs from a table of the 256 sample values, made once; device RGB maps each component
+// on its own (through Decode only), so a table of the 256 values per component, read off grey
+// triples, spares the colour map's per-pixel call on colour scans; other spaces go through the
+// colour map row by row.
+struct SampleColours {
+    SampleColours(GfxImageColorMap* mapA, bool keyed) : map(mapA)
+    {
+        const int nComps = map->getNumPixelComps();
+        if (nComps == 1) {
+            std::vector<unsigned char> values(256);
+            for (int v = 0; v < 256; ++v) {
+                values[size_t(v)] = static_cast<unsigned char>(v);
+            }
+            table.resize(256 * 3);
+            map->getRGBByteLine(values.data(), table.data(), 256);
+            grey = true;
+            identity = map->getBits() == 8;
+            for (size_t v = 0; v < 256 && grey; ++v) {
+                grey = table[3 * v] == table[3 * v + 1] && table[3 * v] == table[3 * v + 2];
+                identity = identity && table[3 * v] == v;
+            }
+            identity = identity && grey;
+        } else if (nComps == 3 && map->getBits() == 8 && !keyed &&
+                   map->getColorSpace()->getMode() == csDeviceRGB) {
+            std::vector<unsigned char> triples(256 * 3);
+            for (int v = 0; v < 256; ++v) {
+                std::memset(&triples[3 * size_t(v)], v, 3);
+            }
+            channels.resize(256 * 3);
+            map->getRGBByteLine(triples.data(), channels.data(), 256);
+        }
+    }
+    // width pixels of samples (one byte each, as ImageStream gives them) as R, G, B.
+    void rgb(unsigned char* line, unsigned char* out, int width) const
+    {
+        if (!channels.empty()) {
+            for (int x = 0; x < width; ++x) {
+                out[3 * x] = channels[3 * size_t(line[3 * x])];
+                out[3 * x + 1] = channels[3 * size_t(line[3 * x + 1]) + 1];
+                out[3 * x + 2] = channels[3 * size_t(line[3 * x + 2]) + 2];
+            }
+        } else if (!table.empty()) {
+            for (int x = 0; x < width; ++x) {
+                std::memcpy(out + 3 * size_t(x), &table[3 * size_t(line[x])], 3);
+            }
+        } else {
+            map->getRGBByteLine(line, out, width);
+        }
+    }
+    // As one grey byte each; only when grey.
+    void grey8(const unsigned char* line, unsigned char* out, int width) const
+    {
+        for (int x = 0; x < width; ++x) {
+            out[x] = table[3 * size_t(line[x])];
+        }
+    }
+    // As opaque R, G, B, A; scratch holds width x 3 bytes.
+    void rgba(unsigned char* line, unsigned char* scratch, unsigned char* out, int width) const
+    {
+        const unsigned char* rgbLine = scratch;
+        if (!table.empty()) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* c = &table[3 * size_t(line[x])];
+                out[4 * x] = c[0];
+                out[4 * x + 1] = c[1];
+                out[4 * x + 2] = c[2];
+                out[4 * x + 3] = 255;
+            }
+            return;
+        }
+        rgb(line, scratch, width);
+        for (int x = 0; x < width; ++x) {
+            out[4 * x] = rgbLine[3 * x];
+            out[4 * x + 1] = rgbLine[3 * x + 1];
+            out[4 * x + 2] = rgbLine[3 * x + 2];
+            out[4 * x + 3] = 255;
+        }
+    }
+
+    GfxImageColorMap* map;
+    std::vector<unsigned char> table;
+    std::vector<unsigned char> channels;
+    bool grey = false;     // the table gives every sample value a grey
+    bool identity = false; // 8-bit grey samples that are their own grey
+};
 
 // Alpha per image pixel from a mask of another size, nearest sample.
 std::vector<unsigned char> maskAlpha(Stream* maskStr, int maskWidth, int maskHeight,
@@ -116,111 +277,6 @@ std::vector<unsigned char> maskAlpha(Stream* maskStr, int maskWidth, int maskHei
     }
     maskStr->close();
     return alpha;
-}
-
-// The tent of a reduction by k: 2k samples around each output's centre, weighed by how near
-// they lie to it (k - |j + 0.5 - centre|, in halves so that all stay whole numbers), so that an
-// edge softens over one output pixel like viewers draw it. The weights are the same for every
-// output; their sum is the divisor.
-struct Tent {
-    explicit Tent(int k) : k(k)
-    {
-        for (int t = 0; t < 2 * k; ++t) {
-            const int twice = 2 * k - std::abs(2 * (t - k / 2) + 1 - k);
-            if (twice > 0) {
-                weights.push_back(Weight{t, unsigned(twice)});
-                total += unsigned(twice);
-            }
-        }
-        inverse = 1.0 / total;
-    }
-    // The first sample of output o's tent (may be before the first sample; samples are
-    // clamped to the ends).
-    int first(int o) const { return o * k - k / 2; }
-    // (sum * 256 + total / 2) / total, rounded down: the weighted mean in 8.8 fixed point.
-    // A product with the inverse is at most one off; one step mends it.
-    unsigned mean(uint64_t sum) const
-    {
-        // In 64 bits: 255 x 256 x total passes 32 bits from a factor of 256 on.
-        const uint64_t n = sum * 256 + total / 2;
-        uint64_t q = uint64_t(double(n) * inverse);
-        if (q * total > n) {
-            --q;
-        } else if ((q + 1) * total <= n) {
-            ++q;
-        }
-        return unsigned(q);
-    }
-    struct Weight {
-        int offset;
-        unsigned weight;
-    };
-    int k;
-    std::vector<Weight> weights;
-    unsigned total = 0;
-    double inverse = 0;
-};
-
-unsigned char fixedToByte(unsigned v)
-{
-    return static_cast<unsigned char>(std::min(255u, (v + 128) >> 8));
-}
-
-// Reduces width x height RGBA samples by kx across and ky down into w x h (width / kx, height
-// / ky) through the tent of each factor: across each row first, rounded to bytes, then down,
-// row by row so that the samples are read in order.
-void tentReduce(const unsigned char* rgba, int width, int height, int kx, int ky,
-                unsigned char* out, int w, int h)
-{
-    const Tent across(kx);
-    std::vector<unsigned char> rows(size_t(w) * size_t(height) * 4);
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* in = rgba + size_t(y) * size_t(width) * 4;
-        unsigned char* row = rows.data() + size_t(y) * size_t(w) * 4;
-        for (int o = 0; o < w; ++o) {
-            uint64_t sum[4] = {0, 0, 0, 0};
-            const int first = across.first(o);
-            if (first >= 0 && first + 2 * kx <= width) {
-                // Inside the row: no sample to clamp.
-                const unsigned char* at = in + size_t(first) * 4;
-                for (const Tent::Weight& t : across.weights) {
-                    const unsigned char* p = at + size_t(t.offset) * 4;
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += t.weight * p[c];
-                    }
-                }
-            } else {
-                for (const Tent::Weight& t : across.weights) {
-                    const unsigned char* p =
-                        in + size_t(std::clamp(first + t.offset, 0, width - 1)) * 4;
-                    for (int c = 0; c < 4; ++c) {
-                        sum[c] += t.weight * p[c];
-                    }
-                }
-            }
-            for (int c = 0; c < 4; ++c) {
-                row[size_t(o) * 4 + size_t(c)] = fixedToByte(across.mean(sum[c]));
-            }
-        }
-    }
-    const Tent down(ky);
-    const size_t rowBytes = size_t(w) * 4;
-    std::vector<uint64_t> sums(rowBytes);
-    for (int o = 0; o < h; ++o) {
-        std::fill(sums.begin(), sums.end(), 0);
-        const int first = down.first(o);
-        for (const Tent::Weight& t : down.weights) {
-            const unsigned char* row =
-                rows.data() + size_t(std::clamp(first + t.offset, 0, height - 1)) * rowBytes;
-            for (size_t i = 0; i < rowBytes; ++i) {
-                sums[i] += t.weight * row[i];
-            }
-        }
-        unsigned char* line = out + size_t(o) * rowBytes;
-        for (size_t i = 0; i < rowBytes; ++i) {
-            line[i] = fixedToByte(down.mean(sums[i]));
-        }
-    }
 }
 
 // Copies the samples of an image placed one sample to one device pixel, its top-left sample
@@ -273,9 +329,64 @@ bool alignedOneToOne(const agg::trans_affine& m, int width, int height, int64_t*
 
 } // namespace
 
-PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int height,
-                                               GfxImageColorMap* colorMap, const int* maskColors)
+PageRenderer::ImagePlan PageRenderer::planImage(GfxState* state, int width, int height)
 {
+    // Well under a hundredth of a pixel across the largest page the canvas takes.
+    constexpr double kSlack = 1e-3;
+    const agg::trans_affine m = deviceMatrix(state);
+    ImagePlan plan;
+    double v[6];
+    m.store_to(v);
+    plan.kx = reductionFactor(width, std::sqrt(v[0] * v[0] + v[1] * v[1]));
+    plan.ky = reductionFactor(height, std::sqrt(v[2] * v[2] + v[3] * v[3]));
+    plan.outWidth = width / plan.kx;
+    plan.outHeight = height / plan.ky;
+    // Fitted: the first sample's corner on a pixel corner of the layer, the rows along the
+    // pixel rows, first on top, each edge on a pixel edge or past the layer's, and smaller
+    // than the samples (a scan filling the page at any resolution below its own).
+    double x0 = 0, y0 = 1, x1 = 1, y1 = 1, x2 = 0, y2 = 0;
+    m.transform(&x0, &y0);
+    m.transform(&x1, &y1);
+    m.transform(&x2, &y2);
+    const double spanX = x1 - x0;
+    const double spanY = y2 - y0;
+    const double left = std::round(x0);
+    const double top = std::round(y0);
+    const int layerWidth = this->top().width;
+    const int layerHeight = this->top().height;
+    auto onEdge = [](double edge, int end) {
+        return std::fabs(edge - std::round(edge)) < kSlack || edge >= end;
+    };
+    if (!(std::fabs(y1 - y0) < kSlack && std::fabs(x2 - x0) < kSlack && spanX >= 1 && spanY >= 1 &&
+          spanX <= width + kSlack && spanY <= height + kSlack) ||
+        std::fabs(x0 - left) >= kSlack || std::fabs(y0 - top) >= kSlack || left < 0 || top < 0 ||
+        left >= layerWidth || top >= layerHeight || !onEdge(x0 + spanX, layerWidth) ||
+        !onEdge(y0 + spanY, layerHeight) ||
+        (std::fabs(spanX - width) < kSlack && std::fabs(spanY - height) < kSlack)) {
+        return plan;
+    }
+    plan.fitted = true;
+    plan.left = int64_t(left);
+    plan.top = int64_t(top);
+    if (std::fabs(plan.kx * spanX - width) < kSlack * plan.kx &&
+        std::fabs(plan.ky * spanY - height) < kSlack * plan.ky) {
+        // Whole factors: the reduction lands one sample to one pixel.
+        return plan;
+    }
+    plan.kx = 0;
+    plan.ky = 0;
+    plan.spanX = std::min(spanX, double(width));
+    plan.spanY = std::min(spanY, double(height));
+    plan.outWidth = std::max(1, int(std::min(std::floor(plan.spanX + kSlack), layerWidth - left)));
+    plan.outHeight = std::max(1, int(std::min(std::floor(plan.spanY + kSlack), layerHeight - top)));
+    return plan;
+}
+
+PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int height,
+                                               GfxImageColorMap* colorMap, const int* maskColors,
+                                               bool* opaque)
+{
+    *opaque = false;
     Pixels image(allocateImage(width, height));
     if (!image) {
         return nullptr;
@@ -285,31 +396,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
     const int bits = colorMap->getBits();
     ImageStream rows(str, width, nComps, bits);
     rows.reset();
+    const SampleColours colours(colorMap, maskColors != nullptr);
     std::vector<unsigned char> rgb(size_t(width) * 3);
-    // One-component samples (scans: gray, 1-bit, palettes) take their colour from a table
-    // of the 256 sample values, made once.
-    std::vector<unsigned char> table;
-    if (nComps == 1) {
-        std::vector<unsigned char> values(256);
-        for (int v = 0; v < 256; ++v) {
-            values[size_t(v)] = static_cast<unsigned char>(v);
-        }
-        table.resize(256 * 3);
-        colorMap->getRGBByteLine(values.data(), table.data(), 256);
-    }
-    // Device RGB maps each component on its own (through Decode only): a table of the 256
-    // values per component, read off grey triples, spares the colour map's per-pixel call on
-    // colour scans.
-    std::vector<unsigned char> channels;
-    if (nComps == 3 && bits == 8 && !maskColors &&
-        colorMap->getColorSpace()->getMode() == csDeviceRGB) {
-        std::vector<unsigned char> triples(256 * 3);
-        for (int v = 0; v < 256; ++v) {
-            std::memset(&triples[3 * size_t(v)], v, 3);
-        }
-        channels.resize(256 * 3);
-        colorMap->getRGBByteLine(triples.data(), channels.data(), 256);
-    }
     int y = 0;
     for (; y < height; ++y) {
         unsigned char* line = rows.getLine();
@@ -317,35 +405,13 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
             break;
         }
         unsigned char* out = rgba + size_t(y) * size_t(width) * 4;
-        if (!channels.empty()) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned char* in = line + 3 * size_t(x);
-                out[4 * x] = channels[3 * size_t(in[0])];
-                out[4 * x + 1] = channels[3 * size_t(in[1]) + 1];
-                out[4 * x + 2] = channels[3 * size_t(in[2]) + 2];
-                out[4 * x + 3] = 255;
-            }
+        if (!maskColors) {
+            colours.rgba(line, rgb.data(), out, width);
             continue;
         }
-        if (!table.empty() && !maskColors) {
-            for (int x = 0; x < width; ++x) {
-                const unsigned char* c = &table[3 * size_t(line[x])];
-                out[4 * x] = c[0];
-                out[4 * x + 1] = c[1];
-                out[4 * x + 2] = c[2];
-                out[4 * x + 3] = 255;
-            }
-            continue;
-        }
-        if (table.empty()) {
-            colorMap->getRGBByteLine(line, rgb.data(), width);
-        } else {
-            for (int x = 0; x < width; ++x) {
-                std::memcpy(&rgb[3 * size_t(x)], &table[3 * size_t(line[x])], 3);
-            }
-        }
+        colours.rgb(line, rgb.data(), width);
         for (int x = 0; x < width; ++x) {
-            bool keyed = maskColors != nullptr;
+            bool keyed = true;
             for (int c = 0; keyed && c < nComps && c < 32; ++c) {
                 // Samples deeper than 8 bits arrive as their high byte.
                 int v = line[size_t(x) * size_t(nComps) + size_t(c)];
@@ -369,7 +435,108 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
     if (y == 0) {
         return nullptr;
     }
+    *opaque = !maskColors && y == height;
     return image;
+}
+
+PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, int height,
+                                                       GfxImageColorMap* colorMap,
+                                                       const ImagePlan& plan, KeptImage& out)
+{
+    // An image too large to draw whole is refused by the long way, as it always was.
+    if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
+        return DecodeResult::Unsuited;
+    }
+    const int nComps = colorMap->getNumPixelComps();
+    const SampleColours colours(colorMap, false);
+    const int channels = colours.grey ? 1 : 3;
+    // A JPEG drawn at half its size or less is decoded smaller from its lowest frequencies
+    // (by powers of two that divide its sides) and reduced the rest of the way; the decoder
+    // says, once reset, whether it could.
+    DCTStream* dct = str->getKind() == strDCT ? static_cast<DCTStream*>(str) : nullptr;
+    int shift = 0;
+    if (dct && plan.fitted) {
+        dct->setReduction(dctReduction(plan.kx, plan.ky, plan.spanX, plan.spanY, width, height));
+        dct->reset();
+        shift = dct->appliedReduction();
+        dct->setReduction(0);
+    } else {
+        str->reset();
+    }
+    const int scale = 1 << shift;
+    int kx = plan.kx;
+    int ky = plan.ky;
+    double spanX = plan.spanX;
+    double spanY = plan.spanY;
+    if (shift > 0 && kx > 0 && ky > 0) {
+        if (kx % scale == 0 && ky % scale == 0) {
+            kx /= scale;
+            ky /= scale;
+        } else {
+            spanX = double(width) / kx;
+            spanY = double(height) / ky;
+            kx = ky = 0;
+        }
+    }
+    const int sampled = width / scale;
+    const int sampledRows = height / scale;
+    Shrink shrink(kx, ky, spanX, spanY, plan.outWidth, plan.outHeight, sampled, sampledRows,
+                  channels);
+    const int w = shrink.outWidth();
+    const int h = shrink.outHeight();
+    if (w < 1 || h < 1) {
+        str->close();
+        return DecodeResult::Unsuited;
+    }
+    // Reset above: the rows follow.
+    ImageStream rows(str, sampled, nComps, colorMap->getBits());
+    std::vector<unsigned char> samples(size_t(sampled) * size_t(channels));
+    for (int y = 0; y < sampledRows; ++y) {
+        unsigned char* line = rows.getLine();
+        if (!line) {
+            break;
+        }
+        if (colours.identity) {
+            shrink.addRow(line);
+            continue;
+        }
+        if (colours.grey) {
+            colours.grey8(line, samples.data(), sampled);
+        } else {
+            colours.rgb(line, samples.data(), sampled);
+        }
+        shrink.addRow(samples.data());
+    }
+    str->close();
+    if (shrink.rowsTaken() == 0) {
+        return DecodeResult::Failed;
+    }
+    if (shrink.rowsTaken() < sampledRows) {
+        // Rows the data does not hold are transparent, which one grey or RGB channel cannot
+        // say: the whole image is decoded again the long way.
+        return DecodeResult::Unsuited;
+    }
+    std::vector<unsigned char> reduced(size_t(w) * size_t(h) * size_t(channels));
+    shrink.finish(reduced.data());
+    out.reduced.assign(size_t(w) * size_t(h) * 4, 255);
+    unsigned char* p = out.reduced.data();
+    const unsigned char* q = reduced.data();
+    const size_t count = size_t(w) * size_t(h);
+    if (channels == 1) {
+        for (size_t i = 0; i < count; ++i, p += 4) {
+            p[0] = p[1] = p[2] = q[i];
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i, p += 4, q += 3) {
+            p[0] = q[0];
+            p[1] = q[1];
+            p[2] = q[2];
+        }
+    }
+    out.width = width;
+    out.height = height;
+    out.plan = plan;
+    return DecodeResult::Decoded;
 }
 
 void PageRenderer::applyMask(unsigned char* rgba, int width, int height, Stream* maskStr,
@@ -407,7 +574,10 @@ PageRenderer::KeptImage* PageRenderer::keptImage(Object* ref, uint32_t paint)
 
 PageRenderer::KeptImage* PageRenderer::keepImage(Object* ref, uint32_t paint, KeptImage& fresh)
 {
-    premultiply(fresh.rgba.get(), size_t(fresh.width) * size_t(fresh.height), 255);
+    if (fresh.rgba && !fresh.premultiplied) {
+        premultiply(fresh.rgba.get(), size_t(fresh.width) * size_t(fresh.height), 255);
+    }
+    fresh.premultiplied = true;
     if (!ref || !ref->isRef() || fresh.bytes() > kKeptImageBytes) {
         return &fresh;
     }
@@ -420,6 +590,17 @@ PageRenderer::KeptImage* PageRenderer::keepImage(Object* ref, uint32_t paint, Ke
     keptImages.push_back(std::move(image));
     trimKeptImages(keptImages.back().get());
     return keptImages.back().get();
+}
+
+void PageRenderer::forgetImage(const KeptImage* image)
+{
+    for (auto it = keptImages.begin(); it != keptImages.end(); ++it) {
+        if (it->get() == image) {
+            keptImageBytes -= image->bytes();
+            keptImages.erase(it);
+            return;
+        }
+    }
 }
 
 void PageRenderer::trimKeptImages(const KeptImage* current)
@@ -482,36 +663,44 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
 
     // An image shown at half its size or less is first reduced by whole factors (a scan at
     // 300 dpi drawn at 150): a separable filter costs a fraction of the canvas's resampling
-    // over every sample, and weighs the samples the same way. The reduction stays with the
-    // image for its next showing at that size.
+    // over every sample, and weighs the samples the same way. One that lands upright on whole
+    // pixels is resampled to them by any factor. The reduction stays with the image for its
+    // next showing by the same plan.
     const int width = image.width;
     const int height = image.height;
-    double v[6];
-    m.store_to(v);
-    const int kx = reductionFactor(width, std::sqrt(v[0] * v[0] + v[1] * v[1]));
-    const int ky = reductionFactor(height, std::sqrt(v[2] * v[2] + v[3] * v[3]));
+    const ImagePlan plan = planImage(state, width, height);
     int w = width;
     int h = height;
     const unsigned char* pixels = image.rgba.get();
-    if (kx >= 2 || ky >= 2) {
-        w = width / kx;
-        h = height / ky;
-        if (image.reduced.empty() || image.kx != kx || image.ky != ky) {
+    if (plan.reduces()) {
+        if (image.reduced.empty() || !(image.plan == plan)) {
+            if (!image.rgba) {
+                return; // the callers decode again rather than come here
+            }
+            Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight,
+                          width, height, 4);
             if (kept) {
                 keptImageBytes -= image.reduced.size();
             }
             image.reduced.clear();
             image.reduced.shrink_to_fit();
-            image.reduced.assign(size_t(w) * size_t(h) * 4, 0);
-            image.kx = kx;
-            image.ky = ky;
+            image.reduced.assign(size_t(shrink.outWidth()) * size_t(shrink.outHeight()) * 4, 0);
+            image.plan = plan;
             if (kept) {
                 keptImageBytes += image.reduced.size();
                 trimKeptImages(&image);
             }
-            tentReduce(image.rgba.get(), width, height, kx, ky, image.reduced.data(), w, h);
+            for (int y = 0; y < height; ++y) {
+                shrink.addRow(image.rgba.get() + size_t(y) * size_t(width) * 4);
+            }
+            shrink.finish(image.reduced.data());
         }
+        w = plan.outWidth;
+        h = plan.outHeight;
         pixels = image.reduced.data();
+    }
+    if (!pixels || image.reduced.size() < (plan.reduces() ? size_t(w) * size_t(h) * 4 : 0)) {
+        return;
     }
     // A constant opacity fades a copy: the samples stay as they are for the next showing.
     std::vector<unsigned char> faded;
@@ -520,48 +709,78 @@ void PageRenderer::drawImagePixels(GfxState* state, KeptImage& image, bool kept,
         fade(faded.data(), size_t(w) * size_t(h), o);
         pixels = faded.data();
     }
-    int64_t left = 0;
-    int64_t top = 0;
-    if (w == width && h == height && alignedOneToOne(m, width, height, &left, &top)) {
-        AlignedImageSpans spans{pixels, width, height, left, top};
-        canvas.resetTransformCTM();
+    // The whole image maps onto the unit square; blocks cut from the right and bottom edges
+    // leave that much of the square uncovered.
+    const double right = plan.fitted ? 1 : double(w) * plan.kx / width;
+    const double bottom = plan.fitted ? 0 : 1 - double(h) * plan.ky / height;
+    // The drawn samples' grid in device pixels: when it lands one sample to one pixel (a scan
+    // at its own resolution, or reduced to the page's), the samples are copied.
+    agg::trans_affine grid(right, 0, 0, 1 - bottom, 0, bottom);
+    grid *= m;
+    int64_t left = plan.left;
+    int64_t top = plan.top;
+    if (plan.fitted || alignedOneToOne(grid, w, h, &left, &top)) {
         canvas.resetPath();
+        if (canvas.blendAlignedImage(pixels, w, h, left, top)) {
+            return;
+        }
+        AlignedImageSpans spans{pixels, w, h, left, top};
+        canvas.resetTransformCTM();
         agg::path_storage& box = canvas.path();
         box.move_to(double(left), double(top));
-        box.line_to(double(left + width), double(top));
-        box.line_to(double(left + width), double(top + height));
-        box.line_to(double(left), double(top + height));
+        box.line_to(double(left + w), double(top));
+        box.line_to(double(left + w), double(top + h));
+        box.line_to(double(left), double(top + h));
         box.close_polygon();
         canvas.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
         canvas.setTransformCTM(m);
         return;
     }
-    // The whole image maps onto the unit square; blocks cut from the right and bottom edges
-    // leave that much of the square uncovered.
-    const double right = double(w) * kx / width;
-    const double bottom = 1 - double(h) * ky / height;
     Agg2D::Image drawn(const_cast<unsigned char*>(pixels), unsigned(w), unsigned(h), w * 4);
     // Image space puts the first row at the top of the unit square.
     canvas.drawImage(drawn, 0, 1, right, bottom);
     canvas.resetPath();
 }
 
+PageRenderer::KeptImage* PageRenderer::keptImageFor(Object* ref, uint32_t paint,
+                                                    const ImagePlan& plan)
+{
+    KeptImage* image = keptImage(ref, paint);
+    if (image && !image->rgba && !(image->plan == plan)) {
+        // Kept only as a reduction by another plan: decoded again for this one.
+        forgetImage(image);
+        image = nullptr;
+    }
+    return image;
+}
+
 void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                 GfxImageColorMap* colorMap, int* maskColors, int, char* name)
 {
     KeptImage fresh;
-    KeptImage* image = keptImage(ref, 0);
+    const ImagePlan plan = planImage(state, width, height);
+    KeptImage* image = keptImageFor(ref, 0, plan);
     if (!image && undecodable(ref, 0)) {
         return;
     }
     if (!image) {
-        fresh.rgba = decodeImage(str, width, height, colorMap, maskColors);
-        if (!fresh.rgba) {
+        // An image drawn reduced is reduced as its rows arrive, in the depth of its samples.
+        DecodeResult result = DecodeResult::Unsuited;
+        if (!maskColors && plan.reduces()) {
+            result = decodeReduced(str, width, height, colorMap, plan, fresh);
+        }
+        if (result == DecodeResult::Unsuited) {
+            bool opaque = false;
+            fresh.rgba = decodeImage(str, width, height, colorMap, maskColors, &opaque);
+            fresh.width = width;
+            fresh.height = height;
+            fresh.premultiplied = opaque;
+            result = fresh.rgba ? DecodeResult::Decoded : DecodeResult::Failed;
+        }
+        if (result == DecodeResult::Failed) {
             noteUndrawnImage(name, ref, 0);
             return;
         }
-        fresh.width = width;
-        fresh.height = height;
         image = keepImage(ref, 0, fresh);
     }
     drawImagePixels(state, *image, image != &fresh, float(state->fillOpacity));
@@ -578,7 +797,8 @@ void PageRenderer::drawMaskedImage(GfxState* state, Object* ref, Stream* str, in
         return;
     }
     if (!image) {
-        fresh.rgba = decodeImage(str, width, height, colorMap, nullptr);
+        bool opaque = false;
+        fresh.rgba = decodeImage(str, width, height, colorMap, nullptr, &opaque);
         if (!fresh.rgba) {
             noteUndrawnImage(name, ref, 0);
             return;
@@ -620,18 +840,34 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
     // A stencil is kept per colour it paints: the colour is in its samples.
     const uint32_t paint = 0x01000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
     KeptImage fresh;
-    KeptImage* image = keptImage(ref, paint);
+    const ImagePlan plan = planImage(state, width, height);
+    KeptImage* image = keptImageFor(ref, paint, plan);
     if (!image && undecodable(ref, paint)) {
         return;
     }
     if (!image) {
-        fresh.rgba.reset(allocateImage(width, height));
-        if (!fresh.rgba) {
+        // Premultiplied samples: the colour where a sample paints, nothing elsewhere. An image
+        // drawn reduced is reduced as its rows arrive; rows the data does not hold stay
+        // transparent either way.
+        const bool reduce = plan.reduces() && imageFits(width, height);
+        Shrink shrink(plan.kx, plan.ky, plan.spanX, plan.spanY, plan.outWidth, plan.outHeight,
+                      reduce ? width : 0, reduce ? height : 0, 4);
+        std::vector<unsigned char> row;
+        if (reduce) {
+            row.resize(size_t(std::max(width, 0)) * 4);
+            fresh.reduced.resize(size_t(shrink.outWidth()) * size_t(shrink.outHeight()) * 4);
+        } else {
+            fresh.rgba.reset(allocateImage(width, height));
+        }
+        if (reduce ? fresh.reduced.empty() : !fresh.rgba) {
             noteUndrawnImage(name, ref, paint);
             return;
         }
         fresh.width = width;
         fresh.height = height;
+        fresh.premultiplied = true;
+        const unsigned char shown[4] = {r, g, b, 255};
+        const unsigned char hidden[4] = {0, 0, 0, 0};
         ImageStream rows(str, width, 1, 1);
         rows.reset();
         int y = 0;
@@ -640,20 +876,25 @@ void PageRenderer::didScanImageMask(GfxState* state, Object* ref, Stream* str, i
             if (!line) {
                 break;
             }
-            unsigned char* out = fresh.rgba.get() + size_t(y) * size_t(width) * 4;
+            unsigned char* out =
+                reduce ? row.data() : fresh.rgba.get() + size_t(y) * size_t(width) * 4;
             for (int x = 0; x < width; ++x, out += 4) {
                 // A sample of 0 paints, unless Decode turns the mask round.
                 const bool shows = ((line[x] ? 1 : 0) ^ (invert ? 1 : 0)) == 0;
-                out[0] = r;
-                out[1] = g;
-                out[2] = b;
-                out[3] = shows ? 255 : 0;
+                std::memcpy(out, shows ? shown : hidden, 4);
+            }
+            if (reduce) {
+                shrink.addRow(row.data());
             }
         }
         str->close();
         if (y == 0) {
             noteUndrawnImage(name, ref, paint);
             return;
+        }
+        if (reduce) {
+            shrink.finish(fresh.reduced.data());
+            fresh.plan = plan;
         }
         image = keepImage(ref, paint, fresh);
     }

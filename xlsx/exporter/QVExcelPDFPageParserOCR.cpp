@@ -8,6 +8,8 @@
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
+#include "imaging/ocr/QVOCRTesseract.h"
+#include "imaging/ocr/QVOCRTesseractAPI.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/page/QVExcelPage.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -84,6 +86,25 @@ bool QVExcelPDFPageParserOCR::endOCRPage(bool recognised)
         page->createPageSheet();
     }
     return true;
+}
+
+void QVExcelPDFPageParserOCR::reviseRecognizedBlocks(QVArray* blocks)
+{
+    // The driver has taken what it needs of the page's results: the engine may read parts of
+    // the page again. Words read with doubt are read again beside their row's neighbour, and
+    // the words sparse text left out (a lone quantity in a table cell) join the page's blocks.
+    if (blocks == nullptr || ocrDriver == nullptr || ocrDriver->engine == nullptr) {
+        return;
+    }
+    ocrDriver->engine->rereadDoubtfulWords(blocks);
+    QVArray* missed = ocrDriver->engine->recognizeMissedWords(blocks);
+    if (missed == nullptr) {
+        return;
+    }
+    for (long i = 0; i < missed->count(); ++i) {
+        blocks->addObject(missed->objectAtIndex(i));
+    }
+    missed->release();
 }
 
 float QVExcelPDFPageParserOCR::baselineOf(QVOCRRecognizedBlock* block, float middle) const

@@ -53,6 +53,8 @@ protected:
     void collectRecognizedBlock(QVOCRRecognizedBlock* block) override;
     // Builds the sheet of a recognised page; always true.
     bool endOCRPage(bool recognised) override;
+    // Reads doubtful words again in their row and adds the words sparse text left out.
+    void reviseRecognizedBlocks(QVArray* blocks) override;
 
 private:
     // Registers the font of a run's property with the document's style table.

@@ -164,6 +164,7 @@ void QVPDFPageParserOCRBase::collectBlocks(QVArray* blocks)
     if (blocks == nullptr) {
         return;
     }
+    reviseRecognizedBlocks(blocks);
     blocks->sortUsingComparator(Comparator_SortWordBlocks);
     const int64_t n = blocks->count();
     for (int64_t i = 0; i < n; ++i) {

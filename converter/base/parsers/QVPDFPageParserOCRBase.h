@@ -87,8 +87,9 @@ public:
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) final;
 
-    // The block event's work: sorts the blocks (borrowed) into reading order in place and gives
-    // each to collectRecognizedBlock, except words at or below minConfidence. Null does nothing.
+    // The block event's work: has reviseRecognizedBlocks revise the blocks (borrowed), sorts
+    // them into reading order in place and gives each to collectRecognizedBlock, except words at
+    // or below minConfidence. Null does nothing.
     void collectBlocks(QVArray* blocks);
     // A rectangle of rendered pixels (origin top left, y down) in page points. A page the
     // engine straightened keeps its size and centre, so its blocks are placed as on the page
@@ -134,6 +135,9 @@ protected:
     virtual void collectRecognizedBlock(QVOCRRecognizedBlock* block) = 0;
     // Ends the page begun (see the header); with true, answers whether the model is complete.
     virtual bool endOCRPage(bool recognised) = 0;
+    // The page's blocks (borrowed) before they are sorted: a format may correct or add to them
+    // with the engine, whose page results they no longer need. Does nothing by default.
+    virtual void reviseRecognizedBlocks(QVArray*) { }
 
 private:
     // Logs message and keeps it unless an earlier failure of the page is kept; always false.

@@ -133,6 +133,14 @@ void QVDocxPDFPageParser::closeTextForGraphics()
     }
 }
 
+bool QVDocxPDFPageParser::XPDFScannerDelegate_willScanImage(XPDFScanner*, GfxState*, Object*,
+                                                            Stream*, GfxImageColorMap*, bool,
+                                                            const char*)
+{
+    closeTextForGraphics();
+    return false;
+}
+
 void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxState*,
                                                            XPDFXObjectImage*)
 {

@@ -82,6 +82,11 @@ public:
     // waiting string on and closes the open text box or text path.
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) override;
+    // The document holds no pictures: an image only breaks the text, and its pixels are never
+    // decoded or written out.
+    bool XPDFScannerDelegate_willScanImage(XPDFScanner* scanner, GfxState* state, Object* ref,
+                                           Stream* str, GfxImageColorMap* colorMap, bool inlineImg,
+                                           const char* itemName) override;
     void XPDFScannerDelegate_didScanImage(XPDFScanner* scanner, GfxState* state,
                                           XPDFXObjectImage* image) override;
     void XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, GfxState* state, QVPath* path,

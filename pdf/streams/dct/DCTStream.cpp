@@ -14,9 +14,10 @@ DCTStream::DCTStream(Stream* strA, int colorXformA)
       colorXformParam(colorXformA), colorXform(colorXformA), gotJFIFMarker(false), gotFrame(false),
       restartInterval(0), quantTables{}, quantDefined{}, numQuantTables(0), dcHuffTables{},
       acHuffTables{}, dcHuffDefined{}, acHuffDefined{}, numDCHuffTables(0), numACHuffTables(0),
-      rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{}, frameMode(false), nextRow(0), comp(0),
-      x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0), eobRun(0), bitBuf(0), bitCount(0),
-      dataEnded(false), markerPending(false)
+      rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{}, reductionAsked(0), reduction(0),
+      blockSize(8), outWidth(0), outHeight(0), rowWidth(0), rowsPerMCU(0), frameMode(false),
+      nextRow(0), comp(0), x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0), eobRun(0),
+      bitBuf(0), bitCount(0), dataEnded(false), markerPending(false)
 { }
 
 DCTStream::~DCTStream()
@@ -39,6 +40,11 @@ void DCTStream::close()
 {
     freeBuffers();
     FilterStream::close();
+}
+
+void DCTStream::setReduction(int shift)
+{
+    reductionAsked = shift < 0 ? 0 : shift > 3 ? 3 : shift;
 }
 
 void DCTStream::reset()
@@ -64,14 +70,15 @@ void DCTStream::reset()
     bitCount = 0;
     dataEnded = false;
     markerPending = false;
+    // Nothing is delivered until the buffers are in place.
+    outWidth = outHeight = 0;
+    reduction = 0;
+    blockSize = 8;
 
     if (!readHeader()) {
-        y = height;
         return;
     }
-    // Nothing is delivered until the buffers are in place.
     int imageHeight = height;
-    y = height;
 
     if (numComps == 1) {
         compInfo[0].hSample = compInfo[0].vSample = 1;
@@ -90,6 +97,12 @@ void DCTStream::reset()
     }
     mcuWidth = 8 * maxH;
     mcuHeight = 8 * maxV;
+    bool alike = true;
+    for (int i = 0; i < numComps; ++i) {
+        alike = alike && compInfo[i].hSample == maxH && compInfo[i].vSample == maxV;
+    }
+    reduction = alike ? reductionAsked : 0;
+    blockSize = 8 >> reduction;
 
     if (colorXform == -1) {
         if (numComps == 3) {
@@ -104,18 +117,22 @@ void DCTStream::reset()
         error(errSyntaxError, static_cast<int>(getPos()), "Invalid image size in DCT stream");
         return;
     }
+    rowsPerMCU = mcuHeight >> reduction;
     bool ok = !progressive && interleaved ? setUpInterleaved() : setUpFrame();
     if (ok) {
         comp = x = y = 0;
-        dy = mcuHeight;
+        dy = rowsPerMCU;
+        outWidth = reducedSide(width, reduction);
+        outHeight = reducedSide(height, reduction);
     }
 }
 
 bool DCTStream::setUpInterleaved()
 {
     bufWidth = ((width + mcuWidth - 1) / mcuWidth) * mcuWidth;
+    rowWidth = bufWidth >> reduction;
     for (int i = 0; i < numComps; ++i) {
-        rowBuf[i] = static_cast<unsigned char*>(gmallocn(mcuHeight, bufWidth));
+        rowBuf[i] = static_cast<unsigned char*>(gmallocn(rowsPerMCU, rowWidth));
     }
     restartMarker = 0xd0;
     restart();
@@ -128,6 +145,7 @@ bool DCTStream::setUpFrame()
     int64_t mcusY = (static_cast<int64_t>(height) + mcuHeight - 1) / mcuHeight;
     bufWidth = static_cast<int>(mcusX * mcuWidth);
     bufHeight = static_cast<int>(mcusY * mcuHeight);
+    rowWidth = bufWidth >> reduction;
     // The coefficients of every component are held at once: their total is bounded.
     int64_t total = 0;
     for (int i = 0; i < numComps; ++i) {
@@ -144,7 +162,7 @@ bool DCTStream::setUpFrame()
         int count = frameBlocksW[i] * frameBlocksH[i] * 64;
         frameBuf[i] = static_cast<int16_t*>(gmallocn(count, sizeof(int16_t)));
         std::memset(frameBuf[i], 0, static_cast<size_t>(count) * sizeof(int16_t));
-        rowBuf[i] = static_cast<unsigned char*>(gmallocn(mcuHeight, bufWidth));
+        rowBuf[i] = static_cast<unsigned char*>(gmallocn(rowsPerMCU, rowWidth));
     }
     // Every scan adds to the coefficients; a scan that fails stops there and the next one
     // still runs.
@@ -174,11 +192,11 @@ void DCTStream::advance()
 {
     if (++comp == numComps) {
         comp = 0;
-        if (++x == width) {
+        if (++x == outWidth) {
             x = 0;
             ++y;
             ++dy;
-            if (y == height && !frameMode) {
+            if (y == outHeight && !frameMode) {
                 readTrailer();
             }
         }
@@ -196,26 +214,26 @@ int DCTStream::getChar()
 
 int DCTStream::lookChar()
 {
-    if (y >= height) {
+    if (y >= outHeight) {
         return EOF;
     }
-    if (dy >= mcuHeight) {
+    if (dy >= rowsPerMCU) {
         if (!nextMCURow()) {
-            y = height;
+            y = outHeight;
             return EOF;
         }
         dy = 0;
     }
-    return rowBuf[comp][dy * bufWidth + x];
+    return rowBuf[comp][dy * rowWidth + x];
 }
 
 int DCTStream::getBlock(char* blk, int size)
 {
     int n = 0;
     while (n < size && lookChar() != EOF) {
-        const int rowOffset = dy * bufWidth;
+        const int rowOffset = dy * rowWidth;
         if (numComps == 1) {
-            int m = width - x < size - n ? width - x : size - n;
+            int m = outWidth - x < size - n ? outWidth - x : size - n;
             std::memcpy(blk + n, rowBuf[0] + rowOffset + x, static_cast<size_t>(m));
             n += m;
             x += m - 1;
@@ -225,8 +243,8 @@ int DCTStream::getBlock(char* blk, int size)
         }
         // Whole pixels of the current row, components side by side.
         int pixels = comp == 0 ? (size - n) / numComps : 0;
-        if (pixels > width - x) {
-            pixels = width - x;
+        if (pixels > outWidth - x) {
+            pixels = outWidth - x;
         }
         if (pixels > 0) {
             const unsigned char* p0 = rowBuf[0] + rowOffset + x;
@@ -251,11 +269,11 @@ int DCTStream::getBlock(char* blk, int size)
             continue;
         }
         // A pixel split between two blocks: one sample at a time.
-        while (n < size && x < width) {
+        while (n < size && x < outWidth) {
             blk[n++] = static_cast<char>(rowBuf[comp][rowOffset + x]);
             if (++comp == numComps) {
                 comp = 0;
-                if (++x == width) {
+                if (++x == outWidth) {
                     --x;
                     comp = numComps - 1;
                     advance();

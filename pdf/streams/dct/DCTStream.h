@@ -48,6 +48,16 @@ public:
     ~DCTStream() override;
 
     StreamKind getKind() override { return strDCT; }
+    // From the next reset on, delivers the image at 1 / 2^shift of its size on each axis
+    // (shift 0 to 3, clamped; sides round up): each data unit gives (8 >> shift)^2 samples from
+    // its lowest frequencies, as T.81 leaves the inverse DCT's precision open. For an image drawn
+    // that much smaller, at a fraction of the cost of the whole transform. Only an image whose
+    // components are all sampled alike is reduced (a chroma reduced with its luma would lose
+    // the detail its subsampling kept); appliedReduction tells, after the reset, what was.
+    void setReduction(int shift);
+    int appliedReduction() const { return reduction; }
+    // A side of the image delivered under that shift.
+    static int reducedSide(int side, int shift) { return (side + (1 << shift) - 1) >> shift; }
     void reset() override;
     void close() override;
     int getChar() override;
@@ -130,6 +140,14 @@ private:
     int16_t* frameBuf[4];     // per component: coefficients of every data unit, in block rows
     int frameBlocksW[4];      // data units per block row of each component in frameBuf
     int frameBlocksH[4];
+    // Delivery: the image at 1 / 2^reduction of its size, outWidth x outHeight samples, from
+    // rowBuf holding rowsPerMCU rows of rowWidth samples per component; blockSize samples a
+    // side per data unit.
+    int reductionAsked;
+    int reduction; // applied
+    int blockSize;
+    int outWidth, outHeight;
+    int rowWidth, rowsPerMCU;
     bool frameMode; // the image is held as coefficients and transformed one MCU row at a time
     int nextRow;    // next MCU row to transform in frame mode
     int comp, x, y, dy;

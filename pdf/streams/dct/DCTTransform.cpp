@@ -1,5 +1,6 @@
 // DCTStream: from coefficients to samples: de-quantisation, the inverse DCT, upsampling and the
 // colour transform.
+#include <cmath>
 #include <cstring>
 
 #include "pdf/streams/dct/DCTStream.h"
@@ -85,11 +86,94 @@ template <bool Column> inline void idct8(int* p, int stride)
     p[4 * stride] = v3 - v4;
 }
 
+// The inverse DCT of T.81 A.3.3 evaluated with the n x n lowest frequencies at the centres of
+// n x n cells of the block (n = 4, 2 or 1): (C(u) / 2) cos((2x + 1) u pi / 2n), by output
+// position and frequency. With n = 8 it is the whole transform; the cell centres of a smaller n
+// fall where 8 / n full-size samples average.
+struct ReducedBasis {
+    float at[4][4][4] = {}; // [log2 n][x][u]
+    ReducedBasis()
+    {
+        for (int shift = 0; shift < 3; ++shift) {
+            const int n = 1 << shift;
+            for (int x = 0; x < n; ++x) {
+                for (int u = 0; u < n; ++u) {
+                    const double c = u == 0 ? 1 / std::sqrt(2.0) : 1.0;
+                    at[shift][x][u] = float(c / 2 * std::cos((2 * x + 1) * u * M_PI / (2 * n)));
+                }
+            }
+        }
+    }
+};
+
+const ReducedBasis& reducedBasis()
+{
+    static const ReducedBasis basis;
+    return basis;
+}
+
+// The n x n samples (n = 4, 2 or 1, log2 n = shift) of a data unit from its lowest
+// frequencies; data and quant in natural order.
+void reducedTransform(const int16_t* data, const unsigned short* quant, int shift,
+                      unsigned char* out)
+{
+    const int n = 1 << shift;
+    // Flat cells (paper) when the frequencies used hold no AC: the DC value of the whole
+    // transform, the same whatever the size.
+    int ac = 0;
+    for (int v = 0; v < n; ++v) {
+        for (int u = 0; u < n; ++u) {
+            ac |= (u | v) ? data[v * 8 + u] : 0;
+        }
+    }
+    if (!ac) {
+        int dc = data[0] * quant[0];
+        dc = dc < -idctInputLimit ? -idctInputLimit : dc > idctInputLimit ? idctInputLimit : dc;
+        int t = (dctSqrt2 * dc + 512) >> 10;
+        t = (dctSqrt2 * t + 8192) >> 14;
+        std::memset(out, clampSample(128 + ((t + 8) >> 4)), size_t(n) * size_t(n));
+        return;
+    }
+    const float(*basis)[4] = reducedBasis().at[shift];
+    float coefficient[4][4];
+    for (int v = 0; v < n; ++v) {
+        for (int u = 0; u < n; ++u) {
+            int c = data[v * 8 + u] * quant[v * 8 + u];
+            c = c < -idctInputLimit ? -idctInputLimit : c > idctInputLimit ? idctInputLimit : c;
+            coefficient[v][u] = float(c);
+        }
+    }
+    // Across (u to x) for each frequency row, then down (v to y).
+    float rows[4][4];
+    for (int v = 0; v < n; ++v) {
+        for (int x = 0; x < n; ++x) {
+            float sum = 0;
+            for (int u = 0; u < n; ++u) {
+                sum += basis[x][u] * coefficient[v][u];
+            }
+            rows[v][x] = sum;
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            float sum = 0;
+            for (int v = 0; v < n; ++v) {
+                sum += basis[y][v] * rows[v][x];
+            }
+            out[y * n + x] = clampSample(128 + int(std::floor(sum + 0.5f)));
+        }
+    }
+}
+
 } // namespace
 
 void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* quant,
                                   unsigned char* out)
 {
+    if (blockSize < 8) {
+        reducedTransform(data, quant, 3 - reduction, out);
+        return;
+    }
     // Blocks of flat colour (paper, sky) have only a DC coefficient: one value for all 64.
     int ac = 0;
     for (int i = 1; i < 64; ++i) {
@@ -121,35 +205,33 @@ void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* qua
 
 void DCTStream::storeDataUnit(int cc, const unsigned char* samples, int bx, int by)
 {
-    // Each sample covers sx x sy pixels of the full-resolution row (nearest neighbour).
+    // Each sample covers sx x sy pixels of the row (nearest neighbour).
+    const int n = blockSize;
     int sx = mcuWidth / 8 / compInfo[cc].hSample;
     int sy = mcuHeight / 8 / compInfo[cc].vSample;
-    unsigned char* base = rowBuf[cc] + static_cast<int64_t>(by) * 8 * sy * bufWidth + bx * 8 * sx;
+    unsigned char* base = rowBuf[cc] + static_cast<int64_t>(by) * n * sy * rowWidth + bx * n * sx;
     if (sx == 1 && sy == 1) {
-        for (int r = 0; r < 8; ++r) {
-            unsigned char* dst = base + r * bufWidth;
-            for (int c = 0; c < 8; ++c) {
-                dst[c] = samples[r * 8 + c];
-            }
+        for (int r = 0; r < n; ++r) {
+            std::memcpy(base + r * rowWidth, samples + r * n, size_t(n));
         }
         return;
     }
     if (sx == 2 && sy == 2) {
-        for (int r = 0; r < 8; ++r) {
-            unsigned char* dst0 = base + 2 * r * bufWidth;
-            unsigned char* dst1 = dst0 + bufWidth;
-            for (int c = 0; c < 8; ++c) {
-                unsigned char s = samples[r * 8 + c];
+        for (int r = 0; r < n; ++r) {
+            unsigned char* dst0 = base + 2 * r * rowWidth;
+            unsigned char* dst1 = dst0 + rowWidth;
+            for (int c = 0; c < n; ++c) {
+                unsigned char s = samples[r * n + c];
                 dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
             }
         }
         return;
     }
-    for (int r = 0; r < 8; ++r) {
+    for (int r = 0; r < n; ++r) {
         for (int ry = 0; ry < sy; ++ry) {
-            unsigned char* dst = base + (r * sy + ry) * bufWidth;
-            for (int c = 0; c < 8; ++c) {
-                unsigned char s = samples[r * 8 + c];
+            unsigned char* dst = base + (r * sy + ry) * rowWidth;
+            for (int c = 0; c < n; ++c) {
+                unsigned char s = samples[r * n + c];
                 for (int rx = 0; rx < sx; ++rx) {
                     dst[c * sx + rx] = s;
                 }
@@ -165,11 +247,11 @@ void DCTStream::colorTransformRow()
     }
     // YCbCr to RGB in 16.16 fixed point; plain arithmetic that the compiler vectorises.
     const int invert = numComps == 4 ? 255 : 0; // YCCK: the first three become CMY, K stays
-    for (int r = 0; r < mcuHeight; ++r) {
-        unsigned char* p0 = rowBuf[0] + r * bufWidth;
-        unsigned char* p1 = rowBuf[1] + r * bufWidth;
-        unsigned char* p2 = rowBuf[2] + r * bufWidth;
-        for (int i = 0; i < width; ++i) {
+    for (int r = 0; r < rowsPerMCU; ++r) {
+        unsigned char* p0 = rowBuf[0] + r * rowWidth;
+        unsigned char* p1 = rowBuf[1] + r * rowWidth;
+        unsigned char* p2 = rowBuf[2] + r * rowWidth;
+        for (int i = 0; i < outWidth; ++i) {
             int luma = (p0[i] << 16) + 32768, cb = p1[i] - 128, cr = p2[i] - 128;
             int red = (luma + 91881 * cr) >> 16;
             int green = (luma - 22553 * cb - 46802 * cr) >> 16;

@@ -180,6 +180,22 @@ TEST_F(DocxPageParser, AGraphicsEventClosesTheOpenTextBox)
     }
 }
 
+// An image breaks the text as a drawing does, on a page scanned with its graphics; the page
+// model holds no picture, so nothing of the image is decoded or kept.
+TEST_F(DocxPageParser, AnImageClosesTheOpenTextBox)
+{
+    const std::string turned = "BT /F1 10 Tf 0 -1 1 0 300 500 Tm (AB) Tj ET ";
+    const std::string next = "BT /F1 10 Tf 0 -1 1 0 300 486.66 Tm (CD) Tj ET";
+    const std::string image = "q 5 0 0 5 0 0 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI Q ";
+    for (const auto& [between, boxes] :
+         std::vector<std::pair<std::string, int>>{{"", 1}, {image, 2}}) {
+        ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", turned + between + next));
+        QVDocxPDFPageParser parser(nullptr, &cancel);
+        ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, false));
+        EXPECT_EQ(parser.docxPage()->allRunTextBoxArray->count(), boxes) << between;
+    }
+}
+
 TEST_F(DocxPageParser, ANullPageFailsAndACancelledPageKeepsNoSection)
 {
     QVDocxPDFPageParser none(nullptr, &cancel);

@@ -747,6 +747,60 @@ TEST(CanvasImage, TransparentSamplesLeaveThePixelAndTheRectangleStaysThePath)
     EXPECT_EQ(canvas.pixel(0, 0), (Rgba{1, 2, 3, 255}));
 }
 
+// Premultiplied samples placed one to one: w x h at (left, top), transparent elsewhere.
+struct AlignedSamples {
+    const unsigned char* pixels;
+    int width;
+    int height;
+    int left;
+    int top;
+    void prepare() { }
+    void generate(Agg2D::Color* span, int x, int y, unsigned len)
+    {
+        for (unsigned i = 0; i < len; ++i) {
+            const int column = x + int(i) - left;
+            const int row = y - top;
+            span[i] = Agg2D::Color(0, 0, 0, 0);
+            if (column >= 0 && column < width && row >= 0 && row < height) {
+                const unsigned char* p =
+                    pixels + (size_t(row) * size_t(width) + size_t(column)) * 4;
+                span[i] = Agg2D::Color(p[0], p[1], p[2], p[3]);
+            }
+        }
+    }
+};
+
+// Copying aligned samples paints what filling their rectangle with them paints: opaque samples
+// replace the pixel, translucent ones blend, transparent ones leave it, and the canvas's edge
+// cuts them. Under a clip the copy declines and paints nothing.
+TEST(CanvasImage, AlignedSamplesPaintAsTheirRectangleFilledWithThem)
+{
+    const unsigned char pixels[3 * 2 * 4] = {255, 0,  0,  255, 64, 32, 0,   128, 0,  0,  0,  0,
+                                             10,  20, 30, 255, 0,  0,  100, 100, 50, 50, 50, 255};
+    for (const int left : {1, 4}) {
+        TestCanvas copied(6, 4);
+        TestCanvas filled(6, 4);
+        copied.gr.clearAll(9, 8, 7, 255);
+        filled.gr.clearAll(9, 8, 7, 255);
+        ASSERT_TRUE(copied.gr.blendAlignedImage(pixels, 3, 2, left, 1));
+        AlignedSamples spans{pixels, 3, 2, left, 1};
+        agg::path_storage box = rectPath(left, 1, left + 3, 3);
+        filled.gr.resetPath();
+        filled.gr.addPath(box);
+        filled.gr.drawPathWithSpans(spans, Agg2D::BlendPremultiplied);
+        EXPECT_EQ(copied.memory, filled.memory) << "at " << left;
+        EXPECT_EQ(copied.pixel(unsigned(left), 1), (Rgba{255, 0, 0, 255}));
+    }
+    TestCanvas clipped(6, 4);
+    clipped.gr.clearAll(9, 8, 7, 255);
+    agg::path_storage clip = rectPath(0.5, 0, 3, 4);
+    clipped.gr.resetPath();
+    clipped.gr.addPath(clip);
+    clipped.gr.clip(Agg2D::FillNonZero);
+    EXPECT_FALSE(clipped.gr.blendAlignedImage(pixels, 3, 2, 1, 1));
+    EXPECT_EQ(clipped.pixel(1, 1), (Rgba{9, 8, 7, 255}));
+}
+
 TEST(CanvasImage, RectangleWithoutAreaOrImageWithoutPixelsDrawsNothing)
 {
     unsigned char pixels[4] = {255, 0, 0, 255};

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/images/QVPngUtils.h"
@@ -154,20 +155,24 @@ protected:
     static inline testsupport::RunResult made;
 };
 
+// Each scan at 300 dpi drawn at 150 (reduced by a whole factor), 200 and 96 dpi (resampled by
+// factors of 1.5 and 3.125 onto the page's pixels).
 class ScanComparisonTable : public GeneratedScanTest,
-                            public ::testing::WithParamInterface<const char*> { };
+                            public ::testing::WithParamInterface<std::tuple<const char*, int>> { };
 
-TEST_P(ScanComparisonTable, MatchesMutoolAt150Dpi)
+TEST_P(ScanComparisonTable, MatchesMutool)
 {
-    expectCloseToMutool(*folder / GetParam(), 1, 150, *folder);
+    expectCloseToMutool(*folder / std::get<0>(GetParam()), 1, std::get<1>(GetParam()), *folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, ScanComparisonTable,
-                         ::testing::Values("scan-dct.pdf", "scan-flate8.pdf", "scan-flate1.pdf",
-                                           "scan-g4.pdf"),
+                         ::testing::Combine(::testing::Values("scan-dct.pdf", "scan-flate8.pdf",
+                                                              "scan-flate1.pdf", "scan-g4.pdf"),
+                                            ::testing::Values(150, 200, 96)),
                          [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(5, name.size() - 9);
+                             std::string name = std::get<0>(info.param);
+                             return name.substr(5, name.size() - 9) + "_at_" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 class RenderComparisonTest : public BundleConfigTest { };

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The table: three columns, a header and three rows, numbers in the last two columns. (The
-// engine's sparse-text mode does not report a lone single digit: quantities have two.)
+// The table: three columns, a header and three rows, numbers in the last two columns, one of
+// them a single digit alone in its cell.
 const char* const kTableItems = "\"items\": ["
                                 "{\"text\": \"Item\", \"x\": 40, \"y\": 40, \"size\": 30},"
                                 "{\"text\": \"Qty\", \"x\": 380, \"y\": 40, \"size\": 30},"
@@ -29,7 +29,7 @@ const char* const kTableItems = "\"items\": ["
                                 "{\"text\": \"30\", \"x\": 380, \"y\": 230, \"size\": 30},"
                                 "{\"text\": \"45.25\", \"x\": 650, \"y\": 230, \"size\": 30},"
                                 "{\"text\": \"Toner\", \"x\": 40, \"y\": 325, \"size\": 30},"
-                                "{\"text\": \"75\", \"x\": 380, \"y\": 325, \"size\": 30},"
+                                "{\"text\": \"7\", \"x\": 380, \"y\": 325, \"size\": 30},"
                                 "{\"text\": \"980\", \"x\": 650, \"y\": 325, \"size\": 30}]";
 
 // Each non-empty row of the first sheet as "value|type" cells joined by tabs.
@@ -89,7 +89,7 @@ TEST_P(QVExcelOcrScan, ATableScanBecomesCellsWithNumbers)
         EXPECT_EQ(rows.out, "Item|str\tQty|str\tPrice|str\n"
                             "Paper|str\t12|int\t1234.5|float\n"
                             "Ink|str\t30|int\t45.25|float\n"
-                            "Toner|str\t75|int\t980|int\n")
+                            "Toner|str\t7|int\t980|int\n")
             << storage;
     }
 }

@@ -244,6 +244,44 @@ TEST_F(OcrPageTest, ARenderedScanBecomesTheSheetsRuns)
     EXPECT_EQ(parser.failureMessage(), nullptr);
 }
 
+TEST_F(OcrPageTest, LoneDigitsInTheirCellsBecomeRunsOfTheirOwn)
+{
+    // Quantities alone in ruled cells, in 7.5-point type: sparse-text segmentation leaves them
+    // out, and the parser has them read again.
+    gRenderedPage = folder.path() + "/table.png";
+    const std::string spec = folder.path() + "/table.json";
+    writeText(spec, "{\"out\": \"" + gRenderedPage +
+                        "\", \"width\": 900, \"height\": 260, \"dpi\": 200, \"items\": ["
+                        "{\"rule\": [20, 20, 860, 3]}, {\"rule\": [20, 90, 860, 3]},"
+                        "{\"rule\": [20, 160, 860, 3]}, {\"rule\": [20, 230, 860, 3]},"
+                        "{\"rule\": [20, 20, 3, 213]}, {\"rule\": [400, 20, 3, 213]},"
+                        "{\"rule\": [560, 20, 3, 213]}, {\"rule\": [877, 20, 3, 213]},"
+                        "{\"text\": \"Paper\", \"x\": 40, \"y\": 108, \"size\": 21},"
+                        "{\"text\": \"4\", \"x\": 470, \"y\": 108, \"size\": 21},"
+                        "{\"text\": \"12.50\", \"x\": 600, \"y\": 108, \"size\": 21},"
+                        "{\"text\": \"Ink\", \"x\": 40, \"y\": 178, \"size\": 21},"
+                        "{\"text\": \"2\", \"x\": 470, \"y\": 178, \"size\": 21},"
+                        "{\"text\": \"7.25\", \"x\": 600, \"y\": 178, \"size\": 21}]}");
+    ASSERT_EQ(testsupport::runProgram(
+                  {"/usr/bin/python3", std::string(VC_FIXTURES_DIR) + "/ocr/make_scan.py", spec})
+                  .status,
+              0);
+    options.ocrOptions->dpi = 200;
+    QVExcelPDFPageParserOCR parser(document, &cancel);
+    parser.options = &options;
+    parser.renderer = &renderFromFile;
+    ASSERT_TRUE(parser.convertPDFPage(pdf->page(1), 1, true, true, true));
+    auto* sheet = dynamic_cast<QVExcelPage*>(parser.pageModel());
+    ASSERT_NE(sheet, nullptr);
+    std::vector<std::string> texts;
+    for (long i = 0; i < sheet->allRunTextArray->count(); ++i) {
+        texts.push_back(
+            bytes(static_cast<QVExcelRunText*>(sheet->allRunTextArray->objectAtIndex(i))->text));
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"12.50", "2", "4", "7.25", "Ink", "Paper"}));
+}
+
 TEST_F(OcrPageTest, APageThatCannotBeRecognisedFailsWithItsCause)
 {
     const struct {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "pdf/document/base/GString.h"
@@ -13,6 +15,9 @@ namespace {
 // The integer IDCTs of libjpeg and of the decoder round differently; across every fixture the
 // largest difference seen is 3.
 constexpr int kPeerBound = 3;
+// Mean distance of a reduced sample from the mean of its cell, which the detail a reduction
+// leaves out keeps above 0.
+constexpr double kReducedMeanBound = 4;
 
 struct PeerCase {
     std::string name;
@@ -115,3 +120,89 @@ TEST(DctStream, MakeFilterReadsColorTransform)
         delete s;
     }
 }
+
+namespace {
+
+struct ReducedCase {
+    std::string name;
+    std::string file;
+    int comps;
+    bool alike; // every component sampled alike
+};
+
+void PrintTo(const ReducedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DctReduced : public ::testing::TestWithParam<ReducedCase> { };
+
+// Decoded at 1/2, 1/4 and 1/8 of its size (sides rounding up), each sample lies near the mean
+// of the full-size samples of the cell it stands for: a data unit's lowest frequencies are
+// that mean, up to the finer detail left out. Progressive and non-interleaved frames are
+// reduced alike; subsampled chroma is not reduced at all (the full size is delivered and
+// appliedReduction says 0). A reduction set back to 0 decodes the full size again.
+TEST_P(DctReduced, SamplesAreNearTheMeansOfTheirCells)
+{
+    const ReducedCase& c = GetParam();
+    std::string data = jpegFixture(c.file);
+    const PeerImage peer = libjpegDecode(data, c.comps == 1 ? JCS_GRAYSCALE : JCS_RGB);
+    ASSERT_GT(peer.width, 0);
+    const std::string full = decode(data);
+    ASSERT_EQ(full.size(), size_t(peer.width) * size_t(peer.height) * size_t(c.comps));
+    DCTStream s(memStreamOver(data), -1);
+    for (int shift = 1; shift <= 3; ++shift) {
+        s.setReduction(shift);
+        const std::string reduced = readAll(&s);
+        const int applied = s.appliedReduction();
+        s.close();
+        if (!c.alike) {
+            EXPECT_EQ(applied, 0);
+            EXPECT_EQ(reduced, full);
+            continue;
+        }
+        EXPECT_EQ(applied, shift);
+        const int cell = 1 << shift;
+        const int w = DCTStream::reducedSide(peer.width, shift);
+        const int h = DCTStream::reducedSide(peer.height, shift);
+        ASSERT_EQ(reduced.size(), size_t(w) * size_t(h) * size_t(c.comps)) << shift;
+        double total = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                for (int k = 0; k < c.comps; ++k) {
+                    double sum = 0;
+                    int count = 0;
+                    for (int fy = y * cell; fy < std::min(peer.height, (y + 1) * cell); ++fy) {
+                        for (int fx = x * cell; fx < std::min(peer.width, (x + 1) * cell); ++fx) {
+                            sum +=
+                                (unsigned char)full[(size_t(fy) * size_t(peer.width) + size_t(fx)) *
+                                                        size_t(c.comps) +
+                                                    size_t(k)];
+                            ++count;
+                        }
+                    }
+                    const unsigned char got = (unsigned char)
+                        reduced[(size_t(y) * size_t(w) + size_t(x)) * size_t(c.comps) + size_t(k)];
+                    total += std::fabs(got - sum / count);
+                }
+            }
+        }
+        EXPECT_LE(total / double(reduced.size()), kReducedMeanBound) << "at 1/" << cell;
+    }
+    s.setReduction(0);
+    EXPECT_EQ(readAll(&s), full);
+    s.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DctReduced,
+    ::testing::Values(ReducedCase{"baseline_444", "baseline-444.jpg", 3, true},
+                      ReducedCase{"adobe_rgb", "adobe-rgb.jpg", 3, true},
+                      ReducedCase{"gray", "gray.jpg", 1, true},
+                      ReducedCase{"progressive_444", "progressive-444.jpg", 3, true},
+                      ReducedCase{"subsampled_420", "baseline-420.jpg", 3, false},
+                      ReducedCase{"subsampled_411", "baseline-411.jpg", 3, false},
+                      ReducedCase{"progressive_420", "progressive.jpg", 3, false}),
+    [](const ::testing::TestParamInfo<ReducedCase>& info) { return info.param.name; });
+
+} // namespace
