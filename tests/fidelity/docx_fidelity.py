@@ -7,18 +7,20 @@ demand, not part of the test suite).
 
 Cases, per kind:
 - office: documents with headings, lists, bold and italic words, a two-column section and
-  several pages; paper: two-column LaTeX articles, hyphenation off. The tuned cases are in
-  tests/fixtures/docx-fidelity, made by its make_fixtures.py (which writes the known text of
-  every NAME.pdf in NAME.json) when they are missing; the aside cases are made at every run by
-  the same generator from other seeds (--seed, random unless given; printed) and partly other
-  producers (reportlab, latex + dvips + ps2pdf), so that nobody tunes against them.
+  several pages; paper: two-column articles, hyphenation off, set by LaTeX and by groff's ms
+  macros. The tuned cases are in tests/fixtures/docx-fidelity, made by its make_fixtures.py
+  (which writes the known text of every NAME.pdf in NAME.json) when they are missing; the aside
+  cases are made at every run by the same generator from other seeds (--seed, random unless
+  given; printed) and partly other producers (reportlab, latex + dvips + ps2pdf), so that nobody
+  tunes against them. A producer whose programs are not installed is skipped, with one line
+  saying so.
 - table: tests/fixtures/tables/*.pdf with their cells in NAME.json, row by row; every cell is a
   known paragraph. Tuned: the latex, calc and reportlab tables; aside: html and tbl.
 
 Every PDF is converted by our CLI (`convert --format docx --workers 1`) and by
 `mutool convert -F docx`, in the same run; each DOCX is read with python3-docx: its body in
 order, a paragraph's runs, text boxes after the paragraph holding them, a table's cells row by
-row from w:tr/w:tc (mutool writes no w:tblGrid). Scores, per output and kind:
+row from w:tr/w:tc (mutool writes no w:tblGrid). Scores, per output, kind, producer and set (and all producers of a kind and set together):
 - order: 1 - Levenshtein distance / longer length, of the whole text against the known text
   (paragraphs joined by a blank, NFKC, blanks collapsed, list bullets and numbers left out on
   both sides), summed over the documents;
@@ -298,17 +300,26 @@ def convert_mutool(pdf, out):
 
 def cases(work, seed, aside):
     """[(set, json path, folder of its PDF)]"""
-    names = [os.path.join(FIXTURES, name + ".json") for name, _, _, _ in make_fixtures.TUNED]
-    if not all(os.path.exists(p) for p in names):
-        make_fixtures.make_cases(FIXTURES, make_fixtures.TUNED)
-    out = [("tuned", p, FIXTURES) for p in names]
+    said = set()
+
+    def say(line):
+        if line not in said:
+            said.add(line)
+            print(line)
+
+    tuned = make_fixtures.runnable(make_fixtures.TUNED, say)
+    missing = [c for c in tuned if not os.path.exists(os.path.join(FIXTURES, c[0] + ".json"))]
+    if missing:
+        make_fixtures.make_cases(FIXTURES, missing)
+    out = [("tuned", os.path.join(FIXTURES, c[0] + ".json"), FIXTURES) for c in tuned]
     for p in sorted(glob.glob(os.path.join(TABLES, "*.json"))):
         producer = os.path.basename(p).split("-")[0]
         out.append(("aside" if producer in ASIDE_TABLE_PRODUCERS else "tuned", p, TABLES))
     if aside:
         folder = os.path.join(work, "aside")
         os.makedirs(folder, exist_ok=True)
-        for p in make_fixtures.make_cases(folder, make_fixtures.aside_cases(seed)):
+        aside_cases = make_fixtures.runnable(make_fixtures.aside_cases(seed), say)
+        for p in make_fixtures.make_cases(folder, aside_cases):
             out.append(("aside", p, folder))
     return out
 
@@ -354,6 +365,7 @@ def main():
             pdf = os.path.join(folder, truth["pdf"])
             name = os.path.splitext(truth["pdf"])[0]
             kind = truth.get("kind") if "paragraphs" in truth else "table"
+            producer = truth.get("producer") or os.path.basename(pdf).split("-")[0]
             pages = truth.get("pages") or pdf_pages(pdf)
             known = known_paragraphs(truth)
             out_dir = os.path.join(work, "out", name)
@@ -363,7 +375,7 @@ def main():
             got["mutool"] = convert_mutool(pdf, os.path.join(out_dir, "mutool.docx"))
             for output in outputs:
                 ok, seconds, err = got[output]
-                key = (output, kind, which)
+                key = (output, kind, producer, which)
                 total = totals.setdefault(key, Score())
                 docx_path = os.path.join(out_dir, output + ".docx")
                 s = Score()
@@ -392,25 +404,33 @@ def main():
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print("%-7s %-7s %-6s %5s %6s %5s %7s %7s %7s %7s %4s %7s %8s" % (
-        "output", "kind", "set", "docs", "failed", "pages", "order", "whole", "marked", "plain",
-        "bad", "s/page", "x mutool"))
+    print("%-7s %-7s %-10s %-6s %5s %6s %5s %7s %7s %7s %7s %4s %7s %8s" % (
+        "output", "kind", "producer", "set", "docs", "failed", "pages", "order", "whole",
+        "marked", "plain", "bad", "s/page", "x mutool"))
     failed = False
     combined = {}
+    producers = sorted({key[2] for key in totals})
     for output in outputs:
         for kind in KINDS:
             for which in ("tuned", "aside"):
-                s = totals.get((output, kind, which))
-                if s is None:
-                    continue
-                combined.setdefault((output, kind), Score()).add(s)
-                ratio = s.seconds / s.peer_seconds if s.peer_seconds else None
-                print("%-7s %-7s %-6s %5d %6d %5d %s %s %s %s %4d %7.3f %8s" % (
-                    output, kind, which, s.docs, s.failed, s.pages,
-                    shown(percent(s.length - s.dist, s.length)), shown(percent(s.whole, s.words)),
-                    shown(percent(s.marked_ok, s.marked)), shown(percent(s.plain_ok, s.plain)),
-                    s.bad, s.seconds / s.pages if s.pages else 0,
-                    "%.2f" % ratio if ratio is not None and output == "ours" else "-"))
+                scores = [(p, totals.get((output, kind, p, which))) for p in producers]
+                scores = [(p, s) for p, s in scores if s is not None]
+                if len(scores) > 1:
+                    everyone = Score()
+                    for _, s in scores:
+                        everyone.add(s)
+                    scores.append(("(all)", everyone))
+                for producer, s in scores:
+                    if producer != "(all)":
+                        combined.setdefault((output, kind), Score()).add(s)
+                    ratio = s.seconds / s.peer_seconds if s.peer_seconds else None
+                    print("%-7s %-7s %-10s %-6s %5d %6d %5d %s %s %s %s %4d %7.3f %8s" % (
+                        output, kind, producer, which, s.docs, s.failed, s.pages,
+                        shown(percent(s.length - s.dist, s.length)),
+                        shown(percent(s.whole, s.words)), shown(percent(s.marked_ok, s.marked)),
+                        shown(percent(s.plain_ok, s.plain)), s.bad,
+                        s.seconds / s.pages if s.pages else 0,
+                        "%.2f" % ratio if ratio is not None and output == "ours" else "-"))
     for (output, kind), s in combined.items():
         if output != "ours":
             continue

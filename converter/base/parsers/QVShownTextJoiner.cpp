@@ -42,6 +42,59 @@ bool continues(double expected, double actual, double advance)
     return std::fabs(actual - expected) <= kContinuationTolerance * (std::fabs(advance) + 1e-4);
 }
 
+// Character spacing that moves each code on by this share of a word space or more separates
+// words (ISO 32000-1, 9.3.2 and 9.4.4: what extraction reads as a blank is the gap, however it
+// was made). A justified word space keeps more than two thirds of its width; letter spacing
+// seldom reaches half of it.
+constexpr double kWordGapShare = 0.6;
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// A blank code whose word and character spacing take its advance under this share of a word
+// space leaves no gap a reader sees: a producer placing the glyphs around it wrote it as a
+// means to move the pen, not as a word break.
+constexpr double kLeastBlankShare = 0.25;
+
+bool isHorizontal(const GfxState* state)
+{
+    return state->font != nullptr && state->font->getWMode() == 0 && state->fontSize != 0.0 &&
+           state->horizScaling != 0.0;
+}
+
+// True when the character spacing alone leaves a word-wide gap after every code of the
+// state's show-text operator (horizontal writing only; the gap runs the way the glyphs do).
+bool spacingSeparatesWords(const GfxState* state, double blankWidth)
+{
+    if (!isHorizontal(state)) {
+        return false;
+    }
+    // Both in units of the font size, so the horizontal scaling drops out.
+    const double gap = state->charSpace / state->fontSize;
+    return std::isfinite(gap) && gap >= kWordGapShare * blankWidth;
+}
+
+// True for a lone blank whose advance is too narrow to part words.
+bool isNarrowBlank(const GfxState* state, const char* bytes, QVSize advance, double blankWidth)
+{
+    if (bytes[0] != ' ' || bytes[1] != '\0' || !isHorizontal(state)) {
+        return false;
+    }
+    const double width = advance.width / (state->fontSize * state->horizScaling);
+    return std::isfinite(width) && width < kLeastBlankShare * blankWidth;
+}
+
+// The character spacing after a code: part of its advance, though no glyph stands in it.
+QVSize trailingSpacingOf(const GfxState* state)
+{
+    if (state->font != nullptr && state->font->getWMode() != 0) {
+        return {0.0f, static_cast<float>(state->charSpace)};
+    }
+    return {static_cast<float>(state->charSpace * state->horizScaling), 0.0f};
+}
+
 } // namespace
 
 QVShownText::~QVShownText()
@@ -67,7 +120,15 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
         pending->showTextNumber == state->showTextNumber && pendingFont == state->font &&
         continues(nextLineX, state->lineX, lastAdvance.width) &&
         continues(nextLineY, state->lineY, lastAdvance.height)) {
-        pending->text += bytes;
+        const double blank = blankWidthOf(*pending);
+        if (!isBlankByte(pending->text.back()) && !isBlankByte(*bytes) &&
+            spacingSeparatesWords(state, blank)) {
+            pending->text += ' ';
+        }
+        if (!isNarrowBlank(state, bytes, advance, blank)) {
+            pending->text += bytes;
+        }
+        lastSpacing = trailingSpacingOf(state);
         pending->advance.width += advance.width;
         pending->advance.height += advance.height;
         nextLineX = state->lineX + advance.width;
@@ -130,6 +191,7 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     }
     pending = shown;
     pendingFont = state->font;
+    lastSpacing = trailingSpacingOf(state);
     nextLineX = state->lineX + advance.width;
     nextLineY = state->lineY + advance.height;
     lastAdvance = advance;
@@ -144,6 +206,9 @@ void QVShownTextJoiner::flush()
     QVShownText* shown = pending;
     pending = nullptr;
     pendingFont = nullptr;
+    // The string ends at its last glyph: the spacing after it belongs to no text.
+    shown->advance.width -= lastSpacing.width;
+    shown->advance.height -= lastSpacing.height;
     if (sink) {
         sink(*shown);
     }
@@ -158,6 +223,14 @@ void QVShownTextJoiner::reset()
     learnedBlank.clear();
 }
 
+double QVShownTextJoiner::blankWidthOf(const QVShownText& text)
+{
+    if (text.fontBlankSpaceWidth >= 1e-5) {
+        return text.fontBlankSpaceWidth;
+    }
+    return text.fontFixedWidth ? 1.0 : 0.5;
+}
+
 double QVShownTextJoiner::blankSpaceWidth(const QVShownText& text, double observed)
 {
     double width = text.fontBlankSpaceWidth;
@@ -167,7 +240,7 @@ double QVShownTextJoiner::blankSpaceWidth(const QVShownText& text, double observ
         width = learned->second;
     }
     if (width < 1e-5) {
-        width = text.fontFixedWidth ? 1.0 : 0.5;
+        width = blankWidthOf(text);
     }
     if (std::isfinite(observed) && observed > 1e-5 && width > observed) {
         width = observed;

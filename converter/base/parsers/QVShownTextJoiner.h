@@ -7,7 +7,10 @@
 // they carry the same begin-text and show-text counters of the state, the same font, and each
 // starts where the last one ended (its text-line position is the last one's moved by the last
 // advance). A kerning step inside a TJ array, a new operator, a new BT block, a graphics event
-// and the end of the scan each end the string. Codes whose text is empty are dropped.
+// and the end of the scan each end the string. Codes whose text is empty are dropped. Where the
+// character spacing (Tc) alone moves each code on by most of a word space, as some producers
+// set the words of a justified line, the joined text holds a blank between the codes; a blank
+// code whose spacing leaves it almost no width (a means to move the pen) is left out.
 //
 // A joined string is handed on as a QVShownText: its text, the sum of the advances, and what
 // placement reads of the graphics state at its first code, copied there. The state is borrowed
@@ -42,7 +45,8 @@ struct QVShownText {
 
     // The joined text, UTF-8.
     std::string text;
-    // The sum of the codes' advances, text space.
+    // The sum of the codes' advances less the character spacing after the last one (where no
+    // glyph stands), text space: from the first glyph's start to the last one's end.
     QVSize advance = QVSize{};
 
     // The graphics state at the first code.
@@ -113,6 +117,9 @@ public:
 
 private:
     void start(const GfxState* state, const QVString* text, QVSize advance);
+    // The font's space width per unit of font size as the string knew it, or a typical one
+    // when the font gave none.
+    static double blankWidthOf(const QVShownText& text);
 
     Sink sink;
     // The string being joined; owned.
@@ -121,6 +128,8 @@ private:
     double nextLineX = 0.0;
     double nextLineY = 0.0;
     QVSize lastAdvance = QVSize{};
+    // The character spacing after the pending string's last code.
+    QVSize lastSpacing = QVSize{};
     const void* pendingFont = nullptr; // compared only, never read
     // Space widths learned per font (object number, generation).
     std::map<std::pair<int, int>, double> learnedBlank;

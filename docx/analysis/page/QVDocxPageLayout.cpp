@@ -87,13 +87,12 @@ void QVDocxPage::createPageWithColumn()
 {
     // Lines are gathered from the highest baseline down.
     allRunTextArray->sortUsingComparator(Comparator_SortRunByYBaseAscending);
+    // The blank runs the lines drop leave the page and its scan order is numbered again
+    // before the lines join their runs.
     auto* ordered = new QVArray(allRunTextArray);
-    auto* removed = new QVArray();
-    QVArray* lines = QVDocxPageSection::CreateRunTextLineArray(ordered, removed);
+    QVArray* lines = QVDocxPageSection::CreateRunTextLineArray(
+        ordered, nullptr, wordOptions.isTrimmingBlankSpaceCharacters, this);
     ordered->release();
-    allRunTextArray->removeObjectsInArray(removed);
-    removed->release();
-    updateAllPDFScanIndex();
 
     QVDocxPageSection::ExtractOversizedInitials(lines, this);
     QVArray* columns = QVDocxPageSection::CreateRunTextColumnArray(lines, true, this);

@@ -90,9 +90,11 @@ public:
     // baseline form a line; blank-only groups (and, with trimBlankRuns, the word option that
     // trims blank runs, blank runs) are appended to removed instead. Every line has processed
     // its runs, after the kept runs were numbered again in scan order (so a dropped blank
-    // leaves no break in the text order); orderedRuns keeps its runs and their order.
+    // leaves no break in the text order); orderedRuns keeps its runs and their order. With a
+    // page, the dropped runs also leave the page's text runs and the page numbers its whole
+    // scan order again (updateAllPDFScanIndex) in place of the kept runs' numbering.
     static QVArray* CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
-                                           bool trimBlankRuns = true);
+                                           bool trimBlankRuns = true, QVDocxPage* page = nullptr);
     // Oversized initials leave their lines and become text boxes of page (appended to its
     // text-box runs); an initial no box was made for stays in its line; a line left empty
     // leaves lines. lines is re-sorted by top when any was taken.

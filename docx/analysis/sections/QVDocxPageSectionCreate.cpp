@@ -339,17 +339,24 @@ QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr
 }
 
 QVArray* QVDocxPageSection::CreateRunTextLineArray(QVArray* orderedRuns, QVArray* removed,
-                                                   bool trimBlankRuns)
+                                                   bool trimBlankRuns, QVDocxPage* page)
 {
     auto* dropped = new QVArray();
     QVArray* lines = unprocessedLines(orderedRuns, dropped, trimBlankRuns);
     // A dropped blank leaves a gap in the scan order that would read as a text-order break
     // inside its line (and a free strip down the text); the kept runs are numbered again
-    // before the lines join their runs.
-    auto* kept = new QVArray(orderedRuns);
-    kept->removeObjectsInArray(dropped);
-    renumber(kept);
-    kept->release();
+    // before the lines join their runs. Not after: a joined run spans the numbers of the runs
+    // it took in, and numbering again would give those numbers to runs no line holds, a hole
+    // in every column's scan order.
+    if (page != nullptr) {
+        page->allRunTextArray->removeObjectsInArray(dropped);
+        page->updateAllPDFScanIndex();
+    } else {
+        auto* kept = new QVArray(orderedRuns);
+        kept->removeObjectsInArray(dropped);
+        renumber(kept);
+        kept->release();
+    }
     if (removed != nullptr) {
         removed->addObjectsFromArray(dropped);
     }

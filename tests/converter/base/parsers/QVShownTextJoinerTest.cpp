@@ -94,10 +94,36 @@ INSTANTIATE_TEST_SUITE_P(
         GlueCase{"OneTjIsOneStringAtItsFirstCode",
                  "BT /F1 10 Tf 20 700 Td (AB A) Tj ET",
                  {"'AB A' 20 92 22.79 1/1 a0 Helvetica"}},
-        // Word and character spacing move the pen as part of the code: still one string.
+        // Word and character spacing move the pen as part of the code: still one string, which
+        // ends at its last glyph (the spacing after it is left out of its advance).
         GlueCase{"SpacingStaysInTheString",
                  "BT /F1 10 Tf 3 Tw 1 Tc 20 700 Td (A A) Tj ET",
-                 {"'A A' 20 92 22.12 1/1 a0 Helvetica"}},
+                 {"'A A' 20 92 21.12 1/1 a0 Helvetica"}},
+        // Character spacing of a word space or more sets words apart, as a producer that
+        // spreads a justified line's words with Tc writes them: a blank between the codes
+        // (3 / 10 of the size against 0.6 x 0.278), none where the text has one already.
+        GlueCase{"SpacingAsWideAsAWordSpaceIsABlank",
+                 "BT /F1 10 Tf 3 Tc 20 700 Td (ABA) Tj ET",
+                 {"'A B A' 20 92 26.01 1/1 a0 Helvetica"}},
+        GlueCase{"SpacingBesideABlankAddsNoOther",
+                 "BT /F1 10 Tf 3 Tc 20 700 Td (A B) Tj ET",
+                 {"'A B' 20 92 22.12 1/1 a0 Helvetica"}},
+        // Letter spacing under that share, and tightening, join the codes as they are.
+        GlueCase{"LetterSpacingUnderTheShareAddsNone",
+                 "BT /F1 10 Tf 1.6 Tc 20 700 Td (AB) Tj ET",
+                 {"'AB' 20 92 14.94 1/1 a0 Helvetica"}},
+        // A blank that word and character spacing leave almost no width is left out: a
+        // producer moved the pen with it (2.78 - 0.25 - 2.2 against 0.25 x 2.78).
+        GlueCase{"ABlankSpacedToNothingIsLeftOut",
+                 "BT /F1 10 Tf -0.25 Tc -2.2 Tw 20 700 Td (A B) Tj ET",
+                 {"'AB' 20 92 13.42 1/1 a0 Helvetica"}},
+        GlueCase{"TighteningAddsNone",
+                 "BT /F1 10 Tf -0.5 Tc 20 700 Td (AB) Tj ET",
+                 {"'AB' 20 92 12.84 1/1 a0 Helvetica"}},
+        // A TJ step that takes the spacing back ends the string: each part is read alone.
+        GlueCase{"AStepTakingTheSpacingBackEndsTheString",
+                 "BT /F1 10 Tf 3 Tc 20 700 Td [(AB) 300 (A)] TJ ET",
+                 {"'A B' 20 92 16.34 1/1 a0 Helvetica", "'A' 36.34 92 6.67 1/1 a0 Helvetica"}},
         // A kerning step breaks the string; a zero step does not.
         GlueCase{"TJWithKerning",
                  "BT /F1 10 Tf 20 700 Td [(AB) -500 (A) 0 (B)] TJ ET",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/tables/table/QVDocxTable.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
@@ -436,6 +437,61 @@ TEST(QVDocxPageLayout, BlanksDroppedBesideBoldWordsLeaveTheLinesOneBlock)
     ASSERT_EQ(page->pageSectionArray->count(), 1);
     auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(0);
     ASSERT_EQ(section->columnParagraphArray->count(), 1);
+    page->release();
+}
+
+// Two columns whose lines were each drawn in two abutting pieces and a bold word, as a producer
+// that shows a line piece by piece (a kerning step, a font change) draws them; the bold word
+// stands at another place on every line. The line joins its two pieces into one run. The scan
+// order is numbered before the lines join their runs, so the joined run spans the numbers of
+// the piece it took in and the bold word still follows it in text order: each column reads as
+// one stretch of the scan order and the page is one section of two columns. (Numbered after
+// the join, the piece taken in kept a number no line holds: the bold word stayed a line of its
+// own with a free strip before it, read as a column of its own or as the end of a section.)
+TEST(QVDocxPageLayout, ColumnsOfLinesDrawnInPiecesStayOneSectionOfTwoColumns)
+{
+    runtest::FixedFonts fonts({"Times New Roman"});
+    QVDocxPage* page = newLetterPage();
+    constexpr int kLines = 8;
+    // The bold font's baseline lies a little lower: the word starts a line of its own, which
+    // the layout joins to the rest of its line when the two continue each other in text order.
+    constexpr float kBoldDrop = 1.2f;
+    int64_t scan = 0;
+    for (float left : {72.0f, 324.0f}) {
+        for (int i = 0; i < kLines; ++i) {
+            const float yBase = 108.0f + 14.0f * static_cast<float>(i);
+            const float first = 60.0f + 9.0f * static_cast<float>(i);
+            const float second = 150.0f - first;
+            auto add = [&](const char* text, float x, float width, float drop = 0.0f) {
+                QVDocxRunText* run = runtest::makeRun(
+                    {text, x, yBase + drop, width, 10, scan, static_cast<int32_t>(scan), scan});
+                ++scan;
+                page->allRunTextArray->addObject(run);
+                run->release();
+                return run;
+            };
+            add("willow orch", left, first);
+            add("ard copper ", left + first, second);
+            add("lantern", left + 153.0f, 63.0f, kBoldDrop)->rProperty.bold = true;
+        }
+    }
+    page->createPageWithColumn();
+    ASSERT_EQ(page->pageSectionArray->count(), 1);
+    auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(0);
+    ASSERT_EQ(section->columnGroupArray->count(), 2);
+    for (int64_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        auto* lines = section->columnGroupArray->objectAtIndexAs<QVArray>(c);
+        ASSERT_EQ(lines->count(), kLines);
+        for (int64_t i = 0; i < kLines; ++i) {
+            auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i);
+            ASSERT_EQ(line->runTextArray->count(), 2);
+            EXPECT_EQ(runtest::textOf(line->runTextArray->objectAtIndexAs<QVDocxRunText>(0)),
+                      "willow orchard copper ");
+        }
+    }
+    // The pieces taken in stay the page's runs.
+    EXPECT_EQ(page->allRunTextArray->count(), 6 * kLines);
     page->release();
 }
 
