@@ -247,11 +247,14 @@ void DCTStream::colorTransformRow()
     }
     // YCbCr to RGB in 16.16 fixed point; plain arithmetic that the compiler vectorises.
     const int invert = numComps == 4 ? 255 : 0; // YCCK: the first three become CMY, K stays
-    for (int r = 0; r < rowsPerMCU; ++r) {
-        unsigned char* p0 = rowBuf[0] + r * rowWidth;
-        unsigned char* p1 = rowBuf[1] + r * rowWidth;
-        unsigned char* p2 = rowBuf[2] + r * rowWidth;
-        for (int i = 0; i < outWidth; ++i) {
+    // In locals and restrict pointers: the sample stores could otherwise alias the members,
+    // and the loop would not be vectorised.
+    const int rows = rowsPerMCU, stride = rowWidth, samples = outWidth;
+    for (int r = 0; r < rows; ++r) {
+        unsigned char* __restrict p0 = rowBuf[0] + r * stride;
+        unsigned char* __restrict p1 = rowBuf[1] + r * stride;
+        unsigned char* __restrict p2 = rowBuf[2] + r * stride;
+        for (int i = 0; i < samples; ++i) {
             int luma = (p0[i] << 16) + 32768, cb = p1[i] - 128, cr = p2[i] - 128;
             int red = (luma + 91881 * cr) >> 16;
             int green = (luma - 22553 * cb - 46802 * cr) >> 16;
