@@ -161,7 +161,20 @@ int DCTStream::readHuffSym(const DCTHuffTable* table)
 
 int DCTStream::readLongHuffSym(const DCTHuffTable* table)
 {
-    // Longer codes (and the last bits of the data) one bit at a time.
+    // Longer codes from the bits at hand, with the canonical order of F.2.2.3: the first length
+    // whose first code is past the bits read so far ends the search.
+    if (bitCount >= 16) {
+        for (int len = dctHuffLookupBits + 1; len <= 16; ++len) {
+            const int code = static_cast<int>(bitBuf >> (64 - len));
+            if (code - table->firstCode[len] < table->numCodes[len] &&
+                code >= table->firstCode[len]) {
+                bitBuf <<= len;
+                bitCount -= len;
+                return table->sym[(table->firstSym[len] + code - table->firstCode[len]) & 0xff];
+            }
+        }
+    }
+    // The last bits of the data (and codes the look-up leaves out) one bit at a time.
     int code = 0;
     for (int len = 1; len <= 16; ++len) {
         int bit = readBits(1);
