@@ -72,26 +72,41 @@ bool DCTStream::checkRestart()
     return true;
 }
 
+inline bool DCTStream::takeWholeBytes()
+{
+    // Most of the data holds no 0xFF (F.1.2.3 stuffs each one with a zero byte): then the next
+    // eight bytes are bits as they stand, and as many as fit are taken at once.
+    if (inEnd - inPos < 8) {
+        return false;
+    }
+    uint64_t w;
+    std::memcpy(&w, inBuf + inPos, 8);
+    w = __builtin_bswap64(w);
+    const uint64_t inv = ~w;
+    if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0) {
+        return false;
+    }
+    const int take = (64 - bitCount) >> 3;
+    bitBuf |= (w >> (64 - 8 * take)) << (64 - bitCount - 8 * take);
+    bitCount += 8 * take;
+    inPos += take;
+    return true;
+}
+
+inline void DCTStream::ensureBits(int n)
+{
+    if (bitCount < n && (dataEnded || !takeWholeBytes())) {
+        fillBits();
+    }
+}
+
 void DCTStream::fillBits()
 {
     // Whole bytes only, and never past a marker: its 0xFF is kept in markerPending for
     // readMarker, so that bits read ahead never swallow a restart marker or the next segment.
     while (bitCount <= 56 && !dataEnded) {
-        // Most of the data holds no 0xFF (F.1.2.3 stuffs each one with a zero byte): then the
-        // next eight bytes are bits as they stand, and as many as fit are taken at once.
-        if (inEnd - inPos >= 8) {
-            uint64_t w;
-            std::memcpy(&w, inBuf + inPos, 8);
-            w = __builtin_bswap64(w);
-            const uint64_t inv = ~w;
-            const bool hasFF = ((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0;
-            if (!hasFF) {
-                const int take = (64 - bitCount) >> 3;
-                bitBuf |= (w >> (64 - 8 * take)) << (64 - bitCount - 8 * take);
-                bitCount += 8 * take;
-                inPos += take;
-                continue;
-            }
+        if (takeWholeBytes()) {
+            continue;
         }
         if (markerPending) {
             dataEnded = true;
@@ -215,7 +230,8 @@ bool DCTStream::readAmp(int size, int* amp)
 bool DCTStream::readDataUnit(const DCTHuffTable* dcTable, const DCTHuffTable* acTable, int* prevDC,
                              int16_t* data)
 {
-    int size = readHuffSym(dcTable);
+    ensureBits(32);
+    int size = decodeHuffSym(dcTable);
     int amp;
     if (size == huffFailed || !readAmp(size, &amp)) {
         return false;
@@ -226,9 +242,7 @@ bool DCTStream::readDataUnit(const DCTHuffTable* dcTable, const DCTHuffTable* ac
     int i = 1;
     while (i <= 63) {
         // 32 bits hold any code and its amplitude (at most 16 + 15): one refill test for both.
-        if (bitCount < 32) {
-            fillBits();
-        }
+        ensureBits(32);
         int sym = decodeHuffSym(acTable);
         if (sym == huffFailed) {
             return false;

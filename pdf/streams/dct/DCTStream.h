@@ -105,6 +105,10 @@ private:
     void restart();
     bool checkRestart();
     void fillBits();
+    // Eight bytes free of 0xFF into the bits at once; false when the next eight hold one or
+    // the window has fewer. ensureBits gets at least n bits (n <= 57) unless the data ends.
+    bool takeWholeBytes();
+    void ensureBits(int n);
     int readBits(int n);
     int readHuffSym(const DCTHuffTable* table);
     // The symbol at the front of the bits when its code is in the look-up, else the long way.

@@ -165,6 +165,20 @@ void reducedTransform(const int16_t* data, const unsigned short* quant, int shif
     }
 }
 
+// Each of the n x n samples as a 2 x 2 square of the rows at base. Inlined with n = 8, the
+// common case, its loops have a fixed length.
+inline void upsample2x2(unsigned char* base, const unsigned char* samples, int n, int stride)
+{
+    for (int r = 0; r < n; ++r) {
+        unsigned char* dst0 = base + 2 * r * stride;
+        unsigned char* dst1 = dst0 + stride;
+        for (int c = 0; c < n; ++c) {
+            unsigned char s = samples[r * n + c];
+            dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
+        }
+    }
+}
+
 } // namespace
 
 void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* quant,
@@ -211,19 +225,23 @@ void DCTStream::storeDataUnit(int cc, const unsigned char* samples, int bx, int 
     int sy = mcuHeight / 8 / compInfo[cc].vSample;
     unsigned char* base = rowBuf[cc] + static_cast<int64_t>(by) * n * sy * rowWidth + bx * n * sx;
     if (sx == 1 && sy == 1) {
+        // A whole-size block row by row in eight-byte moves rather than a library call each.
+        if (n == 8) {
+            for (int r = 0; r < 8; ++r) {
+                std::memcpy(base + r * rowWidth, samples + r * 8, 8);
+            }
+            return;
+        }
         for (int r = 0; r < n; ++r) {
             std::memcpy(base + r * rowWidth, samples + r * n, size_t(n));
         }
         return;
     }
     if (sx == 2 && sy == 2) {
-        for (int r = 0; r < n; ++r) {
-            unsigned char* dst0 = base + 2 * r * rowWidth;
-            unsigned char* dst1 = dst0 + rowWidth;
-            for (int c = 0; c < n; ++c) {
-                unsigned char s = samples[r * n + c];
-                dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
-            }
+        if (n == 8) {
+            upsample2x2(base, samples, 8, rowWidth);
+        } else {
+            upsample2x2(base, samples, n, rowWidth);
         }
         return;
     }
