@@ -17,6 +17,13 @@ inline int16_t clamp16(int v)
     return static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
 
+// The amplitude of T.81 F.2.2.1 (Figure F.12) from its size and bits, without a branch: a
+// leading 0 bit marks a negative value, offset by 2^size - 1.
+inline int extendAmp(int bits, int size)
+{
+    return bits + (((bits >> (size - 1)) - 1) & (1 - (1 << size)));
+}
+
 } // namespace
 
 void buildHuffLookup(DCTHuffTable* tbl)
@@ -65,28 +72,59 @@ bool DCTStream::checkRestart()
     return true;
 }
 
+inline bool DCTStream::takeWholeBytes()
+{
+    // Most of the data holds no 0xFF (F.1.2.3 stuffs each one with a zero byte): then the next
+    // eight bytes are bits as they stand, and as many as fit are taken at once.
+    if (inEnd - inPos < 8) {
+        return false;
+    }
+    uint64_t w;
+    std::memcpy(&w, inBuf + inPos, 8);
+    w = __builtin_bswap64(w);
+    const uint64_t inv = ~w;
+    if (((inv - 0x0101010101010101ull) & ~inv & 0x8080808080808080ull) != 0) {
+        return false;
+    }
+    const int take = (64 - bitCount) >> 3;
+    bitBuf |= (w >> (64 - 8 * take)) << (64 - bitCount - 8 * take);
+    bitCount += 8 * take;
+    inPos += take;
+    return true;
+}
+
+inline void DCTStream::ensureBits(int n)
+{
+    if (bitCount < n && (dataEnded || !takeWholeBytes())) {
+        fillBits();
+    }
+}
+
 void DCTStream::fillBits()
 {
     // Whole bytes only, and never past a marker: its 0xFF is kept in markerPending for
     // readMarker, so that bits read ahead never swallow a restart marker or the next segment.
     while (bitCount <= 56 && !dataEnded) {
+        if (takeWholeBytes()) {
+            continue;
+        }
         if (markerPending) {
             dataEnded = true;
             break;
         }
-        int c = str->getChar();
+        int c = nextByte();
         if (c == EOF) {
             dataEnded = true;
             break;
         }
         if (c == 0xff) {
-            int c2 = str->lookChar();
+            int c2 = peekByte();
             while (c2 == 0xff) {
-                str->getChar();
-                c2 = str->lookChar();
+                nextByte();
+                c2 = peekByte();
             }
             if (c2 == 0x00) {
-                str->getChar();
+                nextByte();
             } else {
                 markerPending = c2 != EOF;
                 dataEnded = true;
@@ -116,11 +154,8 @@ int DCTStream::readBits(int n)
     return v;
 }
 
-int DCTStream::readHuffSym(const DCTHuffTable* table)
+inline int DCTStream::decodeHuffSym(const DCTHuffTable* table)
 {
-    if (bitCount < 16) {
-        fillBits();
-    }
     unsigned short e = table->lookup[bitBuf >> (64 - dctHuffLookupBits)];
     int len = e >> 8;
     if (len > 0 && len <= bitCount) {
@@ -128,9 +163,35 @@ int DCTStream::readHuffSym(const DCTHuffTable* table)
         bitCount -= len;
         return e & 0xff;
     }
-    // Longer codes (and the last bits of the data) one bit at a time.
+    return readLongHuffSym(table);
+}
+
+int DCTStream::readHuffSym(const DCTHuffTable* table)
+{
+    if (bitCount < 16) {
+        fillBits();
+    }
+    return decodeHuffSym(table);
+}
+
+int DCTStream::readLongHuffSym(const DCTHuffTable* table)
+{
+    // Longer codes from the bits at hand, with the canonical order of F.2.2.3: the first length
+    // whose first code is past the bits read so far ends the search.
+    if (bitCount >= 16) {
+        for (int len = dctHuffLookupBits + 1; len <= 16; ++len) {
+            const int code = static_cast<int>(bitBuf >> (64 - len));
+            if (code - table->firstCode[len] < table->numCodes[len] &&
+                code >= table->firstCode[len]) {
+                bitBuf <<= len;
+                bitCount -= len;
+                return table->sym[(table->firstSym[len] + code - table->firstCode[len]) & 0xff];
+            }
+        }
+    }
+    // The last bits of the data (and codes the look-up leaves out) one bit at a time.
     int code = 0;
-    for (len = 1; len <= 16; ++len) {
+    for (int len = 1; len <= 16; ++len) {
         int bit = readBits(1);
         if (bit == EOF) {
             return huffFailed;
@@ -162,14 +223,15 @@ bool DCTStream::readAmp(int size, int* amp)
     if (bits == EOF) {
         return false;
     }
-    *amp = bits < (1 << (size - 1)) ? bits - (1 << size) + 1 : bits;
+    *amp = extendAmp(bits, size);
     return true;
 }
 
 bool DCTStream::readDataUnit(const DCTHuffTable* dcTable, const DCTHuffTable* acTable, int* prevDC,
                              int16_t* data)
 {
-    int size = readHuffSym(dcTable);
+    ensureBits(32);
+    int size = decodeHuffSym(dcTable);
     int amp;
     if (size == huffFailed || !readAmp(size, &amp)) {
         return false;
@@ -179,25 +241,40 @@ bool DCTStream::readDataUnit(const DCTHuffTable* dcTable, const DCTHuffTable* ac
     data[0] = static_cast<int16_t>(*prevDC);
     int i = 1;
     while (i <= 63) {
-        int sym = readHuffSym(acTable);
+        // 32 bits hold any code and its amplitude (at most 16 + 15): one refill test for both.
+        ensureBits(32);
+        int sym = decodeHuffSym(acTable);
         if (sym == huffFailed) {
             return false;
         }
-        if (sym == 0x00) { // end of block
-            break;
-        }
-        if (sym == 0xf0) { // sixteen zeros
-            i += 16;
+        const int run = sym >> 4;
+        const int bitsSize = sym & 0x0f;
+        if (bitsSize == 0) {
+            if (sym == 0x00) { // end of block
+                break;
+            }
+            if (sym == 0xf0) { // sixteen zeros
+                i += 16;
+                continue;
+            }
+            // No such symbol in T.81 F.1.2.2: taken as a run ending on a zero.
+            i += run + 1;
             continue;
         }
-        if (!readAmp(sym & 0x0f, &amp)) {
+        int bits;
+        if (bitCount >= bitsSize) {
+            bits = static_cast<int>(bitBuf >> (64 - bitsSize));
+            bitBuf <<= bitsSize;
+            bitCount -= bitsSize;
+        } else if ((bits = readBits(bitsSize)) == EOF) {
             return false;
         }
-        i += sym >> 4;
+        i += run;
         if (i > 63) {
             break;
         }
-        data[dctZigZag[i]] = clamp16(amp);
+        // At most 15 bits: always within the 16 bits of a coefficient.
+        data[dctZigZag[i]] = static_cast<int16_t>(extendAmp(bits, bitsSize));
         ++i;
     }
     return true;

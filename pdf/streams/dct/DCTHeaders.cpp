@@ -78,7 +78,7 @@ int DCTStream::readMarker()
         int c;
         if (!markerPending) {
             do {
-                c = str->getChar();
+                c = nextByte();
             } while (c != 0xff && c != EOF);
             if (c == EOF) {
                 return EOF;
@@ -86,7 +86,7 @@ int DCTStream::readMarker()
         }
         markerPending = false;
         do {
-            c = str->getChar();
+            c = nextByte();
         } while (c == 0xff);
         if (c != 0x00) {
             return c;
@@ -96,11 +96,11 @@ int DCTStream::readMarker()
 
 int DCTStream::read16()
 {
-    int c1 = str->getChar();
+    int c1 = nextByte();
     if (c1 == EOF) {
         return EOF;
     }
-    int c2 = str->getChar();
+    int c2 = nextByte();
     if (c2 == EOF) {
         return EOF;
     }
@@ -116,10 +116,10 @@ bool DCTStream::readFrame(bool progressiveA)
     }
     gotFrame = true;
     int length = read16();
-    int prec = str->getChar();
+    int prec = nextByte();
     height = read16();
     width = read16();
-    numComps = str->getChar();
+    numComps = nextByte();
     if (numComps <= 0 || numComps > 4) {
         error(errSyntaxError, static_cast<int>(getPos()), "Bad number of components in DCT stream");
         numComps = 0;
@@ -134,11 +134,11 @@ bool DCTStream::readFrame(bool progressiveA)
         return false;
     }
     for (int i = 0; i < numComps; ++i) {
-        compInfo[i].id = str->getChar();
-        int c = str->getChar();
+        compInfo[i].id = nextByte();
+        int c = nextByte();
         compInfo[i].hSample = (c >> 4) & 0x0f;
         compInfo[i].vSample = c & 0x0f;
-        compInfo[i].quantTable = str->getChar();
+        compInfo[i].quantTable = nextByte();
         if (c == EOF || compInfo[i].quantTable == EOF) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT header");
             return false;
@@ -160,7 +160,7 @@ bool DCTStream::readFrame(bool progressiveA)
 bool DCTStream::readScanInfo()
 {
     int length = read16();
-    scanInfo.numComps = str->getChar();
+    scanInfo.numComps = nextByte();
     if (scanInfo.numComps <= 0 || scanInfo.numComps > 4) {
         error(errSyntaxError, static_cast<int>(getPos()), "Bad number of components in DCT stream");
         scanInfo.numComps = 0;
@@ -175,8 +175,8 @@ bool DCTStream::readScanInfo()
         scanInfo.comp[j] = false;
     }
     for (int i = 0; i < scanInfo.numComps; ++i) {
-        int id = str->getChar();
-        int c = str->getChar();
+        int id = nextByte();
+        int c = nextByte();
         if (c == EOF) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT scan info block");
             return false;
@@ -202,9 +202,9 @@ bool DCTStream::readScanInfo()
         scanInfo.dcHuffTable[j] = (c >> 4) & 0x0f;
         scanInfo.acHuffTable[j] = c & 0x0f;
     }
-    scanInfo.firstCoeff = str->getChar();
-    scanInfo.lastCoeff = str->getChar();
-    int c = str->getChar();
+    scanInfo.firstCoeff = nextByte();
+    scanInfo.lastCoeff = nextByte();
+    int c = nextByte();
     if (scanInfo.firstCoeff < 0 || scanInfo.lastCoeff > 63 || c == EOF ||
         scanInfo.firstCoeff > scanInfo.lastCoeff) {
         error(errSyntaxError, static_cast<int>(getPos()),
@@ -246,7 +246,7 @@ bool DCTStream::readHuffmanTables()
     }
     length -= 2;
     while (length > 0) {
-        int index = str->getChar();
+        int index = nextByte();
         if (index == EOF || (index & 0x0f) > 3 || length < 17) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT Huffman table");
             return false;
@@ -256,7 +256,7 @@ bool DCTStream::readHuffmanTables()
         DCTHuffTable* tbl = ac ? &acHuffTables[num] : &dcHuffTables[num];
         int total = 0, code = 0;
         for (int len = 1; len <= 16; ++len) {
-            int n = str->getChar();
+            int n = nextByte();
             if (n == EOF) {
                 error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT Huffman table");
                 return false;
@@ -273,7 +273,7 @@ bool DCTStream::readHuffmanTables()
             return false;
         }
         for (int i = 0; i < total; ++i) {
-            int s = str->getChar();
+            int s = nextByte();
             if (s == EOF) {
                 error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT Huffman table");
                 return false;
@@ -305,7 +305,7 @@ bool DCTStream::readQuantTables()
     }
     length -= 2;
     while (length > 0) {
-        int index = str->getChar();
+        int index = nextByte();
         int prec = (index >> 4) & 0x0f;
         int num = index & 0x0f;
         int need = prec ? 129 : 65;
@@ -314,7 +314,7 @@ bool DCTStream::readQuantTables()
             return false;
         }
         for (int i = 0; i < 64; ++i) {
-            int v = prec ? read16() : str->getChar();
+            int v = prec ? read16() : nextByte();
             if (v == EOF) {
                 error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT quantization table");
                 return false;
@@ -353,7 +353,7 @@ bool DCTStream::readJFIFMarker()
     if (length >= 5) {
         char buf[5];
         for (int i = 0; i < 5; ++i) {
-            int c = str->getChar();
+            int c = nextByte();
             if (c == EOF) {
                 error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT APP0 marker");
                 return false;
@@ -366,7 +366,7 @@ bool DCTStream::readJFIFMarker()
         }
     }
     while (length-- > 0) {
-        if (str->getChar() == EOF) {
+        if (nextByte() == EOF) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT APP0 marker");
             return false;
         }
@@ -383,7 +383,7 @@ bool DCTStream::readAdobeMarker()
     }
     char buf[12];
     for (int i = 0; i < 12; ++i) {
-        int c = str->getChar();
+        int c = nextByte();
         if (c == EOF) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT Adobe APP14 marker");
             return false;
@@ -397,7 +397,7 @@ bool DCTStream::readAdobeMarker()
     // The transform flag overrides the ColorTransform parameter.
     colorXform = static_cast<unsigned char>(buf[11]);
     for (int i = 14; i < length; ++i) {
-        if (str->getChar() == EOF) {
+        if (nextByte() == EOF) {
             error(errSyntaxError, static_cast<int>(getPos()), "Bad DCT Adobe APP14 marker");
             return false;
         }
@@ -414,7 +414,7 @@ bool DCTStream::skipSegment()
         return false;
     }
     for (int i = 2; i < length; ++i) {
-        if (str->getChar() == EOF) {
+        if (nextByte() == EOF) {
             break;
         }
     }

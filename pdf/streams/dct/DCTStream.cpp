@@ -7,6 +7,7 @@
 #include "pdf/document/base/Error.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/streams/EmbedStream.h"
 
 DCTStream::DCTStream(Stream* strA, int colorXformA)
     : FilterStream(strA), progressive(false), interleaved(false), width(0), height(0), mcuWidth(0),
@@ -17,7 +18,8 @@ DCTStream::DCTStream(Stream* strA, int colorXformA)
       rowBuf{}, frameBuf{}, frameBlocksW{}, frameBlocksH{}, reductionAsked(0), reduction(0),
       blockSize(8), outWidth(0), outHeight(0), rowWidth(0), rowsPerMCU(0), frameMode(false),
       nextRow(0), comp(0), x(0), y(0), dy(0), restartCtr(0), restartMarker(0xd0), eobRun(0),
-      bitBuf(0), bitCount(0), dataEnded(false), markerPending(false)
+      bitBuf(0), bitCount(0), dataEnded(false), markerPending(false), inPos(0), inEnd(0),
+      inReadAhead(dynamic_cast<EmbedStream*>(strA) == nullptr)
 { }
 
 DCTStream::~DCTStream()
@@ -50,6 +52,7 @@ void DCTStream::setReduction(int shift)
 void DCTStream::reset()
 {
     str->reset();
+    inPos = inEnd = 0;
     freeBuffers();
     progressive = interleaved = false;
     width = height = 0;
@@ -249,17 +252,29 @@ int DCTStream::getBlock(char* blk, int size)
         if (pixels > 0) {
             const unsigned char* p0 = rowBuf[0] + rowOffset + x;
             const unsigned char* p1 = rowBuf[1] + rowOffset + x;
-            const unsigned char* p2 = numComps > 2 ? rowBuf[2] + rowOffset + x : nullptr;
-            const unsigned char* p3 = numComps > 3 ? rowBuf[3] + rowOffset + x : nullptr;
-            char* out = blk + n;
-            for (int i = 0; i < pixels; ++i) {
-                *out++ = static_cast<char>(p0[i]);
-                *out++ = static_cast<char>(p1[i]);
-                if (p2) {
-                    *out++ = static_cast<char>(p2[i]);
+            unsigned char* out = reinterpret_cast<unsigned char*>(blk + n);
+            // One loop per component count, so that the common cases run without a test per
+            // sample.
+            if (numComps == 3) {
+                const unsigned char* p2 = rowBuf[2] + rowOffset + x;
+                for (int i = 0; i < pixels; ++i, out += 3) {
+                    out[0] = p0[i];
+                    out[1] = p1[i];
+                    out[2] = p2[i];
                 }
-                if (p3) {
-                    *out++ = static_cast<char>(p3[i]);
+            } else if (numComps == 4) {
+                const unsigned char* p2 = rowBuf[2] + rowOffset + x;
+                const unsigned char* p3 = rowBuf[3] + rowOffset + x;
+                for (int i = 0; i < pixels; ++i, out += 4) {
+                    out[0] = p0[i];
+                    out[1] = p1[i];
+                    out[2] = p2[i];
+                    out[3] = p3[i];
+                }
+            } else {
+                for (int i = 0; i < pixels; ++i, out += 2) {
+                    out[0] = p0[i];
+                    out[1] = p1[i];
                 }
             }
             n += pixels * numComps;
@@ -283,6 +298,20 @@ int DCTStream::getBlock(char* blk, int size)
         }
     }
     return n;
+}
+
+bool DCTStream::refillInput()
+{
+    inPos = inEnd = 0;
+    if (inReadAhead) {
+        inEnd = str->getBlock(reinterpret_cast<char*>(inBuf), dctInputWindow);
+    } else {
+        int c = str->getChar();
+        if (c != EOF) {
+            inBuf[inEnd++] = static_cast<unsigned char>(c);
+        }
+    }
+    return inEnd > 0;
 }
 
 void DCTStream::readTrailer()

@@ -6,6 +6,10 @@
 
 #include "pdf/streams/FilterStream.h"
 
+// Bytes of coded data read from the source at once. An inline image's source is the content
+// stream itself, whose operators follow the image: there the decoder reads byte by byte.
+constexpr int dctInputWindow = 4096;
+
 // Largest total, over all components, of the coefficient buffers that progressive and
 // non-interleaved images keep for the whole frame (2 bytes per sample position): beyond it the
 // image is refused rather than allocated. A 600 dpi A3 page in three full-size components needs
@@ -92,13 +96,24 @@ private:
     bool skipSegment();
     int readMarker();
     int read16();
+    // The next coded byte (0..255) or EOF, through the input window; peekByte leaves it there.
+    int nextByte() { return inPos < inEnd || refillInput() ? inBuf[inPos++] : EOF; }
+    int peekByte() { return inPos < inEnd || refillInput() ? inBuf[inPos] : EOF; }
+    bool refillInput();
 
     // Entropy-coded data (DCTEntropy.cpp)
     void restart();
     bool checkRestart();
     void fillBits();
+    // Eight bytes free of 0xFF into the bits at once; false when the next eight hold one or
+    // the window has fewer. ensureBits gets at least n bits (n <= 57) unless the data ends.
+    bool takeWholeBytes();
+    void ensureBits(int n);
     int readBits(int n);
     int readHuffSym(const DCTHuffTable* table);
+    // The symbol at the front of the bits when its code is in the look-up, else the long way.
+    int decodeHuffSym(const DCTHuffTable* table);
+    int readLongHuffSym(const DCTHuffTable* table);
     bool readAmp(int size, int* amp);
     bool readDataUnit(const DCTHuffTable* dcTable, const DCTHuffTable* acTable, int* prevDC,
                       int16_t* data);
@@ -159,4 +174,8 @@ private:
     int bitCount;
     bool dataEnded;     // no more entropy-coded bytes before the next marker or the end
     bool markerPending; // the 0xFF of a marker has been read; its code is next
+    // Coded bytes read from the source and not yet taken: inBuf[inPos, inEnd).
+    unsigned char inBuf[dctInputWindow];
+    int inPos, inEnd;
+    bool inReadAhead; // false when bytes past the image's end belong to someone else
 };

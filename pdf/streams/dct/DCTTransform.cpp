@@ -165,6 +165,20 @@ void reducedTransform(const int16_t* data, const unsigned short* quant, int shif
     }
 }
 
+// Each of the n x n samples as a 2 x 2 square of the rows at base. Inlined with n = 8, the
+// common case, its loops have a fixed length.
+inline void upsample2x2(unsigned char* base, const unsigned char* samples, int n, int stride)
+{
+    for (int r = 0; r < n; ++r) {
+        unsigned char* dst0 = base + 2 * r * stride;
+        unsigned char* dst1 = dst0 + stride;
+        for (int c = 0; c < n; ++c) {
+            unsigned char s = samples[r * n + c];
+            dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
+        }
+    }
+}
+
 } // namespace
 
 void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* quant,
@@ -211,19 +225,23 @@ void DCTStream::storeDataUnit(int cc, const unsigned char* samples, int bx, int 
     int sy = mcuHeight / 8 / compInfo[cc].vSample;
     unsigned char* base = rowBuf[cc] + static_cast<int64_t>(by) * n * sy * rowWidth + bx * n * sx;
     if (sx == 1 && sy == 1) {
+        // A whole-size block row by row in eight-byte moves rather than a library call each.
+        if (n == 8) {
+            for (int r = 0; r < 8; ++r) {
+                std::memcpy(base + r * rowWidth, samples + r * 8, 8);
+            }
+            return;
+        }
         for (int r = 0; r < n; ++r) {
             std::memcpy(base + r * rowWidth, samples + r * n, size_t(n));
         }
         return;
     }
     if (sx == 2 && sy == 2) {
-        for (int r = 0; r < n; ++r) {
-            unsigned char* dst0 = base + 2 * r * rowWidth;
-            unsigned char* dst1 = dst0 + rowWidth;
-            for (int c = 0; c < n; ++c) {
-                unsigned char s = samples[r * n + c];
-                dst0[2 * c] = dst0[2 * c + 1] = dst1[2 * c] = dst1[2 * c + 1] = s;
-            }
+        if (n == 8) {
+            upsample2x2(base, samples, 8, rowWidth);
+        } else {
+            upsample2x2(base, samples, n, rowWidth);
         }
         return;
     }
@@ -247,11 +265,14 @@ void DCTStream::colorTransformRow()
     }
     // YCbCr to RGB in 16.16 fixed point; plain arithmetic that the compiler vectorises.
     const int invert = numComps == 4 ? 255 : 0; // YCCK: the first three become CMY, K stays
-    for (int r = 0; r < rowsPerMCU; ++r) {
-        unsigned char* p0 = rowBuf[0] + r * rowWidth;
-        unsigned char* p1 = rowBuf[1] + r * rowWidth;
-        unsigned char* p2 = rowBuf[2] + r * rowWidth;
-        for (int i = 0; i < outWidth; ++i) {
+    // In locals and restrict pointers: the sample stores could otherwise alias the members,
+    // and the loop would not be vectorised.
+    const int rows = rowsPerMCU, stride = rowWidth, samples = outWidth;
+    for (int r = 0; r < rows; ++r) {
+        unsigned char* __restrict p0 = rowBuf[0] + r * stride;
+        unsigned char* __restrict p1 = rowBuf[1] + r * stride;
+        unsigned char* __restrict p2 = rowBuf[2] + r * stride;
+        for (int i = 0; i < samples; ++i) {
             int luma = (p0[i] << 16) + 32768, cb = p1[i] - 128, cr = p2[i] - 128;
             int red = (luma + 91881 * cr) >> 16;
             int green = (luma - 22553 * cb - 46802 * cr) >> 16;

@@ -6,6 +6,7 @@
 
 #include "pdf/document/base/GString.h"
 #include "pdf/document/objects/Dict.h"
+#include "pdf/streams/EmbedStream.h"
 #include "tests/pdf/streams/dct/DCTTestSupport.h"
 
 using namespace dcttest;
@@ -88,6 +89,22 @@ TEST(DctStream, ResetDecodesAgainFromTheStart)
     s.close();
     EXPECT_EQ(first.size(), 61u * 45u * 3u);
     EXPECT_EQ(first, second);
+}
+
+// An inline image reads from the content stream itself: the decoder stops at the image's end
+// and leaves the operators after it, whatever it reads ahead from other sources.
+TEST(DctStream, InlineImageLeavesTheContentAfterIt)
+{
+    std::string image = jpegFixture("baseline-420.jpg");
+    std::string content = image + "\nEI Q\n";
+    MemStream host(content.data(), 0, static_cast<unsigned>(content.size()), nullptr);
+    host.reset();
+    DCTStream s(new EmbedStream(&host, nullptr, false, 0), -1);
+    EXPECT_EQ(readBlocks(&s, 4096), decode(image));
+    s.close();
+    EXPECT_EQ(host.getPos(), image.size());
+    EXPECT_EQ(host.getChar(), '\n');
+    EXPECT_EQ(host.getChar(), 'E');
 }
 
 TEST(DctStream, KindAndPostScriptFilter)
