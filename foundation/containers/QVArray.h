@@ -2,6 +2,7 @@
 // An ordered array of object pointers. The array retains every element it stores and
 // releases it when it leaves (removal, replacement, destruction); getters never retain.
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/QVRange.h"
 #include "foundation/core/QVObject.h"
@@ -128,6 +129,19 @@ private:
     int64_t growStep_ = 0;
     char* description_ = nullptr;
 };
+
+// The elements of array (null: none) that are a T, in order; borrowed, valid while the array
+// holds them.
+template <typename T> std::vector<T*> QVArrayObjectsAs(const QVArray* array)
+{
+    std::vector<T*> out;
+    for (int64_t i = 0; array != nullptr && i < array->count(); ++i) {
+        if (T* object = array->objectAtIndexAs<T>(i)) {
+            out.push_back(object);
+        }
+    }
+    return out;
+}
 
 // Comparators for the C library qsort; each receives the addresses of the two items.
 // Integers: -1, 0 or 1 by their order.

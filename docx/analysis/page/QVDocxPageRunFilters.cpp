@@ -34,16 +34,7 @@ template <class T> int threeWay(T x, T y)
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-std::vector<QVDocxRunText*> textRunsOf(QVArray* runs)
-{
-    std::vector<QVDocxRunText*> out;
-    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
-        if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(i)) {
-            out.push_back(run);
-        }
-    }
-    return out;
-}
+const auto textRunsOf = QVArrayObjectsAs<QVDocxRunText>;
 
 // Removes the marked runs from the array in one pass (removing them one by one costs a
 // search each on a page of many runs).

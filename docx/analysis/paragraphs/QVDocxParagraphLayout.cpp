@@ -41,16 +41,7 @@ constexpr float kBlankMinBefore = 1.0f;
 // Width of the content frame of a blank paragraph (it has no text to measure).
 constexpr float kBlankFrameWidth = 2.0f;
 
-std::vector<QVDocxRunTextLine*> linesOf(QVArray* lines)
-{
-    std::vector<QVDocxRunTextLine*> out;
-    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
-        if (auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i)) {
-            out.push_back(line);
-        }
-    }
-    return out;
-}
+const auto linesOf = QVArrayObjectsAs<QVDocxRunTextLine>;
 
 int64_t lengthOf(QVDocxRunText* run)
 {

@@ -38,21 +38,7 @@ constexpr float kBandStretch = 1000.0f;
 constexpr float kMiddleTolerance = 1.5f;
 constexpr float kOverlapDepth = 1.0f;
 
-QVDocxRunTextLine* lineAt(QVArray* lines, int64_t i)
-{
-    return lines->objectAtIndexAs<QVDocxRunTextLine>(i);
-}
-
-std::vector<QVDocxRunTextLine*> linesOf(QVArray* lines)
-{
-    std::vector<QVDocxRunTextLine*> out;
-    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
-        if (QVDocxRunTextLine* line = lineAt(lines, i)) {
-            out.push_back(line);
-        }
-    }
-    return out;
-}
+const auto linesOf = QVArrayObjectsAs<QVDocxRunTextLine>;
 
 std::vector<QVDocxRunText*> runsOfLines(QVArray* lines)
 {

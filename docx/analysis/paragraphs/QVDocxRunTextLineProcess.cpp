@@ -23,16 +23,7 @@ QVDocxRunText* runAt(QVArray* runs, int64_t i)
     return runs != nullptr ? runs->objectAtIndexAs<QVDocxRunText>(i) : nullptr;
 }
 
-std::vector<QVDocxRunText*> runsOf(QVArray* runs)
-{
-    std::vector<QVDocxRunText*> out;
-    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
-        if (QVDocxRunText* run = runAt(runs, i)) {
-            out.push_back(run);
-        }
-    }
-    return out;
-}
+const auto runsOf = QVArrayObjectsAs<QVDocxRunText>;
 
 void addSpace(QVArray* spaces, QVDocxRunText* left, QVDocxRunText* right)
 {

@@ -25,16 +25,7 @@ QVDocxRunText* runAt(QVArray* runs, int64_t i)
 }
 
 // The text runs of the array, in order.
-std::vector<QVDocxRunText*> runsOf(QVArray* runs)
-{
-    std::vector<QVDocxRunText*> out;
-    for (int64_t i = 0; runs != nullptr && i < runs->count(); ++i) {
-        if (QVDocxRunText* run = runAt(runs, i)) {
-            out.push_back(run);
-        }
-    }
-    return out;
-}
+const auto runsOf = QVArrayObjectsAs<QVDocxRunText>;
 
 // A new array of the first run and every later run that keep() accepts beside it.
 template <class Keep> QVArray* withFirst(QVArray* runs, Keep keep)
