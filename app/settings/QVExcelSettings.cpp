@@ -2,23 +2,12 @@
 
 #include "app/defaults/QVDefaultsKeys.h"
 #include "app/items/QVSourceFileItem.h"
+#include "app/settings/QVSettingsValueTables.h"
 #include "app/utilities/QVLocalized.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "platform/settings/QVSettingsStore.h"
 
-namespace {
-
-std::vector<QVMenuItemInfo> localizedItems(std::initializer_list<const char*> titles)
-{
-    std::vector<QVMenuItemInfo> items;
-    int tag = 0;
-    for (const char* title : titles) {
-        items.push_back({qv_sharedLocalized(title), tag++, {}});
-    }
-    return items;
-}
-
-} // namespace
+using QVSettingsValueTables::localizedItems;
 
 void QVExcelSettings::viewDidLoad()
 {

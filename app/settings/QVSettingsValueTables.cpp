@@ -1,5 +1,7 @@
 #include "app/settings/QVSettingsValueTables.h"
 
+#include "app/utilities/QVLocalized.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -103,6 +105,16 @@ int segmentForImageQuality(double quality)
         }
     }
     return kImageQualityFallbackSegment;
+}
+
+std::vector<QVMenuItemInfo> localizedItems(std::initializer_list<const char*> titles)
+{
+    std::vector<QVMenuItemInfo> items;
+    int tag = 0;
+    for (const char* title : titles) {
+        items.push_back({qv_sharedLocalized(title), tag++, {}});
+    }
+    return items;
 }
 
 } // namespace QVSettingsValueTables

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace QVSettingsValueTables {
@@ -39,5 +40,7 @@ int segmentForOCRImageDPI(int64_t dpi);
 std::vector<QVMenuItemInfo> imageDPIItems();
 std::vector<QVMenuItemInfo> imageQualityItems();
 std::vector<QVMenuItemInfo> ocrImageDPIItems();
+// The titles, localized, tagged 0, 1, 2 … in order.
+std::vector<QVMenuItemInfo> localizedItems(std::initializer_list<const char*> titles);
 
 } // namespace QVSettingsValueTables
