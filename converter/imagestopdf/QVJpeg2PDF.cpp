@@ -219,6 +219,23 @@ int coloursOf(QVJpeg2PDFColour colour)
     }
 }
 
+// "a b c d e f" of a matrix, each number but 0 with that many decimals.
+std::string matrixText(const double (&m)[6], int decimals)
+{
+    std::string out;
+    for (int i = 0; i < 6; ++i) {
+        if (i > 0) {
+            out += ' ';
+        }
+        if (m[i] == 0) {
+            out += '0';
+        } else {
+            appendf(out, "%.*f", decimals, m[i]);
+        }
+    }
+    return out;
+}
+
 // "a b c d e f" of the matrix that draws the image's unit square upright into a box of
 // width x height points, for each Exif orientation (the image's first row is at the square's
 // top, its first column at the left).
@@ -251,18 +268,7 @@ std::string orientedMatrix(int orientation, double width, double height)
         m[0] = width, m[1] = 0, m[2] = 0, m[3] = height, m[4] = 0, m[5] = 0;
         break;
     }
-    std::string out;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            out += ' ';
-        }
-        if (m[i] == 0) {
-            out += '0';
-        } else {
-            appendf(out, "%.2f", m[i]);
-        }
-    }
-    return out;
+    return matrixText(m, 2);
 }
 
 // A caller's page: a size a reader can show and a matrix of finite numbers.
@@ -280,23 +286,6 @@ bool usableBox(const QVJpeg2PDFPageBox& box)
         }
     }
     return true;
-}
-
-// "a b c d e f" of a caller's matrix.
-std::string matrixText(const double (&m)[6])
-{
-    std::string out;
-    for (int i = 0; i < 6; ++i) {
-        if (i > 0) {
-            out += ' ';
-        }
-        if (m[i] == 0) {
-            out += '0';
-        } else {
-            appendf(out, "%.4f", m[i]);
-        }
-    }
-    return out;
 }
 
 // The bytes the image's data must hold when the writer can tell: the samples of a Flate image
@@ -397,7 +386,7 @@ int addImage(QVJpeg2PDFDocument* document, const QVJpeg2PDFImage& image,
 
     std::string content;
     if (callerBox) {
-        appendf(content, "q\n%s cm\n/Im%" PRId64 " Do\nQ\n", matrixText(box.matrix).c_str(),
+        appendf(content, "q\n%s cm\n/Im%" PRId64 " Do\nQ\n", matrixText(box.matrix, 4).c_str(),
                 number);
     } else {
         appendf(content, "q\n1 0 0 1 %.2f %.2f cm\n%s cm\n/Im%" PRId64 " Do\nQ\n", at.x, at.y,

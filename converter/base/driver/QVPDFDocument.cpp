@@ -32,33 +32,34 @@ XPDFDocument* openDocument(QVString* path, QVString* owner, QVString* user)
     return document;
 }
 
+// The same from C strings of either width (null: none).
+template <typename Char>
+XPDFDocument* openDocumentFrom(const Char* path, const Char* owner, const Char* user)
+{
+    QVAutoReleasePoolScope pool;
+    QVString* p = path ? new QVString(-1L, path) : nullptr;
+    QVString* o = owner ? new QVString(-1L, owner) : nullptr;
+    QVString* u = user ? new QVString(-1L, user) : nullptr;
+    XPDFDocument* document = openDocument(p, o, u);
+    QVReleaseAndClear(p);
+    QVReleaseAndClear(o);
+    QVReleaseAndClear(u);
+    return document;
+}
+
 } // namespace
 
 QVPDFDocument::QVPDFDocument(const char* path, const char* ownerPassword, const char* userPassword)
     : impl(new QVPDFDocumentImpl())
 {
-    QVAutoReleasePoolScope pool;
-    QVString* p = path ? new QVString(-1L, path) : nullptr;
-    QVString* o = ownerPassword ? new QVString(-1L, ownerPassword) : nullptr;
-    QVString* u = userPassword ? new QVString(-1L, userPassword) : nullptr;
-    impl->document = openDocument(p, o, u);
-    QVReleaseAndClear(p);
-    QVReleaseAndClear(o);
-    QVReleaseAndClear(u);
+    impl->document = openDocumentFrom(path, ownerPassword, userPassword);
 }
 
 QVPDFDocument::QVPDFDocument(const wchar_t* path, const wchar_t* ownerPassword,
                              const wchar_t* userPassword)
     : impl(new QVPDFDocumentImpl())
 {
-    QVAutoReleasePoolScope pool;
-    QVString* p = path ? new QVString(-1L, path) : nullptr;
-    QVString* o = ownerPassword ? new QVString(-1L, ownerPassword) : nullptr;
-    QVString* u = userPassword ? new QVString(-1L, userPassword) : nullptr;
-    impl->document = openDocument(p, o, u);
-    QVReleaseAndClear(p);
-    QVReleaseAndClear(o);
-    QVReleaseAndClear(u);
+    impl->document = openDocumentFrom(path, ownerPassword, userPassword);
 }
 
 QVPDFDocument::~QVPDFDocument()
