@@ -279,6 +279,7 @@ QVOCRTesseract::~QVOCRTesseract()
     QVReleaseAndClear(configs);
     QVReleaseAndClear(cachedVariables);
     freeCurrentImage();
+    pixDestroy(&recognizedInk);
 }
 
 void QVOCRTesseract::freeCurrentImage()
@@ -777,6 +778,7 @@ bool QVOCRTesseract::recognize()
         return false;
     }
     isRecognized = false;
+    pixDestroy(&recognizedInk);
     const std::string dpi = std::to_string(engineResolution());
     engine->SetVariable(kQVOCRParamUserDefinedDpi, dpi.c_str());
     keepEngineOnThisThread();

@@ -157,6 +157,9 @@ public:
     QVDictionary* cachedVariables = nullptr;
     QVSize imageSize = QVSizeZero;
     bool isRecognized = false;
+    // The thresholded page of the last recognition, kept before a re-reading replaces the
+    // engine's results (the engine would threshold the whole page again); null otherwise.
+    Pix* recognizedInk = nullptr;
     bool isLayoutAnalyzed = false;
     unsigned sourceResolution = 72;
     // When above sourceResolution: the finest resolution the engine may be told instead, when

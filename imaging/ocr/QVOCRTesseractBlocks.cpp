@@ -381,7 +381,7 @@ QVArray* QVOCRTesseract::recognizeMissedWords(QVArray* blocks)
             heights.push_back(block->wordBounds.size.height);
         }
     }
-    PixPtr ink(engine->GetThresholdedImage());
+    PixPtr ink(recognizedInk != nullptr ? pixClone(recognizedInk) : engine->GetThresholdedImage());
     if (heights.empty() || ink == nullptr) {
         return found;
     }
@@ -538,6 +538,9 @@ void QVOCRTesseract::rereadDoubtfulWords(QVArray* blocks)
             continue;
         }
         if (!read) {
+            if (recognizedInk == nullptr) {
+                recognizedInk = engine->GetThresholdedImage();
+            }
             engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
             read = true;
         }
