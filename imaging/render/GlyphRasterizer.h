@@ -118,4 +118,9 @@ private:
     // next page may drop faces.
     std::pair<int, int> lastFaceKey_;
     const std::unique_ptr<Face>* lastFace_ = nullptr;
+    // The size of the glyph filled last, with its face's units per em, and whether its em is
+    // small enough to keep its coverage; forgotten when a page begins (faces may go).
+    GlyphCoverageCache::Size lastSize_{};
+    double lastUnitsPerEm_ = 0;
+    bool lastSizeKept_ = false;
 };
