@@ -446,12 +446,18 @@ void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)
     m_path.remove_all();
 }
 
-bool Agg2D::recordFillCoverage(agg::path_storage& path, const agg::trans_affine& mtx,
+bool Agg2D::recordFillCoverage(const agg::path_storage& path, const agg::trans_affine& mtx,
                                ScanlineCoverage& out)
 {
     out.prepare();
     m_path.remove_all();
-    m_path.concat_path(path);
+    // The vertices as concat_path takes them, read in place: a kept outline is not copied.
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+        double x;
+        double y;
+        const unsigned cmd = path.vertex(i, &x, &y);
+        m_path.vertices().add_vertex(x, y, cmd);
+    }
     setTransformCTM(mtx);
     // A shape recorded to be moved later must not be cut at the box where it was recorded.
     m_rasterizer.reset_clipping();

@@ -524,8 +524,7 @@ GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font
         at.tx = double(subX) / kSubpixels;
         at.ty = double(subY) / kSubpixels;
         ScanlineCoverage coverage;
-        agg::path_storage path = *placed.path;
-        canvas.recordFillCoverage(path, at, coverage);
+        canvas.recordFillCoverage(*placed.path, at, coverage);
         kept = coverages_.keep(size, placed.index, position, std::move(coverage));
         if (kept == nullptr) {
             return FillResult::NotKept;
