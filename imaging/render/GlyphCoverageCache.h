@@ -55,7 +55,7 @@ public:
     size_t bytes() const { return bytes_; }
 
 private:
-    static constexpr unsigned kBlockGlyphs = 64;
+    static constexpr unsigned kBlockGlyphs = 16;
     struct Block {
         ScanlineCoverage* slots[kBlockGlyphs * kPositions] = {};
     };
