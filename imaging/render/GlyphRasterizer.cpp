@@ -523,9 +523,10 @@ GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font
         agg::trans_affine at = device;
         at.tx = double(subX) / kSubpixels;
         at.ty = double(subY) / kSubpixels;
-        ScanlineCoverage coverage;
-        canvas.recordFillCoverage(*placed.path, at, coverage);
-        kept = coverages_.keep(size, placed.index, position, std::move(coverage));
+        // Recorded where the storage of earlier recordings is at hand, and kept as a copy the
+        // size of what it holds.
+        canvas.recordFillCoverage(*placed.path, at, recording_);
+        kept = coverages_.keep(size, placed.index, position, ScanlineCoverage(recording_));
         if (kept == nullptr) {
             return FillResult::NotKept;
         }

@@ -109,6 +109,8 @@ private:
     XRef* xref_;
     KeptGlyph unkept_;
     GlyphCoverageCache coverages_;
+    // The coverage of the glyph being recorded, before the cache keeps a copy of it.
+    ScanlineCoverage recording_;
     FT_Library library_ = nullptr;
     bool libraryTried_ = false;
     // By the font's object reference (number, generation): a page's fonts keep theirs while
