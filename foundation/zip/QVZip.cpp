@@ -158,6 +158,9 @@ constexpr uint64_t kMaxPredeflatedFile = 32u << 20;
 constexpr uint64_t kPredeflateBudget = 64u << 20;
 // Threads that deflate ahead: packaging runs after the page workers, so the cores are free.
 constexpr unsigned kMaxDeflateThreads = 8;
+// Source bytes that make one more deflating thread worth starting: a few kilobytes deflate in
+// less time than a thread takes to start and join, and a one-page package is that small.
+constexpr uint64_t kBytesPerDeflateThread = 256u << 10;
 
 bool worthPredeflating(const FolderFile& file)
 {
@@ -203,9 +206,16 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
     unsigned threads = std::thread::hardware_concurrency();
     threads = threads > kMaxDeflateThreads ? kMaxDeflateThreads : threads;
     size_t worth = 0;
+    uint64_t worthBytes = 0;
     for (const FolderFile& f : files) {
-        worth += worthPredeflating(f) ? 1 : 0;
+        if (worthPredeflating(f)) {
+            ++worth;
+            worthBytes += f.size;
+        }
     }
+    const uint64_t byBytes = worthBytes / kBytesPerDeflateThread;
+    threads = byBytes < threads ? static_cast<unsigned>(byBytes) : threads;
+    threads = worth < threads ? static_cast<unsigned>(worth) : threads;
     if (threads < 2 || worth < 2) {
         for (const FolderFile& f : files) {
             if (addOne(context, f) != kZipOK) {

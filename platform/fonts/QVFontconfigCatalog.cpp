@@ -115,7 +115,36 @@ void QVFontconfigCatalog::ConfigDestroyer::operator()(_FcConfig* config) const n
     FcConfigDestroy(config);
 }
 
-QVFontconfigCatalog::QVFontconfigCatalog() : config_(FcInitLoadConfigAndFonts())
+namespace {
+
+// The user's configuration (FONTCONFIG_FILE or the system's fonts.conf) with the fonts of its
+// directories read from fontconfig's caches. FcInitLoadConfigAndFonts loads the same
+// configuration but also parses every template in fontconfig's conf.avail folder, only to
+// describe them; here that is a third of the cost of starting. A configuration that does not
+// load, or names no cache folder, is left to FcInitLoadConfigAndFonts and its fallbacks.
+FcConfig* loadConfiguration()
+{
+    FcConfig* config = FcConfigCreate();
+    bool usable = config && FcConfigParseAndLoad(config, nullptr, FcTrue);
+    if (usable) {
+        FcStrList* cacheDirs = FcConfigGetCacheDirs(config);
+        usable = cacheDirs && FcStrListNext(cacheDirs) != nullptr;
+        if (cacheDirs) {
+            FcStrListDone(cacheDirs);
+        }
+    }
+    if (usable && FcConfigBuildFonts(config)) {
+        return config;
+    }
+    if (config) {
+        FcConfigDestroy(config);
+    }
+    return FcInitLoadConfigAndFonts();
+}
+
+} // namespace
+
+QVFontconfigCatalog::QVFontconfigCatalog() : config_(loadConfiguration())
 { }
 
 QVFontconfigCatalog::~QVFontconfigCatalog() = default;
@@ -126,14 +155,15 @@ std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
     if (!config_) {
         return faces;
     }
-    const PatternPtr pattern(FcPatternCreate());
-    const ObjectSetPtr objects(FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_STYLELANG,
-                                                FC_FULLNAME, FC_FULLNAMELANG, FC_POSTSCRIPT_NAME,
-                                                FC_FILE, FC_INDEX, static_cast<char*>(nullptr)));
-    const FontSetPtr set(
-        (pattern && objects) ? FcFontList(config_.get(), pattern.get(), objects.get()) : nullptr);
-    if (set) {
-        faces.reserve(static_cast<size_t>(set->nfont));
+    // The fonts as fontconfig's caches hold them: read in place, with no copied pattern per
+    // font (FcFontList would build one for each of them).
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    for (FcSetName setName : {FcSetSystem, FcSetApplication}) {
+        FcFontSet* set = FcConfigGetFonts(config_.get(), setName);
+        if (!set) {
+            continue;
+        }
+        faces.reserve(faces.size() + static_cast<size_t>(set->nfont));
         for (int i = 0; i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
             int index = 0;
@@ -158,6 +188,12 @@ std::vector<QVFontCatalogFace> QVFontconfigCatalog::installedFaces()
     std::stable_sort(
         faces.begin(), faces.end(),
         [](const QVFontCatalogFace& a, const QVFontCatalogFace& b) { return a.path < b.path; });
+    // A file listed by two font folders is one font.
+    faces.erase(std::unique(faces.begin(), faces.end(),
+                            [](const QVFontCatalogFace& a, const QVFontCatalogFace& b) {
+                                return a.path == b.path;
+                            }),
+                faces.end());
     return faces;
 }
 

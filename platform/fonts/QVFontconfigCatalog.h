@@ -2,6 +2,10 @@
 // The installed-font catalog of this machine: fontconfig lists the font files and their
 // names, FreeType reads glyph advances (QVFreeTypeAdvances).
 //
+// Made on first need (QVFontCatalog::System), it loads the configuration fontconfig would
+// (FONTCONFIG_FILE, else the system's fonts.conf) and the fonts of its folders from fontconfig's
+// caches, which are read in place: nothing is scanned or copied for fonts never asked for.
+//
 // Names are the English ones (the value fontconfig tags "en", else the first). A family's
 // faces are ordered upright before slanted, normal width before condensed or expanded, then
 // by path, so the choice among equally heavy faces does not depend on the cache order.

@@ -118,7 +118,11 @@ GlobalParams::GlobalParams(const char* cfgFileName)
     baseDir = getHomeDir();
     appendToPath(baseDir, ".xpdf");
 
-    nameToUnicode = new NameToCharCode();
+    int glyphNames = 0;
+    while (nameToUnicodeTab[glyphNames].name) {
+        ++glyphNames;
+    }
+    nameToUnicode = new NameToCharCode(glyphNames);
     cidToUnicodes = new GHash(true);
     unicodeToUnicodes = new GHash(true);
     residentUnicodeMaps = new GHash();

@@ -4,8 +4,15 @@
 
 #include "pdf/document/base/gmem.h"
 
-NameToCharCode::NameToCharCode() : size(31), len(0)
+NameToCharCode::NameToCharCode() : NameToCharCode(0)
+{ }
+
+NameToCharCode::NameToCharCode(int expected) : size(31), len(0)
 {
+    // The sizes add() grows through, up to the first that stays at most half full.
+    while (expected > size / 2 && size <= (0x7fffffff - 1) / 2) {
+        size = 2 * size + 1;
+    }
     tab = static_cast<Entry*>(gmallocn(size, sizeof(Entry)));
     for (int i = 0; i < size; ++i) {
         tab[i].name = nullptr;

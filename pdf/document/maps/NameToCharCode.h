@@ -6,6 +6,9 @@ class NameToCharCode {
 public:
     // An empty table of 31 free slots.
     NameToCharCode();
+    // An empty table that takes `expected` names without growing: a table filled from a known
+    // list at start skips the rounds of growth that would hash every name again.
+    explicit NameToCharCode(int expected);
     ~NameToCharCode();
 
     NameToCharCode(const NameToCharCode&) = delete;

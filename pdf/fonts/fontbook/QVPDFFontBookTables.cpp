@@ -1,10 +1,9 @@
 #include "pdf/fonts/fontbook/QVPDFFontBookTables.h"
 
+#include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "foundation/core/QVLog.h"
-#include "pdf/fonts/fontbook/QVPDFFontBookData.h"
 
 namespace {
 
@@ -17,6 +16,28 @@ std::string asciiLower(const char* s)
         }
     }
     return out;
+}
+
+// "_", "-", ",", "+" and "@" as blanks in the ASCII-lower-cased name.
+std::string preparedName(const char* s)
+{
+    std::string out = asciiLower(s);
+    for (char& c : out) {
+        if (c == '_' || c == '-' || c == ',' || c == '+' || c == '@') {
+            c = ' ';
+        }
+    }
+    return out;
+}
+
+// Whether a listed name answers for `name` (lower: its ASCII lower case).
+bool listedNameMatches(const char* listed, const char* prepared, const char* name,
+                       const std::string& lower)
+{
+    // An empty listed name would be contained in every name.
+    return std::strcmp(listed, name) == 0 ||
+           (*prepared && lower.find(prepared) != std::string::npos) ||
+           std::strstr(prepared, lower.c_str()) != nullptr;
 }
 
 const std::string* stringValue(const Plist::dictionary_type& dict, const char* key)
@@ -106,39 +127,32 @@ bool QVPDFFontBookTables::FindStandardName(const Plist::dictionary_type& book, c
     return false;
 }
 
-QVPDFFontBookTables::ReplacementList QVPDFFontBookTables::PrepareReplacement(
-    const Plist::dictionary_type& table)
+bool QVPDFFontBookTables::FindReplaceName(const Plist::dictionary_type& table, const char* name,
+                                          std::string* family)
 {
-    ReplacementList prepared;
+    if (!name || !*name) {
+        return false;
+    }
+    const std::string lower = asciiLower(name);
     for (const auto& entry : table) {
         const auto* names = entry.second.get<Plist::array_type>();
         if (!names) {
             continue;
         }
-        ReplacementFamily family;
-        family.family = entry.first;
         for (const auto& listed : *names) {
             const std::string* bookName = listed.get<std::string>();
-            if (!bookName) {
+            if (!bookName ||
+                !listedNameMatches(bookName->c_str(), preparedName(bookName->c_str()).c_str(), name,
+                                   lower)) {
                 continue;
             }
-            std::string book = asciiLower(bookName->c_str());
-            for (char& c : book) {
-                if (c == '_' || c == '-' || c == ',' || c == '+' || c == '@') {
-                    c = ' ';
-                }
+            if (family) {
+                *family = entry.first;
             }
-            family.names.emplace_back(*bookName, std::move(book));
+            return true;
         }
-        prepared.push_back(std::move(family));
     }
-    return prepared;
-}
-
-bool QVPDFFontBookTables::FindReplaceName(const Plist::dictionary_type& table, const char* name,
-                                          std::string* family)
-{
-    return FindReplaceName(PrepareReplacement(table), name, family);
+    return false;
 }
 
 bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const char* name,
@@ -148,17 +162,14 @@ bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const ch
         return false;
     }
     const std::string lower = asciiLower(name);
-    for (const ReplacementFamily& entry : table) {
-        for (const auto& listed : entry.names) {
-            const std::string& book = listed.second;
-            // An empty listed name would be contained in every name.
-            const bool matched = listed.first == name ||
-                                 (!book.empty() && lower.find(book) != std::string::npos) ||
-                                 book.find(lower) != std::string::npos;
-            if (!matched) {
+    for (size_t f = 0; f < table.count; ++f) {
+        const QVFontBookReplaceFamily& entry = table.families[f];
+        for (size_t i = 0; i < entry.count; ++i) {
+            const QVFontBookReplaceName& listed = entry.names[i];
+            if (!listedNameMatches(listed.name, listed.prepared, name, lower)) {
                 continue;
             }
-            QV_LOG("bookFontNameA[%s]", listed.first.c_str());
+            QV_LOG("bookFontNameA[%s]", listed.name);
             if (family) {
                 *family = entry.family;
             }
@@ -168,61 +179,32 @@ bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const ch
     return false;
 }
 
-QVPDFFontBookTables::StandardNameIndex QVPDFFontBookTables::IndexStandardNames(
-    const Plist::dictionary_type& book)
-{
-    StandardNameIndex index;
-    for (const auto& family : book) {
-        const auto* faces = family.second.get<Plist::dictionary_type>();
-        if (!faces) {
-            continue;
-        }
-        for (const auto& entry : *faces) {
-            const auto* face = entry.second.get<Plist::dictionary_type>();
-            if (!face) {
-                continue;
-            }
-            const std::string* full = stringValue(*face, "Full name");
-            if (!full) {
-                continue;
-            }
-            // The first face in walk order that carries a name answers for it.
-            index.emplace(*full, *full);
-            if (const std::string* word = stringValue(*face, "Word name")) {
-                index.emplace(*word, *full);
-            }
-            if (const std::string* ps = stringValue(*face, "PostScript name")) {
-                index.emplace(*ps, *full);
-            }
-        }
-    }
-    return index;
-}
-
 bool QVPDFFontBookTables::FindStandardName(const StandardNameIndex& index, const char* name,
                                            std::string* fullName)
 {
     if (!name) {
         return false;
     }
-    auto found = index.find(name);
-    if (found == index.end()) {
+    const QVFontBookName* end = index.names + index.count;
+    const QVFontBookName* found =
+        std::lower_bound(index.names, end, name, [](const QVFontBookName& entry, const char* key) {
+            return std::strcmp(entry.name, key) < 0;
+        });
+    if (found == end || std::strcmp(found->name, name) != 0) {
         return false;
     }
     if (fullName) {
-        *fullName = found->second;
+        *fullName = found->fullName;
     }
     return true;
 }
 
-const QVPDFFontBookTables::StandardNameIndex& QVPDFFontBookTables::FontBookIndex()
+QVPDFFontBookTables::StandardNameIndex QVPDFFontBookTables::FontBookIndex()
 {
-    static const StandardNameIndex* index = new StandardNameIndex(IndexStandardNames(FontBook()));
-    return *index;
+    return StandardNameIndex{kQVFontBookNames, kQVFontBookNameCount};
 }
 
-const QVPDFFontBookTables::ReplacementList& QVPDFFontBookTables::ReplacementFamilies()
+QVPDFFontBookTables::ReplacementList QVPDFFontBookTables::ReplacementFamilies()
 {
-    static const ReplacementList* list = new ReplacementList(PrepareReplacement(Replacement()));
-    return *list;
+    return ReplacementList{kQVFontBookReplaceFamilies, kQVFontBookReplaceFamilyCount};
 }

@@ -1,41 +1,44 @@
 #pragma once
-// The two compiled-in tables of the font-name services, parsed once from the property lists
-// that the build carries as bytes (QVPDFFontBookData.h), and the lookups over them.
+// The two compiled-in tables of the font-name services (QVPDFFontBookData.h): as property
+// lists, and compiled into sorted static arrays that the lookups search.
 //
 // The font book maps a family to its faces (PostScript name to a dictionary holding "Full
 // name", "PostScript name", "Word name" and "face"); the replacement table maps a replacement
 // family to the names it stands in for. Both are walked in key (byte) order. A table whose
 // bytes do not parse stays empty; lookups then find nothing.
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "foundation/files/Plist.h"
+#include "pdf/fonts/fontbook/QVPDFFontBookData.h"
 
 class QVPDFFontBookTables {
 public:
-    // The parsed tables, built by the first call (thread-safe) and never changed or freed.
+    // The tables parsed from their property lists, built by the first call (thread-safe) and
+    // never changed or freed. Parsing costs milliseconds: lookups use the compiled forms below,
+    // which hold the same answers.
     static const Plist::dictionary_type& FontBook();
     static const Plist::dictionary_type& Replacement();
 
-    // Each name of the font book (full, word and PostScript names) to the full name that
-    // FindStandardName answers for it: the walk done once, so a lookup is one hash probe.
-    typedef std::unordered_map<std::string, std::string> StandardNameIndex;
-    // A replacement family with its listed names, each beside its ASCII-lower-cased form with
-    // "_", "-", ",", "+" and "@" as blanks.
-    struct ReplacementFamily {
-        std::string family;
-        std::vector<std::pair<std::string, std::string>> names;
+    // The compiled font book: each of its names (full, word and PostScript names) beside the
+    // full name that FindStandardName answers for it, sorted by name, so a lookup is a binary
+    // search over static data.
+    struct StandardNameIndex {
+        const QVFontBookName* names = nullptr;
+        size_t count = 0;
+        bool empty() const { return count == 0; }
     };
-    typedef std::vector<ReplacementFamily> ReplacementList;
+    // The compiled replacement table: families in key order, each with its listed names beside
+    // their ASCII-lower-cased forms with "_", "-", ",", "+" and "@" as blanks.
+    struct ReplacementList {
+        const QVFontBookReplaceFamily* families = nullptr;
+        size_t count = 0;
+        bool empty() const { return count == 0; }
+    };
 
-    // The font book's index and the prepared replacement table, built by the first call
-    // (thread-safe) and never changed or freed.
-    static const StandardNameIndex& FontBookIndex();
-    static const ReplacementList& ReplacementFamilies();
+    // The compiled tables: static data, ready without any work at start.
+    static StandardNameIndex FontBookIndex();
+    static ReplacementList ReplacementFamilies();
 
-    static StandardNameIndex IndexStandardNames(const Plist::dictionary_type& book);
-    static ReplacementList PrepareReplacement(const Plist::dictionary_type& table);
     static bool FindStandardName(const StandardNameIndex& index, const char* name,
                                  std::string* fullName);
     static bool FindReplaceName(const ReplacementList& table, const char* name,
@@ -51,7 +54,7 @@ public:
                                  std::string* fullName);
     // The first family (in key order) listing a name equal to `name`, or whose listed name in
     // its prepared form the lower-cased name contains or is contained in; false when none
-    // does. The dictionary form prepares the table on every call.
+    // does.
     static bool FindReplaceName(const Plist::dictionary_type& table, const char* name,
                                 std::string* family);
 };

@@ -54,7 +54,7 @@ QVString* QVPDFFontUtilities::FontBook_FindStandardNameByFontName(QVString* name
         QV_LOG("Error, srcFontNameA is null");
         return nullptr;
     }
-    const QVPDFFontBookTables::StandardNameIndex& book = QVPDFFontBookTables::FontBookIndex();
+    const QVPDFFontBookTables::StandardNameIndex book = QVPDFFontBookTables::FontBookIndex();
     if (book.empty()) {
         QV_LOG("Error, FontBook.plist is empty!");
         return nullptr;
@@ -80,7 +80,7 @@ QVString* QVPDFFontUtilities::FontBookReplace_FindReplaceNameByFontName(QVString
         QV_LOG("Error, srcFontNameA is null");
         return nullptr;
     }
-    const QVPDFFontBookTables::ReplacementList& table = QVPDFFontBookTables::ReplacementFamilies();
+    const QVPDFFontBookTables::ReplacementList table = QVPDFFontBookTables::ReplacementFamilies();
     if (table.empty()) {
         QV_LOG("Error, FontBook_Replace.plist is empty!");
         return nullptr;

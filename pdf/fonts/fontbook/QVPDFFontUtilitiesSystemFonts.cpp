@@ -82,6 +82,9 @@ InstalledFonts* buildInstalledFonts()
     if (faces.empty() && QVLogIsEnabled()) {
         QVLog("Failed to get system font URLs.");
     }
+    // Records are large: growing the list would copy every earlier one again.
+    installed->fonts.reserve(faces.size());
+    installed->normalized.reserve(faces.size());
     for (const QVFontCatalogFace& face : faces) {
         if (face.path.empty() || face.path.size() > 1023 || face.family.empty() ||
             face.style.empty()) {

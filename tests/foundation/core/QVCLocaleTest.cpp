@@ -3,6 +3,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <langinfo.h>
 #include <string>
 #include <thread>
 
@@ -67,6 +69,23 @@ TEST_F(GermanThreadLocale, OneLocaleForTheWholeProcess)
     // Usable with the *_l functions while the thread's own locale has a decimal comma.
     EXPECT_EQ(strtod_l("3.5", nullptr, qv_c_locale()), 3.5);
     EXPECT_EQ(std::strtod("3.5", nullptr), 3.0);
+}
+
+// Characters are UTF-8 (wide formatting keeps non-ASCII text); numbers and dates are "C"'s.
+TEST_F(GermanThreadLocale, ScopeReadsUtf8CharactersAndWritesCNumbersAndDates)
+{
+    const locale_t c = qv_c_locale();
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(nl_langinfo_l(CODESET, c), "UTF-8");
+    EXPECT_STREQ(nl_langinfo_l(RADIXCHAR, c), ".");
+    EXPECT_STREQ(nl_langinfo_l(THOUSEP, c), "");
+    EXPECT_STREQ(nl_langinfo_l(D_T_FMT, c), "%a %b %e %H:%M:%S %Y");
+    EXPECT_STREQ(nl_langinfo_l(MON_1, c), "January");
+    QVCLocaleScope scope;
+    wchar_t wide[8] = {};
+    ASSERT_EQ(std::swprintf(wide, 8, L"%s", "\xC3\xA9t\xC3\xA9"), 3);
+    EXPECT_EQ(std::wstring(wide), L"\u00E9t\u00E9");
+    EXPECT_EQ(formatted(1.5), "1.50");
 }
 
 TEST_F(GermanThreadLocale, FoundationNumbersIgnoreTheCallersLocale)

@@ -125,6 +125,38 @@ TEST(QVZipFolder, PacksNestedFolderThatUnzipAndPythonReadBack)
         << readFile(log);
 }
 
+// Parts of a megabyte and more are deflated ahead on several threads, small ones on the writing
+// thread; the archive reads back the same either way.
+TEST(QVZipFolder, LargePartsDeflatedAheadReadBackWhole)
+{
+    TempDir dir;
+    const std::string root = dir / "work";
+    ASSERT_EQ(mkdir(root.c_str(), 0755), 0);
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(writeFile(root + "/part" + std::to_string(i) + ".xml", xmlLikePart(6000 + i)));
+    }
+    ASSERT_TRUE(writeFile(root + "/small.xml", xmlLikePart(2)));
+    const std::string zip = dir / "out.zip";
+    int result = -1;
+    const std::string err = captureZipFolder(root, zip, &result);
+    ASSERT_EQ(result, 0) << err;
+    const std::string bytes = readFile(zip);
+    const ParsedArchive a = parseArchive(bytes);
+    ASSERT_TRUE(a.ok);
+    ASSERT_EQ(a.entryCount, 5u);
+    for (int i = 0; i < 4; ++i) {
+        const ParsedEntry* part = findEntry(a, "part" + std::to_string(i) + ".xml");
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->method, 8u);
+        EXPECT_EQ(entryData(bytes, *part), xmlLikePart(6000 + i));
+    }
+    const ParsedEntry* small = findEntry(a, "small.xml");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(entryData(bytes, *small), xmlLikePart(2));
+    const std::string log = dir / "unzip.log";
+    EXPECT_EQ(runProgram({"/usr/bin/unzip", "-t", zip}, log), 0) << readFile(log);
+}
+
 TEST(QVZipFolder, EmptyFolderGivesOnlyTheEndRecord)
 {
     TempDir dir;

@@ -1,7 +1,11 @@
 // The font catalogs: weights, the fixed catalog, and this machine's catalog against fc-list.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,8 +14,11 @@
 
 #include "platform/fonts/QVFixedFontCatalog.h"
 #include "platform/fonts/QVFontCatalog.h"
+#include "platform/fonts/QVFontconfigCatalog.h"
 #include "platform/fonts/QVFreeTypeAdvances.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -92,6 +99,45 @@ TEST(FontconfigCatalogPeer, ListsTheSameFirstFacesAsFcList)
         listed.insert(face.path);
     }
     EXPECT_EQ(listed, expected);
+}
+
+// The catalog loads the configuration FONTCONFIG_FILE names (the user's, as fontconfig would),
+// and one that names no cache folder through fontconfig's own start, which supplies one: both
+// list exactly the fonts of the configured folder.
+TEST(FontconfigCatalog, LoadsTheConfigurationFontconfigFileNames)
+{
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    for (const bool withCacheDir : {true, false}) {
+        SCOPED_TRACE(withCacheDir ? "cache folder named" : "no cache folder");
+        testsupport::TempFolder folder("vc-fontconfig");
+        ASSERT_FALSE(folder.path().empty());
+        const std::string fonts = folder.path() + "/fonts";
+        ASSERT_EQ(mkdir(fonts.c_str(), 0700), 0);
+        ASSERT_EQ(symlink(font.c_str(), (fonts + "/Only.ttf").c_str()), 0);
+        const std::string config = folder.path() + "/fonts.conf";
+        {
+            std::ofstream out(config);
+            out << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << fonts << "</dir>\n";
+            if (withCacheDir) {
+                out << "<cachedir>" << folder.path() << "/cache</cachedir>\n";
+            }
+            out << "</fontconfig>\n";
+        }
+        // fontconfig's fallback cache folder lies under the home folder: kept in the test's.
+        testsupport::ScopedEnvironment home("HOME", folder.path().c_str());
+        testsupport::ScopedEnvironment cacheHome("XDG_CACHE_HOME",
+                                                 (folder.path() + "/xdg").c_str());
+        testsupport::ScopedEnvironment file("FONTCONFIG_FILE", config.c_str());
+        QVFontconfigCatalog catalog;
+        const std::vector<QVFontCatalogFace> faces = catalog.installedFaces();
+        ASSERT_EQ(faces.size(), 1u);
+        EXPECT_EQ(faces[0].path, fonts + "/Only.ttf");
+        EXPECT_EQ(faces[0].family, "DejaVu Sans");
+        EXPECT_EQ(faces[0].postScriptName, "DejaVuSans");
+        QVFontFace face;
+        ASSERT_TRUE(catalog.userInterfaceFace(&face));
+        EXPECT_EQ(face.path, fonts + "/Only.ttf");
+    }
 }
 
 TEST(FontconfigCatalogPeer, ReadsTheEnglishNamesOfAFace)

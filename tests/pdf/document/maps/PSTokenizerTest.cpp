@@ -113,6 +113,29 @@ TEST(NameToCharCode, GrowsAtTheSixteenthAdditionAndKeepsEveryName)
     EXPECT_EQ(table.lookup("g16"), 0u);
 }
 
+// Sized for a known list: the expected names go in without growth, one more grows it as usual.
+TEST(NameToCharCode, SizedTableTakesTheExpectedNamesWithoutGrowing)
+{
+    struct Case {
+        int expected;
+        int size;
+    };
+    for (const Case c : {Case{0, 31}, Case{15, 31}, Case{16, 63}, Case{31, 63}, Case{32, 127},
+                         Case{4300, 16383}}) {
+        NameToCharCode table(c.expected);
+        EXPECT_EQ(table.getSize(), c.size) << c.expected;
+        // add() grows when the count reaches half the size: the table holds size / 2 names.
+        for (int i = 0; i < c.size / 2; ++i) {
+            table.add(("n" + std::to_string(i)).c_str(), 7 + i);
+        }
+        EXPECT_EQ(table.getSize(), c.size) << c.expected;
+        table.add("one more", 1);
+        EXPECT_EQ(table.getSize(), 2 * c.size + 1) << c.expected;
+        EXPECT_EQ(table.lookup("n0"), 7u);
+        EXPECT_EQ(table.lookup("one more"), 1u);
+    }
+}
+
 TEST(NameToCharCode, SecondAddReplacesTheCodeAndStillCounts)
 {
     NameToCharCode table;

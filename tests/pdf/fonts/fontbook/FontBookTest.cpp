@@ -1,6 +1,8 @@
 // The compiled-in font book and replacement table, and the replacement decision for PDF fonts.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "pdf/fonts/fontbook/QVPDFFontBookTables.h"
@@ -117,27 +119,71 @@ TEST(FontBookTables, HoldTheListedFamiliesAndFaces)
     EXPECT_EQ(replacement.at("FangSong").get<Plist::array_type>()->size(), 38u);
 }
 
-TEST(FontBookTables, IndexAnswersAsTheWalkInKeyOrder)
+TEST(FontBookTables, CompiledIndexAnswersAsTheWalkInKeyOrder)
 {
     const Plist::dictionary_type& book = QVPDFFontBookTables::FontBook();
-    const QVPDFFontBookTables::StandardNameIndex& index = QVPDFFontBookTables::FontBookIndex();
-    // Every 50th name: the walk is slow, the index is checked against it across the book.
-    size_t names = 0;
+    const QVPDFFontBookTables::StandardNameIndex index = QVPDFFontBookTables::FontBookIndex();
+    // Sorted byte by byte, each name once: the binary search finds every entry.
+    for (size_t i = 1; i < index.count; ++i) {
+        EXPECT_LT(std::strcmp(index.names[i - 1].name, index.names[i].name), 0)
+            << index.names[i].name;
+    }
+    std::set<std::string> names;
+    size_t walked = 0;
     for (const auto& family : book) {
         for (const auto& face : *family.second.get<Plist::dictionary_type>()) {
             for (const auto& field : *face.second.get<Plist::dictionary_type>()) {
-                if (names++ % 50 != 0) {
+                if (field.first == "face") {
                     continue;
                 }
-                std::string walked, indexed;
                 const std::string& name = *field.second.get<std::string>();
-                EXPECT_EQ(QVPDFFontBookTables::FindStandardName(book, name.c_str(), &walked),
-                          QVPDFFontBookTables::FindStandardName(index, name.c_str(), &indexed));
-                EXPECT_EQ(walked, indexed) << name;
+                names.insert(name);
+                // Every 7th name against the walk, which is slow; the index holds every name.
+                std::string fromWalk, fromIndex;
+                const bool inIndex =
+                    QVPDFFontBookTables::FindStandardName(index, name.c_str(), &fromIndex);
+                EXPECT_TRUE(inIndex) << name;
+                if (walked++ % 7 == 0) {
+                    ASSERT_TRUE(
+                        QVPDFFontBookTables::FindStandardName(book, name.c_str(), &fromWalk));
+                    EXPECT_EQ(fromWalk, fromIndex) << name;
+                }
             }
         }
     }
-    EXPECT_GT(names, 4000u);
+    EXPECT_EQ(index.count, names.size());
+    EXPECT_GT(walked, 3000u);
+    std::string found;
+    EXPECT_FALSE(QVPDFFontBookTables::FindStandardName(index, "", &found));
+    EXPECT_FALSE(QVPDFFontBookTables::FindStandardName(index, "Arial-BoldMTX", &found));
+    EXPECT_FALSE(QVPDFFontBookTables::FindStandardName(index, nullptr, &found));
+}
+
+TEST(FontBookTables, CompiledReplacementListsTheTableInKeyOrder)
+{
+    const Plist::dictionary_type& table = QVPDFFontBookTables::Replacement();
+    const QVPDFFontBookTables::ReplacementList list = QVPDFFontBookTables::ReplacementFamilies();
+    ASSERT_EQ(list.count, table.size());
+    size_t f = 0;
+    for (const auto& entry : table) {
+        const QVFontBookReplaceFamily& family = list.families[f++];
+        EXPECT_EQ(entry.first, family.family);
+        const Plist::array_type& names = *entry.second.get<Plist::array_type>();
+        ASSERT_EQ(names.size(), family.count) << family.family;
+        for (size_t i = 0; i < family.count; ++i) {
+            EXPECT_EQ(*names[i].get<std::string>(), family.names[i].name);
+            // Each listed name answers for itself, through both forms alike.
+            std::string fromTable, fromList;
+            ASSERT_TRUE(
+                QVPDFFontBookTables::FindReplaceName(table, family.names[i].name, &fromTable));
+            ASSERT_TRUE(
+                QVPDFFontBookTables::FindReplaceName(list, family.names[i].name, &fromList));
+            EXPECT_EQ(fromTable, fromList) << family.names[i].name;
+        }
+    }
+    const QVFontBookReplaceName& futuraBook = list.families[0].names[1];
+    EXPECT_STREQ(futuraBook.name, "Futura-Book");
+    EXPECT_STREQ(futuraBook.prepared, "futura book");
 }
 
 TEST(FontBookTables, PropertyListErrorsLeaveATableEmpty)
