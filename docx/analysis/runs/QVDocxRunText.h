@@ -28,9 +28,13 @@ public:
     public:
         // SystemFont_IsFontNameExist(name, fullMatch), from the service on first use.
         bool isInstalled(const char* name, size_t length, bool fullMatch);
+        // SystemFont_GetFontWidthForString(font, size, bold, text), measured once per font,
+        // size, weight and text: every run measures a blank, and short texts repeat.
+        float widthOf(QVString* font, float size, bool bold, QVString* text);
 
     private:
         std::unordered_map<std::string, bool> answers_[2];
+        std::unordered_map<std::string, float> widths_;
     };
 
     // Default run property, an empty text, language "en-US", zero widths.

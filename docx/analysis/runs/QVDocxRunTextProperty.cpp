@@ -55,6 +55,26 @@ bool QVDocxRunText::InstalledFontAnswers::isInstalled(const char* name, size_t l
     return installed;
 }
 
+float QVDocxRunText::InstalledFontAnswers::widthOf(QVString* font, float size, bool bold,
+                                                   QVString* text)
+{
+    const char* fontChars = QVString::CharsOf(font);
+    const char* textChars = QVString::CharsOf(text);
+    std::string key(fontChars != nullptr ? fontChars : "");
+    key += '\0';
+    key += bold ? '1' : '0';
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += textChars != nullptr ? textChars : "";
+    const auto found = widths_.find(key);
+    if (found != widths_.end()) {
+        return found->second;
+    }
+    const float width =
+        QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, size, bold, text);
+    widths_.emplace(std::move(key), width);
+    return width;
+}
+
 void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
     const float startWidth = textWidth;
@@ -89,17 +109,21 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
         QVString name(static_cast<long>(length), chars);
         return QVPDFFontUtilities::SystemFont_IsFontNameExist(&name, fullMatch);
     };
+    const auto widthOf = [answers](QVString* font, float fontSize, bool bold, QVString* text) {
+        if (answers) {
+            return answers->widthOf(font, fontSize, bold, text);
+        }
+        return QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, fontSize, bold, text);
+    };
     QVString blank(1, " ");
     if (installed(fontChars, fontLength, true)) {
         QVString font(static_cast<long>(fontLength), fontChars);
-        const float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            &font, standardSize, rProperty.bold, Text);
+        const float width = widthOf(&font, standardSize, rProperty.bold, Text);
         if (width > 0.0f) {
             textWidth = width;
             spacing = startWidth - width + insideSpacing;
         }
-        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            &font, standardSize, rProperty.bold, &blank);
+        const float space = widthOf(&font, standardSize, rProperty.bold, &blank);
         if (space > 0.0f) {
             standardSpace = space;
         }
@@ -108,11 +132,9 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
         QVString replacementName(static_cast<long>(replacementLength), replacementChars);
         QVString* replacement = &replacementName;
         const float estimate = standardSize * static_cast<float>(Text->length());
-        float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            replacement, standardSize, rProperty.bold, Text);
+        float width = widthOf(replacement, standardSize, rProperty.bold, Text);
         if (width < kSmallestMeasuredWidth) {
-            width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(replacement, standardSize,
-                                                                         false, Text);
+            width = widthOf(replacement, standardSize, false, Text);
         }
         if (width < kSmallestMeasuredWidth) {
             width = 0.0f;
@@ -127,8 +149,7 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
             QVDocxCopyField(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
                             kQVDocxFontNameSize);
         }
-        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            replacement, standardSize, rProperty.bold, &blank);
+        const float space = widthOf(replacement, standardSize, rProperty.bold, &blank);
         if (space > 0.0f) {
             standardSpace = space;
         }
