@@ -35,6 +35,7 @@ public:
     private:
         std::unordered_map<std::string, bool> answers_[2];
         std::unordered_map<std::string, float> widths_;
+        std::string key_;
     };
 
     // Default run property, an empty text, language "en-US", zero widths.

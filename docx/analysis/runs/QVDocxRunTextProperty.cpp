@@ -60,18 +60,19 @@ float QVDocxRunText::InstalledFontAnswers::widthOf(QVString* font, float size, b
 {
     const char* fontChars = QVString::CharsOf(font);
     const char* textChars = QVString::CharsOf(text);
-    std::string key(fontChars != nullptr ? fontChars : "");
-    key += '\0';
-    key += bold ? '1' : '0';
-    key.append(reinterpret_cast<const char*>(&size), sizeof size);
-    key += textChars != nullptr ? textChars : "";
-    const auto found = widths_.find(key);
+    // One buffer for every question: most are answered without allocating.
+    key_.assign(fontChars != nullptr ? fontChars : "");
+    key_ += '\0';
+    key_ += bold ? '1' : '0';
+    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key_ += textChars != nullptr ? textChars : "";
+    const auto found = widths_.find(key_);
     if (found != widths_.end()) {
         return found->second;
     }
     const float width =
         QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, size, bold, text);
-    widths_.emplace(std::move(key), width);
+    widths_.emplace(key_, width);
     return width;
 }
 
