@@ -4,6 +4,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -113,6 +114,37 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
     // The bits past the last pixel of a row are the image library's to keep clear.
     pixSetPadBits(pix, 0);
     pixSetResolution(pix, buffer.dpi, buffer.dpi);
+    return pix;
+}
+
+Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer)
+{
+    if (!buffer.pixels || buffer.bytesPerPixel != 4 ||
+        buffer.orientation != QVOCRImageOrientationRGBA || buffer.width <= 0 ||
+        buffer.height <= 0 || int64_t(buffer.bytesPerRow) != int64_t(buffer.width) * 4) {
+        return nullptr;
+    }
+    // A header without data: the buffer becomes its data once converted.
+    Pix* pix = pixCreateHeader(buffer.width, buffer.height, 32);
+    if (!pix || pixGetWpl(pix) != buffer.width) {
+        pixDestroy(&pix);
+        return nullptr;
+    }
+    // Red, green, blue, alpha in memory read as a little-endian word is the image library's
+    // word (red in the most significant byte) with its bytes reversed.
+    // (On a big-endian machine the bytes are the word already.)
+    if constexpr (std::endian::native == std::endian::little) {
+        const int64_t count = int64_t(buffer.width) * buffer.height;
+        for (int64_t i = 0; i < count; ++i) {
+            l_uint32 w;
+            std::memcpy(&w, buffer.pixels + i * 4, 4);
+            w = __builtin_bswap32(w);
+            std::memcpy(buffer.pixels + i * 4, &w, 4);
+        }
+    }
+    pixSetData(pix, reinterpret_cast<l_uint32*>(buffer.pixels));
+    pixSetResolution(pix, buffer.dpi, buffer.dpi);
+    buffer.orientation = QVOCRImageOrientationPixWord;
     return pix;
 }
 

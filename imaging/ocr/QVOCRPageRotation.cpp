@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -114,6 +115,41 @@ void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32
     }
 }
 
+// The same run over colour words read as bytes: red, green and blue each mixed as greyRun mixes
+// a grey level (the same sums as mix() makes in its lanes), the unused alpha byte cleared as
+// writeSample clears it. Byte 0 of a word in memory is its least significant on a
+// little-endian machine, its most significant otherwise.
+void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
+               uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    constexpr int alpha = std::endian::native == std::endian::little ? 0 : 3;
+    constexpr int first = alpha == 0 ? 1 : 0;
+    uint32_t u = fracU;
+    uint32_t v = fracV;
+    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV, a += 4, b += 4, out += 4) {
+        const auto fx = static_cast<uint16_t>(u >> shift);
+        const auto fy = static_cast<uint16_t>(v >> shift);
+        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+        out[alpha] = 0;
+        for (int c = first; c < first + 3; ++c) {
+            const auto top = static_cast<uint16_t>(
+                static_cast<uint16_t>(static_cast<uint16_t>(a[c] * gx) +
+                                      static_cast<uint16_t>(a[c + 4] * fx) + 128) >>
+                kWeightBits);
+            const auto bottom = static_cast<uint16_t>(
+                static_cast<uint16_t>(static_cast<uint16_t>(b[c] * gx) +
+                                      static_cast<uint16_t>(b[c + 4] * fx) + 128) >>
+                kWeightBits);
+            out[c] = static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                                static_cast<uint16_t>(bottom * fy) +
+                                                                128) >>
+                                          kWeightBits);
+        }
+    }
+}
+
 // Steps a fraction f (of 2^32) may take by step before it leaves [0, 2^32), at least 1.
 int64_t stepsWithin(uint32_t f, int64_t step)
 {
@@ -207,37 +243,33 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         }
         int64_t u = u0 + first * stepU;
         int64_t v = v0 + first * stepV;
-        if constexpr (!Colour) {
-            // Runs of fixed source rows and a fixed distance between a pixel and its source,
-            // mixed over plain rows of bytes and then packed into the image's words.
-            for (int64_t x = first; x < end;) {
-                const int64_t ui = u >> kPositionBits;
-                const int64_t vi = v >> kPositionBits;
-                const auto fracU = static_cast<uint32_t>(u);
-                const auto fracV = static_cast<uint32_t>(v);
-                // Along a run the source column moves by one pixel less the drift stepU
-                // leaves below a whole pixel; the run ends where either fraction would wrap.
-                const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
-                                            stepsWithin(fracV, stepV), end - x});
+        // Runs of fixed source rows and a fixed distance between a pixel and its source: a
+        // grey page's mixed over plain rows of bytes and then packed into the image's words, a
+        // colour page's over the bytes of its words.
+        for (int64_t x = first; x < end;) {
+            const int64_t ui = u >> kPositionBits;
+            const int64_t vi = v >> kPositionBits;
+            const auto fracU = static_cast<uint32_t>(u);
+            const auto fracV = static_cast<uint32_t>(v);
+            // Along a run the source column moves by one pixel less the drift stepU leaves
+            // below a whole pixel; the run ends where either fraction would wrap.
+            const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
+                                        stepsWithin(fracV, stepV), end - x});
+            if constexpr (Colour) {
+                const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
+                colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(line + x), n, fracU,
+                          static_cast<uint32_t>(stepU), fracV, static_cast<uint32_t>(stepV));
+            } else {
                 const uint8_t* row0 = plain.data() + vi * width + ui;
                 greyRun(row0, row0 + width, row.data() + x, n, fracU, static_cast<uint32_t>(stepU),
                         fracV, static_cast<uint32_t>(stepV));
-                x += n;
-                u += n * stepU;
-                v += n * stepV;
             }
-            packGreyRow(row.data(), line, width);
-            continue;
+            x += n;
+            u += n * stepU;
+            v += n * stepV;
         }
-        for (int64_t x = first; x < end; ++x, u += stepU, v += stepV) {
-            const int64_t ui = u >> kPositionBits;
-            const l_uint32* row0 = src + (v >> kPositionBits) * srcWpl;
-            const l_uint32* row1 = row0 + srcWpl;
-            writeSample(line, x,
-                        mix(readSample(row0, ui, Colour), readSample(row0, ui + 1, Colour),
-                            readSample(row1, ui, Colour), readSample(row1, ui + 1, Colour),
-                            weight(u), weight(v)),
-                        Colour);
+        if constexpr (!Colour) {
+            packGreyRow(row.data(), line, width);
         }
     }
 }

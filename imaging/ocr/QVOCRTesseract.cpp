@@ -245,19 +245,18 @@ unsigned QVOCRTesseract::engineResolution() const
     return textResolution_ != 0 ? textResolution_ : sourceResolution;
 }
 
-void QVOCRTesseract::adoptTextResolution(Pix* ink)
+void QVOCRTesseract::adoptTextResolution(unsigned text)
 {
     if (textResolutionCeiling <= sourceResolution || textResolution_ != 0) {
         return;
     }
-    const unsigned text = TextResolution(ink);
     if (text < kTextResolutionMismatch * sourceResolution) {
         return;
     }
     textResolution_ = std::min({text, textResolutionCeiling, kMaxSourceResolution});
     QV_LOG("QVOCRTesseract: the text reads as print at %u dpi, not %u", textResolution_,
            sourceResolution);
-    engine->SetSourceResolution(static_cast<int>(textResolution_));
+    tellEngineResolution(textResolution_);
 }
 
 bool QVOCRTesseract::hasOrientationData() const
@@ -279,13 +278,49 @@ QVOCRTesseract::~QVOCRTesseract()
     QVReleaseAndClear(configs);
     QVReleaseAndClear(cachedVariables);
     freeCurrentImage();
+    pixDestroy(&waitingPage_);
     pixDestroy(&recognizedInk);
 }
 
 void QVOCRTesseract::freeCurrentImage()
 {
-    std::free(currentImage.pixels);
+    if (currentPix_ != nullptr) {
+        pixDestroy(&currentPix_);
+    } else {
+        std::free(currentImage.pixels);
+    }
     currentImage = QVOCRImageBuffer{};
+}
+
+Pix* QVOCRTesseract::pagePix() const
+{
+    if (waitingPage_ != nullptr) {
+        return waitingPage_;
+    }
+    return engineReady_ ? engine->GetInputImage() : nullptr;
+}
+
+void QVOCRTesseract::giveEngineThePage()
+{
+    if (waitingPage_ == nullptr || !engineReady_) {
+        return;
+    }
+    try {
+        engine->Clear();
+        engine->SetImage(waitingPage_);
+        engine->SetSourceResolution(static_cast<int>(waitingResolution_));
+    } catch (const std::exception& e) {
+        QV_LOG("Can't set image: %s", e.what());
+    }
+    pixDestroy(&waitingPage_);
+}
+
+void QVOCRTesseract::tellEngineResolution(unsigned dpi)
+{
+    waitingResolution_ = dpi;
+    if (engineReady_ && waitingPage_ == nullptr && currentImage.pixels != nullptr) {
+        engine->SetSourceResolution(static_cast<int>(dpi));
+    }
 }
 
 void QVOCRTesseract::freeTesseract()
@@ -451,15 +486,15 @@ void QVOCRTesseract::setSourceResolution(unsigned dpi)
     }
     sourceResolution = dpi;
     // The engine takes a resolution only with an image; setEngineImage passes it on.
-    if (engineReady_ && currentImage.pixels != nullptr) {
-        engine->SetSourceResolution(static_cast<int>(dpi));
+    if (currentImage.pixels != nullptr) {
+        tellEngineResolution(dpi);
     }
 }
 
 void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
 {
-    if (engineReady_ && currentImage.pixels != nullptr) {
-        engine->SetSourceResolution(static_cast<int>(dpi));
+    if (currentImage.pixels != nullptr) {
+        tellEngineResolution(dpi);
     }
 }
 
@@ -475,9 +510,23 @@ void QVOCRTesseract::replaceImage(Pix* page)
     // The page the engine and the wrapper held goes first: a page 3 times A4 at 300 dpi is
     // over 300 MB, and the peak stays at one copy more than before.
     engine->Clear();
+    pixDestroy(&waitingPage_);
     freeCurrentImage();
-    // A grey page (a straightened grey scan) is kept as one byte per pixel, not widened to four.
-    QVOCRImageBuffer buffer = greyImageBufferFromPix(page);
+    // A colour page's words are the current image's pixels as they are; a grey page (a
+    // straightened grey scan) is kept as one byte per pixel, not widened to four.
+    QVOCRImageBuffer buffer;
+    if (pixGetDepth(page) == 32 && pixGetWpl(page) == pixGetWidth(page)) {
+        buffer.pixels = reinterpret_cast<unsigned char*>(pixGetData(page));
+        buffer.width = pixGetWidth(page);
+        buffer.height = pixGetHeight(page);
+        buffer.bytesPerPixel = 4;
+        buffer.bytesPerRow = buffer.width * 4;
+        buffer.dpi = pixGetXRes(page);
+        buffer.orientation = QVOCRImageOrientationPixWord;
+        currentPix_ = pixClone(page);
+    } else {
+        buffer = greyImageBufferFromPix(page);
+    }
     if (buffer.pixels == nullptr) {
         buffer = imageBufferFromPix(page);
     }
@@ -499,8 +548,14 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
     recognitionRect =
         QVRectMake(0.0f, 0.0f, static_cast<float>(image.width), static_cast<float>(image.height));
     imageSize = QVSizeMake(static_cast<float>(image.width), static_cast<float>(image.height));
+    // The pixels of a page turned by replaceImage belong to the page's image, already kept.
+    Pix* owner = same != nullptr && currentPix_ != nullptr ? currentPix_ : nullptr;
     if (!engineReady_) {
-        std::free(image.pixels);
+        if (owner != nullptr) {
+            freeCurrentImage();
+        } else {
+            std::free(image.pixels);
+        }
         image.pixels = nullptr;
         return;
     }
@@ -525,15 +580,24 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
         }
     }
     // A rendered page without colour becomes a grey image at once, without a colour image
-    // between.
+    // between; a colour page's own pixels become the image's words, without a copy.
     if (pix == nullptr && same == nullptr) {
         pix = PixGreyForColourlessBuffer(image);
+        if (pix == nullptr && (owner = PixTakingImageBuffer(image)) != nullptr) {
+            pix = pixClone(owner);
+        }
     }
     if (pix == nullptr) {
         pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
         if (pix == nullptr) {
             QV_LOG("ERROR: Failed to create Pix from image buffer!");
-            std::free(image.pixels);
+            if (owner != nullptr && owner == currentPix_) {
+                freeCurrentImage();
+            } else if (owner != nullptr) {
+                pixDestroy(&owner);
+            } else {
+                std::free(image.pixels);
+            }
             image.pixels = nullptr;
             return;
         }
@@ -543,15 +607,16 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
             pix = grey;
         }
     }
-    try {
-        engine->Clear();
-        engine->SetImage(pix);
-        engine->SetSourceResolution(static_cast<int>(engineResolution()));
-    } catch (const std::exception& e) {
-        QV_LOG("Can't set image: %s", e.what());
+    // The engine gets the page when it first reads it (giveEngineThePage).
+    engine->Clear();
+    pixDestroy(&waitingPage_);
+    waitingPage_ = pix;
+    waitingResolution_ = engineResolution();
+    // A page from replaceImage follows a current image already freed.
+    if (same == nullptr) {
+        freeCurrentImage();
+        currentPix_ = owner;
     }
-    pixDestroy(&pix);
-    freeCurrentImage();
     currentImage = image;
     isRecognized = false;
     isLayoutAnalyzed = false;
@@ -562,6 +627,8 @@ void QVOCRTesseract::setEngineRect(QVRect rect)
     if (!engineReady_ || currentImage.width <= 0 || currentImage.height <= 0) {
         return;
     }
+    // A new page resets the engine's rectangle to the whole page.
+    giveEngineThePage();
     float x = rect.origin.x, y = rect.origin.y;
     float w = rect.size.width, h = rect.size.height;
     const auto cw = static_cast<float>(currentImage.width);
@@ -591,12 +658,13 @@ void QVOCRTesseract::clearPage()
 
 Pix* QVOCRTesseract::inputImage() const
 {
-    return engineReady_ ? engine->GetInputImage() : nullptr;
+    return pagePix();
 }
 
 bool QVOCRTesseract::readLayout()
 {
     keepEngineOnThisThread();
+    giveEngineThePage();
     tesseract::PageIterator* it = nullptr;
     try {
         it = engine->AnalyseLayout();
@@ -682,7 +750,7 @@ void QVOCRTesseract::fixOrientationIfNeed()
 
 void QVOCRTesseract::turnUpright()
 {
-    Pix* input = engine->GetInputImage();
+    Pix* input = pagePix();
     if (input == nullptr) {
         return;
     }
@@ -724,18 +792,19 @@ void QVOCRTesseract::straightenSkew()
 {
     straighteningAngle = 0.0f;
     keepEngineOnThisThread();
-    Pix* input = engine->GetInputImage();
+    Pix* input = pagePix();
     Pix* ink = skewInkOfPage(input);
     if (ink == nullptr) {
         QV_LOG("Warning: no page image, cannot measure the skew.");
         return;
     }
     // The text's size is the same straight or skewed.
-    adoptTextResolution(ink);
+    const unsigned letters = TextResolution(ink);
+    adoptTextResolution(letters);
     // Dust goes before the engine reads the page. A speck is small beside the page's letters,
     // whatever resolution the page was declared at.
-    // The engine's page is painted on, which is replaced below; held here, it outlives that.
-    const unsigned letters = TextResolution(ink);
+    // The page is painted on where it lies: the page waiting for the engine is the wrapper's,
+    // and the engine's own copy is replaced below. Held here, it outlives that.
     Pix* page = pixClone(input);
     const int specks = QVOCRPaintOutSpecks(page, ink, letters != 0 ? letters : engineResolution());
     float angle = 0.0f;
@@ -745,8 +814,13 @@ void QVOCRTesseract::straightenSkew()
         deskewAngle = angle;
     }
     if (!measured || !ShouldStraighten(angle)) {
-        if (specks > 0) {
+        if (specks > 0 && page != waitingPage_) {
             replaceImage(page);
+        } else if (specks > 0) {
+            // Cleaned where it waits: read at the resolution a replaced page is read at.
+            tellEngineResolution(engineResolution());
+            isRecognized = false;
+            isLayoutAnalyzed = false;
         }
         pixDestroy(&page);
         return;
@@ -777,6 +851,7 @@ bool QVOCRTesseract::recognize()
                "configured!");
         return false;
     }
+    giveEngineThePage();
     isRecognized = false;
     pixDestroy(&recognizedInk);
     const std::string dpi = std::to_string(engineResolution());
