@@ -9,6 +9,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Source positions are stepped along a row in fixed point: 32 fraction bits keep the drift
@@ -119,33 +123,80 @@ void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32
 // a grey level (the same sums as mix() makes in its lanes), the unused alpha byte cleared as
 // writeSample clears it. Byte 0 of a word in memory is its least significant on a
 // little-endian machine, its most significant otherwise.
+constexpr int kAlphaByte = std::endian::native == std::endian::little ? 0 : 3;
+
+inline uint8_t mixByte(const uint8_t* a, const uint8_t* b, int c, uint16_t fx, uint16_t gx,
+                       uint16_t fy, uint16_t gy)
+{
+    const auto top =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[c] * gx) +
+                                                    static_cast<uint16_t>(a[c + 4] * fx) + 128) >>
+                              kWeightBits);
+    const auto bottom =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[c] * gx) +
+                                                    static_cast<uint16_t>(b[c + 4] * fx) + 128) >>
+                              kWeightBits);
+    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
+                                kWeightBits);
+}
+
 void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
                uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
 {
     constexpr int shift = kPositionBits - kWeightBits;
-    constexpr int alpha = std::endian::native == std::endian::little ? 0 : 3;
-    constexpr int first = alpha == 0 ? 1 : 0;
     uint32_t u = fracU;
     uint32_t v = fracV;
-    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV, a += 4, b += 4, out += 4) {
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, their four bytes each widened to 16-bit lanes: the sums are those
+    // of the bytes one by one (none exceeds 255 x 256 + 128), the alpha lanes mixed and then
+    // cleared.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colourOnly = _mm_set1_epi32(int32_t(~(0xFFu << (8 * kAlphaByte))));
+    auto pair = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    for (; k + 2 <= n; k += 2) {
+        const auto fx0 = static_cast<int16_t>(u >> shift);
+        const auto fy0 = static_cast<int16_t>(v >> shift);
+        u += stepFracU;
+        v += stepFracV;
+        const auto fx1 = static_cast<int16_t>(u >> shift);
+        const auto fy1 = static_cast<int16_t>(v >> shift);
+        u += stepFracU;
+        v += stepFracV;
+        const __m128i fx = _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0);
+        const __m128i fy = _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0);
+        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
+        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
+        const __m128i top =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(a + 4 * k), gx),
+                                                       _mm_mullo_epi16(pair(a + 4 * k + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i bottom =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(b + 4 * k), gx),
+                                                       _mm_mullo_epi16(pair(b + 4 * k + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i mixed = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
+                          half),
+            kWeightBits);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k),
+                         _mm_and_si128(_mm_packus_epi16(mixed, mixed), colourOnly));
+    }
+#endif
+    for (; k < n; ++k, u += stepFracU, v += stepFracV) {
         const auto fx = static_cast<uint16_t>(u >> shift);
         const auto fy = static_cast<uint16_t>(v >> shift);
         const auto gx = static_cast<uint16_t>(kWeightOne - fx);
         const auto gy = static_cast<uint16_t>(kWeightOne - fy);
-        out[alpha] = 0;
-        for (int c = first; c < first + 3; ++c) {
-            const auto top = static_cast<uint16_t>(
-                static_cast<uint16_t>(static_cast<uint16_t>(a[c] * gx) +
-                                      static_cast<uint16_t>(a[c + 4] * fx) + 128) >>
-                kWeightBits);
-            const auto bottom = static_cast<uint16_t>(
-                static_cast<uint16_t>(static_cast<uint16_t>(b[c] * gx) +
-                                      static_cast<uint16_t>(b[c + 4] * fx) + 128) >>
-                kWeightBits);
-            out[c] = static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
-                                                                static_cast<uint16_t>(bottom * fy) +
-                                                                128) >>
-                                          kWeightBits);
+        uint8_t* pixel = out + 4 * k;
+        for (int c = 0; c < 4; ++c) {
+            pixel[c] = c == kAlphaByte ? 0 : mixByte(a + 4 * k, b + 4 * k, c, fx, gx, fy, gy);
         }
     }
 }
