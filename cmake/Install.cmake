@@ -1,6 +1,7 @@
 # What cmake --install BUILD --prefix P puts where:
 #   P/bin/            vellumcore-cli, pdf-inspect, gridmason
-#   P/lib/            libvellumcore.so, and cmake/Vellumcore/ for find_package(Vellumcore)
+#   P/lib/            libvellumcore.so, libvellumcore-ocr.so (loaded for OCR), and
+#                     cmake/Vellumcore/ for find_package(Vellumcore)
 #   P/share/vellumcore/Resources.bundle   the built resource bundle (CMaps, OCR data included)
 #   P/include/vellumcore/                 the public headers (cmake/InstallHeaders.cmake)
 # Nothing in the installed tree names the prefix: the programs find the library through a run
@@ -25,6 +26,9 @@ set_target_properties(${vc_installed_programs} PROPERTIES INSTALL_RPATH "$ORIGIN
 install(TARGETS vellumcore EXPORT VellumcoreTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ${vc_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The OCR library lies beside the engine library, which loads it from its own folder.
+set_target_properties(vellumcore_ocr PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS vellumcore_ocr LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${VC_RESOURCE_ROOT}/Resources.bundle DESTINATION ${VC_INSTALL_RESOURCE_DIR})
 
 # A sanitized library needs its runtime linked into every program that loads it.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh prefix, moves the prefix elsewhere, and uses the installed tree
 # as its users would, from a folder of their own: vellumcore-cli converts a fixture (the
-# workbook is read back by openpyxl), pdf-inspect reads it, a ten-line CMake project finds the
+# workbook is read back by openpyxl) and a scan with OCR, pdf-inspect reads it, a ten-line CMake project finds the
 # package, links the library and prints the PDF's page count, and with the resource folder gone
 # each installed program refuses to start with one line naming it.
 #
@@ -48,8 +48,9 @@ for f in bin/vellumcore-cli bin/pdf-inspect bin/gridmason \
   include/vellumcore/converter/base/driver/QVPDFDocument.h; do
   check "installed: $f" "$([ -e "$prefix/$f" ] && echo yes)"
 done
-check "installed: libvellumcore.so and its package file" \
-  "$([ -n "$library" ] && [ -f "$libdir/cmake/Vellumcore/VellumcoreConfig.cmake" ] && echo yes)"
+check "installed: libvellumcore.so, its OCR library and its package file" \
+  "$([ -n "$library" ] && [ -f "$libdir/libvellumcore-ocr.so" ] &&
+    [ -f "$libdir/cmake/Vellumcore/VellumcoreConfig.cmake" ] && echo yes)"
 # Only the public headers and what they include, not the source tree.
 check "installed headers: no reader internals" \
   "$([ ! -e "$prefix/include/vellumcore/pdf" ] && [ ! -e "$prefix/include/vellumcore/xlsx" ] && echo yes)"
@@ -69,6 +70,21 @@ check "installed vellumcore-cli convert exits 0" "$([ $status -eq 0 ] && echo ye
 /usr/bin/python3 "$root/tests/tools/convert/check_xlsx.py" xlsx \
   "$root/tests/fixtures/xlsx-e2e/pages.json" "$work/user/pages.xlsx" pages >"$work/check.out" 2>&1
 check "the workbook opens in openpyxl with the fixture's cells" "$([ $? -eq 0 ] && echo yes)" "$work/check.out"
+
+# OCR: the installed engine loads its OCR library from its own folder.
+printf '%s\n' "{\"out\": \"$work/scan.pdf\", \"width\": 900, \"height\": 200, \"dpi\": 200," \
+  "\"pdfImage\": \"flate1\", \"items\": [{\"text\": \"Harbour invoice 4821\", \"x\": 40," \
+  "\"y\": 60, \"size\": 48}]}" >"$work/scan.json"
+/usr/bin/python3 "$root/tests/fixtures/ocr/make_scan.py" "$work/scan.json" >"$work/ocr.err" 2>&1
+status=0
+"$prefix/bin/vellumcore-cli" convert "$work/scan.pdf" --format xlsx --ocr --ocr-dpi 200 \
+  --out "$work/user/scan.xlsx" >"$work/ocr.out" 2>>"$work/ocr.err" || status=$?
+/usr/bin/python3 -c 'import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(" ".join(str(c.value) for ws in wb for r in ws.iter_rows() for c in r if c.value is not None))' \
+  "$work/user/scan.xlsx" >"$work/ocr.cells" 2>>"$work/ocr.err"
+check "installed vellumcore-cli reads a scan with OCR" \
+  "$([ $status -eq 0 ] && grep -q "Harbour invoice" "$work/ocr.cells" && echo yes)" "$work/ocr.err"
 
 "$prefix/bin/pdf-inspect" info "$fixture" >"$work/inspect.out" 2>&1
 check "installed pdf-inspect reads the fixture" "$(grep -qx 'pages: 3' "$work/inspect.out" && echo yes)" \

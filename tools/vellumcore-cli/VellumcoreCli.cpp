@@ -15,6 +15,7 @@
 #include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/driver/QVPDFDocument.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVOCRParserModule.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
 #include "foundation/text/QVString.h"
@@ -216,6 +217,10 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         signals.target(&wrapper);
         waitForEnd(queue, outcome);
         signals.target(nullptr);
+    }
+    // A refused OCR request says why when the OCR library is the reason.
+    if (!outcome.ok && request.ocr && QVOCRParserModuleFailure() != nullptr) {
+        fprintf(err, "OCR is not available: %s\n", QVOCRParserModuleFailure());
     }
     // The engine writes where it says it did: the target, or for a zipped CSV whose target
     // exists (replacing was asked for) the first free numbered name, which then replaces it.

@@ -1,10 +1,10 @@
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVOCRParserModule.h"
 #include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
-#include "xlsx/exporter/QVExcelPDFPageParserOCR.h"
 #include "xlsx/options/QVExcelManager.h"
 
 const char* const QVExcelPDFExporter::kPageParserFamily = "spreadsheet";
@@ -21,14 +21,26 @@ bool wantsText(const QVPDFOptions* options)
     return !wantsOcr(options);
 }
 
-// A new parser of the given kind for a page of a spreadsheet document; null for a document of
-// another format.
-template <typename Parser>
+// An OCR request is refused at start when the OCR library cannot be loaded.
+bool servesOcr(const QVPDFOptions* options)
+{
+    return wantsOcr(options) && QVOCRSheetParserEntry() != nullptr;
+}
+
+QVPDFPageParserBase* makeOcrSheetParser(QVPDFExportDocument* document,
+                                        std::atomic<bool>* cancelFlag, const QVPDFOptions*)
+{
+    const auto make = QVOCRSheetParserEntry();
+    return make != nullptr ? make(document, cancelFlag) : nullptr;
+}
+
+// A new text parser for a page of a spreadsheet document; null for a document of another
+// format.
 QVPDFPageParserBase* makeSheetParser(QVPDFExportDocument* document, std::atomic<bool>* cancelFlag,
                                      const QVPDFOptions*)
 {
     auto* sheets = dynamic_cast<QVExcelDocument*>(document);
-    return sheets != nullptr ? new Parser(sheets, cancelFlag) : nullptr;
+    return sheets != nullptr ? new QVExcelPDFPageParser(sheets, cancelFlag) : nullptr;
 }
 
 } // namespace
@@ -40,10 +52,8 @@ QVExcelPDFExporter::QVExcelPDFExporter() : QVDocumentPDFExporter(kPageParserFami
 
 void QVExcelPDFExporter::RegisterPageParsers()
 {
-    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text",
-                                    {wantsText, makeSheetParser<QVExcelPDFPageParser>});
-    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "ocr",
-                                    {wantsOcr, makeSheetParser<QVExcelPDFPageParserOCR>});
+    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text", {wantsText, makeSheetParser});
+    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "ocr", {servesOcr, makeOcrSheetParser});
 }
 
 void QVExcelPDFExporter::PrepareOptionsHolder(QVPDFOptions* requestOptions)

@@ -24,6 +24,9 @@
 
 namespace {
 
+// A gap inside one text-show operation wider than this many ems is a tab, not a word break.
+constexpr float kTabStepEms = 2.0f;
+
 template <class T> T* objectIn(const void* slot)
 {
     return dynamic_cast<T*>(*static_cast<QVObject* const*>(slot));
@@ -131,6 +134,15 @@ int32_t lineTypeOf(QVDocxRunPict*)
     return 0;
 }
 
+// A kerning step of one text-show operation as wide as a tab (a contents line's page number set
+// off by its leaders' room): merged with a blank, the room would become letter spacing of the
+// whole run and spread its words across the line.
+bool isTabStep(QVDocxRunText* left, QVDocxRunText* right)
+{
+    const float em = std::fmax(left->ctmInfo.fontSize.width, right->ctmInfo.fontSize.width);
+    return right->ctmInfo.xLeft - left->ctmInfo.xRight > kTabStepEms * em;
+}
+
 // The groups of the merge stages over runs sorted by scan index, in the order of their first
 // runs: either the runs continuing the first on its line, or all runs of its text-show
 // operation.
@@ -141,8 +153,8 @@ std::vector<std::vector<QVDocxRunText*>> mergeGroups(QVArray* sorted, bool bySho
         std::unordered_map<int32_t, size_t> groupOfShow;
         for (QVDocxRunText* run : textRunsOf(sorted)) {
             auto found = groupOfShow.find(run->ShowTextIndex);
-            if (found == groupOfShow.end()) {
-                groupOfShow.emplace(run->ShowTextIndex, groups.size());
+            if (found == groupOfShow.end() || isTabStep(groups[found->second].back(), run)) {
+                groupOfShow[run->ShowTextIndex] = groups.size();
                 groups.push_back({run});
             } else {
                 groups[found->second].push_back(run);

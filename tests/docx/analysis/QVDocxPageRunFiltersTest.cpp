@@ -264,6 +264,20 @@ TEST_F(PageTest, ShowOperationPiecesMergeWithBlanksAtTheirGaps)
     EXPECT_EQ(texts(), (std::vector<std::string>{"Hello world!", "apart"}));
 }
 
+// A contents line set as one operation: the page number's room is a tab step, not a word
+// gap; merged, the room became letter spacing of the whole line.
+TEST_F(PageTest, AShowOperationSplitsAtATabStepAndMergesEachSide)
+{
+    addRun({"11 The graphic", 10, 100, 70, 10, 0, 1});
+    addRun({"libraries", 95, 100, 40, 10, 1, 1});
+    addRun({"227", 400, 100, 15, 10, 2, 1});
+    addRun({".", 415.5f, 100, 2, 10, 3, 1});
+    addRun({"Next", 10, 120, 20, 10, 4, 2});
+    addRun({"line", 49, 120, 20, 10, 5, 2});
+    page->mergeAllRunTextsByShowIndex(false);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"11 The graphic libraries", "227.", "Next line"}));
+}
+
 TEST_F(PageTest, LeftToRightMergeDropsBlankRunsThatSplitTheText)
 {
     addRun({"A", 10, 100, 5, 10, 0});
