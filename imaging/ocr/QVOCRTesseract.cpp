@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRPageInk.h"
 #include "imaging/ocr/QVOCRPageRotation.h"
 #include "imaging/ocr/QVOCRSpecks.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
@@ -41,9 +42,8 @@ constexpr const char* kPerEngineParameters[] = {
     "load_freq_dawg",
 };
 
-// The skew is measured on the page's ink: pixels darker than this grey level, as the image
-// library's own deskewing takes them. A fixed level costs a twentieth of the engine's own
-// thresholding, which a straightened page would need again.
+// The skew is measured on the page's ink (QVOCRInkOfPage): pixels darker than this grey level,
+// as the image library's own deskewing takes them.
 constexpr int kSkewInkThreshold = 130;
 // The skew search on the ink: swept over +/- 12 degrees in 1-degree steps on a copy reduced 4
 // times, then refined by halving down to 0.01 degree on a copy reduced twice. At the OCR
@@ -107,45 +107,6 @@ Pix* greyOfColourlessPage(Pix* pix)
         }
     }
     return pixGetRGBComponent(pix, COLOR_RED);
-}
-
-// The ink of a page for measuring its skew, NEW 1-bit image (ink set) of the page's size and
-// resolution; null on failure. A colour page's luminance (ITU-R BT.601 weights in 256ths) is
-// taken word by word in the same pass as the threshold, rather than through a grey copy of the
-// page; other depths go through the image library.
-Pix* skewInkOfPage(Pix* page)
-{
-    if (page == nullptr || pixGetDepth(page) != 32) {
-        return page != nullptr ? pixConvertTo1(page, kSkewInkThreshold) : nullptr;
-    }
-    const l_int32 width = pixGetWidth(page);
-    const l_int32 height = pixGetHeight(page);
-    Pix* ink = pixCreate(width, height, 1);
-    if (ink == nullptr) {
-        return nullptr;
-    }
-    pixCopyResolution(ink, page);
-    const l_uint32* src = pixGetData(page);
-    const l_int32 srcWpl = pixGetWpl(page);
-    l_uint32* dst = pixGetData(ink);
-    const l_int32 dstWpl = pixGetWpl(ink);
-    constexpr l_uint32 kDark = l_uint32(kSkewInkThreshold) << 8;
-    for (l_int32 y = 0; y < height; ++y) {
-        const l_uint32* line = src + int64_t(y) * srcWpl;
-        l_uint32* bits = dst + int64_t(y) * dstWpl;
-        for (l_int32 x0 = 0; x0 < width; x0 += 32) {
-            const l_int32 n = std::min<l_int32>(32, width - x0);
-            l_uint32 word = 0;
-            for (l_int32 k = 0; k < n; ++k) {
-                const l_uint32 p = line[x0 + k];
-                const l_uint32 luminance =
-                    77 * (p >> 24) + 150 * ((p >> 16) & 0xFF) + 29 * ((p >> 8) & 0xFF) + 128;
-                word |= l_uint32(luminance < kDark) << (31 - k);
-            }
-            bits[x0 >> 5] = word;
-        }
-    }
-    return ink;
 }
 
 bool isPerEngineParameter(const char* name)
@@ -793,7 +754,7 @@ void QVOCRTesseract::straightenSkew()
     straighteningAngle = 0.0f;
     keepEngineOnThisThread();
     Pix* input = pagePix();
-    Pix* ink = skewInkOfPage(input);
+    Pix* ink = input != nullptr ? QVOCRInkOfPage(input, kSkewInkThreshold) : nullptr;
     if (ink == nullptr) {
         QV_LOG("Warning: no page image, cannot measure the skew.");
         return;
