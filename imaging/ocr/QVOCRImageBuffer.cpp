@@ -238,7 +238,16 @@ QVOCRImageBuffer greyImageBufferFromPix(Pix* image)
     for (int64_t y = 0; y < height; ++y) {
         const l_uint32* line = data + y * wpl;
         unsigned char* out = pixels + y * width;
-        for (int64_t x = 0; x < width; ++x) {
+        // Four pixels a word, the first in its most significant byte: a word at a time.
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const l_uint32 w = line[x >> 2];
+            out[x] = static_cast<unsigned char>(w >> 24);
+            out[x + 1] = static_cast<unsigned char>(w >> 16);
+            out[x + 2] = static_cast<unsigned char>(w >> 8);
+            out[x + 3] = static_cast<unsigned char>(w);
+        }
+        for (; x < width; ++x) {
             out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -232,13 +232,15 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     const uint64_t paper = Colour ? kLaneMask : kWhite;
     // A grey page is read as plain rows of bytes (the image library keeps four to a word in
     // an order of its own), so that runs of pixels mix as arrays.
-    std::vector<uint8_t> plain;
-    std::vector<uint8_t> row;
+    // Left unset: every byte is written before it is read (a row wholly, by its edges and
+    // runs), so the page of memory is not cleared first.
+    std::unique_ptr<uint8_t[]> plain;
+    std::unique_ptr<uint8_t[]> row;
     if constexpr (!Colour) {
-        plain.resize(size_t(width * height));
-        row.resize(size_t(width));
+        plain.reset(new uint8_t[size_t(width * height)]);
+        row.reset(new uint8_t[size_t(width)]);
         for (int64_t y = 0; y < height; ++y) {
-            unpackGreyRow(src + y * srcWpl, plain.data() + y * width, width);
+            unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
         }
     }
 
@@ -311,8 +313,8 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
                 colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(line + x), n, fracU,
                           static_cast<uint32_t>(stepU), fracV, static_cast<uint32_t>(stepV));
             } else {
-                const uint8_t* row0 = plain.data() + vi * width + ui;
-                greyRun(row0, row0 + width, row.data() + x, n, fracU, static_cast<uint32_t>(stepU),
+                const uint8_t* row0 = plain.get() + vi * width + ui;
+                greyRun(row0, row0 + width, row.get() + x, n, fracU, static_cast<uint32_t>(stepU),
                         fracV, static_cast<uint32_t>(stepV));
             }
             x += n;
@@ -320,7 +322,7 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
             v += n * stepV;
         }
         if constexpr (!Colour) {
-            packGreyRow(row.data(), line, width);
+            packGreyRow(row.get(), line, width);
         }
     }
 }
