@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // User coordinates beyond this are treated as corrupt: squares and products of such values
@@ -61,6 +65,78 @@ inline void sourceOver(unsigned char* p, uint64_t colour, unsigned alpha)
     x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
     const uint32_t v = uint32_t(x | (x >> 16));
     std::memcpy(p, &v, 4);
+}
+
+// One pixel of a solid fill at a cover, as paintCoverage paints a cover of a span.
+inline void paintPixel(unsigned char* p, unsigned char cover, bool opaque, uint32_t solidPixel,
+                       uint64_t colour, unsigned fillAlpha)
+{
+    if (opaque && cover == agg::cover_mask) {
+        std::memcpy(p, &solidPixel, 4);
+    } else if (cover != 0) {
+        sourceOver(p, colour, Agg2D::Color::mult_cover(fillAlpha, cover));
+    }
+}
+
+#if defined(__SSE2__)
+// agg's multiply of 8-bit values, (a b + 128 + ((a b + 128) >> 8)) >> 8, in 16-bit lanes.
+inline __m128i multiplyLanes(__m128i a, __m128i b)
+{
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// sourceOver of two pixels (8 lanes) at their alphas: p (255 - a) + q a never passes 255 x 255,
+// so the sum and its rounding stay within 16 bits, lane for lane as sourceOver computes.
+inline __m128i sourceOverLanes2(__m128i pixels, __m128i colour, __m128i alpha)
+{
+    __m128i x = _mm_mullo_epi16(pixels, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
+    x = _mm_add_epi16(_mm_add_epi16(x, _mm_mullo_epi16(colour, alpha)), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+#endif
+
+static_assert(ScanlineCoverage::kRasterGroup == 4, "paintGroup blends four pixels");
+
+// Four neighbouring pixels of a solid fill at their four covers, each as paintPixel paints it.
+inline void paintGroup(unsigned char* p, const unsigned char* cover, bool opaque,
+                       uint32_t solidPixel, uint64_t colour, unsigned fillAlpha)
+{
+    uint32_t covers;
+    std::memcpy(&covers, cover, 4);
+    if (covers == 0) {
+        return;
+    }
+    if (opaque && covers == 0xFFFFFFFFu) {
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(p + 4 * i, &solidPixel, 4);
+        }
+        return;
+    }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Each cover spread over the four bytes of its pixel, then to 16-bit lanes.
+    __m128i k = _mm_cvtsi32_si128(int(covers));
+    k = _mm_unpacklo_epi8(k, k);
+    k = _mm_unpacklo_epi16(k, k);
+    __m128i alphaLow = _mm_unpacklo_epi8(k, zero);
+    __m128i alphaHigh = _mm_unpackhi_epi8(k, zero);
+    if (!opaque) {
+        const __m128i a = _mm_set1_epi16(short(fillAlpha));
+        alphaLow = multiplyLanes(alphaLow, a);
+        alphaHigh = multiplyLanes(alphaHigh, a);
+    }
+    // The colour's lanes {r, g, b, 255} twice.
+    const __m128i q = _mm_set1_epi64x(int64_t(colour));
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i low = sourceOverLanes2(_mm_unpacklo_epi8(pixels, zero), q, alphaLow);
+    const __m128i high = sourceOverLanes2(_mm_unpackhi_epi8(pixels, zero), q, alphaHigh);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(low, high));
+#else
+    for (int i = 0; i < 4; ++i) {
+        paintPixel(p + 4 * i, cover[i], opaque, solidPixel, colour, fillAlpha);
+    }
+#endif
 }
 
 } // namespace
@@ -370,12 +446,18 @@ void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)
     m_path.remove_all();
 }
 
-bool Agg2D::recordFillCoverage(agg::path_storage& path, const agg::trans_affine& mtx,
+bool Agg2D::recordFillCoverage(const agg::path_storage& path, const agg::trans_affine& mtx,
                                ScanlineCoverage& out)
 {
     out.prepare();
     m_path.remove_all();
-    m_path.concat_path(path);
+    // The vertices as concat_path takes them, read in place: a kept outline is not copied.
+    for (unsigned i = 0; i < path.total_vertices(); ++i) {
+        double x;
+        double y;
+        const unsigned cmd = path.vertex(i, &x, &y);
+        m_path.vertices().add_vertex(x, y, cmd);
+    }
     setTransformCTM(mtx);
     // A shape recorded to be moved later must not be cut at the box where it was recorded.
     m_rasterizer.reset_clipping();
@@ -384,6 +466,7 @@ bool Agg2D::recordFillCoverage(agg::path_storage& path, const agg::trans_affine&
         // Packed scanlines keep a glyph's solid runs as one cover each, painted a run at a time.
         agg::scanline_p8 packed;
         agg::render_scanlines(m_rasterizer, packed, out);
+        out.keepRaster();
     }
     // Setting the box again also empties the rasteriser.
     m_rasterizer.clip_box(m_clipBoxX1, m_clipBoxY1, m_clipBoxX2, m_clipBoxY2);
@@ -441,6 +524,41 @@ void Agg2D::paintCoverage(const ScanlineCoverage& coverage, int dx, int dy)
     const int y1 = m_renBase.ymin();
     const int x2 = m_renBase.xmax();
     const int y2 = m_renBase.ymax();
+    if (const unsigned char* raster = coverage.raster()) {
+        // The box moved by (dx, dy), cut to the base renderer's; groups of pixels may run on
+        // into the raster's padding (cover 0, left as they are) while they stay in the box.
+        const int stride = coverage.rasterStride();
+        const int left = coverage.min_x() + dx;
+        const int top = coverage.min_y() + dy;
+        const int from = std::max(left, x1);
+        const int to = std::min(coverage.max_x() + dx + 1, x2 + 1);
+        const int groupsTo = std::min(left + stride, x2 + 1);
+        const int rowFrom = std::max(top, y1);
+        const int rowTo = std::min(coverage.max_y() + dy, y2);
+        if (from >= to) {
+            return;
+        }
+        const unsigned alpha = c.a;
+        const int ahead = left + stride + kPrefetchPixels;
+        for (int y = rowFrom; y <= rowTo; ++y) {
+            unsigned char* row = rbuf.row_ptr(y);
+            if (ahead >= x1 && ahead <= x2) {
+                __builtin_prefetch(row + size_t(ahead) * 4, 1);
+            }
+            const unsigned char* k = raster + size_t(y - top) * size_t(stride) + (from - left);
+            unsigned char* p = row + size_t(from) * 4;
+            int x = from;
+            for (; x < to && x + ScanlineCoverage::kRasterGroup <= groupsTo;
+                 x += ScanlineCoverage::kRasterGroup, k += ScanlineCoverage::kRasterGroup,
+                 p += 4 * ScanlineCoverage::kRasterGroup) {
+                paintGroup(p, k, opaque, solidPixel, colour, alpha);
+            }
+            for (; x < to; ++x, ++k, p += 4) {
+                paintPixel(p, *k, opaque, solidPixel, colour, alpha);
+            }
+        }
+        return;
+    }
     coverage.forEachRow([&](int recordedY, uint32_t count, auto span, const unsigned char* cover) {
         const int y = recordedY + dy;
         if (y < y1 || y > y2) {
@@ -486,11 +604,7 @@ void Agg2D::paintCoverage(const ScanlineCoverage& coverage, int dx, int dy)
                 continue;
             }
             for (; p < last; p += 4, ++k) {
-                if (opaque && *k == agg::cover_mask) {
-                    std::memcpy(p, &solidPixel, 4);
-                } else if (*k != 0) {
-                    sourceOver(p, colour, Color::mult_cover(c.a, *k));
-                }
+                paintPixel(p, *k, opaque, solidPixel, colour, c.a);
             }
         }
     });

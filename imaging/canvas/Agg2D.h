@@ -348,7 +348,7 @@ public:
     // paints: rasterised as drawPath rasterises (flattening, anti-aliasing), but neither
     // clipped to the box or the clip nor painted. Leaves the current path empty and mtx as the
     // CTM. False, out empty, for a corrupt path.
-    bool recordFillCoverage(agg::path_storage& path, const agg::trans_affine& mtx,
+    bool recordFillCoverage(const agg::path_storage& path, const agg::trans_affine& mtx,
                             ScanlineCoverage& out);
     // Paints a recorded coverage moved by (dx, dy) whole pixels with the solid fill colour,
     // through the clip, the mask and the blend mode, as drawPath(FillOnly) paints a path.

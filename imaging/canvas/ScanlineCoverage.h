@@ -132,13 +132,31 @@ public:
         m_shiftY = dy;
     }
 
+    // Pixels of a dense raster row are blended in groups of this many.
+    static constexpr int kRasterGroup = 4;
+    // Largest dense raster kept: a glyph of any size the glyph cache keeps (an em of 256
+    // pixels) fits; a shape spread far wider (a hostile outline) keeps its spans only.
+    static constexpr size_t kMaxRasterBytes = size_t(128) << 10;
+
+    // Also keeps the covers as a dense raster of the recorded box, one byte per pixel, so that
+    // a painter blends a group of pixels at once where the spans make it branch per pixel and
+    // per span. Nothing is kept for an empty coverage or one whose raster would pass
+    // kMaxRasterBytes. Recording again (prepare) drops it.
+    void keepRaster();
+    // The raster's rows, from the recorded min_y to max_y, rasterStride() bytes apart, each
+    // starting at the recorded min_x: the covers, 0 where no span lies, and 0 up to the stride
+    // (the box's width rounded up to whole groups). Null when none is kept. Owned by the
+    // coverage; not moved by setShift.
+    const unsigned char* raster() const { return m_raster.empty() ? nullptr : m_raster.data(); }
+    int rasterStride() const { return m_rasterStride; }
+
     bool empty() const { return m_rowCount == 0; }
     int min_x() const { return m_minX + m_shiftX; }
     int min_y() const { return m_minY + m_shiftY; }
     int max_x() const { return m_maxX + m_shiftX; }
     int max_y() const { return m_maxY + m_shiftY; }
     // Bytes used, for measurements and budgets; after compact, also the bytes held.
-    size_t byteSize() const { return m_words.size() * sizeof(uint32_t); }
+    size_t byteSize() const { return m_words.size() * sizeof(uint32_t) + m_raster.size(); }
     // Gives back the storage set aside beyond what is used, for a coverage that is kept.
     void compact();
     // The same scanlines, spans and covers.
@@ -158,6 +176,8 @@ private:
     void widen(int x1, int x2, int y);
 
     std::vector<uint32_t> m_words;
+    std::vector<unsigned char> m_raster;
+    int m_rasterStride = 0;
     size_t m_rowCount = 0;
     int m_minX = 0;
     int m_minY = 0;

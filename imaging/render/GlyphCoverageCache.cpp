@@ -1,6 +1,8 @@
 #include "imaging/render/GlyphCoverageCache.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 
 size_t GlyphCoverageCache::SizeHash::operator()(const Size& size) const
 {
@@ -16,16 +18,37 @@ size_t GlyphCoverageCache::SizeHash::operator()(const Size& size) const
 
 GlyphCoverageCache::Slots* GlyphCoverageCache::slotsFor(const Size& size)
 {
-    if (lastSlots_ != nullptr && lastSize_ == size) {
-        return lastSlots_;
+    for (size_t i = 0; i < kRecentSizes && recent_[i].slots != nullptr; ++i) {
+        if (recent_[i].size == size) {
+            Slots* slots = recent_[i].slots;
+            if (i > 0) {
+                remember(size, slots);
+            }
+            return slots;
+        }
     }
     const auto found = sizes_.find(size);
     if (found == sizes_.end()) {
         return nullptr;
     }
-    lastSize_ = size;
-    lastSlots_ = found->second.get();
-    return lastSlots_;
+    remember(size, found->second.get());
+    return found->second.get();
+}
+
+void GlyphCoverageCache::remember(const Size& size, Slots* slots)
+{
+    // What moves up is size itself when it is already recent, else the oldest.
+    size_t at = kRecentSizes - 1;
+    for (size_t i = 0; i < kRecentSizes; ++i) {
+        if (recent_[i].slots == slots || recent_[i].slots == nullptr) {
+            at = i;
+            break;
+        }
+    }
+    for (; at > 0; --at) {
+        recent_[at] = recent_[at - 1];
+    }
+    recent_[0] = Recent{size, slots};
 }
 
 ScanlineCoverage* GlyphCoverageCache::find(const Size& size, unsigned index, unsigned position)
@@ -57,8 +80,7 @@ ScanlineCoverage* GlyphCoverageCache::keep(const Size& size, unsigned index, uns
     if (slots == nullptr) {
         slots = sizes_.emplace(size, std::make_unique<Slots>()).first->second.get();
         bytes_ += sizeof(Slots) + sizeof(Size);
-        lastSize_ = size;
-        lastSlots_ = slots;
+        remember(size, slots);
     }
     if (block >= slots->blocks.size()) {
         bytes_ += (block + 1 - slots->blocks.size()) * sizeof(void*);
@@ -79,7 +101,7 @@ ScanlineCoverage* GlyphCoverageCache::keep(const Size& size, unsigned index, uns
 void GlyphCoverageCache::clear()
 {
     sizes_.clear();
-    lastSlots_ = nullptr;
+    std::fill(std::begin(recent_), std::end(recent_), Recent{});
     coverages_.clear();
     bytes_ = 0;
 }

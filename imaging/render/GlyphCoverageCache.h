@@ -2,7 +2,7 @@
 // The glyph coverage a document keeps: one ScanlineCoverage per glyph size, glyph index and
 // sub-pixel position, recorded once and painted wherever that glyph lands again. A text page
 // looks it up for every glyph it shows, so the lookup is made of small arrays read in turn:
-// the size of the previous glyph (the usual case) or a table of sizes, then a block of slots
+// the sizes of the latest glyphs (the usual case) or a table of sizes, then a block of slots
 // for 64 neighbouring glyph indices and every position.
 //
 // A size is a face (any address that stands for it), the glyph-units-to-device matrix without
@@ -55,7 +55,7 @@ public:
     size_t bytes() const { return bytes_; }
 
 private:
-    static constexpr unsigned kBlockGlyphs = 64;
+    static constexpr unsigned kBlockGlyphs = 16;
     struct Block {
         ScanlineCoverage* slots[kBlockGlyphs * kPositions] = {};
     };
@@ -67,11 +67,19 @@ private:
     };
 
     Slots* slotsFor(const Size& size);
+    // Puts size first among the recent ones.
+    void remember(const Size& size, Slots* slots);
 
     std::unordered_map<Size, std::unique_ptr<Slots>, SizeHash> sizes_;
-    // The size of the previous lookup, and its slots: most glyphs follow one of their size.
-    Size lastSize_{};
-    Slots* lastSlots_ = nullptr;
+    // The sizes of the latest lookups and their slots, the latest first (null slots: none):
+    // most glyphs follow one of their size, and a line goes back and forth between a few
+    // (roman, italic, fixed width).
+    static constexpr size_t kRecentSizes = 4;
+    struct Recent {
+        Size size{};
+        Slots* slots = nullptr;
+    };
+    Recent recent_[kRecentSizes];
     std::deque<ScanlineCoverage> coverages_;
     size_t bytes_ = 0;
 };

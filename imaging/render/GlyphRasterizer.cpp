@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/core/QVLog.h"
 #include "pdf/document/base/GString.h"
@@ -138,6 +139,10 @@ struct GlyphRasterizer::Face {
     int* codeToGID = nullptr; // 8-bit TrueType programs: 256 glyph ids (gfree)
     // Outlines loaded so far by glyph index.
     std::unordered_map<unsigned int, KeptGlyph> glyphs;
+    // For a program of at most kMaxKeptGlyphsPerFace glyphs, the same outlines in a table by
+    // glyph index (null: not loaded yet), so that the glyphs a page shows over and over are
+    // found without hashing.
+    std::vector<const KeptGlyph*> byIndex;
     // The glyph index of each code of a simple font once looked up (-1: not yet): a Type 1
     // program finds a glyph by comparing its name with every name the program has, and a text
     // page asks for the same few dozen codes thousands of times.
@@ -186,6 +191,7 @@ GlyphRasterizer::~GlyphRasterizer()
 void GlyphRasterizer::startPage()
 {
     lastFace_ = nullptr;
+    lastSize_ = GlyphCoverageCache::Size{};
     const size_t before = faces_.size();
     if (faces_.size() > kMaxKeptFaces) {
         faces_.clear();
@@ -306,6 +312,11 @@ GlyphRasterizer::Face* GlyphRasterizer::faceFor(GfxFont* font)
     if (found == faces_.end()) {
         // A font that could not be loaded is remembered too (as no face), so it is tried once.
         found = faces_.emplace(key, loadFace(font)).first;
+        Face* loaded = found->second.get();
+        if (loaded != nullptr && loaded->face->num_glyphs > 0 &&
+            size_t(loaded->face->num_glyphs) <= kMaxKeptGlyphsPerFace) {
+            loaded->byIndex.assign(size_t(loaded->face->num_glyphs), nullptr);
+        }
     }
     lastFaceKey_ = key;
     lastFace_ = &found->second;
@@ -373,11 +384,14 @@ bool GlyphRasterizer::place(GfxState* state, GfxFont* font, const GfxGlyph& glyp
     if (index == 0 && !font->isCIDFont()) {
         return false;
     }
-    const KeptGlyph* kept = nullptr;
-    const auto found = face->glyphs.find(index);
-    if (found != face->glyphs.end()) {
-        kept = &found->second;
-    } else {
+    const KeptGlyph* kept = index < face->byIndex.size() ? face->byIndex[index] : nullptr;
+    if (kept == nullptr) {
+        const auto found = face->glyphs.find(index);
+        if (found != face->glyphs.end()) {
+            kept = &found->second;
+        }
+    }
+    if (kept == nullptr) {
         KeptGlyph loaded;
         if (FT_Load_Glyph(face->face, index,
                           FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) == 0 &&
@@ -401,6 +415,9 @@ bool GlyphRasterizer::place(GfxState* state, GfxFont* font, const GfxGlyph& glyp
         }
         if (face->glyphs.size() < kMaxKeptGlyphsPerFace) {
             kept = &face->glyphs.emplace(index, std::move(loaded)).first->second;
+            if (index < face->byIndex.size()) {
+                face->byIndex[index] = kept;
+            }
         } else {
             // Past the face's share: this glyph lives until the next one is placed.
             unkept_ = std::move(loaded);
@@ -476,22 +493,28 @@ GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font
     }
     agg::trans_affine device = placed.toUser;
     device *= toDevice;
-    const double em = placed.unitsPerEm * std::max(std::hypot(device.sx, device.shy),
-                                                   std::hypot(device.shx, device.sy));
+    const GlyphCoverageCache::Size size{placed.face,
+                                        {device.sx, device.shy, device.shx, device.sy},
+                                        antiAlias};
+    // The glyphs of a line share their size: its em is measured once.
+    if (!(size == lastSize_) || placed.unitsPerEm != lastUnitsPerEm_) {
+        const double em = placed.unitsPerEm * std::max(std::hypot(device.sx, device.shy),
+                                                       std::hypot(device.shx, device.sy));
+        lastSize_ = size;
+        lastUnitsPerEm_ = placed.unitsPerEm;
+        lastSizeKept_ = em <= kMaxKeptEmPixels;
+    }
     // Whole pixels and a quarter-pixel remainder of the glyph's origin; far off the page, or
     // too large to be worth keeping, the caller draws the outline itself.
     const double fx = std::floor(device.tx * kSubpixels);
     const double fy = std::floor(device.ty * kSubpixels);
-    if (!(em <= kMaxKeptEmPixels) || !(std::fabs(fx) < kMaxShift) || !(std::fabs(fy) < kMaxShift)) {
+    if (!lastSizeKept_ || !(std::fabs(fx) < kMaxShift) || !(std::fabs(fy) < kMaxShift)) {
         return FillResult::NotKept;
     }
     const int qx = int(fx);
     const int qy = int(fy);
     const int px = qx >= 0 ? qx / kSubpixels : -((-qx + kSubpixels - 1) / kSubpixels);
     const int py = qy >= 0 ? qy / kSubpixels : -((-qy + kSubpixels - 1) / kSubpixels);
-    const GlyphCoverageCache::Size size{placed.face,
-                                        {device.sx, device.shy, device.shx, device.sy},
-                                        antiAlias};
     const int subX = qx - px * kSubpixels;
     const int subY = qy - py * kSubpixels;
     const unsigned position = unsigned(subY * kSubpixels + subX);
@@ -500,10 +523,10 @@ GlyphRasterizer::FillResult GlyphRasterizer::fill(GfxState* state, GfxFont* font
         agg::trans_affine at = device;
         at.tx = double(subX) / kSubpixels;
         at.ty = double(subY) / kSubpixels;
-        ScanlineCoverage coverage;
-        agg::path_storage path = *placed.path;
-        canvas.recordFillCoverage(path, at, coverage);
-        kept = coverages_.keep(size, placed.index, position, std::move(coverage));
+        // Recorded where the storage of earlier recordings is at hand, and kept as a copy the
+        // size of what it holds.
+        canvas.recordFillCoverage(*placed.path, at, recording_);
+        kept = coverages_.keep(size, placed.index, position, ScanlineCoverage(recording_));
         if (kept == nullptr) {
             return FillResult::NotKept;
         }

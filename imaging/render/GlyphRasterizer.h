@@ -109,6 +109,8 @@ private:
     XRef* xref_;
     KeptGlyph unkept_;
     GlyphCoverageCache coverages_;
+    // The coverage of the glyph being recorded, before the cache keeps a copy of it.
+    ScanlineCoverage recording_;
     FT_Library library_ = nullptr;
     bool libraryTried_ = false;
     // By the font's object reference (number, generation): a page's fonts keep theirs while
@@ -118,4 +120,9 @@ private:
     // next page may drop faces.
     std::pair<int, int> lastFaceKey_;
     const std::unique_ptr<Face>* lastFace_ = nullptr;
+    // The size of the glyph filled last, with its face's units per em, and whether its em is
+    // small enough to keep its coverage; forgotten when a page begins (faces may go).
+    GlyphCoverageCache::Size lastSize_{};
+    double lastUnitsPerEm_ = 0;
+    bool lastSizeKept_ = false;
 };

@@ -46,21 +46,6 @@ constexpr double kMaxOutlineExtent = 4096;
 // Stroke widths beyond any page, in user units, are corrupt.
 constexpr double kMaxOutlineWidth = 1e30;
 
-// The interpreter's abort check over the caller's abort, noting whether it was the caller who
-// asked (the interpreter also ends a page past its work limits, which is no cancel).
-struct AbortRelay {
-    const PageRenderAbort* abort;
-    bool asked = false;
-    static int poll(void* self)
-    {
-        auto* relay = static_cast<AbortRelay*>(self);
-        if (!relay->asked && relay->abort->asked()) {
-            relay->asked = true;
-        }
-        return relay->asked ? 1 : 0;
-    }
-};
-
 int normalisedRotation(int rotate)
 {
     int r = rotate % 360;
@@ -110,16 +95,23 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
-// The interpreter's abort check while a renderer draws: the caller's check, or the renderer's
-// own end of the page past its budget.
-struct BudgetRelay {
-    int (*check)(void*);
-    void* checkData;
-    const bool* overBudget;
+// The interpreter's abort check while a renderer draws, which it polls for every object it
+// reads: the renderer's own end of the page past its clip budget, or the caller's abort, noted
+// apart (the interpreter also ends a page past its work limits, which is no cancel).
+struct AbortRelay {
+    const PageRenderAbort* abort;
+    const bool* overBudget; // the renderer's, while it draws
+    bool* asked;
     static int poll(void* self)
     {
-        auto* relay = static_cast<BudgetRelay*>(self);
-        return *relay->overBudget || (relay->check && relay->check(relay->checkData)) ? 1 : 0;
+        auto* relay = static_cast<AbortRelay*>(self);
+        if (relay->overBudget != nullptr && *relay->overBudget) {
+            return 1;
+        }
+        if (!*relay->asked && relay->abort->asked()) {
+            *relay->asked = true;
+        }
+        return *relay->asked ? 1 : 0;
     }
 };
 
@@ -203,11 +195,11 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
     }
     // Every page picture has an opaque white background.
     std::memset(pixels, 0xFF, bytes);
-    AbortRelay relay{&abort};
     std::string why;
+    bool asked = false;
     const bool ran =
-        drawPage(page, antiAlias, &AbortRelay::poll, &relay, pixels, int(width), int(height), &why);
-    if (relay.asked) {
+        drawPage(page, antiAlias, abort, &asked, pixels, int(width), int(height), &why);
+    if (asked) {
         std::free(pixels);
         buffer.reservation_ = PageRenderReservation();
         return buffer;
@@ -220,10 +212,11 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
     return buffer;
 }
 
-bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*),
-                            void* abortCheckData, unsigned char* pixels, int width, int height,
+bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& abort,
+                            bool* cancelled, unsigned char* pixels, int width, int height,
                             std::string* why)
 {
+    AbortRelay relay{&abort, nullptr, cancelled};
     try {
         PageRenderer renderer(antiAlias);
         renderer.pageNum = page->getNum();
@@ -246,8 +239,8 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*)
         // The interpreter's state starts in user space whatever the resolution; the renderer's
         // own matrix places the crop box on the pixels. Annotation appearances are drawn after
         // the contents, as viewers show them, whatever the reader's configuration says.
-        BudgetRelay relay{abortCheck, abortCheckData, &renderer.overClipBudget};
-        page->display(&renderer, 72, 72, 0, 0, 1, 0, &BudgetRelay::poll, &relay, 1);
+        relay.overBudget = &renderer.overClipBudget;
+        page->display(&renderer, 72, 72, 0, 0, 1, 0, &AbortRelay::poll, &relay, 1);
         for (const std::string& note : renderer.undrawn) {
             *why += (why->empty() ? "" : " ") + note;
         }

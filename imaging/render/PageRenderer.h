@@ -181,10 +181,11 @@ private:
     explicit PageRenderer(bool antiAlias);
 
     // Draws the page over width x height pixels (rows packed, already white) through
-    // Page::display, which polls abortCheck with abortCheckData. False, with the message logged
-    // in *why, when the page could not be run to its end; a cancel is the caller's to tell.
-    // True, with *why naming what was left out (undrawn images) or empty, otherwise.
-    static bool drawPage(Page* page, bool antiAlias, int (*abortCheck)(void*), void* abortCheckData,
+    // Page::display, which polls abort (and the renderer's clip budget) as it runs; *cancelled
+    // tells whether abort asked. False, with the message logged in *why, when the page could
+    // not be run to its end; a cancel is the caller's to tell. True, with *why naming what was
+    // left out (undrawn images) or empty, otherwise.
+    static bool drawPage(Page* page, bool antiAlias, const PageRenderAbort& abort, bool* cancelled,
                          unsigned char* pixels, int width, int height, std::string* why);
 
     Layer& top() { return *layers.back(); }

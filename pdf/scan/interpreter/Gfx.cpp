@@ -1,6 +1,7 @@
 // The interpreter's life cycle, its operator loop and its state and resource stacks.
 #include "pdf/scan/interpreter/Gfx.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -301,23 +302,66 @@ void Gfx::execOp(Object* cmd, Object args[], int numArgs)
     (this->*op->func)(argPtr, numArgs);
 }
 
-const operatorEntry* Gfx::findOp(const char* name)
+namespace {
+
+// An operator name of at most three bytes packed into one word, the first byte lowest; 0 for a
+// name of four bytes or more, which no operator has.
+uint32_t packedOperator(const char* name)
 {
-    int lo = 0;
-    int hi = numOps - 1;
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        int cmp = std::strcmp(name, opTab[mid].name);
-        if (cmp == 0) {
-            return &opTab[mid];
+    uint32_t key = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c == 0) {
+            return key;
         }
-        if (cmp < 0) {
-            hi = mid - 1;
-        } else {
-            lo = mid + 1;
+        if (i == 3) {
+            return 0;
+        }
+        key |= uint32_t(c) << (8 * i);
+    }
+    return 0;
+}
+
+// The operators by their packed names, open addressing: every operator runs through it, and
+// the table of names takes several string comparisons to search.
+struct OperatorIndex {
+    static constexpr size_t kSlots = 256; // a power of two, over three times the operators
+    uint32_t keys[kSlots] = {};
+    const operatorEntry* entries[kSlots] = {};
+
+    static size_t slotOf(uint32_t key) { return (key * 0x9E3779B1u) >> 24; }
+
+    OperatorIndex(const operatorEntry* table, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t key = packedOperator(table[i].name);
+            size_t at = slotOf(key);
+            while (entries[at] != nullptr) {
+                at = (at + 1) % kSlots;
+            }
+            keys[at] = key;
+            entries[at] = &table[i];
         }
     }
-    return nullptr;
+
+    const operatorEntry* find(uint32_t key) const
+    {
+        for (size_t at = slotOf(key); entries[at] != nullptr; at = (at + 1) % kSlots) {
+            if (keys[at] == key) {
+                return entries[at];
+            }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+const operatorEntry* Gfx::findOp(const char* name)
+{
+    static const OperatorIndex index(opTab, numOps);
+    const uint32_t key = packedOperator(name);
+    return key != 0 ? index.find(key) : nullptr;
 }
 
 int Gfx::checkArg(Object* arg, TchkType type)

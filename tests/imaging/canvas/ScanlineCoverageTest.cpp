@@ -110,6 +110,19 @@ TEST(ScanlineCoverage, SweepsBackWhatWasRecordedWithEitherScanline)
         EXPECT_EQ(coverage.max_y(), 9);
         EXPECT_EQ(coverage.min_x(), 1);
         EXPECT_EQ(coverage.max_x(), 14);
+
+        // The dense raster holds the same covers over the box, rows padded to whole groups.
+        coverage.keepRaster();
+        ASSERT_NE(coverage.raster(), nullptr);
+        ASSERT_EQ(coverage.rasterStride(), 16);
+        for (int y = 0; y <= 9; ++y) {
+            for (int x = 1; x <= 16; ++x) {
+                const int cover = coverage.raster()[y * 16 + (x - 1)];
+                EXPECT_EQ(cover, x <= 14 ? expected[size_t(y) * 16 + x] : 0) << x << "," << y;
+            }
+        }
+        coverage.prepare();
+        EXPECT_EQ(coverage.raster(), nullptr);
     }
 }
 
@@ -130,6 +143,10 @@ TEST(ScanlineCoverage, PageSizedRectangleHoldsOneCoverPerSpanNotPerPixel)
     agg::render_scanlines(ras, sl, coverage);
     EXPECT_LT(coverage.byteSize(), size_t(200000));
     EXPECT_EQ(coverage.max_y(), 3299);
+    // Nor a dense raster, which would take a byte per pixel.
+    coverage.keepRaster();
+    EXPECT_EQ(coverage.raster(), nullptr);
+    EXPECT_LT(coverage.byteSize(), size_t(200000));
     coverage.prepare();
     EXPECT_TRUE(coverage.empty());
     EXPECT_FALSE(coverage.rewind_scanlines());

@@ -62,9 +62,11 @@ TEST_P(GlyphCoverageLookup, OnlyTheKeptSizeGlyphAndPositionFindIt)
     }
     ScanlineCoverage* kept = cache.keep(sizeOf(kFaceA, 12), 70, 5, recorded(canvas, 3));
     ASSERT_NE(kept, nullptr);
-    // A lookup of another kept size first, so that the case is looked up among all sizes and
-    // not only against the last one asked for.
-    EXPECT_NE(cache.find(sizeOf(kFaceB, 9.5), 70, 5), nullptr);
+    // Lookups of other kept sizes first, more than are remembered as recent, so that the case
+    // is looked up among all sizes and not only against the latest ones asked for.
+    for (int scale = 5; scale <= 10; ++scale) {
+        EXPECT_NE(cache.find(sizeOf(kFaceB, scale + 0.5), 70, 5), nullptr);
+    }
     EXPECT_EQ(cache.find(c.size, c.index, c.position), c.found ? kept : nullptr);
 }
 
@@ -84,6 +86,29 @@ INSTANTIATE_TEST_SUITE_P(
                    GlyphCoverageCache::kPositions, false},
         LookupCase{"an_index_past_what_fonts_number", sizeOf(kFaceA, 12), 1u << 31, 5, false}),
     [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+// Lines go back and forth between sizes: whatever the order of the lookups, recent or not,
+// each size answers its own coverage.
+TEST(GlyphCoverageCache, SizesAskedInTurnEachFindTheirOwn)
+{
+    TestCanvas canvas(8, 8);
+    GlyphCoverageCache cache;
+    std::vector<ScanlineCoverage*> kept;
+    for (int scale = 1; scale <= 7; ++scale) {
+        kept.push_back(cache.keep(sizeOf(kFaceA, scale), 3, 0, recorded(canvas, scale)));
+        ASSERT_NE(kept.back(), nullptr);
+    }
+    const int order[] = {7, 6, 7, 1, 2, 7, 3, 4, 5, 6, 5, 1, 1, 4, 2, 7, 6, 5, 4, 3, 2, 1, 7};
+    for (int scale : order) {
+        EXPECT_EQ(cache.find(sizeOf(kFaceA, scale), 3, 0), kept[size_t(scale - 1)]) << scale;
+        EXPECT_EQ(cache.find(sizeOf(kFaceA, scale), 4, 0), nullptr) << scale;
+        EXPECT_EQ(cache.find(sizeOf(kFaceA, scale + 0.5), 3, 0), nullptr) << scale;
+    }
+    cache.clear();
+    EXPECT_EQ(cache.find(sizeOf(kFaceA, 7), 3, 0), nullptr);
+    EXPECT_NE(cache.keep(sizeOf(kFaceA, 7), 3, 0, recorded(canvas, 2)), nullptr);
+    EXPECT_EQ(cache.find(sizeOf(kFaceA, 6), 3, 0), nullptr);
+}
 
 TEST(GlyphCoverageCache, IndexOrPositionOutOfRangeIsNotKept)
 {

@@ -96,6 +96,10 @@ TEST(GfxOperand, TableIsSortedAndComplete)
     EXPECT_EQ(Gfx::findOp("r"), nullptr);
     EXPECT_EQ(Gfx::findOp("ree"), nullptr);
     EXPECT_EQ(Gfx::findOp(""), nullptr);
+    // Names an operator starts, or that differ from one in a single byte.
+    for (const char* near : {"BDCx", "scnx", "rex", "Sc", "\xffm", "m\xff", "q\x01", "EM"}) {
+        EXPECT_EQ(Gfx::findOp(near), nullptr) << near;
+    }
 }
 
 TEST(GfxOperand, CheckArgRefusesUnknownTypes)
