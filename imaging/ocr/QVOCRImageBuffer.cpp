@@ -4,6 +4,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,6 +117,37 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
     return pix;
 }
 
+Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer)
+{
+    if (!buffer.pixels || buffer.bytesPerPixel != 4 ||
+        buffer.orientation != QVOCRImageOrientationRGBA || buffer.width <= 0 ||
+        buffer.height <= 0 || int64_t(buffer.bytesPerRow) != int64_t(buffer.width) * 4) {
+        return nullptr;
+    }
+    // A header without data: the buffer becomes its data once converted.
+    Pix* pix = pixCreateHeader(buffer.width, buffer.height, 32);
+    if (!pix || pixGetWpl(pix) != buffer.width) {
+        pixDestroy(&pix);
+        return nullptr;
+    }
+    // Red, green, blue, alpha in memory read as a little-endian word is the image library's
+    // word (red in the most significant byte) with its bytes reversed.
+    // (On a big-endian machine the bytes are the word already.)
+    if constexpr (std::endian::native == std::endian::little) {
+        const int64_t count = int64_t(buffer.width) * buffer.height;
+        for (int64_t i = 0; i < count; ++i) {
+            l_uint32 w;
+            std::memcpy(&w, buffer.pixels + i * 4, 4);
+            w = __builtin_bswap32(w);
+            std::memcpy(buffer.pixels + i * 4, &w, 4);
+        }
+    }
+    pixSetData(pix, reinterpret_cast<l_uint32*>(buffer.pixels));
+    pixSetResolution(pix, buffer.dpi, buffer.dpi);
+    buffer.orientation = QVOCRImageOrientationPixWord;
+    return pix;
+}
+
 QVOCRImageBuffer imageBufferFromPix(Pix* image)
 {
     QVOCRImageBuffer buffer;
@@ -206,7 +238,16 @@ QVOCRImageBuffer greyImageBufferFromPix(Pix* image)
     for (int64_t y = 0; y < height; ++y) {
         const l_uint32* line = data + y * wpl;
         unsigned char* out = pixels + y * width;
-        for (int64_t x = 0; x < width; ++x) {
+        // Four pixels a word, the first in its most significant byte: a word at a time.
+        int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            const l_uint32 w = line[x >> 2];
+            out[x] = static_cast<unsigned char>(w >> 24);
+            out[x + 1] = static_cast<unsigned char>(w >> 16);
+            out[x + 2] = static_cast<unsigned char>(w >> 8);
+            out[x + 3] = static_cast<unsigned char>(w);
+        }
+        for (; x < width; ++x) {
             out[x] = static_cast<unsigned char>(GET_DATA_BYTE(line, x));
         }
     }

@@ -54,6 +54,14 @@ QVOCRImageBuffer imageBufferFromPix(Pix* image);
 // buffer with colour, of another pixel size, or that PixForImageBuffer refuses.
 Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer);
 
+// The buffer's pixels, 4 bytes each in orientation QVOCRImageOrientationRGBA with rows exactly
+// width x 4 bytes apart, rewritten in place as the image library's 32-bit words (the words
+// PixForImageBuffer would make) and handed to a new image, which frees them: a page costs no
+// second copy of its pixels. The buffer then describes those words (orientation
+// QVOCRImageOrientationPixWord) but no longer owns its pixels. Ownership: NEW image owned by the
+// caller (pixDestroy). Null, the buffer left as it was, for any other layout or without pixels.
+Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer);
+
 // A new buffer holding a copy of an 8-bit grey image without colour map (1 byte per pixel).
 // Ownership: the pixels are NEW, malloc'd, owned by the caller. An image of another depth or
 // with a colour map, or a null image, gives the empty buffer.

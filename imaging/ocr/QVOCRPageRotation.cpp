@@ -3,10 +3,15 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -114,6 +119,88 @@ void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32
     }
 }
 
+// The same run over colour words read as bytes: red, green and blue each mixed as greyRun mixes
+// a grey level (the same sums as mix() makes in its lanes), the unused alpha byte cleared as
+// writeSample clears it. Byte 0 of a word in memory is its least significant on a
+// little-endian machine, its most significant otherwise.
+constexpr int kAlphaByte = std::endian::native == std::endian::little ? 0 : 3;
+
+inline uint8_t mixByte(const uint8_t* a, const uint8_t* b, int c, uint16_t fx, uint16_t gx,
+                       uint16_t fy, uint16_t gy)
+{
+    const auto top =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[c] * gx) +
+                                                    static_cast<uint16_t>(a[c + 4] * fx) + 128) >>
+                              kWeightBits);
+    const auto bottom =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[c] * gx) +
+                                                    static_cast<uint16_t>(b[c + 4] * fx) + 128) >>
+                              kWeightBits);
+    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
+                                kWeightBits);
+}
+
+void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
+               uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    uint32_t u = fracU;
+    uint32_t v = fracV;
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // Two pixels at a time, their four bytes each widened to 16-bit lanes: the sums are those
+    // of the bytes one by one (none exceeds 255 x 256 + 128), the alpha lanes mixed and then
+    // cleared.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i colourOnly = _mm_set1_epi32(int32_t(~(0xFFu << (8 * kAlphaByte))));
+    auto pair = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    for (; k + 2 <= n; k += 2) {
+        const auto fx0 = static_cast<int16_t>(u >> shift);
+        const auto fy0 = static_cast<int16_t>(v >> shift);
+        u += stepFracU;
+        v += stepFracV;
+        const auto fx1 = static_cast<int16_t>(u >> shift);
+        const auto fy1 = static_cast<int16_t>(v >> shift);
+        u += stepFracU;
+        v += stepFracV;
+        const __m128i fx = _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0);
+        const __m128i fy = _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0);
+        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
+        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
+        const __m128i top =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(a + 4 * k), gx),
+                                                       _mm_mullo_epi16(pair(a + 4 * k + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i bottom =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(b + 4 * k), gx),
+                                                       _mm_mullo_epi16(pair(b + 4 * k + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i mixed = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
+                          half),
+            kWeightBits);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k),
+                         _mm_and_si128(_mm_packus_epi16(mixed, mixed), colourOnly));
+    }
+#endif
+    for (; k < n; ++k, u += stepFracU, v += stepFracV) {
+        const auto fx = static_cast<uint16_t>(u >> shift);
+        const auto fy = static_cast<uint16_t>(v >> shift);
+        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+        uint8_t* pixel = out + 4 * k;
+        for (int c = 0; c < 4; ++c) {
+            pixel[c] = c == kAlphaByte ? 0 : mixByte(a + 4 * k, b + 4 * k, c, fx, gx, fy, gy);
+        }
+    }
+}
+
 // Steps a fraction f (of 2^32) may take by step before it leaves [0, 2^32), at least 1.
 int64_t stepsWithin(uint32_t f, int64_t step)
 {
@@ -145,13 +232,15 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     const uint64_t paper = Colour ? kLaneMask : kWhite;
     // A grey page is read as plain rows of bytes (the image library keeps four to a word in
     // an order of its own), so that runs of pixels mix as arrays.
-    std::vector<uint8_t> plain;
-    std::vector<uint8_t> row;
+    // Left unset: every byte is written before it is read (a row wholly, by its edges and
+    // runs), so the page of memory is not cleared first.
+    std::unique_ptr<uint8_t[]> plain;
+    std::unique_ptr<uint8_t[]> row;
     if constexpr (!Colour) {
-        plain.resize(size_t(width * height));
-        row.resize(size_t(width));
+        plain.reset(new uint8_t[size_t(width * height)]);
+        row.reset(new uint8_t[size_t(width)]);
         for (int64_t y = 0; y < height; ++y) {
-            unpackGreyRow(src + y * srcWpl, plain.data() + y * width, width);
+            unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
         }
     }
 
@@ -207,37 +296,33 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         }
         int64_t u = u0 + first * stepU;
         int64_t v = v0 + first * stepV;
-        if constexpr (!Colour) {
-            // Runs of fixed source rows and a fixed distance between a pixel and its source,
-            // mixed over plain rows of bytes and then packed into the image's words.
-            for (int64_t x = first; x < end;) {
-                const int64_t ui = u >> kPositionBits;
-                const int64_t vi = v >> kPositionBits;
-                const auto fracU = static_cast<uint32_t>(u);
-                const auto fracV = static_cast<uint32_t>(v);
-                // Along a run the source column moves by one pixel less the drift stepU
-                // leaves below a whole pixel; the run ends where either fraction would wrap.
-                const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
-                                            stepsWithin(fracV, stepV), end - x});
-                const uint8_t* row0 = plain.data() + vi * width + ui;
-                greyRun(row0, row0 + width, row.data() + x, n, fracU, static_cast<uint32_t>(stepU),
-                        fracV, static_cast<uint32_t>(stepV));
-                x += n;
-                u += n * stepU;
-                v += n * stepV;
-            }
-            packGreyRow(row.data(), line, width);
-            continue;
-        }
-        for (int64_t x = first; x < end; ++x, u += stepU, v += stepV) {
+        // Runs of fixed source rows and a fixed distance between a pixel and its source: a
+        // grey page's mixed over plain rows of bytes and then packed into the image's words, a
+        // colour page's over the bytes of its words.
+        for (int64_t x = first; x < end;) {
             const int64_t ui = u >> kPositionBits;
-            const l_uint32* row0 = src + (v >> kPositionBits) * srcWpl;
-            const l_uint32* row1 = row0 + srcWpl;
-            writeSample(line, x,
-                        mix(readSample(row0, ui, Colour), readSample(row0, ui + 1, Colour),
-                            readSample(row1, ui, Colour), readSample(row1, ui + 1, Colour),
-                            weight(u), weight(v)),
-                        Colour);
+            const int64_t vi = v >> kPositionBits;
+            const auto fracU = static_cast<uint32_t>(u);
+            const auto fracV = static_cast<uint32_t>(v);
+            // Along a run the source column moves by one pixel less the drift stepU leaves
+            // below a whole pixel; the run ends where either fraction would wrap.
+            const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
+                                        stepsWithin(fracV, stepV), end - x});
+            if constexpr (Colour) {
+                const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
+                colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(line + x), n, fracU,
+                          static_cast<uint32_t>(stepU), fracV, static_cast<uint32_t>(stepV));
+            } else {
+                const uint8_t* row0 = plain.get() + vi * width + ui;
+                greyRun(row0, row0 + width, row.get() + x, n, fracU, static_cast<uint32_t>(stepU),
+                        fracV, static_cast<uint32_t>(stepV));
+            }
+            x += n;
+            u += n * stepU;
+            v += n * stepV;
+        }
+        if constexpr (!Colour) {
+            packGreyRow(row.get(), line, width);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRPageInk.h"
 #include "imaging/ocr/QVOCRPageRotation.h"
 #include "imaging/ocr/QVOCRSpecks.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
@@ -41,9 +42,8 @@ constexpr const char* kPerEngineParameters[] = {
     "load_freq_dawg",
 };
 
-// The skew is measured on the page's ink: pixels darker than this grey level, as the image
-// library's own deskewing takes them. A fixed level costs a twentieth of the engine's own
-// thresholding, which a straightened page would need again.
+// The skew is measured on the page's ink (QVOCRInkOfPage): pixels darker than this grey level,
+// as the image library's own deskewing takes them.
 constexpr int kSkewInkThreshold = 130;
 // The skew search on the ink: swept over +/- 12 degrees in 1-degree steps on a copy reduced 4
 // times, then refined by halving down to 0.01 degree on a copy reduced twice. At the OCR
@@ -107,45 +107,6 @@ Pix* greyOfColourlessPage(Pix* pix)
         }
     }
     return pixGetRGBComponent(pix, COLOR_RED);
-}
-
-// The ink of a page for measuring its skew, NEW 1-bit image (ink set) of the page's size and
-// resolution; null on failure. A colour page's luminance (ITU-R BT.601 weights in 256ths) is
-// taken word by word in the same pass as the threshold, rather than through a grey copy of the
-// page; other depths go through the image library.
-Pix* skewInkOfPage(Pix* page)
-{
-    if (page == nullptr || pixGetDepth(page) != 32) {
-        return page != nullptr ? pixConvertTo1(page, kSkewInkThreshold) : nullptr;
-    }
-    const l_int32 width = pixGetWidth(page);
-    const l_int32 height = pixGetHeight(page);
-    Pix* ink = pixCreate(width, height, 1);
-    if (ink == nullptr) {
-        return nullptr;
-    }
-    pixCopyResolution(ink, page);
-    const l_uint32* src = pixGetData(page);
-    const l_int32 srcWpl = pixGetWpl(page);
-    l_uint32* dst = pixGetData(ink);
-    const l_int32 dstWpl = pixGetWpl(ink);
-    constexpr l_uint32 kDark = l_uint32(kSkewInkThreshold) << 8;
-    for (l_int32 y = 0; y < height; ++y) {
-        const l_uint32* line = src + int64_t(y) * srcWpl;
-        l_uint32* bits = dst + int64_t(y) * dstWpl;
-        for (l_int32 x0 = 0; x0 < width; x0 += 32) {
-            const l_int32 n = std::min<l_int32>(32, width - x0);
-            l_uint32 word = 0;
-            for (l_int32 k = 0; k < n; ++k) {
-                const l_uint32 p = line[x0 + k];
-                const l_uint32 luminance =
-                    77 * (p >> 24) + 150 * ((p >> 16) & 0xFF) + 29 * ((p >> 8) & 0xFF) + 128;
-                word |= l_uint32(luminance < kDark) << (31 - k);
-            }
-            bits[x0 >> 5] = word;
-        }
-    }
-    return ink;
 }
 
 bool isPerEngineParameter(const char* name)
@@ -245,19 +206,18 @@ unsigned QVOCRTesseract::engineResolution() const
     return textResolution_ != 0 ? textResolution_ : sourceResolution;
 }
 
-void QVOCRTesseract::adoptTextResolution(Pix* ink)
+void QVOCRTesseract::adoptTextResolution(unsigned text)
 {
     if (textResolutionCeiling <= sourceResolution || textResolution_ != 0) {
         return;
     }
-    const unsigned text = TextResolution(ink);
     if (text < kTextResolutionMismatch * sourceResolution) {
         return;
     }
     textResolution_ = std::min({text, textResolutionCeiling, kMaxSourceResolution});
     QV_LOG("QVOCRTesseract: the text reads as print at %u dpi, not %u", textResolution_,
            sourceResolution);
-    engine->SetSourceResolution(static_cast<int>(textResolution_));
+    tellEngineResolution(textResolution_);
 }
 
 bool QVOCRTesseract::hasOrientationData() const
@@ -279,13 +239,49 @@ QVOCRTesseract::~QVOCRTesseract()
     QVReleaseAndClear(configs);
     QVReleaseAndClear(cachedVariables);
     freeCurrentImage();
+    pixDestroy(&waitingPage_);
     pixDestroy(&recognizedInk);
 }
 
 void QVOCRTesseract::freeCurrentImage()
 {
-    std::free(currentImage.pixels);
+    if (currentPix_ != nullptr) {
+        pixDestroy(&currentPix_);
+    } else {
+        std::free(currentImage.pixels);
+    }
     currentImage = QVOCRImageBuffer{};
+}
+
+Pix* QVOCRTesseract::pagePix() const
+{
+    if (waitingPage_ != nullptr) {
+        return waitingPage_;
+    }
+    return engineReady_ ? engine->GetInputImage() : nullptr;
+}
+
+void QVOCRTesseract::giveEngineThePage()
+{
+    if (waitingPage_ == nullptr || !engineReady_) {
+        return;
+    }
+    try {
+        engine->Clear();
+        engine->SetImage(waitingPage_);
+        engine->SetSourceResolution(static_cast<int>(waitingResolution_));
+    } catch (const std::exception& e) {
+        QV_LOG("Can't set image: %s", e.what());
+    }
+    pixDestroy(&waitingPage_);
+}
+
+void QVOCRTesseract::tellEngineResolution(unsigned dpi)
+{
+    waitingResolution_ = dpi;
+    if (engineReady_ && waitingPage_ == nullptr && currentImage.pixels != nullptr) {
+        engine->SetSourceResolution(static_cast<int>(dpi));
+    }
 }
 
 void QVOCRTesseract::freeTesseract()
@@ -451,15 +447,15 @@ void QVOCRTesseract::setSourceResolution(unsigned dpi)
     }
     sourceResolution = dpi;
     // The engine takes a resolution only with an image; setEngineImage passes it on.
-    if (engineReady_ && currentImage.pixels != nullptr) {
-        engine->SetSourceResolution(static_cast<int>(dpi));
+    if (currentImage.pixels != nullptr) {
+        tellEngineResolution(dpi);
     }
 }
 
 void QVOCRTesseract::setEngineSourceResolution(unsigned dpi)
 {
-    if (engineReady_ && currentImage.pixels != nullptr) {
-        engine->SetSourceResolution(static_cast<int>(dpi));
+    if (currentImage.pixels != nullptr) {
+        tellEngineResolution(dpi);
     }
 }
 
@@ -475,9 +471,23 @@ void QVOCRTesseract::replaceImage(Pix* page)
     // The page the engine and the wrapper held goes first: a page 3 times A4 at 300 dpi is
     // over 300 MB, and the peak stays at one copy more than before.
     engine->Clear();
+    pixDestroy(&waitingPage_);
     freeCurrentImage();
-    // A grey page (a straightened grey scan) is kept as one byte per pixel, not widened to four.
-    QVOCRImageBuffer buffer = greyImageBufferFromPix(page);
+    // A colour page's words are the current image's pixels as they are; a grey page (a
+    // straightened grey scan) is kept as one byte per pixel, not widened to four.
+    QVOCRImageBuffer buffer;
+    if (pixGetDepth(page) == 32 && pixGetWpl(page) == pixGetWidth(page)) {
+        buffer.pixels = reinterpret_cast<unsigned char*>(pixGetData(page));
+        buffer.width = pixGetWidth(page);
+        buffer.height = pixGetHeight(page);
+        buffer.bytesPerPixel = 4;
+        buffer.bytesPerRow = buffer.width * 4;
+        buffer.dpi = pixGetXRes(page);
+        buffer.orientation = QVOCRImageOrientationPixWord;
+        currentPix_ = pixClone(page);
+    } else {
+        buffer = greyImageBufferFromPix(page);
+    }
     if (buffer.pixels == nullptr) {
         buffer = imageBufferFromPix(page);
     }
@@ -499,8 +509,14 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
     recognitionRect =
         QVRectMake(0.0f, 0.0f, static_cast<float>(image.width), static_cast<float>(image.height));
     imageSize = QVSizeMake(static_cast<float>(image.width), static_cast<float>(image.height));
+    // The pixels of a page turned by replaceImage belong to the page's image, already kept.
+    Pix* owner = same != nullptr && currentPix_ != nullptr ? currentPix_ : nullptr;
     if (!engineReady_) {
-        std::free(image.pixels);
+        if (owner != nullptr) {
+            freeCurrentImage();
+        } else {
+            std::free(image.pixels);
+        }
         image.pixels = nullptr;
         return;
     }
@@ -525,15 +541,24 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
         }
     }
     // A rendered page without colour becomes a grey image at once, without a colour image
-    // between.
+    // between; a colour page's own pixels become the image's words, without a copy.
     if (pix == nullptr && same == nullptr) {
         pix = PixGreyForColourlessBuffer(image);
+        if (pix == nullptr && (owner = PixTakingImageBuffer(image)) != nullptr) {
+            pix = pixClone(owner);
+        }
     }
     if (pix == nullptr) {
         pix = same != nullptr ? pixClone(same) : PixForImageBuffer(image);
         if (pix == nullptr) {
             QV_LOG("ERROR: Failed to create Pix from image buffer!");
-            std::free(image.pixels);
+            if (owner != nullptr && owner == currentPix_) {
+                freeCurrentImage();
+            } else if (owner != nullptr) {
+                pixDestroy(&owner);
+            } else {
+                std::free(image.pixels);
+            }
             image.pixels = nullptr;
             return;
         }
@@ -543,15 +568,16 @@ void QVOCRTesseract::installImage(QVOCRImageBuffer& image, Pix* same)
             pix = grey;
         }
     }
-    try {
-        engine->Clear();
-        engine->SetImage(pix);
-        engine->SetSourceResolution(static_cast<int>(engineResolution()));
-    } catch (const std::exception& e) {
-        QV_LOG("Can't set image: %s", e.what());
+    // The engine gets the page when it first reads it (giveEngineThePage).
+    engine->Clear();
+    pixDestroy(&waitingPage_);
+    waitingPage_ = pix;
+    waitingResolution_ = engineResolution();
+    // A page from replaceImage follows a current image already freed.
+    if (same == nullptr) {
+        freeCurrentImage();
+        currentPix_ = owner;
     }
-    pixDestroy(&pix);
-    freeCurrentImage();
     currentImage = image;
     isRecognized = false;
     isLayoutAnalyzed = false;
@@ -562,6 +588,8 @@ void QVOCRTesseract::setEngineRect(QVRect rect)
     if (!engineReady_ || currentImage.width <= 0 || currentImage.height <= 0) {
         return;
     }
+    // A new page resets the engine's rectangle to the whole page.
+    giveEngineThePage();
     float x = rect.origin.x, y = rect.origin.y;
     float w = rect.size.width, h = rect.size.height;
     const auto cw = static_cast<float>(currentImage.width);
@@ -591,12 +619,13 @@ void QVOCRTesseract::clearPage()
 
 Pix* QVOCRTesseract::inputImage() const
 {
-    return engineReady_ ? engine->GetInputImage() : nullptr;
+    return pagePix();
 }
 
 bool QVOCRTesseract::readLayout()
 {
     keepEngineOnThisThread();
+    giveEngineThePage();
     tesseract::PageIterator* it = nullptr;
     try {
         it = engine->AnalyseLayout();
@@ -682,7 +711,7 @@ void QVOCRTesseract::fixOrientationIfNeed()
 
 void QVOCRTesseract::turnUpright()
 {
-    Pix* input = engine->GetInputImage();
+    Pix* input = pagePix();
     if (input == nullptr) {
         return;
     }
@@ -724,18 +753,19 @@ void QVOCRTesseract::straightenSkew()
 {
     straighteningAngle = 0.0f;
     keepEngineOnThisThread();
-    Pix* input = engine->GetInputImage();
-    Pix* ink = skewInkOfPage(input);
+    Pix* input = pagePix();
+    Pix* ink = input != nullptr ? QVOCRInkOfPage(input, kSkewInkThreshold) : nullptr;
     if (ink == nullptr) {
         QV_LOG("Warning: no page image, cannot measure the skew.");
         return;
     }
     // The text's size is the same straight or skewed.
-    adoptTextResolution(ink);
+    const unsigned letters = TextResolution(ink);
+    adoptTextResolution(letters);
     // Dust goes before the engine reads the page. A speck is small beside the page's letters,
     // whatever resolution the page was declared at.
-    // The engine's page is painted on, which is replaced below; held here, it outlives that.
-    const unsigned letters = TextResolution(ink);
+    // The page is painted on where it lies: the page waiting for the engine is the wrapper's,
+    // and the engine's own copy is replaced below. Held here, it outlives that.
     Pix* page = pixClone(input);
     const int specks = QVOCRPaintOutSpecks(page, ink, letters != 0 ? letters : engineResolution());
     float angle = 0.0f;
@@ -745,8 +775,13 @@ void QVOCRTesseract::straightenSkew()
         deskewAngle = angle;
     }
     if (!measured || !ShouldStraighten(angle)) {
-        if (specks > 0) {
+        if (specks > 0 && page != waitingPage_) {
             replaceImage(page);
+        } else if (specks > 0) {
+            // Cleaned where it waits: read at the resolution a replaced page is read at.
+            tellEngineResolution(engineResolution());
+            isRecognized = false;
+            isLayoutAnalyzed = false;
         }
         pixDestroy(&page);
         return;
@@ -777,6 +812,7 @@ bool QVOCRTesseract::recognize()
                "configured!");
         return false;
     }
+    giveEngineThePage();
     isRecognized = false;
     pixDestroy(&recognizedInk);
     const std::string dpi = std::to_string(engineResolution());

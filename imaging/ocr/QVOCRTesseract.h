@@ -68,7 +68,9 @@ public:
     void setSourceResolution(unsigned dpi);
     // Passes dpi to the engine unchanged, without storing it.
     void setEngineSourceResolution(unsigned dpi);
-    // Takes over the image's pixels (see Ownership) and makes it the engine's input.
+    // Takes over the image's pixels (see Ownership) and makes it the engine's input. A colour
+    // page of 4 bytes a pixel in rows without padding is rewritten in place as the image
+    // library's words (the record's orientation then says so) rather than copied.
     void setEngineImage(QVOCRImageBuffer& image);
     // Restricts recognition to a rectangle of currentImage pixels.
     void setEngineRect(QVRect rect);
@@ -186,16 +188,27 @@ private:
     // setEngineImage, given the image also as the engine's image type (borrowed) when the
     // caller has it, which spares converting the buffer again.
     void installImage(QVOCRImageBuffer& image, Pix* same);
-    // Makes a copy of page (borrowed) the current image and the engine's, in place of the page
-    // they held: the upright or straightened page.
+    // Makes page (borrowed; a clone is kept, its pixels are not copied) the current image and
+    // the engine's, in place of the page they held: the upright or straightened page.
     void replaceImage(Pix* page);
+    // The page as the engine is to read it (borrowed): the one waiting for the engine, else the
+    // engine's input image; null without a page.
+    Pix* pagePix() const;
+    // Gives the waiting page to the engine, with the resolution it is to be read at. The engine
+    // copies a page it is given: a page is given once, when the engine first reads it, after the
+    // wrapper has cleaned, turned or straightened it.
+    void giveEngineThePage();
+    // The resolution the engine reads the current page at: told now when the engine holds the
+    // page, else with the page.
+    void tellEngineResolution(unsigned dpi);
     // Turns the current image upright by the detected orientation's quarter turns.
     void turnUpright();
     // The skew of the current image's ink in degrees; false when too little text lies in
     // lines to tell.
     bool measureSkew(Pix* ink, float* degrees);
-    // Tells the engine the text's own resolution when textResolutionCeiling allows one.
-    void adoptTextResolution(Pix* ink);
+    // Tells the engine the text's own resolution (TextResolution of the page's ink) when
+    // textResolutionCeiling allows one.
+    void adoptTextResolution(unsigned text);
     // Paints the page's dust out (QVOCRSpecks.h), measures the skew (kept in deskewAngle) and,
     // when ShouldStraighten, makes the page turned straight the current image (the turn in
     // straighteningAngle); a page only cleaned becomes the current image too.
@@ -205,5 +218,12 @@ private:
     bool engineReady_ = false;
     // The text's own resolution adopted for the current image, or 0.
     unsigned textResolution_ = 0;
+    // The current page not yet given to the engine (owned), or null.
+    Pix* waitingPage_ = nullptr;
+    // The resolution the engine is told with the waiting page.
+    unsigned waitingResolution_ = 0;
+    // The image that owns currentImage's pixels when they are its words (owned), or null when
+    // they are the wrapper's malloc'd block.
+    Pix* currentPix_ = nullptr;
     char initFailure_[256] = {};
 };

@@ -26,20 +26,22 @@ inline unsigned char clampSample(int v)
     return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-// One pass over eight values. Rows and columns differ only in their rounding and scaling.
-template <bool Column> inline void idct8(int* p, int stride)
+// The row pass over eight values; idctColumns is the column pass, which differs only in its
+// rounding and scaling.
+inline void idctRow(int* p)
 {
+    constexpr int stride = 1;
     int p0 = p[0], p1 = p[stride], p2 = p[2 * stride], p3 = p[3 * stride];
     int p4 = p[4 * stride], p5 = p[5 * stride], p6 = p[6 * stride], p7 = p[7 * stride];
     if (!(p1 | p2 | p3 | p4 | p5 | p6 | p7)) {
-        int t = Column ? (dctSqrt2 * p0 + 8192) >> 14 : (dctSqrt2 * p0 + 512) >> 10;
+        int t = (dctSqrt2 * p0 + 512) >> 10;
         for (int i = 0; i < 8; ++i) {
             p[i * stride] = t;
         }
         return;
     }
-    constexpr int round = Column ? 2048 : 128;
-    constexpr int shift = Column ? 12 : 8;
+    constexpr int round = 128;
+    constexpr int shift = 8;
     // stage 4
     int v0 = (dctSqrt2 * p0 + round) >> shift;
     int v1 = (dctSqrt2 * p4 + round) >> shift;
@@ -47,8 +49,8 @@ template <bool Column> inline void idct8(int* p, int stride)
     int v3 = p6;
     int v4 = (dctSqrt1d2 * (p1 - p7) + round) >> shift;
     int v7 = (dctSqrt1d2 * (p1 + p7) + round) >> shift;
-    int v5 = Column ? p3 : p3 << 4;
-    int v6 = Column ? p5 : p5 << 4;
+    int v5 = p3 << 4;
+    int v6 = p5 << 4;
     // stage 3
     int t = (v0 - v1 + 1) >> 1;
     v0 = (v0 + v1 + 1) >> 1;
@@ -84,6 +86,78 @@ template <bool Column> inline void idct8(int* p, int stride)
     p[5 * stride] = v2 - v5;
     p[3 * stride] = v3 + v4;
     p[4 * stride] = v3 - v4;
+}
+
+// The column pass over four columns at once (tmp is the first column's top value, rows 8
+// apart): idctRow's steps with the columns' rounding and scaling, each lane a column, a column
+// whose AC values are all 0 taking the short path. GCC's vector type keeps the four in one SIMD
+// register.
+typedef int Lanes __attribute__((vector_size(16)));
+
+inline Lanes loadRow(const int* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storeRow(int* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+void idctColumns(int* tmp)
+{
+    const Lanes p0 = loadRow(tmp), p1 = loadRow(tmp + 8), p2 = loadRow(tmp + 16),
+                p3 = loadRow(tmp + 24), p4 = loadRow(tmp + 32), p5 = loadRow(tmp + 40),
+                p6 = loadRow(tmp + 48), p7 = loadRow(tmp + 56);
+    const Lanes flat = (p1 | p2 | p3 | p4 | p5 | p6 | p7) == 0;
+    const Lanes dcOnly = (dctSqrt2 * p0 + 8192) >> 14;
+    // stage 4
+    Lanes v0 = (dctSqrt2 * p0 + 2048) >> 12;
+    Lanes v1 = (dctSqrt2 * p4 + 2048) >> 12;
+    Lanes v2 = p2;
+    Lanes v3 = p6;
+    Lanes v4 = (dctSqrt1d2 * (p1 - p7) + 2048) >> 12;
+    Lanes v7 = (dctSqrt1d2 * (p1 + p7) + 2048) >> 12;
+    Lanes v5 = p3;
+    Lanes v6 = p5;
+    // stage 3
+    Lanes t = (v0 - v1 + 1) >> 1;
+    v0 = (v0 + v1 + 1) >> 1;
+    v1 = t;
+    t = (v2 * dctSin6 + v3 * dctCos6 + 2048) >> 12;
+    v2 = (v2 * dctCos6 - v3 * dctSin6 + 2048) >> 12;
+    v3 = t;
+    t = (v4 - v6 + 1) >> 1;
+    v4 = (v4 + v6 + 1) >> 1;
+    v6 = t;
+    t = (v7 + v5 + 1) >> 1;
+    v5 = (v7 - v5 + 1) >> 1;
+    v7 = t;
+    // stage 2
+    t = (v0 - v3 + 1) >> 1;
+    v0 = (v0 + v3 + 1) >> 1;
+    v3 = t;
+    t = (v1 - v2 + 1) >> 1;
+    v1 = (v1 + v2 + 1) >> 1;
+    v2 = t;
+    t = (v4 * dctSin3 + v7 * dctCos3 + 2048) >> 12;
+    v4 = (v4 * dctCos3 - v7 * dctSin3 + 2048) >> 12;
+    v7 = t;
+    t = (v5 * dctSin1 + v6 * dctCos1 + 2048) >> 12;
+    v5 = (v5 * dctCos1 - v6 * dctSin1 + 2048) >> 12;
+    v6 = t;
+    // stage 1; flat lanes (all bits set in `flat`) take the short path's value.
+    auto pick = [&](Lanes full) { return (dcOnly & flat) | (full & ~flat); };
+    storeRow(tmp, pick(v0 + v7));
+    storeRow(tmp + 56, pick(v0 - v7));
+    storeRow(tmp + 8, pick(v1 + v6));
+    storeRow(tmp + 48, pick(v1 - v6));
+    storeRow(tmp + 16, pick(v2 + v5));
+    storeRow(tmp + 40, pick(v2 - v5));
+    storeRow(tmp + 24, pick(v3 + v4));
+    storeRow(tmp + 32, pick(v3 - v4));
 }
 
 // The inverse DCT of T.81 A.3.3 evaluated with the n x n lowest frequencies at the centres of
@@ -207,11 +281,10 @@ void DCTStream::transformDataUnit(const int16_t* data, const unsigned short* qua
         tmp[i] = v < -idctInputLimit ? -idctInputLimit : v > idctInputLimit ? idctInputLimit : v;
     }
     for (int row = 0; row < 8; ++row) {
-        idct8<false>(tmp + row * 8, 1);
+        idctRow(tmp + row * 8);
     }
-    for (int col = 0; col < 8; ++col) {
-        idct8<true>(tmp + col, 8);
-    }
+    idctColumns(tmp);
+    idctColumns(tmp + 4);
     for (int i = 0; i < 64; ++i) {
         out[i] = clampSample(128 + ((tmp[i] + 8) >> 4));
     }

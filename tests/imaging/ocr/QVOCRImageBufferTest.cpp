@@ -391,4 +391,81 @@ TEST(GreyBufferTest, OnlyAnEightBitImageWithoutColourMapGivesAGreyBuffer)
     pixDestroy(&indexed);
 }
 
+// A colour page handed over in place: the image it becomes holds the words PixForImageBuffer
+// makes of the same bytes, over the buffer's own pixels, which the image then frees (the leak
+// check sees a double or a missing free).
+TEST(PixTakingImageBufferTest, TheBufferBecomesTheImagesWordsWithoutACopy)
+{
+    constexpr int width = 5, height = 3;
+    QVOCRImageBuffer buffer;
+    buffer.width = width;
+    buffer.height = height;
+    buffer.bytesPerPixel = 4;
+    buffer.bytesPerRow = width * 4;
+    buffer.dpi = 150;
+    buffer.pixels = static_cast<unsigned char*>(std::malloc(size_t(width * height * 4)));
+    ASSERT_NE(buffer.pixels, nullptr);
+    for (int i = 0; i < width * height * 4; ++i) {
+        buffer.pixels[i] = static_cast<unsigned char>(i * 37 + 11);
+    }
+    Pix* expected = PixForImageBuffer(buffer);
+    ASSERT_NE(expected, nullptr);
+    unsigned char* pixels = buffer.pixels;
+    Pix* pix = PixTakingImageBuffer(buffer);
+    ASSERT_NE(pix, nullptr);
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(pixGetData(pix)), pixels);
+    EXPECT_EQ(buffer.orientation, QVOCRImageOrientationPixWord);
+    EXPECT_EQ(pixGetDepth(pix), 32);
+    EXPECT_EQ(pixGetXRes(pix), 150);
+    EXPECT_EQ(pixGetYRes(pix), 150);
+    int same = 0;
+    EXPECT_EQ(pixEqual(pix, expected, &same), 0);
+    EXPECT_EQ(same, 1);
+    // The record now reads back as the same words.
+    Pix* again = PixForImageBuffer(buffer);
+    ASSERT_NE(again, nullptr);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            l_uint32 a = 0, b = 0;
+            pixGetPixel(again, x, y, &a);
+            pixGetPixel(expected, x, y, &b);
+            EXPECT_EQ(a & 0xFFFFFF00u, b & 0xFFFFFF00u) << x << "," << y;
+        }
+    }
+    pixDestroy(&again);
+    pixDestroy(&expected);
+    pixDestroy(&pix);
+}
+
+TEST(PixTakingImageBufferTest, OtherLayoutsAreLeftAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        int bytesPerPixel;
+        int orientation;
+        int padding;
+    } cases[] = {{"padded rows", 4, QVOCRImageOrientationRGBA, 4},
+                 {"argb", 4, QVOCRImageOrientationARGB, 0},
+                 {"words already", 4, QVOCRImageOrientationPixWord, 0},
+                 {"rgb", 3, QVOCRImageOrientationRGBA, 0},
+                 {"grey", 1, QVOCRImageOrientationRGBA, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> data(size_t((4 * c.bytesPerPixel + c.padding) * 2), 0x42);
+        QVOCRImageBuffer buffer;
+        buffer.pixels = data.data();
+        buffer.width = 4;
+        buffer.height = 2;
+        buffer.bytesPerPixel = c.bytesPerPixel;
+        buffer.bytesPerRow = 4 * c.bytesPerPixel + c.padding;
+        buffer.orientation = static_cast<QVOCRImageOrientation>(c.orientation);
+        EXPECT_EQ(PixTakingImageBuffer(buffer), nullptr);
+        EXPECT_EQ(buffer.orientation, c.orientation);
+        EXPECT_EQ(data[0], 0x42);
+    }
+    QVOCRImageBuffer empty;
+    empty.bytesPerPixel = 4;
+    EXPECT_EQ(PixTakingImageBuffer(empty), nullptr);
+}
+
 } // namespace

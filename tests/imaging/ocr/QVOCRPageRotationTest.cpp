@@ -89,8 +89,9 @@ INSTANTIATE_TEST_SUITE_P(Angles, RotationAgainstLibrary,
                                            AngleCase{8, 7.0f}, AngleCase{32, 1.5f},
                                            AngleCase{32, -3.0f}));
 
-// A grey page goes through runs of plain bytes, a colour page pixel by pixel: the same page in
-// both depths turns to the same levels, at angles whose runs are long, short or one pixel.
+// A grey page goes through runs of plain bytes, a colour page through runs of its words' bytes:
+// the same page in both depths turns to the same levels, at angles whose runs are long, short
+// or one pixel.
 TEST(QVOCRRotatePage, GreyAndColourPagesTurnAlike)
 {
     Pix* grey = strokePage(8);
@@ -115,6 +116,52 @@ TEST(QVOCRRotatePage, GreyAndColourPagesTurnAlike)
     }
     pixDestroy(&colour);
     pixDestroy(&grey);
+}
+
+// Each channel of a colour page turns as a grey page of that channel would: red, green and blue
+// stay apart (three different patterns), and the unused alpha byte comes out clear.
+TEST(QVOCRRotatePage, EachColourChannelTurnsAsItsGreyPageWould)
+{
+    Pix* red = strokePage(8);
+    Pix* green = pixCreate(301, 203, 8);
+    Pix* blue = pixCreate(301, 203, 8);
+    for (int y = 0; y < 203; ++y) {
+        for (int x = 0; x < 301; ++x) {
+            pixSetPixel(green, x, y, l_uint32((x * 5 + y * 11) % 256));
+            pixSetPixel(blue, x, y, l_uint32((x / 3) % 2 ? 250 : (y * 13) % 200));
+        }
+    }
+    Pix* colour = pixCreateRGBImage(red, green, blue);
+    ASSERT_NE(colour, nullptr);
+    for (const float degrees : {0.3f, -1.5f, 12.0f, -45.0f}) {
+        const float radians = degrees * kPi / 180.0f;
+        Pix* turned = QVOCRRotatePage(colour, radians);
+        ASSERT_NE(turned, nullptr);
+        Pix* channels[] = {QVOCRRotatePage(red, radians), QVOCRRotatePage(green, radians),
+                           QVOCRRotatePage(blue, radians)};
+        long differing = 0, alpha = 0;
+        for (int y = 0; y < 203; ++y) {
+            for (int x = 0; x < 301; ++x) {
+                l_uint32 c = 0, r = 0, g = 0, b = 0;
+                pixGetPixel(turned, x, y, &c);
+                pixGetPixel(channels[0], x, y, &r);
+                pixGetPixel(channels[1], x, y, &g);
+                pixGetPixel(channels[2], x, y, &b);
+                differing += (c >> 24) != r || ((c >> 16) & 0xFF) != g || ((c >> 8) & 0xFF) != b;
+                alpha += (c & 0xFF) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << degrees;
+        EXPECT_EQ(alpha, 0) << degrees;
+        for (Pix*& p : channels) {
+            pixDestroy(&p);
+        }
+        pixDestroy(&turned);
+    }
+    pixDestroy(&colour);
+    pixDestroy(&blue);
+    pixDestroy(&green);
+    pixDestroy(&red);
 }
 
 TEST(QVOCRRotatePage, NoTurnKeepsEveryPixel)
