@@ -312,7 +312,7 @@ TEST(QVDocxRunTextStandardSize, SharedWidthsAnswerEachFontSizeWeightAndTextApart
         const float alone =
             QVPDFFontUtilities::SystemFont_GetFontWidthForString(&font, q.size, q.bold, &text);
         EXPECT_GT(alone, 0.0f);
-        EXPECT_FLOAT_EQ(shared.widthOf(&font, q.size, q.bold, &text), alone)
+        EXPECT_FLOAT_EQ(shared.widthOf(q.font, std::strlen(q.font), q.size, q.bold, q.text), alone)
             << q.font << " " << q.size << " " << q.bold << " '" << q.text << "'";
     }
     QVPDFFontUtilities::SystemFont_SetCatalog(nullptr);
