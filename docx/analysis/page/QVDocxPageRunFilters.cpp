@@ -207,6 +207,7 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
     // The copy keeps every run alive while the page's list is refilled.
     QVArray* work = new QVArray(all);
     all->removeAllObjects();
+    QVDocxRunText::InstalledFontAnswers installed;
     for (const std::vector<QVDocxRunText*>& members : mergeGroups(work, byShowIndex)) {
         if (members.empty()) {
             continue;
@@ -224,8 +225,8 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
         }
         for (int64_t p = 0; p < pieces->count(); ++p) {
             auto* piece = pieces->objectAtIndexAs<QVArray>(p);
-            if (QVDocxRunText* merged =
-                    QVDocxRunTextLine::MergeLeft2RightRunTextArray(piece, byShowIndex)) {
+            if (QVDocxRunText* merged = QVDocxRunTextLine::MergeLeft2RightRunTextArray(
+                    piece, byShowIndex, &installed)) {
                 all->addObject(merged);
             }
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLineSpace.h"
@@ -484,23 +486,27 @@ bool QVDocxRunTextColumn::isPDFScanIndexContinuousRunTextInEveryColumn()
     if (columnGroupArray->count() == 0) {
         createColumGroup();
     }
+    // Only the scan positions are read: no array of the runs is built.
+    std::vector<std::pair<int64_t, int64_t>> spans;
     for (int64_t g = 0; g < columnGroupArray->count(); ++g) {
         QVArray* group = groupAt(columnGroupArray, g);
-        auto* runs = new QVArray();
+        spans.clear();
         for (int64_t l = 0; group != nullptr && l < group->count(); ++l) {
-            runs->addObjectsFromArray(group->objectAtIndexAs<QVDocxRunTextLine>(l)->runTextArray);
+            auto* line = group->objectAtIndexAs<QVDocxRunTextLine>(l);
+            QVArray* runs = line != nullptr ? line->runTextArray : nullptr;
+            for (int64_t r = 0; runs != nullptr && r < runs->count(); ++r) {
+                if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(r)) {
+                    spans.emplace_back(run->pdfScanIndex, run->pdfScanLength);
+                }
+            }
         }
-        QVArray* sorted = QVDocxRunTextLine::SortRunTextArrayByIndex(runs);
-        runs->release();
-        bool continuous = true;
-        for (int64_t i = 1; i < sorted->count() && continuous; ++i) {
-            auto* before = sorted->objectAtIndexAs<QVDocxRunText>(i - 1);
-            auto* run = sorted->objectAtIndexAs<QVDocxRunText>(i);
-            continuous = before->pdfScanIndex + before->pdfScanLength == run->pdfScanIndex;
-        }
-        sorted->release();
-        if (!continuous) {
-            return false;
+        // Integer keys, equal indices in their order, as SortRunTextArrayByIndex sorts.
+        std::stable_sort(spans.begin(), spans.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < spans.size(); ++i) {
+            if (spans[i - 1].first + spans[i - 1].second != spans[i].first) {
+                return false;
+            }
         }
     }
     return true;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "docx/analysis/runs/QVDocxRunText.h"
 #include "foundation/core/QVObject.h"
 #include "foundation/graphics/QVGeometry.h"
 
@@ -89,8 +90,9 @@ public:
     static QVArray* FindLeft2RightMergeRunTextArray(QVArray* runs, int64_t start);
     // Folds the runs into the first (texts appended, a blank at gaps over 1 when insertSpaces;
     // frame, widths, scan and text ranges joined) and standardises it; answers that first run
-    // (borrowed), null for null or empty.
-    static QVDocxRunText* MergeLeft2RightRunTextArray(QVArray* runs, bool insertSpaces);
+    // (borrowed), null for null or empty. Given answers, the standardising asks through them.
+    static QVDocxRunText* MergeLeft2RightRunTextArray(
+        QVArray* runs, bool insertSpaces, QVDocxRunText::InstalledFontAnswers* answers = nullptr);
     // The run with the smallest xLeft (earlier of equals); null for null or empty.
     static QVDocxRunText* FindXLeftRunText(QVArray* runs);
     // The run with the smallest pdfScanIndex (earlier of equals); null for null or empty.

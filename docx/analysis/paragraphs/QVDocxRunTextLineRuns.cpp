@@ -105,7 +105,8 @@ QVArray* QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(QVArray* runs, int64
     return group;
 }
 
-QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(QVArray* runs, bool insertSpaces)
+QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(
+    QVArray* runs, bool insertSpaces, QVDocxRunText::InstalledFontAnswers* answers)
 {
     const std::vector<QVDocxRunText*> all = runsOf(runs);
     if (all.empty()) {
@@ -148,7 +149,7 @@ QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(QVArray* runs, boo
     first->textWidth = width;
     first->insideSpacing = frame.size.width - width;
     first->rProperty.characterSpacing = first->insideSpacing;
-    first->optimizePropertyAtStart(false);
+    first->optimizePropertyAtStart(false, answers);
     return first;
 }
 

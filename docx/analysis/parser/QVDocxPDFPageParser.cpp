@@ -1,5 +1,6 @@
 #include "docx/analysis/parser/QVDocxPDFPageParser.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "docx/analysis/page/QVDocxPage.h"
@@ -7,6 +8,49 @@
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
+
+namespace {
+
+// A page's analysis allocates a few megabytes of small objects (a run per shown string) on the
+// worker's thread and frees them when the page is written. The C library grows a thread's heap
+// by just what each allocation lacks, one system call per page of memory, and gives the free
+// top of the heap back to the system after every page, so the next page faults it in again.
+// Reserving in large steps once, on the thread's first page, and keeping a small block at the
+// end of the reserve spares both: what lies below a block in use is never given back.
+constexpr size_t kWorkerHeapReserve = size_t{8} << 20;
+// Below the allocator's threshold for separate mappings, so each step grows the heap itself.
+constexpr size_t kWorkerHeapStep = size_t{96} << 10;
+constexpr size_t kWorkerHeapFence = 64;
+
+class WorkerHeapReserve {
+public:
+    WorkerHeapReserve()
+    {
+        constexpr size_t kSteps = kWorkerHeapReserve / kWorkerHeapStep;
+        void* blocks[kSteps] = {};
+        for (void*& block : blocks) {
+            block = std::malloc(kWorkerHeapStep);
+        }
+        fence = std::malloc(kWorkerHeapFence);
+        // In order of address: each block joins the free one before it.
+        for (void* block : blocks) {
+            std::free(block);
+        }
+    }
+    ~WorkerHeapReserve() { std::free(fence); }
+    WorkerHeapReserve(const WorkerHeapReserve&) = delete;
+    WorkerHeapReserve& operator=(const WorkerHeapReserve&) = delete;
+
+private:
+    void* fence = nullptr;
+};
+
+void reserveWorkerHeap()
+{
+    thread_local WorkerHeapReserve reserve;
+}
+
+} // namespace
 
 QVDocxPDFPageParser::QVDocxPDFPageParser(QVDocxDocument* document, std::atomic<bool>* flag)
     : QVPDFPageParserBase(flag), documentHandle(document),
@@ -30,6 +74,7 @@ bool QVDocxPDFPageParser::convertPDFPage(Page* page, int pageOrdinal, bool isDoc
         QV_LOG("Error: CGPDFPageRef ==> NULL");
         return false;
     }
+    reserveWorkerHeap();
     // A page that cannot be parsed fails alone, and its half-built model goes with it.
     try {
         if (!setUpCurrentPageInfo(page, 0)) {

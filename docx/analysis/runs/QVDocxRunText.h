@@ -28,9 +28,15 @@ public:
     public:
         // SystemFont_IsFontNameExist(name, fullMatch), from the service on first use.
         bool isInstalled(const char* name, size_t length, bool fullMatch);
+        // SystemFont_GetFontWidthForString of the font name (length bytes) and the UTF-8 text,
+        // measured once per font, size, weight and text: every run measures a blank, and short
+        // texts repeat.
+        float widthOf(const char* font, size_t fontLength, float size, bool bold, const char* text);
 
     private:
         std::unordered_map<std::string, bool> answers_[2];
+        std::unordered_map<std::string, float> widths_;
+        std::string key_;
     };
 
     // Default run property, an empty text, language "en-US", zero widths.

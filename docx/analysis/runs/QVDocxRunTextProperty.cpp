@@ -55,6 +55,29 @@ bool QVDocxRunText::InstalledFontAnswers::isInstalled(const char* name, size_t l
     return installed;
 }
 
+float QVDocxRunText::InstalledFontAnswers::widthOf(const char* font, size_t fontLength, float size,
+                                                   bool bold, const char* text)
+{
+    // One buffer for every question: most are answered without allocating.
+    key_.assign(font != nullptr ? font : "", font != nullptr ? fontLength : 0);
+    key_ += '\0';
+    key_ += bold ? '1' : '0';
+    key_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key_ += text != nullptr ? text : "";
+    const auto found = widths_.find(key_);
+    if (found != widths_.end()) {
+        return found->second;
+    }
+    // The strings the service reads are made only for a text not measured before.
+    QVString fontString(static_cast<long>(font != nullptr ? fontLength : 0), font ? font : "");
+    QVString textString(static_cast<long>(text != nullptr ? std::strlen(text) : 0),
+                        text != nullptr ? text : "");
+    const float width =
+        QVPDFFontUtilities::SystemFont_GetFontWidthForString(&fontString, size, bold, &textString);
+    widths_.emplace(key_, width);
+    return width;
+}
+
 void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
     const float startWidth = textWidth;
@@ -89,30 +112,37 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
         QVString name(static_cast<long>(length), chars);
         return QVPDFFontUtilities::SystemFont_IsFontNameExist(&name, fullMatch);
     };
-    QVString blank(1, " ");
+    // A null text measures one blank.
+    const auto widthOf = [answers](const char* chars, size_t length, float fontSize, bool bold,
+                                   QVString* text) {
+        const char* textChars = text != nullptr ? QVString::CharsOf(text) : " ";
+        if (answers) {
+            return answers->widthOf(chars, length, fontSize, bold, textChars);
+        }
+        QVString font(static_cast<long>(length), chars);
+        QVString measured(static_cast<long>(textChars != nullptr ? std::strlen(textChars) : 0),
+                          textChars != nullptr ? textChars : "");
+        return QVPDFFontUtilities::SystemFont_GetFontWidthForString(&font, fontSize, bold,
+                                                                    &measured);
+    };
     if (installed(fontChars, fontLength, true)) {
-        QVString font(static_cast<long>(fontLength), fontChars);
-        const float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            &font, standardSize, rProperty.bold, Text);
+        const float width = widthOf(fontChars, fontLength, standardSize, rProperty.bold, Text);
         if (width > 0.0f) {
             textWidth = width;
             spacing = startWidth - width + insideSpacing;
         }
-        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            &font, standardSize, rProperty.bold, &blank);
+        const float space = widthOf(fontChars, fontLength, standardSize, rProperty.bold, nullptr);
         if (space > 0.0f) {
             standardSpace = space;
         }
     } else if (installed(replacementChars, replacementLength, false)) {
-        // Made before the slots take the replacement names.
-        QVString replacementName(static_cast<long>(replacementLength), replacementChars);
-        QVString* replacement = &replacementName;
+        // Copied before the slots take the replacement names.
+        const std::string replacement(replacementChars, replacementLength);
         const float estimate = standardSize * static_cast<float>(Text->length());
-        float width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            replacement, standardSize, rProperty.bold, Text);
+        float width =
+            widthOf(replacement.c_str(), replacement.size(), standardSize, rProperty.bold, Text);
         if (width < kSmallestMeasuredWidth) {
-            width = QVPDFFontUtilities::SystemFont_GetFontWidthForString(replacement, standardSize,
-                                                                         false, Text);
+            width = widthOf(replacement.c_str(), replacement.size(), standardSize, false, Text);
         }
         if (width < kSmallestMeasuredWidth) {
             width = 0.0f;
@@ -127,8 +157,8 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
             QVDocxCopyField(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
                             kQVDocxFontNameSize);
         }
-        const float space = QVPDFFontUtilities::SystemFont_GetFontWidthForString(
-            replacement, standardSize, rProperty.bold, &blank);
+        const float space =
+            widthOf(replacement.c_str(), replacement.size(), standardSize, rProperty.bold, nullptr);
         if (space > 0.0f) {
             standardSpace = space;
         }

@@ -8,6 +8,7 @@
 
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunText.h"
 #include "foundation/graphics/QVRectClass.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
@@ -255,4 +256,70 @@ TEST_F(QVDocxRunTextColumnTest, StackedBlocksMergeWhenCloseAndAlike)
         upper->release();
         lower->release();
     }
+}
+
+// Whether each column group's runs follow each other in scan order: sorted by scan index, every
+// run starts where the one before it ends, whatever order the lines hold them in.
+struct ScanSpan {
+    int64_t index;
+    int64_t length;
+};
+
+struct ContinuityCase {
+    const char* name;
+    // Per row of a one-column block, its run's scan span.
+    std::vector<ScanSpan> spans;
+    bool continuous;
+};
+
+class QVDocxColumnScanContinuity : public QVDocxRunTextColumnTest,
+                                   public ::testing::WithParamInterface<ContinuityCase> { };
+
+TEST_P(QVDocxColumnScanContinuity, ReadsTheSpansOfEveryGroup)
+{
+    const ContinuityCase& c = GetParam();
+    std::vector<std::vector<Piece>> rows;
+    for (size_t r = 0; r < c.spans.size(); ++r) {
+        rows.push_back({{"r" + std::to_string(r), 72, 200}});
+    }
+    QVArray* lines = block(rows);
+    for (size_t r = 0; r < c.spans.size(); ++r) {
+        auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(static_cast<int64_t>(r));
+        auto* run = line->runTextArray->objectAtIndexAs<QVDocxRunText>(0);
+        run->pdfScanIndex = c.spans[r].index;
+        run->pdfScanLength = c.spans[r].length;
+    }
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    EXPECT_EQ(column->isPDFScanIndexContinuousRunTextInEveryColumn(), c.continuous);
+    column->release();
+    lines->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxColumnScanContinuity,
+    ::testing::Values(ContinuityCase{"InOrder", {{0, 1}, {1, 1}, {2, 1}}, true},
+                      ContinuityCase{"LinesOutOfScanOrder", {{2, 1}, {0, 1}, {1, 1}}, true},
+                      ContinuityCase{"MergedRunsCoverSeveral", {{0, 2}, {2, 1}, {3, 4}}, true},
+                      ContinuityCase{"Gap", {{0, 1}, {2, 1}, {3, 1}}, false},
+                      ContinuityCase{"SameIndexTwice", {{0, 1}, {0, 1}, {1, 1}}, false},
+                      ContinuityCase{"Overlap", {{0, 1}, {1, 3}, {3, 1}}, false},
+                      ContinuityCase{"OneRun", {{5, 1}}, true}),
+    [](const ::testing::TestParamInfo<ContinuityCase>& info) { return info.param.name; });
+
+TEST_F(QVDocxRunTextColumnTest, ScanContinuityHoldsInEachColumnGroupApart)
+{
+    // Numbered column by column: 0-2 on the left, 3-5 on the right.
+    QVArray* lines = block(kTwoColumns);
+    QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
+    analyse(column);
+    ASSERT_EQ(column->columnGroupArray->count(), 2);
+    EXPECT_TRUE(column->isPDFScanIndexContinuousRunTextInEveryColumn());
+    // The right column's last run moves on by one: a gap in that group alone.
+    auto* last = lines->objectAtIndexAs<QVDocxRunTextLine>(2);
+    auto* run = last->runTextArray->objectAtIndexAs<QVDocxRunText>(1);
+    ASSERT_EQ(run->pdfScanIndex, 5);
+    run->pdfScanIndex = 6;
+    EXPECT_FALSE(column->isPDFScanIndexContinuousRunTextInEveryColumn());
+    column->release();
+    lines->release();
 }

@@ -6,10 +6,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <tuple>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+#include "platform/fonts/QVFixedFontCatalog.h"
 #include "tests/docx/analysis/support/RunTextBuilder.h"
 
 using namespace runtest;
@@ -267,6 +271,51 @@ TEST(QVDocxRunTextStandardSize, RunsSharingTheInstalledAnswersComeOutAsAlone)
             sharing->release();
         }
     }
+}
+
+// A page measures each font, size, weight and text once: a later question that differs in any
+// one of them is measured afresh, never answered with an earlier width.
+TEST(QVDocxRunTextStandardSize, SharedWidthsAnswerEachFontSizeWeightAndTextApart)
+{
+    QVAutoReleasePoolScope pool;
+    QVFixedFontCatalog catalog;
+    for (const auto& [family, bold, advance] :
+         {std::tuple{"Arial", false, 1024}, std::tuple{"Arial", true, 1536},
+          std::tuple{"Courier", false, 1229}}) {
+        QVFixedFontCatalog::Face face;
+        face.names.family = family;
+        face.names.style = bold ? "Bold" : "Regular";
+        face.names.fullName = family;
+        face.names.postScriptName = family;
+        face.names.path = std::string("/fixed/") + family + (bold ? "-Bold" : "") + ".ttf";
+        face.hasWeight = true;
+        face.weight = bold ? 0.4 : 0.0;
+        for (uint32_t c = 32; c < 127; ++c) {
+            face.advances[c] = advance;
+        }
+        catalog.addFace(face);
+    }
+    QVPDFFontUtilities::SystemFont_SetCatalog(&catalog);
+    struct Question {
+        const char* font;
+        float size;
+        bool bold;
+        const char* text;
+    } questions[] = {
+        {"Arial", 10, false, "abcd"}, {"Arial", 10, false, "abcd"},   {"Arial", 12, false, "abcd"},
+        {"Arial", 10, true, "abcd"},  {"Courier", 10, false, "abcd"}, {"Arial", 10, false, "abc"},
+        {"Arial", 10, false, " "},    {"Courier", 12, true, " "},     {"Arial", 10, false, "abcd"}};
+    QVDocxRunText::InstalledFontAnswers shared;
+    for (const Question& q : questions) {
+        QVString font(-1, q.font);
+        QVString text(-1, q.text);
+        const float alone =
+            QVPDFFontUtilities::SystemFont_GetFontWidthForString(&font, q.size, q.bold, &text);
+        EXPECT_GT(alone, 0.0f);
+        EXPECT_FLOAT_EQ(shared.widthOf(q.font, std::strlen(q.font), q.size, q.bold, q.text), alone)
+            << q.font << " " << q.size << " " << q.bold << " '" << q.text << "'";
+    }
+    QVPDFFontUtilities::SystemFont_SetCatalog(nullptr);
 }
 
 TEST(QVDocxRunTextArrays, TextOrderFollowsTheScanOrder)
