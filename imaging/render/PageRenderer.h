@@ -189,6 +189,19 @@ private:
                          unsigned char* pixels, int width, int height, std::string* why);
 
     Layer& top() { return *layers.back(); }
+    // The page's pixels arrive unpainted: the first paint (every paint goes through
+    // preparePaint, openTransparencyLayer or beginTilingCell) makes them white, unless an
+    // opaque image covering the page is decoded straight onto them first. drawPage's flag,
+    // set once they are white or covered.
+    bool* pageWhite = nullptr;
+    void whitenPage();
+    // Decodes an opaque image shown one sample to one pixel from the page's top-left corner
+    // over the whole page, onto the unpainted page, as drawing it over white gives; rows the
+    // data does not hold are white. False, with nothing changed, when the image is not such
+    // an image or the page is painted already; true when it was drawn, or found undecodable
+    // (noted).
+    bool decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colorMap, const int* maskColors, const char* name);
     // A new layer of the top layer's size and base, transparent, for a group or a mask; null
     // past kMaxTransparencyLayers, inside a tiling cell, or when its pixels cannot be had.
     std::unique_ptr<Layer> openTransparencyLayer(Layer::Kind kind);

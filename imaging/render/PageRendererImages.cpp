@@ -754,9 +754,68 @@ PageRenderer::KeptImage* PageRenderer::keptImageFor(Object* ref, uint32_t paint,
     return image;
 }
 
+bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width,
+                                       int height, GfxImageColorMap* colorMap,
+                                       const int* maskColors, const char* name)
+{
+    // As drawImagePixels weighs the opacity: one that rounds to 255 paints opaque.
+    const double opacity = double(float(state->fillOpacity));
+    if (!pageWhite || *pageWhite || layers.size() != 1 || maskColors || softMask ||
+        (state->blendMode > 0 && state->blendMode < 16) || !std::isfinite(opacity) ||
+        std::lround(std::clamp(opacity, 0.0, 1.0) * 255) != 255 || top().canvas.clipped() ||
+        undecodable(ref, 0)) {
+        return false;
+    }
+    Layer& page = top();
+    int64_t left = 0;
+    int64_t topRow = 0;
+    if (!alignedOneToOne(deviceMatrix(state), width, height, &left, &topRow) || left != 0 ||
+        topRow != 0 || width < page.width || height < page.height ||
+        uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
+        return false;
+    }
+    // The rows land on the page as the aligned copy would put them; samples past the page's
+    // right and bottom edges are read and dropped.
+    const int nComps = colorMap->getNumPixelComps();
+    ImageStream rows(str, width, nComps, colorMap->getBits());
+    rows.reset();
+    const SampleColours colours(colorMap, false);
+    std::vector<unsigned char> rgb(size_t(width) * 3);
+    std::vector<unsigned char> wide(width > page.width ? size_t(width) * 4 : 0);
+    const size_t stride = size_t(page.width) * 4;
+    int y = 0;
+    for (; y < page.height; ++y) {
+        unsigned char* line = rows.getLine();
+        if (!line) {
+            break;
+        }
+        unsigned char* out = page.pixels + size_t(y) * stride;
+        if (wide.empty()) {
+            colours.rgba(line, rgb.data(), out, width);
+        } else {
+            colours.rgba(line, rgb.data(), wide.data(), width);
+            std::memcpy(out, wide.data(), stride);
+        }
+    }
+    str->close();
+    if (y == 0) {
+        // Nothing painted: the page stays as it was for the paints that follow.
+        noteUndrawnImage(name, ref, 0);
+        return true;
+    }
+    // Rows the data does not hold show the white beneath.
+    std::memset(page.pixels + size_t(y) * stride, 0xFF, size_t(page.height - y) * stride);
+    *pageWhite = true;
+    return true;
+}
+
 void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                 GfxImageColorMap* colorMap, int* maskColors, int, char* name)
 {
+    // A scan covering the page, first on it, is decoded straight onto it.
+    if (decodeOntoBlankPage(state, ref, str, width, height, colorMap, maskColors, name)) {
+        return;
+    }
     KeptImage fresh;
     const ImagePlan plan = planImage(state, width, height);
     KeptImage* image = keptImageFor(ref, 0, plan);
