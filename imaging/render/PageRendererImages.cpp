@@ -189,6 +189,10 @@ struct SampleColours {
             }
             channels.resize(256 * 3);
             map->getRGBByteLine(triples.data(), channels.data(), 256);
+            identity = true;
+            for (size_t i = 0; i < channels.size() && identity; ++i) {
+                identity = channels[i] == i / 3;
+            }
         }
     }
     // width pixels of samples (one byte each, as ImageStream gives them) as R, G, B.
@@ -241,8 +245,9 @@ struct SampleColours {
     GfxImageColorMap* map;
     std::vector<unsigned char> table;
     std::vector<unsigned char> channels;
-    bool grey = false;     // the table gives every sample value a grey
-    bool identity = false; // 8-bit grey samples that are their own grey
+    bool grey = false; // the table gives every sample value a grey
+    // 8-bit grey samples that are their own grey, or 8-bit RGB samples their own colour
+    bool identity = false;
 };
 
 // Alpha per image pixel from a mask of another size, nearest sample.
@@ -777,24 +782,34 @@ bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str
     // The rows land on the page as the aligned copy would put them; samples past the page's
     // right and bottom edges are read and dropped.
     const int nComps = colorMap->getNumPixelComps();
-    ImageStream rows(str, width, nComps, colorMap->getBits());
-    rows.reset();
     const SampleColours colours(colorMap, false);
-    std::vector<unsigned char> rgb(size_t(width) * 3);
+    str->reset();
+    // A JPEG whose samples are their own colours is decoded into the page's rows.
+    DCTStream* dct = str->getKind() == strDCT ? static_cast<DCTStream*>(str) : nullptr;
+    const bool direct = dct && colours.identity && dct->deliveredWidth() == width &&
+                        dct->deliveredComponents() == nComps;
+    // Reset above: the rows follow.
+    ImageStream rows(str, width, nComps, colorMap->getBits());
+    std::vector<unsigned char> rgb(direct ? 0 : size_t(width) * 3);
     std::vector<unsigned char> wide(width > page.width ? size_t(width) * 4 : 0);
     const size_t stride = size_t(page.width) * 4;
     int y = 0;
     for (; y < page.height; ++y) {
-        unsigned char* line = rows.getLine();
-        if (!line) {
-            break;
-        }
         unsigned char* out = page.pixels + size_t(y) * stride;
-        if (wide.empty()) {
-            colours.rgba(line, rgb.data(), out, width);
+        unsigned char* target = wide.empty() ? out : wide.data();
+        if (direct) {
+            if (!dct->getRGBARow(target)) {
+                break;
+            }
         } else {
-            colours.rgba(line, rgb.data(), wide.data(), width);
-            std::memcpy(out, wide.data(), stride);
+            unsigned char* line = rows.getLine();
+            if (!line) {
+                break;
+            }
+            colours.rgba(line, rgb.data(), target, width);
+        }
+        if (target != out) {
+            std::memcpy(out, target, stride);
         }
     }
     str->close();

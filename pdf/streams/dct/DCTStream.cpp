@@ -230,6 +230,36 @@ int DCTStream::lookChar()
     return rowBuf[comp][dy * rowWidth + x];
 }
 
+bool DCTStream::getRGBARow(unsigned char* out)
+{
+    if ((numComps != 1 && numComps != 3) || comp != 0 || x != 0 || lookChar() == EOF) {
+        return false;
+    }
+    const int rowOffset = dy * rowWidth;
+    const int samples = outWidth;
+    const unsigned char* __restrict p0 = rowBuf[0] + rowOffset;
+    if (numComps == 1) {
+        for (int i = 0; i < samples; ++i, out += 4) {
+            out[0] = out[1] = out[2] = p0[i];
+            out[3] = 255;
+        }
+    } else {
+        const unsigned char* __restrict p1 = rowBuf[1] + rowOffset;
+        const unsigned char* __restrict p2 = rowBuf[2] + rowOffset;
+        for (int i = 0; i < samples; ++i, out += 4) {
+            out[0] = p0[i];
+            out[1] = p1[i];
+            out[2] = p2[i];
+            out[3] = 255;
+        }
+    }
+    // Past the row's last sample, as advance() would go.
+    x = outWidth - 1;
+    comp = numComps - 1;
+    advance();
+    return true;
+}
+
 int DCTStream::getBlock(char* blk, int size)
 {
     int n = 0;
