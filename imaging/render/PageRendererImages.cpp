@@ -51,14 +51,15 @@ bool imageFits(int width, int height)
     return true;
 }
 
-// Owned by the caller (malloc), or null (logged when too large).
-unsigned char* allocateImage(int width, int height)
+// Owned by the caller (malloc), or null (logged when too large). Transparent until rows
+// arrive, or, not cleared, for a caller that writes every byte.
+unsigned char* allocateImage(int width, int height, bool cleared = true)
 {
     if (!imageFits(width, height)) {
         return nullptr;
     }
-    // Transparent until rows arrive.
-    return static_cast<unsigned char*>(std::calloc(size_t(width) * size_t(height) * 4, 1));
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    return static_cast<unsigned char*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
 }
 
 // The canvas blends images as premultiplied samples; opaque samples already are.
@@ -392,7 +393,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
                                                bool* opaque)
 {
     *opaque = false;
-    Pixels image(allocateImage(width, height));
+    // Every row is written below: the rows decoded, then the rest cleared.
+    Pixels image(allocateImage(width, height, false));
     if (!image) {
         return nullptr;
     }
@@ -440,6 +442,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
     if (y == 0) {
         return nullptr;
     }
+    // Rows the data does not hold are transparent.
+    std::memset(rgba + size_t(y) * size_t(width) * 4, 0, size_t(height - y) * size_t(width) * 4);
     *opaque = !maskColors && y == height;
     return image;
 }
