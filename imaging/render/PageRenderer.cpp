@@ -7,6 +7,7 @@
 #include <agg2/agg_conv_curve.h>
 #include <agg2/agg_conv_dash.h>
 #include <agg2/agg_conv_stroke.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,21 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
         return agg::trans_affine(0, -sy, -sx, 0, y2 * sx, x2 * sy);
     default:
         return agg::trans_affine(sx, 0, 0, -sy, -x1 * sx, y2 * sy);
+    }
+}
+
+// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
+// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
+// instead of thousands. Only the whole large pages inside the block are asked for.
+void adviseLargePages(unsigned char* pixels, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
+    if (end > start) {
+        // Advice only: a system without large pages keeps the small ones.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
 }
 
@@ -193,6 +209,7 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         QV_LOG("Error: %s", buffer.message_.c_str());
         return buffer;
     }
+    adviseLargePages(pixels, bytes);
     // Every page picture has an opaque white background, painted by drawPage: a scan covering
     // the page is decoded over it instead.
     std::string why;
