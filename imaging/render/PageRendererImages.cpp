@@ -182,6 +182,13 @@ struct SampleColours {
                 identity = identity && table[3 * v] == v;
             }
             identity = identity && grey;
+            // The same colours as opaque pixels, one word each in memory order.
+            words.resize(256);
+            for (size_t v = 0; v < 256; ++v) {
+                const unsigned char pixel[4] = {table[3 * v], table[3 * v + 1], table[3 * v + 2],
+                                                255};
+                std::memcpy(&words[v], pixel, 4);
+            }
         } else if (nComps == 3 && map->getBits() == 8 && !keyed &&
                    map->getColorSpace()->getMode() == csDeviceRGB) {
             std::vector<unsigned char> triples(256 * 3);
@@ -224,13 +231,9 @@ struct SampleColours {
     void rgba(unsigned char* line, unsigned char* scratch, unsigned char* out, int width) const
     {
         const unsigned char* rgbLine = scratch;
-        if (!table.empty()) {
+        if (!words.empty()) {
             for (int x = 0; x < width; ++x) {
-                const unsigned char* c = &table[3 * size_t(line[x])];
-                out[4 * x] = c[0];
-                out[4 * x + 1] = c[1];
-                out[4 * x + 2] = c[2];
-                out[4 * x + 3] = 255;
+                std::memcpy(out + 4 * size_t(x), &words[line[x]], 4);
             }
             return;
         }
@@ -246,7 +249,8 @@ struct SampleColours {
     GfxImageColorMap* map;
     std::vector<unsigned char> table;
     std::vector<unsigned char> channels;
-    bool grey = false; // the table gives every sample value a grey
+    std::vector<uint32_t> words; // table's colours as opaque R, G, B, A words
+    bool grey = false;           // the table gives every sample value a grey
     // 8-bit grey samples that are their own grey, or 8-bit RGB samples their own colour
     bool identity = false;
 };
