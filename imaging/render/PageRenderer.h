@@ -200,6 +200,10 @@ private:
     // data does not hold are white. False, with nothing changed, when the image is not such
     // an image or the page is painted already; true when it was drawn, or found undecodable
     // (noted).
+    // Whether an opaque paint under the state may go straight onto the unpainted page: the
+    // page is the only layer, unclipped, without soft mask, blend mode or opacity below 1,
+    // and the image (ref) was not found undecodable.
+    bool blankPageTakes(GfxState* state, Object* ref) const;
     bool decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width, int height,
                              GfxImageColorMap* colorMap, const int* maskColors, const char* name);
     // A new layer of the top layer's size and base, transparent, for a group or a mask; null
@@ -353,9 +357,12 @@ private:
     // arrive. Unsuited when the data ends before the last row (those rows must stay
     // transparent) or the image is too large to draw whole: decodeImage takes it from the
     // start. Failed when the data holds no row.
-    enum class DecodeResult { Decoded, Unsuited, Failed };
+    // With onto (the unpainted page), a fitted reduction of the plan's size that covers the
+    // page from its top-left corner is written onto its pixels instead (OnPage; out untouched),
+    // as drawing it over white would give.
+    enum class DecodeResult { Decoded, OnPage, Unsuited, Failed };
     DecodeResult decodeReduced(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                               const ImagePlan& plan, KeptImage& out);
+                               const ImagePlan& plan, KeptImage& out, Layer* onto = nullptr);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
     // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
     void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,

@@ -454,7 +454,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
 
 PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, int height,
                                                        GfxImageColorMap* colorMap,
-                                                       const ImagePlan& plan, KeptImage& out)
+                                                       const ImagePlan& plan, KeptImage& out,
+                                                       Layer* onto)
 {
     // An image too large to draw whole is refused by the long way, as it always was.
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
@@ -531,20 +532,36 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     }
     std::vector<unsigned char> reduced(size_t(w) * size_t(h) * size_t(channels));
     shrink.finish(reduced.data());
-    out.reduced.assign(size_t(w) * size_t(h) * 4, 255);
-    unsigned char* p = out.reduced.data();
-    const unsigned char* q = reduced.data();
-    const size_t count = size_t(w) * size_t(h);
-    if (channels == 1) {
-        for (size_t i = 0; i < count; ++i, p += 4) {
-            p[0] = p[1] = p[2] = q[i];
+    // Onto the page from its top-left corner, cut at its edges, as the aligned copy of the
+    // reduction would put it; only a reduction of the plan's size, which that copy draws.
+    const bool onPage =
+        onto && w == plan.outWidth && h == plan.outHeight && w >= onto->width && h >= onto->height;
+    const int rowsOut = onPage ? onto->height : h;
+    const int columnsOut = onPage ? onto->width : w;
+    if (!onPage) {
+        out.reduced.resize(size_t(w) * size_t(h) * 4);
+    }
+    for (int y = 0; y < rowsOut; ++y) {
+        unsigned char* p = onPage ? onto->pixels + size_t(y) * size_t(onto->width) * 4
+                                  : out.reduced.data() + size_t(y) * size_t(w) * 4;
+        const unsigned char* q = reduced.data() + size_t(y) * size_t(w) * size_t(channels);
+        if (channels == 1) {
+            for (int x = 0; x < columnsOut; ++x, p += 4) {
+                p[0] = p[1] = p[2] = q[x];
+                p[3] = 255;
+            }
+        } else {
+            for (int x = 0; x < columnsOut; ++x, p += 4, q += 3) {
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+                p[3] = 255;
+            }
         }
-    } else {
-        for (size_t i = 0; i < count; ++i, p += 4, q += 3) {
-            p[0] = q[0];
-            p[1] = q[1];
-            p[2] = q[2];
-        }
+    }
+    if (onPage) {
+        *pageWhite = true;
+        return DecodeResult::OnPage;
     }
     out.width = width;
     out.height = height;
@@ -767,16 +784,21 @@ PageRenderer::KeptImage* PageRenderer::keptImageFor(Object* ref, uint32_t paint,
     return image;
 }
 
+bool PageRenderer::blankPageTakes(GfxState* state, Object* ref) const
+{
+    // As drawImagePixels weighs the opacity: one that rounds to 255 paints opaque.
+    const double opacity = double(float(state->fillOpacity));
+    return pageWhite && !*pageWhite && layers.size() == 1 && !softMask &&
+           !(state->blendMode > 0 && state->blendMode < 16) && std::isfinite(opacity) &&
+           std::lround(std::clamp(opacity, 0.0, 1.0) * 255) == 255 &&
+           !layers.back()->canvas.clipped() && !undecodable(ref, 0);
+}
+
 bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width,
                                        int height, GfxImageColorMap* colorMap,
                                        const int* maskColors, const char* name)
 {
-    // As drawImagePixels weighs the opacity: one that rounds to 255 paints opaque.
-    const double opacity = double(float(state->fillOpacity));
-    if (!pageWhite || *pageWhite || layers.size() != 1 || maskColors || softMask ||
-        (state->blendMode > 0 && state->blendMode < 16) || !std::isfinite(opacity) ||
-        std::lround(std::clamp(opacity, 0.0, 1.0) * 255) != 255 || top().canvas.clipped() ||
-        undecodable(ref, 0)) {
+    if (maskColors || !blankPageTakes(state, ref)) {
         return false;
     }
     Layer& page = top();
@@ -849,7 +871,16 @@ void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int w
         // An image drawn reduced is reduced as its rows arrive, in the depth of its samples.
         DecodeResult result = DecodeResult::Unsuited;
         if (!maskColors && plan.reduces()) {
-            result = decodeReduced(str, width, height, colorMap, plan, fresh);
+            // A reduction covering the page, first on it, is written onto it.
+            const Layer& page = top();
+            const bool onto = plan.fitted && plan.left == 0 && plan.top == 0 &&
+                              plan.outWidth >= page.width && plan.outHeight >= page.height &&
+                              blankPageTakes(state, ref);
+            result =
+                decodeReduced(str, width, height, colorMap, plan, fresh, onto ? &top() : nullptr);
+            if (result == DecodeResult::OnPage) {
+                return;
+            }
         }
         if (result == DecodeResult::Unsuited) {
             bool opaque = false;

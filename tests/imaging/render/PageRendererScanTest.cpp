@@ -88,6 +88,18 @@ std::vector<ScanCase> cases()
         // Larger than the page from its top-left corner: the rest falls off.
         {"larger_than_the_page", "0 0 6 4", "8 0 0 6 0 -2", rgb + "/Width 8 /Height 6",
          ramp(8, 6, 3), "", 5, 3, ""},
+        // Reduced to the page's pixels: by whole factors, resampled, and a JPEG decoded
+        // smaller whose reduction passes the page's edges.
+        {"reduced_by_two", "0 0 8 6", "8 0 0 6 0 0", rgb + "/Width 16 /Height 12", ramp(16, 12, 3),
+         "", 0, 0, ""},
+        {"reduced_grey_by_three", "0 0 8 6", "8 0 0 6 0 0", grey + "/Width 24 /Height 18",
+         ramp(24, 18, 1), "", 0, 0, ""},
+        {"reduced_resampled", "0 0 8 6", "8 0 0 6 0 0", rgb + "/Width 12 /Height 9", ramp(12, 9, 3),
+         "", 0, 0, ""},
+        {"reduced_rows_missing", "0 0 8 6", "8 0 0 6 0 0", rgb + "/Width 16 /Height 12",
+         ramp(16, 4, 3), "", 3, 5, "255 255 255 255"},
+        {"jpeg_reduced_past_the_edges", "0 0 30 22", "30.5 0 0 22.5 0 -0.5",
+         rgb + "/Width 61 /Height 45 /Filter /DCTDecode", jpegRgb, "", 0, 0, ""},
         // Painted over afterwards.
         {"painted_over", "0 0 8 6", "8 0 0 6 0 0", rgb + "/Width 8 /Height 6", ramp(8, 6, 3),
          "1 0 0 rg 2 2 2 2 re f", 3, 2, "255 0 0 255"},
