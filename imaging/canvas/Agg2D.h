@@ -278,6 +278,8 @@ public:
     bool setPathToClipBox();
     // True once the clips applied leave no pixel paintable.
     bool clipIsEmpty() const { return m_clipApplied && m_clipCoverages.back().empty(); }
+    // True while a clip narrower than the buffer is applied.
+    bool clipped() const { return m_clipApplied; }
     // Makes the clip empty: nothing paints until popClip goes back to a level below.
     void clipToNothing();
 

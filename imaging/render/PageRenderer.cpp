@@ -7,6 +7,7 @@
 #include <agg2/agg_conv_curve.h>
 #include <agg2/agg_conv_dash.h>
 #include <agg2/agg_conv_stroke.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,21 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
         return agg::trans_affine(0, -sy, -sx, 0, y2 * sx, x2 * sy);
     default:
         return agg::trans_affine(sx, 0, 0, -sy, -x1 * sx, y2 * sy);
+    }
+}
+
+// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
+// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
+// instead of thousands. Only the whole large pages inside the block are asked for.
+void adviseLargePages(unsigned char* pixels, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
+    if (end > start) {
+        // Advice only: a system without large pages keeps the small ones.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
     }
 }
 
@@ -193,8 +209,9 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
         QV_LOG("Error: %s", buffer.message_.c_str());
         return buffer;
     }
-    // Every page picture has an opaque white background.
-    std::memset(pixels, 0xFF, bytes);
+    adviseLargePages(pixels, bytes);
+    // Every page picture has an opaque white background, painted by drawPage: a scan covering
+    // the page is decoded over it instead.
     std::string why;
     bool asked = false;
     const bool ran =
@@ -217,15 +234,26 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
                             std::string* why)
 {
     AbortRelay relay{&abort, nullptr, cancelled};
+    // Whether the pixels are white or painted yet (the renderer's, while it draws); whatever
+    // ends the page, they are white where nothing was painted.
+    bool white = false;
+    const auto whitenLeft = [&] {
+        if (!white) {
+            std::memset(pixels, 0xFF, size_t(width) * size_t(height) * 4);
+            white = true;
+        }
+    };
     try {
         PageRenderer renderer(antiAlias);
         renderer.pageNum = page->getNum();
+        renderer.pageWhite = &white;
         renderer.glyphs = GlyphRasterizer::forDocument(page->getDoc()->getXRef());
         if (renderer.glyphs != nullptr) {
             renderer.glyphs->startPage();
         }
         auto layer = std::make_unique<Layer>();
         if (!layer->canvas.attachBuffer(pixels, unsigned(width), unsigned(height), width * 4)) {
+            whitenLeft();
             return false;
         }
         layer->canvas.setAntiAlias(antiAlias);
@@ -241,6 +269,7 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
         // the contents, as viewers show them, whatever the reader's configuration says.
         relay.overBudget = &renderer.overClipBudget;
         page->display(&renderer, 72, 72, 0, 0, 1, 0, &AbortRelay::poll, &relay, 1);
+        whitenLeft();
         for (const std::string& note : renderer.undrawn) {
             *why += (why->empty() ? "" : " ") + note;
         }
@@ -252,6 +281,7 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
     } catch (...) {
         *why = "PageRenderer: page " + std::to_string(page->getNum()) + " failed";
     }
+    whitenLeft();
     QV_LOG("%s", why->c_str());
     return false;
 }
@@ -273,6 +303,15 @@ agg::trans_affine PageRenderer::deviceMatrix(GfxState* state)
     agg::trans_affine m(c[0], c[1], c[2], c[3], c[4], c[5]);
     m *= top().base;
     return m;
+}
+
+void PageRenderer::whitenPage()
+{
+    if (pageWhite && !*pageWhite) {
+        const Layer& page = *layers.front();
+        std::memset(page.pixels, 0xFF, size_t(page.width) * size_t(page.height) * 4);
+        *pageWhite = true;
+    }
 }
 
 void PageRenderer::didSaveState(GfxState*)

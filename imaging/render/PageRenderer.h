@@ -189,6 +189,23 @@ private:
                          unsigned char* pixels, int width, int height, std::string* why);
 
     Layer& top() { return *layers.back(); }
+    // The page's pixels arrive unpainted: the first paint (every paint goes through
+    // preparePaint, openTransparencyLayer or beginTilingCell) makes them white, unless an
+    // opaque image covering the page is decoded straight onto them first. drawPage's flag,
+    // set once they are white or covered.
+    bool* pageWhite = nullptr;
+    void whitenPage();
+    // Decodes an opaque image shown one sample to one pixel from the page's top-left corner
+    // over the whole page, onto the unpainted page, as drawing it over white gives; rows the
+    // data does not hold are white. False, with nothing changed, when the image is not such
+    // an image or the page is painted already; true when it was drawn, or found undecodable
+    // (noted).
+    // Whether an opaque paint under the state may go straight onto the unpainted page: the
+    // page is the only layer, unclipped, without soft mask, blend mode or opacity below 1,
+    // and the image (ref) was not found undecodable.
+    bool blankPageTakes(GfxState* state, Object* ref) const;
+    bool decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colorMap, const int* maskColors, const char* name);
     // A new layer of the top layer's size and base, transparent, for a group or a mask; null
     // past kMaxTransparencyLayers, inside a tiling cell, or when its pixels cannot be had.
     std::unique_ptr<Layer> openTransparencyLayer(Layer::Kind kind);
@@ -340,9 +357,12 @@ private:
     // arrive. Unsuited when the data ends before the last row (those rows must stay
     // transparent) or the image is too large to draw whole: decodeImage takes it from the
     // start. Failed when the data holds no row.
-    enum class DecodeResult { Decoded, Unsuited, Failed };
+    // With onto (the unpainted page), a fitted reduction of the plan's size that covers the
+    // page from its top-left corner is written onto its pixels instead (OnPage; out untouched),
+    // as drawing it over white would give.
+    enum class DecodeResult { Decoded, OnPage, Unsuited, Failed };
     DecodeResult decodeReduced(Stream* str, int width, int height, GfxImageColorMap* colorMap,
-                               const ImagePlan& plan, KeptImage& out);
+                               const ImagePlan& plan, KeptImage& out, Layer* onto = nullptr);
     // Multiplies the image's alpha by a mask of maskWidth x maskHeight samples (stretched
     // over the image): soft (gray levels through the map) or, with stencil, 1-bit.
     void applyMask(unsigned char* rgba, int width, int height, Stream* maskStr, int maskWidth,

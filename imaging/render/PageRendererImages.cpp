@@ -51,14 +51,15 @@ bool imageFits(int width, int height)
     return true;
 }
 
-// Owned by the caller (malloc), or null (logged when too large).
-unsigned char* allocateImage(int width, int height)
+// Owned by the caller (malloc), or null (logged when too large). Transparent until rows
+// arrive, or, not cleared, for a caller that writes every byte.
+unsigned char* allocateImage(int width, int height, bool cleared = true)
 {
     if (!imageFits(width, height)) {
         return nullptr;
     }
-    // Transparent until rows arrive.
-    return static_cast<unsigned char*>(std::calloc(size_t(width) * size_t(height) * 4, 1));
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    return static_cast<unsigned char*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
 }
 
 // The canvas blends images as premultiplied samples; opaque samples already are.
@@ -181,6 +182,13 @@ struct SampleColours {
                 identity = identity && table[3 * v] == v;
             }
             identity = identity && grey;
+            // The same colours as opaque pixels, one word each in memory order.
+            words.resize(256);
+            for (size_t v = 0; v < 256; ++v) {
+                const unsigned char pixel[4] = {table[3 * v], table[3 * v + 1], table[3 * v + 2],
+                                                255};
+                std::memcpy(&words[v], pixel, 4);
+            }
         } else if (nComps == 3 && map->getBits() == 8 && !keyed &&
                    map->getColorSpace()->getMode() == csDeviceRGB) {
             std::vector<unsigned char> triples(256 * 3);
@@ -189,6 +197,10 @@ struct SampleColours {
             }
             channels.resize(256 * 3);
             map->getRGBByteLine(triples.data(), channels.data(), 256);
+            identity = true;
+            for (size_t i = 0; i < channels.size() && identity; ++i) {
+                identity = channels[i] == i / 3;
+            }
         }
     }
     // width pixels of samples (one byte each, as ImageStream gives them) as R, G, B.
@@ -219,13 +231,9 @@ struct SampleColours {
     void rgba(unsigned char* line, unsigned char* scratch, unsigned char* out, int width) const
     {
         const unsigned char* rgbLine = scratch;
-        if (!table.empty()) {
+        if (!words.empty()) {
             for (int x = 0; x < width; ++x) {
-                const unsigned char* c = &table[3 * size_t(line[x])];
-                out[4 * x] = c[0];
-                out[4 * x + 1] = c[1];
-                out[4 * x + 2] = c[2];
-                out[4 * x + 3] = 255;
+                std::memcpy(out + 4 * size_t(x), &words[line[x]], 4);
             }
             return;
         }
@@ -241,8 +249,10 @@ struct SampleColours {
     GfxImageColorMap* map;
     std::vector<unsigned char> table;
     std::vector<unsigned char> channels;
-    bool grey = false;     // the table gives every sample value a grey
-    bool identity = false; // 8-bit grey samples that are their own grey
+    std::vector<uint32_t> words; // table's colours as opaque R, G, B, A words
+    bool grey = false;           // the table gives every sample value a grey
+    // 8-bit grey samples that are their own grey, or 8-bit RGB samples their own colour
+    bool identity = false;
 };
 
 // Alpha per image pixel from a mask of another size, nearest sample.
@@ -387,7 +397,8 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
                                                bool* opaque)
 {
     *opaque = false;
-    Pixels image(allocateImage(width, height));
+    // Every row is written below: the rows decoded, then the rest cleared.
+    Pixels image(allocateImage(width, height, false));
     if (!image) {
         return nullptr;
     }
@@ -435,13 +446,16 @@ PageRenderer::Pixels PageRenderer::decodeImage(Stream* str, int width, int heigh
     if (y == 0) {
         return nullptr;
     }
+    // Rows the data does not hold are transparent.
+    std::memset(rgba + size_t(y) * size_t(width) * 4, 0, size_t(height - y) * size_t(width) * 4);
     *opaque = !maskColors && y == height;
     return image;
 }
 
 PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, int height,
                                                        GfxImageColorMap* colorMap,
-                                                       const ImagePlan& plan, KeptImage& out)
+                                                       const ImagePlan& plan, KeptImage& out,
+                                                       Layer* onto)
 {
     // An image too large to draw whole is refused by the long way, as it always was.
     if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
@@ -518,20 +532,36 @@ PageRenderer::DecodeResult PageRenderer::decodeReduced(Stream* str, int width, i
     }
     std::vector<unsigned char> reduced(size_t(w) * size_t(h) * size_t(channels));
     shrink.finish(reduced.data());
-    out.reduced.assign(size_t(w) * size_t(h) * 4, 255);
-    unsigned char* p = out.reduced.data();
-    const unsigned char* q = reduced.data();
-    const size_t count = size_t(w) * size_t(h);
-    if (channels == 1) {
-        for (size_t i = 0; i < count; ++i, p += 4) {
-            p[0] = p[1] = p[2] = q[i];
+    // Onto the page from its top-left corner, cut at its edges, as the aligned copy of the
+    // reduction would put it; only a reduction of the plan's size, which that copy draws.
+    const bool onPage =
+        onto && w == plan.outWidth && h == plan.outHeight && w >= onto->width && h >= onto->height;
+    const int rowsOut = onPage ? onto->height : h;
+    const int columnsOut = onPage ? onto->width : w;
+    if (!onPage) {
+        out.reduced.resize(size_t(w) * size_t(h) * 4);
+    }
+    for (int y = 0; y < rowsOut; ++y) {
+        unsigned char* p = onPage ? onto->pixels + size_t(y) * size_t(onto->width) * 4
+                                  : out.reduced.data() + size_t(y) * size_t(w) * 4;
+        const unsigned char* q = reduced.data() + size_t(y) * size_t(w) * size_t(channels);
+        if (channels == 1) {
+            for (int x = 0; x < columnsOut; ++x, p += 4) {
+                p[0] = p[1] = p[2] = q[x];
+                p[3] = 255;
+            }
+        } else {
+            for (int x = 0; x < columnsOut; ++x, p += 4, q += 3) {
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+                p[3] = 255;
+            }
         }
-    } else {
-        for (size_t i = 0; i < count; ++i, p += 4, q += 3) {
-            p[0] = q[0];
-            p[1] = q[1];
-            p[2] = q[2];
-        }
+    }
+    if (onPage) {
+        *pageWhite = true;
+        return DecodeResult::OnPage;
     }
     out.width = width;
     out.height = height;
@@ -754,9 +784,83 @@ PageRenderer::KeptImage* PageRenderer::keptImageFor(Object* ref, uint32_t paint,
     return image;
 }
 
+bool PageRenderer::blankPageTakes(GfxState* state, Object* ref) const
+{
+    // As drawImagePixels weighs the opacity: one that rounds to 255 paints opaque.
+    const double opacity = double(float(state->fillOpacity));
+    return pageWhite && !*pageWhite && layers.size() == 1 && !softMask &&
+           !(state->blendMode > 0 && state->blendMode < 16) && std::isfinite(opacity) &&
+           std::lround(std::clamp(opacity, 0.0, 1.0) * 255) == 255 &&
+           !layers.back()->canvas.clipped() && !undecodable(ref, 0);
+}
+
+bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str, int width,
+                                       int height, GfxImageColorMap* colorMap,
+                                       const int* maskColors, const char* name)
+{
+    if (maskColors || !blankPageTakes(state, ref)) {
+        return false;
+    }
+    Layer& page = top();
+    int64_t left = 0;
+    int64_t topRow = 0;
+    if (!alignedOneToOne(deviceMatrix(state), width, height, &left, &topRow) || left != 0 ||
+        topRow != 0 || width < page.width || height < page.height ||
+        uint64_t(width) * uint64_t(height) * 4 > kMaxImageBytes) {
+        return false;
+    }
+    // The rows land on the page as the aligned copy would put them; samples past the page's
+    // right and bottom edges are read and dropped.
+    const int nComps = colorMap->getNumPixelComps();
+    const SampleColours colours(colorMap, false);
+    str->reset();
+    // A JPEG whose samples are their own colours is decoded into the page's rows.
+    DCTStream* dct = str->getKind() == strDCT ? static_cast<DCTStream*>(str) : nullptr;
+    const bool direct = dct && colours.identity && dct->deliveredWidth() == width &&
+                        dct->deliveredComponents() == nComps;
+    // Reset above: the rows follow.
+    ImageStream rows(str, width, nComps, colorMap->getBits());
+    std::vector<unsigned char> rgb(direct ? 0 : size_t(width) * 3);
+    std::vector<unsigned char> wide(width > page.width ? size_t(width) * 4 : 0);
+    const size_t stride = size_t(page.width) * 4;
+    int y = 0;
+    for (; y < page.height; ++y) {
+        unsigned char* out = page.pixels + size_t(y) * stride;
+        unsigned char* target = wide.empty() ? out : wide.data();
+        if (direct) {
+            if (!dct->getRGBARow(target)) {
+                break;
+            }
+        } else {
+            unsigned char* line = rows.getLine();
+            if (!line) {
+                break;
+            }
+            colours.rgba(line, rgb.data(), target, width);
+        }
+        if (target != out) {
+            std::memcpy(out, target, stride);
+        }
+    }
+    str->close();
+    if (y == 0) {
+        // Nothing painted: the page stays as it was for the paints that follow.
+        noteUndrawnImage(name, ref, 0);
+        return true;
+    }
+    // Rows the data does not hold show the white beneath.
+    std::memset(page.pixels + size_t(y) * stride, 0xFF, size_t(page.height - y) * stride);
+    *pageWhite = true;
+    return true;
+}
+
 void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int width, int height,
                                 GfxImageColorMap* colorMap, int* maskColors, int, char* name)
 {
+    // A scan covering the page, first on it, is decoded straight onto it.
+    if (decodeOntoBlankPage(state, ref, str, width, height, colorMap, maskColors, name)) {
+        return;
+    }
     KeptImage fresh;
     const ImagePlan plan = planImage(state, width, height);
     KeptImage* image = keptImageFor(ref, 0, plan);
@@ -767,7 +871,16 @@ void PageRenderer::didScanImage(GfxState* state, Object* ref, Stream* str, int w
         // An image drawn reduced is reduced as its rows arrive, in the depth of its samples.
         DecodeResult result = DecodeResult::Unsuited;
         if (!maskColors && plan.reduces()) {
-            result = decodeReduced(str, width, height, colorMap, plan, fresh);
+            // A reduction covering the page, first on it, is written onto it.
+            const Layer& page = top();
+            const bool onto = plan.fitted && plan.left == 0 && plan.top == 0 &&
+                              plan.outWidth >= page.width && plan.outHeight >= page.height &&
+                              blankPageTakes(state, ref);
+            result =
+                decodeReduced(str, width, height, colorMap, plan, fresh, onto ? &top() : nullptr);
+            if (result == DecodeResult::OnPage) {
+                return;
+            }
         }
         if (result == DecodeResult::Unsuited) {
             bool opaque = false;

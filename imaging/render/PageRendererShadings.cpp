@@ -424,6 +424,7 @@ void PageRenderer::fillSampled(GfxState* state, GfxShading* shading)
 bool PageRenderer::beginTilingCell(GfxState* state, GfxTilingPattern* pattern,
                                    const double* cellMatrix)
 {
+    whitenPage();
     const double xStep = std::fabs(pattern->xStep);
     const double yStep = std::fabs(pattern->yStep);
     if (!(xStep > 0 && yStep > 0 && std::isfinite(xStep) && std::isfinite(yStep))) {

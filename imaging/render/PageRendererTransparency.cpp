@@ -51,6 +51,7 @@ struct LayerSpans {
 
 void PageRenderer::preparePaint(GfxState* state)
 {
+    whitenPage();
     Layer& layer = top();
     // The objects of a knockout group replace each other; blend modes inside it are not
     // applied.
@@ -65,6 +66,8 @@ void PageRenderer::preparePaint(GfxState* state)
 
 std::unique_ptr<PageRenderer::Layer> PageRenderer::openTransparencyLayer(Layer::Kind kind)
 {
+    // A group or mask ends painted on the page below.
+    whitenPage();
     size_t open = 0;
     for (const std::unique_ptr<Layer>& layer : layers) {
         if (layer->kind == Layer::Kind::Cell) {

@@ -230,6 +230,36 @@ int DCTStream::lookChar()
     return rowBuf[comp][dy * rowWidth + x];
 }
 
+bool DCTStream::getRGBARow(unsigned char* out)
+{
+    if ((numComps != 1 && numComps != 3) || comp != 0 || x != 0 || lookChar() == EOF) {
+        return false;
+    }
+    const int rowOffset = dy * rowWidth;
+    const int samples = outWidth;
+    // A pixel is stored as one word of its four bytes, in memory order: the compiler
+    // vectorises this where it would not the single bytes.
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ||
+                  __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+    constexpr bool little = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+    const unsigned char* __restrict p0 = rowBuf[0] + rowOffset;
+    const unsigned char* __restrict p1 = rowBuf[numComps == 1 ? 0 : 1] + rowOffset;
+    const unsigned char* __restrict p2 = rowBuf[numComps == 1 ? 0 : 2] + rowOffset;
+    unsigned char* __restrict o = out;
+    for (int i = 0; i < samples; ++i) {
+        const uint32_t word = little ? uint32_t(p0[i]) | uint32_t(p1[i]) << 8 |
+                                           uint32_t(p2[i]) << 16 | uint32_t(255) << 24
+                                     : uint32_t(p0[i]) << 24 | uint32_t(p1[i]) << 16 |
+                                           uint32_t(p2[i]) << 8 | uint32_t(255);
+        std::memcpy(o + 4 * size_t(i), &word, 4);
+    }
+    // Past the row's last sample, as advance() would go.
+    x = outWidth - 1;
+    comp = numComps - 1;
+    advance();
+    return true;
+}
+
 int DCTStream::getBlock(char* blk, int size)
 {
     int n = 0;

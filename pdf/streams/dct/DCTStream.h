@@ -68,6 +68,16 @@ public:
     int lookChar() override;
     // Copies whole runs of samples without a call per byte.
     int getBlock(char* blk, int size) override;
+    // After a reset: the samples per row and the components per sample delivered (0 when the
+    // data gives none), which may differ from what the image's dictionary says.
+    int deliveredWidth() const { return outWidth; }
+    int deliveredComponents() const { return outWidth > 0 ? numComps : 0; }
+    // The next whole row as R, G, B, A into the caller's out (deliveredWidth() x 4 bytes, A
+    // 255): one component repeated as grey, or three (after the colour transform) side by
+    // side, as getBlock would give them, without the copy through a row of samples. Only
+    // between rows (no sample of the row taken yet). False, with nothing written, at the end
+    // of the data, between samples of a row, or for an image of 2 or 4 components.
+    bool getRGBARow(unsigned char* out);
     // A new string owned by the caller, or null.
     GString* getPSFilter(int psLevel, const char* indent) override;
     bool isBinary(bool last = true) override;

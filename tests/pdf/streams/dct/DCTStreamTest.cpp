@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "pdf/document/base/GString.h"
 #include "pdf/document/objects/Dict.h"
@@ -223,3 +225,83 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReducedCase>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+struct RowCase {
+    std::string name;
+    std::string file;
+    size_t cut; // bytes of the data kept, 0 for all
+    bool rows;  // whether whole rows are delivered
+};
+
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DctRows : public ::testing::TestWithParam<RowCase> { };
+
+// Rows into the caller's buffer hold the samples getBlock gives, as R, G, B, 255 (grey
+// repeated), and stop where the samples stop.
+TEST_P(DctRows, HoldTheSamplesAsRGBA)
+{
+    const RowCase& c = GetParam();
+    std::string data = jpegFixture(c.file);
+    if (c.cut > 0) {
+        data.resize(c.cut);
+    }
+    ErrorCapture capture;
+    const std::string samples = decode(data, -1);
+    DCTStream s(memStreamOver(data), -1);
+    s.reset();
+    const int width = s.deliveredWidth();
+    const int components = s.deliveredComponents();
+    ASSERT_GT(width, 0);
+    std::string rgba;
+    std::vector<unsigned char> row(size_t(width) * 4 + 1, 0xAB);
+    while (s.getRGBARow(row.data())) {
+        EXPECT_EQ(row.back(), 0xAB); // nothing past the row
+        rgba.append(reinterpret_cast<const char*>(row.data()), size_t(width) * 4);
+    }
+    s.close();
+    if (!c.rows) {
+        EXPECT_TRUE(rgba.empty());
+        return;
+    }
+    std::string expected;
+    for (size_t i = 0; i + size_t(components) <= samples.size(); i += size_t(components)) {
+        for (int k = 0; k < 3; ++k) {
+            expected.push_back(samples[i + (components == 1 ? 0 : size_t(k))]);
+        }
+        expected.push_back(static_cast<char>(0xFF));
+    }
+    EXPECT_EQ(rgba.size() % (size_t(width) * 4), 0u);
+    EXPECT_TRUE(rgba == expected) << rgba.size() << " against " << expected.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DctRows,
+                         ::testing::Values(RowCase{"rgb_420", "baseline-420.jpg", 0, true},
+                                           RowCase{"grey", "gray.jpg", 0, true},
+                                           RowCase{"progressive", "progressive.jpg", 0, true},
+                                           RowCase{"restarts", "restart.jpg", 0, true},
+                                           RowCase{"cut_short", "baseline-420.jpg", 700, true},
+                                           RowCase{"cmyk_refused", "cmyk.jpg", 0, false}),
+                         [](const ::testing::TestParamInfo<RowCase>& info) {
+                             return info.param.name;
+                         });
+
+} // namespace
+
+// A row is delivered only between rows: once a sample of it was taken, the caller reads on
+// sample by sample.
+TEST(DctStream, RowsOnlyBetweenRows)
+{
+    std::string data = jpegFixture("baseline-420.jpg");
+    DCTStream s(memStreamOver(data), -1);
+    s.reset();
+    std::vector<unsigned char> row(size_t(s.deliveredWidth()) * 4);
+    ASSERT_NE(s.getChar(), EOF);
+    EXPECT_FALSE(s.getRGBARow(row.data()));
+    s.close();
+}
