@@ -26,6 +26,40 @@ inline unsigned char clampSample(int v)
     return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// Stages 3 and 2 of the butterfly, alike for one row (int) and four columns (Lanes); stage 3's
+// rotation takes the pass's own rounding and scaling.
+template <typename V>
+inline void idctMiddleStages(V& v0, V& v1, V& v2, V& v3, V& v4, V& v5, V& v6, V& v7, int round,
+                             int shift)
+{
+    // stage 3
+    V t = (v0 - v1 + 1) >> 1;
+    v0 = (v0 + v1 + 1) >> 1;
+    v1 = t;
+    t = (v2 * dctSin6 + v3 * dctCos6 + round) >> shift;
+    v2 = (v2 * dctCos6 - v3 * dctSin6 + round) >> shift;
+    v3 = t;
+    t = (v4 - v6 + 1) >> 1;
+    v4 = (v4 + v6 + 1) >> 1;
+    v6 = t;
+    t = (v7 + v5 + 1) >> 1;
+    v5 = (v7 - v5 + 1) >> 1;
+    v7 = t;
+    // stage 2
+    t = (v0 - v3 + 1) >> 1;
+    v0 = (v0 + v3 + 1) >> 1;
+    v3 = t;
+    t = (v1 - v2 + 1) >> 1;
+    v1 = (v1 + v2 + 1) >> 1;
+    v2 = t;
+    t = (v4 * dctSin3 + v7 * dctCos3 + 2048) >> 12;
+    v4 = (v4 * dctCos3 - v7 * dctSin3 + 2048) >> 12;
+    v7 = t;
+    t = (v5 * dctSin1 + v6 * dctCos1 + 2048) >> 12;
+    v5 = (v5 * dctCos1 - v6 * dctSin1 + 2048) >> 12;
+    v6 = t;
+}
+
 // The row pass over eight values; idctColumns is the column pass, which differs only in its
 // rounding and scaling.
 inline void idctRow(int* p)
@@ -51,32 +85,7 @@ inline void idctRow(int* p)
     int v7 = (dctSqrt1d2 * (p1 + p7) + round) >> shift;
     int v5 = p3 << 4;
     int v6 = p5 << 4;
-    // stage 3
-    int t = (v0 - v1 + 1) >> 1;
-    v0 = (v0 + v1 + 1) >> 1;
-    v1 = t;
-    t = (v2 * dctSin6 + v3 * dctCos6 + round) >> shift;
-    v2 = (v2 * dctCos6 - v3 * dctSin6 + round) >> shift;
-    v3 = t;
-    t = (v4 - v6 + 1) >> 1;
-    v4 = (v4 + v6 + 1) >> 1;
-    v6 = t;
-    t = (v7 + v5 + 1) >> 1;
-    v5 = (v7 - v5 + 1) >> 1;
-    v7 = t;
-    // stage 2
-    t = (v0 - v3 + 1) >> 1;
-    v0 = (v0 + v3 + 1) >> 1;
-    v3 = t;
-    t = (v1 - v2 + 1) >> 1;
-    v1 = (v1 + v2 + 1) >> 1;
-    v2 = t;
-    t = (v4 * dctSin3 + v7 * dctCos3 + 2048) >> 12;
-    v4 = (v4 * dctCos3 - v7 * dctSin3 + 2048) >> 12;
-    v7 = t;
-    t = (v5 * dctSin1 + v6 * dctCos1 + 2048) >> 12;
-    v5 = (v5 * dctCos1 - v6 * dctSin1 + 2048) >> 12;
-    v6 = t;
+    idctMiddleStages(v0, v1, v2, v3, v4, v5, v6, v7, round, shift);
     // stage 1
     p[0] = v0 + v7;
     p[7 * stride] = v0 - v7;
@@ -122,32 +131,7 @@ void idctColumns(int* tmp)
     Lanes v7 = (dctSqrt1d2 * (p1 + p7) + 2048) >> 12;
     Lanes v5 = p3;
     Lanes v6 = p5;
-    // stage 3
-    Lanes t = (v0 - v1 + 1) >> 1;
-    v0 = (v0 + v1 + 1) >> 1;
-    v1 = t;
-    t = (v2 * dctSin6 + v3 * dctCos6 + 2048) >> 12;
-    v2 = (v2 * dctCos6 - v3 * dctSin6 + 2048) >> 12;
-    v3 = t;
-    t = (v4 - v6 + 1) >> 1;
-    v4 = (v4 + v6 + 1) >> 1;
-    v6 = t;
-    t = (v7 + v5 + 1) >> 1;
-    v5 = (v7 - v5 + 1) >> 1;
-    v7 = t;
-    // stage 2
-    t = (v0 - v3 + 1) >> 1;
-    v0 = (v0 + v3 + 1) >> 1;
-    v3 = t;
-    t = (v1 - v2 + 1) >> 1;
-    v1 = (v1 + v2 + 1) >> 1;
-    v2 = t;
-    t = (v4 * dctSin3 + v7 * dctCos3 + 2048) >> 12;
-    v4 = (v4 * dctCos3 - v7 * dctSin3 + 2048) >> 12;
-    v7 = t;
-    t = (v5 * dctSin1 + v6 * dctCos1 + 2048) >> 12;
-    v5 = (v5 * dctCos1 - v6 * dctSin1 + 2048) >> 12;
-    v6 = t;
+    idctMiddleStages(v0, v1, v2, v3, v4, v5, v6, v7, 2048, 12);
     // stage 1; flat lanes (all bits set in `flat`) take the short path's value.
     auto pick = [&](Lanes full) { return (dcOnly & flat) | (full & ~flat); };
     storeRow(tmp, pick(v0 + v7));

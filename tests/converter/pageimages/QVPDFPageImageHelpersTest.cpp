@@ -128,7 +128,7 @@ TEST(PageImageHelpers, ExportWritesTheTypeAndReportsRefusals)
     testsupport::TempFolder dir("vc-pageimg");
     std::vector<unsigned char> pixels(size_t(8) * 6 * 4, 255);
     pixels[0] = 0; // one red-free pixel at the top left
-    QVPDFPageBitmap bitmap{pixels.data(), 8, 6, 32};
+    QVPDFPageBitmap bitmap{pixels.data(), 8, 6, 32, {}};
 
     const std::string png = dir.file("a.png");
     EXPECT_TRUE(QVPDFExportCGImageToFileWithDestination_QVLib(&bitmap, png.c_str(), {150, 150},
