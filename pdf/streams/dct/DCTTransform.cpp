@@ -1,5 +1,6 @@
 // DCTStream: from coefficients to samples: de-quantisation, the inverse DCT, upsampling and the
 // colour transform.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -64,14 +65,9 @@ inline void idctMiddleStages(V& v0, V& v1, V& v2, V& v3, V& v4, V& v5, V& v6, V&
 // rounding and scaling.
 inline void idctRow(int* p)
 {
-    constexpr int stride = 1;
-    int p0 = p[0], p1 = p[stride], p2 = p[2 * stride], p3 = p[3 * stride];
-    int p4 = p[4 * stride], p5 = p[5 * stride], p6 = p[6 * stride], p7 = p[7 * stride];
+    int p0 = p[0], p1 = p[1], p2 = p[2], p3 = p[3], p4 = p[4], p5 = p[5], p6 = p[6], p7 = p[7];
     if (!(p1 | p2 | p3 | p4 | p5 | p6 | p7)) {
-        int t = (dctSqrt2 * p0 + 512) >> 10;
-        for (int i = 0; i < 8; ++i) {
-            p[i * stride] = t;
-        }
+        std::fill(p, p + 8, (dctSqrt2 * p0 + 512) >> 10);
         return;
     }
     constexpr int round = 128;
@@ -88,13 +84,13 @@ inline void idctRow(int* p)
     idctMiddleStages(v0, v1, v2, v3, v4, v5, v6, v7, round, shift);
     // stage 1
     p[0] = v0 + v7;
-    p[7 * stride] = v0 - v7;
-    p[stride] = v1 + v6;
-    p[6 * stride] = v1 - v6;
-    p[2 * stride] = v2 + v5;
-    p[5 * stride] = v2 - v5;
-    p[3 * stride] = v3 + v4;
-    p[4 * stride] = v3 - v4;
+    p[7] = v0 - v7;
+    p[1] = v1 + v6;
+    p[6] = v1 - v6;
+    p[2] = v2 + v5;
+    p[5] = v2 - v5;
+    p[3] = v3 + v4;
+    p[4] = v3 - v4;
 }
 
 // The column pass over four columns at once (tmp is the first column's top value, rows 8
