@@ -436,6 +436,18 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     size_t wanted = static_cast<size_t>(threadMax < 1 ? 1 : threadMax);
     wanted = std::min(std::min(wanted, taskCount), static_cast<size_t>(kMaxWorkers));
     std::vector<std::thread> workers;
+    // One worker is this thread itself: a thread started only to be waited for would cost the
+    // run its start and a heap of its own. The filter answers for it as for a started one.
+    bool workedHere = false;
+    if (wanted == 1 && threadCreationAllowed(false)) {
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.allQueued.store(true);
+        }
+        pageWorker(exporter, document, &queue);
+        workedHere = true;
+        wanted = 0;
+    }
     for (size_t i = 0; i < wanted; ++i) {
         if (!threadCreationAllowed(false)) {
             logStepFailure("Thread creation failed", 0, "refused");
@@ -464,7 +476,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
 
     // Pages that no worker could take fail the run instead of passing as an empty success.
     if (result.ok && taskCount > 0 && !cancelRequested.load()) {
-        if (workers.empty()) {
+        if (workers.empty() && !workedHere) {
             result.ok = false;
             result.message = kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {
