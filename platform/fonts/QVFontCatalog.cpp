@@ -1,6 +1,9 @@
 #include "platform/fonts/QVFontCatalog.h"
 
 #include <cmath>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/fonts/QVFontconfigCatalog.h"
 
@@ -25,4 +28,34 @@ QVFontCatalog* QVFontCatalog::System()
     // as lost otherwise); page workers have ended by then.
     static QVFontconfigCatalog system;
     return &system;
+}
+
+namespace {
+
+std::mutex builderMutex;
+std::thread builder;
+bool builderStarted = false;
+
+} // namespace
+
+void QVFontCatalog::StartBuildingSystem()
+{
+    std::lock_guard<std::mutex> lock(builderMutex);
+    if (builderStarted) {
+        return;
+    }
+    builderStarted = true;
+    try {
+        builder = std::thread([] { System(); });
+    } catch (const std::system_error&) {
+        // No thread: the first page that asks builds the catalog itself.
+    }
+}
+
+void QVFontCatalog::FinishBuildingSystem()
+{
+    std::lock_guard<std::mutex> lock(builderMutex);
+    if (builder.joinable()) {
+        builder.join();
+    }
 }

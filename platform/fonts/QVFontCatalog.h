@@ -60,4 +60,13 @@ public:
     // The catalog of this machine's fonts (fontconfig), built on first use (thread-safe) and
     // destroyed when the process exits; not to be used by threads still running then.
     static QVFontCatalog* System();
+    // Begins building System() on a thread of its own, for a run whose pages will ask
+    // installed fonts: reading the configuration then overlaps the opening of the document,
+    // and the first page that asks finds the catalog built (System() waits for a build under
+    // way). Only the process's first call starts a thread; when none can start, the first
+    // page builds the catalog as before. Thread-safe.
+    static void StartBuildingSystem();
+    // Waits for the build StartBuildingSystem began, if any; returns at once otherwise. Every
+    // caller of StartBuildingSystem calls it before its run ends, so that no build outlives it.
+    static void FinishBuildingSystem();
 };

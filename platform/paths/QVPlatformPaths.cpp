@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <link.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The relative path from the installed library's folder to the installed resource root, which
@@ -58,20 +60,51 @@ std::string inHome(const char* relative)
     return home == "/" ? std::string("/") + relative : home + "/" + relative;
 }
 
+// The file of the loaded object whose segments hold address. dladdr answers the same but
+// first searches the object's symbol table for the nearest symbol, thousands of entries here.
+int objectHolding(struct dl_phdr_info* object, size_t, void* data)
+{
+    auto* query = static_cast<std::pair<ElfW(Addr), std::string>*>(data);
+    for (ElfW(Half) i = 0; i < object->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+        const ElfW(Addr) begin = object->dlpi_addr + segment.p_vaddr;
+        if (segment.p_type == PT_LOAD && query->first >= begin &&
+            query->first - begin < segment.p_memsz) {
+            query->second = object->dlpi_name ? object->dlpi_name : "";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string findLibraryFolder()
+{
+    std::pair<ElfW(Addr), std::string> query(
+        reinterpret_cast<ElfW(Addr)>(&qv_platform_library_folder), std::string());
+    if (dl_iterate_phdr(objectHolding, &query) == 0 || query.second.empty()) {
+        // The program's own object has no name: linked into a program, the engine asks the
+        // loader the slow way, which names the program.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&qv_platform_library_folder), &info) == 0 ||
+            !info.dli_fname) {
+            return std::string();
+        }
+        query.second = info.dli_fname;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(query.second.c_str(), resolved)) {
+        return folderOf(query.second);
+    }
+    return folderOf(resolved);
+}
+
 } // namespace
 
 std::string qv_platform_library_folder()
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&qv_platform_library_folder), &info) == 0 ||
-        !info.dli_fname) {
-        return std::string();
-    }
-    char resolved[PATH_MAX];
-    if (!realpath(info.dli_fname, resolved)) {
-        return folderOf(info.dli_fname);
-    }
-    return folderOf(resolved);
+    // A loaded library does not move: found once, not again by every resource look-up.
+    static const std::string folder = findLibraryFolder();
+    return folder;
 }
 
 std::string qv_platform_installed_resource_folder()

@@ -12,6 +12,7 @@
 
 #include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
 #include "converter/base/driver/QVPDFOpenFailure.h"
+#include "converter/base/exporters/QVDocumentPDFExporter.h"
 #include "converter/base/exporters/QVPDFExporter.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "foundation/containers/QVArray.h"
@@ -24,6 +25,9 @@
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/base/gmem.h"
 #include "pdf/document/config/GlobalParams.h"
+#include "pdf/document/objects/Dict.h"
+#include "pdf/document/objects/Object.h"
+#include "platform/fonts/QVFontCatalog.h"
 
 namespace {
 
@@ -105,6 +109,26 @@ std::string pageRanges(const std::vector<long long>& pages)
         i = j + 1;
     }
     return text;
+}
+
+// Whether page n's resources name fonts or external objects (forms may show text): a page
+// naming neither shows no text. The page is given back to the document.
+bool mayShowText(XPDFDocument* document, int n)
+{
+    Page* page = document->getPage(n);
+    if (page == nullptr) {
+        return false;
+    }
+    bool named = false;
+    if (Dict* resources = page->getResourceDict()) {
+        for (const char* key : {"Font", "XObject"}) {
+            Object entry;
+            named = named || !resources->lookupNF(key, &entry)->isNull();
+            entry.free();
+        }
+    }
+    document->doneWithPage(n);
+    return named;
 }
 
 // A requested page number as a whole number, truncated like an integer cast; values no
@@ -272,6 +296,9 @@ void QVHalvernMultiThread::runConversion(QVPDFExporter* exporter)
         QVAutoReleasePoolScope pool;
         result = convertDocument(exporter);
     }
+    // A font catalog this run began to build is finished before the end is told: nothing of
+    // the run still works when its caller hears of it.
+    QVFontCatalog::FinishBuildingSystem();
     QV_LOG("conversionSpendTime: %0.2f seconds", nowSeconds() - start);
     reportEnd(result);
 }
@@ -373,6 +400,15 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
         return result;
     }
 
+    // An office document's pages measure their text with installed fonts. When the first page
+    // may show text, the font catalog is built on a thread of its own while the output begins
+    // and the page is read, not on the page's worker once the page asks.
+    if (dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
+        guarded("Cannot read the page's resources", queue.tasks.front().pageIndex, false,
+                [&] { return mayShowText(document, queue.tasks.front().pageIndex); })) {
+        QVFontCatalog::StartBuildingSystem();
+    }
+
     // The one cancel channel into the exporter, in place before it begins.
     exporter->cancelFlag.store(&cancelRequested);
     currentExporter.store(exporter);
@@ -400,6 +436,18 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     size_t wanted = static_cast<size_t>(threadMax < 1 ? 1 : threadMax);
     wanted = std::min(std::min(wanted, taskCount), static_cast<size_t>(kMaxWorkers));
     std::vector<std::thread> workers;
+    // One worker is this thread itself: a thread started only to be waited for would cost the
+    // run its start and a heap of its own. The filter answers for it as for a started one.
+    bool workedHere = false;
+    if (wanted == 1 && threadCreationAllowed(false)) {
+        {
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            queue.allQueued.store(true);
+        }
+        pageWorker(exporter, document, &queue);
+        workedHere = true;
+        wanted = 0;
+    }
     for (size_t i = 0; i < wanted; ++i) {
         if (!threadCreationAllowed(false)) {
             logStepFailure("Thread creation failed", 0, "refused");
@@ -428,7 +476,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
 
     // Pages that no worker could take fail the run instead of passing as an empty success.
     if (result.ok && taskCount > 0 && !cancelRequested.load()) {
-        if (workers.empty()) {
+        if (workers.empty() && !workedHere) {
             result.ok = false;
             result.message = kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {

@@ -1,8 +1,9 @@
 #pragma once
 // The multi-thread page driver: runs one PDF conversion at a time for its converter. It opens
 // the document, queues one task per valid requested page and runs the tasks on up to 16 page
-// workers, each with its own open copy of the document, reporting start, per-page progress,
-// the moment before saving and the end to its listener. Requested pages the document does not
+// workers (a lone one is the conversion thread itself), each with its own open copy of the
+// document, reporting start, per-page progress, the moment before saving and the end to its
+// listener. Requested pages the document does not
 // have are left out before the output begins, with a warning on standard error: the output and
 // the progress count only the pages that remain, and a request left with none fails. It carries the cancel flag that every
 // stage of a conversion polls, which is also the exporter's one cancel channel.

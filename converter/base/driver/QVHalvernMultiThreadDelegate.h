@@ -1,7 +1,7 @@
 #pragma once
 // Listener of the page driver. Events arrive on the driver's threads: the start on the
-// caller's thread, page ends on the page workers (several at once), will-save and the end on
-// the conversion thread. Messages are NUL-terminated UTF-8 in 1024-byte buffers owned by the
+// caller's thread, page ends on the page workers (several at once; a lone worker is the
+// conversion thread itself), will-save and the end on the conversion thread. Messages are NUL-terminated UTF-8 in 1024-byte buffers owned by the
 // reporting thread: a listener copies what it keeps during the call.
 class QVHalvernMultiThread;
 

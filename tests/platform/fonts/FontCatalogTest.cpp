@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -179,6 +180,42 @@ TEST(FontconfigCatalogPeer, FamilyFacesComeUprightAndNormalWidthFirst)
     QVFontFace ui;
     EXPECT_TRUE(QVFontCatalog::System()->userInterfaceFace(&ui));
     EXPECT_TRUE(QVFontCatalog::System()->facesOfFamily("No Such Family Anywhere").empty());
+}
+
+// Built on a thread of its own while others ask: every asker waits for the one catalog, which
+// answers as a catalog built on first use. In a fresh process (the death-test child), where
+// nothing built the catalog before; a second start and finish, and a finish alone, do nothing.
+TEST(FontconfigCatalog, BuiltBesideItsUsersAnswersAsOneBuiltOnFirstUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto answersAlike = [] {
+        QVFontCatalog::FinishBuildingSystem();
+        QVFontCatalog::StartBuildingSystem();
+        std::vector<QVFontCatalog*> seen(4, nullptr);
+        std::vector<size_t> faces(4, 0);
+        std::vector<std::thread> askers;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            askers.emplace_back([&, i] {
+                seen[i] = QVFontCatalog::System();
+                faces[i] = seen[i]->facesOfFamily("dejavu sans").size();
+            });
+        }
+        QVFontCatalog::StartBuildingSystem();
+        for (std::thread& asker : askers) {
+            asker.join();
+        }
+        QVFontCatalog::FinishBuildingSystem();
+        QVFontCatalog::FinishBuildingSystem();
+        QVFontconfigCatalog alone;
+        const size_t expected = alone.facesOfFamily("dejavu sans").size();
+        bool alike = expected > 0;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            alike = alike && seen[i] == QVFontCatalog::System() && faces[i] == expected;
+        }
+        return alike;
+    };
+    const auto buildWhileAsked = [&] { std::exit(answersAlike() ? 0 : 1); };
+    EXPECT_EXIT(buildWhileAsked(), testing::ExitedWithCode(0), "");
 }
 
 TEST(FreeTypeAdvances, BadFilesAndMissingGlyphsMeasureNothing)

@@ -176,6 +176,27 @@ TEST_F(DriverTest, EventsComeFromTheCallerThenTheConversionThread)
     EXPECT_NE(events.back().thread, std::this_thread::get_id());
 }
 
+// A lone worker is the conversion thread itself; with more, pages end on threads of their own.
+TEST_F(DriverTest, ALoneWorkerIsTheConversionThread)
+{
+    for (const int workers : {1, 2}) {
+        listener.events.clear();
+        run(writePdf(dir.file("three-" + std::to_string(workers) + ".pdf"), 3), {1, 2, 3}, workers);
+        const std::vector<Event> events = listener.snapshot();
+        ASSERT_EQ(events.back().kind, "end");
+        EXPECT_TRUE(events.back().ok);
+        int pages = 0, onConversionThread = 0;
+        for (const Event& e : events) {
+            if (e.kind == "page") {
+                ++pages;
+                onConversionThread += e.thread == events.back().thread ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(pages, 3) << workers << " workers";
+        EXPECT_EQ(onConversionThread, workers == 1 ? 3 : 0) << workers << " workers";
+    }
+}
+
 TEST_F(DriverTest, SynchronousFormEndsBeforeReturning)
 {
     run(writePdf(dir.file("two.pdf"), 2), {1, 2}, 2, nullptr, false);
