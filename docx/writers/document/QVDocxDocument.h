@@ -167,6 +167,9 @@ private:
     bool packetZipFileIfNeed_TXT(QVPDFInfo* info);
     // The text output inside the work folder.
     std::string textOutputPath() const;
+    // Copies source over destination through a replacing file (synced, renamed in one step);
+    // false with errno set when it could not, or when the run was cancelled first.
+    bool placeFileAt(const std::string& source, const std::string& destination);
 
     QVXMLFileWriter* documentWriter_ = nullptr;
     // Deflates the main part while pages are merged into it (DOCX only).

@@ -1,16 +1,24 @@
-// Packaging of a finished document: the DOCX parts and the zip, or the move of the text file
-// into place. Runs once on the conversion thread after writeDocumentEnd.
+// Packaging of a finished document: the DOCX parts and the zip, or the text file put in
+// place. Runs once on the conversion thread after writeDocumentEnd.
+#include <cerrno>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVTextFileWriter.h"
 
 namespace {
+
+constexpr size_t kPlaceBufferBytes = 1 << 16;
+
 // The bytes of a string; empty for null or an empty string without a buffer.
 std::string textOf(const QVString* string)
 {
@@ -109,12 +117,45 @@ bool QVDocxDocument::packetZipFileIfNeed_TXT(QVPDFInfo*)
     deletePageFiles();
     const std::string folder = textOf(workFolder());
     QVFileManagerDeleteItem((folder + "/tempMedia").c_str());
-    // The finished file replaces the output in one step: an earlier file stays until then.
+    // The finished file replaces the output in one step, on the disk before it does: an
+    // earlier file stays until then.
     const std::string destination = textOf(outputPath_);
-    if (!QVFileManagerMoveItem(textOutputPath().c_str(), destination.c_str())) {
-        failWrite("The text could not be moved to " + destination);
+    if (!placeFileAt(textOutputPath(), destination)) {
+        failWrite("The text could not be written to " + destination);
         return false;
     }
     removeWorkFolder();
     return true;
+}
+
+bool QVDocxDocument::placeFileAt(const std::string& source, const std::string& destination)
+{
+    QVReplacingFile output(destination);
+    if (!output.ok()) {
+        errno = output.error();
+        return false;
+    }
+    const QVPDFUnfinishedPaths::Scoped unfinished(output.temporaryPath());
+    FILE* in = std::fopen(source.c_str(), "rb");
+    if (in == nullptr) {
+        return false;
+    }
+    std::vector<char> buffer(kPlaceBufferBytes);
+    size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+        if (std::fwrite(buffer.data(), 1, got, output.stream()) != got) {
+            output.fail(errno);
+            break;
+        }
+    }
+    if (std::ferror(in)) {
+        output.fail(errno != 0 ? errno : EIO);
+    }
+    std::fclose(in);
+    // The last moment a cancel can keep the earlier file.
+    if (cancelFlag != nullptr && cancelFlag->load()) {
+        errno = ECANCELED;
+        return false;
+    }
+    return output.commit();
 }

@@ -318,3 +318,69 @@ TEST_F(QVDocxDocumentTest, RemovedWorkFolderLeavesNoTextOutput)
     document->removeWorkFolder();
     EXPECT_TRUE(folderNames(tmp.path()).empty());
 }
+
+namespace {
+
+struct TextPlacing {
+    const char* name;
+    // What stands at the target before the run: "" nothing, "file" an earlier file, "folder" a
+    // folder with a file inside.
+    const char* before;
+    bool cancelled;
+    bool placed;
+};
+
+class QVDocxDocumentTextPlacing : public QVDocxDocumentTest,
+                                  public ::testing::WithParamInterface<TextPlacing> { };
+
+} // namespace
+
+TEST_P(QVDocxDocumentTextPlacing, TheTextReplacesTheTargetWholeOrNotAtAll)
+{
+    const TextPlacing& c = GetParam();
+    const std::string target = tmp.path() + "/out.txt";
+    const std::string before = c.before;
+    if (before == "file") {
+        FILE* f = fopen(target.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("earlier", f);
+        fclose(f);
+    } else if (before == "folder") {
+        ASSERT_EQ(mkdir(target.c_str(), 0700), 0);
+        FILE* f = fopen((target + "/keep").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    begin("txt", "out.txt", 1);
+    finish(1);
+    document->writeDocumentEnd();
+    std::atomic<bool> cancel{c.cancelled};
+    document->cancelFlag = &cancel;
+    EXPECT_EQ(document->packetZipFileIfNeed(nullptr), c.placed);
+    document->cancelFlag = nullptr;
+    if (!c.placed) {
+        ASSERT_NE(document->endFailureMessage(), nullptr);
+        EXPECT_EQ(std::string(document->endFailureMessage())
+                      .rfind("The text could not be written to " + target, 0),
+                  0u)
+            << document->endFailureMessage();
+        document->removeWorkFolder();
+    }
+    // Nothing but the target is left beside it: no work folder, no temporary.
+    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"out.txt"});
+    if (c.placed) {
+        EXPECT_EQ(readFile(target), kBom + "\nPage 1");
+    } else if (before == "file") {
+        EXPECT_EQ(readFile(target), "earlier");
+    } else if (before == "folder") {
+        EXPECT_EQ(access((target + "/keep").c_str(), F_OK), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QVDocxDocumentTextPlacing,
+    ::testing::Values(TextPlacing{"New", "", false, true},
+                      TextPlacing{"OverAnEarlierFile", "file", false, true},
+                      TextPlacing{"CancelledKeepsTheEarlierFile", "file", true, false},
+                      TextPlacing{"AFolderInTheWayStays", "folder", false, false}),
+    [](const ::testing::TestParamInfo<TextPlacing>& info) { return info.param.name; });
