@@ -88,6 +88,10 @@ public:
     // The same group for the runs from index start on (a walk over groups without copying
     // what is left); empty when start lies outside.
     static QVArray* FindLeft2RightMergeRunTextArray(QVArray* runs, int64_t start);
+    // Whether run, position places after first in scan order, continues the group of first
+    // whose last run so far is last (the test of the group above).
+    static bool IsLeft2RightMergeContinuation(QVDocxRunText* first, QVDocxRunText* last,
+                                              QVDocxRunText* run, int64_t position);
     // Folds the runs into the first (texts appended, a blank at gaps over 1 when insertSpaces;
     // frame, widths, scan and text ranges joined) and standardises it; answers that first run
     // (borrowed), null for null or empty. Given answers, the standardising asks through them.

@@ -125,7 +125,8 @@ int64_t stripCount(QVDocxRunTextColumn* column)
 
 // The band walk of column mode. Bands are added to the combination that starts at band s
 // while its column structure holds; each combination is built only when the walk reaches it,
-// so a page of n bands costs n combinations, not n squared.
+// from the one before and the next band's lines, so a page of n bands costs n bands' lines,
+// not n squared.
 class BandWalk {
 public:
     explicit BandWalk(QVArray* bands) : bands_(bands) { }
@@ -140,7 +141,9 @@ public:
             QVDocxRunTextColumn* accepted = columnAt(bands_, s)->retain();
             int64_t o = s + 1;
             for (; o < n; ++o) {
-                QVDocxRunTextColumn* longer = combination(s, o);
+                // The lines of bands s..o.
+                QVDocxRunTextColumn* longer = QVDocxRunTextColumn::CreateRunTextColumnAppending(
+                    accepted, columnAt(bands_, o)->lineArray, true);
                 if (!accepts(accepted, longer, o)) {
                     longer->release();
                     break;
@@ -156,18 +159,6 @@ public:
     }
 
 private:
-    // A new column of the lines of bands s..o.
-    QVDocxRunTextColumn* combination(int64_t s, int64_t o)
-    {
-        auto* lines = new QVArray();
-        for (int64_t i = s; i <= o; ++i) {
-            lines->addObjectsFromArray(columnAt(bands_, i)->lineArray);
-        }
-        QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
-        lines->release();
-        return column;
-    }
-
     float gapAbove(int64_t o)
     {
         return columnAt(bands_, o)->columnGroupFrame.origin.y -
