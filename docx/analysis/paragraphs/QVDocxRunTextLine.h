@@ -166,6 +166,10 @@ public:
     static bool IsRunLineArrayMergeHeightEnough(QVArray* lines);
     // New array: the first run of lines from the top that overlap vertically, by baseline.
     static QVArray* FindIntersectRunTextLineArrayY(QVArray* lines);
+    // New array of the bands (new arrays, possibly empty) that taking
+    // FindIntersectRunTextLineArrayY out of what is left gives, top to bottom, until nothing is
+    // left (the first line going when a band takes none). Sorts the lines once.
+    static QVArray* SplitRunTextLineArrayIntersectY(QVArray* lines);
     // New array of new lines whose runs follow each other in text order, by baseline.
     static QVArray* SplitRunTextLineForContinuous(QVDocxRunTextLine* line);
     // New array: every line split as above, by baseline; one line is kept as it is.

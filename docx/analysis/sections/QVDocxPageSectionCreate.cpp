@@ -362,10 +362,10 @@ void QVDocxPageSection::ExtractOversizedInitials(QVArray* lines, QVDocxPage* pag
         return;
     }
     bool extracted = false;
-    auto* left = new QVArray(lines);
-    while (left->count() > 0) {
-        QVArray* band = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(left);
-        takeOut(left, band);
+    // A band's lines change as their initials leave; the bands below are of other lines.
+    QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
+    for (int64_t b = 0; b < bands->count(); ++b) {
+        QVArray* band = bands->objectAtIndexAs<QVArray>(b);
         QVArray* initials = QVDocxRunTextLine::FindFirstBigFontRunTextLine(band);
         for (int64_t r = 0; initials != nullptr && r < initials->count(); ++r) {
             auto* run = initials->objectAtIndexAs<QVDocxRunText>(r);
@@ -397,9 +397,8 @@ void QVDocxPageSection::ExtractOversizedInitials(QVArray* lines, QVDocxPage* pag
             }
         }
         QVReleaseAndClear(initials);
-        QVReleaseAndClear(band);
     }
-    left->release();
+    bands->release();
     if (extracted) {
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByTopY(lines);
         lines->removeAllObjects();
@@ -461,15 +460,13 @@ QVArray* QVDocxPageSection::CreateRunTextColumnArray(QVArray* lines, bool isColu
 QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPage*)
 {
     auto* result = new QVArray();
-    auto* left = new QVArray(lines);
-    while (left->count() > 0) {
-        QVArray* band = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(left);
-        takeOut(left, band);
+    QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
+    for (int64_t b = 0; b < bands->count(); ++b) {
+        QVArray* band = bands->objectAtIndexAs<QVArray>(b);
         if (band == nullptr || band->count() < 2) {
             if (band != nullptr && band->count() > 0) {
                 result->addObject(band);
             }
-            QVReleaseAndClear(band);
             continue;
         }
         // Lines of one band: pieces that follow each other in text order, and inside those the
@@ -506,7 +503,6 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
             QVReleaseAndClear(continuous);
         }
         pieces->release();
-        band->release();
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByBaseY(rebuilt);
         rebuilt->release();
         if (sorted->count() > 0) {
@@ -514,7 +510,7 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
         }
         sorted->release();
     }
-    left->release();
+    bands->release();
     return result;
 }
 
