@@ -644,11 +644,11 @@ bool QVDocxRunTextColumn::runsInsideHeightOf(QVRect area) const
            (!anyRun_ || (top <= runTopMin_ && runBottomMax_ <= bottom));
 }
 
-bool QVDocxRunTextColumn::addScanSpans(int64_t from, const std::vector<QVRect>& areas,
-                                       ScanSpans& spans)
+bool QVDocxRunTextColumn::addScanSpans(const std::vector<int64_t>& from,
+                                       const std::vector<QVRect>& areas, ScanSpans& spans)
 {
     if (areas.empty()) {
-        for (int64_t l = from; l < lineArray->count(); ++l) {
+        for (int64_t l = from[0]; l < lineArray->count(); ++l) {
             QVArray* runs = lineArray->objectAtIndexAs<QVDocxRunTextLine>(l)->runTextArray;
             for (int64_t r = 0; runs != nullptr && r < runs->count(); ++r) {
                 if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(r)) {
@@ -661,7 +661,7 @@ bool QVDocxRunTextColumn::addScanSpans(int64_t from, const std::vector<QVRect>& 
     std::vector<QVDocxRunText*> inside;
     std::vector<QVDocxRunText*> sorted;
     for (size_t a = 0; a < areas.size(); ++a) {
-        for (int64_t l = from; l < lineArray->count(); ++l) {
+        for (int64_t l = from[a]; l < lineArray->count(); ++l) {
             QVArray* runs = lineArray->objectAtIndexAs<QVDocxRunTextLine>(l)->runTextArray;
             inside.clear();
             for (int64_t r = 0; r < runs->count(); ++r) {
@@ -704,19 +704,24 @@ bool QVDocxRunTextColumn::readScanSpans()
     }
     const bool inside = areas.empty() || runsInsideHeightOf(areas[0]);
     const uint64_t generation = runMergeGeneration.load();
-    bool reuse = scanRead_.reusable && inside && scanRead_.generation == generation &&
-                 scanRead_.lines <= lineArray->count() && scanRead_.areas.size() == areas.size();
-    for (size_t a = 0; reuse && a < areas.size(); ++a) {
-        reuse = scanRead_.areas[a].origin.x == areas[a].origin.x &&
-                scanRead_.areas[a].size.width == areas[a].size.width;
-    }
+    const bool reuse = scanRead_.reusable && inside && scanRead_.generation == generation &&
+                       scanRead_.lines <= lineArray->count() &&
+                       scanRead_.areas.size() == areas.size();
     const size_t groups = std::max<size_t>(areas.size(), 1);
     if (!reuse) {
         scanRead_.spans.assign(groups, {});
-        scanRead_.lines = 0;
+    }
+    // A group whose area keeps its horizontal extent keeps what its earlier lines gave.
+    std::vector<int64_t> from(groups, reuse ? scanRead_.lines : 0);
+    for (size_t a = 0; reuse && a < areas.size(); ++a) {
+        if (scanRead_.areas[a].origin.x != areas[a].origin.x ||
+            scanRead_.areas[a].size.width != areas[a].size.width) {
+            from[a] = 0;
+            scanRead_.spans[a].clear();
+        }
     }
     ScanSpans added(groups);
-    if (!addScanSpans(scanRead_.lines, areas, added)) {
+    if (!addScanSpans(from, areas, added)) {
         scanRead_ = ScanRead();
         return false;
     }

@@ -113,8 +113,10 @@ private:
     // createColumGroup would make, each group's sorted by index (equal indices in line order).
     // False when a part of a line would merge runs (only making the groups tells).
     bool readScanSpans();
-    // Appends to spans the spans of lines from on, group by group, as readScanSpans reads them.
-    bool addScanSpans(int64_t from, const std::vector<QVRect>& areas, ScanSpans& spans);
+    // Appends to spans the spans of the lines from from[g] on, group by group, as
+    // readScanSpans reads them.
+    bool addScanSpans(const std::vector<int64_t>& from, const std::vector<QVRect>& areas,
+                      ScanSpans& spans);
     // Every run lies inside the height of area (which all groups share), so that it is in a
     // group by its horizontal place alone.
     bool runsInsideHeightOf(QVRect area) const;
@@ -135,8 +137,8 @@ private:
     bool runsUpright_ = true;
     bool anyRun_ = false;
     // The group spans as last read, and the group areas and line count they were read for.
-    // A column grown from another carries them on: while the areas keep their horizontal
-    // extent and every run lies inside their height, only the new lines are read.
+    // A column grown from another carries them on: while every run lies inside the areas'
+    // height, a group whose area keeps its horizontal extent reads only the new lines.
     struct ScanRead {
         std::vector<QVRect> areas;
         ScanSpans spans;

@@ -68,6 +68,10 @@ public:
     // Width of text in the installed font of the first run at its size, not bold; 0 without
     // runs or font. Calls the installed-font service.
     float getTextWidth(QVString* text);
+    // Width of text in the installed font named by the fontLength bytes at fontName, at
+    // fontSize, not bold (what getTextWidth measures with its first run's font).
+    static float TextWidthInFont(const char* fontName, size_t fontLength, float fontSize,
+                                 QVString* text);
     // The last run's spaceWidth; 0 for a line without runs.
     float behindTextSpaceWidth();
     // A blank behind the last run (its addBlankSpaceTextBehind), then updateLineInfo; returns

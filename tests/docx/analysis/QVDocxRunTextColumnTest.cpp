@@ -347,6 +347,9 @@ struct AppendCase {
     // The last row's right run moves on by one in scan order.
     bool gapInLastRow;
     bool continuous;
+    // The last row's right run ends this much further right (the right margin's strip, and
+    // the right group's area with it, narrow; the left group's stays).
+    float widerLastRow = 0;
 };
 
 void PrintTo(const AppendCase& c, std::ostream* os)
@@ -378,6 +381,7 @@ TEST_P(QVDocxColumnAppend, EqualsTheColumnOfAllLines)
     if (c.fullWidthLastRow) {
         rows.back() = {{"wide", 72, 428}};
     }
+    rows.back().back().width += c.widerLastRow;
     QVArray* lines = block(rows);
     if (c.gapInLastRow) {
         QVArray* last = lines->objectAtIndexAs<QVDocxRunTextLine>(lines->count() - 1)->runTextArray;
@@ -443,6 +447,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AppendCase{"TwoColumns", 1, true, -1, 0, 0, 0, false, 3, false, false, true},
         AppendCase{"GapInTheAppendedRow", 1, true, -1, 0, 0, 0, false, 3, false, true, false},
+        AppendCase{"WiderRowAppended", 1, true, -1, 0, 0, 0, false, 3, false, false, true, 20},
+        AppendCase{"WiderRowWithAGap", 1, true, -1, 0, 0, 0, false, 3, false, true, false, 20},
         AppendCase{"FullLineClosesTheGutter", 2, true, -1, 0, 0, 0, false, 2, true, false, true},
         // The gutter of a later row lies above the block: that row closes it.
         AppendCase{"SpaceAboveTheBlock", 1, true, 2, 1, 10, 10, false, 2, false, false, true},
