@@ -87,7 +87,12 @@ QVDocxParagraph* QVDocxParagraph::copy()
     copied->yBefore = yBefore;
     copied->yHeight = yHeight;
     copied->yAfter = yAfter;
-    copied->firstWordWidth = firstWordWidth;
+    copied->firstWordFont_ = firstWordFont_;
+    copied->firstWordFontSize_ = firstWordFontSize_;
+    copied->firstWordPerChar_ = firstWordPerChar_;
+    copied->firstWordHasRun_ = firstWordHasRun_;
+    copied->firstWordMeasured_ = firstWordMeasured_;
+    copied->firstWordWidth_ = firstWordWidth_;
     copied->columnFrameA = columnFrameA;
     copied->contentFrame = contentFrame;
     return copied;

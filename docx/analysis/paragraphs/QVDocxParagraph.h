@@ -12,6 +12,8 @@
 //
 // Ownership: reference-counted (QVDocxObject). The paragraph owns its arrays and strings and
 // holds one reference to each run; the records are values.
+#include <string>
+
 #include "docx/writers/model/QVDocxObject.h"
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 
@@ -141,7 +143,19 @@ public:
     float yBefore = 0.0f;
     float yHeight = 0.0f;
     float yAfter = 0.0f;
-    float firstWordWidth = 0.0f;
     // Owned, may be null.
     QVString* firstWord = nullptr;
+    // The width of firstWord as the content frame's update found it (0 without a word):
+    // measured in the font of its line's first run when first asked, since few paragraphs
+    // are asked. Calls the installed-font service.
+    float firstWordWidth();
+
+private:
+    // What measuring firstWord takes, as updateContentFrame found it.
+    std::string firstWordFont_;
+    float firstWordFontSize_ = 0.0f;
+    float firstWordPerChar_ = 0.0f;
+    bool firstWordHasRun_ = false;
+    bool firstWordMeasured_ = true;
+    float firstWordWidth_ = 0.0f;
 };

@@ -382,7 +382,8 @@ void QVDocxParagraph::updateContentFrame()
     }
     contentFrame = frame;
     QVReleaseAndClear(firstWord);
-    firstWordWidth = 0.0f;
+    firstWordWidth_ = 0.0f;
+    firstWordMeasured_ = true;
     QVDocxRunTextLine* first = firstRunTextLine();
     if (first == nullptr || first->lineText == nullptr) {
         return;
@@ -393,12 +394,33 @@ void QVDocxParagraph::updateContentFrame()
     }
     firstWord = word;
     auto* run = first->runTextArray->objectAtIndexAs<QVDocxRunText>(0);
-    const float perChar =
-        run != nullptr
-            ? run->insideSpacing / static_cast<float>(std::max<int64_t>(lengthOf(run), 1))
-            : 0.0f;
-    firstWordWidth =
-        first->getTextWidth(firstWord) + static_cast<float>(firstWord->length()) * perChar;
+    firstWordPerChar_ = run != nullptr ? run->insideSpacing /
+                                             static_cast<float>(std::max<int64_t>(lengthOf(run), 1))
+                                       : 0.0f;
+    // The font as it stands now: the runs may change before the width is asked for.
+    firstWordHasRun_ = run != nullptr;
+    firstWordFont_.clear();
+    if (run != nullptr) {
+        const QVDocx_RPr& property = run->rProperty;
+        firstWordFont_.assign(property.fontName,
+                              strnlen(property.fontName, sizeof property.fontName));
+        firstWordFontSize_ = property.fontSize;
+    }
+    firstWordMeasured_ = false;
+}
+
+float QVDocxParagraph::firstWordWidth()
+{
+    if (!firstWordMeasured_) {
+        const float measured =
+            firstWordHasRun_
+                ? QVDocxRunTextLine::TextWidthInFont(firstWordFont_.data(), firstWordFont_.size(),
+                                                     firstWordFontSize_, firstWord)
+                : 0.0f;
+        firstWordWidth_ = measured + static_cast<float>(firstWord->length()) * firstWordPerChar_;
+        firstWordMeasured_ = true;
+    }
+    return firstWordWidth_;
 }
 
 QVArray* QVDocxParagraph::BlankParagraphs(float height, float lineHeight, float leftIndent,

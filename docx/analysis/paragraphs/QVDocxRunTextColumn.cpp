@@ -1,6 +1,7 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -28,6 +29,10 @@ constexpr float kBandStretch = 1000.0f;
 // the touching line heights, and never less than this.
 constexpr float kMinMergeGap = 5.0f;
 constexpr float kBottomHeightTolerance = 2.0f;
+
+// Counts the times a group's part of a line merged runs, changing their boxes and scan spans:
+// group spans read before such a change are read again.
+std::atomic<uint64_t> runMergeGeneration{0};
 
 QVRect stripAt(QVArray* strips, int64_t i)
 {
@@ -97,6 +102,15 @@ QVDocxRunTextColumn* QVDocxRunTextColumn::copy()
     copied->columnSpaceRectArray = new QVArray(columnSpaceRectArray);
     QVReleaseAndClear(copied->columnGroupArray);
     copied->columnGroupArray = new QVArray(columnGroupArray);
+    copied->freeSpans_ = freeSpans_;
+    copied->spaceTopMax_ = spaceTopMax_;
+    copied->spaceBottomMin_ = spaceBottomMin_;
+    copied->spacesUpright_ = spacesUpright_;
+    copied->anySpace_ = anySpace_;
+    copied->runTopMin_ = runTopMin_;
+    copied->runBottomMax_ = runBottomMax_;
+    copied->runsUpright_ = runsUpright_;
+    copied->anyRun_ = anyRun_;
     return copied;
 }
 
@@ -145,41 +159,172 @@ const char* QVDocxRunTextColumn::descriptionN(int)
     return description_.c_str();
 }
 
-void QVDocxRunTextColumn::updateColumnInfo(QVArray* lines)
-{
-    auto* first = lines->objectAtIndexAs<QVDocxRunTextLine>(0);
-    if (first == nullptr) {
-        return;
-    }
-    columnGroupFrame = QVDocxRunTextLine::FrameOfLineArray(lines);
-    pdfScanIndexMin = first->pdfScanIndexMin;
-    pdfScanIndexMax = first->pdfScanIndexMax;
-    for (int64_t i = 1; i < lines->count(); ++i) {
-        if (auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i)) {
-            pdfScanIndexMin = std::min(pdfScanIndexMin, line->pdfScanIndexMin);
-            pdfScanIndexMax = std::max(pdfScanIndexMax, line->pdfScanIndexMax);
-        }
-    }
-}
-
 void QVDocxRunTextColumn::setLineArray(QVArray* lines)
 {
     QVReleaseAndClear(lineArray);
     lineArray = new QVArray();
-    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
-        if (auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i)) {
-            lineArray->addObject(line);
+    freeSpans_.clear();
+    spacesUpright_ = true;
+    anySpace_ = false;
+    runsUpright_ = true;
+    anyRun_ = false;
+    scanRead_ = ScanRead();
+    appendLines(lines);
+}
+
+QVDocxRunTextColumn* QVDocxRunTextColumn::CreateRunTextColumnAppending(QVDocxRunTextColumn* base,
+                                                                       QVArray* more,
+                                                                       bool isColumnMode)
+{
+    if (base == nullptr) {
+        return CreateRunTextColumn(more, isColumnMode);
+    }
+    auto* column = new QVDocxRunTextColumn();
+    column->isColumnMode = isColumnMode;
+    if (base->isColumnMode != isColumnMode) {
+        // The base kept no strip state for this mode: built from all the lines.
+        auto* lines = new QVArray(base->lineArray);
+        if (more != nullptr) {
+            lines->addObjectsFromArray(more);
         }
+        column->setLineArray(lines);
+        lines->release();
+        return column;
+    }
+    QVReleaseAndClear(column->lineArray);
+    column->lineArray = new QVArray(base->lineArray);
+    column->columnGroupFrame = base->columnGroupFrame;
+    column->pdfScanIndexMin = base->pdfScanIndexMin;
+    column->pdfScanIndexMax = base->pdfScanIndexMax;
+    column->freeSpans_ = base->freeSpans_;
+    column->spaceTopMax_ = base->spaceTopMax_;
+    column->spaceBottomMin_ = base->spaceBottomMin_;
+    column->spacesUpright_ = base->spacesUpright_;
+    column->anySpace_ = base->anySpace_;
+    column->runTopMin_ = base->runTopMin_;
+    column->runBottomMax_ = base->runBottomMax_;
+    column->runsUpright_ = base->runsUpright_;
+    column->anyRun_ = base->anyRun_;
+    column->scanRead_ = base->scanRead_;
+    column->appendLines(more);
+    return column;
+}
+
+void QVDocxRunTextColumn::appendLines(QVArray* lines)
+{
+    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
+        auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(i);
+        if (line == nullptr) {
+            continue;
+        }
+        const bool first = lineArray->count() == 0;
+        lineArray->addObject(line);
+        // The frame and scan range grow line by line, as over the whole array.
+        if (first) {
+            columnGroupFrame = line->lineFrame;
+            pdfScanIndexMin = line->pdfScanIndexMin;
+            pdfScanIndexMax = line->pdfScanIndexMax;
+        } else {
+            columnGroupFrame = QVRectUnion(columnGroupFrame, line->lineFrame);
+            pdfScanIndexMin = std::min(pdfScanIndexMin, line->pdfScanIndexMin);
+            pdfScanIndexMax = std::max(pdfScanIndexMax, line->pdfScanIndexMax);
+        }
+        for (int64_t r = 0; line->runTextArray != nullptr && r < line->runTextArray->count(); ++r) {
+            if (auto* run = line->runTextArray->objectAtIndexAs<QVDocxRunText>(r)) {
+                const QVRect box = run->displayRect();
+                const float top = QVRectGetMinY(box);
+                const float bottom = QVRectGetMaxY(box);
+                runsUpright_ = runsUpright_ && std::isfinite(top) && std::isfinite(bottom);
+                runTopMin_ = anyRun_ ? std::min(runTopMin_, top) : top;
+                runBottomMax_ = anyRun_ ? std::max(runBottomMax_, bottom) : bottom;
+                anyRun_ = true;
+            }
+        }
+        if (!isColumnMode) {
+            continue;
+        }
+        QVArray* spaces = line->lineSpaceArray;
+        std::vector<FreeSpan> kept;
+        for (int64_t s = 0; spaces != nullptr && s < spaces->count(); ++s) {
+            auto* space = spaces->objectAtIndexAs<QVDocxRunTextLineSpace>(s);
+            if (space == nullptr) {
+                continue;
+            }
+            const QVRect r = space->spaceRect;
+            if (!std::isfinite(r.origin.x) || !std::isfinite(r.size.width) ||
+                !std::isfinite(r.origin.y) || !std::isfinite(r.size.height)) {
+                spacesUpright_ = false;
+            }
+            if (first) {
+                if (r.size.width > 0.0f) {
+                    freeSpans_.push_back({r.origin.x, r.size.width});
+                }
+                continue;
+            }
+            if (r.size.width > 0.0f) {
+                const float top = QVRectGetMinY(r);
+                const float bottom = QVRectGetMaxY(r);
+                spacesUpright_ = spacesUpright_ && top < bottom;
+                spaceTopMax_ = anySpace_ ? std::max(spaceTopMax_, top) : top;
+                spaceBottomMin_ = anySpace_ ? std::min(spaceBottomMin_, bottom) : bottom;
+                anySpace_ = true;
+            }
+        }
+        if (first) {
+            continue;
+        }
+        // The same cut as stripsFromLines makes, strip by strip and space by space.
+        for (const FreeSpan& strip : freeSpans_) {
+            for (int64_t s = 0; spaces != nullptr && s < spaces->count(); ++s) {
+                auto* space = spaces->objectAtIndexAs<QVDocxRunTextLineSpace>(s);
+                if (space == nullptr) {
+                    continue;
+                }
+                const float x0 = std::max(strip.x, leftOf(space->spaceRect));
+                const float x1 = std::min(strip.x + strip.width, rightOf(space->spaceRect));
+                if (x1 - x0 > 0.0f) {
+                    kept.push_back({x0, x1 - x0});
+                }
+            }
+        }
+        freeSpans_ = std::move(kept);
     }
     if (lineArray->count() == 0) {
         return;
     }
-    updateColumnInfo(lineArray);
     QVReleaseAndClear(columnSpaceRectArray);
     columnSpaceRectArray = new QVArray();
     if (!isColumnMode) {
         return;
     }
+    if (spacesMeetEveryStrip()) {
+        stripsFromFreeSpans();
+    } else {
+        stripsFromLines();
+    }
+}
+
+bool QVDocxRunTextColumn::spacesMeetEveryStrip() const
+{
+    // A strip spans the block's height; a space of positive width and height inside that
+    // height overlaps it in area wherever it overlaps it across, whatever the block's height.
+    const float top = QVRectGetMinY(columnGroupFrame);
+    const float bottom = QVRectGetMaxY(columnGroupFrame);
+    return spacesUpright_ &&
+           (!anySpace_ || (spaceTopMax_ < bottom && top < spaceBottomMin_ && top < bottom));
+}
+
+void QVDocxRunTextColumn::stripsFromFreeSpans()
+{
+    const float top = columnGroupFrame.origin.y;
+    const float height = columnGroupFrame.size.height;
+    for (const FreeSpan& span : freeSpans_) {
+        addStrip(columnSpaceRectArray, QVRectMake(span.x, top, span.width, height));
+    }
+}
+
+void QVDocxRunTextColumn::stripsFromLines()
+{
     const float top = columnGroupFrame.origin.y;
     const float height = columnGroupFrame.size.height;
     // The strips start as the first line's free spaces; every further line keeps only the
@@ -217,6 +362,15 @@ void QVDocxRunTextColumn::setLineArray(QVArray* lines)
     }
 }
 
+QVRect QVDocxRunTextColumn::groupAreaAt(int64_t i)
+{
+    const float from = QVRectGetMidX(stripAt(columnSpaceRectArray, i - 1));
+    const float to = QVRectGetMidX(stripAt(columnSpaceRectArray, i));
+    return QVRectInset(
+        QVRectMake(from, columnGroupFrame.origin.y, to - from, columnGroupFrame.size.height),
+        -kAreaMargin, -kAreaMargin);
+}
+
 void QVDocxRunTextColumn::createColumGroup()
 {
     if (columnGroupArray->count() > 0) {
@@ -228,11 +382,7 @@ void QVDocxRunTextColumn::createColumGroup()
         return;
     }
     for (int64_t i = 1; i < strips; ++i) {
-        const float from = QVRectGetMidX(stripAt(columnSpaceRectArray, i - 1));
-        const float to = QVRectGetMidX(stripAt(columnSpaceRectArray, i));
-        const QVRect area = QVRectInset(
-            QVRectMake(from, columnGroupFrame.origin.y, to - from, columnGroupFrame.size.height),
-            -kAreaMargin, -kAreaMargin);
+        const QVRect area = groupAreaAt(i);
         auto* group = new QVArray();
         for (int64_t l = 0; l < lineArray->count(); ++l) {
             auto* line = lineArray->objectAtIndexAs<QVDocxRunTextLine>(l);
@@ -247,6 +397,9 @@ void QVDocxRunTextColumn::createColumGroup()
                 group->addObject(line);
             } else if (inside->count() > 0) {
                 auto* piece = new QVDocxRunTextLine(inside);
+                if (piece->runTextArray->count() < inside->count()) {
+                    ++runMergeGeneration;
+                }
                 group->addObject(piece);
                 piece->release();
             }
@@ -481,28 +634,140 @@ bool QVDocxRunTextColumn::IsSingleColumLineArrayA(QVArray* a, QVArray* b)
     return false;
 }
 
-bool QVDocxRunTextColumn::isPDFScanIndexContinuousRunTextInEveryColumn()
+bool QVDocxRunTextColumn::runsInsideHeightOf(QVRect area) const
 {
-    if (columnGroupArray->count() == 0) {
-        createColumGroup();
-    }
-    // Only the scan positions are read: no array of the runs is built.
-    std::vector<std::pair<int64_t, int64_t>> spans;
-    for (int64_t g = 0; g < columnGroupArray->count(); ++g) {
-        QVArray* group = groupAt(columnGroupArray, g);
-        spans.clear();
-        for (int64_t l = 0; group != nullptr && l < group->count(); ++l) {
-            auto* line = group->objectAtIndexAs<QVDocxRunTextLine>(l);
-            QVArray* runs = line != nullptr ? line->runTextArray : nullptr;
+    // Inside the height, a run's box leaves the area's top and height as they are in the
+    // union that tells containment; the area's own corners must give them back too.
+    const float top = QVRectGetMinY(area);
+    const float bottom = QVRectGetMaxY(area);
+    return runsUpright_ && top == area.origin.y && bottom - top == area.size.height &&
+           (!anyRun_ || (top <= runTopMin_ && runBottomMax_ <= bottom));
+}
+
+bool QVDocxRunTextColumn::addScanSpans(const std::vector<int64_t>& from,
+                                       const std::vector<QVRect>& areas, ScanSpans& spans)
+{
+    if (areas.empty()) {
+        for (int64_t l = from[0]; l < lineArray->count(); ++l) {
+            QVArray* runs = lineArray->objectAtIndexAs<QVDocxRunTextLine>(l)->runTextArray;
             for (int64_t r = 0; runs != nullptr && r < runs->count(); ++r) {
                 if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(r)) {
-                    spans.emplace_back(run->pdfScanIndex, run->pdfScanLength);
+                    spans[0].emplace_back(run->pdfScanIndex, run->pdfScanLength);
                 }
             }
         }
-        // Integer keys, equal indices in their order, as SortRunTextArrayByIndex sorts.
-        std::stable_sort(spans.begin(), spans.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        return true;
+    }
+    std::vector<QVDocxRunText*> inside;
+    std::vector<QVDocxRunText*> sorted;
+    for (size_t a = 0; a < areas.size(); ++a) {
+        for (int64_t l = from[a]; l < lineArray->count(); ++l) {
+            QVArray* runs = lineArray->objectAtIndexAs<QVDocxRunTextLine>(l)->runTextArray;
+            inside.clear();
+            for (int64_t r = 0; r < runs->count(); ++r) {
+                auto* run = runs->objectAtIndexAs<QVDocxRunText>(r);
+                if (run != nullptr && QVRectContainsRect(areas[a], run->displayRect())) {
+                    inside.push_back(run);
+                }
+            }
+            if (!inside.empty() && static_cast<int64_t>(inside.size()) < runs->count()) {
+                // A part of a line becomes a line of its own, which merges runs that continue
+                // each other and orders equal scan indices by place: only making it tells.
+                sorted.assign(inside.begin(), inside.end());
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](QVDocxRunText* x, QVDocxRunText* y) {
+                                     return x->pdfScanIndex < y->pdfScanIndex;
+                                 });
+                for (size_t r = 1; r < sorted.size(); ++r) {
+                    // A group of two or more starts with a run its successor continues.
+                    if (sorted[r]->pdfScanIndex == sorted[r - 1]->pdfScanIndex ||
+                        QVDocxRunTextLine::IsLeft2RightMergeContinuation(
+                            sorted[r - 1], sorted[r - 1], sorted[r], 1)) {
+                        return false;
+                    }
+                }
+            }
+            for (QVDocxRunText* run : inside) {
+                spans[a].emplace_back(run->pdfScanIndex, run->pdfScanLength);
+            }
+        }
+    }
+    return true;
+}
+
+bool QVDocxRunTextColumn::readScanSpans()
+{
+    std::vector<QVRect> areas;
+    const int64_t strips = columnSpaceRectArray->count();
+    for (int64_t i = 1; strips >= 3 && i < strips; ++i) {
+        areas.push_back(groupAreaAt(i));
+    }
+    const bool inside = areas.empty() || runsInsideHeightOf(areas[0]);
+    const uint64_t generation = runMergeGeneration.load();
+    const bool reuse = scanRead_.reusable && inside && scanRead_.generation == generation &&
+                       scanRead_.lines <= lineArray->count() &&
+                       scanRead_.areas.size() == areas.size();
+    const size_t groups = std::max<size_t>(areas.size(), 1);
+    if (!reuse) {
+        scanRead_.spans.assign(groups, {});
+    }
+    // A group whose area keeps its horizontal extent keeps what its earlier lines gave.
+    std::vector<int64_t> from(groups, reuse ? scanRead_.lines : 0);
+    for (size_t a = 0; reuse && a < areas.size(); ++a) {
+        if (scanRead_.areas[a].origin.x != areas[a].origin.x ||
+            scanRead_.areas[a].size.width != areas[a].size.width) {
+            from[a] = 0;
+            scanRead_.spans[a].clear();
+        }
+    }
+    ScanSpans added(groups);
+    if (!addScanSpans(from, areas, added)) {
+        scanRead_ = ScanRead();
+        return false;
+    }
+    const auto byIndex = [](const auto& x, const auto& y) { return x.first < y.first; };
+    for (size_t g = 0; g < groups; ++g) {
+        // Later lines after earlier ones among equal indices, as one stable sort of all.
+        std::vector<std::pair<int64_t, int64_t>>& spans = scanRead_.spans[g];
+        std::stable_sort(added[g].begin(), added[g].end(), byIndex);
+        const auto middle = static_cast<std::ptrdiff_t>(spans.size());
+        spans.insert(spans.end(), added[g].begin(), added[g].end());
+        std::inplace_merge(spans.begin(), spans.begin() + middle, spans.end(), byIndex);
+    }
+    scanRead_.areas = std::move(areas);
+    scanRead_.lines = lineArray->count();
+    scanRead_.generation = generation;
+    scanRead_.reusable = inside;
+    return true;
+}
+
+bool QVDocxRunTextColumn::isPDFScanIndexContinuousRunTextInEveryColumn()
+{
+    // Only the scan positions are read: without groups, none are made unless a part of a line
+    // needs its own line to tell.
+    ScanSpans built;
+    const ScanSpans* groups = &scanRead_.spans;
+    if (columnGroupArray->count() > 0 || !readScanSpans()) {
+        createColumGroup();
+        for (int64_t g = 0; g < columnGroupArray->count(); ++g) {
+            QVArray* group = groupAt(columnGroupArray, g);
+            built.emplace_back();
+            for (int64_t l = 0; group != nullptr && l < group->count(); ++l) {
+                auto* line = group->objectAtIndexAs<QVDocxRunTextLine>(l);
+                QVArray* runs = line != nullptr ? line->runTextArray : nullptr;
+                for (int64_t r = 0; runs != nullptr && r < runs->count(); ++r) {
+                    if (auto* run = runs->objectAtIndexAs<QVDocxRunText>(r)) {
+                        built.back().emplace_back(run->pdfScanIndex, run->pdfScanLength);
+                    }
+                }
+            }
+            // Integer keys, equal indices in their order, as SortRunTextArrayByIndex sorts.
+            std::stable_sort(built.back().begin(), built.back().end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+        }
+        groups = &built;
+    }
+    for (const auto& spans : *groups) {
         for (size_t i = 1; i < spans.size(); ++i) {
             if (spans[i - 1].first + spans[i - 1].second != spans[i].first) {
                 return false;
@@ -567,10 +832,8 @@ QVArray* QVDocxRunTextColumn::FindMergeRunTextColumnArray(QVArray* columns)
         if (gap > std::max(2.0f * h, kMinMergeGap)) {
             break;
         }
-        auto* lines = new QVArray(merged->lineArray);
-        lines->addObjectsFromArray(next->lineArray);
-        QVDocxRunTextColumn* candidate = CreateRunTextColumn(lines, merged->isColumnMode);
-        lines->release();
+        QVDocxRunTextColumn* candidate =
+            CreateRunTextColumnAppending(merged, next->lineArray, merged->isColumnMode);
         const int64_t expected =
             std::max(merged->columnSpaceRectArray->count(), next->columnSpaceRectArray->count());
         const bool interleave = merged->pdfScanIndexMin < next->pdfScanIndexMax &&

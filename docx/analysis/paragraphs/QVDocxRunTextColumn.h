@@ -13,6 +13,7 @@
 // worker thread only.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/QVObject.h"
@@ -27,6 +28,12 @@ public:
 
     // A new column (caller owns it) with isColumnMode set as given, then setLineArray(lines).
     static QVDocxRunTextColumn* CreateRunTextColumn(QVArray* lines, bool isColumnMode);
+    // A new column (caller owns it) equal to CreateRunTextColumn(base's lines then more,
+    // isColumnMode) in lines, frame, scan range and strips, its groups not yet made. The strips
+    // carry on from base's, so a block grown band by band costs the new lines only. Null or
+    // empty more gives a column of base's lines.
+    static QVDocxRunTextColumn* CreateRunTextColumnAppending(QVDocxRunTextColumn* base,
+                                                             QVArray* more, bool isColumnMode);
 
     // Same frame, scan range and flag; shallow copies of the three arrays. Owned by the caller.
     QVDocxRunTextColumn* copy() override;
@@ -49,7 +56,9 @@ public:
     void optimizeColumnSpaces();
     // Removes the groups made only of blank lines (with more than one group).
     void optimizeColumnGroups();
-    // Every group's runs, by scan index, cover one continuous scan range.
+    // Every group's runs, by scan index, cover one continuous scan range. Without groups yet,
+    // reads the groups createColumGroup would make without making them (they are made when a
+    // group piece would merge runs, as making them does).
     bool isPDFScanIndexContinuousRunTextInEveryColumn();
     // The gap between the bottom-most line and the line before it in its group when both are
     // of about one height, else 0.
@@ -87,7 +96,56 @@ public:
     static constexpr float kMinColumnWidth = 36.0f;
 
 private:
-    void updateColumnInfo(QVArray* lines);
+    // One free strip's horizontal extent while lines are added.
+    struct FreeSpan {
+        float x;
+        float width;
+    };
+
+    void appendLines(QVArray* lines);
+    // The area of the group between strips i - 1 and i.
+    QVRect groupAreaAt(int64_t i);
+    void stripsFromFreeSpans();
+    void stripsFromLines();
+    bool spacesMeetEveryStrip() const;
+    using ScanSpans = std::vector<std::vector<std::pair<int64_t, int64_t>>>;
+    // scanRead_ brought up to all lines: the scan spans of the runs in each group
+    // createColumGroup would make, each group's sorted by index (equal indices in line order).
+    // False when a part of a line would merge runs (only making the groups tells).
+    bool readScanSpans();
+    // Appends to spans the spans of the lines from from[g] on, group by group, as
+    // readScanSpans reads them.
+    bool addScanSpans(const std::vector<int64_t>& from, const std::vector<QVRect>& areas,
+                      ScanSpans& spans);
+    // Every run lies inside the height of area (which all groups share), so that it is in a
+    // group by its horizontal place alone.
+    bool runsInsideHeightOf(QVRect area) const;
     void removeSpacesAt(const std::vector<bool>& marked);
+
+    // The strips as they stand after the lines added so far, horizontally. A line's space cuts
+    // a strip only where both overlap across, so these are the strips whenever every space of
+    // the later lines meets the block's height; spaceTopMax_, spaceBottomMin_ and
+    // spacesUpright_ (over the positive-width spaces of every line but the first) tell when.
+    std::vector<FreeSpan> freeSpans_;
+    float spaceTopMax_ = 0.0f;
+    float spaceBottomMin_ = 0.0f;
+    bool spacesUpright_ = true;
+    bool anySpace_ = false;
+    // The vertical extent of every run's box (all of them finite: runsUpright_).
+    float runTopMin_ = 0.0f;
+    float runBottomMax_ = 0.0f;
+    bool runsUpright_ = true;
+    bool anyRun_ = false;
+    // The group spans as last read, and the group areas and line count they were read for.
+    // A column grown from another carries them on: while every run lies inside the areas'
+    // height, a group whose area keeps its horizontal extent reads only the new lines.
+    struct ScanRead {
+        std::vector<QVRect> areas;
+        ScanSpans spans;
+        int64_t lines = 0;
+        uint64_t generation = 0;
+        bool reusable = false;
+    };
+    ScanRead scanRead_;
     std::string description_;
 };

@@ -68,6 +68,10 @@ public:
     // Width of text in the installed font of the first run at its size, not bold; 0 without
     // runs or font. Calls the installed-font service.
     float getTextWidth(QVString* text);
+    // Width of text in the installed font named by the fontLength bytes at fontName, at
+    // fontSize, not bold (what getTextWidth measures with its first run's font).
+    static float TextWidthInFont(const char* fontName, size_t fontLength, float fontSize,
+                                 QVString* text);
     // The last run's spaceWidth; 0 for a line without runs.
     float behindTextSpaceWidth();
     // A blank behind the last run (its addBlankSpaceTextBehind), then updateLineInfo; returns
@@ -88,6 +92,10 @@ public:
     // The same group for the runs from index start on (a walk over groups without copying
     // what is left); empty when start lies outside.
     static QVArray* FindLeft2RightMergeRunTextArray(QVArray* runs, int64_t start);
+    // Whether run, position places after first in scan order, continues the group of first
+    // whose last run so far is last (the test of the group above).
+    static bool IsLeft2RightMergeContinuation(QVDocxRunText* first, QVDocxRunText* last,
+                                              QVDocxRunText* run, int64_t position);
     // Folds the runs into the first (texts appended, a blank at gaps over 1 when insertSpaces;
     // frame, widths, scan and text ranges joined) and standardises it; answers that first run
     // (borrowed), null for null or empty. Given answers, the standardising asks through them.
@@ -162,6 +170,10 @@ public:
     static bool IsRunLineArrayMergeHeightEnough(QVArray* lines);
     // New array: the first run of lines from the top that overlap vertically, by baseline.
     static QVArray* FindIntersectRunTextLineArrayY(QVArray* lines);
+    // New array of the bands (new arrays, possibly empty) that taking
+    // FindIntersectRunTextLineArrayY out of what is left gives, top to bottom, until nothing is
+    // left (the first line going when a band takes none). Sorts the lines once.
+    static QVArray* SplitRunTextLineArrayIntersectY(QVArray* lines);
     // New array of new lines whose runs follow each other in text order, by baseline.
     static QVArray* SplitRunTextLineForContinuous(QVDocxRunTextLine* line);
     // New array: every line split as above, by baseline; one line is kept as it is.

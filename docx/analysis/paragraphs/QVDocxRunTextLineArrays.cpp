@@ -1,6 +1,7 @@
 // Static operations of QVDocxRunTextLine over arrays of lines: frames, finders and sorters,
 // the drop-capital and script-line tests, and the tests and builders that decide whether
 // several lines are one line or one line is several.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -108,6 +109,17 @@ template <typename Key> QVDocxRunTextLine* findExtreme(QVArray* lines, Key key, 
 template <typename Key> QVArray* sortByKey(QVArray* lines, Key key)
 {
     std::vector<QVDocxRunTextLine*> left = linesOf(lines);
+    // Without NaN the keys are totally ordered and the repeated first minimum is a stable sort.
+    bool ordered = true;
+    for (QVDocxRunTextLine* line : left) {
+        ordered = ordered && !std::isnan(static_cast<double>(key(line)));
+    }
+    if (ordered) {
+        std::stable_sort(
+            left.begin(), left.end(),
+            [&key](QVDocxRunTextLine* a, QVDocxRunTextLine* b) { return key(a) < key(b); });
+        return arrayOfLines(left);
+    }
     std::vector<QVDocxRunTextLine*> sorted;
     sorted.reserve(left.size());
     while (!left.empty()) {
@@ -421,18 +433,16 @@ bool QVDocxRunTextLine::IsRunLineArrayMergeHeightEnough(QVArray* lines)
     return shared.size.height > (smallest - 1.5f) * 0.5f || sum - 5.0f > joined.size.height;
 }
 
-QVArray* QVDocxRunTextLine::FindIntersectRunTextLineArrayY(QVArray* lines)
+namespace {
+
+// The end of the band that starts at all[start]: the lines after it, top down, while the
+// middle of the shorter of the line and the tallest so far lies within the taller.
+size_t intersectBandEnd(const std::vector<QVDocxRunTextLine*>& all, size_t start)
 {
-    QVArray* sorted = SortRunTextLineArrayByTopY(lines);
-    const std::vector<QVDocxRunTextLine*> all = linesOf(sorted);
-    sorted->release();
-    if (all.empty()) {
-        return new QVArray();
-    }
-    std::vector<QVDocxRunTextLine*> taken = {all[0]};
-    QVDocxRunTextLine* reference = all[0];
-    for (size_t i = 1; i < all.size(); ++i) {
-        QVDocxRunTextLine* next = all[i];
+    QVDocxRunTextLine* reference = all[start];
+    size_t end = start + 1;
+    for (; end < all.size(); ++end) {
+        QVDocxRunTextLine* next = all[end];
         const bool referenceShorter = heightOf(reference) <= heightOf(next);
         QVDocxRunTextLine* shorter = referenceShorter ? reference : next;
         QVDocxRunTextLine* taller = referenceShorter ? next : reference;
@@ -441,15 +451,78 @@ QVArray* QVDocxRunTextLine::FindIntersectRunTextLineArrayY(QVArray* lines)
               middle < bottomOf(taller) + kMiddleTolerance)) {
             break;
         }
-        taken.push_back(next);
         if (heightOf(next) >= heightOf(reference)) {
             reference = next;
         }
     }
-    QVArray* group = arrayOfLines(taken);
-    QVArray* result = SortRunTextLineArrayByBaseY(group);
+    return end;
+}
+
+QVArray* bandOf(const std::vector<QVDocxRunTextLine*>& all, size_t start, size_t end)
+{
+    QVArray* group = arrayOfLines(
+        std::vector<QVDocxRunTextLine*>(all.begin() + static_cast<std::ptrdiff_t>(start),
+                                        all.begin() + static_cast<std::ptrdiff_t>(end)));
+    QVArray* result = QVDocxRunTextLine::SortRunTextLineArrayByBaseY(group);
     group->release();
     return result;
+}
+
+} // namespace
+
+QVArray* QVDocxRunTextLine::FindIntersectRunTextLineArrayY(QVArray* lines)
+{
+    QVArray* sorted = SortRunTextLineArrayByTopY(lines);
+    const std::vector<QVDocxRunTextLine*> all = linesOf(sorted);
+    sorted->release();
+    if (all.empty()) {
+        return new QVArray();
+    }
+    return bandOf(all, 0, intersectBandEnd(all, 0));
+}
+
+QVArray* QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(QVArray* lines)
+{
+    auto* bands = new QVArray();
+    if (lines == nullptr || lines->count() == 0) {
+        return bands;
+    }
+    // Of lines only, each once, with comparable tops, the lines left after a band are sorted
+    // as they stand in the one sorting of all (a stable sort): each band is the next stretch.
+    std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    bool walk = static_cast<int64_t>(all.size()) == lines->count();
+    for (QVDocxRunTextLine* line : all) {
+        walk = walk && !std::isnan(topOf(line));
+    }
+    std::vector<QVDocxRunTextLine*> unique = all;
+    std::sort(unique.begin(), unique.end());
+    walk = walk && std::adjacent_find(unique.begin(), unique.end()) == unique.end();
+    if (walk) {
+        QVArray* sorted = SortRunTextLineArrayByTopY(lines);
+        all = linesOf(sorted);
+        sorted->release();
+        for (size_t start = 0; start < all.size();) {
+            const size_t end = intersectBandEnd(all, start);
+            QVArray* band = bandOf(all, start, end);
+            bands->addObject(band);
+            band->release();
+            start = end;
+        }
+        return bands;
+    }
+    auto* left = new QVArray(lines);
+    while (left->count() > 0) {
+        QVArray* band = FindIntersectRunTextLineArrayY(left);
+        const int64_t before = left->count();
+        left->removeObjectsInArray(band);
+        if (left->count() == before) {
+            left->removeObjectAtIndex(0, false);
+        }
+        bands->addObject(band);
+        band->release();
+    }
+    left->release();
+    return bands;
 }
 
 QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* line)

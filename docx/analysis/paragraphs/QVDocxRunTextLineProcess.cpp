@@ -181,10 +181,16 @@ float QVDocxRunTextLine::getTextWidth(QVString* text)
         return 0.0f;
     }
     const QVDocx_RPr& property = first->rProperty;
-    auto* font = new QVString(
-        static_cast<long>(strnlen(property.fontName, sizeof property.fontName)), property.fontName);
+    return TextWidthInFont(property.fontName, strnlen(property.fontName, sizeof property.fontName),
+                           property.fontSize, text);
+}
+
+float QVDocxRunTextLine::TextWidthInFont(const char* fontName, size_t fontLength, float fontSize,
+                                         QVString* text)
+{
+    auto* font = new QVString(static_cast<long>(fontLength), fontName);
     const float width =
-        QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, property.fontSize, false, text);
+        QVPDFFontUtilities::SystemFont_GetFontWidthForString(font, fontSize, false, text);
     font->release();
     return width;
 }

@@ -90,19 +90,24 @@ QVArray* QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(QVArray* runs, int64
             continue;
         }
         ++position;
-        const bool continues =
-            std::fabs(run->ctmInfo.yBase - first->ctmInfo.yBase) < kSameBaseline &&
-            run->pdfScanIndex - first->pdfScanIndex == position &&
-            IsEqualRPr(run->rProperty, first->rProperty) &&
-            run->ctmInfo.xLeft > first->ctmInfo.xLeft &&
-            run->ctmInfo.xLeft - last->ctmInfo.xRight < kMergeGap;
-        if (!continues) {
+        if (!IsLeft2RightMergeContinuation(first, last, run, position)) {
             break;
         }
         group->addObject(run);
         last = run;
     }
     return group;
+}
+
+bool QVDocxRunTextLine::IsLeft2RightMergeContinuation(QVDocxRunText* first, QVDocxRunText* last,
+                                                      QVDocxRunText* run, int64_t position)
+{
+    // The scan index first: the cheapest test and the one that fails most.
+    return run->pdfScanIndex - first->pdfScanIndex == position &&
+           std::fabs(run->ctmInfo.yBase - first->ctmInfo.yBase) < kSameBaseline &&
+           IsEqualRPr(run->rProperty, first->rProperty) &&
+           run->ctmInfo.xLeft > first->ctmInfo.xLeft &&
+           run->ctmInfo.xLeft - last->ctmInfo.xRight < kMergeGap;
 }
 
 QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(

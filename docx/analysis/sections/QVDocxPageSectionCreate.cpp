@@ -125,7 +125,8 @@ int64_t stripCount(QVDocxRunTextColumn* column)
 
 // The band walk of column mode. Bands are added to the combination that starts at band s
 // while its column structure holds; each combination is built only when the walk reaches it,
-// so a page of n bands costs n combinations, not n squared.
+// from the one before and the next band's lines, so a page of n bands costs n bands' lines,
+// not n squared.
 class BandWalk {
 public:
     explicit BandWalk(QVArray* bands) : bands_(bands) { }
@@ -140,7 +141,9 @@ public:
             QVDocxRunTextColumn* accepted = columnAt(bands_, s)->retain();
             int64_t o = s + 1;
             for (; o < n; ++o) {
-                QVDocxRunTextColumn* longer = combination(s, o);
+                // The lines of bands s..o.
+                QVDocxRunTextColumn* longer = QVDocxRunTextColumn::CreateRunTextColumnAppending(
+                    accepted, columnAt(bands_, o)->lineArray, true);
                 if (!accepts(accepted, longer, o)) {
                     longer->release();
                     break;
@@ -156,18 +159,6 @@ public:
     }
 
 private:
-    // A new column of the lines of bands s..o.
-    QVDocxRunTextColumn* combination(int64_t s, int64_t o)
-    {
-        auto* lines = new QVArray();
-        for (int64_t i = s; i <= o; ++i) {
-            lines->addObjectsFromArray(columnAt(bands_, i)->lineArray);
-        }
-        QVDocxRunTextColumn* column = QVDocxRunTextColumn::CreateRunTextColumn(lines, true);
-        lines->release();
-        return column;
-    }
-
     float gapAbove(int64_t o)
     {
         return columnAt(bands_, o)->columnGroupFrame.origin.y -
@@ -371,10 +362,10 @@ void QVDocxPageSection::ExtractOversizedInitials(QVArray* lines, QVDocxPage* pag
         return;
     }
     bool extracted = false;
-    auto* left = new QVArray(lines);
-    while (left->count() > 0) {
-        QVArray* band = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(left);
-        takeOut(left, band);
+    // A band's lines change as their initials leave; the bands below are of other lines.
+    QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
+    for (int64_t b = 0; b < bands->count(); ++b) {
+        QVArray* band = bands->objectAtIndexAs<QVArray>(b);
         QVArray* initials = QVDocxRunTextLine::FindFirstBigFontRunTextLine(band);
         for (int64_t r = 0; initials != nullptr && r < initials->count(); ++r) {
             auto* run = initials->objectAtIndexAs<QVDocxRunText>(r);
@@ -406,9 +397,8 @@ void QVDocxPageSection::ExtractOversizedInitials(QVArray* lines, QVDocxPage* pag
             }
         }
         QVReleaseAndClear(initials);
-        QVReleaseAndClear(band);
     }
-    left->release();
+    bands->release();
     if (extracted) {
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByTopY(lines);
         lines->removeAllObjects();
@@ -470,15 +460,13 @@ QVArray* QVDocxPageSection::CreateRunTextColumnArray(QVArray* lines, bool isColu
 QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPage*)
 {
     auto* result = new QVArray();
-    auto* left = new QVArray(lines);
-    while (left->count() > 0) {
-        QVArray* band = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(left);
-        takeOut(left, band);
+    QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
+    for (int64_t b = 0; b < bands->count(); ++b) {
+        QVArray* band = bands->objectAtIndexAs<QVArray>(b);
         if (band == nullptr || band->count() < 2) {
             if (band != nullptr && band->count() > 0) {
                 result->addObject(band);
             }
-            QVReleaseAndClear(band);
             continue;
         }
         // Lines of one band: pieces that follow each other in text order, and inside those the
@@ -515,7 +503,6 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
             QVReleaseAndClear(continuous);
         }
         pieces->release();
-        band->release();
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByBaseY(rebuilt);
         rebuilt->release();
         if (sorted->count() > 0) {
@@ -523,7 +510,7 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
         }
         sorted->release();
     }
-    left->release();
+    bands->release();
     return result;
 }
 

@@ -630,7 +630,7 @@ bool QVDocxPageSection::canBeExtendWidth(QVArray* paragraphs, QVDocx_PPr_JC alig
         if (previous == nullptr) {
             return false;
         }
-        const float word = paragraphAt(paragraphs, i)->firstWordWidth;
+        const float word = paragraphAt(paragraphs, i)->firstWordWidth();
         if (isLeftLike(align)) {
             // The first word would have fitted at the end of the line above.
             if (lineRight(previous) + word - QVRectGetMaxX(unionFrame) < 1.0f) {

@@ -279,3 +279,34 @@ TEST_F(QVDocxParagraphLayout, TypedLeaderBecomesAnUnderline)
     leader->release();
     paragraph->release();
 }
+
+// The first word's width is that of the word in its run's font and size when the paragraph
+// was laid out, with the run's inside spacing per character, though it is measured only when
+// asked: a later change of the run does not move it.
+TEST(QVDocxParagraphFirstWord, WidthIsThatOfTheLayout)
+{
+    runtest::FixedFonts fonts({"Arial"});
+    QVArray* lines = takeLines({newLine({{"Hello world", 72, 100, 110, 10}})});
+    auto* run =
+        lines->objectAtIndexAs<QVDocxRunTextLine>(0)->runTextArray->objectAtIndexAs<QVDocxRunText>(
+            0);
+    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "Arial");
+    QVDocxParagraph* paragraph = paragraphOf(lines, 0, 12, 0);
+    ASSERT_NE(paragraph->firstWord, nullptr);
+    // Five characters of half an em at 10 points, and the run's inside spacing per character
+    // of its eleven.
+    const float expected = 25.0f + 5.0f * (run->insideSpacing / 11.0f);
+    run->rProperty.fontSize = 20;
+    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "Courier");
+    EXPECT_FLOAT_EQ(paragraph->firstWordWidth(), expected);
+    QVDocxParagraph* copied = paragraph->copy();
+    EXPECT_FLOAT_EQ(copied->firstWordWidth(), expected);
+    copied->release();
+    paragraph->release();
+    lines->release();
+
+    // Without lines, 0.
+    auto* none = new QVDocxParagraph();
+    EXPECT_FLOAT_EQ(none->firstWordWidth(), 0);
+    none->release();
+}

@@ -2,12 +2,15 @@
 // and which stacked blocks merge.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLineSpace.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "foundation/graphics/QVRectClass.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
@@ -323,3 +326,232 @@ TEST_F(QVDocxRunTextColumnTest, ScanContinuityHoldsInEachColumnGroupApart)
     column->release();
     lines->release();
 }
+
+// A column grown by appending lines is the column made of all its lines at once: the same
+// lines, frame, scan range and strips, bit for bit, also where a line's space does not span
+// the block's height (its strip then depends on the height), and the same scan order answer
+// when the columns it grew from were asked before.
+struct AppendCase {
+    const char* name;
+    size_t baseRows;
+    bool columnMode;
+    // The space (row, index; row -1 for none) moved to spaceY with spaceHeight, or to x NaN.
+    int tweakRow;
+    int tweakSpace;
+    float spaceY;
+    float spaceHeight;
+    bool spaceWithoutPlace;
+    // Strips of the whole block; -1 unchecked.
+    int64_t strips;
+    bool fullWidthLastRow;
+    // The last row's right run moves on by one in scan order.
+    bool gapInLastRow;
+    bool continuous;
+    // The last row's right run ends this much further right (the right margin's strip, and
+    // the right group's area with it, narrow; the left group's stays).
+    float widerLastRow = 0;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QVDocxColumnAppend : public QVDocxRunTextColumnTest,
+                           public ::testing::WithParamInterface<AppendCase> { };
+
+namespace {
+
+bool sameBits(QVRect a, QVRect b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST_P(QVDocxColumnAppend, EqualsTheColumnOfAllLines)
+{
+    const AppendCase& c = GetParam();
+    std::vector<std::vector<Piece>> rows = {
+        {{"a1", 72, 200}, {"b1", 300, 200}},
+        {{"a2", 72, 200}, {"b2", 300, 200}},
+        {{"a3", 72, 200}, {"b3", 300, 200}},
+        {{"a4", 72, 200}, {"b4", 300, 200}},
+    };
+    if (c.fullWidthLastRow) {
+        rows.back() = {{"wide", 72, 428}};
+    }
+    rows.back().back().width += c.widerLastRow;
+    QVArray* lines = block(rows);
+    if (c.gapInLastRow) {
+        QVArray* last = lines->objectAtIndexAs<QVDocxRunTextLine>(lines->count() - 1)->runTextArray;
+        last->objectAtIndexAs<QVDocxRunText>(last->count() - 1)->pdfScanIndex += 1;
+    }
+    if (c.tweakRow >= 0) {
+        auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(c.tweakRow);
+        auto* space = line->lineSpaceArray->objectAtIndexAs<QVDocxRunTextLineSpace>(c.tweakSpace);
+        ASSERT_NE(space, nullptr);
+        space->spaceRect.origin.y = c.spaceY;
+        space->spaceRect.size.height = c.spaceHeight;
+        if (c.spaceWithoutPlace) {
+            space->spaceRect.origin.x = NAN;
+        }
+    }
+    auto* head = new QVArray();
+    auto* tail = new QVArray();
+    for (int64_t i = 0; i < lines->count(); ++i) {
+        (static_cast<size_t>(i) < c.baseRows ? head : tail)->addObject(lines->objectAtIndex(i));
+    }
+    QVDocxRunTextColumn* whole = QVDocxRunTextColumn::CreateRunTextColumn(lines, c.columnMode);
+    QVDocxRunTextColumn* base = QVDocxRunTextColumn::CreateRunTextColumn(head, c.columnMode);
+    // Appended in two steps, as the band walk grows a block.
+    auto* firstOfTail = new QVArray();
+    auto* restOfTail = new QVArray();
+    for (int64_t i = 0; i < tail->count(); ++i) {
+        (i == 0 ? firstOfTail : restOfTail)->addObject(tail->objectAtIndex(i));
+    }
+    base->isPDFScanIndexContinuousRunTextInEveryColumn();
+    QVDocxRunTextColumn* middle =
+        QVDocxRunTextColumn::CreateRunTextColumnAppending(base, firstOfTail, c.columnMode);
+    middle->isPDFScanIndexContinuousRunTextInEveryColumn();
+    QVDocxRunTextColumn* grown =
+        QVDocxRunTextColumn::CreateRunTextColumnAppending(middle, restOfTail, c.columnMode);
+    EXPECT_EQ(grown->isPDFScanIndexContinuousRunTextInEveryColumn(), c.continuous);
+    EXPECT_EQ(whole->isPDFScanIndexContinuousRunTextInEveryColumn(), c.continuous);
+
+    EXPECT_EQ(lineRunTexts(grown->lineArray), lineRunTexts(whole->lineArray));
+    EXPECT_TRUE(sameBits(grown->columnGroupFrame, whole->columnGroupFrame));
+    EXPECT_EQ(grown->pdfScanIndexMin, whole->pdfScanIndexMin);
+    EXPECT_EQ(grown->pdfScanIndexMax, whole->pdfScanIndexMax);
+    ASSERT_EQ(grown->columnSpaceRectArray->count(), whole->columnSpaceRectArray->count());
+    for (int64_t i = 0; i < whole->columnSpaceRectArray->count(); ++i) {
+        EXPECT_TRUE(sameBits(grown->columnSpaceRectArray->objectAtIndexAs<QVRectClass>(i)->rect,
+                             whole->columnSpaceRectArray->objectAtIndexAs<QVRectClass>(i)->rect))
+            << "strip " << i;
+    }
+    if (c.strips >= 0) {
+        EXPECT_EQ(whole->columnSpaceRectArray->count(), c.strips);
+    }
+    for (QVObject* object : {static_cast<QVObject*>(whole), static_cast<QVObject*>(base),
+                             static_cast<QVObject*>(middle), static_cast<QVObject*>(grown),
+                             static_cast<QVObject*>(head), static_cast<QVObject*>(tail),
+                             static_cast<QVObject*>(firstOfTail),
+                             static_cast<QVObject*>(restOfTail), static_cast<QVObject*>(lines)}) {
+        object->release();
+    }
+}
+
+// Spaces of a row: 0 the left margin, 1 the gutter, 2 from the right column's end on.
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxColumnAppend,
+    ::testing::Values(
+        AppendCase{"TwoColumns", 1, true, -1, 0, 0, 0, false, 3, false, false, true},
+        AppendCase{"GapInTheAppendedRow", 1, true, -1, 0, 0, 0, false, 3, false, true, false},
+        AppendCase{"WiderRowAppended", 1, true, -1, 0, 0, 0, false, 3, false, false, true, 20},
+        AppendCase{"WiderRowWithAGap", 1, true, -1, 0, 0, 0, false, 3, false, true, false, 20},
+        AppendCase{"FullLineClosesTheGutter", 2, true, -1, 0, 0, 0, false, 2, true, false, true},
+        // The gutter of a later row lies above the block: that row closes it.
+        AppendCase{"SpaceAboveTheBlock", 1, true, 2, 1, 10, 10, false, 2, false, false, true},
+        AppendCase{"SpaceAboveTheBlockInTheBase", 3, true, 1, 1, 10, 10, false, 2, false, false,
+                   true},
+        // A gutter of no height inside the block still meets the strip.
+        AppendCase{"FlatSpace", 1, true, 2, 1, 120, 0, false, 3, false, false, true},
+        AppendCase{"SpaceWithoutAPlace", 1, true, 2, 1, 120, 10, true, -1, false, false, true},
+        AppendCase{"NothingAppended", 4, true, -1, 0, 0, 0, false, 3, false, false, true},
+        AppendCase{"ColumnModeOff", 1, false, -1, 0, 0, 0, false, 0, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The scan order test of a column without groups reads the groups createColumGroup would make
+// and makes none, except where a part of a line would merge runs: there it makes them, as the
+// test through the groups does. Each row holds both columns' runs, so each group holds parts
+// of the rows.
+struct ScanReadCase {
+    const char* name;
+    // The scan length of the second row's first left run: 1 makes the run after it continue
+    // it (a part that merges runs), 2 not.
+    int64_t splitLength;
+    // The right column's second run spreads left past the gutter's middle: in no group.
+    bool rightRunInNoGroup;
+    // A gap before the right column's last run.
+    bool gap;
+    bool continuous;
+    bool groupsMade;
+};
+
+void PrintTo(const ScanReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QVDocxColumnScanRead : public QVDocxRunTextColumnTest,
+                             public ::testing::WithParamInterface<ScanReadCase> { };
+
+namespace {
+
+// Rows a1 | b1, a2x a2y | b2, a3 | b3, numbered in that order column by column.
+QVArray* scanBlock(const ScanReadCase& c)
+{
+    const int64_t L = c.splitLength;
+    const std::vector<std::vector<RunSpec>> rows = {
+        {{"a1", 72, 100, 200, 10, 0, 0, 0}, {"b1", 300, 100, 200, 10, 3 + L, 0, 100}},
+        // a2y is numbered apart so that the line does not join it; renumbered below.
+        {{"a2x", 72, 114, 100, 10, 1, 0, 10, 3, L},
+         {"a2y", 172, 114, 100, 10, 50, 0, 20},
+         {"b2", 300, 114, 200, 10, 4 + L, 0, 110}},
+        {{"a3", 72, 128, 200, 10, 2 + L, 0, 30},
+         {"b3", 300, 128, 200, 10, 5 + L + (c.gap ? 1 : 0), 0, 120}},
+    };
+    auto* lines = new QVArray();
+    for (const auto& row : rows) {
+        runtest::Runs runs;
+        for (const RunSpec& spec : row) {
+            runs.add(spec);
+        }
+        auto* line = new QVDocxRunTextLine(runs.array());
+        lines->addObject(line);
+        line->release();
+    }
+    QVArray* middle = lines->objectAtIndexAs<QVDocxRunTextLine>(1)->runTextArray;
+    for (int64_t i = 0; i < middle->count(); ++i) {
+        auto* run = middle->objectAtIndexAs<QVDocxRunText>(i);
+        if (run->pdfScanIndex == 50) {
+            run->pdfScanIndex = 1 + L;
+        }
+        if (c.rightRunInNoGroup && run->ctmInfo.xLeft >= 300) {
+            run->ctmInfo.frame.origin.x = 280;
+            run->ctmInfo.frame.size.width = 220;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_P(QVDocxColumnScanRead, AgreesWithTheGroups)
+{
+    const ScanReadCase& c = GetParam();
+    QVArray* read = scanBlock(c);
+    QVArray* grouped = scanBlock(c);
+    QVDocxRunTextColumn* fresh = QVDocxRunTextColumn::CreateRunTextColumn(read, true);
+    QVDocxRunTextColumn* twin = QVDocxRunTextColumn::CreateRunTextColumn(grouped, true);
+    ASSERT_EQ(fresh->columnSpaceRectArray->count(), 3);
+    twin->createColumGroup();
+    EXPECT_EQ(fresh->isPDFScanIndexContinuousRunTextInEveryColumn(), c.continuous);
+    EXPECT_EQ(twin->isPDFScanIndexContinuousRunTextInEveryColumn(), c.continuous);
+    EXPECT_EQ(fresh->columnGroupArray->count() > 0, c.groupsMade);
+    if (c.groupsMade) {
+        EXPECT_EQ(groupTexts(fresh), groupTexts(twin));
+    }
+    fresh->release();
+    twin->release();
+    read->release();
+    grouped->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxColumnScanRead,
+    ::testing::Values(ScanReadCase{"TwoColumnsInOrder", 2, false, false, true, false},
+                      ScanReadCase{"GapInTheRightColumn", 2, false, true, false, false},
+                      ScanReadCase{"RunInNoGroup", 2, true, false, false, false},
+                      ScanReadCase{"PartThatMergesRuns", 1, false, false, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });

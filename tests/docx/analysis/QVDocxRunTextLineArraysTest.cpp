@@ -233,3 +233,89 @@ TEST_F(QVDocxRunTextLineArrays, SplittingByTextOrderAndFindingOverlaps)
     together->release();
     lines->release();
 }
+
+// The bands of a page sorted once are the bands that taking the top band out again and again
+// gives, in the same order with the same lines; also when a top is NaN, a line is there twice
+// or an object is no line (those take the band by band way).
+struct BandSplitCase {
+    const char* name;
+    // Line tops (10 high unless heights says otherwise), in the array's order.
+    std::vector<float> tops;
+    std::vector<float> heights;
+    bool twice;
+    bool notALine;
+    size_t bands;
+};
+
+void PrintTo(const BandSplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QVDocxLineBandSplit : public QVDocxRunTextLineArrays,
+                            public ::testing::WithParamInterface<BandSplitCase> { };
+
+TEST_P(QVDocxLineBandSplit, EqualsTakingTheTopBandAgainAndAgain)
+{
+    const BandSplitCase& c = GetParam();
+    auto* lines = new QVArray();
+    for (size_t i = 0; i < c.tops.size(); ++i) {
+        const float height = i < c.heights.size() ? c.heights[i] : 10.0f;
+        QVDocxRunTextLine* line = lineAtTop(0, height, 72.0f + 150.0f * static_cast<float>(i % 3),
+                                            100, static_cast<int64_t>(i));
+        line->lineFrame.origin.y = c.tops[i];
+        lines->addObject(line);
+        line->release();
+    }
+    if (c.twice) {
+        lines->addObject(lines->objectAtIndex(1));
+    }
+    if (c.notALine) {
+        auto* other = new QVArray();
+        lines->insertObjectAtIndex(1, other);
+        other->release();
+    }
+    // The way of taking bands out one by one.
+    std::vector<std::vector<QVObject*>> expected;
+    auto* left = new QVArray(lines);
+    while (left->count() > 0) {
+        QVArray* band = QVDocxRunTextLine::FindIntersectRunTextLineArrayY(left);
+        const int64_t before = left->count();
+        left->removeObjectsInArray(band);
+        if (left->count() == before) {
+            left->removeObjectAtIndex(0, false);
+        }
+        expected.emplace_back();
+        for (int64_t i = 0; i < band->count(); ++i) {
+            expected.back().push_back(band->objectAtIndex(i));
+        }
+        band->release();
+    }
+    left->release();
+
+    QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
+    std::vector<std::vector<QVObject*>> got;
+    for (int64_t b = 0; b < bands->count(); ++b) {
+        auto* band = bands->objectAtIndexAs<QVArray>(b);
+        got.emplace_back();
+        for (int64_t i = 0; i < band->count(); ++i) {
+            got.back().push_back(band->objectAtIndex(i));
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got.size(), c.bands);
+    bands->release();
+    lines->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxLineBandSplit,
+    ::testing::Values(
+        BandSplitCase{"Stacked", {100, 114, 128}, {}, false, false, 3},
+        BandSplitCase{"SideBySideOutOfOrder", {128, 100, 114, 101, 127}, {}, false, false, 3},
+        // A tall line gathers the lines beside it; equal tops keep their order.
+        BandSplitCase{"TallLineAndEqualTops", {100, 100, 104, 140}, {30, 10, 10}, false, false, 2},
+        BandSplitCase{"NaNTop", {100, NAN, 114}, {}, false, false, 3},
+        BandSplitCase{"LineTwice", {100, 114, 128}, {}, true, false, 3},
+        BandSplitCase{"NotALine", {100, 114}, {}, false, true, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
