@@ -131,6 +131,21 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
         lastSpacing = trailingSpacingOf(state);
         pending->advance.width += advance.width;
         pending->advance.height += advance.height;
+        pieceAdvance.width += advance.width;
+        pieceAdvance.height += advance.height;
+        nextLineX = state->lineX + advance.width;
+        nextLineY = state->lineY + advance.height;
+        lastAdvance = advance;
+        return;
+    }
+    if (stepsOnFromPending(state)) {
+        closePiece();
+        // A piece starts as a string does: its first code is kept whatever it is.
+        pending->text += bytes;
+        pieceLineX = state->lineX;
+        pieceLineY = state->lineY;
+        pieceAdvance = advance;
+        lastSpacing = trailingSpacingOf(state);
         nextLineX = state->lineX + advance.width;
         nextLineY = state->lineY + advance.height;
         lastAdvance = advance;
@@ -138,6 +153,31 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
     }
     flush();
     start(state, text, advance);
+}
+
+bool QVShownTextJoiner::stepsOnFromPending(const GfxState* state) const
+{
+    if (!joinsKerningSteps || pending == nullptr ||
+        pending->textObjectNumber != state->textObjectNumber ||
+        pending->showTextNumber != state->showTextNumber || pendingFont != state->font ||
+        !isHorizontal(state) || !continues(nextLineY, state->lineY, lastAdvance.height)) {
+        return false;
+    }
+    // From the last glyph's end to the next one's start, in ems.
+    const double step =
+        (state->lineX - nextLineX + lastSpacing.width) / (state->fontSize * state->horizScaling);
+    return std::isfinite(step) && std::fabs(step) <= kQVShownTextLargestJoinedStep;
+}
+
+void QVShownTextJoiner::closePiece()
+{
+    QVShownTextPiece piece;
+    piece.textEnd = pending->text.size();
+    piece.lineX = pieceLineX;
+    piece.lineY = pieceLineY;
+    piece.advance = {pieceAdvance.width - lastSpacing.width,
+                     pieceAdvance.height - lastSpacing.height};
+    pending->pieces.push_back(piece);
 }
 
 void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, QVSize advance)
@@ -191,6 +231,9 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     }
     pending = shown;
     pendingFont = state->font;
+    pieceLineX = state->lineX;
+    pieceLineY = state->lineY;
+    pieceAdvance = advance;
     lastSpacing = trailingSpacingOf(state);
     nextLineX = state->lineX + advance.width;
     nextLineY = state->lineY + advance.height;
@@ -202,13 +245,23 @@ void QVShownTextJoiner::flush()
     if (pending == nullptr) {
         return;
     }
+    if (!pending->pieces.empty()) {
+        closePiece();
+    }
     // Taken off first: the sink may flush again (a graphics event it raises itself).
     QVShownText* shown = pending;
     pending = nullptr;
     pendingFont = nullptr;
-    // The string ends at its last glyph: the spacing after it belongs to no text.
-    shown->advance.width -= lastSpacing.width;
-    shown->advance.height -= lastSpacing.height;
+    if (!shown->pieces.empty()) {
+        // From the first piece's start to the last one's end.
+        const QVShownTextPiece& last = shown->pieces.back();
+        shown->advance = {static_cast<float>(last.lineX - shown->lineX) + last.advance.width,
+                          static_cast<float>(last.lineY - shown->lineY) + last.advance.height};
+    } else {
+        // The string ends at its last glyph: the spacing after it belongs to no text.
+        shown->advance.width -= lastSpacing.width;
+        shown->advance.height -= lastSpacing.height;
+    }
     if (sink) {
         sink(*shown);
     }

@@ -55,7 +55,10 @@ void reserveWorkerHeap()
 QVDocxPDFPageParser::QVDocxPDFPageParser(QVDocxDocument* document, std::atomic<bool>* flag)
     : QVPDFPageParserBase(flag), documentHandle(document),
       joiner([this](const QVShownText& text) { didShowText(text); })
-{ }
+{
+    // Every show-text operation becomes one run in the end (the merge by show index).
+    joiner.setJoinsKerningSteps(true);
+}
 
 QVDocxPDFPageParser::~QVDocxPDFPageParser()
 {
@@ -113,6 +116,7 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
     mainTextCursor = QVDocxTextCursor();
     textCursor = QVDocxTextCursor();
     isBeforeFirstText = true;
+    joinedScanPositions = 0;
     joiner.reset();
     QVReleaseAndClear(currentPage);
     currentPage = new QVDocxPage(pageSize(), pageTransform, pdfPageNumber, pageOrdinal,

@@ -17,18 +17,27 @@ namespace {
 
 // Scans a page through the joiner and records each string (and each path) as a line:
 // "'TEXT' x y advance bt/show a<annotation flag> FONT" with x, y the display start.
+// Joined across kerning steps, each piece follows as " [END@X+ADVANCE]", X from the string's
+// start (text space).
 class JoiningParser final : public QVPDFPageParserBase {
 public:
-    explicit JoiningParser()
+    explicit JoiningParser(bool acrossSteps = false)
         : QVPDFPageParserBase(nullptr), joiner([this](const QVShownText& t) {
               const QVPoint at = QVPointApplyAffineTransform({0, 0}, displayTextTransform(t));
-              lines.push_back("'" + t.text + "' " + num(at.x) + " " + num(at.y) + " " +
-                              num(t.advance.width) + " " + std::to_string(t.textObjectNumber) +
-                              "/" + std::to_string(t.showTextNumber) + " a" +
-                              std::to_string(t.drawingAnnotation ? 1 : 0) + " " + t.fontName);
+              std::string line = "'" + t.text + "' " + num(at.x) + " " + num(at.y) + " " +
+                                 num(t.advance.width) + " " + std::to_string(t.textObjectNumber) +
+                                 "/" + std::to_string(t.showTextNumber) + " a" +
+                                 std::to_string(t.drawingAnnotation ? 1 : 0) + " " + t.fontName;
+              for (const QVShownTextPiece& piece : t.pieces) {
+                  line += " [" + std::to_string(piece.textEnd) + "@" + num(piece.lineX - t.lineX) +
+                          "+" + num(piece.advance.width) + "]";
+              }
+              lines.push_back(line);
               fillRed.push_back(t.fillRGB[0]);
           })
-    { }
+    {
+        joiner.setJoinsKerningSteps(acrossSteps);
+    }
 
     bool convertPDFPage(Page* page, int number, bool, bool, bool) override
     {
@@ -140,6 +149,46 @@ INSTANTIATE_TEST_SUITE_P(
             "BT /F1 10 Tf 20 700 Td (AB) Tj ET 0 0 10 10 re f BT /F1 10 Tf 20 600 Td (A) "
             "Tj ET",
             {"'AB' 20 92 13.34 1/1 a0 Helvetica", "path", "'A' 20 192 6.67 2/2 a0 Helvetica"}}),
+    [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
+class ShownTextJoinerAcrossSteps : public ShownTextJoiner { };
+
+TEST_P(ShownTextJoinerAcrossSteps, JoinsSmallKerningStepsAndListsThePieces)
+{
+    const GlueCase& c = GetParam();
+    ScanDocument pdf(buildScanPdf({c.content}, kFonts, {kHelvetica}));
+    JoiningParser parser(true);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, c.lines);
+}
+
+// Steps of 10 points text, so a thousandth of an em is 0.01; the limit is 50 of them.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownTextJoinerAcrossSteps,
+    ::testing::Values(
+        GlueCase{"AStringWithoutStepsListsNoPieces",
+                 "BT /F1 10 Tf 20 700 Td [(AB) 0 (A)] TJ ET",
+                 {"'ABA' 20 92 20.01 1/1 a0 Helvetica"}},
+        // Each piece starts where its step put it and ends at its last glyph.
+        GlueCase{"KerningStepsEitherWayJoin",
+                 "BT /F1 10 Tf 20 700 Td [(AB) -4 (A) 30 (B)] TJ ET",
+                 {"'ABAB' 20 92 26.42 1/1 a0 Helvetica [2@0+13.34] [3@13.38+6.67] "
+                  "[4@19.75+6.67]"}},
+        GlueCase{"AStepUpToTheLimitJoinsOneBeyondParts",
+                 "BT /F1 10 Tf 20 700 Td [(A) -49 (B) -51 (A)] TJ ET",
+                 {"'AB' 20 92 13.83 1/1 a0 Helvetica [1@0+6.67] [2@7.16+6.67]",
+                  "'A' 34.34 92 6.67 1/1 a0 Helvetica"}},
+        // The step counts from the last glyph's end: taking the character spacing back is no
+        // step, and the blank that spacing stands for inside a piece is never added at it.
+        GlueCase{"TheStepCountsFromTheLastGlyphsEnd",
+                 "BT /F1 10 Tf 3 Tc 20 700 Td [(AB) 300 (A)] TJ ET",
+                 {"'A BA' 20 92 23.01 1/1 a0 Helvetica [3@0+16.34] [4@16.34+6.67]"}},
+        // A word-wide step, another operator and a path still end the string.
+        GlueCase{"WideStepsOperatorsAndPathsStillPart",
+                 "BT /F1 10 Tf 20 700 Td [(A) 3 (B) -500 (A)] TJ (B) Tj ET 0 0 1 1 re f",
+                 {"'AB' 20 92 13.31 1/1 a0 Helvetica [1@0+6.67] [2@6.64+6.67]",
+                  "'A' 38.31 92 6.67 1/1 a0 Helvetica", "'B' 44.98 92 6.67 1/2 a0 Helvetica",
+                  "path"}}),
     [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
 
 TEST(ShownTextJoinerState, TheColourOfTheFirstCodeIsKept)
