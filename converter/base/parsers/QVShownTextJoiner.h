@@ -46,9 +46,10 @@ class GfxState;
 class QVArray;
 class QVString;
 
-// The widest kerning step (ems, either way) a string is joined across, when asked: some
-// fifty times the steps of a kerned line, a fifth of a word space.
-constexpr double kQVShownTextLargestJoinedStep = 0.05;
+// The widest kerning step (ems, either way) a string is joined across, when asked: a point at
+// ten points, the widest gap word-processing layout reads as none; the letter-spaced lines of
+// justified text step by half of it.
+constexpr double kQVShownTextLargestJoinedStep = 0.1;
 
 // One stretch of a string joined across kerning steps: its text ends at byte textEnd of the
 // string, it starts at (lineX, lineY) in text space, and it advances by advance from its first

@@ -162,7 +162,7 @@ TEST_P(ShownTextJoinerAcrossSteps, JoinsSmallKerningStepsAndListsThePieces)
     EXPECT_EQ(parser.lines, c.lines);
 }
 
-// Steps of 10 points text, so a thousandth of an em is 0.01; the limit is 50 of them.
+// Steps of 10 points text, so a thousandth of an em is 0.01; the limit is 100 of them.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownTextJoinerAcrossSteps,
     ::testing::Values(
@@ -175,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"'ABAB' 20 92 26.42 1/1 a0 Helvetica [2@0+13.34] [3@13.38+6.67] "
                   "[4@19.75+6.67]"}},
         GlueCase{"AStepUpToTheLimitJoinsOneBeyondParts",
-                 "BT /F1 10 Tf 20 700 Td [(A) -49 (B) -51 (A)] TJ ET",
-                 {"'AB' 20 92 13.83 1/1 a0 Helvetica [1@0+6.67] [2@7.16+6.67]",
-                  "'A' 34.34 92 6.67 1/1 a0 Helvetica"}},
+                 "BT /F1 10 Tf 20 700 Td [(A) -99 (B) -101 (A)] TJ ET",
+                 {"'AB' 20 92 14.33 1/1 a0 Helvetica [1@0+6.67] [2@7.66+6.67]",
+                  "'A' 35.34 92 6.67 1/1 a0 Helvetica"}},
         // The step counts from the last glyph's end: taking the character spacing back is no
         // step, and the blank that spacing stands for inside a piece is never added at it.
         GlueCase{"TheStepCountsFromTheLastGlyphsEnd",
