@@ -1,5 +1,6 @@
 #include "converter/base/parsers/QVShownTextJoiner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/containers/QVArray.h"
@@ -8,7 +9,9 @@
 #include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/paths/XPDFPathConversion.h"
+#include "pdf/scan/state/GfxPath.h"
 #include "pdf/scan/state/GfxState.h"
+#include "pdf/scan/state/GfxSubpath.h"
 
 namespace {
 
@@ -95,6 +98,32 @@ QVSize trailingSpacingOf(const GfxState* state)
     return {static_cast<float>(state->charSpace * state->horizScaling), 0.0f};
 }
 
+// Whether two clip paths hold the same subpaths, as far as their conversion reads them.
+bool isSameClipPath(GfxPath* a, GfxPath* b)
+{
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    if (a->getNumSubpaths() != b->getNumSubpaths()) {
+        return false;
+    }
+    for (int i = 0; i < a->getNumSubpaths(); ++i) {
+        GfxSubpath* x = a->getSubpath(i);
+        GfxSubpath* y = b->getSubpath(i);
+        if (x->getNumPoints() != y->getNumPoints() || x->isClosed() != y->isClosed() ||
+            x->clipType != y->clipType || !std::equal(x->clipCTM, x->clipCTM + 6, y->clipCTM)) {
+            return false;
+        }
+        for (int j = 0; j < x->getNumPoints(); ++j) {
+            if (x->getX(j) != y->getX(j) || x->getY(j) != y->getY(j) ||
+                x->getCurve(j) != y->getCurve(j)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QVShownText::~QVShownText()
@@ -105,6 +134,34 @@ QVShownText::~QVShownText()
 QVShownTextJoiner::~QVShownTextJoiner()
 {
     delete pending;
+    forgetClipPaths();
+}
+
+QVArray* QVShownTextJoiner::clipPathsOf(const GfxState* state, int count)
+{
+    bool same = lastClipPaths != nullptr && lastClipSources.size() == static_cast<size_t>(count);
+    for (int i = 0; same && i < count; ++i) {
+        same = isSameClipPath(lastClipSources[static_cast<size_t>(i)], state->clipPathArray[i]);
+    }
+    if (!same) {
+        forgetClipPaths();
+        // The reader's path accessors are not const; nothing here changes the paths.
+        GfxPath** paths = const_cast<GfxState*>(state)->clipPathArray;
+        lastClipPaths = QVPathsFromGfxPaths(paths, count, 1);
+        for (int i = 0; i < count; ++i) {
+            lastClipSources.push_back(paths[i] != nullptr ? paths[i]->copy() : nullptr);
+        }
+    }
+    return lastClipPaths != nullptr ? lastClipPaths->retain() : nullptr;
+}
+
+void QVShownTextJoiner::forgetClipPaths()
+{
+    QVReleaseAndClear(lastClipPaths);
+    for (GfxPath* path : lastClipSources) {
+        delete path;
+    }
+    lastClipSources.clear();
 }
 
 void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize advance)
@@ -227,7 +284,7 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     const int clips =
         state->clipPathCount < gfxClipPathRingSize ? state->clipPathCount : gfxClipPathRingSize;
     if (clips > 0) {
-        shown->clipPaths = QVPathsFromGfxPaths(state->clipPathArray, clips, 1);
+        shown->clipPaths = clipPathsOf(state, clips);
     }
     pending = shown;
     pendingFont = state->font;
@@ -274,6 +331,7 @@ void QVShownTextJoiner::reset()
     pending = nullptr;
     pendingFont = nullptr;
     learnedBlank.clear();
+    forgetClipPaths();
 }
 
 double QVShownTextJoiner::blankWidthOf(const QVShownText& text)

@@ -42,6 +42,7 @@
 
 #include "foundation/graphics/QVGeometry.h"
 
+class GfxPath;
 class GfxState;
 class QVArray;
 class QVString;
@@ -111,6 +112,7 @@ struct QVShownText {
     double fontBlankSpaceWidth = 0.5;
 
     // The saved clip paths of the state (QVPaths, one reference owned), null when it had none.
+    // Strings clipped by the same paths share one array; nobody changes it.
     QVArray* clipPaths = nullptr;
 
     // The pieces, in order, of a string joined across kerning steps; empty for a string of
@@ -172,4 +174,12 @@ private:
     bool joinsKerningSteps = false;
     // Space widths learned per font (object number, generation).
     std::map<std::pair<int, int>, double> learnedBlank;
+    // The clip paths of the last string with clips (one reference owned) and copies of the
+    // state's paths they were made of (owned): a producer that clips every text object to one
+    // area has it converted once.
+    QVArray* lastClipPaths = nullptr;
+    std::vector<GfxPath*> lastClipSources;
+    // The state's clip paths as QVPaths, one reference owned by the caller.
+    QVArray* clipPathsOf(const GfxState* state, int count);
+    void forgetClipPaths();
 };

@@ -5,6 +5,7 @@
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/document/QVDocxDocument.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
@@ -63,6 +64,7 @@ QVDocxPDFPageParser::QVDocxPDFPageParser(QVDocxDocument* document, std::atomic<b
 QVDocxPDFPageParser::~QVDocxPDFPageParser()
 {
     QVReleaseAndClear(currentPage);
+    QVReleaseAndClear(clipBoxesOf);
 }
 
 QVObject* QVDocxPDFPageParser::pageModel() const
@@ -118,6 +120,8 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
     isBeforeFirstText = true;
     joinedScanPositions = 0;
     joiner.reset();
+    // The boxes are in the page's display space.
+    QVReleaseAndClear(clipBoxesOf);
     QVReleaseAndClear(currentPage);
     currentPage = new QVDocxPage(pageSize(), pageTransform, pdfPageNumber, pageOrdinal,
                                  isDocumentFirstPage, isDocumentLastPage, cancelFlag);

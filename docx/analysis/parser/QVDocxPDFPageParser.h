@@ -179,10 +179,10 @@ private:
     double originY = 0.0;
     // The scan positions beyond one that the page's joined runs stand for.
     int64_t joinedScanPositions = 0;
-    // The boxes with area of the current string's clip paths (display space), found on its
-    // first clip test: its pieces share them.
+    // The boxes with area of the clip paths clipBoxesOf (display space, one reference owned):
+    // the pieces of a string, and strings clipped alike, share them. Forgotten with the page.
     std::vector<QVRect> clipBoxes;
-    bool clipBoxesKnown = false;
+    QVArray* clipBoxesOf = nullptr;
     // What the open text box takes from the string that opened it.
     bool boxIsAnnotation = false;
     int boxAnnotationIndex = 0;

@@ -195,14 +195,15 @@ QVSize QVDocxPDFPageParser::convertToDisplaySpaceWidth(float width)
 
 bool QVDocxPDFPageParser::isVisibleInClip(QVRect frame)
 {
-    // The test of XPDFClipIsContentVisibleInClipContext, with each clip path mapped once per
-    // string rather than once per piece.
+    // The test of XPDFClipIsContentVisibleInClipContext, with each clip path mapped once for
+    // every string it clips rather than once per string.
     const QVSize page = pageSize();
     if (!QVRectIntersectsRect(frame, QVRectMake(0, 0, page.width, page.height))) {
         return false;
     }
-    if (!clipBoxesKnown) {
-        clipBoxesKnown = true;
+    if (clipBoxesOf != currentText->clipPaths) {
+        QVReleaseAndClear(clipBoxesOf);
+        clipBoxesOf = currentText->clipPaths->retain();
         clipBoxes.clear();
         QVArray* clips = currentText->clipPaths;
         for (int64_t i = 0; clips != nullptr && i < clips->count(); ++i) {
@@ -270,7 +271,6 @@ void QVDocxPDFPageParser::didShowText(const QVShownText& text)
         return;
     }
     currentText = &text;
-    clipBoxesKnown = false;
     originX = text.lineX;
     originY = text.lineY;
     if (text.pieces.size() < 2) {

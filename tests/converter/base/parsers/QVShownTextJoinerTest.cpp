@@ -6,7 +6,9 @@
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/graphics/QVPath.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
@@ -34,6 +36,7 @@ public:
               }
               lines.push_back(line);
               fillRed.push_back(t.fillRGB[0]);
+              clips.push_back(t.clipPaths != nullptr ? t.clipPaths->retain() : nullptr);
           })
     {
         joiner.setJoinsKerningSteps(acrossSteps);
@@ -59,9 +62,18 @@ public:
         lines.push_back("path");
     }
 
+    ~JoiningParser() override
+    {
+        for (QVArray* clip : clips) {
+            QVReleaseAndClear(clip);
+        }
+    }
+
     QVShownTextJoiner joiner;
     std::vector<std::string> lines;
     std::vector<int> fillRed;
+    // Each string's clip paths (one reference owned), or null.
+    std::vector<QVArray*> clips;
 };
 
 struct GlueCase {
@@ -190,6 +202,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "'A' 38.31 92 6.67 1/1 a0 Helvetica", "'B' 44.98 92 6.67 1/2 a0 Helvetica",
                   "path"}}),
     [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
+// A producer that clips every text object to one area has the area converted once; another
+// area is its own.
+TEST(ShownTextJoinerState, StringsClippedByTheSamePathsShareThem)
+{
+    QVAutoReleasePoolScope pool;
+    ScanDocument pdf(buildScanPdf({"q 0 0 300 800 re W n BT /F1 10 Tf 20 700 Td (A) Tj ET Q "
+                                   "q 0 0 300 800 re W n BT /F1 10 Tf 20 680 Td (B) Tj ET Q "
+                                   "q 0 0 100 100 re W n BT /F1 10 Tf 20 50 Td (C) Tj ET Q"},
+                                  kFonts, {kHelvetica}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    ASSERT_EQ(parser.clips.size(), 3u);
+    ASSERT_NE(parser.clips[0], nullptr);
+    ASSERT_NE(parser.clips[2], nullptr);
+    EXPECT_EQ(parser.clips[1], parser.clips[0]);
+    EXPECT_NE(parser.clips[2], parser.clips[0]);
+    auto widthOf = [](QVArray* clips) {
+        auto* path = clips->objectAtIndexAs<QVPath>(clips->count() - 1);
+        return path != nullptr ? path->boundingBox().size.width : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(widthOf(parser.clips[0]), 300.0f);
+    EXPECT_FLOAT_EQ(widthOf(parser.clips[2]), 100.0f);
+}
 
 TEST(ShownTextJoinerState, TheColourOfTheFirstCodeIsKept)
 {
