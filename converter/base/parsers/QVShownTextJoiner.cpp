@@ -215,6 +215,7 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
 bool QVShownTextJoiner::stepsOnFromPending(const GfxState* state) const
 {
     if (!joinsKerningSteps || pending == nullptr ||
+        pending->pieces.size() + 1 >= kQVShownTextMostPieces ||
         pending->textObjectNumber != state->textObjectNumber ||
         pending->showTextNumber != state->showTextNumber || pendingFont != state->font ||
         !isHorizontal(state) || !continues(nextLineY, state->lineY, lastAdvance.height)) {

@@ -28,7 +28,8 @@
 // pieces, each the stretch between two steps with its own text-line position and advance, so
 // that the parser can still place every piece where it stands; a step is small while it moves
 // the pen by no more than kQVShownTextLargestJoinedStep of the font size either way (horizontal
-// writing only), and the blanks the character spacing stands for are never added at a step.
+// writing only), and the blanks the character spacing stands for are never added at a step. A
+// string holds kQVShownTextMostPieces pieces at most.
 //
 // Use: the parser calls add() from its text event, flush() from every graphics event and after
 // the scan, and reset() when a page starts. The sink runs inside add() or flush(), on the
@@ -51,6 +52,11 @@ class QVString;
 // ten points, the widest gap word-processing layout reads as none; the letter-spaced lines of
 // justified text step by half of it.
 constexpr double kQVShownTextLargestJoinedStep = 0.1;
+
+// The most pieces a string is joined of: past it, the next piece starts a string of its own.
+// Bounds the work a parser does per string when it compares its pieces with one another (a
+// kerned line holds some fifty).
+constexpr size_t kQVShownTextMostPieces = 256;
 
 // One stretch of a string joined across kerning steps: its text ends at byte textEnd of the
 // string, it starts at (lineX, lineY) in text space, and it advances by advance from its first

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -225,6 +226,24 @@ TEST(ShownTextJoinerState, StringsClippedByTheSamePathsShareThem)
     };
     EXPECT_FLOAT_EQ(widthOf(parser.clips[0]), 300.0f);
     EXPECT_FLOAT_EQ(widthOf(parser.clips[2]), 100.0f);
+}
+
+TEST(ShownTextJoinerState, AStringHoldsABoundedNumberOfPieces)
+{
+    QVAutoReleasePoolScope pool;
+    std::string shown = "BT /F1 10 Tf 20 700 Td [";
+    for (size_t i = 0; i < kQVShownTextMostPieces + 3; ++i) {
+        shown += "(A) 1 ";
+    }
+    ScanDocument pdf(buildScanPdf({shown + "] TJ ET"}, kFonts, {kHelvetica}));
+    JoiningParser parser(true);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    ASSERT_EQ(parser.lines.size(), 2u);
+    auto piecesOf = [](const std::string& line) {
+        return static_cast<size_t>(std::count(line.begin(), line.end(), '['));
+    };
+    EXPECT_EQ(piecesOf(parser.lines[0]), kQVShownTextMostPieces);
+    EXPECT_EQ(piecesOf(parser.lines[1]), 3u);
 }
 
 TEST(ShownTextJoinerState, TheColourOfTheFirstCodeIsKept)
