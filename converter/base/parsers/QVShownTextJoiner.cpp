@@ -1,5 +1,6 @@
 #include "converter/base/parsers/QVShownTextJoiner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/containers/QVArray.h"
@@ -8,7 +9,9 @@
 #include "pdf/fonts/objects/GfxFont.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/paths/XPDFPathConversion.h"
+#include "pdf/scan/state/GfxPath.h"
 #include "pdf/scan/state/GfxState.h"
+#include "pdf/scan/state/GfxSubpath.h"
 
 namespace {
 
@@ -95,6 +98,32 @@ QVSize trailingSpacingOf(const GfxState* state)
     return {static_cast<float>(state->charSpace * state->horizScaling), 0.0f};
 }
 
+// Whether two clip paths hold the same subpaths, as far as their conversion reads them.
+bool isSameClipPath(GfxPath* a, GfxPath* b)
+{
+    if (a == nullptr || b == nullptr) {
+        return a == b;
+    }
+    if (a->getNumSubpaths() != b->getNumSubpaths()) {
+        return false;
+    }
+    for (int i = 0; i < a->getNumSubpaths(); ++i) {
+        GfxSubpath* x = a->getSubpath(i);
+        GfxSubpath* y = b->getSubpath(i);
+        if (x->getNumPoints() != y->getNumPoints() || x->isClosed() != y->isClosed() ||
+            x->clipType != y->clipType || !std::equal(x->clipCTM, x->clipCTM + 6, y->clipCTM)) {
+            return false;
+        }
+        for (int j = 0; j < x->getNumPoints(); ++j) {
+            if (x->getX(j) != y->getX(j) || x->getY(j) != y->getY(j) ||
+                x->getCurve(j) != y->getCurve(j)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QVShownText::~QVShownText()
@@ -105,6 +134,34 @@ QVShownText::~QVShownText()
 QVShownTextJoiner::~QVShownTextJoiner()
 {
     delete pending;
+    forgetClipPaths();
+}
+
+QVArray* QVShownTextJoiner::clipPathsOf(const GfxState* state, int count)
+{
+    bool same = lastClipPaths != nullptr && lastClipSources.size() == static_cast<size_t>(count);
+    for (int i = 0; same && i < count; ++i) {
+        same = isSameClipPath(lastClipSources[static_cast<size_t>(i)], state->clipPathArray[i]);
+    }
+    if (!same) {
+        forgetClipPaths();
+        // The reader's path accessors are not const; nothing here changes the paths.
+        GfxPath** paths = const_cast<GfxState*>(state)->clipPathArray;
+        lastClipPaths = QVPathsFromGfxPaths(paths, count, 1);
+        for (int i = 0; i < count; ++i) {
+            lastClipSources.push_back(paths[i] != nullptr ? paths[i]->copy() : nullptr);
+        }
+    }
+    return lastClipPaths != nullptr ? lastClipPaths->retain() : nullptr;
+}
+
+void QVShownTextJoiner::forgetClipPaths()
+{
+    QVReleaseAndClear(lastClipPaths);
+    for (GfxPath* path : lastClipSources) {
+        delete path;
+    }
+    lastClipSources.clear();
 }
 
 void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize advance)
@@ -131,6 +188,21 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
         lastSpacing = trailingSpacingOf(state);
         pending->advance.width += advance.width;
         pending->advance.height += advance.height;
+        pieceAdvance.width += advance.width;
+        pieceAdvance.height += advance.height;
+        nextLineX = state->lineX + advance.width;
+        nextLineY = state->lineY + advance.height;
+        lastAdvance = advance;
+        return;
+    }
+    if (stepsOnFromPending(state)) {
+        closePiece();
+        // A piece starts as a string does: its first code is kept whatever it is.
+        pending->text += bytes;
+        pieceLineX = state->lineX;
+        pieceLineY = state->lineY;
+        pieceAdvance = advance;
+        lastSpacing = trailingSpacingOf(state);
         nextLineX = state->lineX + advance.width;
         nextLineY = state->lineY + advance.height;
         lastAdvance = advance;
@@ -138,6 +210,32 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
     }
     flush();
     start(state, text, advance);
+}
+
+bool QVShownTextJoiner::stepsOnFromPending(const GfxState* state) const
+{
+    if (!joinsKerningSteps || pending == nullptr ||
+        pending->pieces.size() + 1 >= kQVShownTextMostPieces ||
+        pending->textObjectNumber != state->textObjectNumber ||
+        pending->showTextNumber != state->showTextNumber || pendingFont != state->font ||
+        !isHorizontal(state) || !continues(nextLineY, state->lineY, lastAdvance.height)) {
+        return false;
+    }
+    // From the last glyph's end to the next one's start, in ems.
+    const double step =
+        (state->lineX - nextLineX + lastSpacing.width) / (state->fontSize * state->horizScaling);
+    return std::isfinite(step) && std::fabs(step) <= kQVShownTextLargestJoinedStep;
+}
+
+void QVShownTextJoiner::closePiece()
+{
+    QVShownTextPiece piece;
+    piece.textEnd = pending->text.size();
+    piece.lineX = pieceLineX;
+    piece.lineY = pieceLineY;
+    piece.advance = {pieceAdvance.width - lastSpacing.width,
+                     pieceAdvance.height - lastSpacing.height};
+    pending->pieces.push_back(piece);
 }
 
 void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, QVSize advance)
@@ -187,10 +285,13 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     const int clips =
         state->clipPathCount < gfxClipPathRingSize ? state->clipPathCount : gfxClipPathRingSize;
     if (clips > 0) {
-        shown->clipPaths = QVPathsFromGfxPaths(state->clipPathArray, clips, 1);
+        shown->clipPaths = clipPathsOf(state, clips);
     }
     pending = shown;
     pendingFont = state->font;
+    pieceLineX = state->lineX;
+    pieceLineY = state->lineY;
+    pieceAdvance = advance;
     lastSpacing = trailingSpacingOf(state);
     nextLineX = state->lineX + advance.width;
     nextLineY = state->lineY + advance.height;
@@ -202,13 +303,23 @@ void QVShownTextJoiner::flush()
     if (pending == nullptr) {
         return;
     }
+    if (!pending->pieces.empty()) {
+        closePiece();
+    }
     // Taken off first: the sink may flush again (a graphics event it raises itself).
     QVShownText* shown = pending;
     pending = nullptr;
     pendingFont = nullptr;
-    // The string ends at its last glyph: the spacing after it belongs to no text.
-    shown->advance.width -= lastSpacing.width;
-    shown->advance.height -= lastSpacing.height;
+    if (!shown->pieces.empty()) {
+        // From the first piece's start to the last one's end.
+        const QVShownTextPiece& last = shown->pieces.back();
+        shown->advance = {static_cast<float>(last.lineX - shown->lineX) + last.advance.width,
+                          static_cast<float>(last.lineY - shown->lineY) + last.advance.height};
+    } else {
+        // The string ends at its last glyph: the spacing after it belongs to no text.
+        shown->advance.width -= lastSpacing.width;
+        shown->advance.height -= lastSpacing.height;
+    }
     if (sink) {
         sink(*shown);
     }
@@ -221,6 +332,7 @@ void QVShownTextJoiner::reset()
     pending = nullptr;
     pendingFont = nullptr;
     learnedBlank.clear();
+    forgetClipPaths();
 }
 
 double QVShownTextJoiner::blankWidthOf(const QVShownText& text)

@@ -22,6 +22,15 @@
 // The counters of annotation appearances continue those of the page, so a string never joins
 // across the page and an annotation.
 //
+// A parser that places one run per show-text operator anyway may ask the joiner to join across
+// the small kerning steps of a TJ array too (setJoinsKerningSteps): producers that kern every
+// glyph or two would otherwise hand on a string per glyph or two. The string then lists its
+// pieces, each the stretch between two steps with its own text-line position and advance, so
+// that the parser can still place every piece where it stands; a step is small while it moves
+// the pen by no more than kQVShownTextLargestJoinedStep of the font size either way (horizontal
+// writing only), and the blanks the character spacing stands for are never added at a step. A
+// string holds kQVShownTextMostPieces pieces at most.
+//
 // Use: the parser calls add() from its text event, flush() from every graphics event and after
 // the scan, and reset() when a page starts. The sink runs inside add() or flush(), on the
 // caller's thread; the QVShownText it gets is valid for the call only. One joiner serves one
@@ -30,12 +39,34 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/graphics/QVGeometry.h"
 
+class GfxPath;
 class GfxState;
 class QVArray;
 class QVString;
+
+// The widest kerning step (ems, either way) a string is joined across, when asked: a point at
+// ten points, the widest gap word-processing layout reads as none; the letter-spaced lines of
+// justified text step by half of it.
+constexpr double kQVShownTextLargestJoinedStep = 0.1;
+
+// The most pieces a string is joined of: past it, the next piece starts a string of its own.
+// Bounds the work a parser does per string when it compares its pieces with one another (a
+// kerned line holds some fifty).
+constexpr size_t kQVShownTextMostPieces = 256;
+
+// One stretch of a string joined across kerning steps: its text ends at byte textEnd of the
+// string, it starts at (lineX, lineY) in text space, and it advances by advance from its first
+// glyph's start to its last one's end (the character spacing after it left out).
+struct QVShownTextPiece {
+    size_t textEnd = 0;
+    double lineX = 0.0;
+    double lineY = 0.0;
+    QVSize advance = QVSize{};
+};
 
 struct QVShownText {
     QVShownText() = default;
@@ -87,7 +118,12 @@ struct QVShownText {
     double fontBlankSpaceWidth = 0.5;
 
     // The saved clip paths of the state (QVPaths, one reference owned), null when it had none.
+    // Strings clipped by the same paths share one array; nobody changes it.
     QVArray* clipPaths = nullptr;
+
+    // The pieces, in order, of a string joined across kerning steps; empty for a string of
+    // one piece (its text, lineX, lineY and advance say it all).
+    std::vector<QVShownTextPiece> pieces;
 };
 
 class QVShownTextJoiner {
@@ -109,6 +145,8 @@ public:
     void reset();
     // True while a string waits.
     bool hasPending() const { return pending != nullptr; }
+    // Whether strings join across small kerning steps (false by default); set before a scan.
+    void setJoinsKerningSteps(bool joins) { joinsKerningSteps = joins; }
 
     // The font's space width per unit of font size, lowered to `observed` (the string's advance
     // per unit of size and scaling) when that is smaller and above 1e-5; the lowered width is
@@ -117,6 +155,10 @@ public:
 
 private:
     void start(const GfxState* state, const QVString* text, QVSize advance);
+    // Whether the code continues the pending string after a small kerning step.
+    bool stepsOnFromPending(const GfxState* state) const;
+    // Ends the pending string's current piece where its text now ends.
+    void closePiece();
     // The font's space width per unit of font size as the string knew it, or a typical one
     // when the font gave none.
     static double blankWidthOf(const QVShownText& text);
@@ -131,6 +173,19 @@ private:
     // The character spacing after the pending string's last code.
     QVSize lastSpacing = QVSize{};
     const void* pendingFont = nullptr; // compared only, never read
+    // The pending string's current piece: where it starts and its advance so far.
+    double pieceLineX = 0.0;
+    double pieceLineY = 0.0;
+    QVSize pieceAdvance = QVSize{};
+    bool joinsKerningSteps = false;
     // Space widths learned per font (object number, generation).
     std::map<std::pair<int, int>, double> learnedBlank;
+    // The clip paths of the last string with clips (one reference owned) and copies of the
+    // state's paths they were made of (owned): a producer that clips every text object to one
+    // area has it converted once.
+    QVArray* lastClipPaths = nullptr;
+    std::vector<GfxPath*> lastClipSources;
+    // The state's clip paths as QVPaths, one reference owned by the caller.
+    QVArray* clipPathsOf(const GfxState* state, int count);
+    void forgetClipPaths();
 };

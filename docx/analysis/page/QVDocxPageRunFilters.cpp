@@ -212,8 +212,28 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
         if (members.empty()) {
             continue;
         }
+        // A run the parser joined of pieces merges as those pieces would have: it holds the
+        // sum of their widths, and the room between their glyphs is spacing inside it.
+        bool joined = false;
+        for (QVDocxRunText* run : members) {
+            if (byShowIndex && !run->pieces.empty()) {
+                joined = true;
+                float width = 0.0f;
+                for (const QVDocxRunText::Piece& piece : run->pieces) {
+                    width += piece.width;
+                }
+                run->textWidth = width;
+            }
+        }
         if (members.size() == 1) {
-            all->addObject(members[0]);
+            QVDocxRunText* run = members[0];
+            if (joined) {
+                run->insideSpacing = run->ctmInfo.frame.size.width - run->textWidth;
+                run->rProperty.characterSpacing = run->insideSpacing;
+                run->optimizePropertyAtStart(false, &installed);
+                run->pieces.clear();
+            }
+            all->addObject(run);
             continue;
         }
         QVArray* group = arrayOf(members);
@@ -232,6 +252,9 @@ void mergeAll(QVDocxPage* page, bool byShowIndex, bool trim)
         }
         pieces->release();
         group->release();
+        for (QVDocxRunText* run : members) {
+            run->pieces.clear();
+        }
     }
     work->release();
 }
@@ -342,9 +365,49 @@ void QVDocxPage::updateAllPDFScanIndex()
             everything->addObjectsFromArray(list);
         }
     }
+    bool joined = false;
+    for (QVDocxRunText* run : textRunsOf(allRunTextArray)) {
+        joined = joined || run->scanPositions() > 1;
+    }
+    if (!joined) {
+        QVDocxRun::UpdateRunArrayPDFScanIndex(everything);
+        everything->release();
+        QVDocxRunText::UpdateRunTextArrayPDFScanIndex(allRunTextArray);
+        return;
+    }
+    // A joined run keeps a scan position per piece, as its pieces would have until the merge
+    // by show index: the stages up to it read the gaps.
+    std::unordered_set<QVObject*> unnumbered;
+    for (int64_t i = 0; i < everything->count(); ++i) {
+        auto* run = everything->objectAtIndexAs<QVDocxRun>(i);
+        if (run != nullptr && run->pdfScanIndex_original == -1) {
+            unnumbered.insert(run);
+        }
+    }
     QVDocxRun::UpdateRunArrayPDFScanIndex(everything);
+    int64_t next = 0;
+    for (int64_t i = 0; i < everything->count(); ++i) {
+        auto* run = everything->objectAtIndexAs<QVDocxRun>(i);
+        if (run == nullptr) {
+            continue;
+        }
+        auto* text = dynamic_cast<QVDocxRunText*>(run);
+        const int64_t positions = text != nullptr ? text->scanPositions() : 1;
+        run->pdfScanIndex = next;
+        if (unnumbered.count(run) != 0) {
+            run->pdfScanIndex_original = next;
+        }
+        run->pdfScanLength = positions;
+        next += positions;
+    }
     everything->release();
     QVDocxRunText::UpdateRunTextArrayPDFScanIndex(allRunTextArray);
+    next = 0;
+    for (QVDocxRunText* run : textRunsOf(allRunTextArray)) {
+        run->textScanIndex = next;
+        run->textScanLength = run->scanPositions();
+        next += run->textScanLength;
+    }
 }
 
 void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
@@ -359,6 +422,7 @@ void QVDocxPage::optimizeAllRunTextPropertyIfNeed()
             QVReleaseAndClear(run->language);
             run->language = language->retain();
         }
+        run->measurePieces(&installed);
         run->optimizePropertyAtStart(false, &installed);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/document/QVDocxDocument.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
@@ -55,11 +56,15 @@ void reserveWorkerHeap()
 QVDocxPDFPageParser::QVDocxPDFPageParser(QVDocxDocument* document, std::atomic<bool>* flag)
     : QVPDFPageParserBase(flag), documentHandle(document),
       joiner([this](const QVShownText& text) { didShowText(text); })
-{ }
+{
+    // Every show-text operation becomes one run in the end (the merge by show index).
+    joiner.setJoinsKerningSteps(true);
+}
 
 QVDocxPDFPageParser::~QVDocxPDFPageParser()
 {
     QVReleaseAndClear(currentPage);
+    QVReleaseAndClear(clipBoxesOf);
 }
 
 QVObject* QVDocxPDFPageParser::pageModel() const
@@ -113,7 +118,10 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
     mainTextCursor = QVDocxTextCursor();
     textCursor = QVDocxTextCursor();
     isBeforeFirstText = true;
+    joinedScanPositions = 0;
     joiner.reset();
+    // The boxes are in the page's display space.
+    QVReleaseAndClear(clipBoxesOf);
     QVReleaseAndClear(currentPage);
     currentPage = new QVDocxPage(pageSize(), pageTransform, pdfPageNumber, pageOrdinal,
                                  isDocumentFirstPage, isDocumentLastPage, cancelFlag);

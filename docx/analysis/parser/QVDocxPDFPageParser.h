@@ -26,6 +26,8 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
@@ -78,6 +80,10 @@ public:
     // scan does; after a cancel it only forgets the waiting string.
     void endScan();
 
+    // Whether strings join across small kerning steps (on by default); off, every piece is a
+    // string of its own, as the placement of a joined string must match.
+    void setJoinsKerningSteps(bool joins) { joiner.setJoinsKerningSteps(joins); }
+
     // Scanner events: text goes through the joiner; every graphics event first hands the
     // waiting string on and closes the open text box or text path.
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
@@ -97,7 +103,11 @@ public:
                                                 GfxShading* shading) override;
 
     // --- Placement of one string (QVDocxPDFPageParserText.cpp) ---
-    // One joined string: the filters, then main text, text box or text path.
+    // One joined string: the filters, then main text, text box or text path. A string joined
+    // across kerning steps is placed as its pieces would be one by one; where every piece
+    // goes to the main text whole and the steps are too small to part words, as one run that
+    // stands for the pieces (QVDocxRunText::pieces), the run the merge by show index would
+    // have made of them.
     void didShowText(const QVShownText& text);
     // The run property of the current string; the shear that makes text italic is measured
     // against `rotation`.
@@ -131,12 +141,30 @@ public:
     std::function<void(const char* stage)> stageObserver;
 
 private:
+    // The filters of the whole string: invisible, or white before anything was drawn.
+    bool passesStringFilters();
+    // The filters, then main text, text box or text path, for the current string's text
+    // `bytes` at the current origin.
+    void placeText(const std::string& bytes, QVSize advance);
+    // Pieces first..end-1 of the current string as one main-text run; false, with nothing
+    // changed, when a piece would be filtered, go elsewhere or stand apart from the one before.
+    bool placeJoinedMainText(size_t first, size_t end);
+    // Pieces first..end-1 of the current string placed one by one.
+    void placePieces(size_t first, size_t end);
+    // The text of the current string's piece.
+    std::string_view pieceText(size_t index) const;
+    // Whether the frame meets the page and every clip path of the current string.
+    bool isVisibleInClip(QVRect frame);
+    // Text space at the current origin (moved by advance) to display space.
+    QVTransform textTransformAt(QVSize advance) const;
     // The glyph box of the current string at transform t.
     QVPDFCTMInfo ctmInfoAt(QVTransform t) const;
     // cursor past the current string.
     void moveCursorPast(QVDocxTextCursor& cursor, QVSize advance);
     // The page-model size of the current string's space width.
     QVSize displaySpaceWidth(QVSize advance);
+    // The same, the current origin's display transform given.
+    QVSize displaySpaceWidthAt(QVTransform here, QVSize advance);
     // Scan index, annotation and form depth of the current string on a new run.
     void setCommonFields(QVDocxRunText* run);
     // Graphics events: the waiting string is handed on, the open box or path closed.
@@ -145,6 +173,16 @@ private:
     QVDocxRunText* lastRunOfCachedParagraph();
 
     QVShownTextJoiner joiner;
+    // Where the current piece starts (text space): the current string's lineX and lineY but
+    // while its pieces are placed.
+    double originX = 0.0;
+    double originY = 0.0;
+    // The scan positions beyond one that the page's joined runs stand for.
+    int64_t joinedScanPositions = 0;
+    // The boxes with area of the clip paths clipBoxesOf (display space, one reference owned):
+    // the pieces of a string, and strings clipped alike, share them. Forgotten with the page.
+    std::vector<QVRect> clipBoxes;
+    QVArray* clipBoxesOf = nullptr;
     // What the open text box takes from the string that opened it.
     bool boxIsAnnotation = false;
     int boxAnnotationIndex = 0;

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/parser/QVDocxPDFPageParser.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/analysis/runs/QVRunTextLayout.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
 #include "docx/writers/properties/QVDocxCompare.h"
@@ -18,9 +21,9 @@
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
+#include "foundation/graphics/QVPath.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
-#include "pdf/scan/paths/XPDFClipVisibility.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ constexpr int kWhiteByte = 246;
 constexpr float kMinDisplayedSize = 3.0f;
 // Main text may start or end this many glyph boxes beyond the page.
 constexpr float kPageOverhang = 0.5f;
+// Runs of one show-text operation further apart than this (points) are merged with a blank
+// between them (QVDocxRunTextLine::MergeLeft2RightRunTextArray); closer ones run on. A tab
+// step is wider still (two ems of a size of kMinDisplayedSize or more).
+constexpr float kMergeBlankGap = 1.0f;
 // Angle bands (degrees, exclusive bounds) around upright text and the three quarter turns.
 constexpr float kBand = 5.0f;
 // Within an open text box: a string more than this far across the line (points) but left of
@@ -79,16 +86,50 @@ int byteOf(int c)
 }
 
 // One byte below 32, or a space.
-bool isBlankOrControlByte(const std::string& text)
+bool isBlankOrControlByte(std::string_view text)
 {
     return text.size() == 1 && static_cast<unsigned char>(text[0]) <= 32;
 }
 
-bool isOnlyWhiteSpace(const std::string& text)
+bool isOnlyWhiteSpace(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
     });
+}
+
+// Before the page's first text, blanks and control codes are dropped; after it, a lone
+// control code.
+bool isDroppedBlankOrControl(std::string_view text, bool beforeFirstText)
+{
+    if (beforeFirstText) {
+        return isBlankOrControlByte(text) || isOnlyWhiteSpace(text);
+    }
+    return text.size() == 1 && static_cast<unsigned char>(text[0]) < 32;
+}
+
+// Main text may start or end half a glyph box beyond the page, no more.
+bool isOffPage(const QVPDFCTMInfo& info, QVSize page)
+{
+    return info.xLeft < -kPageOverhang * info.fontSize.width ||
+           info.xRight > page.width + kPageOverhang * info.fontSize.width ||
+           info.yTop < -kPageOverhang * info.fontSize.height ||
+           info.yBottom > page.height + kPageOverhang * info.fontSize.height;
+}
+
+// The display size of a width of text space at transform `here`, as
+// QVPDFPageParserBase::convertToDisplaySpaceWidth measures it.
+QVSize displayWidthAt(QVTransform here, float width, const QVShownText& text)
+{
+    const QVTransform shifted = QVTransformTranslate(here, width, 0.0f);
+    return QVPDFTransformGetFontFrame(here, shifted, static_cast<float>(text.fontSize),
+                                      text.fontAscent, text.fontDescent)
+        .size;
+}
+
+bool hasArea(QVRect r)
+{
+    return r.size.width > 0 && r.size.height > 0;
 }
 
 // round() of the box rules: truncation of v + 0.49999997.
@@ -123,21 +164,68 @@ QVDocx_PPr boxParagraphProperty(float line, float leftIndent)
 
 } // namespace
 
+QVTransform QVDocxPDFPageParser::textTransformAt(QVSize advance) const
+{
+    // The steps of QVPDFPageParserBase::displayTextTransform, from the current origin.
+    QVTransform t =
+        QVTransformMakeTranslation(static_cast<float>(originX), static_cast<float>(originY));
+    t = QVTransformTranslate(t, advance.width, advance.height);
+    t = QVTransformConcat(t, QVTransformFromCTM(currentText->textMat));
+    t = QVTransformConcat(t, QVTransformFromCTM(currentText->ctm));
+    return QVTransformConcat(t, pageTransform);
+}
+
 QVTransform QVDocxPDFPageParser::currentDisplayTextTransform()
 {
-    return currentText != nullptr ? displayTextTransform(*currentText) : pageTransform;
+    return currentText != nullptr ? textTransformAt(QVSize{0, 0}) : pageTransform;
 }
 
 QVTransform QVDocxPDFPageParser::nextDisplayTextTransform(QVSize advance)
 {
-    return currentText != nullptr ? displayTextTransform(*currentText, advance) : pageTransform;
+    return currentText != nullptr ? textTransformAt(advance) : pageTransform;
 }
 
 QVSize QVDocxPDFPageParser::convertToDisplaySpaceWidth(float width)
 {
-    return currentText != nullptr
-               ? QVPDFPageParserBase::convertToDisplaySpaceWidth(*currentText, width)
-               : QVSize{0, 0};
+    if (currentText == nullptr) {
+        return QVSize{0, 0};
+    }
+    return displayWidthAt(textTransformAt(QVSize{0, 0}), width, *currentText);
+}
+
+bool QVDocxPDFPageParser::isVisibleInClip(QVRect frame)
+{
+    // The test of XPDFClipIsContentVisibleInClipContext, with each clip path mapped once for
+    // every string it clips rather than once per string.
+    const QVSize page = pageSize();
+    if (!QVRectIntersectsRect(frame, QVRectMake(0, 0, page.width, page.height))) {
+        return false;
+    }
+    if (clipBoxesOf != currentText->clipPaths) {
+        QVReleaseAndClear(clipBoxesOf);
+        clipBoxesOf = currentText->clipPaths->retain();
+        clipBoxes.clear();
+        QVArray* clips = currentText->clipPaths;
+        for (int64_t i = 0; clips != nullptr && i < clips->count(); ++i) {
+            auto* clip = dynamic_cast<QVPath*>(clips->objectAtIndex(static_cast<long>(i)));
+            if (clip == nullptr) {
+                continue;
+            }
+            QVPath* mapped =
+                clip->copyPathByApplyTransform(QVTransformConcat(clip->transform, pageTransform));
+            const QVRect box = mapped->boundingBox();
+            mapped->release();
+            if (hasArea(box)) {
+                clipBoxes.push_back(box);
+            }
+        }
+    }
+    for (const QVRect& box : clipBoxes) {
+        if (!hasArea(QVRectIntersection(box, frame))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QVPDFCTMInfo QVDocxPDFPageParser::ctmInfoAt(QVTransform t) const
@@ -155,11 +243,16 @@ void QVDocxPDFPageParser::moveCursorPast(QVDocxTextCursor& cursor, QVSize advanc
 
 QVSize QVDocxPDFPageParser::displaySpaceWidth(QVSize advance)
 {
+    return displaySpaceWidthAt(textTransformAt(QVSize{0, 0}), advance);
+}
+
+QVSize QVDocxPDFPageParser::displaySpaceWidthAt(QVTransform here, QVSize advance)
+{
     const double scale = currentText->fontSize * currentText->horizScaling;
     // A zero size or scaling gives no advance to learn from.
     const double observed = scale != 0.0 ? advance.width / scale : 0.0;
     const double blank = joiner.blankSpaceWidth(*currentText, observed);
-    return convertToDisplaySpaceWidth(static_cast<float>(blank * scale));
+    return displayWidthAt(here, static_cast<float>(blank * scale), *currentText);
 }
 
 void QVDocxPDFPageParser::setCommonFields(QVDocxRunText* run)
@@ -178,41 +271,206 @@ void QVDocxPDFPageParser::didShowText(const QVShownText& text)
         return;
     }
     currentText = &text;
+    originX = text.lineX;
+    originY = text.lineY;
+    if (text.pieces.size() < 2) {
+        placeText(text.text, text.advance);
+        return;
+    }
+    // A blank piece at either end stays a run of its own, as it was: the next string may
+    // draw a blank over it, and the duplicate stage keeps only the last of the two.
+    size_t first = 0;
+    size_t end = text.pieces.size();
+    if (isOnlyWhiteSpace(pieceText(0))) {
+        placePieces(0, 1);
+        first = 1;
+    }
+    const bool blankLast = end - first > 1 && isOnlyWhiteSpace(pieceText(end - 1));
+    if (blankLast) {
+        --end;
+    }
+    if (end - first < 2 || !placeJoinedMainText(first, end)) {
+        placePieces(first, end);
+    }
+    if (blankLast) {
+        placePieces(end, end + 1);
+    }
+}
+
+std::string_view QVDocxPDFPageParser::pieceText(size_t index) const
+{
+    const std::vector<QVShownTextPiece>& pieces = currentText->pieces;
+    const size_t start = index > 0 ? pieces[index - 1].textEnd : 0;
+    return std::string_view(currentText->text).substr(start, pieces[index].textEnd - start);
+}
+
+void QVDocxPDFPageParser::placePieces(size_t first, size_t end)
+{
+    for (size_t i = first; i < end && !isCancelled(); ++i) {
+        originX = currentText->pieces[i].lineX;
+        originY = currentText->pieces[i].lineY;
+        placeText(std::string(pieceText(i)), currentText->pieces[i].advance);
+    }
+}
+
+bool QVDocxPDFPageParser::placeJoinedMainText(size_t first, size_t end)
+{
+    const QVShownText& text = *currentText;
+    if (currentPage->isTextBoxWriting || currentPage->isTextPathWriting || !passesStringFilters()) {
+        return false;
+    }
+    // Every piece as placeText would see it, nothing changed until all pass.
+    struct Placed {
+        QVTransform here;
+        QVPDFCTMInfo info;
+        QVTransform next;
+        QVPDFCTMInfo end;
+    };
+    const size_t count = end - first;
+    std::vector<Placed> placed(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QVShownTextPiece& piece = text.pieces[first + i];
+        // Once the first piece is placed, the page has its first text.
+        if (isDroppedBlankOrControl(pieceText(first + i), i == 0 && isBeforeFirstText)) {
+            return false;
+        }
+        originX = piece.lineX;
+        originY = piece.lineY;
+        Placed& p = placed[i];
+        p.here = currentDisplayTextTransform();
+        const QVSize shown = QVPDFTransformGetFontSize(p.here, static_cast<float>(text.fontSize),
+                                                       text.fontAscent, text.fontDescent);
+        p.info = ctmInfoAt(p.here);
+        int boxAngle = 0;
+        if (!(shown.width >= kMinDisplayedSize) || !std::isfinite(shown.height) ||
+            std::fabs(shown.height) > kPageModelMaxSide || !isFiniteRect(p.info.frame) ||
+            !std::isfinite(p.info.rotation) ||
+            classify(p.info.rotation, &boxAngle) != TextClass::Main ||
+            isOffPage(p.info, pageSize())) {
+            return false;
+        }
+        if (text.clipPaths != nullptr && text.clipPaths->count() > 0 &&
+            !isVisibleInClip(p.info.frame)) {
+            return false;
+        }
+        p.next = nextDisplayTextTransform(piece.advance);
+        p.end = ctmInfoAt(p.next);
+        // A step the merge by show index would read as a blank or a tab parts the pieces.
+        if (i > 0 && p.info.xLeft - placed[i - 1].end.topLeft.x > kMergeBlankGap) {
+            return false;
+        }
+    }
+    // Two pieces of one text drawn at one place (a math font building an accent of copies of
+    // its glyph): the duplicate stage keeps one of them, so they stay runs of their own.
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = i + 1; j < count; ++j) {
+            if (std::fabs(placed[i].info.xLeft - placed[j].info.xLeft) <=
+                    kQVRunTextDuplicateLeftTolerance &&
+                std::fabs(placed[i].info.yBase - placed[j].info.yBase) <=
+                    kQVRunTextSameBaselineTolerance &&
+                pieceText(first + i) == pieceText(first + j)) {
+                return false;
+            }
+        }
+    }
+
+    isBeforeFirstText = false;
+    auto* run = new QVDocxRunText();
+    setCommonFields(run);
+    // The scan positions of the pieces after the first.
+    currentPage->pdfScanIndexCounter += static_cast<int64_t>(count) - 1;
+    joinedScanPositions += static_cast<int64_t>(count) - 1;
+    run->beginTextIndex = text.textObjectNumber;
+    run->ShowTextIndex = text.showTextNumber;
+    QVRect frame{};
+    float width = 0.0f;
+    const size_t textStart = first > 0 ? text.pieces[first - 1].textEnd : 0;
+    run->pieces.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const Placed& p = placed[i];
+        // Each piece's space width, in order: the font's blank width learns from each.
+        const QVSize space = displaySpaceWidthAt(p.here, text.pieces[first + i].advance);
+        if (i == 0) {
+            run->spaceWidth = space.width;
+        }
+        QVRect pieceFrame = p.info.frame;
+        pieceFrame.size.width = p.end.topLeft.x - p.info.xLeft;
+        frame = i == 0 ? pieceFrame : QVRectUnion(frame, pieceFrame);
+        width += pieceFrame.size.width;
+        run->pieces.push_back({text.pieces[first + i].textEnd - textStart, pieceFrame.size.width});
+    }
+    textCursor.displayTransform = placed.back().next;
+    textCursor.fontSize = static_cast<float>(text.fontSize);
+    textCursor.ctmInfo = placed.back().end;
+    mainTextCursor = textCursor;
+    // The glyph box of the pieces together, as the merge sets it.
+    QVPDFCTMInfo& g = run->ctmInfo;
+    g = placed[0].info;
+    g.rotation = 0.0f;
+    const float top = frame.origin.y;
+    const float bottom = frame.origin.y + frame.size.height;
+    g.yTop = g.yTopCopy = top;
+    g.yBottom = g.yBottomCopy = bottom;
+    g.xLeft = frame.origin.x;
+    g.xRight = frame.origin.x + frame.size.width;
+    g.frame = frame;
+    g.topLeft = {frame.origin.x, top};
+    g.bottomLeft = {frame.origin.x, bottom};
+    // The pieces' own widths: the steps between them stay room between the characters.
+    run->textWidth = width;
+    originX = text.pieces[first].lineX;
+    originY = text.pieces[first].lineY;
+    fillRProperty(&run->rProperty, 0.0f);
+    run->setRunTextChars(
+        std::string(text.text, textStart, text.pieces[end - 1].textEnd - textStart).c_str());
+    currentPage->allRunTextArray->addObject(run);
+    run->release();
+    return true;
+}
+
+bool QVDocxPDFPageParser::passesStringFilters()
+{
+    const QVShownText& text = *currentText;
     // The second rendering mode is 0 unless a parser sets it: the fill opacity decides.
     switch (text.render2) {
     case 0:
         if (text.fillOpacity < kInvisibleOpacity) {
-            return;
+            return false;
         }
         break;
     case 1:
         if (text.strokeOpacity < kInvisibleOpacity) {
-            return;
+            return false;
         }
         break;
     case 2:
         if (text.fillOpacity < kInvisibleOpacity && text.strokeOpacity < kInvisibleOpacity) {
-            return;
+            return false;
         }
         break;
     case 3:
-        return;
+        return false;
     default:
         break;
     }
     // White text before anything else was drawn lies on the white paper.
     const int64_t runs = currentPage->allRunTextArray->count() +
                          currentPage->allRunTextBoxArray->count() +
-                         currentPage->allRunTextPathArray->count();
+                         currentPage->allRunTextPathArray->count() + joinedScanPositions;
     if (currentPage->pdfScanIndexCounter == runs && byteOf(text.fillRGB[0]) >= kWhiteByte &&
         byteOf(text.fillRGB[1]) >= kWhiteByte && byteOf(text.fillRGB[2]) >= kWhiteByte) {
+        return false;
+    }
+    return true;
+}
+
+void QVDocxPDFPageParser::placeText(const std::string& bytes, QVSize advance)
+{
+    const QVShownText& text = *currentText;
+    if (!passesStringFilters()) {
         return;
     }
-    if (isBeforeFirstText) {
-        if (isBlankOrControlByte(text.text) || isOnlyWhiteSpace(text.text)) {
-            return;
-        }
-    } else if (text.text.size() == 1 && static_cast<unsigned char>(text.text[0]) < 32) {
+    if (isDroppedBlankOrControl(bytes, isBeforeFirstText)) {
         return;
     }
     const QVTransform here = currentDisplayTextTransform();
@@ -228,17 +486,15 @@ void QVDocxPDFPageParser::didShowText(const QVShownText& text)
         !isFiniteRect(info.frame) || !std::isfinite(info.rotation)) {
         return;
     }
-    if (text.clipPaths != nullptr && text.clipPaths->count() > 0 &&
-        !XPDFClipIsContentVisibleInClipContext(pageSize(), pageTransform, text.clipPaths,
-                                               info.frame, nullptr, nullptr)) {
+    if (text.clipPaths != nullptr && text.clipPaths->count() > 0 && !isVisibleInClip(info.frame)) {
         return;
     }
     if (currentPage->isTextBoxWriting) {
-        usingDocxTextBox(text.text, text.advance);
+        usingDocxTextBox(bytes, advance);
     } else if (currentPage->isTextPathWriting) {
-        usingDocxTextPath(text.text, text.advance);
+        usingDocxTextPath(bytes, advance);
     } else {
-        usingDocxMainText(text.text, text.advance);
+        usingDocxMainText(bytes, advance);
     }
 }
 
@@ -321,11 +577,7 @@ void QVDocxPDFPageParser::usingDocxMainText(const std::string& text, QVSize adva
     case TextClass::Main:
         break;
     }
-    const QVSize page = pageSize();
-    if (info.xLeft < -kPageOverhang * info.fontSize.width ||
-        info.xRight > page.width + kPageOverhang * info.fontSize.width ||
-        info.yTop < -kPageOverhang * info.fontSize.height ||
-        info.yBottom > page.height + kPageOverhang * info.fontSize.height) {
+    if (isOffPage(info, pageSize())) {
         return;
     }
     isBeforeFirstText = false;

@@ -58,6 +58,7 @@ QVDocxRunText* QVDocxRunText::copy()
     copied->ShowTextIndex = ShowTextIndex;
     copied->textScanIndex = textScanIndex;
     copied->textScanLength = textScanLength;
+    copied->pieces = pieces;
     copied->isOCR = isOCR;
     copied->isOCRCJK = isOCRCJK;
     return copied;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "docx/writers/model/QVDocxRun.h"
 
@@ -92,6 +93,10 @@ public:
     // widths. The flag has no effect. Calls the installed-font service; given answers, asks it
     // whether a font is installed only once per name.
     void optimizePropertyAtStart(bool replaceFont, InstalledFontAnswers* answers = nullptr);
+    // Before optimizePropertyAtStart: each piece's width as that standardisation would make it
+    // for the piece alone (measured in the installed font or replacement, else scaled), so that
+    // the merge by show index sums what the pieces as runs would have held. No pieces: nothing.
+    void measurePieces(InstalledFontAnswers* answers = nullptr);
 
     // Sorts the runs in place by scan index and numbers their text order 0, 1, 2 ...
     static void UpdateRunTextArrayPDFScanIndex(QVArray* runs);
@@ -131,6 +136,20 @@ public:
     bool endsWithWhitespace = false;
     int64_t textScanIndex = 0;
     int64_t textScanLength = 1;
+    // The pieces of one show-text operation the parser joined into this run, until the merge
+    // by show index: where each piece's text ends (bytes of Text) and its width (points; after
+    // measurePieces, the width the standardisation gives it alone). Each piece holds a scan
+    // position of its own until then, as it would have as a run of its own. Empty otherwise.
+    struct Piece {
+        size_t textEnd = 0;
+        float width = 0.0f;
+    };
+    std::vector<Piece> pieces;
+    // The scan positions the run holds: one, or one per piece.
+    int64_t scanPositions() const
+    {
+        return pieces.empty() ? 1 : static_cast<int64_t>(pieces.size());
+    }
 
 private:
     std::string description_;

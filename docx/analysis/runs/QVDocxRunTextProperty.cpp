@@ -1,5 +1,6 @@
 // The text run's property standardisation: size to the nearest half point, widths measured in
 // the installed font or its replacement, and the symbol-font test.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -78,16 +79,118 @@ float QVDocxRunText::InstalledFontAnswers::widthOf(const char* font, size_t font
     return width;
 }
 
+namespace {
+
+bool isInstalledFont(QVDocxRunText::InstalledFontAnswers* answers, const char* chars, size_t length,
+                     bool fullMatch)
+{
+    if (answers) {
+        return answers->isInstalled(chars, length, fullMatch);
+    }
+    QVString name(static_cast<long>(length), chars);
+    return QVPDFFontUtilities::SystemFont_IsFontNameExist(&name, fullMatch);
+}
+
+// A null text measures one blank.
+float widthInFont(QVDocxRunText::InstalledFontAnswers* answers, const char* chars, size_t length,
+                  float fontSize, bool bold, QVString* text)
+{
+    const char* textChars = text != nullptr ? QVString::CharsOf(text) : " ";
+    if (answers) {
+        return answers->widthOf(chars, length, fontSize, bold, textChars);
+    }
+    QVString font(static_cast<long>(length), chars);
+    QVString measured(static_cast<long>(textChars != nullptr ? std::strlen(textChars) : 0),
+                      textChars != nullptr ? textChars : "");
+    return QVPDFFontUtilities::SystemFont_GetFontWidthForString(&font, fontSize, bold, &measured);
+}
+
+// Which font the standardisation measures in.
+enum class MeasuredIn { Font, Replacement, Nothing };
+
+MeasuredIn measuredIn(const QVDocx_RPr& rPr, QVDocxRunText::InstalledFontAnswers* answers)
+{
+    if (isInstalledFont(answers, rPr.fontName, strnlen(rPr.fontName, sizeof rPr.fontName), true)) {
+        return MeasuredIn::Font;
+    }
+    const char* replacement = rPr.replacementFontNames[0];
+    if (isInstalledFont(answers, replacement,
+                        strnlen(replacement, sizeof rPr.replacementFontNames[0]), false)) {
+        return MeasuredIn::Replacement;
+    }
+    return MeasuredIn::Nothing;
+}
+
+// The text's width at the standard size in the font chosen, or 0 when it did not measure (or,
+// in the replacement, measured as a wrong font would).
+float measuredWidth(const QVDocx_RPr& rPr, MeasuredIn in, float standardSize, QVString* text,
+                    QVDocxRunText::InstalledFontAnswers* answers)
+{
+    if (in == MeasuredIn::Font) {
+        const float width =
+            widthInFont(answers, rPr.fontName, strnlen(rPr.fontName, sizeof rPr.fontName),
+                        standardSize, rPr.bold, text);
+        return width > 0.0f ? width : 0.0f;
+    }
+    if (in == MeasuredIn::Nothing) {
+        return 0.0f;
+    }
+    const char* replacement = rPr.replacementFontNames[0];
+    const size_t length = strnlen(replacement, sizeof rPr.replacementFontNames[0]);
+    const float estimate = standardSize * static_cast<float>(text->length());
+    float width = widthInFont(answers, replacement, length, standardSize, rPr.bold, text);
+    if (width < kSmallestMeasuredWidth) {
+        width = widthInFont(answers, replacement, length, standardSize, false, text);
+    }
+    if (width < kSmallestMeasuredWidth) {
+        width = 0.0f;
+    }
+    return !(width > kLargestWidthPerCharacter * estimate) && width > 0.0f ? width : 0.0f;
+}
+
+// The size to the nearest half point, and the factor from the size to it (1 for a size of 0 or
+// one that is not a number: such a size and its widths stay).
+float standardSizeOf(float size, float* factor)
+{
+    const bool scalable = std::isfinite(size) && size != 0.0f;
+    *factor = scalable ? halfPoint(size) / size : 1.0f;
+    return scalable ? halfPoint(size) : size;
+}
+
+} // namespace
+
+void QVDocxRunText::measurePieces(InstalledFontAnswers* answers)
+{
+    if (pieces.empty()) {
+        return;
+    }
+    float factor = 1.0f;
+    const float standardSize = standardSizeOf(rProperty.fontSize, &factor);
+    const MeasuredIn in = measuredIn(rProperty, answers);
+    const char* chars = QVString::CharsOf(Text);
+    size_t start = 0;
+    for (Piece& piece : pieces) {
+        const size_t end = std::min<size_t>(piece.textEnd, Text->byteLength());
+        QVString* text = new QVString(static_cast<long>(end - start), chars + start);
+        if (rProperty.upperCase) {
+            QVString* upper = text->uppercaseString();
+            text->release();
+            text = new QVString(upper);
+        }
+        const float width = measuredWidth(rProperty, in, standardSize, text, answers);
+        text->release();
+        piece.width = width > 0.0f ? width : factor * piece.width;
+        start = end;
+    }
+}
+
 void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
     const float startWidth = textWidth;
     initialSpaceWidth = spaceWidth;
 
-    const float size = rProperty.fontSize;
-    // A size of 0 or one that is not a number has no factor: size and widths stay.
-    const bool scalable = std::isfinite(size) && size != 0.0f;
-    const float standardSize = scalable ? halfPoint(size) : size;
-    const float factor = scalable ? standardSize / size : 1.0f;
+    float factor = 1.0f;
+    const float standardSize = standardSizeOf(rProperty.fontSize, &factor);
     const float standardWidth = factor * textWidth;
     float spacing = (textWidth - standardWidth) + insideSpacing;
     float standardSpace = factor * spaceWidth;
@@ -98,67 +201,32 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
         setRunText(upper);
     }
 
-    // The names are made into strings only for a font that is installed: most runs of a page
-    // ask about the same few names, answered without them.
-    const char* fontChars = rProperty.fontName;
-    const size_t fontLength = strnlen(fontChars, sizeof rProperty.fontName);
-    const char* replacementChars = rProperty.replacementFontNames[0];
-    const size_t replacementLength =
-        strnlen(replacementChars, sizeof rProperty.replacementFontNames[0]);
-    const auto installed = [answers](const char* chars, size_t length, bool fullMatch) {
-        if (answers) {
-            return answers->isInstalled(chars, length, fullMatch);
-        }
-        QVString name(static_cast<long>(length), chars);
-        return QVPDFFontUtilities::SystemFont_IsFontNameExist(&name, fullMatch);
-    };
-    // A null text measures one blank.
-    const auto widthOf = [answers](const char* chars, size_t length, float fontSize, bool bold,
-                                   QVString* text) {
-        const char* textChars = text != nullptr ? QVString::CharsOf(text) : " ";
-        if (answers) {
-            return answers->widthOf(chars, length, fontSize, bold, textChars);
-        }
-        QVString font(static_cast<long>(length), chars);
-        QVString measured(static_cast<long>(textChars != nullptr ? std::strlen(textChars) : 0),
-                          textChars != nullptr ? textChars : "");
-        return QVPDFFontUtilities::SystemFont_GetFontWidthForString(&font, fontSize, bold,
-                                                                    &measured);
-    };
-    if (installed(fontChars, fontLength, true)) {
-        const float width = widthOf(fontChars, fontLength, standardSize, rProperty.bold, Text);
-        if (width > 0.0f) {
-            textWidth = width;
-            spacing = startWidth - width + insideSpacing;
-        }
-        const float space = widthOf(fontChars, fontLength, standardSize, rProperty.bold, nullptr);
+    const MeasuredIn in = measuredIn(rProperty, answers);
+    const float width = measuredWidth(rProperty, in, standardSize, Text, answers);
+    if (width > 0.0f) {
+        textWidth = width;
+        spacing = startWidth - width + insideSpacing;
+    }
+    if (in == MeasuredIn::Font) {
+        const float space = widthInFont(answers, rProperty.fontName,
+                                        strnlen(rProperty.fontName, sizeof rProperty.fontName),
+                                        standardSize, rProperty.bold, nullptr);
         if (space > 0.0f) {
             standardSpace = space;
         }
-    } else if (installed(replacementChars, replacementLength, false)) {
+    } else if (in == MeasuredIn::Replacement) {
         // Copied before the slots take the replacement names.
-        const std::string replacement(replacementChars, replacementLength);
-        const float estimate = standardSize * static_cast<float>(Text->length());
-        float width =
-            widthOf(replacement.c_str(), replacement.size(), standardSize, rProperty.bold, Text);
-        if (width < kSmallestMeasuredWidth) {
-            width = widthOf(replacement.c_str(), replacement.size(), standardSize, false, Text);
-        }
-        if (width < kSmallestMeasuredWidth) {
-            width = 0.0f;
-        }
-        if (!(width > kLargestWidthPerCharacter * estimate) && width > 0.0f) {
-            textWidth = width;
-            spacing = startWidth - width + insideSpacing;
-        }
+        const std::string replacement(
+            rProperty.replacementFontNames[0],
+            strnlen(rProperty.replacementFontNames[0], sizeof rProperty.replacementFontNames[0]));
         char* slots[] = {rProperty.fontName, rProperty.fontNameHAnsi, rProperty.fontNameCS,
                          rProperty.fontNameEastAsia};
         for (int i = 0; i < 4; ++i) {
             QVDocxCopyField(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
                             kQVDocxFontNameSize);
         }
-        const float space =
-            widthOf(replacement.c_str(), replacement.size(), standardSize, rProperty.bold, nullptr);
+        const float space = widthInFont(answers, replacement.c_str(), replacement.size(),
+                                        standardSize, rProperty.bold, nullptr);
         if (space > 0.0f) {
             standardSpace = space;
         }

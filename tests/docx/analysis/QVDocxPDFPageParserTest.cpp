@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/config/GlobalParams.h"
+#include "tests/docx/analysis/support/DocxModelExporter.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/support/PdfBuilder.h"
 
@@ -228,5 +230,124 @@ TEST_F(DocxPageParser, APageThatThrowsFailsAndReleasesItsModel)
     EXPECT_EQ(parser.pageModel(), nullptr);
     EXPECT_EQ(stages.back(), "filterAllRunTextArray");
 }
+
+// The text runs of the page after its stages, every field the later stages read, then the
+// rest of the model.
+std::string describeRuns(QVDocxPage* page)
+{
+    std::string out;
+    char line[512];
+    for (int64_t i = 0; i < page->allRunTextArray->count(); ++i) {
+        auto* run = page->allRunTextArray->objectAtIndexAs<QVDocxRunText>(i);
+        const QVRect f = run->ctmInfo.frame;
+        std::snprintf(
+            line, sizeof line,
+            "%lld+%lld t%lld+%lld show %d frame %.4f %.4f %.4f %.4f x %.4f %.4f base "
+            "%.4f widths %.4f %.4f %.4f space %.4f %.4f rPr %.4f %.4f %d%d %s ",
+            static_cast<long long>(run->pdfScanIndex), static_cast<long long>(run->pdfScanLength),
+            static_cast<long long>(run->textScanIndex), static_cast<long long>(run->textScanLength),
+            run->ShowTextIndex, f.origin.x, f.origin.y, f.size.width, f.size.height,
+            run->ctmInfo.xLeft, run->ctmInfo.xRight, run->ctmInfo.yBase, run->textWidth,
+            run->insideSpacing, run->outsideSpacing, run->spaceWidth, run->initialSpaceWidth,
+            run->rProperty.fontSize, run->rProperty.characterSpacing, run->rProperty.bold,
+            run->rProperty.italic, run->rProperty.fontName);
+        out += line + std::string(run->Text->UTF8String()) + "\n";
+    }
+    return out + docxtest::describePageModel(page);
+}
+
+struct StepCase {
+    const char* name;
+    std::string content;
+    // Whether some pieces stay joined in one run (else every piece goes its own way).
+    bool joins;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocxPageParserSteps : public DocxPageParser, public ::testing::WithParamInterface<StepCase> {
+protected:
+    // The page model, and in *parsed the number of text runs the scan made.
+    std::string modelOf(const std::string& content, bool joined, int64_t* parsed)
+    {
+        ScanDocument pdf(onePage("/MediaBox [0 0 600 800]", content));
+        QVDocxPDFPageParser parser(nullptr, &cancel);
+        parser.setJoinsKerningSteps(joined);
+        *parsed = -1;
+        parser.stageObserver = [&](const char*) {
+            if (*parsed < 0) {
+                *parsed = parser.docxPage()->allRunTextArray->count();
+            }
+        };
+        EXPECT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+        return parser.docxPage() != nullptr ? describeRuns(parser.docxPage()) : "";
+    }
+};
+
+// A string joined across kerning steps ends up as the run its pieces, placed one by one and
+// merged by show index, made: same text, box, widths, spacing and scan positions, and the same
+// runs after it.
+TEST_P(DocxPageParserSteps, AStringJoinedAcrossStepsEndsAsItsPiecesWould)
+{
+    const StepCase& c = GetParam();
+    int64_t parsedPieces = 0;
+    int64_t parsedJoined = 0;
+    const std::string pieces = modelOf(c.content, false, &parsedPieces);
+    EXPECT_NE(pieces.find("run "), std::string::npos);
+    EXPECT_EQ(modelOf(c.content, true, &parsedJoined), pieces);
+    if (c.joins) {
+        EXPECT_LT(parsedJoined, parsedPieces);
+    } else {
+        EXPECT_EQ(parsedJoined, parsedPieces);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocxPageParserSteps,
+    ::testing::Values(
+        StepCase{"AKernedLine",
+                 "BT /F1 11 Tf 72 700 Td [(W) 40 (or) -3 (ds a) 2 (nd) 15 (mo) -2 (re)] TJ ET",
+                 true},
+        // The pieces' scan positions keep the next operator from merging with the line, as
+        // they kept it before.
+        StepCase{"AKernedLineAndAStringTouchingIt",
+                 "BT /F1 11 Tf 72 700 Td [(Wo) 3 (rd)] TJ (s) Tj 0 -14 Td (Next) Tj ET", true},
+        StepCase{"AWideStepStillReadsAsABlank",
+                 "BT /F1 11 Tf 72 700 Td [(Wo) 4 (rd) -400 (ne) 3 (xt)] TJ ET", true},
+        // Narrow pieces teach the font a narrower blank, in order.
+        StepCase{"NarrowPiecesLearnTheBlank",
+                 "BT /F1 11 Tf 72 700 Td [(A) 3 (.) 3 (i) 3 (B)] TJ 0 -14 Td (C D) Tj ET", true},
+        StepCase{"APiecePastTheClipIsDropped",
+                 "q 0 0 100 800 re W n BT /F1 11 Tf 80 700 Td [(AB) 3 (CD) 3 (EF) 3 (GH)] TJ ET Q "
+                 "BT /F1 11 Tf 72 680 Td (x) Tj ET",
+                 false},
+        StepCase{"APiecePastThePageEdgeIsDropped",
+                 "BT /F1 11 Tf 580 700 Td [(AB) 3 (CD) 3 (EF) 3 (GH)] TJ ET", false},
+        StepCase{"ALeadingBlankPieceIsDroppedBeforeTheFirstText",
+                 "BT /F1 11 Tf 72 700 Td [( ) 3 (AB) 3 (C)] TJ ET", true},
+        StepCase{"WhiteTextFirstIsDroppedWhiteTextLaterIsNot",
+                 "1 1 1 rg BT /F1 11 Tf 72 700 Td [(AB) 3 (C)] TJ ET 0 g BT /F1 11 Tf 72 680 Td "
+                 "[(D) 3 (E)] TJ ET 1 1 1 rg BT /F1 11 Tf 72 660 Td [(FG) 3 (H)] TJ ET",
+                 true},
+        // The duplicate stage drops a blank the next string draws over again.
+        StepCase{"BlanksEndingStringsOverdrawnByTheNext",
+                 "BT /F1 11 Tf 72 700 Td [(AB) 3 ( )] TJ ET BT /F1 11 Tf 86.6 700 Td [( ) 3 (CD) 3 "
+                 "( )] TJ ET BT /F1 11 Tf 105.5 700 Td ( ) Tj ET",
+                 false},
+        // Copies of one glyph drawn at one place: the duplicate stage keeps one.
+        StepCase{"PiecesOfOneTextAtOnePlaceStayApart",
+                 "BT /F1 4 Tf 72 700 Td [(.) 3 (.) 3 (AB)] TJ ET", false},
+        // A box open when a string comes takes its pieces one by one; a drawing closes it.
+        StepCase{"TurnedTextGoesToABox",
+                 "BT /F1 11 Tf 0 1 -1 0 300 300 Tm [(AB) 3 (CD)] TJ ET 0 0 1 1 re f BT /F1 11 Tf "
+                 "72 700 Td "
+                 "[(E) 3 (F)] TJ ET",
+                 true},
+        StepCase{"TextOfAnOddSizeKeepsItsSpacing",
+                 "BT /F1 10.3 Tf 72 700 Td [(Wa) -20 (ve) 30 (s)] TJ ET", true}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });
 
 } // namespace

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
+#include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/graphics/QVPath.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/PDFRectangle.h"
 #include "pdf/document/Page.h"
@@ -17,18 +20,28 @@ namespace {
 
 // Scans a page through the joiner and records each string (and each path) as a line:
 // "'TEXT' x y advance bt/show a<annotation flag> FONT" with x, y the display start.
+// Joined across kerning steps, each piece follows as " [END@X+ADVANCE]", X from the string's
+// start (text space).
 class JoiningParser final : public QVPDFPageParserBase {
 public:
-    explicit JoiningParser()
+    explicit JoiningParser(bool acrossSteps = false)
         : QVPDFPageParserBase(nullptr), joiner([this](const QVShownText& t) {
               const QVPoint at = QVPointApplyAffineTransform({0, 0}, displayTextTransform(t));
-              lines.push_back("'" + t.text + "' " + num(at.x) + " " + num(at.y) + " " +
-                              num(t.advance.width) + " " + std::to_string(t.textObjectNumber) +
-                              "/" + std::to_string(t.showTextNumber) + " a" +
-                              std::to_string(t.drawingAnnotation ? 1 : 0) + " " + t.fontName);
+              std::string line = "'" + t.text + "' " + num(at.x) + " " + num(at.y) + " " +
+                                 num(t.advance.width) + " " + std::to_string(t.textObjectNumber) +
+                                 "/" + std::to_string(t.showTextNumber) + " a" +
+                                 std::to_string(t.drawingAnnotation ? 1 : 0) + " " + t.fontName;
+              for (const QVShownTextPiece& piece : t.pieces) {
+                  line += " [" + std::to_string(piece.textEnd) + "@" + num(piece.lineX - t.lineX) +
+                          "+" + num(piece.advance.width) + "]";
+              }
+              lines.push_back(line);
               fillRed.push_back(t.fillRGB[0]);
+              clips.push_back(t.clipPaths != nullptr ? t.clipPaths->retain() : nullptr);
           })
-    { }
+    {
+        joiner.setJoinsKerningSteps(acrossSteps);
+    }
 
     bool convertPDFPage(Page* page, int number, bool, bool, bool) override
     {
@@ -50,9 +63,18 @@ public:
         lines.push_back("path");
     }
 
+    ~JoiningParser() override
+    {
+        for (QVArray* clip : clips) {
+            QVReleaseAndClear(clip);
+        }
+    }
+
     QVShownTextJoiner joiner;
     std::vector<std::string> lines;
     std::vector<int> fillRed;
+    // Each string's clip paths (one reference owned), or null.
+    std::vector<QVArray*> clips;
 };
 
 struct GlueCase {
@@ -141,6 +163,88 @@ INSTANTIATE_TEST_SUITE_P(
             "Tj ET",
             {"'AB' 20 92 13.34 1/1 a0 Helvetica", "path", "'A' 20 192 6.67 2/2 a0 Helvetica"}}),
     [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
+class ShownTextJoinerAcrossSteps : public ShownTextJoiner { };
+
+TEST_P(ShownTextJoinerAcrossSteps, JoinsSmallKerningStepsAndListsThePieces)
+{
+    const GlueCase& c = GetParam();
+    ScanDocument pdf(buildScanPdf({c.content}, kFonts, {kHelvetica}));
+    JoiningParser parser(true);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, c.lines);
+}
+
+// Steps of 10 points text, so a thousandth of an em is 0.01; the limit is 100 of them.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownTextJoinerAcrossSteps,
+    ::testing::Values(
+        GlueCase{"AStringWithoutStepsListsNoPieces",
+                 "BT /F1 10 Tf 20 700 Td [(AB) 0 (A)] TJ ET",
+                 {"'ABA' 20 92 20.01 1/1 a0 Helvetica"}},
+        // Each piece starts where its step put it and ends at its last glyph.
+        GlueCase{"KerningStepsEitherWayJoin",
+                 "BT /F1 10 Tf 20 700 Td [(AB) -4 (A) 30 (B)] TJ ET",
+                 {"'ABAB' 20 92 26.42 1/1 a0 Helvetica [2@0+13.34] [3@13.38+6.67] "
+                  "[4@19.75+6.67]"}},
+        GlueCase{"AStepUpToTheLimitJoinsOneBeyondParts",
+                 "BT /F1 10 Tf 20 700 Td [(A) -99 (B) -101 (A)] TJ ET",
+                 {"'AB' 20 92 14.33 1/1 a0 Helvetica [1@0+6.67] [2@7.66+6.67]",
+                  "'A' 35.34 92 6.67 1/1 a0 Helvetica"}},
+        // The step counts from the last glyph's end: taking the character spacing back is no
+        // step, and the blank that spacing stands for inside a piece is never added at it.
+        GlueCase{"TheStepCountsFromTheLastGlyphsEnd",
+                 "BT /F1 10 Tf 3 Tc 20 700 Td [(AB) 300 (A)] TJ ET",
+                 {"'A BA' 20 92 23.01 1/1 a0 Helvetica [3@0+16.34] [4@16.34+6.67]"}},
+        // A word-wide step, another operator and a path still end the string.
+        GlueCase{"WideStepsOperatorsAndPathsStillPart",
+                 "BT /F1 10 Tf 20 700 Td [(A) 3 (B) -500 (A)] TJ (B) Tj ET 0 0 1 1 re f",
+                 {"'AB' 20 92 13.31 1/1 a0 Helvetica [1@0+6.67] [2@6.64+6.67]",
+                  "'A' 38.31 92 6.67 1/1 a0 Helvetica", "'B' 44.98 92 6.67 1/2 a0 Helvetica",
+                  "path"}}),
+    [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
+
+// A producer that clips every text object to one area has the area converted once; another
+// area is its own.
+TEST(ShownTextJoinerState, StringsClippedByTheSamePathsShareThem)
+{
+    QVAutoReleasePoolScope pool;
+    ScanDocument pdf(buildScanPdf({"q 0 0 300 800 re W n BT /F1 10 Tf 20 700 Td (A) Tj ET Q "
+                                   "q 0 0 300 800 re W n BT /F1 10 Tf 20 680 Td (B) Tj ET Q "
+                                   "q 0 0 100 100 re W n BT /F1 10 Tf 20 50 Td (C) Tj ET Q"},
+                                  kFonts, {kHelvetica}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    ASSERT_EQ(parser.clips.size(), 3u);
+    ASSERT_NE(parser.clips[0], nullptr);
+    ASSERT_NE(parser.clips[2], nullptr);
+    EXPECT_EQ(parser.clips[1], parser.clips[0]);
+    EXPECT_NE(parser.clips[2], parser.clips[0]);
+    auto widthOf = [](QVArray* clips) {
+        auto* path = clips->objectAtIndexAs<QVPath>(clips->count() - 1);
+        return path != nullptr ? path->boundingBox().size.width : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(widthOf(parser.clips[0]), 300.0f);
+    EXPECT_FLOAT_EQ(widthOf(parser.clips[2]), 100.0f);
+}
+
+TEST(ShownTextJoinerState, AStringHoldsABoundedNumberOfPieces)
+{
+    QVAutoReleasePoolScope pool;
+    std::string shown = "BT /F1 10 Tf 20 700 Td [";
+    for (size_t i = 0; i < kQVShownTextMostPieces + 3; ++i) {
+        shown += "(A) 1 ";
+    }
+    ScanDocument pdf(buildScanPdf({shown + "] TJ ET"}, kFonts, {kHelvetica}));
+    JoiningParser parser(true);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    ASSERT_EQ(parser.lines.size(), 2u);
+    auto piecesOf = [](const std::string& line) {
+        return static_cast<size_t>(std::count(line.begin(), line.end(), '['));
+    };
+    EXPECT_EQ(piecesOf(parser.lines[0]), kQVShownTextMostPieces);
+    EXPECT_EQ(piecesOf(parser.lines[1]), 3u);
+}
 
 TEST(ShownTextJoinerState, TheColourOfTheFirstCodeIsKept)
 {
