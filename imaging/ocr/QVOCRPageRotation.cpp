@@ -9,6 +9,8 @@
 #include <memory>
 #include <new>
 
+#include "imaging/ocr/QVOCRImageBuffer.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -213,14 +215,13 @@ int64_t stepsWithin(uint32_t f, int64_t step)
     return int64_t(uint64_t(f) / uint64_t(-step)) + 1;
 }
 
-template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
+// The turn's walk over the result: for each row, the pixels whose source lies along or beyond
+// the page's edge go to edge(x, u, v), the run between them to runs(x, n, ui, vi, fracU, fracV)
+// of fixed source rows and a fixed distance between a pixel and its source, then rowEnd(y).
+// Positions (u, v) are in 2^-32 of a source pixel; a run's steps are stepU and stepV.
+template <class Edge, class Run, class RowEnd>
+void walkTurn(int64_t width, int64_t height, double radians, Edge edge, Run run, RowEnd rowEnd)
 {
-    const int64_t width = pixGetWidth(page);
-    const int64_t height = pixGetHeight(page);
-    const l_uint32* src = pixGetData(page);
-    const int64_t srcWpl = pixGetWpl(page);
-    l_uint32* dst = pixGetData(out);
-    const int64_t dstWpl = pixGetWpl(out);
     const double cosA = std::cos(radians);
     const double sinA = std::sin(radians);
     const double cx = static_cast<double>(width) / 2.0;
@@ -229,30 +230,6 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     // One step right in the result is (cos, -sin) in the source.
     const int64_t stepU = std::llround(cosA * one);
     const int64_t stepV = std::llround(-sinA * one);
-    const uint64_t paper = Colour ? kLaneMask : kWhite;
-    // A grey page is read as plain rows of bytes (the image library keeps four to a word in
-    // an order of its own), so that runs of pixels mix as arrays.
-    // Left unset: every byte is written before it is read (a row wholly, by its edges and
-    // runs), so the page of memory is not cleared first.
-    std::unique_ptr<uint8_t[]> plain;
-    std::unique_ptr<uint8_t[]> row;
-    if constexpr (!Colour) {
-        plain.reset(new uint8_t[size_t(width * height)]);
-        row.reset(new uint8_t[size_t(width)]);
-        for (int64_t y = 0; y < height; ++y) {
-            unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
-        }
-    }
-
-    auto at = [&](int64_t x, int64_t y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            return paper;
-        }
-        return readSample(src + y * srcWpl, x, Colour);
-    };
-    auto weight = [](int64_t position) {
-        return static_cast<uint64_t>((position >> (kPositionBits - kWeightBits)) & 0xFF);
-    };
     // Whether the four pixels around source position (u, v) all lie on the page. Arithmetic
     // shifts: positions left of or above the page floor to negative pixels.
     auto inside = [&](int64_t u, int64_t v) {
@@ -260,19 +237,6 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         const int64_t vi = v >> kPositionBits;
         return ui >= 0 && vi >= 0 && ui + 1 < width && vi + 1 < height;
     };
-    // A pixel whose source lies along or beyond the page's edge: outside is white paper.
-    auto edge = [&](l_uint32* line, int64_t x, int64_t u, int64_t v) {
-        const int64_t ui = u >> kPositionBits;
-        const int64_t vi = v >> kPositionBits;
-        const uint64_t mixed = mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
-                                   weight(u), weight(v));
-        if constexpr (Colour) {
-            writeSample(line, x, mixed, true);
-        } else {
-            row[size_t(x)] = static_cast<uint8_t>(mixed);
-        }
-    };
-
     for (int64_t y = 0; y < height; ++y) {
         // The centre of the row's first pixel, relative to the page's centre, taken back by the
         // turn to the source, where pixel i has its centre at i.
@@ -280,25 +244,21 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         const double yd = static_cast<double>(y) + 0.5 - cy;
         const int64_t u0 = std::llround((cosA * xd + sinA * yd + cx - 0.5) * one);
         const int64_t v0 = std::llround((-sinA * xd + cosA * yd + cy - 0.5) * one);
-        l_uint32* line = dst + y * dstWpl;
         // Source positions move in a straight line along the row, so the pixels whose four
         // sources are all on the page form one run: the edges are found first, the run then
         // needs no test.
         int64_t first = 0;
         while (first < width && !inside(u0 + first * stepU, v0 + first * stepV)) {
-            edge(line, first, u0 + first * stepU, v0 + first * stepV);
+            edge(y, first, u0 + first * stepU, v0 + first * stepV);
             ++first;
         }
         int64_t end = width;
         while (end > first && !inside(u0 + (end - 1) * stepU, v0 + (end - 1) * stepV)) {
             --end;
-            edge(line, end, u0 + end * stepU, v0 + end * stepV);
+            edge(y, end, u0 + end * stepU, v0 + end * stepV);
         }
         int64_t u = u0 + first * stepU;
         int64_t v = v0 + first * stepV;
-        // Runs of fixed source rows and a fixed distance between a pixel and its source: a
-        // grey page's mixed over plain rows of bytes and then packed into the image's words, a
-        // colour page's over the bytes of its words.
         for (int64_t x = first; x < end;) {
             const int64_t ui = u >> kPositionBits;
             const int64_t vi = v >> kPositionBits;
@@ -308,21 +268,94 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
             // below a whole pixel; the run ends where either fraction would wrap.
             const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
                                         stepsWithin(fracV, stepV), end - x});
-            if constexpr (Colour) {
-                const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
-                colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(line + x), n, fracU,
-                          static_cast<uint32_t>(stepU), fracV, static_cast<uint32_t>(stepV));
-            } else {
-                const uint8_t* row0 = plain.get() + vi * width + ui;
-                greyRun(row0, row0 + width, row.get() + x, n, fracU, static_cast<uint32_t>(stepU),
-                        fracV, static_cast<uint32_t>(stepV));
-            }
+            run(y, x, n, ui, vi, fracU, fracV, static_cast<uint32_t>(stepU),
+                static_cast<uint32_t>(stepV));
             x += n;
             u += n * stepU;
             v += n * stepV;
         }
-        if constexpr (!Colour) {
-            packGreyRow(row.get(), line, width);
+        rowEnd(y);
+    }
+}
+
+inline uint64_t weightOf(int64_t position)
+{
+    return static_cast<uint64_t>((position >> (kPositionBits - kWeightBits)) & 0xFF);
+}
+
+// A colour page turned into out, mixed over the bytes of its words.
+void rotateColour(Pix* page, Pix* out, double radians)
+{
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    const l_uint32* src = pixGetData(page);
+    const int64_t srcWpl = pixGetWpl(page);
+    l_uint32* dst = pixGetData(out);
+    const int64_t dstWpl = pixGetWpl(out);
+    auto at = [&](int64_t x, int64_t y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return kLaneMask;
+        }
+        return readSample(src + y * srcWpl, x, true);
+    };
+    walkTurn(
+        width, height, radians,
+        [&](int64_t y, int64_t x, int64_t u, int64_t v) {
+            const int64_t ui = u >> kPositionBits;
+            const int64_t vi = v >> kPositionBits;
+            writeSample(dst + y * dstWpl, x,
+                        mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
+                            weightOf(u), weightOf(v)),
+                        true);
+        },
+        [&](int64_t y, int64_t x, int64_t n, int64_t ui, int64_t vi, uint32_t fracU, uint32_t fracV,
+            uint32_t stepU, uint32_t stepV) {
+            const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
+            colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(dst + y * dstWpl + x), n,
+                      fracU, stepU, fracV, stepV);
+        },
+        [](int64_t) {});
+}
+
+// A grey page held as plain rows of bytes (srcStride apart) turned into plain rows: row y of the
+// result is written to target(y), then handed to rowEnd(y). The source is only read.
+template <class Target, class RowEnd>
+void rotateGreyRows(const uint8_t* src, int64_t srcStride, int64_t width, int64_t height,
+                    double radians, Target target, RowEnd rowEnd)
+{
+    auto at = [&](int64_t x, int64_t y) -> uint64_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return kWhite;
+        }
+        return src[y * srcStride + x];
+    };
+    walkTurn(
+        width, height, radians,
+        [&](int64_t y, int64_t x, int64_t u, int64_t v) {
+            const int64_t ui = u >> kPositionBits;
+            const int64_t vi = v >> kPositionBits;
+            target(y)[x] = static_cast<uint8_t>(mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1),
+                                                    at(ui + 1, vi + 1), weightOf(u), weightOf(v)));
+        },
+        [&](int64_t y, int64_t x, int64_t n, int64_t ui, int64_t vi, uint32_t fracU, uint32_t fracV,
+            uint32_t stepU, uint32_t stepV) {
+            const uint8_t* row0 = src + vi * srcStride + ui;
+            greyRun(row0, row0 + srcStride, target(y) + x, n, fracU, stepU, fracV, stepV);
+        },
+        rowEnd);
+}
+
+// The image library keeps an 8-bit row four pixels to a word, the first pixel in the word's
+// most significant byte: read as bytes on a little-endian machine, each word's four are
+// reversed. Swapping them in place makes the page's rows plain bytes, 4 x wpl apart; swapping
+// again restores the words.
+void swapGreyWords(Pix* page)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        l_uint32* data = pixGetData(page);
+        const int64_t words = int64_t(pixGetWpl(page)) * pixGetHeight(page);
+        for (int64_t i = 0; i < words; ++i) {
+            data[i] = __builtin_bswap32(data[i]);
         }
     }
 }
@@ -338,14 +371,34 @@ Pix* QVOCRRotatePage(Pix* page, float radians)
     if (depth != 8 && depth != 32) {
         return nullptr;
     }
-    Pix* out = pixCreateTemplateNoInit(page);
+    // Fresh memory in large pages: each of the turned page's pixels is written once.
+    Pix* out = QVOCRCreatePagePix(pixGetWidth(page), pixGetHeight(page), depth, 0);
     if (out == nullptr) {
         return nullptr;
     }
+    pixCopyResolution(out, page);
+    pixCopySpp(out, page);
+    pixCopyInputFormat(out, page);
+    pixCopyText(out, page);
     if (depth == 8) {
         // The grey page's plain copy is the one allocation here: without it, no turn.
         try {
-            rotate<false>(page, out, radians);
+            const int64_t width = pixGetWidth(page);
+            const int64_t height = pixGetHeight(page);
+            const l_uint32* src = pixGetData(page);
+            const int64_t srcWpl = pixGetWpl(page);
+            l_uint32* dst = pixGetData(out);
+            const int64_t dstWpl = pixGetWpl(out);
+            // Left unset: every byte is written before it is read (a row wholly, by its edges
+            // and runs), so the memory is not cleared first.
+            std::unique_ptr<uint8_t[]> plain(new uint8_t[size_t(width * height)]);
+            std::unique_ptr<uint8_t[]> row(new uint8_t[size_t(width)]);
+            for (int64_t y = 0; y < height; ++y) {
+                unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
+            }
+            rotateGreyRows(
+                plain.get(), width, width, height, radians, [&](int64_t) { return row.get(); },
+                [&](int64_t y) { packGreyRow(row.get(), dst + y * dstWpl, width); });
         } catch (const std::bad_alloc&) {
             pixDestroy(&out);
             return nullptr;
@@ -353,7 +406,29 @@ Pix* QVOCRRotatePage(Pix* page, float radians)
         // Bytes past a row's last pixel belong to no pixel: kept clear.
         pixSetPadBits(out, 0);
     } else {
-        rotate<true>(page, out, radians);
+        rotateColour(page, out, radians);
     }
     return out;
+}
+
+bool QVOCRRotateGreyPageInPlace(Pix* page, float radians, uint8_t* rows)
+{
+    if (page == nullptr || rows == nullptr || pixGetDepth(page) != 8 ||
+        pixGetColormap(page) != nullptr || !std::isfinite(radians)) {
+        return false;
+    }
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    const int64_t wpl = pixGetWpl(page);
+    swapGreyWords(page);
+    rotateGreyRows(
+        reinterpret_cast<const uint8_t*>(pixGetData(page)), wpl * 4, width, height, radians,
+        [&](int64_t y) { return rows + y * width; }, [](int64_t) {});
+    // The page's own words now take the turned rows.
+    l_uint32* data = pixGetData(page);
+    for (int64_t y = 0; y < height; ++y) {
+        packGreyRow(rows + y * width, data + y * wpl, width);
+    }
+    pixSetPadBits(page, 0);
+    return true;
 }
