@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -81,6 +82,22 @@ void unpackGreyRow(const l_uint32* words, uint8_t* bytes, int64_t width)
 void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
 {
     int64_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: read as little-endian words, four bytes are a word with its bytes
+    // reversed, turned around by shifts.
+    if constexpr (std::endian::native == std::endian::little) {
+        const __m128i byte1 = _mm_set1_epi32(0xFF00);
+        const __m128i byte2 = _mm_set1_epi32(0xFF0000);
+        for (; x + 16 <= width; x += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x));
+            const __m128i w =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 24), _mm_srli_epi32(b, 24)),
+                             _mm_or_si128(_mm_and_si128(_mm_slli_epi32(b, 8), byte2),
+                                          _mm_and_si128(_mm_srli_epi32(b, 8), byte1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + (x >> 2)), w);
+        }
+    }
+#endif
     for (; x + 4 <= width; x += 4) {
         words[x >> 2] = (l_uint32(bytes[x]) << 24) | (l_uint32(bytes[x + 1]) << 16) |
                         (l_uint32(bytes[x + 2]) << 8) | l_uint32(bytes[x + 3]);
@@ -90,6 +107,60 @@ void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
     }
 }
 
+// Pixel k of a grey run (greyRun) at source position (u, v).
+inline uint8_t greyPixel(const uint8_t* a, const uint8_t* b, int64_t k, uint32_t u, uint32_t v)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    const auto fx = static_cast<uint16_t>(u >> shift);
+    const auto fy = static_cast<uint16_t>(v >> shift);
+    const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+    const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+    const auto top =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
+                                                    static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
+                              kWeightBits);
+    const auto bottom =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
+                                                    static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
+                              kWeightBits);
+    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
+                                kWeightBits);
+}
+
+#if defined(__SSE2__)
+// Eight pixels of a grey run in 16-bit lanes, the sums of greyPixel (none exceeds 65535 as an
+// unsigned 16-bit number): a and b point at each pixel's top-left and bottom-left source, the
+// positions u and v of the eight in 32-bit lanes, first four and last four.
+inline __m128i greyEight(const uint8_t* a, const uint8_t* b, __m128i u0, __m128i u1, __m128i v0,
+                         __m128i v1)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(kWeightOne);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i fx = _mm_packs_epi32(_mm_srli_epi32(u0, shift), _mm_srli_epi32(u1, shift));
+    const __m128i fy = _mm_packs_epi32(_mm_srli_epi32(v0, shift), _mm_srli_epi32(v1, shift));
+    const __m128i gx = _mm_sub_epi16(one, fx);
+    const __m128i gy = _mm_sub_epi16(one, fy);
+    auto widen = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    const __m128i top = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(widen(a), gx), _mm_mullo_epi16(widen(a + 1), fx)), half),
+        kWeightBits);
+    const __m128i bottom = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(widen(b), gx), _mm_mullo_epi16(widen(b + 1), fx)), half),
+        kWeightBits);
+    const __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)), half),
+        kWeightBits);
+    return _mm_packus_epi16(mixed, mixed);
+}
+#endif
+
 // A run of a grey row whose source pixels lie a fixed distance apart along two fixed source
 // rows: pixel k mixes a[k], a[k + 1], b[k] and b[k + 1] with weights that change by a fixed
 // step, positions counted in 2^-32 of a pixel (the run ends before either fraction wraps). The
@@ -98,27 +169,44 @@ void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
 void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
              uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
 {
-    constexpr int shift = kPositionBits - kWeightBits;
     uint32_t u = fracU;
     uint32_t v = fracV;
-    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV) {
-        const auto fx = static_cast<uint16_t>(u >> shift);
-        const auto fy = static_cast<uint16_t>(v >> shift);
-        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
-        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
-        const auto top = static_cast<uint16_t>(
-            static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
-                                  static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
-            kWeightBits);
-        const auto bottom = static_cast<uint16_t>(
-            static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
-                                  static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
-            kWeightBits);
-        out[k] =
-            static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
-                                                       static_cast<uint16_t>(bottom * fy) + 128) >>
-                                 kWeightBits);
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // Eight at a time; the last few of a run (runs are short at a small turn: the source row
+    // changes every 1 / sin pixels) go through the same eight lanes over copies of their
+    // sources, so that nothing past the run is read or written.
+    const auto lanes = [](uint32_t start, uint32_t step, __m128i* low, __m128i* high) {
+        *low = _mm_set_epi32(int32_t(start + 3 * step), int32_t(start + 2 * step),
+                             int32_t(start + step), int32_t(start));
+        *high = _mm_add_epi32(*low, _mm_set1_epi32(int32_t(4 * step)));
+    };
+    __m128i u0, u1, v0, v1;
+    lanes(u, stepFracU, &u0, &u1);
+    lanes(v, stepFracV, &v0, &v1);
+    const __m128i du = _mm_set1_epi32(int32_t(8 * stepFracU));
+    const __m128i dv = _mm_set1_epi32(int32_t(8 * stepFracV));
+    for (; k + 8 <= n; k += 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k),
+                         greyEight(a + k, b + k, u0, u1, v0, v1));
+        u0 = _mm_add_epi32(u0, du);
+        u1 = _mm_add_epi32(u1, du);
+        v0 = _mm_add_epi32(v0, dv);
+        v1 = _mm_add_epi32(v1, dv);
     }
+    if (k < n) {
+        const int64_t rest = n - k;
+        uint8_t top[16] = {}, bottom[16] = {}, mixed[16];
+        std::memcpy(top, a + k, size_t(rest + 1));
+        std::memcpy(bottom, b + k, size_t(rest + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed), greyEight(top, bottom, u0, u1, v0, v1));
+        std::memcpy(out + k, mixed, size_t(rest));
+    }
+#else
+    for (; k < n; ++k, u += stepFracU, v += stepFracV) {
+        out[k] = greyPixel(a, b, k, u, v);
+    }
+#endif
 }
 
 // The same run over colour words read as bytes: red, green and blue each mixed as greyRun mixes
