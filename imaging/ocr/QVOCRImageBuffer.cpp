@@ -212,7 +212,21 @@ Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer)
     // (On a big-endian machine the bytes are the word already.)
     if constexpr (std::endian::native == std::endian::little) {
         const int64_t count = int64_t(buffer.width) * buffer.height;
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each word turned around by shifts.
+        const __m128i byte1 = _mm_set1_epi32(0xFF00);
+        const __m128i byte2 = _mm_set1_epi32(0xFF0000);
+        for (; i + 4 <= count; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(buffer.pixels + i * 4);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(
+                at, _mm_or_si128(_mm_or_si128(_mm_slli_epi32(p, 24), _mm_srli_epi32(p, 24)),
+                                 _mm_or_si128(_mm_and_si128(_mm_slli_epi32(p, 8), byte2),
+                                              _mm_and_si128(_mm_srli_epi32(p, 8), byte1))));
+        }
+#endif
+        for (; i < count; ++i) {
             l_uint32 w;
             std::memcpy(&w, buffer.pixels + i * 4, 4);
             w = __builtin_bswap32(w);

@@ -248,6 +248,52 @@ void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint
     auto pair = [&](const uint8_t* p) {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
     };
+    // The two pixels at p and q's, weighed by fx and fy (each pixel's weight in its four lanes).
+    auto mixTwo = [&](const uint8_t* p, const uint8_t* q, __m128i fx, __m128i fy) {
+        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
+        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
+        const __m128i top =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(p), gx),
+                                                       _mm_mullo_epi16(pair(p + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i bottom =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(q), gx),
+                                                       _mm_mullo_epi16(pair(q + 4), fx)),
+                                         half),
+                           kWeightBits);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
+                          half),
+            kWeightBits);
+    };
+    // Four at a time, the positions of the four in 32-bit lanes: each weight spread to the four
+    // lanes of its pixel, the first two pixels' and the last two's.
+    auto spread = [](__m128i positions, __m128i* first, __m128i* last) {
+        const __m128i w = _mm_srli_epi32(positions, shift);
+        const __m128i twice = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        *first = _mm_unpacklo_epi32(twice, twice);
+        *last = _mm_unpackhi_epi32(twice, twice);
+    };
+    __m128i uq = _mm_set_epi32(int32_t(u + 3 * stepFracU), int32_t(u + 2 * stepFracU),
+                               int32_t(u + stepFracU), int32_t(u));
+    __m128i vq = _mm_set_epi32(int32_t(v + 3 * stepFracV), int32_t(v + 2 * stepFracV),
+                               int32_t(v + stepFracV), int32_t(v));
+    const __m128i du = _mm_set1_epi32(int32_t(4 * stepFracU));
+    const __m128i dv = _mm_set1_epi32(int32_t(4 * stepFracV));
+    for (; k + 4 <= n; k += 4) {
+        __m128i fx01, fx23, fy01, fy23;
+        spread(uq, &fx01, &fx23);
+        spread(vq, &fy01, &fy23);
+        const __m128i mixed01 = mixTwo(a + 4 * k, b + 4 * k, fx01, fy01);
+        const __m128i mixed23 = mixTwo(a + 4 * k + 8, b + 4 * k + 8, fx23, fy23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
+                         _mm_and_si128(_mm_packus_epi16(mixed01, mixed23), colourOnly));
+        uq = _mm_add_epi32(uq, du);
+        vq = _mm_add_epi32(vq, dv);
+    }
+    u = fracU + static_cast<uint32_t>(k) * stepFracU;
+    v = fracV + static_cast<uint32_t>(k) * stepFracV;
     for (; k + 2 <= n; k += 2) {
         const auto fx0 = static_cast<int16_t>(u >> shift);
         const auto fy0 = static_cast<int16_t>(v >> shift);
@@ -257,24 +303,9 @@ void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint
         const auto fy1 = static_cast<int16_t>(v >> shift);
         u += stepFracU;
         v += stepFracV;
-        const __m128i fx = _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0);
-        const __m128i fy = _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0);
-        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
-        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
-        const __m128i top =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(a + 4 * k), gx),
-                                                       _mm_mullo_epi16(pair(a + 4 * k + 4), fx)),
-                                         half),
-                           kWeightBits);
-        const __m128i bottom =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(b + 4 * k), gx),
-                                                       _mm_mullo_epi16(pair(b + 4 * k + 4), fx)),
-                                         half),
-                           kWeightBits);
-        const __m128i mixed = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
-                          half),
-            kWeightBits);
+        const __m128i mixed =
+            mixTwo(a + 4 * k, b + 4 * k, _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0),
+                   _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k),
                          _mm_and_si128(_mm_packus_epi16(mixed, mixed), colourOnly));
     }
