@@ -4,9 +4,15 @@
 
 #include <leptonica/allheaders.h>
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/core/QVLog.h"
 
@@ -38,6 +44,38 @@ bool greyRow(const unsigned char* src, l_uint32* line, int32_t width)
 {
     unsigned colour = 0;
     int32_t x = 0;
+#if defined(__SSE2__)
+    // The renderer's red, green, blue, alpha, sixteen pixels at a time: each pixel read as a
+    // little-endian word holds red in its lowest byte, green and blue above it.
+    if constexpr (Bpp == 4 && R == 0 && G == 1 && B == 2 &&
+                  std::endian::native == std::endian::little) {
+        const __m128i low = _mm_set1_epi32(0xFF);
+        const __m128i byte1 = _mm_set1_epi32(0xFF00);
+        const __m128i byte2 = _mm_set1_epi32(0xFF0000);
+        __m128i differ = _mm_setzero_si128();
+        for (; x + 16 <= width; x += 16, src += 64) {
+            __m128i red[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * k));
+                differ =
+                    _mm_or_si128(differ, _mm_or_si128(_mm_xor_si128(p, _mm_srli_epi32(p, 8)),
+                                                      _mm_xor_si128(p, _mm_srli_epi32(p, 16))));
+                red[k] = _mm_and_si128(p, low);
+            }
+            // Sixteen grey bytes in pixel order, then each word's four reversed: the first
+            // pixel of a word goes to its most significant byte.
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_packs_epi32(red[0], red[1]), _mm_packs_epi32(red[2], red[3]));
+            const __m128i words =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi32(bytes, 24), _mm_srli_epi32(bytes, 24)),
+                             _mm_or_si128(_mm_and_si128(_mm_slli_epi32(bytes, 8), byte2),
+                                          _mm_and_si128(_mm_srli_epi32(bytes, 8), byte1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + (x >> 2)), words);
+        }
+        colour |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(differ, low),
+                                                             _mm_setzero_si128())) != 0xFFFF);
+    }
+#endif
     for (; x + 4 <= width; x += 4) {
         l_uint32 word = 0;
         for (int k = 0; k < 4; ++k, src += Bpp) {
@@ -67,7 +105,46 @@ template <class Convert> bool eachRow(const QVOCRImageBuffer& buffer, Pix* pix, 
     return true;
 }
 
+// The system's large page, and the smallest block worth placing on its boundaries: below it
+// the alignment would cost more than the faults it spares.
+constexpr size_t kLargePage = size_t{2} << 20;
+constexpr size_t kLargePageBlock = 2 * kLargePage;
+
 } // namespace
+
+void* QVOCRAllocatePagePixels(size_t bytes)
+{
+    if (bytes == 0) {
+        return nullptr;
+    }
+    if (bytes < kLargePageBlock) {
+        return std::malloc(bytes);
+    }
+    void* block = nullptr;
+    if (posix_memalign(&block, kLargePage, bytes) != 0) {
+        return nullptr;
+    }
+    // Advice only: a system without large pages keeps the small ones.
+    madvise(block, bytes & ~(kLargePage - 1), MADV_HUGEPAGE);
+    return block;
+}
+
+Pix* QVOCRCreatePagePix(int32_t width, int32_t height, int32_t depth, int32_t dpi)
+{
+    Pix* pix = pixCreateHeader(width, height, depth);
+    if (!pix) {
+        return nullptr;
+    }
+    void* data = QVOCRAllocatePagePixels(size_t(int64_t(pixGetWpl(pix)) * 4 * height));
+    if (!data) {
+        pixDestroy(&pix);
+        return nullptr;
+    }
+    pixSetData(pix, static_cast<l_uint32*>(data));
+    pixSetPadBits(pix, 0);
+    pixSetResolution(pix, dpi, dpi);
+    return pix;
+}
 
 Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
 {
@@ -135,7 +212,21 @@ Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer)
     // (On a big-endian machine the bytes are the word already.)
     if constexpr (std::endian::native == std::endian::little) {
         const int64_t count = int64_t(buffer.width) * buffer.height;
-        for (int64_t i = 0; i < count; ++i) {
+        int64_t i = 0;
+#if defined(__SSE2__)
+        // Four pixels at a time, each word turned around by shifts.
+        const __m128i byte1 = _mm_set1_epi32(0xFF00);
+        const __m128i byte2 = _mm_set1_epi32(0xFF0000);
+        for (; i + 4 <= count; i += 4) {
+            auto* at = reinterpret_cast<__m128i*>(buffer.pixels + i * 4);
+            const __m128i p = _mm_loadu_si128(at);
+            _mm_storeu_si128(
+                at, _mm_or_si128(_mm_or_si128(_mm_slli_epi32(p, 24), _mm_srli_epi32(p, 24)),
+                                 _mm_or_si128(_mm_and_si128(_mm_slli_epi32(p, 8), byte2),
+                                              _mm_and_si128(_mm_srli_epi32(p, 8), byte1))));
+        }
+#endif
+        for (; i < count; ++i) {
             l_uint32 w;
             std::memcpy(&w, buffer.pixels + i * 4, 4);
             w = __builtin_bswap32(w);
@@ -190,12 +281,20 @@ Pix* PixGreyForColourlessBuffer(const QVOCRImageBuffer& buffer)
         int64_t(buffer.bytesPerRow) < int64_t(buffer.width) * bpp) {
         return nullptr;
     }
-    Pix* pix = pixCreateNoInit(buffer.width, buffer.height, 8);
+    // The grey rows are left untouched until written (the image library's own creation clears
+    // every row's padding first): a colour page usually shows its colour near the top, and
+    // the first coloured row ends the conversion, so it touches little of their memory.
+    Pix* pix = pixCreateHeader(buffer.width, buffer.height, 8);
     if (!pix) {
         return nullptr;
     }
+    void* data = QVOCRAllocatePagePixels(size_t(int64_t(pixGetWpl(pix)) * 4 * buffer.height));
+    if (!data) {
+        pixDestroy(&pix);
+        return nullptr;
+    }
+    pixSetData(pix, static_cast<l_uint32*>(data));
     const int32_t width = buffer.width;
-    // A colour page usually shows its colour near the top: the first coloured row ends it.
     const bool grey = eachRow(buffer, pix, [&](const unsigned char* src, l_uint32* line) {
         if (bpp == 3) {
             return greyRow<3, 0, 1, 2>(src, line, width);

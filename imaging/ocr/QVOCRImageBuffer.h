@@ -5,6 +5,7 @@
 // Ownership: `pixels` always comes from malloc and is released with free. A producer hands it
 // to its caller; copying the record copies the pointer, never the pixels. A buffer given to the
 // OCR service passes its pixels on to the service, which frees them.
+#include <cstddef>
 #include <cstdint>
 
 struct Pix;
@@ -66,3 +67,16 @@ Pix* PixTakingImageBuffer(QVOCRImageBuffer& buffer);
 // Ownership: the pixels are NEW, malloc'd, owned by the caller. An image of another depth or
 // with a colour map, or a null image, gives the empty buffer.
 QVOCRImageBuffer greyImageBufferFromPix(Pix* image);
+
+// A block of at least `bytes` for a page's pixels, freed with free (as the image library frees
+// an image's data). A page's pixels are fresh memory touched once each: a block of several
+// MiB is placed on 2-MiB boundaries and offered to the system for large pages, so that a
+// 300-dpi page takes a few dozen faults instead of thousands. Ownership: NEW, owned by the
+// caller; null when out of memory or for 0 bytes.
+void* QVOCRAllocatePagePixels(size_t bytes);
+
+// A new image of width x height pixels of the given depth and the given resolution, whose rows
+// are not cleared (only the bits past each row's last pixel, as the image library keeps them),
+// in a block of QVOCRAllocatePagePixels. Ownership: NEW image owned by the caller (pixDestroy);
+// null for a size or depth the image library refuses, or without memory.
+Pix* QVOCRCreatePagePix(int32_t width, int32_t height, int32_t depth, int32_t dpi);

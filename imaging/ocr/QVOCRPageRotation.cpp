@@ -6,8 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+
+#include "imaging/ocr/QVOCRImageBuffer.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +82,22 @@ void unpackGreyRow(const l_uint32* words, uint8_t* bytes, int64_t width)
 void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
 {
     int64_t x = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: read as little-endian words, four bytes are a word with its bytes
+    // reversed, turned around by shifts.
+    if constexpr (std::endian::native == std::endian::little) {
+        const __m128i byte1 = _mm_set1_epi32(0xFF00);
+        const __m128i byte2 = _mm_set1_epi32(0xFF0000);
+        for (; x + 16 <= width; x += 16) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + x));
+            const __m128i w =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 24), _mm_srli_epi32(b, 24)),
+                             _mm_or_si128(_mm_and_si128(_mm_slli_epi32(b, 8), byte2),
+                                          _mm_and_si128(_mm_srli_epi32(b, 8), byte1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words + (x >> 2)), w);
+        }
+    }
+#endif
     for (; x + 4 <= width; x += 4) {
         words[x >> 2] = (l_uint32(bytes[x]) << 24) | (l_uint32(bytes[x + 1]) << 16) |
                         (l_uint32(bytes[x + 2]) << 8) | l_uint32(bytes[x + 3]);
@@ -88,6 +107,60 @@ void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
     }
 }
 
+// Pixel k of a grey run (greyRun) at source position (u, v).
+inline uint8_t greyPixel(const uint8_t* a, const uint8_t* b, int64_t k, uint32_t u, uint32_t v)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    const auto fx = static_cast<uint16_t>(u >> shift);
+    const auto fy = static_cast<uint16_t>(v >> shift);
+    const auto gx = static_cast<uint16_t>(kWeightOne - fx);
+    const auto gy = static_cast<uint16_t>(kWeightOne - fy);
+    const auto top =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
+                                                    static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
+                              kWeightBits);
+    const auto bottom =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
+                                                    static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
+                              kWeightBits);
+    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
+                                kWeightBits);
+}
+
+#if defined(__SSE2__)
+// Eight pixels of a grey run in 16-bit lanes, the sums of greyPixel (none exceeds 65535 as an
+// unsigned 16-bit number): a and b point at each pixel's top-left and bottom-left source, the
+// positions u and v of the eight in 32-bit lanes, first four and last four.
+inline __m128i greyEight(const uint8_t* a, const uint8_t* b, __m128i u0, __m128i u1, __m128i v0,
+                         __m128i v1)
+{
+    constexpr int shift = kPositionBits - kWeightBits;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(kWeightOne);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i fx = _mm_packs_epi32(_mm_srli_epi32(u0, shift), _mm_srli_epi32(u1, shift));
+    const __m128i fy = _mm_packs_epi32(_mm_srli_epi32(v0, shift), _mm_srli_epi32(v1, shift));
+    const __m128i gx = _mm_sub_epi16(one, fx);
+    const __m128i gy = _mm_sub_epi16(one, fy);
+    auto widen = [&](const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    };
+    const __m128i top = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(widen(a), gx), _mm_mullo_epi16(widen(a + 1), fx)), half),
+        kWeightBits);
+    const __m128i bottom = _mm_srli_epi16(
+        _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(widen(b), gx), _mm_mullo_epi16(widen(b + 1), fx)), half),
+        kWeightBits);
+    const __m128i mixed = _mm_srli_epi16(
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)), half),
+        kWeightBits);
+    return _mm_packus_epi16(mixed, mixed);
+}
+#endif
+
 // A run of a grey row whose source pixels lie a fixed distance apart along two fixed source
 // rows: pixel k mixes a[k], a[k + 1], b[k] and b[k + 1] with weights that change by a fixed
 // step, positions counted in 2^-32 of a pixel (the run ends before either fraction wraps). The
@@ -96,27 +169,44 @@ void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
 void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
              uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
 {
-    constexpr int shift = kPositionBits - kWeightBits;
     uint32_t u = fracU;
     uint32_t v = fracV;
-    for (int64_t k = 0; k < n; ++k, u += stepFracU, v += stepFracV) {
-        const auto fx = static_cast<uint16_t>(u >> shift);
-        const auto fy = static_cast<uint16_t>(v >> shift);
-        const auto gx = static_cast<uint16_t>(kWeightOne - fx);
-        const auto gy = static_cast<uint16_t>(kWeightOne - fy);
-        const auto top = static_cast<uint16_t>(
-            static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
-                                  static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
-            kWeightBits);
-        const auto bottom = static_cast<uint16_t>(
-            static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
-                                  static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
-            kWeightBits);
-        out[k] =
-            static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
-                                                       static_cast<uint16_t>(bottom * fy) + 128) >>
-                                 kWeightBits);
+    int64_t k = 0;
+#if defined(__SSE2__)
+    // Eight at a time; the last few of a run (runs are short at a small turn: the source row
+    // changes every 1 / sin pixels) go through the same eight lanes over copies of their
+    // sources, so that nothing past the run is read or written.
+    const auto lanes = [](uint32_t start, uint32_t step, __m128i* low, __m128i* high) {
+        *low = _mm_set_epi32(int32_t(start + 3 * step), int32_t(start + 2 * step),
+                             int32_t(start + step), int32_t(start));
+        *high = _mm_add_epi32(*low, _mm_set1_epi32(int32_t(4 * step)));
+    };
+    __m128i u0, u1, v0, v1;
+    lanes(u, stepFracU, &u0, &u1);
+    lanes(v, stepFracV, &v0, &v1);
+    const __m128i du = _mm_set1_epi32(int32_t(8 * stepFracU));
+    const __m128i dv = _mm_set1_epi32(int32_t(8 * stepFracV));
+    for (; k + 8 <= n; k += 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k),
+                         greyEight(a + k, b + k, u0, u1, v0, v1));
+        u0 = _mm_add_epi32(u0, du);
+        u1 = _mm_add_epi32(u1, du);
+        v0 = _mm_add_epi32(v0, dv);
+        v1 = _mm_add_epi32(v1, dv);
     }
+    if (k < n) {
+        const int64_t rest = n - k;
+        uint8_t top[16] = {}, bottom[16] = {}, mixed[16];
+        std::memcpy(top, a + k, size_t(rest + 1));
+        std::memcpy(bottom, b + k, size_t(rest + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed), greyEight(top, bottom, u0, u1, v0, v1));
+        std::memcpy(out + k, mixed, size_t(rest));
+    }
+#else
+    for (; k < n; ++k, u += stepFracU, v += stepFracV) {
+        out[k] = greyPixel(a, b, k, u, v);
+    }
+#endif
 }
 
 // The same run over colour words read as bytes: red, green and blue each mixed as greyRun mixes
@@ -158,6 +248,52 @@ void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint
     auto pair = [&](const uint8_t* p) {
         return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
     };
+    // The two pixels at p and q's, weighed by fx and fy (each pixel's weight in its four lanes).
+    auto mixTwo = [&](const uint8_t* p, const uint8_t* q, __m128i fx, __m128i fy) {
+        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
+        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
+        const __m128i top =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(p), gx),
+                                                       _mm_mullo_epi16(pair(p + 4), fx)),
+                                         half),
+                           kWeightBits);
+        const __m128i bottom =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(q), gx),
+                                                       _mm_mullo_epi16(pair(q + 4), fx)),
+                                         half),
+                           kWeightBits);
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
+                          half),
+            kWeightBits);
+    };
+    // Four at a time, the positions of the four in 32-bit lanes: each weight spread to the four
+    // lanes of its pixel, the first two pixels' and the last two's.
+    auto spread = [](__m128i positions, __m128i* first, __m128i* last) {
+        const __m128i w = _mm_srli_epi32(positions, shift);
+        const __m128i twice = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+        *first = _mm_unpacklo_epi32(twice, twice);
+        *last = _mm_unpackhi_epi32(twice, twice);
+    };
+    __m128i uq = _mm_set_epi32(int32_t(u + 3 * stepFracU), int32_t(u + 2 * stepFracU),
+                               int32_t(u + stepFracU), int32_t(u));
+    __m128i vq = _mm_set_epi32(int32_t(v + 3 * stepFracV), int32_t(v + 2 * stepFracV),
+                               int32_t(v + stepFracV), int32_t(v));
+    const __m128i du = _mm_set1_epi32(int32_t(4 * stepFracU));
+    const __m128i dv = _mm_set1_epi32(int32_t(4 * stepFracV));
+    for (; k + 4 <= n; k += 4) {
+        __m128i fx01, fx23, fy01, fy23;
+        spread(uq, &fx01, &fx23);
+        spread(vq, &fy01, &fy23);
+        const __m128i mixed01 = mixTwo(a + 4 * k, b + 4 * k, fx01, fy01);
+        const __m128i mixed23 = mixTwo(a + 4 * k + 8, b + 4 * k + 8, fx23, fy23);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k),
+                         _mm_and_si128(_mm_packus_epi16(mixed01, mixed23), colourOnly));
+        uq = _mm_add_epi32(uq, du);
+        vq = _mm_add_epi32(vq, dv);
+    }
+    u = fracU + static_cast<uint32_t>(k) * stepFracU;
+    v = fracV + static_cast<uint32_t>(k) * stepFracV;
     for (; k + 2 <= n; k += 2) {
         const auto fx0 = static_cast<int16_t>(u >> shift);
         const auto fy0 = static_cast<int16_t>(v >> shift);
@@ -167,24 +303,9 @@ void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint
         const auto fy1 = static_cast<int16_t>(v >> shift);
         u += stepFracU;
         v += stepFracV;
-        const __m128i fx = _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0);
-        const __m128i fy = _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0);
-        const __m128i gx = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fx);
-        const __m128i gy = _mm_sub_epi16(_mm_set1_epi16(kWeightOne), fy);
-        const __m128i top =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(a + 4 * k), gx),
-                                                       _mm_mullo_epi16(pair(a + 4 * k + 4), fx)),
-                                         half),
-                           kWeightBits);
-        const __m128i bottom =
-            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(pair(b + 4 * k), gx),
-                                                       _mm_mullo_epi16(pair(b + 4 * k + 4), fx)),
-                                         half),
-                           kWeightBits);
-        const __m128i mixed = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(top, gy), _mm_mullo_epi16(bottom, fy)),
-                          half),
-            kWeightBits);
+        const __m128i mixed =
+            mixTwo(a + 4 * k, b + 4 * k, _mm_set_epi16(fx1, fx1, fx1, fx1, fx0, fx0, fx0, fx0),
+                   _mm_set_epi16(fy1, fy1, fy1, fy1, fy0, fy0, fy0, fy0));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * k),
                          _mm_and_si128(_mm_packus_epi16(mixed, mixed), colourOnly));
     }
@@ -213,14 +334,13 @@ int64_t stepsWithin(uint32_t f, int64_t step)
     return int64_t(uint64_t(f) / uint64_t(-step)) + 1;
 }
 
-template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
+// The turn's walk over the result: for each row, the pixels whose source lies along or beyond
+// the page's edge go to edge(x, u, v), the run between them to runs(x, n, ui, vi, fracU, fracV)
+// of fixed source rows and a fixed distance between a pixel and its source, then rowEnd(y).
+// Positions (u, v) are in 2^-32 of a source pixel; a run's steps are stepU and stepV.
+template <class Edge, class Run, class RowEnd>
+void walkTurn(int64_t width, int64_t height, double radians, Edge edge, Run run, RowEnd rowEnd)
 {
-    const int64_t width = pixGetWidth(page);
-    const int64_t height = pixGetHeight(page);
-    const l_uint32* src = pixGetData(page);
-    const int64_t srcWpl = pixGetWpl(page);
-    l_uint32* dst = pixGetData(out);
-    const int64_t dstWpl = pixGetWpl(out);
     const double cosA = std::cos(radians);
     const double sinA = std::sin(radians);
     const double cx = static_cast<double>(width) / 2.0;
@@ -229,30 +349,6 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
     // One step right in the result is (cos, -sin) in the source.
     const int64_t stepU = std::llround(cosA * one);
     const int64_t stepV = std::llround(-sinA * one);
-    const uint64_t paper = Colour ? kLaneMask : kWhite;
-    // A grey page is read as plain rows of bytes (the image library keeps four to a word in
-    // an order of its own), so that runs of pixels mix as arrays.
-    // Left unset: every byte is written before it is read (a row wholly, by its edges and
-    // runs), so the page of memory is not cleared first.
-    std::unique_ptr<uint8_t[]> plain;
-    std::unique_ptr<uint8_t[]> row;
-    if constexpr (!Colour) {
-        plain.reset(new uint8_t[size_t(width * height)]);
-        row.reset(new uint8_t[size_t(width)]);
-        for (int64_t y = 0; y < height; ++y) {
-            unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
-        }
-    }
-
-    auto at = [&](int64_t x, int64_t y) {
-        if (x < 0 || y < 0 || x >= width || y >= height) {
-            return paper;
-        }
-        return readSample(src + y * srcWpl, x, Colour);
-    };
-    auto weight = [](int64_t position) {
-        return static_cast<uint64_t>((position >> (kPositionBits - kWeightBits)) & 0xFF);
-    };
     // Whether the four pixels around source position (u, v) all lie on the page. Arithmetic
     // shifts: positions left of or above the page floor to negative pixels.
     auto inside = [&](int64_t u, int64_t v) {
@@ -260,19 +356,6 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         const int64_t vi = v >> kPositionBits;
         return ui >= 0 && vi >= 0 && ui + 1 < width && vi + 1 < height;
     };
-    // A pixel whose source lies along or beyond the page's edge: outside is white paper.
-    auto edge = [&](l_uint32* line, int64_t x, int64_t u, int64_t v) {
-        const int64_t ui = u >> kPositionBits;
-        const int64_t vi = v >> kPositionBits;
-        const uint64_t mixed = mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
-                                   weight(u), weight(v));
-        if constexpr (Colour) {
-            writeSample(line, x, mixed, true);
-        } else {
-            row[size_t(x)] = static_cast<uint8_t>(mixed);
-        }
-    };
-
     for (int64_t y = 0; y < height; ++y) {
         // The centre of the row's first pixel, relative to the page's centre, taken back by the
         // turn to the source, where pixel i has its centre at i.
@@ -280,25 +363,21 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
         const double yd = static_cast<double>(y) + 0.5 - cy;
         const int64_t u0 = std::llround((cosA * xd + sinA * yd + cx - 0.5) * one);
         const int64_t v0 = std::llround((-sinA * xd + cosA * yd + cy - 0.5) * one);
-        l_uint32* line = dst + y * dstWpl;
         // Source positions move in a straight line along the row, so the pixels whose four
         // sources are all on the page form one run: the edges are found first, the run then
         // needs no test.
         int64_t first = 0;
         while (first < width && !inside(u0 + first * stepU, v0 + first * stepV)) {
-            edge(line, first, u0 + first * stepU, v0 + first * stepV);
+            edge(y, first, u0 + first * stepU, v0 + first * stepV);
             ++first;
         }
         int64_t end = width;
         while (end > first && !inside(u0 + (end - 1) * stepU, v0 + (end - 1) * stepV)) {
             --end;
-            edge(line, end, u0 + end * stepU, v0 + end * stepV);
+            edge(y, end, u0 + end * stepU, v0 + end * stepV);
         }
         int64_t u = u0 + first * stepU;
         int64_t v = v0 + first * stepV;
-        // Runs of fixed source rows and a fixed distance between a pixel and its source: a
-        // grey page's mixed over plain rows of bytes and then packed into the image's words, a
-        // colour page's over the bytes of its words.
         for (int64_t x = first; x < end;) {
             const int64_t ui = u >> kPositionBits;
             const int64_t vi = v >> kPositionBits;
@@ -308,21 +387,94 @@ template <bool Colour> void rotate(Pix* page, Pix* out, double radians)
             // below a whole pixel; the run ends where either fraction would wrap.
             const int64_t n = std::min({stepsWithin(fracU, stepU - (int64_t{1} << 32)),
                                         stepsWithin(fracV, stepV), end - x});
-            if constexpr (Colour) {
-                const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
-                colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(line + x), n, fracU,
-                          static_cast<uint32_t>(stepU), fracV, static_cast<uint32_t>(stepV));
-            } else {
-                const uint8_t* row0 = plain.get() + vi * width + ui;
-                greyRun(row0, row0 + width, row.get() + x, n, fracU, static_cast<uint32_t>(stepU),
-                        fracV, static_cast<uint32_t>(stepV));
-            }
+            run(y, x, n, ui, vi, fracU, fracV, static_cast<uint32_t>(stepU),
+                static_cast<uint32_t>(stepV));
             x += n;
             u += n * stepU;
             v += n * stepV;
         }
-        if constexpr (!Colour) {
-            packGreyRow(row.get(), line, width);
+        rowEnd(y);
+    }
+}
+
+inline uint64_t weightOf(int64_t position)
+{
+    return static_cast<uint64_t>((position >> (kPositionBits - kWeightBits)) & 0xFF);
+}
+
+// A colour page turned into out, mixed over the bytes of its words.
+void rotateColour(Pix* page, Pix* out, double radians)
+{
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    const l_uint32* src = pixGetData(page);
+    const int64_t srcWpl = pixGetWpl(page);
+    l_uint32* dst = pixGetData(out);
+    const int64_t dstWpl = pixGetWpl(out);
+    auto at = [&](int64_t x, int64_t y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return kLaneMask;
+        }
+        return readSample(src + y * srcWpl, x, true);
+    };
+    walkTurn(
+        width, height, radians,
+        [&](int64_t y, int64_t x, int64_t u, int64_t v) {
+            const int64_t ui = u >> kPositionBits;
+            const int64_t vi = v >> kPositionBits;
+            writeSample(dst + y * dstWpl, x,
+                        mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1), at(ui + 1, vi + 1),
+                            weightOf(u), weightOf(v)),
+                        true);
+        },
+        [&](int64_t y, int64_t x, int64_t n, int64_t ui, int64_t vi, uint32_t fracU, uint32_t fracV,
+            uint32_t stepU, uint32_t stepV) {
+            const auto* row0 = reinterpret_cast<const uint8_t*>(src + vi * srcWpl + ui);
+            colourRun(row0, row0 + srcWpl * 4, reinterpret_cast<uint8_t*>(dst + y * dstWpl + x), n,
+                      fracU, stepU, fracV, stepV);
+        },
+        [](int64_t) {});
+}
+
+// A grey page held as plain rows of bytes (srcStride apart) turned into plain rows: row y of the
+// result is written to target(y), then handed to rowEnd(y). The source is only read.
+template <class Target, class RowEnd>
+void rotateGreyRows(const uint8_t* src, int64_t srcStride, int64_t width, int64_t height,
+                    double radians, Target target, RowEnd rowEnd)
+{
+    auto at = [&](int64_t x, int64_t y) -> uint64_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            return kWhite;
+        }
+        return src[y * srcStride + x];
+    };
+    walkTurn(
+        width, height, radians,
+        [&](int64_t y, int64_t x, int64_t u, int64_t v) {
+            const int64_t ui = u >> kPositionBits;
+            const int64_t vi = v >> kPositionBits;
+            target(y)[x] = static_cast<uint8_t>(mix(at(ui, vi), at(ui + 1, vi), at(ui, vi + 1),
+                                                    at(ui + 1, vi + 1), weightOf(u), weightOf(v)));
+        },
+        [&](int64_t y, int64_t x, int64_t n, int64_t ui, int64_t vi, uint32_t fracU, uint32_t fracV,
+            uint32_t stepU, uint32_t stepV) {
+            const uint8_t* row0 = src + vi * srcStride + ui;
+            greyRun(row0, row0 + srcStride, target(y) + x, n, fracU, stepU, fracV, stepV);
+        },
+        rowEnd);
+}
+
+// The image library keeps an 8-bit row four pixels to a word, the first pixel in the word's
+// most significant byte: read as bytes on a little-endian machine, each word's four are
+// reversed. Swapping them in place makes the page's rows plain bytes, 4 x wpl apart; swapping
+// again restores the words.
+void swapGreyWords(Pix* page)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        l_uint32* data = pixGetData(page);
+        const int64_t words = int64_t(pixGetWpl(page)) * pixGetHeight(page);
+        for (int64_t i = 0; i < words; ++i) {
+            data[i] = __builtin_bswap32(data[i]);
         }
     }
 }
@@ -338,14 +490,34 @@ Pix* QVOCRRotatePage(Pix* page, float radians)
     if (depth != 8 && depth != 32) {
         return nullptr;
     }
-    Pix* out = pixCreateTemplateNoInit(page);
+    // Fresh memory in large pages: each of the turned page's pixels is written once.
+    Pix* out = QVOCRCreatePagePix(pixGetWidth(page), pixGetHeight(page), depth, 0);
     if (out == nullptr) {
         return nullptr;
     }
+    pixCopyResolution(out, page);
+    pixCopySpp(out, page);
+    pixCopyInputFormat(out, page);
+    pixCopyText(out, page);
     if (depth == 8) {
         // The grey page's plain copy is the one allocation here: without it, no turn.
         try {
-            rotate<false>(page, out, radians);
+            const int64_t width = pixGetWidth(page);
+            const int64_t height = pixGetHeight(page);
+            const l_uint32* src = pixGetData(page);
+            const int64_t srcWpl = pixGetWpl(page);
+            l_uint32* dst = pixGetData(out);
+            const int64_t dstWpl = pixGetWpl(out);
+            // Left unset: every byte is written before it is read (a row wholly, by its edges
+            // and runs), so the memory is not cleared first.
+            std::unique_ptr<uint8_t[]> plain(new uint8_t[size_t(width * height)]);
+            std::unique_ptr<uint8_t[]> row(new uint8_t[size_t(width)]);
+            for (int64_t y = 0; y < height; ++y) {
+                unpackGreyRow(src + y * srcWpl, plain.get() + y * width, width);
+            }
+            rotateGreyRows(
+                plain.get(), width, width, height, radians, [&](int64_t) { return row.get(); },
+                [&](int64_t y) { packGreyRow(row.get(), dst + y * dstWpl, width); });
         } catch (const std::bad_alloc&) {
             pixDestroy(&out);
             return nullptr;
@@ -353,7 +525,29 @@ Pix* QVOCRRotatePage(Pix* page, float radians)
         // Bytes past a row's last pixel belong to no pixel: kept clear.
         pixSetPadBits(out, 0);
     } else {
-        rotate<true>(page, out, radians);
+        rotateColour(page, out, radians);
     }
     return out;
+}
+
+bool QVOCRRotateGreyPageInPlace(Pix* page, float radians, uint8_t* rows)
+{
+    if (page == nullptr || rows == nullptr || pixGetDepth(page) != 8 ||
+        pixGetColormap(page) != nullptr || !std::isfinite(radians)) {
+        return false;
+    }
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    const int64_t wpl = pixGetWpl(page);
+    swapGreyWords(page);
+    rotateGreyRows(
+        reinterpret_cast<const uint8_t*>(pixGetData(page)), wpl * 4, width, height, radians,
+        [&](int64_t y) { return rows + y * width; }, [](int64_t) {});
+    // The page's own words now take the turned rows.
+    l_uint32* data = pixGetData(page);
+    for (int64_t y = 0; y < height; ++y) {
+        packGreyRow(rows + y * width, data + y * wpl, width);
+    }
+    pixSetPadBits(page, 0);
+    return true;
 }

@@ -790,6 +790,13 @@ void QVOCRTesseract::straightenSkew()
     // size and its centre, and the corners brought in are white. A page of another depth goes
     // through the image library's area mapping.
     const float radians = angle * kPi / 180.0f;
+    if (straightenGreyInPlace(page, radians)) {
+        pixDestroy(&page);
+        if (currentImage.pixels != nullptr) {
+            straighteningAngle = angle;
+        }
+        return;
+    }
     Pix* straight = QVOCRRotatePage(page, radians);
     if (straight == nullptr) {
         straight = pixRotate(page, radians, L_ROTATE_AREA_MAP, L_BRING_IN_WHITE, 0, 0);
@@ -803,6 +810,54 @@ void QVOCRTesseract::straightenSkew()
     if (currentImage.pixels != nullptr) {
         straighteningAngle = angle;
     }
+}
+
+bool QVOCRTesseract::straightenGreyInPlace(Pix* page, float radians)
+{
+    if (pixGetDepth(page) != 8 || pixGetColormap(page) != nullptr) {
+        return false;
+    }
+    const int64_t width = pixGetWidth(page);
+    const int64_t height = pixGetHeight(page);
+    if (width > INT32_MAX) {
+        return false;
+    }
+    const auto bytes = size_t(width * height);
+    // The turned page replaces the current image, whose own block takes its plain rows when it
+    // is the wrapper's and large enough (a page drawn in colour without any has four bytes a
+    // pixel): no new page of memory is touched.
+    const bool reuse = currentPix_ == nullptr && currentImage.pixels != nullptr &&
+                       int64_t(currentImage.bytesPerRow) * currentImage.height >= width * height;
+    auto* rows =
+        reuse ? currentImage.pixels : static_cast<unsigned char*>(QVOCRAllocatePagePixels(bytes));
+    if (rows == nullptr || !QVOCRRotateGreyPageInPlace(page, radians, rows)) {
+        if (!reuse) {
+            std::free(rows);
+        }
+        return false;
+    }
+    // The page the engine held goes first, as in replaceImage; page itself is now the turned
+    // page, held by the caller.
+    engine->Clear();
+    pixDestroy(&waitingPage_);
+    if (reuse) {
+        currentImage = QVOCRImageBuffer{};
+        // Shrinking keeps the block where it is.
+        if (auto* fitted = static_cast<unsigned char*>(std::realloc(rows, bytes))) {
+            rows = fitted;
+        }
+    } else {
+        freeCurrentImage();
+    }
+    QVOCRImageBuffer buffer;
+    buffer.pixels = rows;
+    buffer.width = int32_t(width);
+    buffer.height = int32_t(height);
+    buffer.bytesPerPixel = 1;
+    buffer.bytesPerRow = int32_t(width);
+    buffer.dpi = pixGetXRes(page);
+    installImage(buffer, page);
+    return true;
 }
 
 bool QVOCRTesseract::recognize()

@@ -213,6 +213,11 @@ private:
     // when ShouldStraighten, makes the page turned straight the current image (the turn in
     // straighteningAngle); a page only cleaned becomes the current image too.
     void straightenSkew();
+    // Straightens an 8-bit grey page (a clone of the current page, borrowed) where it lies and
+    // makes it the current image, its plain rows in the current image's own block when that
+    // block can hold them. False, nothing changed, for a page of another kind or without memory
+    // for the rows.
+    bool straightenGreyInPlace(Pix* page, float radians);
 
     // The engine exists and its initialisation succeeded.
     bool engineReady_ = false;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "imaging/ocr/QVOCRImageBuffer.h"
@@ -328,6 +329,51 @@ TEST_P(GreyBufferTable, WideRowsKeepEveryPixelAndFindColourAnywhere)
     }
 }
 
+// Rows of 37 pixels, which a converter may take sixteen at a time (two blocks and a tail of
+// five): every pixel keeps its own grey in each byte order, and one coloured pixel in the
+// first block, the second or the tail, in any row, gives no grey image.
+TEST_P(GreyBufferTable, RowsTakenInBlocksKeepEveryPixelAndFindColourAnywhere)
+{
+    const GreyCase& c = GetParam();
+    constexpr int kWidth = 37, kHeight = 4;
+    const int rowBytes = kWidth * c.bytesPerPixel + 3;
+    auto levelOf = [](int x, int y) { return static_cast<unsigned char>((7 * x + 31 * y) % 256); };
+    std::vector<unsigned char> data(size_t(rowBytes) * kHeight, 0x5A);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            std::vector<unsigned char> px = c.grey;
+            for (unsigned char& b : px) {
+                b = b == c.value ? levelOf(x, y) : b;
+            }
+            std::memcpy(&data[size_t(y * rowBytes + x * c.bytesPerPixel)], px.data(), px.size());
+        }
+    }
+    QVOCRImageBuffer buffer = bufferOver(data, c, rowBytes);
+    buffer.width = kWidth;
+    buffer.height = kHeight;
+    Pix* grey = PixGreyForColourlessBuffer(buffer);
+    ASSERT_NE(grey, nullptr);
+    long differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            l_uint32 g = 0;
+            pixGetPixel(grey, x, y, &g);
+            differing += g != levelOf(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    pixDestroy(&grey);
+    for (const auto& [x, y] : {std::pair{3, 0}, std::pair{20, 2}, std::pair{35, 3}}) {
+        std::vector<unsigned char> tinted = data;
+        std::memcpy(&tinted[size_t(y * rowBytes + x * c.bytesPerPixel)], c.coloured.data(),
+                    c.coloured.size());
+        QVOCRImageBuffer wide = bufferOver(tinted, c, rowBytes);
+        wide.width = kWidth;
+        wide.height = kHeight;
+        EXPECT_EQ(PixGreyForColourlessBuffer(wide), nullptr) << x << "," << y;
+    }
+}
+
 TEST(GreyBufferTest, GreyAndRefusedBuffersGiveNoGreyImage)
 {
     unsigned char data[64] = {};
@@ -466,6 +512,42 @@ TEST(PixTakingImageBufferTest, OtherLayoutsAreLeftAsTheyWere)
     QVOCRImageBuffer empty;
     empty.bytesPerPixel = 4;
     EXPECT_EQ(PixTakingImageBuffer(empty), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A page image for OCR's own pixels, small (an ordinary block) or of several MiB (a block on
+// large-page boundaries): its size, depth and resolution, its rows' padding clear, and every
+// word of it writable and freed with the image (the sanitizer sees a mismatch otherwise).
+TEST(QVOCRCreatePagePixTest, GivesAWholeImageWithClearPadding)
+{
+    const struct {
+        int32_t width, height, depth;
+    } cases[] = {{7, 5, 8}, {301, 203, 32}, {1101, 1000, 32}, {4003, 1200, 8}};
+    for (const auto& c : cases) {
+        Pix* pix = QVOCRCreatePagePix(c.width, c.height, c.depth, 240);
+        ASSERT_NE(pix, nullptr) << c.width;
+        EXPECT_EQ(pixGetWidth(pix), c.width);
+        EXPECT_EQ(pixGetHeight(pix), c.height);
+        EXPECT_EQ(pixGetDepth(pix), c.depth);
+        EXPECT_EQ(pixGetXRes(pix), 240);
+        EXPECT_EQ(pixGetYRes(pix), 240);
+        const int wpl = pixGetWpl(pix);
+        l_uint32* data = pixGetData(pix);
+        const int tailBits = (c.width * c.depth) % 32;
+        if (tailBits != 0) {
+            for (int y = 0; y < c.height; ++y) {
+                EXPECT_EQ(data[int64_t(y) * wpl + wpl - 1] & ((1u << (32 - tailBits)) - 1), 0u);
+            }
+        }
+        std::memset(data, 0x33, size_t(wpl) * 4 * size_t(c.height));
+        pixDestroy(&pix);
+    }
+    EXPECT_EQ(QVOCRCreatePagePix(0, 5, 8, 300), nullptr);
+    EXPECT_EQ(QVOCRCreatePagePix(5, 5, 5, 300), nullptr);
+    EXPECT_EQ(QVOCRAllocatePagePixels(0), nullptr);
 }
 
 } // namespace

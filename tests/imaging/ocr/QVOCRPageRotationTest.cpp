@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "imaging/ocr/QVOCRPageRotation.h"
 
@@ -226,6 +227,72 @@ TEST(QVOCRRotatePage, RefusesWhatItCannotTurn)
     Pix* grey = pixCreate(10, 10, 8);
     EXPECT_EQ(QVOCRRotatePage(grey, std::nanf("")), nullptr);
     pixDestroy(&grey);
+}
+
+// A grey page turned where it lies gives the pixels of a turned copy, both as the page's own
+// words and as the plain rows handed back, on widths that fill their last word or not, at
+// angles whose runs are long, short or one pixel; the resolution stays.
+TEST(QVOCRRotateGreyPageInPlace, TurnsThePageItselfAsACopyWouldTurn)
+{
+    for (const int width : {301, 300, 7}) {
+        Pix* original = pixCreate(width, 203, 8);
+        pixSetResolution(original, 300, 300);
+        for (int y = 0; y < 203; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool stroke = (y / 6) % 3 == 1 && (x / 4 + y / 9) % 4 != 0;
+                pixSetPixel(original, x, y, l_uint32(stroke ? 30 + (x * 7 + y * 3) % 40 : 250));
+            }
+        }
+        for (const float degrees : {0.4f, -1.5f, 12.0f, -45.0f, 90.0f}) {
+            const float radians = degrees * kPi / 180.0f;
+            Pix* expected = QVOCRRotatePage(original, radians);
+            Pix* page = pixCopy(nullptr, original);
+            std::vector<uint8_t> rows(size_t(width) * 203, 0xAB);
+            ASSERT_TRUE(QVOCRRotateGreyPageInPlace(page, radians, rows.data()));
+            l_int32 equal = 0;
+            pixEqual(page, expected, &equal);
+            EXPECT_TRUE(equal) << width << " " << degrees;
+            long differing = 0;
+            for (int y = 0; y < 203; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    l_uint32 v = 0;
+                    pixGetPixel(expected, x, y, &v);
+                    differing += rows[size_t(y) * width + x] != v;
+                }
+            }
+            EXPECT_EQ(differing, 0) << width << " " << degrees;
+            // The bits past a row's last pixel stay clear, as the image library keeps them.
+            const l_uint32* last = pixGetData(page) + pixGetWpl(page) - 1;
+            if (width % 4 != 0) {
+                EXPECT_EQ(*last & ((1u << (8 * (4 - width % 4))) - 1), 0u) << width;
+            }
+            EXPECT_EQ(pixGetXRes(page), 300);
+            pixDestroy(&page);
+            pixDestroy(&expected);
+        }
+        pixDestroy(&original);
+    }
+}
+
+TEST(QVOCRRotateGreyPageInPlace, RefusesWhatItCannotTurnAndLeavesItAsItWas)
+{
+    uint8_t rows[100] = {};
+    EXPECT_FALSE(QVOCRRotateGreyPageInPlace(nullptr, 0.1f, rows));
+    Pix* grey = pixCreate(10, 10, 8);
+    pixSetPixel(grey, 3, 4, 17);
+    EXPECT_FALSE(QVOCRRotateGreyPageInPlace(grey, 0.1f, nullptr));
+    EXPECT_FALSE(QVOCRRotateGreyPageInPlace(grey, std::nanf(""), rows));
+    l_uint32 v = 0;
+    pixGetPixel(grey, 3, 4, &v);
+    EXPECT_EQ(v, 17u);
+    pixDestroy(&grey);
+    Pix* colour = pixCreate(10, 10, 32);
+    EXPECT_FALSE(QVOCRRotateGreyPageInPlace(colour, 0.1f, rows));
+    pixDestroy(&colour);
+    Pix* indexed = pixCreate(10, 10, 8);
+    pixSetColormap(indexed, pixcmapCreate(8));
+    EXPECT_FALSE(QVOCRRotateGreyPageInPlace(indexed, 0.1f, rows));
+    pixDestroy(&indexed);
 }
 
 } // namespace

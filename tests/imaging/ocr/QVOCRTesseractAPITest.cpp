@@ -243,6 +243,26 @@ struct BoxRecordingDelegate : RecordingDelegate {
     }
 };
 
+// The wrapper's current image holds one grey byte a pixel, each equal to the engine's input.
+void expectCurrentImageIsTheEnginesPage(QVOCRTesseract* engine)
+{
+    const QVOCRImageBuffer& image = engine->currentImage;
+    Pix* input = engine->inputImage();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(image.bytesPerPixel, 1);
+    ASSERT_EQ(pixGetDepth(input), 8);
+    ASSERT_EQ(pixGetWidth(input), image.width);
+    ASSERT_EQ(pixGetHeight(input), image.height);
+    long differing = 0;
+    for (int y = 0; y < image.height; ++y) {
+        const l_uint32* line = pixGetData(input) + int64_t(y) * pixGetWpl(input);
+        for (int x = 0; x < image.width; ++x) {
+            differing += image.pixels[int64_t(y) * image.bytesPerRow + x] != GET_DATA_BYTE(line, x);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Two rows of a table, their words far apart across the page: turned by 1.5 degrees, each row
 // climbs by 45 pixels from its first word to its last, more than the height of its line.
 std::string tableRows(double skew)
@@ -287,10 +307,12 @@ TEST(QVOCRTesseractAPI, ASkewedPageIsStraightenedWhetherOrNotOrientationIsFixed)
             EXPECT_EQ(api->engine->currentImage.pixels, given);
         } else {
             EXPECT_NEAR(api->engine->straighteningAngle, c.turn, 0.15f);
-            EXPECT_NE(api->engine->currentImage.pixels, given);
             // The straightened page keeps the size of the page given.
             EXPECT_EQ(api->engine->currentImage.width, 1800);
             EXPECT_EQ(api->engine->currentImage.height, 440);
+            // The current image is the straightened grey page the engine read, byte for byte
+            // (its block may be the one given, reused).
+            expectCurrentImageIsTheEnginesPage(api->engine);
         }
         // Every word is read, and the words of a row stand on one line: their line boxes'
         // middles lie within a quarter of the line height (about 40 pixels).
