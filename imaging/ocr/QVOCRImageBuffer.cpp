@@ -172,7 +172,17 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
     const int32_t width = buffer.width;
     eachRow(buffer, pix, [&](const unsigned char* src, l_uint32* line) {
         if (bpp == 1) {
-            for (int32_t x = 0; x < width; ++x) {
+            // Four pixels a word, the first in its most significant byte.
+            int32_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                l_uint32 word;
+                std::memcpy(&word, src + x, 4);
+                if constexpr (std::endian::native == std::endian::little) {
+                    word = __builtin_bswap32(word);
+                }
+                line[x >> 2] = word;
+            }
+            for (; x < width; ++x) {
                 SET_DATA_BYTE(line, x, src[x]);
             }
         } else if (bpp == 3) {
