@@ -164,7 +164,10 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;
     }
-    Pix* pix = pixCreateNoInit(buffer.width, buffer.height, bpp == 1 ? 8 : 32);
+    // A grey page (the renderer's grey rows) takes the page allocator's block: its rows are
+    // all written below.
+    Pix* pix = bpp == 1 ? QVOCRCreatePagePix(buffer.width, buffer.height, 8, buffer.dpi)
+                        : pixCreateNoInit(buffer.width, buffer.height, 32);
     if (!pix) {
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;

@@ -97,21 +97,6 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
-// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
-// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
-// instead of thousands. Only the whole large pages inside the block are asked for.
-void adviseLargePages(unsigned char* pixels, size_t bytes)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t start =
-        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
-    if (end > start) {
-        // Advice only: a system without large pages keeps the small ones.
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-}
-
 // The interpreter's abort check while a renderer draws, which it polls for every object it
 // reads: the renderer's own end of the page past its clip budget, or the caller's abort, noted
 // apart (the interpreter also ends a page past its work limits, which is no cancel).
@@ -146,6 +131,21 @@ void spreadGreyRows(const unsigned char* grey, unsigned char* pixels, int width,
 }
 
 } // namespace
+
+// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
+// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
+// instead of thousands. Only the whole large pages inside the block are asked for.
+void PageRenderer::adviseLargePages(unsigned char* pixels, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
+    if (end > start) {
+        // Advice only: a system without large pages keeps the small ones.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+}
 
 PageRenderer::Layer::~Layer()
 {

@@ -213,6 +213,8 @@ private:
     // blank page are kept (null until then), and whether they may be. The first paint after
     // them (whitenPage) spreads them over the page's pixels as the colour road draws them.
     unsigned char** greyPage = nullptr;
+    // Asks for large pages over a fresh block of page pixels (advice only).
+    static void adviseLargePages(unsigned char* pixels, size_t bytes);
     bool greyWanted = false;
     void spreadGreyPage();
     // Decodes an opaque image shown one sample to one pixel from the page's top-left corner

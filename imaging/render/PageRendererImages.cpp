@@ -223,6 +223,11 @@ struct SampleColours {
     // As one grey byte each; only when grey.
     void grey8(const unsigned char* line, unsigned char* out, int width) const
     {
+        // 8-bit samples that are their own greys (DeviceGray without Decode) are the row.
+        if (identity) {
+            std::memcpy(out, line, size_t(width));
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             out[x] = table[3 * size_t(line[x])];
         }
@@ -821,6 +826,7 @@ bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str
             : nullptr;
     if (grey) {
         const size_t greyStride = size_t(page.width);
+        adviseLargePages(grey, greyStride * size_t(page.height));
         ImageStream greyRows(str, width, 1, colorMap->getBits());
         greyRows.reset();
         std::vector<unsigned char> wideGrey(width > page.width ? size_t(width) : 0);
