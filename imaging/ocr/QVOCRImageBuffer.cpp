@@ -164,7 +164,10 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;
     }
-    Pix* pix = pixCreateNoInit(buffer.width, buffer.height, bpp == 1 ? 8 : 32);
+    // A grey page (the renderer's grey rows) takes the page allocator's block: its rows are
+    // all written below.
+    Pix* pix = bpp == 1 ? QVOCRCreatePagePix(buffer.width, buffer.height, 8, buffer.dpi)
+                        : pixCreateNoInit(buffer.width, buffer.height, 32);
     if (!pix) {
         QV_LOG("Error: Failed to create Pix object.");
         return nullptr;
@@ -172,7 +175,17 @@ Pix* PixForImageBuffer(const QVOCRImageBuffer& buffer)
     const int32_t width = buffer.width;
     eachRow(buffer, pix, [&](const unsigned char* src, l_uint32* line) {
         if (bpp == 1) {
-            for (int32_t x = 0; x < width; ++x) {
+            // Four pixels a word, the first in its most significant byte.
+            int32_t x = 0;
+            for (; x + 4 <= width; x += 4) {
+                l_uint32 word;
+                std::memcpy(&word, src + x, 4);
+                if constexpr (std::endian::native == std::endian::little) {
+                    word = __builtin_bswap32(word);
+                }
+                line[x >> 2] = word;
+            }
+            for (; x < width; ++x) {
                 SET_DATA_BYTE(line, x, src[x]);
             }
         } else if (bpp == 3) {

@@ -126,6 +126,7 @@ PageRenderBuffer::~PageRenderBuffer()
 PageRenderBuffer::PageRenderBuffer(PageRenderBuffer&& other) noexcept
     : reservation_(std::move(other.reservation_)), pixels_(std::exchange(other.pixels_, nullptr)),
       width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+      bytesPerPixel_(std::exchange(other.bytesPerPixel_, 4)),
       complete_(std::exchange(other.complete_, false)), message_(std::move(other.message_))
 { }
 
@@ -137,6 +138,7 @@ PageRenderBuffer& PageRenderBuffer::operator=(PageRenderBuffer&& other) noexcept
         pixels_ = std::exchange(other.pixels_, nullptr);
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        bytesPerPixel_ = std::exchange(other.bytesPerPixel_, 4);
         complete_ = std::exchange(other.complete_, false);
         message_ = std::move(other.message_);
     }
@@ -147,6 +149,7 @@ unsigned char* PageRenderBuffer::release(PageRenderReservation* keep)
 {
     width_ = 0;
     height_ = 0;
+    bytesPerPixel_ = 4;
     complete_ = false;
     if (keep) {
         *keep = std::move(reservation_);

@@ -78,7 +78,9 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    size_t bytesPerRow() const { return size_t(width_) * 4; }
+    // 4 (R, G, B, A), or 1 (grey) for a page of renderToGreyOrColourBuffer that came out grey.
+    int bytesPerPixel() const { return bytesPerPixel_; }
+    size_t bytesPerRow() const { return size_t(width_) * size_t(bytesPerPixel_); }
     // The first byte of the top row (owned by the buffer); null when empty.
     unsigned char* pixels() { return pixels_; }
     const unsigned char* pixels() const { return pixels_; }
@@ -95,6 +97,7 @@ private:
     unsigned char* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
+    int bytesPerPixel_ = 4;
     bool complete_ = false;
     std::string message_;
 };

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "foundation/core/QVLog.h"
 #include "imaging/canvas/AGGPathConversion.h"
@@ -96,21 +97,6 @@ agg::trans_affine pageMatrix(const PDFRectangle& crop, int rotate, int width, in
     }
 }
 
-// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
-// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
-// instead of thousands. Only the whole large pages inside the block are asked for.
-void adviseLargePages(unsigned char* pixels, size_t bytes)
-{
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t start =
-        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
-    if (end > start) {
-        // Advice only: a system without large pages keeps the small ones.
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
-}
-
 // The interpreter's abort check while a renderer draws, which it polls for every object it
 // reads: the renderer's own end of the page past its clip budget, or the caller's abort, noted
 // apart (the interpreter also ends a page past its work limits, which is no cancel).
@@ -131,7 +117,35 @@ struct AbortRelay {
     }
 };
 
+// Grey rows (width bytes apart) as the opaque pixels the colour road draws for them.
+void spreadGreyRows(const unsigned char* grey, unsigned char* pixels, int width, int height)
+{
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t g = grey[i];
+        const unsigned char pixel[4] = {static_cast<unsigned char>(g),
+                                        static_cast<unsigned char>(g),
+                                        static_cast<unsigned char>(g), 255};
+        std::memcpy(pixels + 4 * i, pixel, 4);
+    }
+}
+
 } // namespace
+
+// A page's pixels are fresh memory, touched once each as the page is painted: in pages of
+// 2 MiB where the system offers them on request, a 300-dpi page takes a few dozen faults
+// instead of thousands. Only the whole large pages inside the block are asked for.
+void PageRenderer::adviseLargePages(unsigned char* pixels, size_t bytes)
+{
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(pixels) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pixels) + bytes) & ~(kLargePage - 1);
+    if (end > start) {
+        // Advice only: a system without large pages keeps the small ones.
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+}
 
 PageRenderer::Layer::~Layer()
 {
@@ -171,6 +185,18 @@ bool PageRenderer::pixelSize(Page* page, double dpi, int64_t* width, int64_t* he
 
 PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiAlias,
                                               PageRenderAbort abort)
+{
+    return render(page, dpi, antiAlias, abort, false);
+}
+
+PageRenderBuffer PageRenderer::renderToGreyOrColourBuffer(Page* page, double dpi, bool antiAlias,
+                                                          PageRenderAbort abort)
+{
+    return render(page, dpi, antiAlias, abort, true);
+}
+
+PageRenderBuffer PageRenderer::render(Page* page, double dpi, bool antiAlias, PageRenderAbort abort,
+                                      bool greyScan)
 {
     PageRenderBuffer buffer;
     if (!page || !page->isOk()) {
@@ -214,12 +240,20 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
     // the page is decoded over it instead.
     std::string why;
     bool asked = false;
-    const bool ran =
-        drawPage(page, antiAlias, abort, &asked, pixels, int(width), int(height), &why);
+    unsigned char* grey = nullptr;
+    const bool ran = drawPage(page, antiAlias, abort, &asked, pixels, int(width), int(height), &why,
+                              greyScan ? &grey : nullptr);
     if (asked) {
+        std::free(grey);
         std::free(pixels);
         buffer.reservation_ = PageRenderReservation();
         return buffer;
+    }
+    if (grey) {
+        // The colour pixels were never painted: the grey rows are the page.
+        std::free(pixels);
+        pixels = grey;
+        buffer.bytesPerPixel_ = 1;
     }
     buffer.pixels_ = pixels;
     buffer.width_ = int(width);
@@ -231,12 +265,22 @@ PageRenderBuffer PageRenderer::renderToBuffer(Page* page, double dpi, bool antiA
 
 bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& abort,
                             bool* cancelled, unsigned char* pixels, int width, int height,
-                            std::string* why)
+                            std::string* why, unsigned char** grey)
 {
     AbortRelay relay{&abort, nullptr, cancelled};
     // Whether the pixels are white or painted yet (the renderer's, while it draws); whatever
     // ends the page, they are white where nothing was painted.
     bool white = false;
+    // The grey rows of a grey render, while the page is nothing else (the renderer's, while
+    // it draws); spread over the pixels when the page cannot end grey.
+    unsigned char* greyRows = nullptr;
+    const auto spreadGrey = [&] {
+        if (greyRows) {
+            spreadGreyRows(greyRows, pixels, width, height);
+            std::free(greyRows);
+            greyRows = nullptr;
+        }
+    };
     const auto whitenLeft = [&] {
         if (!white) {
             std::memset(pixels, 0xFF, size_t(width) * size_t(height) * 4);
@@ -247,6 +291,8 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
         PageRenderer renderer(antiAlias);
         renderer.pageNum = page->getNum();
         renderer.pageWhite = &white;
+        renderer.greyPage = &greyRows;
+        renderer.greyWanted = grey != nullptr;
         renderer.glyphs = GlyphRasterizer::forDocument(page->getDoc()->getXRef());
         if (renderer.glyphs != nullptr) {
             renderer.glyphs->startPage();
@@ -273,6 +319,9 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
         for (const std::string& note : renderer.undrawn) {
             *why += (why->empty() ? "" : " ") + note;
         }
+        if (grey) {
+            *grey = std::exchange(greyRows, nullptr);
+        }
         return true;
     } catch (GMemException&) {
         *why = "PageRenderer: out of memory on page " + std::to_string(page->getNum());
@@ -281,6 +330,7 @@ bool PageRenderer::drawPage(Page* page, bool antiAlias, const PageRenderAbort& a
     } catch (...) {
         *why = "PageRenderer: page " + std::to_string(page->getNum()) + " failed";
     }
+    spreadGrey();
     whitenLeft();
     QV_LOG("%s", why->c_str());
     return false;
@@ -305,8 +355,20 @@ agg::trans_affine PageRenderer::deviceMatrix(GfxState* state)
     return m;
 }
 
+void PageRenderer::spreadGreyPage()
+{
+    if (greyPage && *greyPage) {
+        const Layer& page = *layers.front();
+        spreadGreyRows(*greyPage, page.pixels, page.width, page.height);
+        std::free(*greyPage);
+        *greyPage = nullptr;
+    }
+}
+
 void PageRenderer::whitenPage()
 {
+    // A paint over a grey scan needs the page in colour.
+    spreadGreyPage();
     if (pageWhite && !*pageWhite) {
         const Layer& page = *layers.front();
         std::memset(page.pixels, 0xFF, size_t(page.width) * size_t(page.height) * 4);

@@ -85,6 +85,14 @@ public:
     //   could not be had: the rest of the page is drawn.
     static PageRenderBuffer renderToBuffer(Page* page, double dpi, bool antiAlias,
                                            PageRenderAbort abort = PageRenderAbort());
+    // As renderToBuffer, for a reader of grey values (OCR): a page that is one opaque grey image
+    // (one component whose every sample maps to equal red, green and blue) drawn onto the blank
+    // page one sample to one pixel from its top-left corner, with nothing else painted, comes
+    // back with 1 byte per pixel (rows width bytes apart), each the red of the pixel
+    // renderToBuffer would draw: the page costs a quarter of the memory and no colour pass.
+    // Every other page comes back as renderToBuffer gives it.
+    static PageRenderBuffer renderToGreyOrColourBuffer(Page* page, double dpi, bool antiAlias,
+                                                       PageRenderAbort abort = PageRenderAbort());
 
     ~PageRenderer() override;
 
@@ -185,8 +193,14 @@ private:
     // tells whether abort asked. False, with the message logged in *why, when the page could
     // not be run to its end; a cancel is the caller's to tell. True, with *why naming what was
     // left out (undrawn images) or empty, otherwise.
+    // With grey (may be null), a page that is one grey scan drawn onto the blank page and
+    // nothing else is left in *grey (width x height bytes, malloc'd, the caller's) instead of
+    // the pixels, which are then left unpainted; otherwise *grey is null.
     static bool drawPage(Page* page, bool antiAlias, const PageRenderAbort& abort, bool* cancelled,
-                         unsigned char* pixels, int width, int height, std::string* why);
+                         unsigned char* pixels, int width, int height, std::string* why,
+                         unsigned char** grey = nullptr);
+    static PageRenderBuffer render(Page* page, double dpi, bool antiAlias, PageRenderAbort abort,
+                                   bool greyScan);
 
     Layer& top() { return *layers.back(); }
     // The page's pixels arrive unpainted: the first paint (every paint goes through
@@ -195,6 +209,14 @@ private:
     // set once they are white or covered.
     bool* pageWhite = nullptr;
     void whitenPage();
+    // For a grey render (drawPage's grey): where the grey rows of a scan decoded onto the
+    // blank page are kept (null until then), and whether they may be. The first paint after
+    // them (whitenPage) spreads them over the page's pixels as the colour road draws them.
+    unsigned char** greyPage = nullptr;
+    // Asks for large pages over a fresh block of page pixels (advice only).
+    static void adviseLargePages(unsigned char* pixels, size_t bytes);
+    bool greyWanted = false;
+    void spreadGreyPage();
     // Decodes an opaque image shown one sample to one pixel from the page's top-left corner
     // over the whole page, onto the unpainted page, as drawing it over white gives; rows the
     // data does not hold are white. False, with nothing changed, when the image is not such

@@ -223,6 +223,11 @@ struct SampleColours {
     // As one grey byte each; only when grey.
     void grey8(const unsigned char* line, unsigned char* out, int width) const
     {
+        // 8-bit samples that are their own greys (DeviceGray without Decode) are the row.
+        if (identity) {
+            std::memcpy(out, line, size_t(width));
+            return;
+        }
         for (int x = 0; x < width; ++x) {
             out[x] = table[3 * size_t(line[x])];
         }
@@ -813,6 +818,41 @@ bool PageRenderer::decodeOntoBlankPage(GfxState* state, Object* ref, Stream* str
     // right and bottom edges are read and dropped.
     const int nComps = colorMap->getNumPixelComps();
     const SampleColours colours(colorMap, false);
+    // For a grey render, a grey scan is decoded into grey rows: the same rows and colours as
+    // below, one byte each (the red of the pixel). Without their memory it takes the colour road.
+    unsigned char* grey =
+        greyWanted && nComps == 1 && colours.grey
+            ? static_cast<unsigned char*>(std::malloc(size_t(page.width) * size_t(page.height)))
+            : nullptr;
+    if (grey) {
+        const size_t greyStride = size_t(page.width);
+        adviseLargePages(grey, greyStride * size_t(page.height));
+        ImageStream greyRows(str, width, 1, colorMap->getBits());
+        greyRows.reset();
+        std::vector<unsigned char> wideGrey(width > page.width ? size_t(width) : 0);
+        int row = 0;
+        for (; row < page.height; ++row) {
+            unsigned char* line = greyRows.getLine();
+            if (!line) {
+                break;
+            }
+            unsigned char* out = grey + size_t(row) * greyStride;
+            colours.grey8(line, wideGrey.empty() ? out : wideGrey.data(), width);
+            if (!wideGrey.empty()) {
+                std::memcpy(out, wideGrey.data(), greyStride);
+            }
+        }
+        str->close();
+        if (row == 0) {
+            std::free(grey);
+            noteUndrawnImage(name, ref, 0);
+            return true;
+        }
+        std::memset(grey + size_t(row) * greyStride, 0xFF, size_t(page.height - row) * greyStride);
+        *greyPage = grey;
+        *pageWhite = true;
+        return true;
+    }
     str->reset();
     // A JPEG whose samples are their own colours is decoded into the page's rows.
     DCTStream* dct = str->getKind() == strDCT ? static_cast<DCTStream*>(str) : nullptr;

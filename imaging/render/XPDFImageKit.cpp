@@ -8,22 +8,40 @@ QVOCRImageBuffer XPDFImageKit_ExportPageToImageBuffer(Page* page, int dpi)
     return XPDFImageKit_RenderPageToImageBuffer(page, dpi, false, nullptr, nullptr);
 }
 
-QVOCRImageBuffer XPDFImageKit_RenderPageToImageBuffer(Page* page, int dpi, bool antiAlias,
-                                                      int (*abortCheck)(void*),
-                                                      void* abortCheckData)
+namespace {
+
+QVOCRImageBuffer ocrRecord(PageRenderBuffer rendered, int dpi)
 {
-    PageRenderBuffer rendered = PageRenderer::renderToBuffer(
-        page, dpi, antiAlias, PageRenderAbort(abortCheck, abortCheckData));
     QVOCRImageBuffer buffer;
     if (rendered.isEmpty() || !rendered.isComplete()) {
         return buffer;
     }
     buffer.width = rendered.width();
     buffer.height = rendered.height();
-    buffer.bytesPerPixel = 4;
+    buffer.bytesPerPixel = rendered.bytesPerPixel();
     buffer.bytesPerRow = int32_t(rendered.bytesPerRow());
     buffer.dpi = dpi;
     buffer.orientation = QVOCRImageOrientationRGBA;
     buffer.pixels = rendered.release();
     return buffer;
+}
+
+} // namespace
+
+QVOCRImageBuffer XPDFImageKit_RenderPageToImageBuffer(Page* page, int dpi, bool antiAlias,
+                                                      int (*abortCheck)(void*),
+                                                      void* abortCheckData)
+{
+    return ocrRecord(PageRenderer::renderToBuffer(page, dpi, antiAlias,
+                                                  PageRenderAbort(abortCheck, abortCheckData)),
+                     dpi);
+}
+
+QVOCRImageBuffer XPDFImageKit_RenderPageToGreyOrColourBuffer(Page* page, int dpi, bool antiAlias,
+                                                             int (*abortCheck)(void*),
+                                                             void* abortCheckData)
+{
+    return ocrRecord(PageRenderer::renderToGreyOrColourBuffer(
+                         page, dpi, antiAlias, PageRenderAbort(abortCheck, abortCheckData)),
+                     dpi);
 }

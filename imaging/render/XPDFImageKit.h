@@ -23,3 +23,11 @@ QVOCRImageBuffer XPDFImageKit_ExportPageToImageBuffer(Page* page, int dpi);
 QVOCRImageBuffer XPDFImageKit_RenderPageToImageBuffer(Page* page, int dpi, bool antiAlias,
                                                       int (*abortCheck)(void*),
                                                       void* abortCheckData);
+
+// As XPDFImageKit_RenderPageToImageBuffer, for OCR, which reads grey values: a page that is one
+// opaque grey scan and nothing else (PageRenderer::renderToGreyOrColourBuffer) comes back with
+// 1 byte per pixel, rows width bytes apart, each the grey of the pixel the 4-byte render gives;
+// every other page as XPDFImageKit_RenderPageToImageBuffer gives it. Ownership as above.
+QVOCRImageBuffer XPDFImageKit_RenderPageToGreyOrColourBuffer(Page* page, int dpi, bool antiAlias,
+                                                             int (*abortCheck)(void*),
+                                                             void* abortCheckData);

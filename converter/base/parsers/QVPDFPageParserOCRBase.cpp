@@ -140,9 +140,9 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     ocrDriver->engine->wordMergeFactor = recognition_.wordMergeFactor;
 
     QVOCRImageBuffer image =
-        renderer != nullptr
-            ? renderer(page, drawnDpi)
-            : XPDFImageKit_RenderPageToImageBuffer(page, drawnDpi, false, &renderShouldStop, this);
+        renderer != nullptr ? renderer(page, drawnDpi)
+                            : XPDFImageKit_RenderPageToGreyOrColourBuffer(page, drawnDpi, false,
+                                                                          &renderShouldStop, this);
     if (image.pixels == nullptr) {
         // A render stopped by a cancel is no failure of the page.
         return isCancelled() ? false : fail("The page could not be rendered for OCR.");

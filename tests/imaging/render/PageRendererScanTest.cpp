@@ -1,14 +1,20 @@
 // A scan covering the page, shown first, is decoded straight onto the page's pixels: every case
 // paints exactly what the same image gives when something was painted before it (a white
-// square on the white page, which sends it the long way), messages included.
+// square on the white page, which sends it the long way), messages included. Drawn for OCR, a
+// grey one gives grey rows equal to the grey of that colour page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include <leptonica/allheaders.h>
+
+#include "imaging/ocr/QVOCRImageBuffer.h"
 #include "imaging/render/PageRenderer.h"
+#include "imaging/render/XPDFImageKit.h"
 #include "tests/imaging/render/RenderTestSupport.h"
 #include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
@@ -46,6 +52,8 @@ struct ScanCase {
     int x = 0;
     int y = 0;
     std::string pixel;
+    // Drawn for a reader of grey values, the page comes back as grey rows.
+    bool greyRows = false;
 };
 
 void PrintTo(const ScanCase& c, std::ostream* os)
@@ -65,7 +73,7 @@ std::vector<ScanCase> cases()
         {"jpeg_rgb", "0 0 61 45", "61 0 0 45 0 0", rgb + "/Width 61 /Height 45 /Filter /DCTDecode",
          jpegRgb, "", 0, 44, ""},
         {"jpeg_grey", "0 0 61 45", "61 0 0 45 0 0",
-         grey + "/Width 61 /Height 45 /Filter /DCTDecode", jpeg("gray.jpg"), "", 0, 0, ""},
+         grey + "/Width 61 /Height 45 /Filter /DCTDecode", jpeg("gray.jpg"), "", 0, 0, "", true},
         {"jpeg_progressive", "0 0 61 45", "61 0 0 45 0 0",
          rgb + "/Width 61 /Height 45 /Filter /DCTDecode", jpeg("progressive.jpg"), "", 0, 0, ""},
         // Data ending half way: the rows it does not hold are white.
@@ -82,7 +90,39 @@ std::vector<ScanCase> cases()
          "122 159 196 255"},
         {"raw_grey_4_bits", "0 0 8 6", "8 0 0 6 0 0",
          "/ColorSpace /DeviceGray /BitsPerComponent 4 /Width 8 /Height 6", ramp(4, 6, 1), "", 0, 0,
-         "0 0 0 255"},
+         "0 0 0 255", true},
+        // Grey scans of every depth, Decode and palette the grey rows take.
+        {"raw_grey_8_bits", "0 0 8 6", "8 0 0 6 0 0", grey + "/Width 8 /Height 6", ramp(8, 6, 1),
+         "", 1, 0, "48 48 48 255", true},
+        {"raw_grey_1_bit", "0 0 8 6", "8 0 0 6 0 0",
+         "/ColorSpace /DeviceGray /BitsPerComponent 1 /Width 8 /Height 6", ramp(1, 6, 1), "", 4, 0,
+         "255 255 255 255", true},
+        {"raw_grey_decode_inverted", "0 0 8 6", "8 0 0 6 0 0",
+         grey + "/Width 8 /Height 6 /Decode [1 0]", ramp(8, 6, 1), "", 0, 0, "244 244 244 255",
+         true},
+        {"raw_grey_calibrated", "0 0 8 6", "8 0 0 6 0 0",
+         "/ColorSpace [/CalGray << /WhitePoint [0.9505 1 1.089] >>] /BitsPerComponent 8 "
+         "/Width 8 /Height 6",
+         ramp(8, 6, 1), "", 0, 0, "", true},
+        {"raw_grey_palette", "0 0 8 6", "8 0 0 6 0 0",
+         "/ColorSpace [/Indexed /DeviceGray 3 <00 55 AA FF>] /BitsPerComponent 2 /Width 8 "
+         "/Height 6",
+         ramp(2, 6, 1), "", 0, 0, "", true},
+        {"raw_grey_rows_missing", "0 0 8 6", "8 0 0 6 0 0", grey + "/Width 8 /Height 6",
+         ramp(8, 2, 1), "", 3, 5, "255 255 255 255", true},
+        {"grey_larger_than_the_page", "0 0 6 4", "8 0 0 6 0 -2", grey + "/Width 8 /Height 6",
+         ramp(8, 6, 1), "", 5, 3, "", true},
+        // One component with colours: the colour road.
+        {"raw_colour_palette", "0 0 8 6", "8 0 0 6 0 0",
+         "/ColorSpace [/Indexed /DeviceRGB 1 <FF0000 00FF00>] /BitsPerComponent 1 /Width 8 "
+         "/Height 6",
+         ramp(1, 6, 1), "", 0, 0, ""},
+        // A grey scan with a paint after it: the page in colour after all.
+        {"grey_painted_over", "0 0 8 6", "8 0 0 6 0 0", grey + "/Width 8 /Height 6", ramp(8, 6, 1),
+         "1 0 0 rg 2 2 2 2 re f", 3, 2, "255 0 0 255"},
+        {"grey_undecodable", "0 0 61 45", "61 0 0 45 0 0",
+         grey + "/Width 61 /Height 45 /Filter /DCTDecode", kBrokenJpeg, "", 0, 0,
+         "255 255 255 255"},
         {"raw_rows_missing", "0 0 8 6", "8 0 0 6 0 0", rgb + "/Width 8 /Height 6", ramp(8, 2, 3),
          "", 3, 5, "255 255 255 255"},
         // Larger than the page from its top-left corner: the rest falls off.
@@ -182,6 +222,78 @@ TEST_P(ScanOntoPage, PaintsWhatTheCanvasWouldPaint)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ScanOntoPage, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) {
+                             return info.param.name;
+                         });
+
+// Drawn for a reader of grey values (OCR), a page that is one grey scan comes back as grey rows
+// equal to what the colour page gives through the OCR's grey conversion; every other page comes
+// back as the colour page, byte for byte, messages alike.
+class ScanForGreyReader : public BundleConfigTest,
+                          public ::testing::WithParamInterface<ScanCase> { };
+
+// A page drawn as the OCR reads it, at its own grey or colour.
+QVOCRImageBuffer ocrPage(Page* page, bool greyOrColour)
+{
+    return greyOrColour
+               ? XPDFImageKit_RenderPageToGreyOrColourBuffer(page, 72, false, nullptr, nullptr)
+               : XPDFImageKit_RenderPageToImageBuffer(page, 72, false, nullptr, nullptr);
+}
+
+void expectGreyRoad(const std::string& pdfBytes, bool greyRows)
+{
+    MemoryPdf pdf(pdfBytes);
+    PageRenderBuffer grey = PageRenderer::renderToGreyOrColourBuffer(pdf.page(), 72, false);
+    PageRenderBuffer colour = PageRenderer::renderToBuffer(pdf.page(), 72, false);
+    ASSERT_FALSE(grey.isEmpty());
+    ASSERT_FALSE(colour.isEmpty());
+    EXPECT_EQ(grey.message(), colour.message());
+    EXPECT_EQ(grey.isComplete(), colour.isComplete());
+    ASSERT_EQ(grey.width(), colour.width());
+    ASSERT_EQ(grey.height(), colour.height());
+    ASSERT_EQ(grey.bytesPerPixel(), greyRows ? 1 : 4);
+    const size_t count = size_t(colour.width()) * size_t(colour.height());
+    if (!greyRows) {
+        EXPECT_EQ(0, std::memcmp(grey.pixels(), colour.pixels(), count * 4));
+        return;
+    }
+    ASSERT_EQ(grey.bytesPerRow(), size_t(grey.width()));
+    size_t differ = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = colour.pixels() + 4 * i;
+        differ += p[0] != grey.pixels()[i] || p[1] != p[0] || p[2] != p[0] || p[3] != 255;
+    }
+    EXPECT_EQ(differ, 0u);
+
+    // The OCR's own images of both: the grey conversion of the colour page, and the grey rows.
+    QVOCRImageBuffer rows = ocrPage(pdf.page(), true);
+    QVOCRImageBuffer rgba = ocrPage(pdf.page(), false);
+    ASSERT_EQ(rows.bytesPerPixel, 1);
+    Pix* fromRows = PixForImageBuffer(rows);
+    Pix* converted = PixGreyForColourlessBuffer(rgba);
+    ASSERT_NE(fromRows, nullptr);
+    ASSERT_NE(converted, nullptr);
+    l_int32 same = 0;
+    pixEqual(fromRows, converted, &same);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(pixGetXRes(fromRows), pixGetXRes(converted));
+    pixDestroy(&fromRows);
+    pixDestroy(&converted);
+    std::free(rows.pixels);
+    std::free(rgba.pixels);
+}
+
+TEST_P(ScanForGreyReader, GivesTheGreyOfTheColourPage)
+{
+    const ScanCase& c = GetParam();
+    ErrorCapture capture;
+    expectGreyRoad(pagePdf(c, ""), c.greyRows);
+    // Anything painted first, or a clip, sends the scan the colour road.
+    expectGreyRoad(pagePdf(c, "1 g 0 0 1 1 re f "), false);
+    expectGreyRoad(pagePdf(c, "0 0 4 4 re W n "), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ScanForGreyReader, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<ScanCase>& info) {
                              return info.param.name;
                          });
