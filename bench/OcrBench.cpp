@@ -151,7 +151,8 @@ Split runPage(const std::string& pdfPath, QVExcelDocument* document)
     Clock::time_point t = Clock::now();
     Page* pdfPage = doc.getCatalog()->getPage(1);
     const int dpi = QVOCRPageResolution(pdfPage, 300);
-    QVOCRImageBuffer image = XPDFImageKit_ExportPageToImageBuffer(pdfPage, dpi);
+    QVOCRImageBuffer image =
+        XPDFImageKit_RenderPageToGreyOrColourBuffer(pdfPage, dpi, false, nullptr, nullptr);
     s.render = since(t);
 
     t = Clock::now();

@@ -18,7 +18,7 @@
 //
 // convertPDFPage, in this order: the page is checked; a cancelled run stops here; begin; the
 // page geometry; the OCR options (the defaults when the request has none); the engine; the
-// render (XPDFImageKit_RenderPageToImageBuffer, aliased, polling the cancel flag, so that a
+// render (XPDFImageKit_RenderPageToGreyOrColourBuffer, aliased, polling the cancel flag, so that a
 // cancel from begin on stops it at the next operator); recognition, during which the blocks
 // arrive; end. A page under recognition is not interrupted: the cancel flag is tested once
 // recognition has returned.
