@@ -285,7 +285,7 @@ void PrintConvertHelp(FILE* out)
             "  --ocr-fix-orientation turn scanned pages upright by quarter turns before OCR\n"
             "                        [off]; a skewed page is straightened in any case\n"
             "  --min-confidence C    drop recognised words of confidence C or less,\n"
-            "                        0 to 100 [50]\n"
+            "                        0 to 100 [10]\n"
             "\n"
             "Progress goes to standard error, the written path to standard output. Exit\n"
             "status: 0 when the output was written, 1 when the conversion failed, 2 for a\n"

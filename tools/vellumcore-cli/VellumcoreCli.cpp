@@ -29,6 +29,9 @@ namespace {
 
 const int kUsage = 2;
 const int kFailed = 1;
+// Words at or below this OCR confidence are dropped unless --min-confidence says otherwise: the
+// desktop program's cut.
+const float kCliMinConfidence = 10.0f;
 
 // The desktop program's worker count for a number of requested pages.
 int desktopWorkers(size_t pages)
@@ -173,9 +176,10 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         options.ocrOptions->dpi = static_cast<int>(*request.ocrDpi);
     }
     options.ocrOptions->preprocessing = request.ocrFixOrientation ? 1 : 0;
-    if (request.minConfidence) {
-        options.ocrOptions->minConfidence = static_cast<float>(*request.minConfidence);
-    }
+    // At the record's 50, the bold option lines of a man page (read at 27-40) vanished from
+    // the sheet while tesseract's own text kept them.
+    options.ocrOptions->minConfidence =
+        request.minConfidence ? static_cast<float>(*request.minConfidence) : kCliMinConfidence;
 
     if (request.dpi) {
         options.imageOptions->dpi = static_cast<int>(*request.dpi);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
@@ -99,4 +100,36 @@ TEST(OcrLibrary, WithoutItAnOcrRunIsRefusedSayingWhyAndOtherRunsConvert)
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_EQ(plain.err.find("OCR"), std::string::npos) << plain.err;
+}
+
+// A bold option line of a man page is read at a confidence near 27: the program keeps it by
+// default, as tesseract's own text does, and drops it when asked to cut at 50.
+TEST(OcrLibrary, ALineReadWithLowConfidenceIsKeptUnlessACutDropsIt)
+{
+    testsupport::TempFolder folder("ocr-confidence");
+    const std::string pdf = std::string(VC_FIXTURES_DIR) + "/ocr/man-option-line.pdf";
+    const std::string script = folder.file("cells.py");
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(kReadCells, f);
+    std::fclose(f);
+    struct Case {
+        std::vector<std::string> extra;
+        bool kept;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"--min-confidence", "50"}, false}}) {
+        const std::string out = folder.file(c.kept ? "default.xlsx" : "cut.xlsx");
+        std::vector<std::string> args = {convert::kCli, "convert", pdf,     "--format",
+                                         "xlsx",        "--ocr",   "--out", out};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const RunResult converted = run(args);
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        const RunResult cells = run({convert::kPython, script, out});
+        ASSERT_EQ(cells.status, 0) << cells.err;
+        EXPECT_NE(cells.out.find("list directories themselves"), std::string::npos) << cells.out;
+        EXPECT_EQ(cells.out.find("directory ") != std::string::npos ||
+                      cells.out.find("-d,") != std::string::npos,
+                  c.kept)
+            << cells.out;
+    }
 }
