@@ -402,8 +402,10 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
 
     // An office document's pages measure their text with installed fonts. When the first page
     // may show text, the font catalog is built on a thread of its own while the output begins
-    // and the page is read, not on the page's worker once the page asks.
-    if (dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
+    // and the page is read, not on the page's worker once the page asks. Recognised pages ask
+    // no installed font: an OCR run would pay for a catalog it never reads.
+    const bool recognising = exporter->options != nullptr && exporter->options->ocrEnabled;
+    if (!recognising && dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
         guarded("Cannot read the page's resources", queue.tasks.front().pageIndex, false,
                 [&] { return mayShowText(document, queue.tasks.front().pageIndex); })) {
         QVFontCatalog::StartBuildingSystem();
