@@ -371,6 +371,20 @@ QVPDFCTMInfo QVPDFCTMInfo_AddSpaceBehind(QVPDFCTMInfo info, float space)
     return info;
 }
 
+QVPDFCTMInfo QVPDFCTMInfo_SetUprightFrame(QVPDFCTMInfo info, QVRect frame)
+{
+    const float top = frame.origin.y;
+    const float bottom = frame.origin.y + frame.size.height;
+    info.yTop = info.yTopCopy = top;
+    info.yBottom = info.yBottomCopy = bottom;
+    info.xLeft = frame.origin.x;
+    info.xRight = frame.origin.x + frame.size.width;
+    info.frame = frame;
+    info.topLeft = {frame.origin.x, top};
+    info.bottomLeft = {frame.origin.x, bottom};
+    return info;
+}
+
 float QVPDFTwoPointDirectionAngle(QVPoint p, QVPoint q)
 {
     const float angle = std::atan2(q.y - p.y, q.x - p.x);

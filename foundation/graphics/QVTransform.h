@@ -105,6 +105,9 @@ QVTransform _QVPDFTransformGetFontTransform(QVTransform M, float value);
 QVPDFCTMInfo QVPDFCTMInfo_UpdateWithNewTextWidthFront(QVPDFCTMInfo info, float width);
 // The box grows by `space` behind: frame.width += space, xRight = xLeft + frame.width.
 QVPDFCTMInfo QVPDFCTMInfo_AddSpaceBehind(QVPDFCTMInfo info, float space);
+// The box becomes `frame`, upright: the top, bottom, left and right edges, the frame and its
+// two left corners; the other fields are kept.
+QVPDFCTMInfo QVPDFCTMInfo_SetUprightFrame(QVPDFCTMInfo info, QVRect frame);
 // The direction from p to q in whole degrees, rounded halves away from zero (so a direction
 // just below 360 gives 360).
 float QVPDFTwoPointDirectionAngle(QVPoint p, QVPoint q);

@@ -107,25 +107,33 @@ void packGreyRow(const uint8_t* bytes, l_uint32* words, int64_t width)
     }
 }
 
+// One byte mixed from its four neighbours: p and q point at the top-left and bottom-left
+// samples, the right ones lie next bytes on. The sums stay within 16 bits, as the vector lanes
+// make them.
+inline uint8_t mixBytes(const uint8_t* p, const uint8_t* q, int next, uint16_t fx, uint16_t gx,
+                        uint16_t fy, uint16_t gy)
+{
+    const auto top =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(p[0] * gx) +
+                                                    static_cast<uint16_t>(p[next] * fx) + 128) >>
+                              kWeightBits);
+    const auto bottom =
+        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(q[0] * gx) +
+                                                    static_cast<uint16_t>(q[next] * fx) + 128) >>
+                              kWeightBits);
+    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
+                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
+                                kWeightBits);
+}
+
 // Pixel k of a grey run (greyRun) at source position (u, v).
 inline uint8_t greyPixel(const uint8_t* a, const uint8_t* b, int64_t k, uint32_t u, uint32_t v)
 {
     constexpr int shift = kPositionBits - kWeightBits;
     const auto fx = static_cast<uint16_t>(u >> shift);
     const auto fy = static_cast<uint16_t>(v >> shift);
-    const auto gx = static_cast<uint16_t>(kWeightOne - fx);
-    const auto gy = static_cast<uint16_t>(kWeightOne - fy);
-    const auto top =
-        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[k] * gx) +
-                                                    static_cast<uint16_t>(a[k + 1] * fx) + 128) >>
-                              kWeightBits);
-    const auto bottom =
-        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[k] * gx) +
-                                                    static_cast<uint16_t>(b[k + 1] * fx) + 128) >>
-                              kWeightBits);
-    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
-                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
-                                kWeightBits);
+    return mixBytes(a + k, b + k, 1, fx, static_cast<uint16_t>(kWeightOne - fx), fy,
+                    static_cast<uint16_t>(kWeightOne - fy));
 }
 
 #if defined(__SSE2__)
@@ -215,22 +223,6 @@ void greyRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32
 // little-endian machine, its most significant otherwise.
 constexpr int kAlphaByte = std::endian::native == std::endian::little ? 0 : 3;
 
-inline uint8_t mixByte(const uint8_t* a, const uint8_t* b, int c, uint16_t fx, uint16_t gx,
-                       uint16_t fy, uint16_t gy)
-{
-    const auto top =
-        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a[c] * gx) +
-                                                    static_cast<uint16_t>(a[c + 4] * fx) + 128) >>
-                              kWeightBits);
-    const auto bottom =
-        static_cast<uint16_t>(static_cast<uint16_t>(static_cast<uint16_t>(b[c] * gx) +
-                                                    static_cast<uint16_t>(b[c + 4] * fx) + 128) >>
-                              kWeightBits);
-    return static_cast<uint8_t>(static_cast<uint16_t>(static_cast<uint16_t>(top * gy) +
-                                                      static_cast<uint16_t>(bottom * fy) + 128) >>
-                                kWeightBits);
-}
-
 void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint32_t fracU,
                uint32_t stepFracU, uint32_t fracV, uint32_t stepFracV)
 {
@@ -317,7 +309,8 @@ void colourRun(const uint8_t* a, const uint8_t* b, uint8_t* out, int64_t n, uint
         const auto gy = static_cast<uint16_t>(kWeightOne - fy);
         uint8_t* pixel = out + 4 * k;
         for (int c = 0; c < 4; ++c) {
-            pixel[c] = c == kAlphaByte ? 0 : mixByte(a + 4 * k, b + 4 * k, c, fx, gx, fy, gy);
+            pixel[c] =
+                c == kAlphaByte ? 0 : mixBytes(a + 4 * k + c, b + 4 * k + c, 4, fx, gx, fy, gy);
         }
     }
 }

@@ -140,16 +140,7 @@ QVDocxRunText* QVDocxRunTextLine::MergeLeft2RightRunTextArray(
         first->textScanLength += run->textScanLength;
         previous = run;
     }
-    QVPDFCTMInfo& g = first->ctmInfo;
-    const float top = frame.origin.y;
-    const float bottom = frame.origin.y + frame.size.height;
-    g.yTop = g.yTopCopy = top;
-    g.yBottom = g.yBottomCopy = bottom;
-    g.xLeft = frame.origin.x;
-    g.xRight = frame.origin.x + frame.size.width;
-    g.frame = frame;
-    g.topLeft = {frame.origin.x, top};
-    g.bottomLeft = {frame.origin.x, bottom};
+    first->ctmInfo = QVPDFCTMInfo_SetUprightFrame(first->ctmInfo, frame);
     first->setRunText(first->Text);
     first->textWidth = width;
     first->insideSpacing = frame.size.width - width;

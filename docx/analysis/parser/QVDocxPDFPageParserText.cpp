@@ -21,9 +21,9 @@
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
-#include "foundation/graphics/QVPath.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
+#include "pdf/scan/paths/XPDFClipVisibility.h"
 
 namespace {
 
@@ -127,11 +127,6 @@ QVSize displayWidthAt(QVTransform here, float width, const QVShownText& text)
         .size;
 }
 
-bool hasArea(QVRect r)
-{
-    return r.size.width > 0 && r.size.height > 0;
-}
-
 // round() of the box rules: truncation of v + 0.49999997.
 float roundHalf(float v)
 {
@@ -195,37 +190,13 @@ QVSize QVDocxPDFPageParser::convertToDisplaySpaceWidth(float width)
 
 bool QVDocxPDFPageParser::isVisibleInClip(QVRect frame)
 {
-    // The test of XPDFClipIsContentVisibleInClipContext, with each clip path mapped once for
-    // every string it clips rather than once per string.
-    const QVSize page = pageSize();
-    if (!QVRectIntersectsRect(frame, QVRectMake(0, 0, page.width, page.height))) {
-        return false;
-    }
+    // The clip paths are mapped once for every string they clip, not once per string.
     if (clipBoxesOf != currentText->clipPaths) {
         QVReleaseAndClear(clipBoxesOf);
         clipBoxesOf = currentText->clipPaths->retain();
-        clipBoxes.clear();
-        QVArray* clips = currentText->clipPaths;
-        for (int64_t i = 0; clips != nullptr && i < clips->count(); ++i) {
-            auto* clip = dynamic_cast<QVPath*>(clips->objectAtIndex(static_cast<long>(i)));
-            if (clip == nullptr) {
-                continue;
-            }
-            QVPath* mapped =
-                clip->copyPathByApplyTransform(QVTransformConcat(clip->transform, pageTransform));
-            const QVRect box = mapped->boundingBox();
-            mapped->release();
-            if (hasArea(box)) {
-                clipBoxes.push_back(box);
-            }
-        }
+        clipBoxes = XPDFClipBoxesInContext(pageTransform, clipBoxesOf);
     }
-    for (const QVRect& box : clipBoxes) {
-        if (!hasArea(QVRectIntersection(box, frame))) {
-            return false;
-        }
-    }
-    return true;
+    return XPDFClipBoxesAdmitContent(pageSize(), clipBoxes, frame);
 }
 
 QVPDFCTMInfo QVDocxPDFPageParser::ctmInfoAt(QVTransform t) const
@@ -404,18 +375,8 @@ bool QVDocxPDFPageParser::placeJoinedMainText(size_t first, size_t end)
     textCursor.ctmInfo = placed.back().end;
     mainTextCursor = textCursor;
     // The glyph box of the pieces together, as the merge sets it.
-    QVPDFCTMInfo& g = run->ctmInfo;
-    g = placed[0].info;
-    g.rotation = 0.0f;
-    const float top = frame.origin.y;
-    const float bottom = frame.origin.y + frame.size.height;
-    g.yTop = g.yTopCopy = top;
-    g.yBottom = g.yBottomCopy = bottom;
-    g.xLeft = frame.origin.x;
-    g.xRight = frame.origin.x + frame.size.width;
-    g.frame = frame;
-    g.topLeft = {frame.origin.x, top};
-    g.bottomLeft = {frame.origin.x, bottom};
+    run->ctmInfo = QVPDFCTMInfo_SetUprightFrame(placed[0].info, frame);
+    run->ctmInfo.rotation = 0.0f;
     // The pieces' own widths: the steps between them stay room between the characters.
     run->textWidth = width;
     originX = text.pieces[first].lineX;

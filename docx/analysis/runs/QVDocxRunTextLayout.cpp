@@ -130,7 +130,6 @@ QVDocxRunText* QVDocxRunText::splitBankSpaceRunTextBehind(bool* moved)
     const QVRect& frame = ctmInfo.frame;
     const float right = frame.origin.x + frame.size.width;
     const float top = frame.origin.y;
-    const float bottom = frame.origin.y + frame.size.height;
     blank->rProperty = rProperty;
     blank->rProperty.characterSpacing = 0.0f;
     blank->isOCR = isOCR;
@@ -142,15 +141,8 @@ QVDocxRunText* QVDocxRunText::splitBankSpaceRunTextBehind(bool* moved)
     blank->pdfScanLength = 1;
     blank->beginTextIndex = beginTextIndex;
     blank->ShowTextIndex = ShowTextIndex;
-    QVPDFCTMInfo& g = blank->ctmInfo;
-    g = ctmInfo;
-    g.yTop = g.yTopCopy = top;
-    g.yBottom = g.yBottomCopy = bottom;
-    g.xLeft = right;
-    g.xRight = right + space;
-    g.frame = {{right, top}, {space, frame.size.height}};
-    g.topLeft = {right, top};
-    g.bottomLeft = {right, bottom};
+    blank->ctmInfo =
+        QVPDFCTMInfo_SetUprightFrame(ctmInfo, {{right, top}, {space, frame.size.height}});
     blank->textWidth = space;
     blank->spaceWidth = space;
     blank->setRunTextChars(" ");

@@ -115,3 +115,38 @@ bool XPDFClipIsContentVisibleInClipContext(QVSize contextSize, QVTransform trans
     }
     return true;
 }
+
+std::vector<QVRect> XPDFClipBoxesInContext(QVTransform transform, QVArray* clipPaths)
+{
+    std::vector<QVRect> boxes;
+    const int64_t count = clipPaths != nullptr ? clipPaths->count() : 0;
+    for (int64_t i = 0; i < count; ++i) {
+        auto* clip = dynamic_cast<QVPath*>(clipPaths->objectAtIndex(static_cast<long>(i)));
+        if (clip == nullptr) {
+            continue;
+        }
+        QVPath* mapped =
+            clip->copyPathByApplyTransform(QVTransformConcat(clip->transform, transform));
+        const QVRect box = mapped->boundingBox();
+        mapped->release();
+        if (hasArea(box)) {
+            boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+bool XPDFClipBoxesAdmitContent(QVSize contextSize, const std::vector<QVRect>& clipBoxes,
+                               QVRect contentRect)
+{
+    if (!QVRectIntersectsRect(contentRect,
+                              QVRectMake(0, 0, contextSize.width, contextSize.height))) {
+        return false;
+    }
+    for (const QVRect& box : clipBoxes) {
+        if (!hasArea(QVRectIntersection(box, contentRect))) {
+            return false;
+        }
+    }
+    return true;
+}

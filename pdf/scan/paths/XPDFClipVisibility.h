@@ -4,6 +4,8 @@
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
 
+#include <vector>
+
 class QVArray;
 
 // True when contentRect meets the context (origin 0, 0, size contextSize) and every clip
@@ -12,3 +14,10 @@ class QVArray;
 bool XPDFClipIsContentVisibleInClipContext(QVSize contextSize, QVTransform transform,
                                            QVArray* clipPaths, QVRect contentRect,
                                            bool* allClipsRectangular, bool* noClipNeeded);
+
+// The visibility verdict above in two steps, for a caller that tests many contents against one
+// set of clips: the boxes with positive size of clipPaths mapped as above, then whether
+// contentRect meets the context and every one of those boxes.
+std::vector<QVRect> XPDFClipBoxesInContext(QVTransform transform, QVArray* clipPaths);
+bool XPDFClipBoxesAdmitContent(QVSize contextSize, const std::vector<QVRect>& clipBoxes,
+                               QVRect contentRect);

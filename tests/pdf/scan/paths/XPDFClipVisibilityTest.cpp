@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVPath.h"
@@ -63,6 +64,11 @@ TEST_P(ClipVisibility, AnswersAndFlags)
     bool visible = XPDFClipIsContentVisibleInClipContext(QVSizeMake(100, 100), QVTransformIdentity,
                                                          clips, c.content, &allRect, &noClip);
     EXPECT_EQ(visible, c.visible);
+    // The two-step form gives the same verdict.
+    EXPECT_EQ(XPDFClipBoxesAdmitContent(QVSizeMake(100, 100),
+                                        XPDFClipBoxesInContext(QVTransformIdentity, clips),
+                                        c.content),
+              c.visible);
     if (c.visible) {
         EXPECT_EQ(allRect, c.allRect);
         EXPECT_EQ(noClip, c.noClip);
@@ -97,6 +103,12 @@ TEST(ClipVisibility, ClipTransformThenContextTransform)
                                                       QVRectMake(52, 42, 2, 2), nullptr, nullptr));
     EXPECT_FALSE(XPDFClipIsContentVisibleInClipContext(QVSizeMake(100, 100), shiftUp, clips,
                                                        QVRectMake(5, 5, 2, 2), nullptr, nullptr));
+    const std::vector<QVRect> boxes = XPDFClipBoxesInContext(shiftUp, clips);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_FLOAT_EQ(boxes[0].origin.x, 50.0f);
+    EXPECT_FLOAT_EQ(boxes[0].origin.y, 40.0f);
+    EXPECT_FLOAT_EQ(boxes[0].size.width, 10.0f);
+    EXPECT_FLOAT_EQ(boxes[0].size.height, 10.0f);
     clips->release();
 }
 
