@@ -1,6 +1,8 @@
 // Base64 encoding and image data URLs.
 #include "foundation/files/QVBase64.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -29,9 +31,14 @@ size_t putCharacter(char c, char* out, Base64EncoderState* state)
     return written;
 }
 
-// The size of the open file by seeking to its end, rewound afterwards; -1 when unknown.
+// The size of the open file by seeking to its end, rewound afterwards; -1 when unknown. Only a
+// plain file has one: the end of a folder on ext4 seeks to the largest offset there is.
 long seekSize(FILE* file)
 {
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
     if (std::fseek(file, 0, SEEK_END) != 0) {
         return -1;
     }
