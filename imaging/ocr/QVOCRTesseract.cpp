@@ -22,6 +22,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCREngine.h"
+#include "imaging/ocr/QVOCRLineImages.h"
 #include "imaging/ocr/QVOCRPageInk.h"
 #include "imaging/ocr/QVOCRPageRotation.h"
 #include "imaging/ocr/QVOCRSpecks.h"
@@ -875,6 +876,7 @@ bool QVOCRTesseract::recognize()
     keepEngineOnThisThread();
     int result = -1;
     try {
+        QVOCRStoredLineImages stored;
         result = engine->Recognize(monitor);
     } catch (const std::exception& e) {
         QV_LOG("Tesseract recognition failed with exception: %s", e.what());

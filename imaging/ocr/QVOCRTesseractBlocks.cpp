@@ -18,6 +18,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
+#include "imaging/ocr/QVOCRLineImages.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
 #include "imaging/ocr/QVOCRTesseract.h"
 
@@ -120,6 +121,7 @@ tesseract::ResultIterator* readAsLine(tesseract::TessBaseAPI* engine, l_int32 x0
     engine->SetRectangle(x0, y0, x1 - x0, y1 - y0);
     int result = -1;
     try {
+        QVOCRStoredLineImages stored;
         result = engine->Recognize(nullptr);
     } catch (const std::exception& e) {
         QV_LOG("QVOCRTesseract: reading a line again threw: %s", e.what());
@@ -314,7 +316,9 @@ QVArray* QVOCRTesseract::getRecognizedBlocksByIteratorLevel()
             previous = nullptr;
         }
         const bool lastInLine = it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD);
-        const bool lastInBlock = it->IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_WORD);
+        // Asked only at a line's end: each question copies the engine's iterator.
+        const bool lastInBlock =
+            lastInLine && it->IsAtFinalElement(tesseract::RIL_BLOCK, tesseract::RIL_WORD);
 
         QVOCRRecognizedBlock* block =
             blockFromIterator(it.get(), kQVOCRLevelWord, lineRect, imageSize);
