@@ -35,7 +35,7 @@ size_t putCharacter(char c, char* out, Base64EncoderState* state)
 // plain file has one: the end of a folder on ext4 seeks to the largest offset there is.
 long seekSize(FILE* file)
 {
-    struct stat info {};
+    struct stat info { };
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
         return -1;
     }
