@@ -49,11 +49,11 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
 #include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
 #include "converter/base/exporters/QVPDFExporter.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/images/QVJpegUtils.h"
 #include "platform/mainqueue/QVMainQueue.h"

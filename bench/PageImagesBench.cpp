@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterDelegate.h"
 #include "converter/base/driver/QVPDFDocument.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "facade/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
 
 namespace {
 

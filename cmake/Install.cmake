@@ -39,8 +39,8 @@ endif()
 # The public headers: these and every header they include from this tree, found when installing
 # so that the set follows the includes as they are then.
 set(VC_PUBLIC_HEADERS
-  converter/api/QVPDF2AllConverter.h
-  converter/api/QVPDF2AllConverterWrapper.h
+  facade/QVPDF2AllConverter.h
+  facade/QVPDF2AllConverterWrapper.h
   converter/base/options/QVPDFOptions.h
   converter/base/driver/QVPDFDocument.h
   platform/mainqueue/QVMainQueue.h

@@ -1,5 +1,5 @@
 # Installs the public headers with every header of this tree that they include, each under its
-# path from the repository root (the programs include "converter/api/...": so do their users).
+# path from the repository root (the programs include "facade/...": so do their users).
 # Run at install time by cmake/Install.cmake with VC_SOURCE_DIR, VC_PUBLIC_HEADERS (paths from
 # the repository root) and VC_HEADER_DESTINATION set.
 

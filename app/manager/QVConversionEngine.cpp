@@ -1,6 +1,6 @@
 #include "app/manager/QVConversionEngine.h"
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 
 QVWrapperConversionEngine::QVWrapperConversionEngine(QVMainQueue* queue)
     : wrapper_(queue ? std::make_unique<QVPDF2AllConverterWrapper>(queue)

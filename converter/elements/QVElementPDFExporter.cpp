@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "converter/elements/QVElementImageExtractor.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 

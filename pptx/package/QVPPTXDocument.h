@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/package/QVPDFPackageDocument.h"
+#include "converter/base/exporters/QVPDFPackageDocument.h"
 #include "pptx/package/QVPPTXPackageParts.h"
 
 class QVPPTXPage;

@@ -47,17 +47,17 @@ plant foundation/text/A.cpp pdf/document/B.h \
   "foundation/ (foundation) includes pdf/ (pdf) above it (pdf/document/B.h)"
 plant imaging/render/A.cpp xlsx/page/B.h \
   "imaging/ (base) includes xlsx/ (formats) above it (xlsx/page/B.h)"
-plant xlsx/exporter/A.cpp converter/api/B.h \
-  "xlsx/ (formats) includes converter/api/ (facade) above it (converter/api/B.h)"
-plant converter/api/A.cpp app/items/B.h \
-  "converter/api/ (facade) includes app/ (programs) above it (app/items/B.h)"$'\n'"converter/api/A.cpp:3: the engine includes app/ (app/items/B.h)"
+plant xlsx/exporter/A.cpp facade/B.h \
+  "xlsx/ (formats) includes facade/ (facade) above it (facade/B.h)"
+plant facade/A.cpp app/items/B.h \
+  "facade/ (facade) includes app/ (programs) above it (app/items/B.h)"$'\n'"facade/A.cpp:3: the engine includes app/ (app/items/B.h)"
 # The converter's other folders sit with its base: no format, nothing of the facade.
 plant converter/elements/A.cpp docx/writers/model/B.h \
   "converter/ (base) includes docx/ (formats) above it (docx/writers/model/B.h)"
-plant converter/base/A.cpp converter/api/B.h \
-  "converter/ (base) includes converter/api/ (facade) above it (converter/api/B.h)"
+plant converter/base/A.cpp facade/B.h \
+  "converter/ (base) includes facade/ (facade) above it (facade/B.h)"
 plant converter/pageimages/A.cpp imaging/render/B.h ""
-plant converter/api/A.cpp xlsx/exporter/B.h ""
+plant facade/A.cpp xlsx/exporter/B.h ""
 plant xlsx/exporter/A.cpp imaging/ocr/B.h ""
 # The pdf/ folders are one unit; so are imaging/ and the converter's base.
 plant pdf/document/A.cpp pdf/scan/B.h ""

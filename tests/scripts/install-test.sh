@@ -43,7 +43,7 @@ resources="$prefix/share/vellumcore/Resources.bundle"
 for f in bin/vellumcore-cli bin/pdf-inspect bin/gridmason \
   share/vellumcore/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile \
   share/vellumcore/Resources.bundle/QVPDFOCR.bundle/tessdata/eng.traineddata \
-  include/vellumcore/converter/api/QVPDF2AllConverterWrapper.h \
+  include/vellumcore/facade/QVPDF2AllConverterWrapper.h \
   include/vellumcore/converter/base/options/QVPDFOptions.h \
   include/vellumcore/converter/base/driver/QVPDFDocument.h; do
   check "installed: $f" "$([ -e "$prefix/$f" ] && echo yes)"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "pdf/document/base/Error.h"
 #include "pdf/scan/interpreter/Gfx.h"
 #include "platform/mainqueue/QVMainQueue.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 
 namespace {
 

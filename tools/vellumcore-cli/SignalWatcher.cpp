@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 
 namespace {
 

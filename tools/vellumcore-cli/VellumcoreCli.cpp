@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/driver/QVPDFDocument.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "converter/base/parsers/QVOCRParserModule.h"
+#include "facade/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
 #include "foundation/text/QVString.h"

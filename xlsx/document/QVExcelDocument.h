@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/base/exporters/QVPDFPackageDocument.h"
 #include "converter/base/package/QVPDFOrderedMerge.h"
-#include "converter/base/package/QVPDFPackageDocument.h"
 #include "foundation/core/QVObject.h"
 #include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"

@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "converter/base/package/QVPDFOutputWriter.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplaceFolder.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"

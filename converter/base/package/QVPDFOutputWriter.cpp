@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"

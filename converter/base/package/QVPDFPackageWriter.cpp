@@ -8,9 +8,9 @@
 #include <initializer_list>
 #include <set>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"

@@ -33,9 +33,9 @@
 #include <utility>
 #include <vector>
 
+#include "converter/base/exporters/QVPDFPackageDocument.h"
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "converter/base/package/QVPDFOrderedMerge.h"
-#include "converter/base/package/QVPDFPackageDocument.h"
 #include "docx/writers/document/QVDocxMainPartDeflater.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 

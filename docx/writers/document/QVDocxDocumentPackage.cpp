@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVTextFileWriter.h"

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "converter/elements/QVElementImageExtractor.h"
 #include "converter/elements/QVElementPDFExporter.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/images/QVAggImage.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"

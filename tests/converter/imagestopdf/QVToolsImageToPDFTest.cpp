@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/imagestopdf/QVToolsImageToPDF.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/images/QVAggImage.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/imagestopdf/ImagesToPdfTestSupport.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterDelegate.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "converter/pageimages/QVImagePDFExporter.h"
+#include "facade/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "tests/converter/pageimages/PageImageTestSupport.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"

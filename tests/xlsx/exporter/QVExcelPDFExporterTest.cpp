@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterDelegate.h"
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "converter/base/parsers/QVPDFPageParserRegistry.h"
+#include "facade/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"

@@ -1,9 +1,9 @@
-#include "converter/api/QVPDF2AllConverterWrapper.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 
-#include "converter/api/QVPDF2AllConverter.h"
 #include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "docx/writers/text2docx/QVToolsTextToWord.h"
+#include "facade/QVPDF2AllConverter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "converter/api/QVPDF2AllConverterDelegate.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
 
 class QVMainQueue;
 

@@ -1,13 +1,13 @@
-#include "converter/api/QVPDF2AllConverterImpl.h"
+#include "facade/QVPDF2AllConverterImpl.h"
 
 #include <mutex>
 
-#include "converter/api/QVPDF2AllConverterDelegate.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
 #include "converter/base/exporters/QVPDFExporter.h"
 #include "converter/base/options/QVPDFOptions.h"
 #include "converter/imagestopdf/QVToolsImageToPDF.h"
 #include "docx/writers/text2docx/QVToolsTextToWord.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"

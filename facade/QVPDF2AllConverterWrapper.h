@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/CallbackConverterDelegate.h"
+#include "facade/CallbackConverterDelegate.h"
 
 class QVMainQueue;
 class QVPDF2AllConverter;

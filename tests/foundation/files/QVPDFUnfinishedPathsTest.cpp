@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
 #include "converter/base/package/QVPDFPackageWriter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/text/QVString.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "converter/base/driver/QVPDFUnfinishedPaths.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 
 #include <unistd.h>
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverterWrapper.h"
 #include "converter/base/exporters/QVPDFExporterRegistry.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "facade/QVPDF2AllConverterWrapper.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "tests/converter/ConverterTestSupport.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/api/QVPDF2AllConverter.h"
-#include "converter/api/QVPDF2AllConverterDelegate.h"
-#include "converter/api/QVPDF2AllConverterImpl.h"
 #include "converter/base/driver/QVPDFDocument.h"
 #include "converter/base/exporters/QVPDFExporterRegistry.h"
+#include "facade/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverterDelegate.h"
+#include "facade/QVPDF2AllConverterImpl.h"
 #include "foundation/files/QVFileManager.h"
 #include "tests/converter/ConverterTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "converter/api/CallbackConverterDelegate.h"
+#include "facade/CallbackConverterDelegate.h"
 
 #include "platform/mainqueue/QVMainQueue.h"
 

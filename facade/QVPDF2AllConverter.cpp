@@ -1,9 +1,9 @@
-#include "converter/api/QVPDF2AllConverter.h"
+#include "facade/QVPDF2AllConverter.h"
 
 #include <cstdio>
 
-#include "converter/api/QVPDF2AllConverterImpl.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
+#include "facade/QVPDF2AllConverterImpl.h"
 
 const char* const Vellumcore_ReleaseDate = __DATE__ " " __TIME__;
 const char* const Vellumcore_Version = "3.1.2.0";
