@@ -182,7 +182,7 @@ QVExcelRules::HeaderExtents QVExcelRules::headerExtents(
     if (empty()) {
         return result;
     }
-    sortIfNeeded();
+    const std::vector<Rule>& vertical = collector_.vertical();
     std::map<int, Row> byNumber;
     for (QVExcelRunText* run : runs) {
         if (run != nullptr && std::isfinite(loOf(run)) && std::isfinite(hiOf(run)) &&
@@ -193,7 +193,7 @@ QVExcelRules::HeaderExtents QVExcelRules::headerExtents(
     std::vector<Row> rows;
     rows.reserve(byNumber.size());
     for (auto& entry : byNumber) {
-        rows.push_back(makeRow(std::move(entry.second.runs), vertical_));
+        rows.push_back(makeRow(std::move(entry.second.runs), vertical));
     }
 
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -216,7 +216,7 @@ QVExcelRules::HeaderExtents QVExcelRules::headerExtents(
             // The rows under a group header follow it closely (not an axis under a plot's title).
             const double height = double(run->yBottom) - run->yTop;
             if (next && next->top - run->yBottom <= kMaxHeaderGapLines * height) {
-                const auto [first, last] = horizontalIn(run->yBase, next->top + kSlack);
+                const auto [first, last] = collector_.horizontalIn(run->yBase, next->top + kSlack);
                 for (const Rule* rule = first; rule != last; ++rule) {
                     if (headerRuleUnder(*rule, row, *next, run, this)) {
                         extentLo = std::fmin(extentLo, rule->lo);

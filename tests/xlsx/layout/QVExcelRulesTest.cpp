@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVPath.h"
@@ -18,121 +16,16 @@ using layouttest::RunShape;
 
 namespace {
 
-struct BoxCase {
-    const char* name;
-    double x0, y0, x1, y1;
-    size_t vertical;
-    size_t horizontal;
-};
-
-void PrintTo(const BoxCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class ExcelRuleBoxes : public ::testing::TestWithParam<BoxCase> { };
-
-TEST_P(ExcelRuleBoxes, OnlyThinLongBoxesAreRules)
-{
-    QVExcelRules rules;
-    const BoxCase& c = GetParam();
-    EXPECT_EQ(rules.addBox(c.x0, c.y0, c.x1, c.y1), c.vertical + c.horizontal > 0);
-    EXPECT_EQ(rules.verticalCount(), c.vertical);
-    EXPECT_EQ(rules.horizontalCount(), c.horizontal);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Boxes, ExcelRuleBoxes,
-    ::testing::Values(BoxCase{"hairline_down", 100, 50, 100, 80, 1, 0},
-                      BoxCase{"corners_reversed", 100.5, 80, 100, 50, 1, 0},
-                      BoxCase{"thin_rectangle_across", 50, 99.6, 300, 100.4, 0, 1},
-                      BoxCase{"three_points_thick", 10, 0, 13, 40, 1, 0},
-                      BoxCase{"cell_background", 50, 100, 150, 115, 0, 0},
-                      BoxCase{"dot", 10, 10, 11, 11, 0, 0},
-                      BoxCase{"dash_of_a_dashed_border", 10, 10, 13, 10.5, 0, 0},
-                      BoxCase{"not_finite", 10, NAN, 10, 40, 0, 0},
-                      BoxCase{"infinite", 10, 0, 10, INFINITY, 0, 0}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
-
-TEST(ExcelRules, APageKeepsAtMostTheBoundOfEachDirection)
-{
-    QVExcelRules rules;
-    for (size_t i = 0; i < QVExcelRules::kMaxRules; ++i) {
-        ASSERT_TRUE(rules.addBox(double(i), 0, double(i), 20));
-    }
-    EXPECT_FALSE(rules.addBox(-5, 0, -5, 20));
-    EXPECT_TRUE(rules.addBox(0, 5, 20, 5));
-    EXPECT_EQ(rules.verticalCount(), QVExcelRules::kMaxRules);
-    EXPECT_EQ(rules.horizontalCount(), 1u);
-    rules.clear();
-    EXPECT_TRUE(rules.empty());
-}
-
-QVPath* newPath(const std::vector<std::vector<QVPoint>>& subpaths, bool closed)
-{
-    auto* path = new QVPath();
-    for (const auto& points : subpaths) {
-        path->moveTo(points[0]);
-        for (size_t i = 1; i < points.size(); ++i) {
-            path->lineTo(points[i]);
-        }
-        if (closed) {
-            path->close();
-        }
-    }
-    return path;
-}
-
-const QVRect kNoClip = QVRectMake(-1e6f, -1e6f, 2e6f, 2e6f);
-
-TEST(ExcelRules, AStrokedFrameGivesItsFourSides)
-{
-    QVExcelRules rules;
-    QVPath* frame = newPath({{{50, 100}, {150, 100}, {150, 120}, {50, 120}}}, true);
-    rules.addPath(frame, QVTransformIdentity, true, false, 0.5f, kNoClip);
-    frame->release();
-    EXPECT_EQ(rules.verticalCount(), 2u);
-    EXPECT_EQ(rules.horizontalCount(), 2u);
-}
-
-TEST(ExcelRules, AFilledPathGivesItsThinSubpathsOnly)
-{
-    QVExcelRules rules;
-    // A cell background and two borders drawn as thin rectangles, in one path.
-    QVPath* fill = newPath({{{50, 100}, {150, 100}, {150, 120}, {50, 120}},
-                            {{50, 100}, {50.6f, 100}, {50.6f, 140}, {50, 140}},
-                            {{50, 140}, {150, 140}, {150, 140.6f}, {50, 140.6f}}},
-                           true);
-    rules.addPath(fill, QVTransformIdentity, false, true, 1.0f, kNoClip);
-    fill->release();
-    EXPECT_EQ(rules.verticalCount(), 1u);
-    EXPECT_EQ(rules.horizontalCount(), 1u);
-    // A filled line has no area: it paints nothing.
-    QVPath* line = newPath({{{300, 100}, {300, 140}}}, true);
-    rules.addPath(line, QVTransformIdentity, false, true, 1.0f, kNoClip);
-    line->release();
-    EXPECT_EQ(rules.verticalCount(), 1u);
-}
-
-TEST(ExcelRules, CurvesAndSlantsAreNoRules)
-{
-    QVExcelRules rules;
-    auto* path = new QVPath();
-    path->moveTo(10, 10);
-    path->lineTo(40, 60);
-    path->moveTo(100, 10);
-    path->curveTo(100, 30, 101, 50, 100, 80);
-    rules.addPath(path, QVTransformIdentity, true, true, 0.5f, kNoClip);
-    path->release();
-    EXPECT_TRUE(rules.empty());
-}
-
-TEST(ExcelRules, TheTransformAndTheClipPlaceTheRule)
+// The rules of a painted path part runs where the path is drawn and visible; which paths give
+// which rules is the collector's (tests/imaging/geometry).
+TEST(ExcelRules, APaintedRulePartsRunsOnlyWhereItIsVisible)
 {
     QVExcelRules rules;
     // A line from y 0 to 100 at x 10, doubled and moved by 5: x 25 from y 5 to 205, and the
     // clip keeps y 100 to 130 of it.
-    QVPath* line = newPath({{{10, 0}, {10, 100}}}, false);
+    auto* line = new QVPath();
+    line->moveTo(10, 0);
+    line->lineTo(10, 100);
     const QVTransform t =
         QVTransformConcat(QVTransformMakeScale(2, 2), QVTransformMakeTranslation(5, 5));
     rules.addPath(line, t, true, false, 1.0f, QVRectMake(0, 100, 600, 30));
@@ -149,12 +42,6 @@ TEST(ExcelRules, TheTransformAndTheClipPlaceTheRule)
     for (QVExcelRunText* run : {inside, right, below, belowRight}) {
         run->release();
     }
-    // A clip away from the line leaves nothing.
-    QVExcelRules none;
-    QVPath* again = newPath({{{10, 0}, {10, 100}}}, false);
-    none.addPath(again, QVTransformIdentity, true, false, 1.0f, QVRectMake(200, 0, 50, 50));
-    again->release();
-    EXPECT_TRUE(none.empty());
 }
 
 struct GapCase {
