@@ -1,8 +1,10 @@
 #pragma once
 // The process's list of paths that running conversions have made and not finished with: hidden
-// work folders, archives under their temporary names, the files of a folder output still being
+// work folders, files under their temporary names, the files of a folder output still being
 // filled. A program that must end before its conversion stops (a signal the run does not answer
 // in time) removes them, so that a forced end leaves what a cancel leaves: nothing.
+// QVReplacingFile and QVReplaceFolder note and forget their own temporaries; their callers note
+// only what they make themselves.
 //
 // Contract, one line per operation:
 //   Note       the owner made path (it exists now); later notes of the same path replace it.

@@ -11,6 +11,7 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -67,6 +68,7 @@ bool QVReplaceFolder(const std::string& replacement, const std::string& target,
         }
         return failAt(QVReplaceFolderStep::MoveIn, error, failedStep);
     }
+    const QVPDFUnfinishedPaths::Scoped unfinished(aside);
     if (!QVFileManagerDeleteItem(aside.c_str())) {
         QV_LOG("QVReplaceFolder: the old %s could not be deleted from %s", target.c_str(),
                aside.c_str());

@@ -7,6 +7,9 @@
 // The aside name is "DIR/.NAME.old-XXXXXX" (six random letters or digits), an empty folder made
 // private (0700) and exclusively first, onto which the old folder is renamed, so that the rename
 // can never land on anything of someone else's.
+// Once the new folder stands, the aside folder is on the process's QVPDFUnfinishedPaths until it
+// is deleted, so that a program ending on a signal meanwhile removes it; before that it holds the
+// earlier output, which a forced end leaves.
 //
 // Who may call it: the caller decides that the old folder may be deleted. A folder the
 // conversion did not create (or did not check to be an earlier output of its own) is never

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "foundation/files/QVFileManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplaceFolder.h"
 
 namespace {
@@ -80,6 +81,7 @@ void QVReplacingFile::open(mode_t newFileMode)
             return;
         }
         temporary_ = std::move(candidate);
+        QVPDFUnfinishedPaths::Note(temporary_);
         return;
     }
     note(EEXIST);
@@ -134,16 +136,20 @@ bool QVReplacingFile::commitOverFolder()
     return place(true);
 }
 
+bool QVReplacingFile::Place(const std::string& finished, const std::string& target, bool overFolder)
+{
+    struct stat existing;
+    if (overFolder && lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        return QVReplaceFolder(finished, target);
+    }
+    return rename(finished.c_str(), target.c_str()) == 0;
+}
+
 bool QVReplacingFile::place(bool overFolder)
 {
     bool placed = finish();
     if (placed) {
-        struct stat existing;
-        if (overFolder && lstat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-            placed = QVReplaceFolder(temporary_, target_);
-        } else {
-            placed = rename(temporary_.c_str(), target_.c_str()) == 0;
-        }
+        placed = Place(temporary_, target_, overFolder);
         if (!placed) {
             note(errno);
         }
@@ -153,7 +159,7 @@ bool QVReplacingFile::place(bool overFolder)
         errno = error_;
         return false;
     }
-    temporary_.clear();
+    QVPDFUnfinishedPaths::Forget(std::exchange(temporary_, std::string()));
     return true;
 }
 
@@ -165,7 +171,7 @@ void QVReplacingFile::abandon()
     }
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
-        temporary_.clear();
+        QVPDFUnfinishedPaths::Forget(std::exchange(temporary_, std::string()));
     }
     errno = saved;
 }

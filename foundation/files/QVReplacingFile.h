@@ -10,7 +10,9 @@
 // get written in place: the permission bits of a regular file already at the target, else
 // newFileMode less the umask. A symbolic link at the target is itself replaced; the file it
 // names is never written. A folder that cannot take a new file (read-only, missing) fails at
-// once, even where the target itself could have been written in place.
+// once, even where the target itself could have been written in place. While it is open the
+// temporary is on the process's QVPDFUnfinishedPaths, so that a program ending on a signal
+// removes it; commit and abandon take it off.
 //
 // Contract, one line per operation:
 //   QVReplacingFile   creates and opens the temporary; ok() says whether it could.
@@ -28,6 +30,8 @@
 //                     (QVReplaceFolder); only for a caller entitled to delete that folder.
 //   abandon           closes and removes the temporary; the target stays as it was.
 //   ~QVReplacingFile  abandons a temporary that was not committed.
+//   Place             renames a file finished elsewhere over the target (a folder there too
+//                     when overFolder); false with errno set, the finished file then stays.
 //
 // Sticky failure: a write the caller reports, an error flag on the stream, or a failed flush,
 // fsync or close makes commit fail. After commit or abandon the object holds nothing; a second
@@ -59,6 +63,9 @@ public:
     bool commit();
     bool commitOverFolder();
     void abandon();
+
+    static bool Place(const std::string& finished, const std::string& target,
+                      bool overFolder = false);
 
 private:
     void open(mode_t newFileMode);

@@ -42,12 +42,16 @@ bool QVPPTXDocument::packetZipFileIfNeed(QVPDFInfo*)
     }
     const std::vector<int> slides = writtenSlides();
     const std::string folder = textOf(workFolder());
+    std::vector<QVPDFPackageWriter::Media> media;
+    for (const Media& entry : mediaSnapshot()) {
+        media.push_back({entry.path, entry.name});
+    }
     bool ok = !hasError() && QVPPTXPackageParts::WriteRootRelationships(*this) &&
               QVPPTXPackageParts::WriteContentTypes(*this, slides) &&
               QVPPTXPackageParts::WriteAppProperties(*this, slides) &&
               QVPPTXPackageParts::WriteCoreProperties(*this, titleOf(textOf(destinationPath()))) &&
               QVPPTXPackageParts::WritePresentationRelationships(*this, slides) &&
-              QVPPTXPackageParts::MoveMedia(*this, mediaSnapshot()) &&
+              moveMedia(QVPPTXPartPaths::kMediaFolder, media) &&
               QVPPTXPackageParts::WritePresentation(*this, slides, getDocumentPageSize()) &&
               QVPPTXPackageParts::WritePresProps(*this) &&
               QVPPTXPackageParts::WriteLayoutAndMasterRelationships(*this) &&

@@ -63,12 +63,10 @@ struct QVPPTXPackageParts {
     static bool WriteSlideRelationships(QVPDFPackageWriter& package, int slide,
                                         const std::vector<std::string>& imageIds,
                                         const std::vector<std::string>& imageTargets);
-    // Copies the layouts, the master, the theme and the thumbnail from the resource bundle.
-    // False (failure recorded) when one is missing or cannot be copied.
+    // Copies the layouts, the master, the theme and the thumbnail from the resource bundle
+    // (QVPDFPackageWriter::copyResource). False (failure recorded) when one is missing or
+    // cannot be copied.
     static bool CopyResources(QVPDFPackageWriter& package);
-    // The bundle path of a resource, or "" when the bundle is not found.
+    // The bundle path of a resource of kResourceFolder, whether or not it exists.
     static std::string PathForResource(const char* name);
-    // Moves every media file into "ppt/media" under its name. False (failure recorded) when a
-    // file is missing or cannot be moved.
-    static bool MoveMedia(QVPDFPackageWriter& package, const std::vector<Media>& media);
 };

@@ -18,6 +18,7 @@
 #include "facade/QVPDF2AllConverterWrapper.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
+#include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "platform/paths/QVPlatformPaths.h"
@@ -231,7 +232,7 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     std::string written = outcome.written.empty() ? request.target : outcome.written;
     if (outcome.ok && written != request.target &&
         QVFileManagerIsExistItem(written.c_str(), nullptr)) {
-        if (rename(written.c_str(), request.target.c_str()) != 0) {
+        if (!QVReplacingFile::Place(written, request.target)) {
             fprintf(err, "The archive was written to %s but could not replace %s: %s\n",
                     written.c_str(), request.target.c_str(), strerror(errno));
             return kFailed;

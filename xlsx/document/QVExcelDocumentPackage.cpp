@@ -2,9 +2,6 @@
 // that the pages wrote, the zip into the destination, or the move of the CSV folder there. The
 // parts every office package has, the work folder, the zip and the failure record are the
 // package writer's; what is here is the workbook's own.
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <mutex>
@@ -14,7 +11,6 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/files/QVFileManager.h"
-#include "foundation/files/QVReplaceFolder.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVXMLFileWriter.h"
@@ -46,18 +42,6 @@ std::string joined(QVString* folder, const char* relative)
 QVString* autoreleasedPath(const std::string& path)
 {
     return QVString::InitWithFormat("%s", path.c_str());
-}
-
-// ": reason." after a path, or "." when the system gave none.
-std::string withReason(const std::string& reason)
-{
-    return reason.empty() ? "." : ": " + reason + ".";
-}
-
-bool existsNoFollow(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 std::vector<QVPDFPackageWriter::ContentType> workbookContentTypes(int sheetCount)
@@ -202,23 +186,9 @@ bool QVExcelDocument::writeWorkbookRelationships()
 
 bool QVExcelDocument::copyTheme()
 {
-    QVString* sub = QVString::InitWithFormat("%s", kThemeResource);
-    QVString* source = QVSystemResourceForPath(sub, 0);
-    const std::string from = QVString::CharsOf(source) != nullptr ? QVString::CharsOf(source) : "";
-    source->release();
-    bool isFolder = false;
-    if (!QVFileManagerIsExistItem(from.c_str(), &isFolder) || isFolder) {
-        fail("The workbook theme is missing: " + from);
-        return false;
-    }
-    const std::string to = joined(workFolder(), QVExcelPartPaths::kTheme);
-    QVFileManagerCreateDirectoryIfNeed(
-        joined(workFolder(), QVExcelPartPaths::kThemeFolder).c_str());
-    if (!QVFileManagerCopyItem(from.c_str(), to.c_str())) {
-        failWrite("The workbook theme could not be written");
-        return false;
-    }
-    return true;
+    return copyResource(kThemeResource, QVExcelPartPaths::kTheme,
+                        "The workbook theme is missing: " + ResourcePath(kThemeResource),
+                        "The workbook theme could not be written");
 }
 
 bool QVExcelDocument::writeEmptySheetsLeft()
@@ -299,24 +269,15 @@ bool QVExcelDocument::packageXlsx()
 
 bool QVExcelDocument::moveCsvFolderIntoPlace()
 {
-    const std::string destination = QVString::CharsOf(destinationPath_);
-    const std::string folder = QVString::CharsOf(workFolder());
-    // The work folder is private while it is built; the output folder is an ordinary one.
-    chmod(folder.c_str(), 0755);
-    if (existsNoFollow(destination) &&
-        !QVFolderHoldsOnlyOutputFiles(destination, &isSheetCsvName)) {
-        fail(destination + " already exists and is not an earlier CSV output.");
-        return false;
-    }
-    // An earlier output is deleted only once the new one stands in its place.
-    QVReplaceFolderStep failedStep = QVReplaceFolderStep::None;
-    if (!QVReplaceFolder(folder, destination, &failedStep)) {
-        const std::string reason = withReason(std::strerror(errno));
-        if (failedStep == QVReplaceFolderStep::SetAside) {
-            fail("The earlier CSV output at " + destination + " could not be replaced" + reason);
-        } else {
-            fail("The CSV files could not be moved to " + destination + reason);
-        }
+    FolderOutput csv;
+    csv.kind = "CSV";
+    csv.earlier = "CSV output";
+    csv.contents = "CSV files";
+    csv.isOutputName = &isSheetCsvName;
+    std::string message;
+    if (!PlaceFolder(QVString::CharsOf(workFolder()), QVString::CharsOf(destinationPath_), csv,
+                     &message)) {
+        fail(message);
         return false;
     }
     return true;

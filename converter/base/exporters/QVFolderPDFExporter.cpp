@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +18,6 @@
 #include "pdf/document/Page.h"
 
 namespace {
-
-// The mode of the finished output folder, like any folder the engine makes; the build folder
-// is private until then.
-constexpr mode_t kOutputFolderMode = 0755;
 
 bool pathExists(const std::string& path)
 {
@@ -51,6 +46,16 @@ std::string parentOf(const std::string& path)
 std::string withReason(int error)
 {
     return error != 0 ? std::string(": ") + std::strerror(error) + "." : std::string(".");
+}
+
+// How the output writer names a folder output of this kind in its messages.
+QVPDFOutputWriter::FolderOutput placedAs(const char* what,
+                                         bool (*isOutputFile)(const std::string& name))
+{
+    QVPDFOutputWriter::FolderOutput output;
+    output.kind = output.earlier = output.contents = what;
+    output.isOutputName = isOutputFile;
+    return output;
 }
 
 } // namespace
@@ -124,19 +129,24 @@ bool QVFolderPDFExporter::beginRun(QVString* format, QVString* destination, int 
     struct stat st;
     folderExisted_ = lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     // An archive never replaces a folder; a folder replaces only an earlier output.
-    if (!output_.zip && !mayReplace(target)) {
-        fail(target + " already exists and is not an earlier " + output_.what + " output.");
+    std::string refused;
+    if (!output_.zip && !QVPDFOutputWriter::MayPlaceFolderAt(
+                            target, placedAs(output_.what, output_.isOutputFile), &refused)) {
+        fail(refused);
         return false;
     }
     const std::string parent = parentOf(target);
-    std::string folder = parent + "/.output-XXXXXX";
-    if (!QVFileManagerCreateDirectoryIfNeed(parent.c_str()) || mkdtemp(folder.data()) == nullptr) {
+    int error = 0;
+    if (!QVFileManagerCreateDirectoryIfNeed(parent.c_str())) {
+        error = errno;
+    } else {
+        buildFolder_ = QVPDFOutputWriter::MakeWorkFolder(target, &error);
+    }
+    if (buildFolder_.empty()) {
         fail("The " + std::string(output_.what) + " folder " + target + " could not be made" +
-             withReason(errno));
+             withReason(error));
         return false;
     }
-    buildFolder_ = folder;
-    QVPDFUnfinishedPaths::Note(buildFolder_);
     return true;
 }
 
@@ -178,36 +188,13 @@ bool QVFolderPDFExporter::runStands(QVPDFInfo* info)
     return true;
 }
 
-bool QVFolderPDFExporter::mayReplace(const std::string& path) const
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        return errno == ENOENT;
-    }
-    return QVFolderHoldsOnlyOutputFiles(path, output_.isOutputFile);
-}
-
 int QVFolderPDFExporter::placeFolder()
 {
-    const std::string& destination = target_;
-    // Checked again: something may have taken the place since the begin.
-    if (!mayReplace(destination)) {
+    std::string message;
+    if (!QVPDFOutputWriter::PlaceFolder(buildFolder_, target_,
+                                        placedAs(output_.what, output_.isOutputFile), &message)) {
         removeFiles();
-        return fail(destination + " already exists and is not an earlier " + output_.what +
-                    " output.");
-    }
-    // The build folder is private while it fills; the output folder is an ordinary one.
-    chmod(buildFolder_.c_str(), kOutputFolderMode);
-    QVReplaceFolderStep failedStep = QVReplaceFolderStep::None;
-    if (!QVReplaceFolder(buildFolder_, destination, &failedStep)) {
-        const std::string reason = withReason(errno);
-        removeFiles();
-        if (failedStep == QVReplaceFolderStep::SetAside) {
-            return fail("The earlier " + std::string(output_.what) + " at " + destination +
-                        " could not be replaced" + reason);
-        }
-        return fail("The " + std::string(output_.what) + " could not be moved to " + destination +
-                    reason);
+        return fail(message);
     }
     // The folder is the output now.
     QVPDFUnfinishedPaths::Forget(buildFolder_);
@@ -230,9 +217,9 @@ int QVFolderPDFExporter::packFolder(const char* keptLabel, const char* what)
         removeFiles();
     } else {
         // The images stay where the user looks for the output, unless the run was cancelled.
-        chmod(buildFolder_.c_str(), kOutputFolderMode);
+        chmod(buildFolder_.c_str(), QVPDFOutputWriter::kOutputFolderMode);
         if (!isCancelled() && !pathExists(destination) &&
-            rename(buildFolder_.c_str(), destination.c_str()) == 0) {
+            QVReplaceFolder(buildFolder_, destination)) {
             QV_LOG("%s stay in %s", keptLabel, destination.c_str());
             QVPDFUnfinishedPaths::Forget(buildFolder_);
             buildFolder_.clear();

@@ -4,14 +4,15 @@
 // nothing is merged, every ended page counts for progress, and the files are built in a folder
 // of the run's own that becomes the output whole at the end.
 //
-// The build folder is "<parent>/.output-XXXXXX" beside the destination (same file system),
+// The build folder is the work folder beside the destination that every output is built in
+// ("<parent>/.NAME", else ".NAME-2", ...: QVPDFOutputWriter::MakeWorkFolder, same file system),
 // private (0700) while it fills, and on the process's QVPDFUnfinishedPaths until the end. The
 // end puts it in place at once:
-//   no archive   nothing at the destination: the folder is renamed there. A folder there
+//   no archive   QVPDFOutputWriter::PlaceFolder: nothing at the destination, or a folder there
 //                that holds nothing but files the output writes (an earlier run's, see
-//                FolderOutput::isOutputFile), or nothing: replaced whole (QVReplaceFolder), the
-//                new folder standing before the old one goes. Anything else there: the run is
-//                refused at its begin, and fails at its end if it appeared meanwhile.
+//                FolderOutput::isOutputFile): replaced whole (QVReplaceFolder), the new folder
+//                standing before the old one goes. Anything else there: the run is refused at
+//                its begin, and fails at its end if it appeared meanwhile.
 //   archive      the archive is written at the destination from the build folder, which then
 //                goes; beside a folder that was at the destination, as "<folder>.zip", which
 //                leaves the folder untouched.
@@ -115,10 +116,6 @@ protected:
     int fail(const std::string& message);
 
 private:
-    // Whether the end may put a folder at path: nothing is there, or a folder holding only
-    // files the output writes.
-    bool mayReplace(const std::string& path) const;
-
     mutable std::mutex filesMutex_;
     std::vector<std::string> files_;          // guarded by filesMutex_
     std::map<int, std::string> pageMessages_; // guarded by filesMutex_

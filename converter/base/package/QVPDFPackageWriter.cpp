@@ -1,7 +1,5 @@
 #include "converter/base/package/QVPDFPackageWriter.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -32,9 +30,6 @@ const char* const kContentTypesNs = "http://schemas.openxmlformats.org/package/2
 const char* const kExtendedPropertiesNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
 
-// How many names ".name-2" ... are tried before the work folder is given up.
-constexpr int kMaxWorkFolderTries = 1000;
-
 std::string textOf(QVString* string)
 {
     const char* chars = QVString::CharsOf(string);
@@ -45,22 +40,6 @@ std::string textOf(QVString* string)
 std::string withReason(const std::string& reason)
 {
     return reason.empty() ? "." : ": " + reason + ".";
-}
-
-// destination with its file name cut to limit bytes, never inside a UTF-8 character.
-std::string withNameCut(const std::string& destination, size_t limit)
-{
-    const size_t slash = destination.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (destination.size() - start <= limit) {
-        return destination;
-    }
-    size_t end = start + limit;
-    // Step back over continuation bytes to the start of the character that would be split.
-    while (end > start && (static_cast<unsigned char>(destination[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    return destination.substr(0, end);
 }
 
 // The part name without its leading '/': the target of a relationship of the package root.
@@ -146,34 +125,20 @@ bool QVPDFPackageWriter::makeWorkFolder(QVString* destinationPath)
         return true;
     }
     const std::string destination = textOf(destinationPath);
-    // A long name (128 CJK characters are 384 bytes) must still fit the file system's name
-    // limit with the dot and a suffix.
-    const std::string base =
-        QVFileManagerHiddenSiblingPath(withNameCut(destination, kWorkFolderNameBytes));
-    if (base.empty()) {
+    if (WorkFolderName(destination).empty()) {
         fail("The destination has no file name.");
         return false;
     }
-    // mkdir fails on anything already there, a dangling symbolic link included, so the folder
-    // that comes out is always this run's own.
     int reason = 0;
-    for (int attempt = 1; attempt <= kMaxWorkFolderTries; ++attempt) {
-        const std::string candidate = attempt == 1 ? base : base + "-" + std::to_string(attempt);
-        // Private: for an encrypted PDF it holds the decrypted content.
-        if (mkdir(candidate.c_str(), 0700) == 0) {
-            workFolder_ = new QVString(static_cast<long>(candidate.size()), candidate.c_str());
-            madeWorkFolder_ = true;
-            QVPDFUnfinishedPaths::Note(candidate);
-            return true;
-        }
-        reason = errno;
-        if (reason != EEXIST) {
-            break;
-        }
+    const std::string folder = MakeWorkFolder(destination, &reason);
+    if (folder.empty()) {
+        fail("The work folder beside " + destination +
+             " could not be created: " + std::strerror(reason) + ".");
+        return false;
     }
-    fail("The work folder beside " + destination +
-         " could not be created: " + std::strerror(reason) + ".");
-    return false;
+    workFolder_ = new QVString(static_cast<long>(folder.size()), folder.c_str());
+    madeWorkFolder_ = true;
+    return true;
 }
 
 void QVPDFPackageWriter::removeWorkFolder()
@@ -378,6 +343,57 @@ bool QVPDFPackageWriter::writeAppProperties(const AppProperties& properties)
     }
     w->writeEndElement();
     return finishPart(w);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of the package that are not written here
+
+std::string QVPDFPackageWriter::ResourcePath(const std::string& resource)
+{
+    QVString* sub = new QVString(static_cast<long>(resource.size()), resource.c_str());
+    QVString* path = QVSystemResourceForPath(sub, 0);
+    sub->release();
+    std::string text = textOf(path);
+    QVReleaseAndClear(path);
+    return text;
+}
+
+bool QVPDFPackageWriter::copyResource(const std::string& resource, const char* part,
+                                      const std::string& missing, const std::string& unwritten)
+{
+    const std::string source = ResourcePath(resource);
+    bool isFolder = false;
+    if (!QVFileManagerIsExistItem(source.c_str(), &isFolder) || isFolder) {
+        fail(missing);
+        return false;
+    }
+    const std::string target = textOf(workFolder_) + (part != nullptr ? part : "");
+    QVFileManagerCreateDirectoryIfNeed(target.substr(0, target.rfind('/')).c_str());
+    if (!QVFileManagerCopyItem(source.c_str(), target.c_str())) {
+        failWrite(unwritten);
+        return false;
+    }
+    return true;
+}
+
+bool QVPDFPackageWriter::moveMedia(const char* folder, const std::vector<Media>& media)
+{
+    const std::string into = textOf(workFolder_) + (folder != nullptr ? folder : "");
+    std::set<std::string> moved;
+    for (const Media& entry : media) {
+        // One file a name: the parts name the picture by it, so the first one stands.
+        if (entry.source.empty() || !moved.insert(entry.name).second) {
+            continue;
+        }
+        if (moved.size() == 1) {
+            QVFileManagerCreateDirectoryIfNeed(into.c_str());
+        }
+        if (!QVFileManagerMoveItem(entry.source.c_str(), (into + "/" + entry.name).c_str())) {
+            failWrite("The picture " + entry.source + " could not be moved");
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 //
 // Contract, one line per public operation:
 //   makeWorkFolder        creates ".NAME" beside the destination (else ".NAME-2", ...), mode 0700;
-//                         NAME is the destination's file name cut to kWorkFolderNameBytes.
+//                         NAME is the destination's file name cut to kWorkFolderNameBytes
+//                         (QVPDFOutputWriter::MakeWorkFolder, the one naming of work folders).
 //   workFolder            the folder made, borrowed; null before makeWorkFolder or when it failed.
 //   ownsWorkFolder        whether the folder is this run's own (only then is it ever removed).
 //   removeWorkFolder      deletes the folder this run made, never following links; nothing else.
@@ -24,6 +25,11 @@
 //   writeContentTypes     "/[Content_Types].xml": the Default and Override entries in order.
 //   writeCoreProperties   "/docProps/core.xml": title, creator, last modifier, dates in UTC.
 //   writeAppProperties    "/docProps/app.xml": application, the format's elements, company.
+//   ResourcePath          a file of the resource bundle by its path below the resource root.
+//   copyResource          a bundled file's bytes as a part, folders made; else its missing or
+//                         unwritten message recorded.
+//   moveMedia             media files moved into a part folder, one file a name (the first);
+//                         else "The picture <file> could not be moved" recorded.
 //   zipWorkFolderInto     zip-or-fail: a complete archive at the destination, then no folder.
 //   fail                  records a failure; the first one wins, later ones are ignored.
 //   failWrite             fail() for a write in the work folder: the folder, errno's reason.
@@ -78,6 +84,12 @@ public:
         std::string id = {};
     };
 
+    // One media file: where it lies now, and its file name in the package's media folder.
+    struct Media {
+        std::string source;
+        std::string name;
+    };
+
     // A simple element of app.xml holding text.
     struct TextElement {
         std::string name;
@@ -117,19 +129,15 @@ public:
     static const char* const kAppPropertiesContentType;
     static const char* const kRelationshipsContentType;
 
-    // Bytes of the destination's file name kept in the work folder's name (cut on a UTF-8
-    // character boundary), so that the dot and a suffix still fit a 255-byte name.
-    static constexpr size_t kWorkFolderNameBytes = 128;
-
     QVPDFPackageWriter() = default;
     // Lets go of the path; never touches the disk.
     ~QVPDFPackageWriter() override;
 
-    // Creates the work folder fresh beside destinationPath: "DIR/.NAME", or the first free
-    // "DIR/.NAME-2", "DIR/.NAME-3", ... when the name is taken (by anything, a dangling link
-    // included), mode 0700 (it may hold a decrypted document's text). False, with the failure
-    // recorded, when the destination names no file or no folder could be made. A second call
-    // keeps the folder already made and answers true.
+    // Creates the work folder fresh beside destinationPath (QVPDFOutputWriter::MakeWorkFolder):
+    // "DIR/.NAME", or the first free "DIR/.NAME-2", "DIR/.NAME-3", ... when the name is taken
+    // (by anything, a dangling link included), mode 0700 (it may hold a decrypted document's
+    // text). False, with the failure recorded, when the destination names no file or no folder
+    // could be made. A second call keeps the folder already made and answers true.
     bool makeWorkFolder(QVString* destinationPath);
     // Borrowed; valid while the writer lives.
     QVString* workFolder() const { return workFolder_; }
@@ -174,6 +182,21 @@ public:
     bool writeCoreProperties(const std::string& title, const std::string& revision = "",
                              bool alwaysNamePeople = false);
     bool writeAppProperties(const AppProperties& properties);
+
+    // The path of resource, a file of the resource bundle named from the resource root
+    // ("/Resources.bundle/QVPDF2Excel.bundle/theme1.xml"), whether or not it exists.
+    static std::string ResourcePath(const std::string& resource);
+    // Copies the bundled file resource (see ResourcePath) to part, relative to the work folder
+    // ("/xl/theme/theme1.xml"), making its folders. False with the failure recorded: missing
+    // when the resource is not a file, failWrite(unwritten) when the copy fails.
+    bool copyResource(const std::string& resource, const char* part, const std::string& missing,
+                      const std::string& unwritten);
+    // Moves each media file to folder (relative to the work folder: "/word/media") under its
+    // name, the folder made with the first. Only the first file of a name is moved; a later one
+    // of that name, or one without a source, stays where it is. False, with "The picture
+    // <source> could not be moved" recorded (failWrite), when a move fails; the files before it
+    // stay moved.
+    bool moveMedia(const char* folder, const std::vector<Media>& media);
 
     // Packs the work folder into destination: the archive is built under a temporary name
     // beside it and renamed over it only when complete, so no partial archive is ever left.

@@ -10,7 +10,6 @@
 #include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
-#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplacingFile.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVTextFileWriter.h"
@@ -63,10 +62,11 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
 {
     const bool effects = gl_wordVersion == 2009 || gl_wordVersion == 2010;
     const std::vector<Relationship> relationships = relationshipsSnapshot();
-    const std::vector<std::string> media = mediaFilesSnapshot();
-    std::vector<std::string> targets;
-    for (const std::string& file : media) {
-        targets.push_back(MediaTargetForPath(file.c_str()));
+    std::vector<Media> media;
+    for (const std::string& file : mediaFilesSnapshot()) {
+        // The relationship's target is "media/<name>", below the main part's folder.
+        const std::string target = MediaTargetForPath(file.c_str());
+        media.push_back({file, target.substr(target.rfind('/') + 1)});
     }
 
     bool ok =
@@ -75,7 +75,7 @@ bool QVDocxDocument::packetZipFileIfNeed_DOCX(QVPDFInfo*)
         QVDocxPackageParts::WriteCoreProperties(
             *this, QVDocxPackageParts::TitleForOutput(textOf(outputPath_))) &&
         QVDocxPackageParts::WriteContentTypes(*this, effects) &&
-        QVDocxPackageParts::MoveMedia(*this, media, targets) &&
+        moveMedia(QVDocxPartPaths::kMediaFolder, media) &&
         QVDocxPackageParts::WriteDocumentRelationships(*this, relationships) &&
         QVDocxPackageParts::WriteFontTable(*this, fontsSnapshot()) &&
         QVDocxPackageParts::WriteSettings(*this) &&
@@ -135,7 +135,6 @@ bool QVDocxDocument::placeFileAt(const std::string& source, const std::string& d
         errno = output.error();
         return false;
     }
-    const QVPDFUnfinishedPaths::Scoped unfinished(output.temporaryPath());
     FILE* in = std::fopen(source.c_str(), "rb");
     if (in == nullptr) {
         return false;

@@ -66,17 +66,10 @@ struct QVDocxPackageParts {
     // and the file finished. True when every byte reached the file.
     static bool FinishMainPart(QVXMLFileWriter* writer, const char* viewMode, float zoomPercent);
     // Copies the template named templateName from the word bundle to relative in the work
-    // folder; false (with the failure recorded) when the template is missing or the copy
-    // fails.
+    // folder (QVPDFPackageWriter::copyResource); false (with the failure recorded) when the
+    // template is missing or the copy fails.
     static bool CopyTemplate(QVPDFPackageWriter& package, const char* templateName,
                              const char* relative);
-    // The bundle path of a template, or "" when the bundle's XML folder is not found.
-    static std::string PathForTemplate(const char* templateName);
-    // Moves each picture file into "word/media/" under the target's name; a second entry of
-    // a file already moved is skipped. False (failure recorded) when a source is missing or a
-    // move fails.
-    static bool MoveMedia(QVPDFPackageWriter& package, const std::vector<std::string>& files,
-                          const std::vector<std::string>& targets);
 
     // Resource folder of the word templates, below the resource root.
     static const char* const kTemplatesFolder;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/files/QVReplacingFile.h"
 #include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
@@ -302,6 +304,78 @@ TEST(QVReplacingFile, OnlyCommitOverFolderReplacesAFolder)
         EXPECT_EQ(readFile(target), "archive " + std::to_string(round));
         EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"pages.zip"});
     }
+}
+
+// The list a signal-ending program removes holds the temporary for exactly as long as it
+// exists, whatever ends it, so that no caller notes it by hand.
+TEST(QVReplacingFile, TheTemporaryIsAnUnfinishedPathWhileItExists)
+{
+    enum End { Commit, CommitOverFolder, Abandon, Destructor, FailedCommit };
+    auto noted = [](const std::string& path) {
+        const std::vector<std::string> paths = QVPDFUnfinishedPaths::Paths();
+        return std::find(paths.begin(), paths.end(), path) != paths.end();
+    };
+    for (End end : {Commit, CommitOverFolder, Abandon, Destructor, FailedCommit}) {
+        SCOPED_TRACE(end);
+        TempFolder dir;
+        const std::string target = dir / "out.zip";
+        // A folder at the target: replaced by commitOverFolder, refused by commit.
+        ASSERT_TRUE(fs::create_directories(target + "/earlier"));
+        std::string temporary;
+        {
+            QVReplacingFile file(target);
+            ASSERT_TRUE(file.ok());
+            temporary = file.temporaryPath();
+            EXPECT_TRUE(noted(temporary));
+            ASSERT_TRUE(put(file, "archive"));
+            switch (end) {
+            case Commit:
+                ASSERT_TRUE(fs::remove_all(target) > 0);
+                EXPECT_TRUE(file.commit());
+                break;
+            case CommitOverFolder:
+                EXPECT_TRUE(file.commitOverFolder());
+                break;
+            case Abandon:
+                file.abandon();
+                break;
+            case Destructor:
+                break;
+            case FailedCommit:
+                EXPECT_FALSE(file.commit());
+                break;
+            }
+        }
+        EXPECT_FALSE(noted(temporary));
+        EXPECT_FALSE(fs::exists(temporary));
+        // Nor is the earlier folder, set aside while the new file moved in, left on the list.
+        for (const std::string& path : QVPDFUnfinishedPaths::Paths()) {
+            EXPECT_NE(path.rfind(dir.path(), 0), 0u) << path;
+        }
+    }
+}
+
+// A file finished elsewhere is placed as commit places the temporary.
+TEST(QVReplacingFile, PlaceRenamesAFinishedFileOverTheTarget)
+{
+    TempFolder dir;
+    const std::string target = dir / "out.zip";
+    ASSERT_TRUE(writeFile(target, "earlier"));
+    ASSERT_TRUE(writeFile(dir / "out 2.zip", "finished"));
+    EXPECT_TRUE(QVReplacingFile::Place(dir / "out 2.zip", target));
+    EXPECT_EQ(readFile(target), "finished");
+    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out.zip"});
+
+    // A folder at the target stays unless the caller may replace it.
+    const std::string folder = dir / "pages.zip";
+    ASSERT_TRUE(fs::create_directories(folder + "/inner"));
+    ASSERT_TRUE(writeFile(dir / "pages 2.zip", "pages"));
+    EXPECT_FALSE(QVReplacingFile::Place(dir / "pages 2.zip", folder));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(fs::is_directory(folder + "/inner"));
+    EXPECT_TRUE(QVReplacingFile::Place(dir / "pages 2.zip", folder, true));
+    EXPECT_EQ(readFile(folder), "pages");
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.zip", "pages.zip"}));
 }
 
 } // namespace

@@ -92,15 +92,15 @@ std::vector<std::string> entriesOf(const std::string& folder)
     return names;
 }
 
-// The files a folder output has written so far into its hidden build folder beside the target,
-// in the target's folder.
+// The files a folder output has written so far into its hidden build folder beside the target
+// (".NAME" for a target NAME), in the target's folder.
 size_t filesBeingBuilt(const std::string& folder)
 {
     size_t files = 0;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(".output-", 0) == 0) {
+        if (name.rfind('.', 0) == 0) {
             for (auto it = fs::directory_iterator(entry.path(), error);
                  !error && it != fs::directory_iterator(); it.increment(error)) {
                 ++files;

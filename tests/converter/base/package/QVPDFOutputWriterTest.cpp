@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -11,9 +15,11 @@
 #include "converter/base/package/QVPDFOutputWriter.h"
 #include "converter/base/parsers/QVHalvernUtilities.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/files/QVPDFUnfinishedPaths.h"
 #include "foundation/text/QVString.h"
 #include "foundation/zip/QVZip.h"
 #include "tests/converter/ConverterTestSupport.h"
+#include "tests/support/FolderNames.h"
 
 using namespace convtest;
 
@@ -148,6 +154,128 @@ TEST(QVPDFOutputWriterTest, OnlyTheFolderPackedTakesItsArchivesPlace)
     EXPECT_EQ(names, (std::set<std::string>{"other", "outside", "pages.zip"}));
     QVReleaseAndClear(folder);
     QVReleaseAndClear(inTheWay);
+}
+
+bool isNoted(const std::string& path)
+{
+    const std::vector<std::string> paths = QVPDFUnfinishedPaths::Paths();
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+// One naming for every work folder: hidden beside the output, a free name, private, and on the
+// list a signal-ending program removes until its maker forgets it.
+TEST(QVPDFOutputWriterTest, AWorkFolderIsHiddenBesideTheOutputAndNotedUntilForgotten)
+{
+    TempDir dir;
+    const std::string name(200, 'n');
+    struct Case {
+        std::string destination;
+        std::string expected;
+    } cases[] = {
+        {dir.file("pages"), dir.file(".pages")},
+        {dir.file("pages/"), ""},
+        // The second run of one destination takes the next free name.
+        {dir.file("pages"), dir.file(".pages-2")},
+        {dir.file(name), dir.file("." + name.substr(0, QVPDFOutputWriter::kWorkFolderNameBytes))},
+    };
+    for (const Case& c : cases) {
+        int error = 0;
+        const std::string folder = QVPDFOutputWriter::MakeWorkFolder(c.destination, &error);
+        EXPECT_EQ(folder, c.expected) << c.destination;
+        if (c.expected.empty()) {
+            EXPECT_EQ(error, EINVAL) << c.destination;
+            continue;
+        }
+        struct stat st;
+        ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+        EXPECT_TRUE(isNoted(folder)) << folder;
+    }
+    for (const Case& c : cases) {
+        QVPDFUnfinishedPaths::Forget(c.expected);
+    }
+}
+
+// A folder output put in place: the earlier output goes only once the new one stands; a
+// failure at any step leaves the earlier one as it was.
+TEST(QVPDFOutputWriterTest, AFinishedFolderReplacesOnlyAnEarlierOutputAndOnlyWhenItStands)
+{
+    QVPDFOutputWriter::FolderOutput csv;
+    csv.kind = "CSV";
+    csv.earlier = "CSV output";
+    csv.contents = "CSV files";
+    csv.isOutputName = +[](const std::string& name) { return name.rfind("Sheet ", 0) == 0; };
+    const std::string longName(250, 'o');
+    // What stands at the destination first: nothing, a file, or a folder holding "Sheet 1.csv"
+    // and the file named extra (when there is one).
+    enum There { Nothing, AFile, AFolder };
+    struct Case {
+        const char* name;
+        std::string destination; // below the test's folder
+        There there;
+        const char* extra;
+        bool workFolderMissing;
+        std::string message; // "@" stands for the destination; empty: placed
+    } cases[] = {
+        {"nothing there", "out", Nothing, nullptr, false, ""},
+        {"an earlier output", "out", AFolder, "Sheet 2.csv", false, ""},
+        {"someone else's folder", "out", AFolder, "notes.txt", false,
+         "@ already exists and is not an earlier CSV output."},
+        {"a file", "out", AFile, nullptr, false,
+         "@ already exists and is not an earlier CSV output."},
+        {"the new folder cannot move in", "out", AFolder, nullptr, true,
+         "The CSV files could not be moved to @: No such file or directory."},
+        // No room for the hidden name the earlier output is moved aside to.
+        {"the earlier output cannot be set aside", longName, AFolder, nullptr, false,
+         "The earlier CSV output at @ could not be replaced: File name too long."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string out = dir.file(c.destination);
+        const std::string work = dir.file(".work");
+        if (!c.workFolderMissing) {
+            ASSERT_EQ(mkdir(work.c_str(), 0700), 0) << c.name;
+            writeText(work + "/Sheet 1.csv", "new 1");
+        }
+        if (c.there == AFile) {
+            writeText(out, "a file");
+        } else if (c.there == AFolder) {
+            ASSERT_EQ(mkdir(out.c_str(), 0755), 0) << c.name;
+            writeText(out + "/Sheet 1.csv", "old 1");
+            if (c.extra != nullptr) {
+                writeText(out + "/" + c.extra, "old");
+            }
+        }
+        const std::set<std::string> earlier = testsupport::namesIn(out);
+        std::string message = "untouched";
+        const bool placed = QVPDFOutputWriter::PlaceFolder(work, out, csv, &message);
+        if (c.message.empty()) {
+            EXPECT_TRUE(placed) << c.name << ": " << message;
+            EXPECT_EQ(message, "untouched") << c.name;
+            EXPECT_EQ(testsupport::namesIn(out), std::set<std::string>{"Sheet 1.csv"}) << c.name;
+            EXPECT_EQ(readAll(out + "/Sheet 1.csv"), "new 1") << c.name;
+            struct stat st;
+            ASSERT_EQ(lstat(out.c_str(), &st), 0) << c.name;
+            EXPECT_EQ(st.st_mode & 0777, 0755u) << c.name;
+            EXPECT_EQ(testsupport::namesIn(dir.path()), std::set<std::string>{c.destination})
+                << c.name;
+            continue;
+        }
+        EXPECT_FALSE(placed) << c.name;
+        std::string expected = c.message;
+        expected.replace(expected.find('@'), 1, out);
+        EXPECT_EQ(message, expected) << c.name;
+        // Whatever was there stays, and nothing else is left beside it.
+        EXPECT_EQ(testsupport::namesIn(out), earlier) << c.name;
+        EXPECT_EQ(earlier.empty() ? readAll(out) : readAll(out + "/Sheet 1.csv"),
+                  earlier.empty() ? "a file" : "old 1")
+            << c.name;
+        std::set<std::string> beside = {c.destination};
+        if (!c.workFolderMissing) {
+            beside.insert(".work");
+        }
+        EXPECT_EQ(testsupport::namesIn(dir.path()), beside) << c.name;
+    }
 }
 
 TEST(QVPDFExporterTest, BeginWithANullDestinationKeepsItNullAndRetainsTheFormat)

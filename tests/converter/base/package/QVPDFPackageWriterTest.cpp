@@ -22,6 +22,7 @@
 #include "foundation/text/QVString.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -508,6 +509,94 @@ TEST_F(PackageWriterTest, ZipReplacesAnEarlierFileAndRemovesTheWork)
     EXPECT_EQ(test.status, 0) << test.out << test.err;
     EXPECT_NE(test.out.find("_rels/.rels"), std::string::npos) << test.out;
     EXPECT_NE(test.out.find("docProps/core.xml"), std::string::npos) << test.out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files put into the package as they are
+
+TEST_F(PackageWriterTest, AResourceIsCopiedByteForByteAndAMissingOneIsTheFailure)
+{
+    // A resource root of the test's own: the bytes of the part are those of the bundled file.
+    const std::string root = tmp.path() + "/root";
+    const std::string bytes = std::string("<a:theme name=\"T\">\r\n") + '\0' + "\xFF</a:theme>";
+    for (const char* folder : {"", "/Resources.bundle", "/Resources.bundle/Test.bundle"}) {
+        ASSERT_EQ(mkdir((root + folder).c_str(), 0700), 0) << folder;
+    }
+    ASSERT_TRUE(writeFile(root + "/Resources.bundle/Test.bundle/theme1.xml", bytes));
+    ASSERT_EQ(mkdir((root + "/Resources.bundle/Test.bundle/folder.xml").c_str(), 0700), 0);
+    testsupport::ScopedEnvironment resources("VELLUMCORE_RESOURCE_ROOT", root.c_str());
+
+    QVPDFPackageWriter writer;
+    ASSERT_TRUE(writer.makeWorkFolder(path("/book.xlsx")));
+    const std::string work = textOf(writer.workFolder());
+    EXPECT_TRUE(writer.copyResource("/Resources.bundle/Test.bundle/theme1.xml",
+                                    "/xl/theme/theme1.xml", "missing", "unwritten"));
+    EXPECT_EQ(readFile(work + "/xl/theme/theme1.xml"), bytes);
+    EXPECT_FALSE(writer.hasError());
+
+    // Neither a missing file nor a folder of that name is a resource; nothing is written.
+    for (const char* resource :
+         {"/Resources.bundle/Test.bundle/gone.xml", "/Resources.bundle/Test.bundle/folder.xml"}) {
+        QVPDFPackageWriter missing;
+        ASSERT_TRUE(missing.makeWorkFolder(path("/other.xlsx")));
+        EXPECT_FALSE(missing.copyResource(resource, "/ppt/theme/theme1.xml",
+                                          "The resource gone.xml is missing.", "unwritten"))
+            << resource;
+        ASSERT_NE(missing.endFailureMessage(), nullptr) << resource;
+        EXPECT_EQ(std::string(missing.endFailureMessage()), "The resource gone.xml is missing.");
+        EXPECT_TRUE(entries(textOf(missing.workFolder())).empty()) << resource;
+        missing.removeWorkFolder();
+    }
+
+    // A part that cannot be written: a file where its folder belongs.
+    ASSERT_TRUE(writeFile(work + "/word", "x"));
+    errno = 0;
+    EXPECT_FALSE(writer.copyResource("/Resources.bundle/Test.bundle/theme1.xml", "/word/theme1.xml",
+                                     "missing", "The theme could not be copied"));
+    ASSERT_NE(writer.endFailureMessage(), nullptr);
+    EXPECT_EQ(std::string(writer.endFailureMessage())
+                  .rfind("The theme could not be copied in " + work + ": ", 0),
+              0u)
+        << writer.endFailureMessage();
+    writer.removeWorkFolder();
+}
+
+TEST_F(PackageWriterTest, MediaGoIntoTheirFolderOneFileAName)
+{
+    const std::string scanned = tmp.path() + "/scanned";
+    ASSERT_EQ(mkdir(scanned.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((scanned + "/p2").c_str(), 0700), 0);
+    ASSERT_TRUE(writeFile(scanned + "/a.png", "first a"));
+    ASSERT_TRUE(writeFile(scanned + "/p2/a.png", "second a"));
+    ASSERT_TRUE(writeFile(scanned + "/b.jpeg", "b"));
+    QVPDFPackageWriter writer;
+    ASSERT_TRUE(writer.makeWorkFolder(path("/doc.docx")));
+    const std::string work = textOf(writer.workFolder());
+    // Two files of one name give one part, the first one's: the parts name the picture by it.
+    // An entry without a file is passed over.
+    EXPECT_TRUE(writer.moveMedia("/word/media", {{scanned + "/a.png", "a.png"},
+                                                 {"", "c.png"},
+                                                 {scanned + "/p2/a.png", "a.png"},
+                                                 {scanned + "/b.jpeg", "b.jpeg"}}));
+    EXPECT_FALSE(writer.hasError());
+    EXPECT_EQ(entries(work + "/word/media"), (std::vector<std::string>{"a.png", "b.jpeg"}));
+    EXPECT_EQ(readFile(work + "/word/media/a.png"), "first a");
+    EXPECT_EQ(readFile(work + "/word/media/b.jpeg"), "b");
+    EXPECT_EQ(entries(scanned), (std::vector<std::string>{"p2"}));
+    EXPECT_EQ(readFile(scanned + "/p2/a.png"), "second a");
+
+    // Nothing to move makes no folder.
+    EXPECT_TRUE(writer.moveMedia("/ppt/media", {}));
+    EXPECT_FALSE(exists(work + "/ppt"));
+
+    // A file that is gone fails the package with its name.
+    EXPECT_FALSE(writer.moveMedia("/ppt/media", {{scanned + "/gone.png", "gone.png"}}));
+    ASSERT_NE(writer.endFailureMessage(), nullptr);
+    EXPECT_EQ(std::string(writer.endFailureMessage())
+                  .rfind("The picture " + scanned + "/gone.png could not be moved in " + work, 0),
+              0u)
+        << writer.endFailureMessage();
+    writer.removeWorkFolder();
 }
 
 } // namespace
