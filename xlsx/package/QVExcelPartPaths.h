@@ -15,7 +15,6 @@ inline constexpr const char* kWorkbook = "/xl/workbook.xml";
 inline constexpr const char* kWorkbookRelationships = "/xl/_rels/workbook.xml.rels";
 inline constexpr const char* kSharedStrings = "/xl/sharedStrings.xml";
 inline constexpr const char* kStyles = "/xl/styles.xml";
-inline constexpr const char* kThemeFolder = "/xl/theme";
 inline constexpr const char* kTheme = "/xl/theme/theme1.xml";
 
 // "/xl/worksheets/sheet<sheet>.xml".
