@@ -1,6 +1,5 @@
 #include "pptx/exporter/QVPPTXPDFExporter.h"
 
-#include "converter/base/options/QVPDFOptions.h"
 #include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "pptx/package/QVPPTXDocument.h"
 #include "pptx/parser/QVPPTXPDFPageParser.h"
@@ -8,11 +7,6 @@
 const char* const QVPPTXPDFExporter::kPageParserFamily = "presentation";
 
 namespace {
-
-bool wantsText(const QVPDFOptions* options)
-{
-    return options == nullptr || !options->ocrEnabled;
-}
 
 QVPDFPageParserBase* makeSlideParser(QVPDFExportDocument* document, std::atomic<bool>* cancelFlag,
                                      const QVPDFOptions*)
@@ -30,7 +24,8 @@ QVPPTXPDFExporter::QVPPTXPDFExporter() : QVDocumentPDFExporter(kPageParserFamily
 
 void QVPPTXPDFExporter::RegisterPageParsers()
 {
-    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text", {wantsText, makeSlideParser});
+    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text",
+                                    {QVPDFRequestWantsText, makeSlideParser});
 }
 
 QVPDFExportDocument* QVPPTXPDFExporter::makeDocument(QVString* format, QVString* destination,

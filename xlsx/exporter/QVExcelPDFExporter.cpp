@@ -1,7 +1,6 @@
 #include "xlsx/exporter/QVExcelPDFExporter.h"
 
 #include "converter/base/options/QVPDFOptions.h"
-#include "converter/base/parsers/QVOCRParserModule.h"
 #include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
@@ -10,29 +9,6 @@
 const char* const QVExcelPDFExporter::kPageParserFamily = "spreadsheet";
 
 namespace {
-
-bool wantsOcr(const QVPDFOptions* options)
-{
-    return options != nullptr && options->ocrEnabled;
-}
-
-bool wantsText(const QVPDFOptions* options)
-{
-    return !wantsOcr(options);
-}
-
-// An OCR request is refused at start when the OCR library cannot be loaded.
-bool servesOcr(const QVPDFOptions* options)
-{
-    return wantsOcr(options) && QVOCRSheetParserEntry() != nullptr;
-}
-
-QVPDFPageParserBase* makeOcrSheetParser(QVPDFExportDocument* document,
-                                        std::atomic<bool>* cancelFlag, const QVPDFOptions*)
-{
-    const auto make = QVOCRSheetParserEntry();
-    return make != nullptr ? make(document, cancelFlag) : nullptr;
-}
 
 // A new text parser for a page of a spreadsheet document; null for a document of another
 // format.
@@ -52,8 +28,9 @@ QVExcelPDFExporter::QVExcelPDFExporter() : QVDocumentPDFExporter(kPageParserFami
 
 void QVExcelPDFExporter::RegisterPageParsers()
 {
-    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text", {wantsText, makeSheetParser});
-    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "ocr", {servesOcr, makeOcrSheetParser});
+    // The OCR parser comes with the OCR library (QVExcelPDFPageParserOCREntry.cpp).
+    QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text",
+                                    {QVPDFRequestWantsText, makeSheetParser});
 }
 
 void QVExcelPDFExporter::PrepareOptionsHolder(QVPDFOptions* requestOptions)

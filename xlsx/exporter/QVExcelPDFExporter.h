@@ -1,9 +1,9 @@
 #pragma once
 // The exporter of the "xlsx" and "csv" output formats: the document exporter (begin, pages,
 // failed pages, cancel, end) over a spreadsheet document. What is its own: the document, made
-// with the options read once from the options holder when the run begins; the page parsers of
-// the spreadsheet family (the text parser, and the OCR parser for an OCR request); and the
-// preparation of the options holder.
+// with the options read once from the options holder when the run begins; the text parser of
+// the spreadsheet family (its OCR parser comes with the OCR library); and the preparation of
+// the options holder.
 //
 // Ownership: the run's document belongs to the base (one reference, released at the end).
 #include "converter/base/exporters/QVDocumentPDFExporter.h"
@@ -18,8 +18,8 @@ public:
     // Registers the family's page parsers first when they are missing.
     QVExcelPDFExporter();
 
-    // Registers the text parser (every request without OCR) and the OCR parser (a request with
-    // OCR) under the family, each unless one of its name is there; any thread.
+    // Registers the text parser (every request without OCR) under the family unless one of its
+    // name is there; any thread.
     static void RegisterPageParsers();
     // The converter's hooks for the sheet codes: whether a page parser of the family serves a
     // request's options (AcceptsRequest asks for one code's), and the preparation of the

@@ -15,6 +15,7 @@
 #include "converter/base/exporters/QVDocumentPDFExporter.h"
 #include "converter/base/exporters/QVPDFExporter.h"
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/containers/QVNumber.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
@@ -404,7 +405,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     // may show text, the font catalog is built on a thread of its own while the output begins
     // and the page is read, not on the page's worker once the page asks. Recognised pages ask
     // no installed font: an OCR run would pay for a catalog it never reads.
-    const bool recognising = exporter->options != nullptr && exporter->options->ocrEnabled;
+    const bool recognising = QVPDFRequestWantsOCR(exporter->options);
     if (!recognising && dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
         guarded("Cannot read the page's resources", queue.tasks.front().pageIndex, false,
                 [&] { return mayShowText(document, queue.tasks.front().pageIndex); })) {

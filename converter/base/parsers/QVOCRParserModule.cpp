@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <mutex>
+#include <atomic>
 #include <string>
 
 #include "foundation/core/QVLog.h"
@@ -10,43 +10,37 @@
 
 namespace {
 
-struct Module {
-    decltype(&qv_ocr_new_sheet_parser) sheetParser = nullptr;
-    std::string failure;
-};
-
-Module load()
+// Empty when the library is loaded and its parsers registered.
+std::string load()
 {
-    Module module;
     const std::string folder = qv_platform_library_folder();
     if (folder.empty()) {
-        module.failure = "the engine library's folder is not known";
-        return module;
+        return "the engine library's folder is not known";
     }
     // A full path: no search path of the environment decides which code runs.
     const std::string path = folder + "/" + kQVOCRParserModuleFile;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        module.failure = why != nullptr ? why : path + ": cannot be loaded";
-        return module;
+        return why != nullptr ? why : path + ": cannot be loaded";
     }
-    module.sheetParser = reinterpret_cast<decltype(&qv_ocr_new_sheet_parser)>(
-        dlsym(handle, "qv_ocr_new_sheet_parser"));
-    if (module.sheetParser == nullptr) {
-        module.failure = path + ": no OCR parser entry";
+    const auto registerParsers = reinterpret_cast<decltype(&qv_ocr_register_parsers)>(
+        dlsym(handle, "qv_ocr_register_parsers"));
+    if (registerParsers == nullptr) {
+        return path + ": no OCR parser entry";
     }
-    return module;
+    registerParsers();
+    return std::string();
 }
 
-const Module& module()
+const std::string& failure()
 {
-    static const Module loaded = [] {
-        Module m = load();
-        if (!m.failure.empty()) {
-            QV_LOG("OCR library: %s", m.failure.c_str());
+    static const std::string loaded = [] {
+        std::string why = load();
+        if (!why.empty()) {
+            QV_LOG("OCR library: %s", why.c_str());
         }
-        return m;
+        return why;
     }();
     return loaded;
 }
@@ -55,10 +49,10 @@ std::atomic<bool> asked{false};
 
 } // namespace
 
-decltype(&qv_ocr_new_sheet_parser) QVOCRSheetParserEntry()
+bool QVLoadOCRParserModule()
 {
     asked.store(true);
-    return module().sheetParser;
+    return failure().empty();
 }
 
 const char* QVOCRParserModuleFailure()
@@ -66,6 +60,6 @@ const char* QVOCRParserModuleFailure()
     if (!asked.load()) {
         return nullptr;
     }
-    const Module& m = module();
-    return m.failure.empty() ? nullptr : m.failure.c_str();
+    const std::string& why = failure();
+    return why.empty() ? nullptr : why.c_str();
 }

@@ -4,26 +4,25 @@
 // some forty libraries (network, TLS, archives, image codecs) that every run would otherwise
 // map and relocate before main: on a one-page conversion that was most of the start-up time.
 //
-// Threads: any thread may ask; the library is loaded once, never unloaded.
-#include <atomic>
-
-class QVPDFExportDocument;
-class QVPDFPageParserBase;
+// The library has one entry, whatever formats it reads: loaded, it registers every format's
+// OCR parsers in the page-parser registry (QVPDFPageParserRegistry.h), each under its format's
+// family. The registry loads it before it chooses a parser for an OCR request; a request
+// without OCR never maps it.
+//
+// Threads: any thread may ask; the library is loaded and its parsers registered once, never
+// unloaded.
 
 // The library's file, looked for in the engine library's folder only.
 inline constexpr const char* kQVOCRParserModuleFile = "libvellumcore-ocr.so";
 
 extern "C" {
-// Entry of the OCR library: a new OCR parser for one page of a spreadsheet document (one
-// reference for the caller, deleted through the base), or null for a document of another
-// format. Both arguments are borrowed.
-QVPDFPageParserBase* qv_ocr_new_sheet_parser(QVPDFExportDocument* document,
-                                             std::atomic<bool>* cancelFlag);
+// Entry of the OCR library, run once by the engine when it has loaded it: registers the OCR
+// parsers of every format the library holds (QVOCRParserRegistration.h).
+void qv_ocr_register_parsers();
 }
 
-// The OCR library's sheet-parser entry, loading the library on first use; null when it cannot
-// be loaded or lacks the entry.
-decltype(&qv_ocr_new_sheet_parser) QVOCRSheetParserEntry();
+// Loads the OCR library on first use and has it register its parsers; true when it did.
+bool QVLoadOCRParserModule();
 // Why the OCR library could not be loaded (the loader's own words), or null when it loaded or
 // was not asked for yet.
 const char* QVOCRParserModuleFailure();

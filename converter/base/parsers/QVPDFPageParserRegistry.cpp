@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVOCRParserModule.h"
+
 namespace {
 
 struct Entry {
@@ -77,9 +80,23 @@ bool QVRegisterPDFPageParserIfAbsent(const char* key, const char* name,
     return store(key, name, std::move(factory), true);
 }
 
+bool QVPDFRequestWantsOCR(const QVPDFOptions* options)
+{
+    return options != nullptr && options->ocrEnabled;
+}
+
+bool QVPDFRequestWantsText(const QVPDFOptions* options)
+{
+    return !QVPDFRequestWantsOCR(options);
+}
+
 QVPDFPageParserFactory QVFindPDFPageParser(const char* code, const char* family,
                                            const QVPDFOptions* options)
 {
+    // Outside the lock: loading the library registers its parsers.
+    if (QVPDFRequestWantsOCR(options)) {
+        QVLoadOCRParserModule();
+    }
     // The candidates are copied under the lock and asked outside it: a `serves` may take
     // locks of its own.
     std::vector<Entry> candidates;

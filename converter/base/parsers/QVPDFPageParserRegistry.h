@@ -7,7 +7,13 @@
 //
 // Choice: the code's own parsers first, then the family's, each list in the order of
 // registration; the first whose `serves` accepts the options (an empty `serves` accepts every
-// request) is the one. Replacing a parser keeps its place in the list.
+// request) is the one. Replacing a parser keeps its place in the list. A format's text parser
+// serves text requests and its OCR parser OCR requests (the two predicates below), so either
+// may be registered first.
+//
+// OCR: the OCR parsers come with the OCR library (QVOCRParserModule.h). A lookup for an OCR
+// request loads it first, once, and loading registers them; when it cannot load, the request
+// finds what is registered without it. A request without OCR never loads it.
 //
 // Concurrency: registration and lookup take one lock and may come from any thread; a lookup
 // answers a copy, so a parser replaced meanwhile serves the pages that already chose it.
@@ -36,6 +42,12 @@ void QVRegisterPDFPageParser(const char* key, const char* name, QVPDFPageParserF
 // The same when key has no parser called name yet; true when it registered.
 bool QVRegisterPDFPageParserIfAbsent(const char* key, const char* name,
                                      QVPDFPageParserFactory factory);
+// Whether a request with these options asks for the text recognised in the page's picture
+// (null options: the defaults, which do not).
+bool QVPDFRequestWantsOCR(const QVPDFOptions* options);
+// Whether it asks for the text the page draws: every request that does not ask for OCR.
+bool QVPDFRequestWantsText(const QVPDFOptions* options);
+
 // The parser that serves a request in code (may be null) of family with options, as chosen
 // above; a factory without make when none does.
 QVPDFPageParserFactory QVFindPDFPageParser(const char* code, const char* family,

@@ -10,13 +10,6 @@ const char* const QVDocxPDFExporter::kPageParserFamily = "wordprocessing";
 
 namespace {
 
-// Scanned pages are not analysed for these outputs yet: an OCR request finds no parser and
-// is refused at start, rather than giving empty pages.
-bool servesTextRequests(const QVPDFOptions* options)
-{
-    return options == nullptr || !options->ocrEnabled;
-}
-
 QVPDFPageParserBase* makePageParser(QVPDFExportDocument* document, std::atomic<bool>* cancelFlag,
                                     const QVPDFOptions*)
 {
@@ -33,8 +26,10 @@ QVDocxPDFExporter::QVDocxPDFExporter() : QVDocumentPDFExporter(kPageParserFamily
 
 void QVDocxPDFExporter::RegisterPageParsers()
 {
+    // Scanned pages are not analysed for these outputs yet: an OCR request finds no parser and
+    // is refused at start, rather than giving empty pages.
     QVRegisterPDFPageParserIfAbsent(kPageParserFamily, "text",
-                                    {servesTextRequests, makePageParser});
+                                    {QVPDFRequestWantsText, makePageParser});
 }
 
 QVPDFExportDocument* QVDocxPDFExporter::makeDocument(QVString* format, QVString* destination,

@@ -1,6 +1,6 @@
 // The OCR page parsers live in a library the engine loads only when a run asks for OCR: the
-// program reads a scan through it, and without it an OCR run is refused saying why while every
-// other run still converts.
+// program reads a scan through it, a run without OCR never loads it, and without it an OCR run is
+// refused saying why while every other run still converts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +100,27 @@ TEST(OcrLibrary, WithoutItAnOcrRunIsRefusedSayingWhyAndOtherRunsConvert)
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_TRUE(std::filesystem::exists(text));
     EXPECT_EQ(plain.err.find("OCR"), std::string::npos) << plain.err;
+}
+
+// The loader's trace of a run names the OCR library only when the run asks for OCR: a text run
+// never maps it.
+TEST(OcrLibrary, OnlyARunThatAsksForOcrLoadsIt)
+{
+    testsupport::TempFolder folder("ocr-library");
+    const std::string pdf = convert::kFixtures + "pages.pdf";
+    for (const bool ocr : {false, true}) {
+        const std::string out = folder.file(ocr ? "ocr.xlsx" : "text.xlsx");
+        std::vector<std::string> args = {
+            "/usr/bin/env", "LD_DEBUG=files", convert::kCli, "convert", pdf, "--format",
+            "xlsx",         "--pages",        "1",           "--out",   out};
+        if (ocr) {
+            args.insert(args.end(), {"--ocr", "--ocr-dpi", "70"});
+        }
+        const RunResult converted = run(args);
+        EXPECT_EQ(converted.status, 0) << converted.err;
+        ASSERT_NE(converted.err.find("libvellumcore.so"), std::string::npos) << ocr;
+        EXPECT_EQ(converted.err.find("libvellumcore-ocr.so") != std::string::npos, ocr);
+    }
 }
 
 // A bold option line of a man page is read at a confidence near 27: the program keeps it by

@@ -36,34 +36,37 @@ QVPDFPageParserFactory named(const char* name, bool (*serves)(const QVPDFOptions
     return factory;
 }
 
-bool ocr(const QVPDFOptions* options)
+TEST(QVPDFPageParserRegistry, TheOptionsChooseAmongTheFamilysParsersInEitherOrder)
 {
-    return options != nullptr && options->ocrEnabled;
-}
-
-bool text(const QVPDFOptions* options)
-{
-    return !ocr(options);
-}
-
-TEST(QVPDFPageParserRegistry, TheOptionsChooseAmongTheFamilysParsers)
-{
-    QVRegisterPDFPageParser("family-a", "text", named("text", text));
-    QVRegisterPDFPageParser("family-a", "ocr", named("ocr", ocr));
-    QVPDFOptions options;
-    EXPECT_EQ(chosen("code-a", "family-a", &options), "text");
-    EXPECT_EQ(chosen(nullptr, "family-a", nullptr), "text");
-    options.ocrEnabled = true;
-    EXPECT_EQ(chosen("code-a", "family-a", &options), "ocr");
-    // Nothing for another family or a family nobody registered.
-    EXPECT_EQ(chosen("code-a", "family-none", &options), "");
-    EXPECT_EQ(chosen(nullptr, nullptr, &options), "");
+    // The OCR parser may come after the text parser (the OCR library registers it when first
+    // asked) or before it.
+    struct Case {
+        const char* family;
+        bool textFirst;
+    };
+    for (const Case& c : {Case{"family-a", true}, Case{"family-a2", false}}) {
+        if (c.textFirst) {
+            QVRegisterPDFPageParser(c.family, "text", named("text", QVPDFRequestWantsText));
+        }
+        QVRegisterPDFPageParser(c.family, "ocr", named("ocr", QVPDFRequestWantsOCR));
+        if (!c.textFirst) {
+            QVRegisterPDFPageParser(c.family, "text", named("text", QVPDFRequestWantsText));
+        }
+        QVPDFOptions options;
+        EXPECT_EQ(chosen("code-a", c.family, &options), "text") << c.family;
+        EXPECT_EQ(chosen(nullptr, c.family, nullptr), "text") << c.family;
+        options.ocrEnabled = true;
+        EXPECT_EQ(chosen("code-a", c.family, &options), "ocr") << c.family;
+        // Nothing for another family or a family nobody registered.
+        EXPECT_EQ(chosen("code-a", "family-none", &options), "") << c.family;
+        EXPECT_EQ(chosen(nullptr, nullptr, &options), "") << c.family;
+    }
 }
 
 TEST(QVPDFPageParserRegistry, ACodesOwnParserComesBeforeItsFamilysAndFallsBackToThem)
 {
     QVRegisterPDFPageParser("family-b", "text", named("family text"));
-    QVRegisterPDFPageParser("code-b", "ocr", named("code ocr", ocr));
+    QVRegisterPDFPageParser("code-b", "ocr", named("code ocr", QVPDFRequestWantsOCR));
     QVPDFOptions options;
     // The code's parser does not serve a text request: the family's does.
     EXPECT_EQ(chosen("code-b", "family-b", &options), "family text");
