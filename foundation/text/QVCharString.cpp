@@ -26,12 +26,24 @@ char* findPart(char* hay, const char* needle, bool ignoreCase)
     return ignoreCase ? const_cast<char*>(qv_strcasestr(hay, needle)) : std::strstr(hay, needle);
 }
 
-void copyCut(const char* text, char* out, unsigned long outSize)
+// The end of a copy of room bytes of text, which is longer: room, unless the character there
+// began before it, then where that character begins. A UTF-8 character has at most three
+// continuation bytes; a run of them with no lead byte in reach is no character.
+size_t wholeCharacterEnd(const char* text, size_t room)
 {
-    const size_t length = std::strlen(text);
-    const size_t count = length < outSize - 1 ? length : outSize - 1;
-    std::memcpy(out, text, count);
-    out[count] = '\0';
+    const auto sizeAt = [text](size_t i) {
+        return qv_enc_get_utf8_size(static_cast<unsigned char>(text[i]));
+    };
+    if (sizeAt(room) != -1) {
+        return room;
+    }
+    for (size_t back = 1; back <= 3 && back <= room; ++back) {
+        const int size = sizeAt(room - back);
+        if (size != -1) {
+            return size > static_cast<int>(back) ? room - back : room;
+        }
+    }
+    return room;
 }
 
 std::mt19937& threadGenerator()
@@ -320,6 +332,25 @@ bool qv_remove_substrings(char* s, const char** parts, int count, bool ignoreCas
     return changed;
 }
 
+bool qv_utf8_copy(char* out, size_t outSize, const char* text)
+{
+    return qv_utf8_copy_n(out, outSize, text, SIZE_MAX);
+}
+
+bool qv_utf8_copy_n(char* out, size_t outSize, const char* text, size_t textSize)
+{
+    if (out == nullptr || outSize == 0) {
+        return false;
+    }
+    const size_t length = text != nullptr ? strnlen(text, textSize) : 0;
+    const size_t count = length < outSize ? length : wholeCharacterEnd(text, outSize - 1);
+    if (count > 0) {
+        std::memcpy(out, text, count);
+    }
+    out[count] = '\0';
+    return count == length;
+}
+
 unsigned long qv_utf8_strtolower(const char* s, char* out, unsigned long outSize)
 {
     if (!out || outSize == 0) {
@@ -375,13 +406,13 @@ unsigned long qv_utf8_last_filename(const char* path, char* out, unsigned long o
     }
     static const char kInvalid[] = "invalid_name";
     if (!*name) {
-        copyCut(kInvalid, out, outSize);
+        qv_utf8_copy(out, outSize, kInvalid);
         return std::strlen(out);
     }
     // The component's bytes follow the one rule for names in file names.
     const size_t written = QVMakeSafeFileName(name, nullptr, out, outSize);
     if (written == 0 || std::strspn(out, "_") == written) {
-        copyCut(kInvalid, out, outSize);
+        qv_utf8_copy(out, outSize, kInvalid);
         return std::strlen(out);
     }
     return written;

@@ -62,6 +62,17 @@ int qv_access_utf8(const char* path, int mode);
 int qv_stat_utf8(const char* path, struct stat* info);
 int qv_rename_utf8(const char* from, const char* to);
 
+// --- Bounded copies ---
+// Copies text into out, a buffer of outSize bytes, always ended by a NUL: all of it when it
+// fits, else as much as fits cut between characters, so that a buffer never ends in part of a
+// UTF-8 character (a sequence that would not fit whole is left out whole; bytes that are no
+// character are cut anywhere). A null text copies the empty text; outSize 0 or a null out
+// writes nothing. True when the whole text fitted.
+bool qv_utf8_copy(char* out, size_t outSize, const char* text);
+// The same for a text of which at most textSize bytes are read (a fixed field that may lack
+// its NUL): the text ends at its first NUL or after textSize bytes.
+bool qv_utf8_copy_n(char* out, size_t outSize, const char* text, size_t textSize);
+
 // --- Character buffers in place (null s is ignored) ---
 void qv_chars_replace_backslashes_with_slashes(char* s);
 void qv_chars_to_lower(char* s);

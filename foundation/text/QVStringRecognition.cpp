@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/containers/QVArray.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVCharacterSet.h"
 #include "foundation/text/QVString.h"
 
@@ -573,15 +574,10 @@ const char* const kNumeralFamilies[6][10] = {
     {"㈠", "㈡", "㈢", "㈣", "㈤", "㈥", "㈦", "㈧", "㈨", "㈩"},
 };
 
-// Copies text into out, cut to size - 1 bytes and NUL-terminated.
-void copyCut(const std::string& text, char* out, int size)
+// The room of a caller's buffer of `size` bytes: none below one byte.
+size_t roomOf(int size)
 {
-    if (out == nullptr || size <= 0) {
-        return;
-    }
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    memcpy(out, text.data(), n);
-    out[n] = 0;
+    return size > 0 ? static_cast<size_t>(size) : 0;
 }
 
 } // namespace
@@ -606,8 +602,9 @@ bool _qv_find_ordered_prefix(char const* s, char* prefixOut, int prefixSize, cha
             if (!_qv_starts_with(afterOpen + strlen(numeral), framing.close)) {
                 continue;
             }
-            copyCut(std::string(framing.open) + numeral + framing.close, prefixOut, prefixSize);
-            copyCut(numeral, numberOut, numberSize);
+            const std::string prefix = std::string(framing.open) + numeral + framing.close;
+            qv_utf8_copy(prefixOut, roomOf(prefixSize), prefix.c_str());
+            qv_utf8_copy(numberOut, roomOf(numberSize), numeral);
             return true;
         }
     }

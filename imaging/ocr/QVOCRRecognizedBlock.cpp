@@ -6,6 +6,7 @@
 
 #include "foundation/core/QVLog.h"
 #include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -94,11 +95,6 @@ bool isKanaOrIdeograph(uint32_t cp)
 {
     return inRange(cp, 0x3040, 0x309F) || inRange(cp, 0x30A0, 0x30FF) ||
            inRange(cp, 0x4E00, 0x9FFF);
-}
-
-void copyName(char (&field)[128], const char* value)
-{
-    std::snprintf(field, sizeof field, "%s", value != nullptr ? value : "");
 }
 
 } // namespace
@@ -265,7 +261,7 @@ const char* QVOCRRecognizedBlock::getFontName()
             return row.fontName;
         }
     }
-    copyName(fontName, fallback);
+    qv_utf8_copy(fontName, sizeof fontName, fallback);
     return fontName;
 }
 

@@ -24,6 +24,7 @@
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
+#include "converter/base/parsers/QVShownTextStyle.h"
 #include "foundation/graphics/QVTransform.h"
 #include "pptx/text/QVPPTXUtilities.h"
 
@@ -82,6 +83,12 @@ private:
     QVPPTXDocument* document_ = nullptr;
     QVPPTXPage* slide_ = nullptr;
     QVShownTextJoiner joiner_;
+    // The style of a run: italic by the matrix's across/down ratio, bold and italic also by the
+    // words of the font's own name, the size rounded to 1/100 point, the face installed.
+    QVShownTextStyler styler_{{.italic = QVShownTextItalicRule::AcrossDownRatio,
+                               .size = QVShownTextSizeRule::FiniteAtLeastMinimumHundredths,
+                               .namesLookOfChosenName = false,
+                               .checksInstalledFace = true}};
     float predictedFontSize_ = 1.0f;
     QVTransform predictedTransform_ = QVTransformIdentity;
     QVPDFCTMInfo predictedInfo_ = {};

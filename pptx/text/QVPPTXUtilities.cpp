@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "foundation/text/QVCharString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
 
 template <size_t N> void set(char (&field)[N], const char* text)
 {
-    QVPPTXCopyText(field, N, text);
+    qv_utf8_copy(field, N, text);
 }
 
 void setFont(QVPPTX_RunPr_Font& font, const char* face, const char* pitch, const char* charset)
@@ -26,25 +27,6 @@ bool sameFont(const QVPPTX_RunPr_Font& a, const QVPPTX_RunPr_Font& b)
 }
 
 } // namespace
-
-void QVPPTXCopyText(char* field, size_t size, const char* text)
-{
-    if (field == nullptr || size == 0) {
-        return;
-    }
-    const size_t length = text != nullptr ? std::strlen(text) : 0;
-    size_t end = length < size - 1 ? length : size - 1;
-    if (end < length) {
-        // Step back over continuation bytes to the start of the character that would be split.
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-            --end;
-        }
-    }
-    if (end > 0) {
-        std::memcpy(field, text, end);
-    }
-    field[end] = 0;
-}
 
 QVPPTX_RunPr QVPPTXUtilities::defaultRunProperty()
 {

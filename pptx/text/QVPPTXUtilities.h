@@ -4,7 +4,7 @@
 // helpers every slide writer shares: lengths in EMU and bounded text copies.
 //
 // Records are plain values, copied whole. Their texts are NUL-terminated and cut to the field's
-// size on a UTF-8 character boundary (QVPPTXCopyText), never in the middle of a character.
+// size on a UTF-8 character boundary (qv_utf8_copy), never in the middle of a character.
 #include <cstddef>
 
 class QVXMLFileWriter;
@@ -82,7 +82,3 @@ void WriteEmuAttribute(QVXMLFileWriter* writer, const char* name, double points)
 // dirty, smtClean, colour, and the typeface, pitch family and charset of the latin and cs
 // slots. Bold, italic, the alternative typefaces and the ea slot are not compared.
 bool QVPPTX_IsEqualRPr(const QVPPTX_RunPr& a, const QVPPTX_RunPr& b);
-
-// Copies text into a field of size bytes (always terminated), cut to size - 1 bytes without
-// splitting a UTF-8 character; null text gives "". Nothing for a null field or size 0.
-void QVPPTXCopyText(char* field, size_t size, const char* text);

@@ -19,6 +19,7 @@
 #include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVOutputOverInput.h"
 #include "foundation/files/QVReplacingFile.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
 #include "platform/paths/QVPlatformPaths.h"
@@ -170,8 +171,8 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         options.excelOptions->allInOneSheetAddToRow = *request.allInOneToRows;
     }
     if (request.language) {
-        qv_safe_strncpy(options.ocrOptions->language, sizeof options.ocrOptions->language,
-                        request.language->c_str(), request.language->size());
+        qv_utf8_copy(options.ocrOptions->language, sizeof options.ocrOptions->language,
+                     request.language->c_str());
     }
     if (request.ocrDpi) {
         options.ocrOptions->dpi = static_cast<int>(*request.ocrDpi);

@@ -31,8 +31,6 @@ QVExcelPDFPageParser::QVExcelPDFPageParser(QVExcelDocument* documentA,
 QVExcelPDFPageParser::~QVExcelPDFPageParser()
 {
     QVReleaseAndClear(page);
-    QVReleaseAndClear(fontNames_.name);
-    QVReleaseAndClear(fontNames_.second);
 }
 
 QVObject* QVExcelPDFPageParser::pageModel() const

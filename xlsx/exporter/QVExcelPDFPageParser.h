@@ -20,9 +20,11 @@
 #include <string>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
+#include "converter/base/parsers/QVShownTextStyle.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
 #include "xlsx/layout/QVExcelRunJoins.h"
+#include "xlsx/records/QVExcelUtilities.h"
 
 class GfxState;
 class Page;
@@ -84,17 +86,6 @@ public:
     QVExcelDocument* document = nullptr;
 
 private:
-    // What a font's names give a run, kept for the font the last text used: the texts of a
-    // page come in long stretches of one font, and the name lookups are not free.
-    struct FontNames {
-        bool valid = false;
-        std::string pdfName;
-        std::string replaceName;
-        QVString* name = nullptr;   // retained
-        QVString* second = nullptr; // retained
-        bool namedBold = false;
-        bool namedItalic = false;
-    };
     // The look last registered with the document's styles; an equal one is not offered again.
     struct RegisteredLook {
         bool valid = false;
@@ -133,15 +124,21 @@ private:
     void appendToLastRun(QVExcelRunText* last, const char* bytes, long n);
     // Puts the waiting characters into their run's text.
     void flushPendingGlue();
-    // The names of the state's font, resolved once per font (borrowed from fontNames_).
-    const FontNames& resolveFontNames();
     int formatStyle() const;
     // The font's metrics as the glyph box needs them; 0 and 0 without a font.
     void fontMetrics(float* ascent, float* descent) const;
     // Registers the font of a run's property with the document's style table.
     void collectRunFont(QVExcelRunTextProperty* property);
 
-    FontNames fontNames_;
+    // The style of a run: italic by the matrix's across/down ratio, bold and italic also by the
+    // words of the font's own name, names that are not UTF-8 as missing (the run holds names as
+    // text strings), the size not rounded, the face installed.
+    QVShownTextStyler styler_{{.italic = QVShownTextItalicRule::AcrossDownRatio,
+                               .size = QVShownTextSizeRule::FiniteAtLeastMinimum,
+                               .namesLookOfChosenName = false,
+                               .utf8NamesOnly = true,
+                               .checksInstalledFace = true,
+                               .defaultFontName = QVExcelUtilities::defaultFontNameChars()}};
     RegisteredLook registered_;
     PendingGlue pendingGlue_;
     // Where texts were glued into the page's runs, for the parting at the page's rules.

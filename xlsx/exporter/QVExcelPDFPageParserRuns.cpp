@@ -7,15 +7,10 @@
 #include <utility>
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVShownTextJoiner.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/XPDFDocument.h"
-#include "pdf/document/base/GString.h"
-#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
-#include "pdf/fonts/objects/GfxFont.h"
-#include "pdf/scan/color/GfxColorSpace.h"
-#include "pdf/scan/state/GfxState.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
 #include "xlsx/page/QVExcelPage.h"
@@ -27,11 +22,6 @@
 
 namespace {
 
-// Smallest font size a run gets: smaller text would not be readable in a cell anyway.
-constexpr double kMinRunFontSize = 3.0;
-// Text with an alpha byte up to this is practically invisible; it is shown light grey.
-constexpr int kInvisibleAlpha = 29;
-constexpr int kInvisibleGrey = 230;
 // Bytes at the end of the last run's text that the gluing rules look at, with room to spare.
 constexpr long kTextEndBytes = 8;
 // A run's text holds at least this many bytes before glued characters wait for it, so that its
@@ -43,67 +33,7 @@ bool isNonEmpty(QVString* s)
     return s != nullptr && s->byteLength() > 0;
 }
 
-// 0..255 of a 16.16 colour component, rounded; components outside 0..1 are clamped first.
-int byteOfComponent(GfxColorComp c)
-{
-    const long long clamped = c < 0 ? 0 : (c > gfxColorComp1 ? gfxColorComp1 : c);
-    return static_cast<int>((clamped * 255 + 0x8000) >> 16);
-}
-
-// The alpha byte of an opacity: its low 8 bits after truncation. Opacity outside 0..1 (or not
-// a number) is brought into that range first so that the conversion to int is defined.
-int alphaByteOf(double opacity)
-{
-    if (!(opacity > 0.0)) {
-        opacity = 0.0;
-    }
-    if (opacity > 1.0) {
-        opacity = 1.0;
-    }
-    return static_cast<int>(opacity * 255.0) & 0xFF;
-}
-
-// The bytes of a font name; empty for none.
-std::string bytesOfName(GString* name)
-{
-    return name != nullptr ? std::string(name->getCString(), name->getLength()) : std::string();
-}
-
 } // namespace
-
-const QVExcelPDFPageParser::FontNames& QVExcelPDFPageParser::resolveFontNames()
-{
-    GfxFont* font = state != nullptr ? state->font : nullptr;
-    const std::string pdfBytes = font != nullptr ? bytesOfName(font->getName()) : std::string();
-    const std::string replaceBytes =
-        font != nullptr ? bytesOfName(font->getNameReplace()) : std::string();
-    if (fontNames_.valid && fontNames_.pdfName == pdfBytes &&
-        fontNames_.replaceName == replaceBytes) {
-        return fontNames_;
-    }
-
-    // The font's own name, else the installed font chosen for it, else the default; the
-    // property takes the chosen name only when it is installed.
-    QVString* pdfName = font != nullptr ? QVStringFromGString(font->getName()) : nullptr;
-    QVString* replaceName = font != nullptr ? QVStringFromGString(font->getNameReplace()) : nullptr;
-    QVString* chosen = isNonEmpty(pdfName)       ? pdfName
-                       : isNonEmpty(replaceName) ? replaceName
-                                                 : QVExcelUtilities::defaultFontName();
-    QVString* second = isNonEmpty(replaceName) ? replaceName : chosen;
-    QVString* name = QVPDFFontUtilities::SystemFont_IsFontNameExist(chosen, true) ? chosen : second;
-    name->retain();
-    second->retain();
-    QVReleaseAndClear(fontNames_.name);
-    QVReleaseAndClear(fontNames_.second);
-    fontNames_.name = name;
-    fontNames_.second = second;
-    fontNames_.namedBold = isNonEmpty(pdfName) && QVPDFFontUtilities::isBoldFontName(pdfName);
-    fontNames_.namedItalic = isNonEmpty(pdfName) && QVPDFFontUtilities::isItalicFontName(pdfName);
-    fontNames_.pdfName = pdfBytes;
-    fontNames_.replaceName = replaceBytes;
-    fontNames_.valid = true;
-    return fontNames_;
-}
 
 QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
 {
@@ -111,49 +41,16 @@ QVExcelRunTextProperty* QVExcelPDFPageParser::currentRProperty()
     if (state == nullptr) {
         return property;
     }
-    GfxFont* font = state->font;
-    float ascent = 0.0f, descent = 0.0f;
-    fontMetrics(&ascent, &descent);
-    const QVTransform t = currentDisplayTextTransform();
-
-    const QVSize em =
-        QVPDFTransformGetFontSize(t, static_cast<float>(state->fontSize), ascent, descent);
-    double size = em.width;
-    if (!std::isfinite(size) || size < kMinRunFontSize) {
-        size = kMinRunFontSize;
-    }
-    property->fontSize = size;
-
-    const FontNames& names = resolveFontNames();
-    property->setFontName(names.name);
-    property->setFamilyName(names.name);
-    property->setReplaceFontName(names.second);
-
-    const unsigned int flags = font != nullptr ? font->getFlags() : 0u;
-    property->bold =
-        names.namedBold || (flags & kFontFlagBold) != 0 || state->render == 2 || state->render == 6;
-
-    // A slanted or distorted matrix draws italic glyphs whatever the font says.
-    const float across = t.a + t.c;
-    const float down = t.b + t.d;
-    bool slanted = false;
-    if (down != 0.0f) {
-        const float ratio = std::fabs(across / down);
-        slanted = ratio < 0.9f || ratio > 1.1f;
-    } else {
-        slanted = across != 0.0f;
-    }
-    property->italic = names.namedItalic || (flags & kFontFlagItalic) != 0 || slanted;
-
-    GfxRGB rgb = {0, 0, 0};
-    if (state->fillColorSpace != nullptr) {
-        state->fillColorSpace->getRGB(&state->fillColor, &rgb);
-    }
-    const int alpha = alphaByteOf(state->fillOpacity);
-    QVColor* color = alpha <= kInvisibleAlpha
-                         ? new QVColor(kInvisibleGrey, kInvisibleGrey, kInvisibleGrey, 255)
-                         : new QVColor(byteOfComponent(rgb.r), byteOfComponent(rgb.g),
-                                       byteOfComponent(rgb.b), alpha);
+    QVShownText shown;
+    shown.copyStyleOf(state);
+    const QVShownTextStyle& style = styler_.styleOf(shown, currentDisplayTextTransform());
+    property->fontSize = style.fontSize;
+    property->setFontName(style.faceName);
+    property->setFamilyName(style.faceName);
+    property->setReplaceFontName(style.replacementName);
+    property->bold = style.bold;
+    property->italic = style.italic;
+    QVColor* color = new QVColor(style.red, style.green, style.blue, style.alpha);
     property->setColor(color);
     color->release();
     return property;

@@ -4,32 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 
 const char* const QVExcel_Xf_Alignment_Horizontal_Strings[3] = {"left", "center", "right"};
-
-namespace {
-
-// Copies at most size - 1 bytes of text and always terminates; null gives "". A text that does
-// not fit is cut before a UTF-8 sequence it would split.
-void copyBounded(char* out, size_t size, const char* text)
-{
-    size_t n = 0;
-    if (text) {
-        while (n + 1 < size && text[n] != '\0') {
-            ++n;
-        }
-        if (text[n] != '\0') {
-            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) {
-                --n;
-            }
-        }
-        std::memcpy(out, text, n);
-    }
-    out[n] = '\0';
-}
-
-} // namespace
 
 const char* QVExcel_Xf_Alignment_HorizontalName(QVExcel_Xf_Alignment_Horizontal horizontal)
 {
@@ -76,8 +54,8 @@ QVExcel_Xf_Alignment QVExcel_CreateExcelXFAlignment(const char* horizontal, cons
 {
     QVExcel_Xf_Alignment alignment;
     std::memset(&alignment, 0, sizeof(alignment));
-    copyBounded(alignment.horizontal, sizeof(alignment.horizontal), horizontal);
-    copyBounded(alignment.vertical, sizeof(alignment.vertical), vertical);
+    qv_utf8_copy(alignment.horizontal, sizeof(alignment.horizontal), horizontal);
+    qv_utf8_copy(alignment.vertical, sizeof(alignment.vertical), vertical);
     alignment.wrapText = wrapText ? 1 : 0;
     return alignment;
 }
@@ -121,7 +99,7 @@ QVExcel_Font QVExcelUtilities::makeExcelFont(double size, const char* name, bool
     QVExcel_Font font;
     std::memset(&font, 0, sizeof(font));
     font.size = size;
-    copyBounded(font.name, sizeof(font.name), name);
+    qv_utf8_copy(font.name, sizeof(font.name), name);
     font.bold = bold ? 1 : 0;
     font.italic = italic ? 1 : 0;
     return font;

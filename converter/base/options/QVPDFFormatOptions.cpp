@@ -1,24 +1,6 @@
 #include "converter/base/options/QVPDFFormatOptions.h"
 
-#include <cstring>
-
-void qv_safe_strncpy(char* dst, size_t dstSize, const char* src, size_t srcLen)
-{
-    if (dst == nullptr || dstSize == 0) {
-        return;
-    }
-    const size_t n = srcLen < dstSize ? srcLen : dstSize - 1;
-    size_t i = 0;
-    if (src != nullptr) {
-        for (; i < n && src[i] != '\0'; ++i) {
-            dst[i] = src[i];
-        }
-    }
-    for (; i < n; ++i) {
-        dst[i] = '\0';
-    }
-    dst[n] = '\0';
-}
+#include "foundation/text/QVCharString.h"
 
 namespace {
 
@@ -26,12 +8,12 @@ namespace {
 // that an unterminated source is never read past its end.
 template <size_t N> void copyField(char (&dst)[N], const char (&src)[N])
 {
-    qv_safe_strncpy(dst, N, src, strnlen(src, N));
+    qv_utf8_copy_n(dst, N, src, N);
 }
 
 template <size_t N> void setField(char (&dst)[N], const char* text)
 {
-    qv_safe_strncpy(dst, N, text, strlen(text));
+    qv_utf8_copy(dst, N, text);
 }
 
 } // namespace

@@ -1,14 +1,9 @@
 #pragma once
 // The per-format sub-records of QVPDFOptions: plain structures, each with defaults and a
 // constructor that copies another record of its kind (null gives the defaults). Character
-// fields are always NUL-terminated; an over-long source is cut.
+// fields are always NUL-terminated; an over-long source is cut between characters
+// (qv_utf8_copy).
 #include <cstddef>
-
-// Bounded copy for the records' character fields: nothing when dstSize is 0; otherwise copies
-// n = srcLen bytes when srcLen < dstSize, else dstSize - 1 bytes, stopping at a NUL of src and
-// padding the rest of the n bytes with NUL, then writes NUL at dst[n]. A null src copies
-// nothing (dst becomes all NUL over n + 1 bytes).
-void qv_safe_strncpy(char* dst, size_t dstSize, const char* src, size_t srcLen);
 
 struct QVPDF2WordOptions {
     QVPDF2WordOptions() = default;

@@ -131,6 +131,24 @@ QVShownText::~QVShownText()
     QVReleaseAndClear(clipPaths);
 }
 
+void QVShownText::copyStyleOf(const GfxState* constState)
+{
+    // The reader's accessors are not const; nothing below changes the state.
+    GfxState* state = const_cast<GfxState*>(constState);
+    fontSize = state->fontSize;
+    render = state->render;
+    rgbOf(state->fillColorSpace, state->fillColor, fillRGB);
+    fillOpacity = state->fillOpacity;
+    if (GfxFont* font = state->font) {
+        hasFont = true;
+        fontName = copyOf(font->getName());
+        fontNameReplace = copyOf(font->getNameReplace());
+        fontFlags = font->getFlags();
+        fontAscent = static_cast<float>(font->getAscent());
+        fontDescent = static_cast<float>(font->getDescent());
+    }
+}
+
 QVShownTextJoiner::~QVShownTextJoiner()
 {
     delete pending;
@@ -251,13 +269,10 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     }
     shown->lineX = state->lineX;
     shown->lineY = state->lineY;
-    shown->fontSize = state->fontSize;
+    shown->copyStyleOf(state);
     shown->horizScaling = state->horizScaling;
-    shown->render = state->render;
     shown->render2 = state->render2;
-    rgbOf(state->fillColorSpace, state->fillColor, shown->fillRGB);
     rgbOf(state->strokeColorSpace, state->strokeColor, shown->strokeRGB);
-    shown->fillOpacity = state->fillOpacity;
     shown->strokeOpacity = state->strokeOpacity;
     shown->formOpacity = state->formOpacity;
     shown->formDepth = state->formDepth;
@@ -266,13 +281,7 @@ void QVShownTextJoiner::start(const GfxState* constState, const QVString* text, 
     shown->textObjectNumber = state->textObjectNumber;
     shown->showTextNumber = state->showTextNumber;
     if (GfxFont* font = state->font) {
-        shown->hasFont = true;
-        shown->fontName = copyOf(font->getName());
-        shown->fontNameReplace = copyOf(font->getNameReplace());
-        shown->fontFlags = font->getFlags();
         shown->fontFixedWidth = font->isFixedWidth();
-        shown->fontAscent = static_cast<float>(font->getAscent());
-        shown->fontDescent = static_cast<float>(font->getDescent());
         shown->fontNum = font->getID()->num;
         shown->fontGen = font->getID()->gen;
         shown->fontBlankSpaceWidth = font->getBlankSpaceWidth();

@@ -74,6 +74,12 @@ struct QVShownText {
     QVShownText(const QVShownText&) = delete;
     QVShownText& operator=(const QVShownText&) = delete;
 
+    // Copies what a string's style reads of the state (QVShownTextStyle): the font size, the
+    // rendering mode, the fill colour and opacity, and the font's names, flags and metrics
+    // (hasFont false and those left as they are without a font). For a parser that styles the
+    // state of a single code without joining.
+    void copyStyleOf(const GfxState* state);
+
     // The joined text, UTF-8.
     std::string text;
     // The sum of the codes' advances less the character spacing after the last one (where no

@@ -13,6 +13,7 @@
 #include "docx/tables/drawings/QVDocxRunPict.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVTextFileWriter.h"
 
@@ -323,8 +324,8 @@ QVDocx_Tabs QVDocxParagraph::createTabsPropertyInParagraph()
         for (int64_t i = 0; i < count; ++i) {
             auto* tab = dynamic_cast<QVDocxRunTab*>(tabs->objectAtIndex(static_cast<long>(i)));
             QVDocx_Tab& stop = result.tabs[result.count++];
-            QVDocxCopyText(stop.name, sizeof stop.name, "none");
-            QVDocxCopyText(stop.kind, sizeof stop.kind, kind);
+            qv_utf8_copy(stop.name, sizeof stop.name, "none");
+            qv_utf8_copy(stop.kind, sizeof stop.kind, kind);
             stop.position = tab->tabPosition - columnFrameA.origin.x;
         }
     }

@@ -31,6 +31,7 @@
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
+#include "converter/base/parsers/QVShownTextStyle.h"
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
@@ -188,8 +189,9 @@ private:
     int boxAnnotationIndex = 0;
     int boxFormDepth = 0;
     int pathFormDepth = 0;
-    // The bold and italic look of the last font name asked about.
-    std::string lastFontName;
-    bool lastNamedBold = false;
-    bool lastNamedItalic = false;
+    // The style of a string's runs: italic by the glyphs' shear against the run's rotation,
+    // bold and italic also by the chosen name's words, the size not rounded.
+    QVShownTextStyler styler{{.italic = QVShownTextItalicRule::ShearBand,
+                              .size = QVShownTextSizeRule::AtLeastMinimum,
+                              .namesLookOfChosenName = true}};
 };

@@ -21,8 +21,8 @@
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
-#include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "pdf/scan/paths/XPDFClipVisibility.h"
 
 namespace {
@@ -53,13 +53,6 @@ constexpr float kBoxMaxStepBack = 0.6f;
 constexpr float kBoxWidthMargin = 10.0f;
 // A text path continues while its strings stay within this many degrees of its direction.
 constexpr float kPathTolerance = 5.0f;
-// Nearly transparent text is shown light grey rather than lost.
-constexpr int kFaintAlpha = 29;
-constexpr int kFaintGrey = 230;
-// Font flags: force bold, italic and small caps (bit 10 here).
-constexpr unsigned int kFlagForceBold = 1u << 18;
-constexpr unsigned int kFlagItalic = 1u << 6;
-constexpr unsigned int kFlagCaps = 1u << 10;
 
 enum class TextClass { Main, Box, Path };
 
@@ -77,12 +70,6 @@ TextClass classify(float r, int* boxAngle)
         }
     }
     return TextClass::Path;
-}
-
-// (c x 255 + 32768) >> 16 of a 16.16 component, kept in 0..255.
-int byteOf(int c)
-{
-    return std::clamp((static_cast<long long>(c) * 255 + 32768) >> 16, 0LL, 255LL);
 }
 
 // One byte below 32, or a space.
@@ -141,7 +128,8 @@ bool isFiniteRect(const QVRect& r)
 
 QVColor* newColorOf(const int rgb[3])
 {
-    return new QVColor(byteOf(rgb[0]), byteOf(rgb[1]), byteOf(rgb[2]), 255);
+    return new QVColor(QVShownTextColorByte(rgb[0]), QVShownTextColorByte(rgb[1]),
+                       QVShownTextColorByte(rgb[2]), 255);
 }
 
 QVDocx_PPr boxParagraphProperty(float line, float leftIndent)
@@ -150,7 +138,7 @@ QVDocx_PPr boxParagraphProperty(float line, float leftIndent)
     p.spaceBefore = 0.0f;
     p.spaceAfter = 0.0f;
     p.lineSpacing = line;
-    QVDocxCopyText(p.lineRule, sizeof p.lineRule, "exact");
+    qv_utf8_copy(p.lineRule, sizeof p.lineRule, "exact");
     p.firstLine = 0.0f;
     p.leftIndent = leftIndent;
     p.justification = QVDocx_PPr_JC_Left;
@@ -418,8 +406,10 @@ bool QVDocxPDFPageParser::passesStringFilters()
     const int64_t runs = currentPage->allRunTextArray->count() +
                          currentPage->allRunTextBoxArray->count() +
                          currentPage->allRunTextPathArray->count() + joinedScanPositions;
-    if (currentPage->pdfScanIndexCounter == runs && byteOf(text.fillRGB[0]) >= kWhiteByte &&
-        byteOf(text.fillRGB[1]) >= kWhiteByte && byteOf(text.fillRGB[2]) >= kWhiteByte) {
+    if (currentPage->pdfScanIndexCounter == runs &&
+        QVShownTextColorByte(text.fillRGB[0]) >= kWhiteByte &&
+        QVShownTextColorByte(text.fillRGB[1]) >= kWhiteByte &&
+        QVShownTextColorByte(text.fillRGB[2]) >= kWhiteByte) {
         return false;
     }
     return true;
@@ -472,53 +462,21 @@ void QVDocxPDFPageParser::fillRProperty(QVDocx_RPr* out, float rotationA)
         return;
     }
     QVDocx_RPr& rPr = *out;
-    const QVShownText& t = *currentText;
-    const QVTransform here = currentDisplayTextTransform();
-    float size =
-        QVPDFTransformGetFontSize(here, static_cast<float>(t.fontSize), t.fontAscent, t.fontDescent)
-            .width;
-    if (!(size >= kMinDisplayedSize)) {
-        size = kMinDisplayedSize;
-    }
-    const std::string& name =
-        !t.fontName.empty() ? t.fontName : (!t.fontNameReplace.empty() ? t.fontNameReplace : "");
-    const std::string chosen = name.empty() ? std::string("Arial") : name;
-    const std::string replacement = !t.fontNameReplace.empty() ? t.fontNameReplace : chosen;
-
-    // The name lookups are not free, and a page shows long stretches of one font.
-    if (chosen != lastFontName) {
-        QVString* asString = new QVString(-1, chosen.c_str());
-        lastNamedBold = QVPDFFontUtilities::isBoldFontName(asString);
-        lastNamedItalic = QVPDFFontUtilities::isItalicFontName(asString);
-        asString->release();
-        lastFontName = chosen;
-    }
-    const bool bold =
-        lastNamedBold || (t.fontFlags & kFlagForceBold) != 0 || t.render == 2 || t.render == 6;
-    const float shear = QVPDFTransformGetShear(here, static_cast<float>(t.fontSize), rotationA);
-    const bool italic =
-        lastNamedItalic || (t.fontFlags & kFlagItalic) != 0 || !(shear >= 88.0f && shear <= 92.0f);
-
-    int red = byteOf(t.fillRGB[0]), green = byteOf(t.fillRGB[1]), blue = byteOf(t.fillRGB[2]);
-    const double opacity = std::clamp(t.fillOpacity, 0.0, 1.0);
-    int alpha = static_cast<int>(opacity * 255.0);
-    if (alpha <= kFaintAlpha) {
-        red = green = blue = kFaintGrey;
-        alpha = 255;
-    }
-    rPr.color = QVDocx_Color{red, green, blue, alpha};
+    const QVShownTextStyle& style =
+        styler.styleOf(*currentText, currentDisplayTextTransform(), rotationA);
+    rPr.color = QVDocx_Color{style.red, style.green, style.blue, style.alpha};
     rPr.script = QVDocx_RPr_Script_Baseline;
     for (char* field : {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia,
                         rPr.fontNameGeneral}) {
-        QVDocxCopyText(field, kQVDocxFontNameSize, chosen.c_str());
+        qv_utf8_copy(field, kQVDocxFontNameSize, style.fontName->UTF8String());
     }
     for (char* field : rPr.replacementFontNames) {
-        QVDocxCopyText(field, kQVDocxFontNameSize, replacement.c_str());
+        qv_utf8_copy(field, kQVDocxFontNameSize, style.replacementName->UTF8String());
     }
-    rPr.fontSize = size;
-    rPr.bold = bold;
-    rPr.italic = italic;
-    rPr.upperCase = (t.fontFlags & kFlagCaps) != 0;
+    rPr.fontSize = style.fontSize;
+    rPr.bold = style.bold;
+    rPr.italic = style.italic;
+    rPr.upperCase = style.allCaps;
     rPr.characterSpacing = 0.0f;
     rPr.scale = 100.0f;
     rPr.underline = QVDocx_RPr_Underline_None;

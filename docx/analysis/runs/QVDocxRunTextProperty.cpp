@@ -6,6 +6,7 @@
 #include <string>
 
 #include "docx/analysis/runs/QVDocxRunText.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 
@@ -222,8 +223,8 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
         char* slots[] = {rProperty.fontName, rProperty.fontNameHAnsi, rProperty.fontNameCS,
                          rProperty.fontNameEastAsia};
         for (int i = 0; i < 4; ++i) {
-            QVDocxCopyField(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
-                            kQVDocxFontNameSize);
+            qv_utf8_copy_n(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
+                           kQVDocxFontNameSize);
         }
         const float space = widthInFont(answers, replacement.c_str(), replacement.size(),
                                         standardSize, rProperty.bold, nullptr);

@@ -7,8 +7,8 @@
 // Records are plain values, copied freely; only QVDocx_Tabs points at an array, which belongs to
 // whoever built it (the paragraph), never to a copy.
 // Lengths are floats in points unless said otherwise. Texts are fixed arrays holding
-// NUL-terminated UTF-8; fill them with QVDocxCopyText so that a long name is cut at a character
-// boundary. Defaults come from QVDocxUtilities (utilities/QVDocxUtilities.h).
+// NUL-terminated UTF-8; fill them with qv_utf8_copy (foundation/text/QVCharString.h) so that a
+// long name is cut at a character boundary. Defaults come from QVDocxUtilities (utilities/QVDocxUtilities.h).
 //
 // Names the page analysis uses for run-property fields, and the fields they are here:
 //   sz, szCs            -> fontSize (one size for both; written as w:sz and w:szCs)
@@ -31,14 +31,6 @@ inline constexpr size_t kQVDocxGridTypeSize = 32;
 // A table has at most this many grid columns and a section this many listed columns (the
 // records have room for no more).
 inline constexpr int32_t kQVDocxMaxGridColumns = 64;
-
-// Copies `text` into a text field of `size` bytes (size >= 1), always NUL-terminated; a text
-// that does not fit is cut at the last whole UTF-8 character that fits, so no field ever ends in
-// half a character. Null gives the empty text. Answers true when the whole text fitted.
-bool QVDocxCopyText(char* field, size_t size, const char* text);
-// The same for a source that is itself a text field of `sourceSize` bytes, which may lack its
-// NUL (only its first sourceSize bytes are read).
-bool QVDocxCopyField(char* field, size_t size, const char* source, size_t sourceSize);
 
 // A colour of the model: components 0..255.
 struct QVDocx_Color {

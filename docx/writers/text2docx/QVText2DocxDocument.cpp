@@ -46,7 +46,7 @@ QVText2DocxDocument::QVText2DocxDocument(QVString* outputPath, int pages)
         return;
     }
     char cut[kWorkFolderNameBytes + 1];
-    QVText2DocxUtilities::CopyAtCharacterBoundary(cut, sizeof cut, name.c_str());
+    qv_utf8_copy(cut, sizeof cut, name.c_str());
     QVString* base = stringOf(folder + cut);
     makeWorkFolder(base);
     base->release();

@@ -6,6 +6,7 @@
 #include "docx/writers/text2docx/QVText2DocxRunText.h"
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
@@ -228,7 +229,7 @@ QVArray* QVText2DocxParagraph::BlankParagraphs(float gap, float line, float left
     QVDocx_PPr pPr = QVText2DocxUtilities::defaultPProperty();
     pPr.spaceBefore = pPr.spaceAfter = 0.0f;
     pPr.lineSpacing = lineSpacing;
-    QVDocxCopyText(pPr.lineRule, sizeof pPr.lineRule, "exact");
+    qv_utf8_copy(pPr.lineRule, sizeof pPr.lineRule, "exact");
     pPr.firstLine = 0.0f;
     pPr.leftIndent = leftIndent;
     pPr.rightIndent = rightIndent;

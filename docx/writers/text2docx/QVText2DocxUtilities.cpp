@@ -7,6 +7,7 @@
 
 #include "docx/writers/properties/QVDocxNames.h"
 #include "docx/writers/utilities/QVDocxNumbers.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
@@ -24,29 +25,10 @@ void removeEvery(std::string& text, const char* word)
 
 } // namespace
 
-void QVText2DocxUtilities::CopyAtCharacterBoundary(char* out, size_t size, const char* text)
-{
-    if (out == nullptr || size == 0) {
-        return;
-    }
-    size_t length = text ? strnlen(text, size) : 0;
-    if (length >= size) {
-        length = size - 1;
-        // Step back over continuation bytes so the cut never splits a character.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-            --length;
-        }
-    }
-    if (length > 0) {
-        std::memcpy(out, text, length);
-    }
-    out[length] = '\0';
-}
-
 void QVText2DocxUtilities::WrittenFontName(const QVDocx_RPr& rPr, char* out, size_t size)
 {
     char field[kQVDocxFontNameSize];
-    CopyAtCharacterBoundary(field, sizeof field, rPr.fontName);
+    qv_utf8_copy(field, sizeof field, rPr.fontName);
     std::string name = field[0] != '\0' ? field : "Arial";
     if (name.size() > kLongestFontName) {
         name.resize(kLongestFontName);
@@ -58,7 +40,7 @@ void QVText2DocxUtilities::WrittenFontName(const QVDocx_RPr& rPr, char* out, siz
         removeEvery(name, " Italic");
         removeEvery(name, " Oblique");
     }
-    CopyAtCharacterBoundary(out, size, name.c_str());
+    qv_utf8_copy(out, size, name.c_str());
 }
 
 double QVText2DocxUtilities::CharacterSpacingValue(float spacing)

@@ -31,8 +31,6 @@ public:
     // w:spacing's value for a character spacing in points: x 20, down when negative, half away
     // from zero otherwise.
     static double CharacterSpacingValue(float spacing);
-    // Copies at most size - 1 bytes of text into out, never ending inside a UTF-8 character.
-    static void CopyAtCharacterBoundary(char* out, size_t size, const char* text);
 
     // No resources of the main writer are used by the tool.
     static const char* PathInLibBundleForResource(const char*) { return nullptr; }

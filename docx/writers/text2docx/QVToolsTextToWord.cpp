@@ -108,7 +108,7 @@ int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outp
     if (fontName != nullptr && fontName[0] != '\0') {
         for (char* field :
              {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia}) {
-            QVText2DocxUtilities::CopyAtCharacterBoundary(field, kQVDocxFontNameSize, fontName);
+            qv_utf8_copy(field, kQVDocxFontNameSize, fontName);
         }
     }
     const QVDocx_PPr pPr = QVText2DocxUtilities::defaultPProperty();

@@ -8,6 +8,7 @@
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
 #include "docx/writers/textboxes/QVDocxTextShapeVML.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVPDFOpenXMLNameSpace.h"
 #include "foundation/writers/QVTextFileWriter.h"
@@ -125,14 +126,14 @@ void QVDocxRunTextPath::_writeTextPath(QVXMLFileWriter* writer)
             QVString* upper = text->uppercaseString();
             setText(upper);
         }
-        QVDocxCopyText(substituted.fontName, sizeof substituted.fontName,
-                       substituted.replacementFontNames[0]);
-        QVDocxCopyText(substituted.fontNameHAnsi, sizeof substituted.fontNameHAnsi,
-                       substituted.replacementFontNames[1]);
-        QVDocxCopyText(substituted.fontNameCS, sizeof substituted.fontNameCS,
-                       substituted.replacementFontNames[2]);
-        QVDocxCopyText(substituted.fontNameEastAsia, sizeof substituted.fontNameEastAsia,
-                       substituted.replacementFontNames[3]);
+        qv_utf8_copy(substituted.fontName, sizeof substituted.fontName,
+                     substituted.replacementFontNames[0]);
+        qv_utf8_copy(substituted.fontNameHAnsi, sizeof substituted.fontNameHAnsi,
+                     substituted.replacementFontNames[1]);
+        qv_utf8_copy(substituted.fontNameCS, sizeof substituted.fontNameCS,
+                     substituted.replacementFontNames[2]);
+        qv_utf8_copy(substituted.fontNameEastAsia, sizeof substituted.fontNameEastAsia,
+                     substituted.replacementFontNames[3]);
     }
     rProperty = substituted;
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ namespace {
 QVDocx_RPr makeDefaultRProperty()
 {
     QVDocx_RPr rPr = {};
-    QVDocxCopyText(rPr.language, sizeof rPr.language, "en-US");
-    QVDocxCopyText(rPr.fontName, sizeof rPr.fontName, kDefaultFont);
-    QVDocxCopyText(rPr.fontNameHAnsi, sizeof rPr.fontNameHAnsi, kDefaultFont);
-    QVDocxCopyText(rPr.fontNameCS, sizeof rPr.fontNameCS, kDefaultFont);
-    QVDocxCopyText(rPr.fontNameEastAsia, sizeof rPr.fontNameEastAsia, kDefaultFont);
-    QVDocxCopyText(rPr.fontNameGeneral, sizeof rPr.fontNameGeneral, kDefaultFont);
+    qv_utf8_copy(rPr.language, sizeof rPr.language, "en-US");
+    qv_utf8_copy(rPr.fontName, sizeof rPr.fontName, kDefaultFont);
+    qv_utf8_copy(rPr.fontNameHAnsi, sizeof rPr.fontNameHAnsi, kDefaultFont);
+    qv_utf8_copy(rPr.fontNameCS, sizeof rPr.fontNameCS, kDefaultFont);
+    qv_utf8_copy(rPr.fontNameEastAsia, sizeof rPr.fontNameEastAsia, kDefaultFont);
+    qv_utf8_copy(rPr.fontNameGeneral, sizeof rPr.fontNameGeneral, kDefaultFont);
     rPr.fontSize = 12.0f;
     rPr.reservedSize = 8.0f;
     rPr.color = kOpaqueBlack;
@@ -69,16 +70,16 @@ QVDocx_RPr QVDocxUtilities::defaultRProperty()
 QVDocx_PPr QVDocxUtilities::defaultPProperty()
 {
     QVDocx_PPr pPr = {};
-    QVDocxCopyText(pPr.styleName, sizeof pPr.styleName, "null");
+    qv_utf8_copy(pPr.styleName, sizeof pPr.styleName, "null");
     // The paragraph mark's record starts almost empty: only these fields have values.
     pPr.markRProperty.fontSize = 8.0f;
     pPr.markRProperty.reservedSize = 8.0f;
     pPr.markRProperty.reservedNumber = 15;
     pPr.markRProperty.reservedFlag = true;
     pPr.lineSpacing = 12.0f;
-    QVDocxCopyText(pPr.lineRule, sizeof pPr.lineRule, "exact");
-    QVDocxCopyText(pPr.reservedTexts[0], sizeof pPr.reservedTexts[0], "none");
-    QVDocxCopyText(pPr.reservedTexts[1], sizeof pPr.reservedTexts[1], "left");
+    qv_utf8_copy(pPr.lineRule, sizeof pPr.lineRule, "exact");
+    qv_utf8_copy(pPr.reservedTexts[0], sizeof pPr.reservedTexts[0], "none");
+    qv_utf8_copy(pPr.reservedTexts[1], sizeof pPr.reservedTexts[1], "left");
     return pPr;
 }
 
@@ -169,8 +170,8 @@ QVDocx_TblpPr QVDocxUtilities::defaultTblpProperty()
     QVDocx_TblpPr tblpPr = {};
     tblpPr.vertAnchor = QVDocx_Anchor_Type_Page;
     tblpPr.horzAnchor = QVDocx_Anchor_Type_Page;
-    QVDocxCopyText(tblpPr.tblpXSpec, sizeof tblpPr.tblpXSpec, "NULL");
-    QVDocxCopyText(tblpPr.tblpYSpec, sizeof tblpPr.tblpYSpec, "NULL");
+    qv_utf8_copy(tblpPr.tblpXSpec, sizeof tblpPr.tblpXSpec, "NULL");
+    qv_utf8_copy(tblpPr.tblpYSpec, sizeof tblpPr.tblpYSpec, "NULL");
     return tblpPr;
 }
 
@@ -178,7 +179,7 @@ QVDocx_TblPr QVDocxUtilities::defaultTblProperty()
 {
     QVDocx_TblPr tblPr = {};
     tblPr.position = defaultTblpProperty();
-    QVDocxCopyText(tblPr.style, sizeof tblPr.style, "TableGrid");
+    qv_utf8_copy(tblPr.style, sizeof tblPr.style, "TableGrid");
     tblPr.width = 0.0f;
     tblPr.widthType = QVDocx_Width_Type_Auto;
     tblPr.justification = 0;
@@ -190,7 +191,7 @@ QVDocx_TblPr QVDocxUtilities::defaultTblProperty()
     tblPr.cellSpacing = 0.0f;
     tblPr.cellSpacingType = QVDocx_Width_Type_Dxa;
     tblPr.layout = 0;
-    QVDocxCopyText(tblPr.look, sizeof tblPr.look, "01E0");
+    qv_utf8_copy(tblPr.look, sizeof tblPr.look, "01E0");
     return tblPr;
 }
 

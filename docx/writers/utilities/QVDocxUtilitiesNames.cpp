@@ -185,7 +185,7 @@ void QVDocxUtilities::WrittenFontName(const QVDocx_RPr& rPr, char* out, size_t s
                                : rPr.bold             ? "Arial Bold"
                                : rPr.italic           ? "Arial Italic"
                                                       : "Arial";
-        QVDocxCopyText(name, sizeof name, fallback);
+        qv_utf8_copy(name, sizeof name, fallback);
     } else {
         std::memcpy(name, rPr.fontName, fieldLength);
         name[fieldLength] = '\0';
@@ -197,7 +197,7 @@ void QVDocxUtilities::WrittenFontName(const QVDocx_RPr& rPr, char* out, size_t s
     if (rPr.italic) {
         qv_remove_substrings(name, kItalicWords, countOf(kItalicWords), true);
     }
-    QVDocxCopyText(out, size, name);
+    qv_utf8_copy(out, size, name);
 }
 
 QVString* QVDocxUtilities::TextPathStyleForRProperty(QVDocx_RPr rPr)

@@ -6,6 +6,7 @@
 #include "docx/writers/utilities/QVDocxNumbers.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
@@ -198,7 +199,7 @@ void QVDocxUtilities::_WritePPropertyWith(const QVDocx_PPr& pPr, const QVDocx_RP
         for (int64_t i = 0; i < tabs.count; ++i) {
             const QVDocx_Tab& tab = tabs.tabs[i];
             char kind[kQVDocxShortTextSize];
-            QVDocxCopyField(kind, sizeof kind, tab.kind, sizeof tab.kind);
+            qv_utf8_copy_n(kind, sizeof kind, tab.kind, sizeof tab.kind);
             writer->writeStartElement("w:tab");
             writer->writeAttribute("w:val", kind);
             QVDocxWriteTwips(writer, "w:pos", tab.position);

@@ -7,6 +7,7 @@
 #include "docx/writers/properties/QVDocxNames.h"
 #include "docx/writers/utilities/QVDocxNumbers.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
@@ -107,7 +108,7 @@ void QVDocxUtilities::WriteSectProperty(const QVDocx_SectPr& sectPr, QVXMLFileWr
 
     if (strnlen(sectPr.docGridType, sizeof sectPr.docGridType) > 0) {
         char gridType[kQVDocxGridTypeSize];
-        QVDocxCopyField(gridType, sizeof gridType, sectPr.docGridType, sizeof sectPr.docGridType);
+        qv_utf8_copy_n(gridType, sizeof gridType, sectPr.docGridType, sizeof sectPr.docGridType);
         writer->writeStartElement("w:docGrid");
         writer->writeAttribute("w:type", gridType);
         QVDocxWriteTwips(writer, "w:linePitch", sectPr.linePitch);

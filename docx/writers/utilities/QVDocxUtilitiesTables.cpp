@@ -8,6 +8,7 @@
 #include "docx/writers/properties/QVDocxNames.h"
 #include "docx/writers/utilities/QVDocxNumbers.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 
 namespace {
@@ -45,7 +46,7 @@ void nameElement(QVXMLFileWriter* writer, const char* name, const char* field, s
         return;
     }
     char text[kQVDocxCaptionSize];
-    QVDocxCopyField(text, sizeof text, field, fieldSize);
+    qv_utf8_copy_n(text, sizeof text, field, fieldSize);
     valueElement(writer, name, text);
 }
 
@@ -197,7 +198,7 @@ void QVDocxUtilities::WriteTblProperty(QVDocx_TblPr tblPr, QVXMLFileWriter* writ
         }
         if (hasLook) {
             char look[kQVDocxTableTextSize];
-            QVDocxCopyField(look, sizeof look, tblPr.look, sizeof tblPr.look);
+            qv_utf8_copy_n(look, sizeof look, tblPr.look, sizeof tblPr.look);
             writer->writeAttribute("w:val", look);
         }
         writer->writeEndElement();

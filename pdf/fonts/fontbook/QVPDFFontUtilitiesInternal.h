@@ -9,10 +9,6 @@ QVFontCatalog* _QVPDFFontUtilities_Catalog();
 // Drops the four localized dictionaries so that the next call builds them again.
 void _QVPDFFontUtilities_ForgetLocalizedDictionaries();
 
-// Copies at most size - 1 bytes of src into dst, cut back to a whole UTF-8 character, and
-// terminates it (size > 0). A null src gives an empty dst.
-void _qv_font_copy_cut(char* dst, size_t size, const char* src);
-
 // True when s (UTF-8, null allowed) holds at least `count` characters, counted as
 // QVString::length() counts them.
 bool _qv_font_name_has_characters(const char* s, int count);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/core/QVLog.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilitiesInternal.h"
@@ -92,17 +93,17 @@ InstalledFonts* buildInstalledFonts()
         }
         QVPDFSystemFont record;
         std::memset(&record, 0, sizeof record);
-        _qv_font_copy_cut(record.family, sizeof record.family, face.family.c_str());
-        _qv_font_copy_cut(record.style, sizeof record.style, face.style.c_str());
+        qv_utf8_copy(record.family, sizeof record.family, face.family.c_str());
+        qv_utf8_copy(record.style, sizeof record.style, face.style.c_str());
         if (!face.fullName.empty()) {
-            _qv_font_copy_cut(record.fullName, sizeof record.fullName, face.fullName.c_str());
+            qv_utf8_copy(record.fullName, sizeof record.fullName, face.fullName.c_str());
         } else {
             const std::string joined = face.family + " " + face.style;
-            _qv_font_copy_cut(record.fullName, sizeof record.fullName, joined.c_str());
+            qv_utf8_copy(record.fullName, sizeof record.fullName, joined.c_str());
         }
-        _qv_font_copy_cut(record.postScriptName, sizeof record.postScriptName,
-                          face.postScriptName.c_str());
-        _qv_font_copy_cut(record.path, sizeof record.path, face.path.c_str());
+        qv_utf8_copy(record.postScriptName, sizeof record.postScriptName,
+                     face.postScriptName.c_str());
+        qv_utf8_copy(record.path, sizeof record.path, face.path.c_str());
         record.faceIndex = 0;
         NormalizedNames names;
         names.cand = normalizedName(record.fullName);
@@ -253,39 +254,11 @@ int matchRecord(const InstalledFonts& installed, const char* nameStyle, const ch
 void copyOut(char* dst, const char* src)
 {
     if (dst) {
-        _qv_font_copy_cut(dst, kQVFontMatchBufferSize, src);
+        qv_utf8_copy(dst, kQVFontMatchBufferSize, src);
     }
 }
 
 } // namespace
-
-void _qv_font_copy_cut(char* dst, size_t size, const char* src)
-{
-    if (!dst || size == 0) {
-        return;
-    }
-    size_t n = src ? std::strlen(src) : 0;
-    if (n > size - 1) {
-        n = size - 1;
-        // Step back over the (at most three) continuation bytes of a character cut in two;
-        // longer runs are not characters and are cut anywhere.
-        const auto continuation = [src](size_t i) {
-            return (static_cast<unsigned char>(src[i]) & 0xC0) == 0x80;
-        };
-        size_t back = 0;
-        while (back < 3 && back < n && continuation(n - back)) {
-            ++back;
-        }
-        // The character cut in two starts where the run of continuation bytes ends.
-        if (back < n && !continuation(n - back)) {
-            n -= back;
-        }
-    }
-    if (n > 0) {
-        std::memcpy(dst, src, n);
-    }
-    dst[n] = '\0';
-}
 
 bool _qv_font_name_has_characters(const char* s, int count)
 {
@@ -355,12 +328,12 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
 
     char nameStyle[kNameLimit];
     char noStyle[kNameLimit];
-    _qv_font_copy_cut(nameStyle, sizeof nameStyle, name);
+    qv_utf8_copy(nameStyle, sizeof nameStyle, name);
     if (style && *style && !std::strstr(nameStyle, style)) {
         const size_t used = std::strlen(nameStyle);
         if (used + 1 < sizeof nameStyle) {
             nameStyle[used] = ' ';
-            _qv_font_copy_cut(nameStyle + used + 1, sizeof nameStyle - used - 1, style);
+            qv_utf8_copy(nameStyle + used + 1, sizeof nameStyle - used - 1, style);
         }
     }
     if (QVLogIsEnabled()) {
@@ -395,7 +368,7 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
     }
 
     // Trimmed only now: the cache is keyed by nameStyle, and trimming costs more than a hit.
-    _qv_font_copy_cut(noStyle, sizeof noStyle, name);
+    qv_utf8_copy(noStyle, sizeof noStyle, name);
     TrimFontNameStyle(noStyle);
     QV_LOG("SystemFont_FindFullNameForFontName3(srcFontName_NoStyle = %s)", noStyle);
 
@@ -411,13 +384,13 @@ bool findFontMatchName(const char* name, const char* style, bool fullMatch, char
         MatchCacheEntry& entry = gMatchCache[gMatchCacheLength];
         std::memset(&entry, 0, sizeof entry);
         entry.fullMatch = fullMatch;
-        _qv_font_copy_cut(entry.name, sizeof entry.name, name);
-        _qv_font_copy_cut(entry.nameStyle, sizeof entry.nameStyle, nameStyle);
+        qv_utf8_copy(entry.name, sizeof entry.name, name);
+        qv_utf8_copy(entry.nameStyle, sizeof entry.nameStyle, nameStyle);
         entry.found = record != nullptr;
         if (record) {
-            _qv_font_copy_cut(entry.family, sizeof entry.family, record->family);
-            _qv_font_copy_cut(entry.fullName, sizeof entry.fullName, record->fullName);
-            _qv_font_copy_cut(entry.path, sizeof entry.path, record->path);
+            qv_utf8_copy(entry.family, sizeof entry.family, record->family);
+            qv_utf8_copy(entry.fullName, sizeof entry.fullName, record->fullName);
+            qv_utf8_copy(entry.path, sizeof entry.path, record->path);
             entry.faceIndex = record->faceIndex;
         }
         ++gMatchCacheLength;
@@ -443,9 +416,9 @@ void copyFontNameWithoutStyle(char* dst, size_t size, const char* fullName, cons
         fullName && (std::strstr(fullName, " Regular") || std::strstr(fullName, " Bold") ||
                      std::strstr(fullName, " Italic") || std::strstr(fullName, " Oblique"));
     if (styled && family && *family) {
-        _qv_font_copy_cut(dst, size, family);
+        qv_utf8_copy(dst, size, family);
     } else if (fullName) {
-        _qv_font_copy_cut(dst, size, fullName);
+        qv_utf8_copy(dst, size, fullName);
     } else {
         dst[0] = '\0';
     }

@@ -59,21 +59,6 @@ void XPDFScannerImageKey(const char* itemName, char* key)
     QVMakeSafeFileName(itemName, "invalid_name", key, kXPDFItemNameSize);
 }
 
-void XPDFScannerCopyItemName(const char* key, char* name, size_t nameSize)
-{
-    if (nameSize == 0) {
-        return;
-    }
-    size_t length = strnlen(key, nameSize - 1);
-    // Cut before a continuation byte so that the name stays whole characters.
-    while (length > 0 && key[length] != '\0' &&
-           (static_cast<unsigned char>(key[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    std::memcpy(name, key, length);
-    name[length] = '\0';
-}
-
 XPDFScanner::XPDFScanner(XPDFScannerDelegate* delegateA, QVString* workFolderA,
                          std::atomic<bool>* cancelFlagA)
     : pageIndex(0), workFolder(nullptr), tempMediaFolder(nullptr), cancelFlag(cancelFlagA),

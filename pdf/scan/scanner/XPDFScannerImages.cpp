@@ -8,6 +8,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/graphics/QVTransform.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/objects/Object.h"
 #include "pdf/scan/color/GfxColorSpace.h"
@@ -81,7 +82,7 @@ void XPDFScanner::reportImage(GfxState* state, const char* key, Object* ref, int
     }
     XPDFXObjectImage* item = new XPDFXObjectImage();
     item->imagePath = path; // takes the reference made above
-    XPDFScannerCopyItemName(key, item->name, sizeof(item->name));
+    qv_utf8_copy(item->name, sizeof(item->name), key);
     item->ctm = QVTransformFromCTM(state->ctm);
     // An inline image is kept under a key no lookup makes, so that it lives as long as the
     // cached ones.

@@ -13,10 +13,6 @@ inline bool xpdfBelowOpacity(double value)
     return value < kXPDFMinOpacity;
 }
 
-// Copies an image key into an item's name buffer of nameSize bytes, cut on a character
-// boundary and terminated.
-void XPDFScannerCopyItemName(const char* key, char* name, size_t nameSize);
-
 // Releases an object the scanner made for an event when the scope ends, also when the
 // receiver throws.
 class XPDFScopedRelease {

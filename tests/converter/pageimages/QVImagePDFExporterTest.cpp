@@ -16,6 +16,7 @@
 #include "facade/QVPDF2AllConverter.h"
 #include "facade/QVPDF2AllConverterDelegate.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "tests/converter/pageimages/PageImageTestSupport.h"
 
@@ -137,8 +138,8 @@ TEST_F(PageImageExport, TheOptionsChooseTheFormatAndPrefixWhateverTheCode)
         SCOPED_TRACE(c.code);
         const std::string out = dir.file(std::string("f-") + c.code);
         options.imageOptions->formatIndex = c.formatIndex;
-        qv_safe_strncpy(options.imageOptions->namePrefix, sizeof options.imageOptions->namePrefix,
-                        c.prefix, strlen(c.prefix));
+        qv_utf8_copy(options.imageOptions->namePrefix, sizeof options.imageOptions->namePrefix,
+                     c.prefix);
         ASSERT_TRUE(convert(c.code, out, {1}));
         EXPECT_TRUE(listener.endOk) << listener.endMessage;
         const testsupport::RunResult kind =

@@ -11,6 +11,7 @@
 #include "docx/analysis/runs/QVDocxRunTab.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
 using docxtest::newLine;
@@ -290,14 +291,14 @@ TEST(QVDocxParagraphFirstWord, WidthIsThatOfTheLayout)
     auto* run =
         lines->objectAtIndexAs<QVDocxRunTextLine>(0)->runTextArray->objectAtIndexAs<QVDocxRunText>(
             0);
-    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "Arial");
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "Arial");
     QVDocxParagraph* paragraph = paragraphOf(lines, 0, 12, 0);
     ASSERT_NE(paragraph->firstWord, nullptr);
     // Five characters of half an em at 10 points, and the run's inside spacing per character
     // of its eleven.
     const float expected = 25.0f + 5.0f * (run->insideSpacing / 11.0f);
     run->rProperty.fontSize = 20;
-    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "Courier");
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "Courier");
     EXPECT_FLOAT_EQ(paragraph->firstWordWidth(), expected);
     QVDocxParagraph* copied = paragraph->copy();
     EXPECT_FLOAT_EQ(copied->firstWordWidth(), expected);

@@ -7,6 +7,7 @@
 
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLineSpace.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/RunTextBuilder.h"
 #include "tests/support/LogCapture.h"
 
@@ -206,7 +207,7 @@ TEST(QVDocxRunTextLineFonts, TextIsMeasuredInTheFirstRunsFontAndSize)
 {
     FixedFonts fonts({"Arial"});
     Runs runs{{"a", 10, 100, 10, 10}};
-    QVDocxCopyText(runs[0]->rProperty.fontName, sizeof runs[0]->rProperty.fontName, "Arial");
+    qv_utf8_copy(runs[0]->rProperty.fontName, sizeof runs[0]->rProperty.fontName, "Arial");
     runs[0]->rProperty.bold = true;
     auto* line = new QVDocxRunTextLine();
     line->addRunTextArray(runs.array());

@@ -11,6 +11,7 @@
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "platform/fonts/QVFixedFontCatalog.h"
@@ -198,7 +199,7 @@ TEST(QVDocxRunTextStandardSize, AnInstalledFontMeasuresTheTextAndTheSpace)
 {
     FixedFonts fonts({"Arial"});
     QVDocxRunText* run = makeRun({"abcd", 0, 100, 25});
-    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "Arial");
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "Arial");
     run->rProperty.fontSize = 10;
     run->insideSpacing = 1;
     run->optimizePropertyAtStart(false);
@@ -213,9 +214,9 @@ TEST(QVDocxRunTextStandardSize, AnInstalledReplacementTakesTheFourFontSlots)
 {
     FixedFonts fonts({"Arial"});
     QVDocxRunText* run = makeRun({"ab", 0, 100, 12});
-    QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, "NoSuchFontMT");
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "NoSuchFontMT");
     for (auto& slot : run->rProperty.replacementFontNames) {
-        QVDocxCopyText(slot, sizeof slot, "Arial");
+        qv_utf8_copy(slot, sizeof slot, "Arial");
     }
     run->rProperty.fontSize = 10;
     run->rProperty.upperCase = true;
@@ -254,9 +255,9 @@ TEST(QVDocxRunTextStandardSize, RunsSharingTheInstalledAnswersComeOutAsAlone)
             QVDocxRunText* alone = makeRun({"abcd", 0, 100, 25});
             QVDocxRunText* sharing = makeRun({"abcd", 0, 100, 25});
             for (QVDocxRunText* run : {alone, sharing}) {
-                QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, c.font);
+                qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, c.font);
                 for (auto& slot : run->rProperty.replacementFontNames) {
-                    QVDocxCopyText(slot, sizeof slot, c.replacement);
+                    qv_utf8_copy(slot, sizeof slot, c.replacement);
                 }
                 run->rProperty.fontSize = 10.3f;
                 run->insideSpacing = 1;
@@ -528,7 +529,7 @@ TEST(QVDocxRunTextFonts, SymbolFontsAreKnownByAWordInTheirName)
                                 {"symbol", false},
                                 {"Times New Roman", false}}) {
         QVDocxRunText* run = makeRun({"x"});
-        QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, font);
+        qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, font);
         EXPECT_EQ(run->isSymbolFontName(), symbol) << font;
         run->release();
     }

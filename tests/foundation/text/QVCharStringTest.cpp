@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -61,6 +62,56 @@ TEST(QVCharString, LastFilename)
     char out[4] = "xx";
     EXPECT_EQ(qv_utf8_last_filename(nullptr, out, sizeof out), 0u);
     EXPECT_STREQ(out, "");
+}
+
+TEST(QVCharString, Utf8CopyNeverEndsInPartOfACharacter)
+{
+    // "é" is C3 A9, "宋" E5 AE 8B, "😀" F0 9F 98 80. The buffer is prefilled with 'Z' so that a
+    // write past the copy's NUL shows.
+    struct Case {
+        const char* name;
+        const char* text; // null: no text
+        size_t textSize;  // bytes of text read at most
+        size_t outSize;
+        const char* expected; // null: nothing written at all
+        bool fitted;
+    } cases[] = {
+        {"ASCII fits", "Arial", SIZE_MAX, 8, "Arial", true},
+        {"exact fit", "Arial", SIZE_MAX, 6, "Arial", true},
+        {"one byte short", "Arial", SIZE_MAX, 5, "Aria", false},
+        {"two-byte character fits exactly", "a\xC3\xA9", SIZE_MAX, 4, "a\xC3\xA9", true},
+        {"cut before a two-byte character", "a\xC3\xA9", SIZE_MAX, 3, "a", false},
+        {"cut before a three-byte character", "a\xE5\xAE\x8B", SIZE_MAX, 4, "a", false},
+        {"cut after its lead byte", "a\xE5\xAE\x8B", SIZE_MAX, 3, "a", false},
+        {"cut before a four-byte character", "a\xF0\x9F\x98\x80", SIZE_MAX, 5, "a", false},
+        {"cut after one byte of four", "a\xF0\x9F\x98\x80", SIZE_MAX, 3, "a", false},
+        {"cut between two characters", "\xC3\xA9\xC3\xA9", SIZE_MAX, 4, "\xC3\xA9", false},
+        {"stray continuation bytes are cut anywhere", "ab\x80\x80\x80\x80", SIZE_MAX, 5,
+         "ab\x80\x80", false},
+        {"size 1 holds only the NUL", "abc", SIZE_MAX, 1, "", false},
+        {"size 1 and the empty text", "", SIZE_MAX, 1, "", true},
+        {"size 0 writes nothing", "abc", SIZE_MAX, 0, nullptr, false},
+        {"null text copies the empty text", nullptr, SIZE_MAX, 8, "", true},
+        {"a field without its NUL is read to its end", "abcdefgh", 4, 8, "abcd", true},
+        {"a NUL ends the field's text", "ab\0cd", 5, 8, "ab", true},
+        {"a field cut like a text", "a\xC3\xA9xyz", 3, 3, "a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[16];
+        std::memset(out, 'Z', sizeof out);
+        const bool fitted = c.textSize == SIZE_MAX
+                                ? qv_utf8_copy(out, c.outSize, c.text)
+                                : qv_utf8_copy_n(out, c.outSize, c.text, c.textSize);
+        EXPECT_EQ(fitted, c.fitted);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(hex(out, sizeof out), hex(std::string(sizeof out, 'Z').data(), sizeof out));
+            continue;
+        }
+        const size_t length = std::strlen(c.expected);
+        EXPECT_EQ(hex(out, length + 1), hex(c.expected, length + 1));
+        EXPECT_EQ(out[length + 1], 'Z');
+    }
 }
 
 TEST(QVCharString, OneCodePoint)

@@ -278,11 +278,15 @@ TEST_F(QVStringRecognitionTest, ListNumbers)
         EXPECT_STREQ(number, c.number) << c.in;
         EXPECT_EQ(_qv_convert_number(number), c.value) << c.in;
     }
-    // Outputs are cut to their size and always ended.
+    // Outputs are cut to their size between characters and always ended: "第" (three bytes)
+    // does not fit in two.
     char small[3];
     char tiny[1];
     EXPECT_TRUE(_qv_find_ordered_prefix("第3部分", small, sizeof small, tiny, sizeof tiny));
-    EXPECT_EQ(std::string(small), "\xE7\xAC");
+    EXPECT_EQ(std::string(small), "");
+    char four[4];
+    EXPECT_TRUE(_qv_find_ordered_prefix("第3部分", four, sizeof four, tiny, sizeof tiny));
+    EXPECT_EQ(std::string(four), "第");
     EXPECT_EQ(tiny[0], 0);
     EXPECT_FALSE(_qv_find_ordered_prefix(nullptr, small, sizeof small, tiny, sizeof tiny));
 }

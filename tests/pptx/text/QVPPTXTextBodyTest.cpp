@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/QVCharString.h"
 #include "pptx/text/QVPPTXParagraph.h"
 #include "pptx/text/QVPPTXRunText.h"
 #include "pptx/text/QVPPTXUtilities.h"
@@ -183,13 +184,13 @@ TEST(QVPPTXTextBodyTest, TextCopiesAreCutOnACharacterBoundary)
     for (const Case& c : cases) {
         char field[16];
         std::memset(field, 'x', sizeof field);
-        QVPPTXCopyText(field, c.size, c.text);
+        qv_utf8_copy(field, c.size, c.text);
         EXPECT_EQ(std::string(field), c.expected) << c.name;
     }
     // A font name of 300 bytes fills a record's field and ends there.
     const std::string longName(300, 'F');
     QVPPTX_RunPr property = QVPPTXUtilities::defaultRunProperty();
-    QVPPTXCopyText(property.latin.typeface, sizeof property.latin.typeface, longName.c_str());
+    qv_utf8_copy(property.latin.typeface, sizeof property.latin.typeface, longName.c_str());
     EXPECT_EQ(std::strlen(property.latin.typeface), 127u);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "foundation/text/QVCharString.h"
 
 namespace {
 
@@ -105,12 +106,12 @@ TEST(QVPDFOptionsTest, OverlongCharacterFieldsAreCutAndTerminated)
 
     std::string prefix(300, 'x');
     QVPDF2ImageOptions image;
-    qv_safe_strncpy(image.namePrefix, sizeof image.namePrefix, prefix.c_str(), prefix.size());
+    qv_utf8_copy(image.namePrefix, sizeof image.namePrefix, prefix.c_str());
     QVPDF2ImageOptions imageCopy(&image);
     EXPECT_EQ(std::string(imageCopy.namePrefix), prefix.substr(0, 255));
     std::string language(200, 'e');
     QVPDFOCROptions ocr;
-    qv_safe_strncpy(ocr.language, sizeof ocr.language, language.c_str(), language.size());
+    qv_utf8_copy(ocr.language, sizeof ocr.language, language.c_str());
     QVPDFOCROptions ocrCopy(&ocr);
     EXPECT_EQ(std::string(ocrCopy.language), language.substr(0, 127));
 }
@@ -137,33 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Values, SetImageDpiTest,
                              std::string n = std::to_string(info.param.given);
                              return info.param.given < 0 ? "minus" + n.substr(1) : "dpi" + n;
                          });
-
-TEST(QvSafeStrncpyTest, ZeroSizeLeavesTheDestinationUntouched)
-{
-    char dst[4] = {'a', 'b', 'c', 'd'};
-    qv_safe_strncpy(dst, 0, "xyz", 3);
-    EXPECT_EQ(memcmp(dst, "abcd", 4), 0);
-}
-
-TEST(QvSafeStrncpyTest, CutsToSizeMinusOneAndTerminates)
-{
-    char dst[4];
-    memset(dst, 'z', sizeof dst);
-    qv_safe_strncpy(dst, sizeof dst, "abcdef", 6);
-    EXPECT_STREQ(dst, "abc");
-}
-
-TEST(QvSafeStrncpyTest, StopsAtANulOfTheSourceAndPads)
-{
-    char dst[8];
-    memset(dst, 'z', sizeof dst);
-    qv_safe_strncpy(dst, sizeof dst, "ab\0cd", 5);
-    EXPECT_STREQ(dst, "ab");
-    for (int i = 2; i <= 5; ++i) {
-        EXPECT_EQ(dst[i], '\0') << i;
-    }
-    EXPECT_EQ(dst[6], 'z');
-}
 
 TEST(QVPDFOptionsTablesTest, ExportedTablesHoldTheListedValues)
 {

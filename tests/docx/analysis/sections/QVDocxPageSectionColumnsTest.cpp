@@ -10,6 +10,7 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/tables/table/QVDocxTable.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
 using runtest::RunSpec;
@@ -46,7 +47,7 @@ QVDocxRunTextLine* lineOf(const LineSpec& spec, const std::string& text)
     QVDocxRunText* run = runs.add({text, spec.x, spec.top + 0.8f * spec.height, spec.right - spec.x,
                                    spec.height, scan, 0, scan * 10, 0});
     if (spec.font != nullptr) {
-        QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, spec.font);
+        qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, spec.font);
     }
     return new QVDocxRunTextLine(runs.array());
 }

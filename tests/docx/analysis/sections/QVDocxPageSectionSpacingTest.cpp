@@ -10,6 +10,7 @@
 
 #include "converter/base/options/QVPDFFormatOptions.h"
 #include "docx/writers/document/QVDocxDocument.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/support/TempFolder.h"
 
@@ -54,7 +55,7 @@ QVDocxParagraph* paragraphOf(const LineSpec& spec, int64_t scan, float before, f
         QVDocxRunText* run = runs.add({piece.text, piece.x, spec.yBase, piece.width, spec.size,
                                        index, static_cast<int32_t>(scan), 10 * index, 3});
         if (spec.font != nullptr) {
-            QVDocxCopyText(run->rProperty.fontName, sizeof run->rProperty.fontName, spec.font);
+            qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, spec.font);
         }
     }
     auto* line = new QVDocxRunTextLine(runs.array());

@@ -8,6 +8,7 @@
 
 #include "docx/writers/properties/QVDocxCompare.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 
 TEST(QVDocxCompareTest, ColourTolerances)
 {
@@ -63,11 +64,11 @@ TEST(QVDocxCompareTest, RunPropertyEquality)
         {"underline", [](QVDocx_RPr& r) { r.underline = 1; }, false, true, true},
         {"strike", [](QVDocx_RPr& r) { r.strike = 1; }, false, true, true},
         {"script", [](QVDocx_RPr& r) { r.script = 2; }, false, true, true},
-        {"font name", [](QVDocx_RPr& r) { QVDocxCopyText(r.fontName, 128, "Arial"); }, false, true,
+        {"font name", [](QVDocx_RPr& r) { qv_utf8_copy(r.fontName, 128, "Arial"); }, false, true,
          false},
-        {"scanned font name only",
-         [](QVDocx_RPr& r) { QVDocxCopyText(r.fontNameGeneral, 128, "X"); }, true, false, true},
-        {"language ignored", [](QVDocx_RPr& r) { QVDocxCopyText(r.language, 16, "de-DE"); }, true,
+        {"scanned font name only", [](QVDocx_RPr& r) { qv_utf8_copy(r.fontNameGeneral, 128, "X"); },
+         true, false, true},
+        {"language ignored", [](QVDocx_RPr& r) { qv_utf8_copy(r.language, 16, "de-DE"); }, true,
          true, true},
     };
     const QVDocx_RPr base = QVDocxUtilities::defaultRProperty();
@@ -94,7 +95,7 @@ TEST(QVDocxCompareTest, ParagraphPropertyEquality)
         {"left indent", [](QVDocx_PPr& p) { p.leftIndent = 6.2f; }, false},
         {"space after", [](QVDocx_PPr& p) { p.spaceAfter = 6.2f; }, false},
         {"line spacing", [](QVDocx_PPr& p) { p.lineSpacing = 6.2f; }, false},
-        {"line rule", [](QVDocx_PPr& p) { QVDocxCopyText(p.lineRule, 16, "auto"); }, false},
+        {"line rule", [](QVDocx_PPr& p) { qv_utf8_copy(p.lineRule, 16, "auto"); }, false},
         {"justification", [](QVDocx_PPr& p) { p.justification = 3; }, false},
     };
     QVDocx_PPr base = QVDocxUtilities::defaultPProperty();

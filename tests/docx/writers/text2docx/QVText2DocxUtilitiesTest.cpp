@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docx/writers/text2docx/QVText2DocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 
 namespace {
@@ -43,7 +44,7 @@ struct RunCase {
 
 void setFont(QVDocx_RPr& r, const char* name)
 {
-    QVDocxCopyText(r.fontName, sizeof r.fontName, name);
+    qv_utf8_copy(r.fontName, sizeof r.fontName, name);
 }
 
 std::vector<RunCase> runCases()
@@ -112,16 +113,16 @@ TEST(QVText2DocxUtilitiesTest, FontNamePastTheFieldIsCutOnACharacterBoundary)
     // 126 ASCII bytes and then "é" (2 bytes): the whole name needs 129 bytes with its zero.
     const std::string name = std::string(126, 'A') + "\xC3\xA9" + "Z";
     char field[kQVDocxFontNameSize];
-    QVText2DocxUtilities::CopyAtCharacterBoundary(field, sizeof field, name.c_str());
+    qv_utf8_copy(field, sizeof field, name.c_str());
     EXPECT_EQ(std::string(field), std::string(126, 'A'));
-    QVText2DocxUtilities::CopyAtCharacterBoundary(field, sizeof field, "Courier");
+    qv_utf8_copy(field, sizeof field, "Courier");
     EXPECT_STREQ(field, "Courier");
 }
 
 TEST(QVText2DocxUtilitiesTest, WordWrapStandsBeforeSpacing)
 {
     QVDocx_Tab stop{};
-    QVDocxCopyText(stop.kind, sizeof stop.kind, "left");
+    qv_utf8_copy(stop.kind, sizeof stop.kind, "left");
     stop.position = 36.0f;
     const QVDocx_SectPr hidden = QVText2DocxUtilities::defaultSectPropertyHidden();
     struct Case {

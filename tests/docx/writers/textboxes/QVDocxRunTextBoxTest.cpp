@@ -10,6 +10,7 @@
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/textboxes/QVDocxRunTextPath.h"
 #include "foundation/containers/QVNumber.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 
 using namespace docxtest;
@@ -215,10 +216,10 @@ TEST(QVDocxRunTextPath, ShapeAndSubstitutedFont)
     info->alpha = 0.5f;
     path->setPictInfo(info);
     info->release();
-    QVDocxCopyText(path->rProperty.fontName, sizeof path->rProperty.fontName, "NoSuchFont");
+    qv_utf8_copy(path->rProperty.fontName, sizeof path->rProperty.fontName, "NoSuchFont");
     for (int i = 0; i < 4; ++i) {
-        QVDocxCopyText(path->rProperty.replacementFontNames[i],
-                       sizeof path->rProperty.replacementFontNames[i], "Arial");
+        qv_utf8_copy(path->rProperty.replacementFontNames[i],
+                     sizeof path->rProperty.replacementFontNames[i], "Arial");
     }
     path->rProperty.upperCase = true;
     QVString* text = newString("slanted");

@@ -12,6 +12,7 @@
 #include "docx/writers/model/QVDocxProperty.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "foundation/zip/QVZip.h"
@@ -79,7 +80,7 @@ void writeDocument(const std::string& path)
 
     // An auto-spaced, indented paragraph of styled runs.
     QVDocx_PPr pPr = QVDocxUtilities::defaultPProperty();
-    QVDocxCopyText(pPr.lineRule, sizeof pPr.lineRule, "auto");
+    qv_utf8_copy(pPr.lineRule, sizeof pPr.lineRule, "auto");
     pPr.lineSpacing = 14.4f;
     pPr.lineReference = 12.0f;
     pPr.leftIndent = 36.0f;
@@ -166,7 +167,7 @@ void writeDocument(const std::string& path)
     landscape.pageBorderType = 2;
     landscape.pageBorders.top = landscape.pageBorders.left = landscape.pageBorders.bottom =
         landscape.pageBorders.right = QVDocxUtilities::defaultBorder_SingleLine();
-    QVDocxCopyText(landscape.docGridType, sizeof landscape.docGridType, "lines");
+    qv_utf8_copy(landscape.docGridType, sizeof landscape.docGridType, "lines");
     landscape.linePitch = 15.6f;
     QVDocxUtilities::WriteSectProperty(landscape, w);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 
 namespace {
@@ -266,7 +267,7 @@ QVDocx_SectPr fullSection(const QVDocx_Col (&columns)[2])
     sectPr.columns.listedCount = 2;
     sectPr.columns.columns[0] = columns[0];
     sectPr.columns.columns[1] = columns[1];
-    QVDocxCopyText(sectPr.docGridType, sizeof sectPr.docGridType, "lines");
+    qv_utf8_copy(sectPr.docGridType, sizeof sectPr.docGridType, "lines");
     sectPr.linePitch = 12.0f;
     return sectPr;
 }
@@ -286,8 +287,8 @@ std::string everyPropertyElement()
     pPr.numberingLevel = 0;
     pPr.rightIndent = 4.0f;
     QVDocx_Tab stops[2] = {};
-    QVDocxCopyText(stops[0].kind, sizeof stops[0].kind, "left");
-    QVDocxCopyText(stops[1].kind, sizeof stops[1].kind, "right");
+    qv_utf8_copy(stops[0].kind, sizeof stops[0].kind, "left");
+    qv_utf8_copy(stops[1].kind, sizeof stops[1].kind, "right");
     stops[1].position = 50.0f;
     QVDocx_Col columns[2] = {{200.0f, 10.0f}, {200.0f, 0.0f}};
     xml += captureXml([&](QVXMLFileWriter* w) {
@@ -298,7 +299,7 @@ std::string everyPropertyElement()
     QVDocx_TblPr tblPr = QVDocxUtilities::defaultTblProperty();
     tblPr.position.horzAnchor = 1;
     tblPr.position.tblpX = 100.0f;
-    QVDocxCopyText(tblPr.caption, sizeof tblPr.caption, "Caption");
+    qv_utf8_copy(tblPr.caption, sizeof tblPr.caption, "Caption");
     tblPr.widthType = 2;
     tblPr.width = 300.0f;
     tblPr.indent = 5.0f;

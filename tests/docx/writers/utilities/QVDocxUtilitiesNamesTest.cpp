@@ -10,6 +10,7 @@
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 
@@ -158,7 +159,7 @@ TEST(QVDocxUtilitiesNamesTest, TextPathStyleIsSafeInAStyleAttribute)
         ASSERT_TRUE(scope.ok()) << locale;
         for (const Case& c : cases) {
             QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
-            QVDocxCopyText(rPr.fontName, sizeof rPr.fontName, c.font);
+            qv_utf8_copy(rPr.fontName, sizeof rPr.fontName, c.font);
             rPr.bold = c.bold;
             rPr.italic = c.italic;
             rPr.fontSize = c.size;
@@ -178,23 +179,23 @@ TEST(QVDocxUtilitiesNamesTest, LongNamesAreCutAtACharacterBoundary)
         name += "宋";
     }
     char field[kQVDocxFontNameSize];
-    EXPECT_FALSE(QVDocxCopyText(field, sizeof field, name.c_str()));
+    EXPECT_FALSE(qv_utf8_copy(field, sizeof field, name.c_str()));
     EXPECT_EQ(std::strlen(field), 126u);
     EXPECT_EQ(std::string(field), name.substr(0, 126));
-    EXPECT_TRUE(QVDocxCopyText(field, sizeof field, "Arial"));
+    EXPECT_TRUE(qv_utf8_copy(field, sizeof field, "Arial"));
     EXPECT_STREQ(field, "Arial");
-    EXPECT_TRUE(QVDocxCopyText(field, sizeof field, nullptr));
+    EXPECT_TRUE(qv_utf8_copy(field, sizeof field, nullptr));
     EXPECT_STREQ(field, "");
 
     // A field filled to the brim without its terminator is read only to its end.
     char full[4] = {'a', 'b', 'c', 'd'};
     char out[8];
-    EXPECT_TRUE(QVDocxCopyField(out, sizeof out, full, sizeof full));
+    EXPECT_TRUE(qv_utf8_copy_n(out, sizeof out, full, sizeof full));
     EXPECT_STREQ(out, "abcd");
 
     // The written font name of such a run is whole characters too.
     QVDocx_RPr rPr = QVDocxUtilities::defaultRProperty();
-    QVDocxCopyText(rPr.fontName, sizeof rPr.fontName, name.c_str());
+    qv_utf8_copy(rPr.fontName, sizeof rPr.fontName, name.c_str());
     char written[kQVDocxFontNameSize];
     QVDocxUtilities::WrittenFontName(rPr, written, sizeof written);
     EXPECT_EQ(std::string(written), name.substr(0, 126));

@@ -9,6 +9,7 @@
 
 #include "docx/writers/properties/QVDocxPropertyRecords.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 #include "tests/support/LogCapture.h"
 
@@ -86,30 +87,30 @@ std::vector<RunCase> runCases()
         {"empty plain font", [](QVDocx_RPr& r) { r.fontName[0] = '\0'; }, rpr("Arial", "24", "")},
         {"bold style word removed",
          [](QVDocx_RPr& r) {
-             QVDocxCopyText(r.fontName, sizeof r.fontName, "Times New Roman Bold");
+             qv_utf8_copy(r.fontName, sizeof r.fontName, "Times New Roman Bold");
              r.bold = true;
          },
          rpr("Times New Roman", "24", "<w:b/><w:bCs/>")},
         {"comma bold removed",
          [](QVDocx_RPr& r) {
-             QVDocxCopyText(r.fontName, sizeof r.fontName, "Arial,Bold");
+             qv_utf8_copy(r.fontName, sizeof r.fontName, "Arial,Bold");
              r.bold = true;
          },
          rpr("Arial", "24", "<w:b/><w:bCs/>")},
         {"bold word kept for a regular run",
-         [](QVDocx_RPr& r) { QVDocxCopyText(r.fontName, sizeof r.fontName, "Arial,Bold"); },
+         [](QVDocx_RPr& r) { qv_utf8_copy(r.fontName, sizeof r.fontName, "Arial,Bold"); },
          rpr("Arial,Bold", "24", "")},
         {"italic removal ignores case inside words",
          [](QVDocx_RPr& r) {
-             QVDocxCopyText(r.fontName, sizeof r.fontName, "Capital");
+             qv_utf8_copy(r.fontName, sizeof r.fontName, "Capital");
              r.italic = true;
          },
          rpr("Cap", "24", "<w:i/>")},
         {"regular always removed",
-         [](QVDocx_RPr& r) { QVDocxCopyText(r.fontName, sizeof r.fontName, "Garamond Regular"); },
+         [](QVDocx_RPr& r) { qv_utf8_copy(r.fontName, sizeof r.fontName, "Garamond Regular"); },
          rpr("Garamond", "24", "")},
         {"font name escaped",
-         [](QVDocx_RPr& r) { QVDocxCopyText(r.fontName, sizeof r.fontName, "A&B \"Sans\""); },
+         [](QVDocx_RPr& r) { qv_utf8_copy(r.fontName, sizeof r.fontName, "A&B \"Sans\""); },
          rpr("A&amp;B &quot;Sans&quot;", "24", "")},
         {"small superscript written at 8 points",
          [](QVDocx_RPr& r) {
@@ -225,7 +226,7 @@ std::vector<ParagraphCase> paragraphCases()
          ppr(kDefaultSpacing + kDefaultInd + kLeft)},
         {"auto spacing is whole 240ths",
          [](QVDocx_PPr& p) {
-             QVDocxCopyText(p.lineRule, sizeof p.lineRule, "auto");
+             qv_utf8_copy(p.lineRule, sizeof p.lineRule, "auto");
              p.lineSpacing = 14.4f;
              p.lineReference = 12.0f;
          },
@@ -233,7 +234,7 @@ std::vector<ParagraphCase> paragraphCases()
              kDefaultInd + kLeft)},
         {"auto spacing of a non-whole ratio",
          [](QVDocx_PPr& p) {
-             QVDocxCopyText(p.lineRule, sizeof p.lineRule, "auto");
+             qv_utf8_copy(p.lineRule, sizeof p.lineRule, "auto");
              p.lineSpacing = 13.0f;
              p.lineReference = 12.0f;
          },
@@ -241,14 +242,14 @@ std::vector<ParagraphCase> paragraphCases()
              kDefaultInd + kLeft)},
         {"auto without reference is exact",
          [](QVDocx_PPr& p) {
-             QVDocxCopyText(p.lineRule, sizeof p.lineRule, "auto");
+             qv_utf8_copy(p.lineRule, sizeof p.lineRule, "auto");
              p.lineSpacing = 14.4f;
          },
          ppr("<w:spacing w:before=\"0\" w:after=\"0\" w:line=\"288\" w:lineRule=\"exact\"/>" +
              kDefaultInd + kLeft)},
         {"rule must be exactly auto",
          [](QVDocx_PPr& p) {
-             QVDocxCopyText(p.lineRule, sizeof p.lineRule, "autoX");
+             qv_utf8_copy(p.lineRule, sizeof p.lineRule, "autoX");
              p.lineReference = 12.0f;
          },
          ppr(kDefaultSpacing + kDefaultInd + kLeft)},
@@ -344,9 +345,9 @@ TEST(QVDocxUtilitiesRunsTest, ParagraphPropertiesAreExactInEveryLocale)
 TEST(QVDocxUtilitiesRunsTest, TabsAutoSpaceAndSectionGoInTheirPlaces)
 {
     QVDocx_Tab stops[2] = {};
-    QVDocxCopyText(stops[0].kind, sizeof stops[0].kind, "left");
+    qv_utf8_copy(stops[0].kind, sizeof stops[0].kind, "left");
     stops[0].position = 36.0f;
-    QVDocxCopyText(stops[1].kind, sizeof stops[1].kind, "right");
+    qv_utf8_copy(stops[1].kind, sizeof stops[1].kind, "right");
     stops[1].position = 100.5f;
     QVDocx_SectPr sectPr = QVDocxUtilities::defaultSectPropertyHidden();
     sectPr.present = 1;

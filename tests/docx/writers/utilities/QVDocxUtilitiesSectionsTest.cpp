@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::vector<SectionCase> sectionCases()
          sect(kContinuous + kPgSz + kPgMar)},
         {"document grid",
          [](QVDocx_SectPr& s) {
-             QVDocxCopyText(s.docGridType, sizeof s.docGridType, "lines");
+             qv_utf8_copy(s.docGridType, sizeof s.docGridType, "lines");
              s.linePitch = 18.0f;
          },
          sect(kContinuous + kPgSz + kPgMar + "<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>")},

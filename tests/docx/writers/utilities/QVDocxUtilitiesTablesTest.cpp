@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "docx/writers/utilities/QVDocxUtilities.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
 
 namespace {
@@ -50,12 +51,11 @@ std::vector<TableCase> tableCases()
         {"defaults", [](QVDocx_TblPr&) {}, kDefaultTblPr},
         {"one-character caption and style are not written",
          [](QVDocx_TblPr& t) {
-             QVDocxCopyText(t.caption, sizeof t.caption, "A");
-             QVDocxCopyText(t.style, sizeof t.style, "T");
+             qv_utf8_copy(t.caption, sizeof t.caption, "A");
+             qv_utf8_copy(t.style, sizeof t.style, "T");
          },
          tblPr(kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook)},
-        {"caption last",
-         [](QVDocx_TblPr& t) { QVDocxCopyText(t.caption, sizeof t.caption, "Q&A"); },
+        {"caption last", [](QVDocx_TblPr& t) { qv_utf8_copy(t.caption, sizeof t.caption, "Q&A"); },
          tblPr(kStyle + kWidthJc + kDefaultBorders + kLayout + kDefaultCellMargins + kLook +
                "<w:tblCaption w:val=\"Q&amp;A\"/>")},
         {"anchors 0: no floating position even when placed",
