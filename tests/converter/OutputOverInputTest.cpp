@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,7 @@ TEST(OutputOverInput, EveryOperationRefusesAnOutputThatWouldTakeAnInputsPlace)
         SCOPED_TRACE(c.what);
         const std::string before = testsupport::readFile(c.input);
         ASSERT_FALSE(before.empty());
-        const std::set<std::string> names = testsupport::namesIn(dir.path());
+        const std::vector<std::string> names = testsupport::namesIn(dir.path());
         const CliResult r = runCli(c.args);
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_NE(r.err.find(c.output), std::string::npos) << r.err;
@@ -167,7 +166,7 @@ TEST(OutputOverInput, EveryOperationRefusesAnOutputThatWouldTakeAnInputsPlace)
     for (const char* folder : {"sheets.csv", "pics", "els", "album"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(testsupport::namesIn(dir / folder), std::string(folder) == "album"
-                                                          ? std::set<std::string>{}
-                                                          : std::set<std::string>{"d.pdf"});
+                                                          ? std::vector<std::string>{}
+                                                          : std::vector<std::string>{"d.pdf"});
     }
 }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "pdf/document/base/Error.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/streams/Stream.h"
+#include "tests/support/EngineConfiguration.h"
 
 inline void vcFuzzDropError(void*, ErrorCategory, int, char*)
 { }
@@ -17,10 +17,7 @@ inline void vcFuzzSetup()
 {
     static const bool done = [] {
         setErrorCallback(vcFuzzDropError, nullptr);
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        std::string base = root && *root ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
+        testsupport::setUpEngineConfiguration();
         return true;
     }();
     (void)done;

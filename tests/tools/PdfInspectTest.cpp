@@ -1,8 +1,8 @@
+#include "tests/support/FolderNames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -137,18 +137,11 @@ StreamRun runCounting(const std::vector<std::string>& args)
 std::vector<std::string> xrefFixtures()
 {
     std::vector<std::string> names;
-    DIR* dir = opendir((std::string(VC_FIXTURES_DIR) + "/xref").c_str());
-    if (!dir) {
-        return names;
-    }
-    while (dirent* e = readdir(dir)) {
-        std::string n = e->d_name;
+    for (const std::string& n : testsupport::namesIn(std::string(VC_FIXTURES_DIR) + "/xref")) {
         if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pdf") == 0) {
             names.push_back(n.substr(0, n.size() - 4));
         }
     }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,29 +11,16 @@
 
 #include "app/defaults/QVSandBoxUtilities.h"
 #include "tests/app/ScopedConfigHome.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
+using testsupport::namesIn;
 using testsupport::TempFolder;
 
 using apptest::ScopedConfigHome;
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-                names.push_back(entry->d_name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(QVSandBoxUtilitiesTest, PathOfAFileURL)
 {

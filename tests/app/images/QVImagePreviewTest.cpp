@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <agg2/agg_rendering_buffer.h>
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -19,6 +18,7 @@
 #include "foundation/images/QVAggImage.h"
 #include "tests/imaging/render/RenderLimitCases.h"
 #include "tests/imaging/render/RenderTestSupport.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
@@ -343,28 +343,12 @@ TEST(QVImagePreviewTest, CaptureMatchesMutool)
 std::vector<std::string> pdfFilesIn(const char* set)
 {
     std::vector<std::string> files;
-    if (DIR* dir = opendir(fixture(set).c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) {
-                files.push_back(fixture(std::string(set) + "/" + name));
-            }
+    for (const std::string& name : testsupport::namesIn(fixture(set))) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".pdf") == 0) {
+            files.push_back(fixture(std::string(set) + "/" + name));
         }
-        closedir(dir);
     }
     return files;
-}
-
-int entriesIn(const std::string& folder)
-{
-    int entries = 0;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (readdir(dir) != nullptr) {
-            ++entries;
-        }
-        closedir(dir);
-    }
-    return entries - 2; // "." and ".."
 }
 
 // Every damaged and encrypted file through every check, preview, capture and extraction:
@@ -391,7 +375,7 @@ TEST_P(DamagedFileTest, ChecksAndPicturesAreSafe)
     }
     // Extracted files live in the private folder only; with it gone nothing is left.
     EXPECT_TRUE(QVPrivateTempFolder::shared().removeMadeFolder());
-    EXPECT_EQ(entriesIn(tmp.path()), 0);
+    EXPECT_EQ(testsupport::namesIn(tmp.path()).size(), 0u);
 }
 
 std::vector<std::string> damagedAndItemFiles()
@@ -432,7 +416,7 @@ TEST_P(HostileFileTest, OpensAndDrawsWithinBudgets)
     }
     QVImagePreview::imageWithPreviewOfFileAtPath(file, 120, 90, false, "");
     EXPECT_TRUE(QVPrivateTempFolder::shared().removeMadeFolder());
-    EXPECT_EQ(entriesIn(tmp.path()), 0);
+    EXPECT_EQ(testsupport::namesIn(tmp.path()).size(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, HostileFileTest,

@@ -6,8 +6,6 @@
 
 #include <sys/stat.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -29,11 +27,13 @@
 #include "foundation/images/QVAggImage.h"
 #include "foundation/text/QVString.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
+using testsupport::namesIn;
 using testsupport::readFile;
 using testsupport::runProgram;
 using testsupport::ScopedEnvironment;
@@ -82,22 +82,6 @@ Outcome convert(const std::vector<int>& pages, const std::string& destination, i
         });
     EXPECT_TRUE(queue.runUntil([&] { return done; }, std::chrono::seconds(60)));
     return run;
-}
-
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* e = readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // An image file's pixels as R, G, B, A.
@@ -175,7 +159,7 @@ TEST(QVElementPDFExporter, EveryPageImageBecomesAFileWithItsPixels)
     ASSERT_EQ(run.progress.size(), 8u);
     EXPECT_TRUE(std::is_sorted(run.progress.begin(), run.progress.end()));
     EXPECT_EQ(run.progress.back(), 8);
-    EXPECT_TRUE(entries(tmp).empty()) << "the run's private folder is gone";
+    EXPECT_TRUE(namesIn(tmp).empty()) << "the run's private folder is gone";
 
     // Page 4 lists Icc but draws nothing with it: the page cannot use its colour space (an
     // ICCBased stream without N), as pdfimages cannot.
@@ -185,7 +169,7 @@ TEST(QVElementPDFExporter, EveryPageImageBecomesAFileWithItsPixels)
         "7-Inh.png",        "8-Key16-Masked.png", "8-Short.png"};
     std::vector<std::string> sorted = expected;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(entries(out), sorted);
+    EXPECT_EQ(namesIn(out), sorted);
 
     // Content matches the extension.
     EXPECT_EQ(signature(out + "/3-Im1.jpeg", 3), "\xFF\xD8\xFF");
@@ -289,7 +273,7 @@ TEST(QVElementPDFExporter, APageWithoutImagesLeavesAnEmptyFolder)
     struct stat st;
     ASSERT_EQ(stat(out.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_TRUE(entries(out).empty());
+    EXPECT_TRUE(namesIn(out).empty());
 }
 
 TEST(QVElementPDFExporter, TheSamePageTwiceFailsTheSecondTimeOnly)
@@ -299,7 +283,7 @@ TEST(QVElementPDFExporter, TheSamePageTwiceFailsTheSecondTimeOnly)
     const Outcome run = convert({3, 3}, out);
     ASSERT_TRUE(run.ok) << run.message;
     EXPECT_EQ(run.failedPages, 1);
-    EXPECT_EQ(entries(out), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
 }
 
 TEST(QVElementPDFExporter, ZipPacksEveryImageIntoOneArchive)
@@ -309,7 +293,7 @@ TEST(QVElementPDFExporter, ZipPacksEveryImageIntoOneArchive)
     const Outcome run = convert({3, 5}, out, 1);
     ASSERT_TRUE(run.ok) << run.message;
     // The converter gives a zipped output the destination with ".zip" appended.
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements.zip"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"elements.zip"}));
     const auto test = runProgram({"unzip", "-t", out + ".zip"});
     EXPECT_EQ(test.status, 0) << test.out << test.err;
     const auto list = runProgram({"unzip", "-Z1", out + ".zip"});
@@ -328,7 +312,7 @@ TEST(QVElementPDFExporter, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
     EXPECT_FALSE(run.ok);
     EXPECT_EQ(run.message,
               "The elements could not be packed into " + out + ".zip: File name too long.");
-    EXPECT_EQ(entries(out + ".zip"), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
+    EXPECT_EQ(namesIn(out + ".zip"), (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png"}));
 }
 
 TEST(QVElementImageExtractor, NamesFollowThePageTheNameAndTheData)
@@ -396,8 +380,8 @@ TEST(QVElementPDFExporter, ACancelledRunLeavesNeitherOutputNorWorkFolder)
     cancel = true;
     EXPECT_FALSE(exporter.convertPDFPage(nullptr, 1, 1, 1, &cancel, false));
     EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
-    EXPECT_TRUE(entries(tmp).empty());
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"tmp"}));
+    EXPECT_TRUE(namesIn(tmp).empty());
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"tmp"}));
 }
 
 // Every image a page draws is one file, as often as it is drawn and from wherever it is drawn,
@@ -430,13 +414,13 @@ TEST(QVElementPDFExporter, TheImagesAPageDrawsAreThoseOfPdfimages)
         EXPECT_TRUE(run.pageMessages.empty());
         std::vector<std::string> sorted = c.files;
         std::sort(sorted.begin(), sorted.end());
-        ASSERT_EQ(entries(out), sorted);
+        ASSERT_EQ(namesIn(out), sorted);
 
         const std::string ref = dir / "ref";
         ASSERT_EQ(mkdir(ref.c_str(), 0700), 0);
         const auto extracted = runProgram({"pdfimages", "-all", pdf, ref + "/x"});
         ASSERT_EQ(extracted.status, 0) << extracted.err;
-        const std::vector<std::string> theirs = entries(ref);
+        const std::vector<std::string> theirs = namesIn(ref);
         ASSERT_EQ(theirs.size(), c.files.size());
         for (size_t i = 0; i < c.files.size(); ++i) {
             SCOPED_TRACE(c.files[i] + " against " + theirs[i]);
@@ -474,7 +458,7 @@ TEST(QVElementPDFExporter, AnImageThatDoesNotDecodeIsLeftOutAndNamed)
     EXPECT_EQ(run.pageMessages,
               (std::vector<std::string>{
                   "The image Im0 on page 1 could not be decoded or written and was left out."}));
-    EXPECT_EQ(entries(out), (std::vector<std::string>{"1-Im1.png"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"1-Im1.png"}));
 }
 
 // A second run into the folder of a first replaces it whole: no image of the first run stays.
@@ -483,16 +467,16 @@ TEST(QVElementPDFExporter, AnEarlierOutputIsReplacedWhole)
     TempFolder dir;
     const std::string out = dir / "elements";
     ASSERT_TRUE(convert({3, 5}, out).ok);
-    ASSERT_EQ(entries(out),
+    ASSERT_EQ(namesIn(out),
               (std::vector<std::string>{"3-Im1.jpeg", "3-Im2.png", "5-Im7-Masked.png"}));
     // Named with a slash at its end, as a folder may be.
     const Outcome second = convert({2}, out + "/");
     ASSERT_TRUE(second.ok) << second.message;
-    EXPECT_EQ(entries(out), (std::vector<std::string>{"2-Key-Masked.png"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"2-Key-Masked.png"}));
     // A page without images leaves the folder empty, not the earlier images in it.
     ASSERT_TRUE(convert({1}, out).ok);
-    EXPECT_TRUE(entries(out).empty());
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements"}));
+    EXPECT_TRUE(namesIn(out).empty());
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"elements"}));
 }
 
 // A folder that holds anything but extracted images is not the run's to replace: the run is
@@ -508,9 +492,9 @@ TEST(QVElementPDFExporter, AFolderHoldingOtherFilesIsRefused)
         const Outcome run = convert({3}, out);
         EXPECT_FALSE(run.ok);
         EXPECT_EQ(run.message, out + " already exists and is not an earlier elements output.");
-        EXPECT_EQ(entries(out), (std::vector<std::string>{file}));
+        EXPECT_EQ(namesIn(out), (std::vector<std::string>{file}));
         EXPECT_EQ(readFile(out + "/" + file), "kept");
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"elements"}));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"elements"}));
     }
 }
 
@@ -548,13 +532,13 @@ TEST(QVElementPDFExporter, TheCommandLineReplacesAnEarlierRun)
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.err.find("1/1 pages\n"), std::string::npos) << run.err;
     }
-    ASSERT_EQ(entries(out), (std::vector<std::string>{"1-Im0.jpeg"}));
+    ASSERT_EQ(namesIn(out), (std::vector<std::string>{"1-Im0.jpeg"}));
     const std::string ref = dir / "ref";
     ASSERT_EQ(mkdir(ref.c_str(), 0700), 0);
     ASSERT_EQ(
         runProgram({"pdfimages", "-all", hostile + "elements-stale-B.pdf", ref + "/b"}).status, 0);
     EXPECT_TRUE(readFile(out + "/1-Im0.jpeg") == readFile(ref + "/b-000.jpg"));
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"els", "ref"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"els", "ref"}));
 
     // An image left out is named where the user reads the progress.
     const auto leftOut = runProgram({cli, "convert", kFixtures + "dct-arithmetic-decode.pdf",

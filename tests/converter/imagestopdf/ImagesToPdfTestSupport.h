@@ -1,7 +1,6 @@
 #pragma once
 // Helpers of the images-to-PDF tests: whole JPEG files with the segments a test needs, JPEG
 // headers and BMP files made byte by byte, and a check of a written PDF's cross-reference table.
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "foundation/images/QVJpegUtils.h"
+#include "tests/support/FolderNames.h"
 
 namespace imgpdftest {
 
@@ -216,20 +216,6 @@ inline bool fileExists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
-}
-
-// Entries of a folder, "." and ".." left out.
-inline size_t folderEntries(const std::string& path)
-{
-    size_t n = 0;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            n += name != "." && name != "..";
-        }
-        closedir(dir);
-    }
-    return n;
 }
 
 } // namespace imgpdftest

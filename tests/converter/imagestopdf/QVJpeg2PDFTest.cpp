@@ -396,7 +396,8 @@ TEST(QVJpeg2PDF, HostileFilesFailTheConversionWithTheirNameAndTheReason)
             EXPECT_EQ(std::string(error),
                       "Failed to insert image: " + image + " (" + c.reason + ")");
             EXPECT_EQ(readFile(output), "earlier output");
-            EXPECT_EQ(folderEntries(dir.path()), 2u) << "no temporary file stays behind";
+            EXPECT_EQ(testsupport::namesIn(dir.path()).size(), 2u)
+                << "no temporary file stays behind";
         }
     }
 }
@@ -446,7 +447,7 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
                   0);
         EXPECT_EQ(std::string(error), c.message);
         EXPECT_EQ(readFile(output), "earlier output");
-        EXPECT_EQ(folderEntries(dir.path()), 2u) << "no temporary file stays behind";
+        EXPECT_EQ(testsupport::namesIn(dir.path()).size(), 2u) << "no temporary file stays behind";
     }
 }
 

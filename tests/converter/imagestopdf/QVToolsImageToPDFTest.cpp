@@ -110,7 +110,7 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
     const Result result = convert(images, output);
     ASSERT_TRUE(result.ok) << result.message;
     EXPECT_EQ(result.message, "");
-    EXPECT_EQ(folderEntries(tmp), 0u);
+    EXPECT_EQ(testsupport::namesIn(tmp).size(), 0u);
     EXPECT_FALSE(fileExists(dir / "rgb.png-Image2JPEG.jpeg"));
 
     const auto check = runProgram({"qpdf", "--check", output});

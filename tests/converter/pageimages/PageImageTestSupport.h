@@ -1,19 +1,17 @@
 #pragma once
-// Helpers of the page-image tests: the engine configuration, small PDFs of pages with chosen
-// boxes, rotation and content, an open page of such a file, and the pixels of an image file as
-// ImageMagick decodes them.
+// Helpers of the page-image tests: small PDFs of pages with chosen boxes, rotation and content,
+// an open page of such a file (with the engine configuration it needs), and the pixels of an
+// image file as ImageMagick decodes them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/XPDFDocument.h"
-#include "pdf/document/config/GlobalParams.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/FolderNames.h"
 #include "tests/support/PdfBuilder.h"
 #include "tests/support/ReadFile.h"
@@ -21,19 +19,6 @@
 #include "tests/support/TempFolder.h"
 
 namespace pageimagetest {
-
-// The process-wide engine configuration, as the page driver sets it up (once per process).
-inline void setUpEngineConfiguration()
-{
-    static const bool done = [] {
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root && *root ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
-        return true;
-    }();
-    (void)done;
-}
 
 struct PageSpec {
     std::string mediaBox = "0 0 612 792";
@@ -74,7 +59,7 @@ class OpenPage {
 public:
     OpenPage(const std::string& path, int number)
     {
-        setUpEngineConfiguration();
+        testsupport::setUpEngineConfiguration();
         QVString* p = new QVString(-1, path.c_str());
         doc_ = new XPDFDocument(p, nullptr, nullptr, nullptr);
         p->release();

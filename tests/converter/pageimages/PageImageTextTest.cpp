@@ -12,6 +12,7 @@
 
 #include "converter/pageimages/QVPDFPageImageHelpers.h"
 #include "tests/converter/pageimages/PageImageTestSupport.h"
+#include "tests/support/EditDistance.h"
 
 using namespace pageimagetest;
 
@@ -56,24 +57,6 @@ std::string trimmed(const std::string& text)
         out.pop_back();
     }
     return out;
-}
-
-size_t editDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
 }
 
 std::string ocr(const std::string& image)
@@ -163,11 +146,12 @@ TEST_P(PageImageText, AgreesWithAnIndependentRenderer)
         const std::string expected = trimmed(testsupport::readFile(folder + "/" + c.name + ".txt"));
         const std::string readOurs = ocr(ours);
         const std::string readTheirs = ocr(theirs);
-        const double cer = double(editDistance(readOurs, readTheirs)) /
+        const double cer = double(testsupport::editDistance(readOurs, readTheirs)) /
                            double(std::max<size_t>(readTheirs.size(), 1));
         EXPECT_LE(cer, kMaxCharacterErrorRate) << readOurs << " | " << readTheirs;
         // And what they read is the page's text, so neither image is blank or garbled.
-        EXPECT_LE(double(editDistance(readOurs, expected)) / double(expected.size()), 0.1)
+        EXPECT_LE(double(testsupport::editDistance(readOurs, expected)) / double(expected.size()),
+                  0.1)
             << readOurs << " | " << expected;
     }
 }

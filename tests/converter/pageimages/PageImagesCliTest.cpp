@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +97,7 @@ TEST_F(PageImagesCli, ZipWritesOneArchiveAndNoFolder)
         EXPECT_EQ(test.status, 0) << test.out;
         EXPECT_NE(test.out.find("IMG_P00002.PNG"), std::string::npos) << test.out;
     }
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "pages.zip", "named.zip"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"doc.pdf", "named.zip", "pages.zip"}));
 }
 
 // --dpi admits up to 2400; a page the renderer's limit refuses at the resolution asked is

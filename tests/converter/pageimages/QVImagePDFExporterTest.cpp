@@ -106,7 +106,7 @@ TEST_F(PageImageExport, PagesAreNamedByTheirOrdinal)
     const std::string out = dir.file("out");
     ASSERT_TRUE(convert("png", out, {5, 9}));
     EXPECT_TRUE(listener.endOk) << listener.endMessage;
-    EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
     // Page 5 draws 50 points of ink, page 9 draws 90: the first image is page 5.
     const std::string first = decodedPixels(out + "/IMG_P00001.PNG", "gray");
     ASSERT_EQ(first.size(), size_t(120) * 80);
@@ -208,7 +208,7 @@ TEST_F(PageImageExport, ARunThatWroteNoImageFails)
     const std::string twice = dir.file("twice");
     ASSERT_TRUE(convert("png", twice, {2, 2, 99}));
     EXPECT_TRUE(listener.endOk) << listener.endMessage;
-    EXPECT_EQ(namesIn(twice), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+    EXPECT_EQ(namesIn(twice), (std::vector<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
 }
 
 // A page the renderer refuses at the resolution fails with the renderer's reason; when no page
@@ -235,7 +235,7 @@ TEST_F(PageImageExport, ZipPacksEveryImageIntoOneArchiveAndLeavesNoFolder)
     ASSERT_TRUE(convert("png", out, {1, 2, 3}));
     EXPECT_TRUE(listener.endOk) << listener.endMessage;
     EXPECT_EQ(written, out + ".zip");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "pages.zip"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"doc.pdf", "pages.zip"}));
     const testsupport::RunResult test = testsupport::runProgram({"unzip", "-t", out + ".zip"});
     EXPECT_EQ(test.status, 0) << test.out;
     const testsupport::RunResult list = testsupport::runProgram({"unzip", "-Z1", out + ".zip"});
@@ -260,9 +260,10 @@ TEST_F(PageImageExport, AnArchiveThatCannotBeWrittenKeepsTheImagesAndFails)
         listener.endMessage.find("could not be packed into " + out + ".zip: File name too long."),
         std::string::npos)
         << listener.endMessage;
-    EXPECT_EQ(namesIn(out + ".zip"), (std::set<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
+    EXPECT_EQ(namesIn(out + ".zip"),
+              (std::vector<std::string>{"IMG_P00001.PNG", "IMG_P00002.PNG"}));
     EXPECT_EQ(namesIn(dir.path()),
-              (std::set<std::string>{"doc.pdf", out.substr(dir.path().size() + 1) + ".zip"}));
+              (std::vector<std::string>{"doc.pdf", out.substr(dir.path().size() + 1) + ".zip"}));
 }
 
 // Driven by hand: a folder that was there before the run is never deleted. The archive goes
@@ -282,11 +283,12 @@ TEST_F(PageImageExport, ZipBesideAFolderThatWasThereBefore)
         ASSERT_TRUE(exporter.convertPDFPage(page.page(), 1, 1, 1, &cancel, false));
     }
     ASSERT_EQ(exporter.convertPDFEnd(nullptr), 0) << exporter.endFailureMessage();
-    EXPECT_EQ(namesIn(out), (std::set<std::string>{"mine.txt"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"mine.txt"}));
     EXPECT_EQ(testsupport::readFile(out + "/mine.txt"), "kept");
     const testsupport::RunResult list = testsupport::runProgram({"unzip", "-Z1", out + ".zip"});
     EXPECT_EQ(list.out, "IMG_P00001.PNG\n");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "existing", "existing.zip"}));
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"doc.pdf", "existing", "existing.zip"}));
 }
 
 // Driven by hand: the pages of a run that is cancelled (or fails) before its end never reach
@@ -318,14 +320,14 @@ TEST_F(PageImageExport, ACancelledRunLeavesNothingOfItsOwn)
         }
         EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
         if (earlier) {
-            EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG"}));
+            EXPECT_EQ(namesIn(out), (std::vector<std::string>{"IMG_P00001.PNG"}));
             EXPECT_EQ(testsupport::readFile(out + "/IMG_P00001.PNG"), "earlier run");
         } else {
             EXPECT_FALSE(fs::exists(out));
         }
-        std::set<std::string> left = namesIn(dir.path());
-        left.erase("doc.pdf");
-        left.erase("earlier");
+        std::vector<std::string> left = namesIn(dir.path());
+        std::erase(left, "doc.pdf");
+        std::erase(left, "earlier");
         EXPECT_TRUE(left.empty()) << *left.begin();
     }
 }
@@ -339,13 +341,13 @@ TEST_F(PageImageExport, AnEarlierOutputIsReplacedWhole)
     ASSERT_EQ(namesIn(out).size(), 3u);
     ASSERT_TRUE(convert("png", out, {4}));
     ASSERT_TRUE(listener.endOk) << listener.endMessage;
-    EXPECT_EQ(namesIn(out), (std::set<std::string>{"IMG_P00001.PNG"}));
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"IMG_P00001.PNG"}));
     // Page 4 draws 40 points of ink.
     const std::string pixels = decodedPixels(out + "/IMG_P00001.PNG", "gray");
     ASSERT_EQ(pixels.size(), size_t(120) * 80);
     EXPECT_EQ(static_cast<unsigned char>(pixels[35]), 0);
     EXPECT_EQ(static_cast<unsigned char>(pixels[45]), 255);
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"doc.pdf", "out"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"doc.pdf", "out"}));
 }
 
 // A folder that holds anything but page images is not the run's to replace: the run is refused
@@ -365,7 +367,7 @@ TEST_F(PageImageExport, AFolderHoldingOtherFilesIsRefused)
         EXPECT_FALSE(listener.endOk);
         EXPECT_EQ(listener.endMessage,
                   out + " already exists and is not an earlier page images output.");
-        EXPECT_EQ(namesIn(out), (std::set<std::string>{c.file}));
+        EXPECT_EQ(namesIn(out), (std::vector<std::string>{c.file}));
         EXPECT_EQ(testsupport::readFile(out + "/" + c.file), "kept");
     }
 }

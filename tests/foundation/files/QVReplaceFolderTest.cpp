@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/files/QVReplaceFolder.h"
 #include "tests/support/FolderNames.h"
@@ -46,11 +46,11 @@ TEST(QVReplaceFolder, TheNewFolderTakesThePlaceAndTheOldOneGoesWithoutFollowingL
     QVReplaceFolderStep step = QVReplaceFolderStep::MoveIn;
     ASSERT_TRUE(QVReplaceFolder(replacement, target, &step));
     EXPECT_EQ(step, QVReplaceFolderStep::None);
-    EXPECT_EQ(namesIn(target), std::set<std::string>{"Sheet 1.csv"});
+    EXPECT_EQ(namesIn(target), std::vector<std::string>{"Sheet 1.csv"});
     EXPECT_EQ(readFile(target + "/Sheet 1.csv"), "new");
     EXPECT_EQ(readFile(dir / "outside/precious"), "precious");
     // No aside folder is left behind.
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"outside", "report.csv"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"outside", "report.csv"}));
 }
 
 // A folder packed into an archive: the archive (a file) takes the folder's name.
@@ -63,7 +63,7 @@ TEST(QVReplaceFolder, AFileCanReplaceAFolder)
     ASSERT_TRUE(QVReplaceFolder(dir / ".pages.zip.part-abcdef", target));
     EXPECT_EQ(readFile(target), "archive");
     EXPECT_EQ(readFile(dir / "outside/precious"), "precious");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"outside", "pages.zip"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"outside", "pages.zip"}));
 }
 
 TEST(QVReplaceFolder, NothingAtTheTargetIsAPlainMove)
@@ -73,8 +73,8 @@ TEST(QVReplaceFolder, NothingAtTheTargetIsAPlainMove)
     QVReplaceFolderStep step = QVReplaceFolderStep::MoveIn;
     ASSERT_TRUE(QVReplaceFolder(dir / ".new", dir / "out", &step));
     EXPECT_EQ(step, QVReplaceFolderStep::None);
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out"});
-    EXPECT_EQ(namesIn(dir / "out"), std::set<std::string>{"a"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(namesIn(dir / "out"), std::vector<std::string>{"a"});
 }
 
 // What stands at the target unchanged, and the replacement still beside it, whenever the
@@ -114,7 +114,7 @@ TEST(QVReplaceFolder, AFailureKeepsTheOldFolderInPlaceAndNoAsideFolder)
             ASSERT_TRUE(fs::create_directories(replacement + "/x"));
         }
         c.blockTarget(dir, target);
-        const std::set<std::string> before = namesIn(dir.path());
+        const std::vector<std::string> before = namesIn(dir.path());
         if (c.error == EINVAL) {
             target += "/";
         }
@@ -146,7 +146,7 @@ TEST(QVReplaceFolder, AReadOnlyParentKeepsTheOldFolder)
     EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(step, QVReplaceFolderStep::SetAside);
     EXPECT_EQ(readFile(parent + "/out/Sheet 1.csv"), "old");
-    EXPECT_EQ(namesIn(parent), (std::set<std::string>{".out-new", "out"}));
+    EXPECT_EQ(namesIn(parent), (std::vector<std::string>{".out-new", "out"}));
 }
 
 bool isCsvName(const std::string& name)

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -58,7 +57,7 @@ TEST(QVReplacingFile, TheTargetChangesOnlyAtCommitFromAHiddenTemporaryBesideIt)
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(file.error(), 0);
     EXPECT_EQ(readFile(target), "the new content");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"book.xlsx"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"book.xlsx"});
     EXPECT_EQ(file.stream(), nullptr);
     EXPECT_TRUE(file.temporaryPath().empty());
     // The object is spent.
@@ -79,7 +78,7 @@ TEST(QVReplacingFile, TwoWritersOfOneTargetNeverShareATemporary)
     ASSERT_TRUE(second.commit());
     ASSERT_TRUE(first.commit());
     EXPECT_EQ(readFile(target), "first");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out.pdf"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.pdf"});
 }
 
 // The file gets the mode that writing in place would have given it.
@@ -153,7 +152,7 @@ TEST(QVReplacingFile, AFailedCommitLeavesTheTargetUntouchedAndNoTemporary)
         EXPECT_EQ(errno, c.error);
         EXPECT_EQ(file.error(), c.error);
         EXPECT_EQ(readFile(target), "earlier");
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"page.png"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"page.png"});
     }
 }
 
@@ -184,7 +183,7 @@ TEST(QVReplacingFile, AWriteOrFlushTheDiskRefusesFailsTheCommit)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(readFile(target), "earlier");
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"big.bin"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"big.bin"});
     }
 }
 
@@ -209,7 +208,7 @@ TEST(QVReplacingFile, AbandonAndTheDestructorLeaveNoTemporary)
             }
         }
         EXPECT_EQ(readFile(target), "earlier");
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out.csv"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.csv"});
     }
 }
 
@@ -230,7 +229,7 @@ TEST(QVReplacingFile, ALinkAtTheTargetIsReplacedAndWhatItNamesIsNotWritten)
         EXPECT_EQ(readFile(target), "new");
         EXPECT_EQ(readFile(dir / "elsewhere"), "kept");
         EXPECT_FALSE(fs::exists(dir / "nothing"));
-        EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"elsewhere", "out.txt"}));
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"elsewhere", "out.txt"}));
     }
 }
 
@@ -260,7 +259,7 @@ TEST(QVReplacingFile, AFolderThatCannotTakeANewFileFailsAtOnce)
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(errno, c.error);
     }
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"plain"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"plain"});
 }
 
 TEST(QVReplacingFile, AReadOnlyFolderKeepsItsFile)
@@ -278,7 +277,7 @@ TEST(QVReplacingFile, AReadOnlyFolderKeepsItsFile)
     EXPECT_EQ(file.error(), EACCES);
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(readFile(target), "earlier");
-    EXPECT_EQ(namesIn(dir / "locked"), std::set<std::string>{"out.png"});
+    EXPECT_EQ(namesIn(dir / "locked"), std::vector<std::string>{"out.png"});
 }
 
 // commit never replaces a folder; commitOverFolder does, and elsewhere acts as commit.
@@ -294,7 +293,7 @@ TEST(QVReplacingFile, OnlyCommitOverFolderReplacesAFolder)
         EXPECT_FALSE(file.commit());
         EXPECT_EQ(errno, EISDIR);
         EXPECT_EQ(readFile(target + "/inner/page.png"), "page");
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"pages.zip"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"pages.zip"});
     }
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "over a folder" : "over a file");
@@ -302,7 +301,7 @@ TEST(QVReplacingFile, OnlyCommitOverFolderReplacesAFolder)
         ASSERT_TRUE(put(file, "archive " + std::to_string(round)));
         ASSERT_TRUE(file.commitOverFolder());
         EXPECT_EQ(readFile(target), "archive " + std::to_string(round));
-        EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"pages.zip"});
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"pages.zip"});
     }
 }
 

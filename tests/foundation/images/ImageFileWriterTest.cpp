@@ -13,6 +13,7 @@
 
 #include "foundation/images/QVImageFileWriter.h"
 #include "tests/foundation/images/ImageTestSupport.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 
@@ -318,11 +319,7 @@ TEST(ImageFileWriter, FullDiskKeepsTheEarlierFileAndLeavesNoPartialOne)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_EQ(testsupport::readFile(target), "earlier");
-        size_t files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-            ++files;
-        }
-        EXPECT_EQ(files, 1u);
+        EXPECT_EQ(testsupport::namesIn(dir.path()).size(), 1u);
         std::filesystem::remove(target);
     }
 }

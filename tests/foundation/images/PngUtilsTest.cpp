@@ -11,6 +11,7 @@
 #include "foundation/images/QVAggImage.h"
 #include "foundation/images/QVPngUtils.h"
 #include "tests/foundation/images/ImageTestSupport.h"
+#include "tests/support/FolderNames.h"
 
 using namespace imagetest;
 
@@ -198,9 +199,7 @@ TEST(PngUtils, ModifyAlphaScalesOpacityOfAnOpaqueImage)
     }
     EXPECT_EQ(loadRGBA(path), expected);
     // Nothing else is left in the folder (the rewrite goes through a temporary file).
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(testsupport::namesIn(dir.path()).size(), 1u);
 }
 
 TEST(PngUtils, ModifyAlphaScalesExistingAlpha)

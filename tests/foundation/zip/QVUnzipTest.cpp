@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "foundation/zip/QVUnzip.h"
 #include "foundation/zip/QVZip.h"
 #include "tests/foundation/zip/ZipTestSupport.h"
+#include "tests/support/FolderNames.h"
 
 using namespace ziptest;
 
@@ -47,21 +47,6 @@ ZRESULT extractToMemory(HZIP zip, int index, size_t piece, std::string* out, siz
         }
     }
     return kZipInternalError;
-}
-
-std::vector<std::string> listFolder(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path.c_str())) {
-        while (struct dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-                names.push_back(e->d_name);
-            }
-        }
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A small archive from our writer in memory: a deflated entry and a stored one.
@@ -242,8 +227,8 @@ TEST(QVUnzip, EntriesThatClimbOutAreRefusedAndNothingIsWrittenOutside)
     EXPECT_EQ(UnzipItem(zip, 2, "a/../../climbed.txt"), kZipBadArguments);
     EXPECT_EQ(UnzipItem(zip, 2, "C:climbed.txt"), kZipBadArguments);
     EXPECT_EQ(UnzipItem(zip, 2, "\\climbed.txt"), kZipBadArguments);
-    EXPECT_EQ(listFolder(target), std::vector<std::string>{"good.txt"});
-    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"target"});
+    EXPECT_EQ(testsupport::namesIn(target), std::vector<std::string>{"good.txt"});
+    EXPECT_EQ(testsupport::namesIn(dir.path()), std::vector<std::string>{"target"});
     EXPECT_EQ(readFile(target + "/good.txt"), "inside\n");
     CloseZipU(zip);
 }

@@ -9,20 +9,15 @@
 #include <string>
 
 #include "imaging/ocr/QVOCRImageBuffer.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempFolder.h"
 
 namespace ocrtest {
 
-inline std::string resourceRoot()
-{
-    const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-    return root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
-}
-
 inline std::string tessdata()
 {
-    return resourceRoot() + "/Resources.bundle/QVPDFOCR.bundle/tessdata";
+    return testsupport::resourceRoot() + "/Resources.bundle/QVPDFOCR.bundle/tessdata";
 }
 
 // A white RGBA page of malloc'd pixels (ownership passes with the buffer).

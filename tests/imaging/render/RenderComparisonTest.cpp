@@ -17,6 +17,7 @@
 #include "foundation/images/QVPngUtils.h"
 #include "tests/imaging/render/RenderTestSupport.h"
 #include "tests/pdf/document/config/BundleConfigTest.h"
+#include "tests/support/EditDistance.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -271,25 +272,6 @@ TEST_F(RenderComparisonTest, CairoAlphaGradientsMatchMutool)
     expectCloseToMutool(kScripts + "/cairo-alpha.pdf", 1, 150, folder);
 }
 
-// Edit distance between two texts over bytes, for the character error rate.
-size_t editDistance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = up;
-        }
-    }
-    return row[b.size()];
-}
-
 // Lines without blank ones, each trimmed, joined by "\n".
 std::string normalisedText(const std::string& text)
 {
@@ -320,7 +302,7 @@ double characterErrorRate(const std::string& read, const std::string& truth)
 {
     const std::string r = normalisedText(read);
     const std::string t = normalisedText(truth);
-    return t.empty() ? 1.0 : double(editDistance(r, t)) / double(t.size());
+    return t.empty() ? 1.0 : double(testsupport::editDistance(r, t)) / double(t.size());
 }
 
 std::string tesseractText(const std::string& png)

@@ -2,7 +2,6 @@
 // order, page sizes raised, media collected, then the package finished.
 #pragma once
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -13,6 +12,7 @@
 #include "foundation/text/QVString.h"
 #include "pptx/package/QVPPTXDocument.h"
 #include "pptx/slides/QVPPTXPage.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/TempFolder.h"
 
 namespace pptxtest {
@@ -54,20 +54,6 @@ inline bool exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-// The names in folder, "." and ".." left out.
-inline std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    return names;
-}
+using testsupport::namesIn;
 
 } // namespace pptxtest

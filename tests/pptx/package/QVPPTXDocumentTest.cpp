@@ -5,7 +5,6 @@
 // folder; a long output name still gets its work folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -121,10 +120,8 @@ TEST_F(QVPPTXDocumentTest, ASlideIsWrittenOnceAndOnlyInsideTheRequest)
     EXPECT_EQ(document->writtenSlides(), std::vector<int>{2});
     EXPECT_EQ(document->getWritePagesCount(), 1);
     // No part of a refused slide is left to be zipped.
-    std::vector<std::string> parts =
-        namesIn(std::string(QVString::CharsOf(document->workFolder())) + "/ppt/slides");
-    std::sort(parts.begin(), parts.end());
-    EXPECT_EQ(parts, (std::vector<std::string>{"_rels", "slide2.xml"}));
+    EXPECT_EQ(namesIn(std::string(QVString::CharsOf(document->workFolder())) + "/ppt/slides"),
+              (std::vector<std::string>{"_rels", "slide2.xml"}));
     document->removeWorkFolder();
     document->dispose();
 }

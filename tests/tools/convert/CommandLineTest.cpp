@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ZipEntries.h"
@@ -29,6 +30,7 @@ using namespace convert;
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::namesIn;
 
 const std::string kOnePage = kFixtures + "ruled.pdf";
 const std::string kNoText = kFixtures + "empty.pdf";
@@ -72,17 +74,6 @@ RunResult runWithInput(const std::vector<std::string>& args, const std::string& 
 bool isZipFile(const std::string& path)
 {
     return fs::is_regular_file(path) && readAll(path).rfind("PK\x03\x04", 0) == 0;
-}
-
-// The files a run left in its folder, hidden work or temporary files included.
-std::vector<std::string> entriesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 struct Row {
@@ -150,7 +141,7 @@ const std::vector<Row>& rows()
          "--out {dir}/R.csv names a .csv file, but --format is xlsx",
          false,
          nullptr,
-         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(entriesOf(dir).empty()); }},
+         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(namesIn(dir).empty()); }},
         {"MissingExtensionIsAdded",
          {kOnePage, "--format", "xlsx", "--out", "{dir}/R"},
          0,
@@ -177,7 +168,7 @@ const std::vector<Row>& rows()
          false,
          nullptr,
          [](const std::string& dir, const RunResult&) {
-             EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.zip"});
+             EXPECT_EQ(namesIn(dir), std::vector<std::string>{"R.zip"});
              EXPECT_TRUE(isZipFile(dir + "/R.zip"));
          }},
         // Page lists.
@@ -187,7 +178,7 @@ const std::vector<Row>& rows()
          "--pages 1000 names no page of " + kOnePage + ", which has 1 page",
          false,
          nullptr,
-         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(entriesOf(dir).empty()); }},
+         [](const std::string& dir, const RunResult&) { EXPECT_TRUE(namesIn(dir).empty()); }},
         // Pages past the end of the three-page document are left out, with a warning: the
         // workbook has a sheet per page that exists, as the CSV folder has a file.
         {"PagesPastTheEndLeaveNoEmptySheets",
@@ -223,7 +214,7 @@ const std::vector<Row>& rows()
              ASSERT_FALSE(errLines.empty());
              EXPECT_EQ(errLines.front(),
                        "Pages 4-10 are not in the document, which has 3 pages: left out.");
-             EXPECT_EQ(entriesOf(dir + "/R.csv"),
+             EXPECT_EQ(namesIn(dir + "/R.csv"),
                        (std::vector<std::string>{"Sheet 1.csv", "Sheet 2.csv"}));
          }},
         {"AnOutputWithoutTextSaysSo",
@@ -253,7 +244,7 @@ const std::vector<Row>& rows()
          both(copyAs(kOnePage, "in.pdf"), fileAt("in.xlsx", "earlier")),
          [](const std::string& dir, const RunResult&) {
              EXPECT_TRUE(isZipFile(dir + "/in.xlsx"));
-             EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"in.pdf", "in.xlsx"}));
+             EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.pdf", "in.xlsx"}));
          }},
         {"ExistingCsvFolderIsKept",
          {"{dir}/in.pdf", "--format", "csv"},
@@ -279,7 +270,7 @@ const std::vector<Row>& rows()
          both(copyAs(kOnePage, "in.pdf"), fileAt("in.csv.zip", "earlier")),
          [](const std::string& dir, const RunResult& r) {
              EXPECT_TRUE(isZipFile(dir + "/in.csv.zip"));
-             EXPECT_EQ(entriesOf(dir), (std::vector<std::string>{"in.csv.zip", "in.pdf"}));
+             EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.csv.zip", "in.pdf"}));
              EXPECT_NE(r.out.find(dir + "/in.csv.zip\n"), std::string::npos) << r.out;
          }},
         // Passwords off the command line.
@@ -317,7 +308,7 @@ const std::vector<Row>& rows()
          false,
          nullptr,
          [](const std::string& dir, const RunResult& r) {
-             EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.txt"});
+             EXPECT_EQ(namesIn(dir), std::vector<std::string>{"R.txt"});
              EXPECT_NE(r.out.find(dir + "/R.txt\n"), std::string::npos) << r.out;
          }},
         {"DocxOutNamingAnotherKindIsRefused",
@@ -377,7 +368,7 @@ TEST_P(CommandLineTest, ExitsWithItsStatusAndSaysWhy)
     if (row.setUp) {
         row.setUp(dir);
     }
-    const std::vector<std::string> before = entriesOf(dir);
+    const std::vector<std::string> before = namesIn(dir);
     std::vector<std::string> args = {kCli, "convert"};
     for (const std::string& a : row.args) {
         args.push_back(expand(a, dir));
@@ -406,7 +397,7 @@ TEST_P(CommandLineTest, ExitsWithItsStatusAndSaysWhy)
     }
     if (r.status != 0) {
         // A failed run leaves nothing new behind: no output, no work folder, no partial file.
-        EXPECT_EQ(entriesOf(dir), before);
+        EXPECT_EQ(namesIn(dir), before);
     }
     if (row.verify) {
         row.verify(dir, r);
@@ -512,9 +503,9 @@ TEST_P(FileSizeLimitTest, FailsCleanlyAndKeepsTheEarlierFile)
     }
     if (c.earlier != nullptr) {
         EXPECT_EQ(readAll(out), c.earlier);
-        EXPECT_EQ(entriesOf(dir), std::vector<std::string>{name});
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{name});
     } else {
-        EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});
+        EXPECT_EQ(namesIn(dir), std::vector<std::string>{});
     }
 }
 
@@ -564,7 +555,7 @@ TEST_P(InterruptTest, CancelsAndLeavesNothing)
     EXPECT_EQ(lastLine(err), "PDF conversion has been canceled.") << err;
     // Pages stopped by the interrupt are not reported as failed.
     EXPECT_EQ(err.find("(a page failed)"), std::string::npos) << err;
-    EXPECT_TRUE(entriesOf(dir).empty());
+    EXPECT_TRUE(namesIn(dir).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest, ::testing::Values(SIGINT, SIGTERM),
@@ -592,7 +583,7 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
     // The archive is written under a hidden temporary name beside the target.
     bool packing = false;
     for (int i = 0; i < 120000 && !packing && !program.hasExited(); ++i) {
-        for (const std::string& name : entriesOf(dir)) {
+        for (const std::string& name : namesIn(dir)) {
             packing = packing || name.rfind(".R.xlsx.part-", 0) == 0;
         }
         if (!packing) {
@@ -612,7 +603,7 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
         EXPECT_EQ(lastLine(err), "Interrupted after the output was complete: " + out) << err;
         EXPECT_EQ(readAll(out).substr(0, 2), "PK");
     }
-    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"R.xlsx"});
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"R.xlsx"});
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderNames.h"
 #include "tests/support/PdfBuilder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
@@ -30,6 +31,7 @@ using namespace convert;
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::namesIn;
 using Clock = std::chrono::steady_clock;
 
 // The whole end, grace period included, that the program promises after a signal.
@@ -80,16 +82,6 @@ std::string writeLongPdf(const std::string& path)
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(kPages) + " >>";
     testsupport::writeFile(path, testsupport::pdfFromObjects(objects));
     return path;
-}
-
-std::vector<std::string> entriesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The files a folder output has written so far into its hidden build folder beside the target
@@ -183,9 +175,9 @@ public:
     void expectNothingLeft() const
     {
         if (format_ == "png") {
-            EXPECT_EQ(entriesOf(out_), std::vector<std::string>{});
+            EXPECT_EQ(namesIn(out_), std::vector<std::string>{});
         } else {
-            EXPECT_EQ(entriesOf(out_), std::vector<std::string>{"R.xlsx"});
+            EXPECT_EQ(namesIn(out_), std::vector<std::string>{"R.xlsx"});
             EXPECT_EQ(testsupport::readFile(target_), "earlier");
         }
     }
@@ -281,7 +273,7 @@ TEST_P(SecondRunTest, LeavesTheFirstRunsImagesAsTheyWere)
     first.insert(first.end(), {"--pages", "1-2"});
     const testsupport::RunResult firstRun = testsupport::runProgram(first);
     ASSERT_EQ(firstRun.status, 0) << firstRun.err;
-    const std::vector<std::string> firstFiles = entriesOf(images);
+    const std::vector<std::string> firstFiles = namesIn(images);
     ASSERT_EQ(firstFiles.size(), 2u);
     std::vector<std::string> firstBytes;
     for (const std::string& name : firstFiles) {
@@ -303,8 +295,8 @@ TEST_P(SecondRunTest, LeavesTheFirstRunsImagesAsTheyWere)
     ASSERT_TRUE(waitForExit(second, kStartWithin)) << testsupport::readFile(errFile);
     EXPECT_EQ(second.wait(), 128 + SIGTERM) << testsupport::readFile(errFile);
 
-    EXPECT_EQ(entriesOf(out), std::vector<std::string>{"images"});
-    ASSERT_EQ(entriesOf(images), firstFiles);
+    EXPECT_EQ(namesIn(out), std::vector<std::string>{"images"});
+    ASSERT_EQ(namesIn(images), firstFiles);
     for (size_t i = 0; i < firstFiles.size(); ++i) {
         EXPECT_TRUE(testsupport::readFile(images + "/" + firstFiles[i]) == firstBytes[i])
             << firstFiles[i];

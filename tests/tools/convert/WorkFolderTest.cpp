@@ -3,12 +3,12 @@
 // replaced, and a CSV destination taken by something else fails the run and leaves it alone.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderNames.h"
 #include "tests/tools/convert/ConvertCases.h"
 
 using namespace convert;
@@ -55,12 +55,7 @@ TEST_P(ForeignHiddenFolderTest, IsNeverDeleted)
     RunResult c = check({format, jsonOf("pages"), dir + "/" + name});
     EXPECT_EQ(c.status, 0) << c.out << c.err;
     // Nothing else is left beside the destination: only the foreign folder and the output.
-    std::vector<std::string> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-        entries.push_back(e.path().filename().string());
-    }
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"." + name, name}));
+    EXPECT_EQ(testsupport::namesIn(dir), (std::vector<std::string>{"." + name, name}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ForeignHiddenFolderTest, ::testing::Values("xlsx", "csv"),
@@ -89,11 +84,7 @@ TEST(CsvDestination, TakenBySomethingElseFailsAndLeavesItAlone)
     EXPECT_EQ(withoutBanner(r.out), std::vector<std::string>{});
     EXPECT_EQ(readFile(dir + "/out.csv/other.txt"), "theirs");
     // A failed run takes its work folder with it.
-    std::vector<std::string> entries;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-        entries.push_back(e.path().filename().string());
-    }
-    EXPECT_EQ(entries, std::vector<std::string>{"out.csv"});
+    EXPECT_EQ(testsupport::namesIn(dir), std::vector<std::string>{"out.csv"});
 }
 
 } // namespace

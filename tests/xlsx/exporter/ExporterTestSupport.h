@@ -14,10 +14,10 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/graphics/QVColor.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/fonts/fontbook/QVPDFFontUtilities.h"
 #include "platform/fonts/QVFixedFontCatalog.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/xlsx/runs/ExcelXmlCapture.h"
 #include "xlsx/document/QVExcelDocument.h"
 #include "xlsx/exporter/QVExcelPDFPageParser.h"
@@ -27,18 +27,7 @@
 
 namespace exportertest {
 
-// The process-wide engine configuration, as the page driver sets it up (once per process).
-inline void setUpEngineConfiguration()
-{
-    static const bool done = [] {
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root && *root ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
-        return true;
-    }();
-    (void)done;
-}
+using testsupport::setUpEngineConfiguration;
 
 // Page resources naming Helvetica as /F1, Times-Roman as /F2 and Courier as /F3 (objects 3 to
 // 5), plus `extra` entries (an ExtGState dictionary, say).

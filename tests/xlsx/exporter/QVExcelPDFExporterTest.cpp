@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "facade/QVPDF2AllConverterDelegate.h"
 #include "facade/QVPDF2AllConverterWrapper.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/tools/ToolRun.h"
@@ -27,6 +27,8 @@
 using namespace exportertest;
 
 namespace {
+
+using testsupport::namesIn;
 
 // The text "Page N" at the top left of every page N.
 std::string numberedPdf(int pages)
@@ -55,17 +57,6 @@ std::string readUtf16(const std::string& path)
         out += raw[i + 1] == 0 ? raw[i] : '?';
     }
     return out;
-}
-
-std::vector<std::string> entriesOf(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ConverterListener : public QVPDF2AllConverterDelegate {
@@ -145,13 +136,13 @@ TEST_F(ExporterTest, PdfPagesFiveNineAndTwelveBecomeSheetsOneToThree)
     ASSERT_TRUE(convert(listener, {5, 9, 12}, "csv", dest, &request));
     ASSERT_TRUE(listener.ended);
     EXPECT_TRUE(listener.ok) << listener.message;
-    EXPECT_EQ(entriesOf(dest),
+    EXPECT_EQ(namesIn(dest),
               (std::vector<std::string>{"Sheet 1.csv", "Sheet 2.csv", "Sheet 3.csv"}));
     EXPECT_NE(readUtf16(dest + "/Sheet 1.csv").find("Page 5"), std::string::npos);
     EXPECT_NE(readUtf16(dest + "/Sheet 2.csv").find("Page 9"), std::string::npos);
     EXPECT_NE(readUtf16(dest + "/Sheet 3.csv").find("Page 12"), std::string::npos);
     // Only the output is left: no work folder, no media folder.
-    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"doc.pdf", "out"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"doc.pdf", "out"}));
 }
 
 // Every part of an output (the members of a workbook, the files of a CSV folder) by name, the
@@ -236,7 +227,7 @@ TEST_F(ExporterTest, ACancelledConversionEndsCancelledAndLeavesNothingBehind)
         EXPECT_EQ(listener.message, "PDF conversion has been canceled.");
         EXPECT_LT(listener.pages.size(), 6u);
         // Neither the output nor the work folder with the pages written before the cancel.
-        EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"doc.pdf"}));
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"doc.pdf"}));
     }
 }
 
@@ -260,7 +251,7 @@ TEST_F(ExporterTest, OcrRequestsStartThroughTheWrapperAndFailOnlyTheirPages)
     EXPECT_TRUE(started);
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_NE(finished[0].find("zzmissing"), std::string::npos) << finished[0];
-    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"doc.pdf"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"doc.pdf"}));
     EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
     request.ocrEnabled = false;
     EXPECT_TRUE(QVExcelPDFExporter::AcceptsOptions(&request));
@@ -312,7 +303,7 @@ TEST_F(ExporterByHand, CancelWhileParsingWritesNoPageAndLeavesNoPackage)
     EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
     EXPECT_EQ(exporter.document(), nullptr);
     // Neither the package nor the work folder is left behind.
-    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
 TEST_F(ExporterByHand, AFailedRunEndedThroughCancelKeepsNothing)
@@ -325,7 +316,7 @@ TEST_F(ExporterByHand, AFailedRunEndedThroughCancelKeepsNothing)
     // The driver ends a run that failed (no worker could open the document) this way.
     exporter.convertPDFCancel();
     EXPECT_NE(exporter.convertPDFEnd(nullptr), 0);
-    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
 TEST_F(ExporterByHand, AFailedPageIsSkippedAndLaterPagesStillArriveInOneSheet)
@@ -344,7 +335,7 @@ TEST_F(ExporterByHand, AFailedPageIsSkippedAndLaterPagesStillArriveInOneSheet)
     exporter.mergeDocumentPageTempFileInOrderIfReady();
     EXPECT_EQ(exporter.getMergePagesCount(), 2);
     EXPECT_EQ(exporter.convertPDFEnd(nullptr), 0) << exporter.endFailureMessage();
-    const std::vector<std::string> files = entriesOf(dest);
+    const std::vector<std::string> files = namesIn(dest);
     ASSERT_EQ(files.size(), 1u);
     const std::string text = readUtf16(dest + "/" + files[0]);
     const size_t two = text.find("Page 2");
@@ -433,7 +424,7 @@ TEST_F(ExporterByHand, WithoutABeginNothingIsConvertedOrWritten)
     EXPECT_FALSE(exporter.mergeDocumentPageTempFileInOrderIfReady());
     EXPECT_FALSE(exporter.convertPDFPage(doc.page(1), 1, 1, 1, &cancel, false));
     EXPECT_EQ(exporter.convertPDFAllPages(), 0);
-    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{});
 }
 
 // Cells of every sheet as "sheet!A1=value(type)" lines, read by openpyxl.
@@ -469,7 +460,7 @@ TEST_F(ExporterTest, TwoPagesBecomeAWorkbookThatOpenpyxlReads)
         {"/usr/bin/python3", "-c",
          "import sys, openpyxl\nprint(len(openpyxl.load_workbook(sys.argv[1]).worksheets))", dest});
     EXPECT_EQ(names.out, "2\n");
-    EXPECT_EQ(entriesOf(folder.path()), (std::vector<std::string>{"book.xlsx", "doc.pdf"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"book.xlsx", "doc.pdf"}));
 }
 
 TEST_F(ExporterTest, TwoPagesBecomeACsvFolderWithTabSeparatedCells)
@@ -481,7 +472,7 @@ TEST_F(ExporterTest, TwoPagesBecomeACsvFolderWithTabSeparatedCells)
     ConverterListener listener;
     ASSERT_TRUE(convert(listener, {1, 2}, "csv", dest));
     EXPECT_TRUE(listener.ok) << listener.message;
-    EXPECT_EQ(entriesOf(dest), (std::vector<std::string>{"Sheet 1.csv", "Sheet 2.csv"}));
+    EXPECT_EQ(namesIn(dest), (std::vector<std::string>{"Sheet 1.csv", "Sheet 2.csv"}));
     EXPECT_NE(readUtf16(dest + "/Sheet 1.csv").find("Name\tTotal"), std::string::npos);
     EXPECT_NE(readUtf16(dest + "/Sheet 2.csv").find("Second"), std::string::npos);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -30,6 +31,7 @@
 #include "tests/docx/writers/exporter/FakeDocxPageParser.h"
 #include "tests/pdf/scan/ScanPdfBuilder.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 #include "xlsx/exporter/QVExcelPDFExporter.h"
@@ -194,7 +196,10 @@ std::string numberedPdf()
 std::string contentOf(const std::string& path)
 {
     std::string bytes;
-    const std::vector<std::string> files = docxtest::folderNames(path);
+    std::error_code error;
+    const std::vector<std::string> files = std::filesystem::is_directory(path, error)
+                                               ? testsupport::namesIn(path)
+                                               : std::vector<std::string>{};
     if (!files.empty()) {
         for (const std::string& name : files) {
             bytes += name + "\n" + testsupport::readFile(path + "/" + name);
@@ -280,7 +285,7 @@ TEST_P(FailedPages, EndTheSameWayInEveryFormat)
     EXPECT_EQ(run.endOk, c.ok) << run.endMessage;
     EXPECT_EQ(run.endMessage, c.message);
     // No work folder and no temporary file is left beside the output.
-    EXPECT_EQ(docxtest::folderNames(tmp.path()),
+    EXPECT_EQ(testsupport::namesIn(tmp.path()),
               (std::vector<std::string>{"in.pdf", format.output}));
     if (!c.ok) {
         EXPECT_EQ(contentOf(destination), earlier);

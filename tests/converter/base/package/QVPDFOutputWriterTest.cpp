@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,20 +137,15 @@ TEST(QVPDFOutputWriterTest, OnlyTheFolderPackedTakesItsArchivesPlace)
     EXPECT_FALSE(writer.CreateZipFolderAtPath(folder, inTheWay, &reason));
     EXPECT_EQ(reason, "Is a directory");
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("other/in-the-way.zip/keep")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("other")),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(testsupport::namesIn(dir.file("other")).size(), 1u);
 
     ASSERT_TRUE(writer.CreateZipFolderAtPath(folder, folder, &reason)) << reason;
     const std::string archive = readAll(dir.file("pages.zip"));
     EXPECT_EQ(archive.substr(0, 2), "PK");
     EXPECT_NE(archive.find("IMG_P00001.PNG"), std::string::npos);
     EXPECT_EQ(readAll(dir.file("outside/precious")), "precious");
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, (std::set<std::string>{"other", "outside", "pages.zip"}));
+    EXPECT_EQ(testsupport::namesIn(dir.path()),
+              (std::vector<std::string>{"other", "outside", "pages.zip"}));
     QVReleaseAndClear(folder);
     QVReleaseAndClear(inTheWay);
 }

@@ -3,11 +3,9 @@
 // zip that either leaves a complete archive or nothing.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <functional>
@@ -20,6 +18,7 @@
 #include "converter/base/package/QVPDFPackageWriter.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -38,23 +37,6 @@ bool exists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string textOf(QVString* s)
@@ -334,7 +316,7 @@ TEST_F(PackageWriterTest, ARepeatedRelationshipIdFailsAndWritesNothing)
                   std::string("The relationships part /_rels/.rels would name the id ") + c.id +
                       " twice.")
             << c.name;
-        EXPECT_TRUE(entries(textOf(writer.workFolder())).empty()) << c.name;
+        EXPECT_TRUE(testsupport::namesIn(textOf(writer.workFolder())).empty()) << c.name;
         writer.removeWorkFolder();
     }
 }
@@ -485,9 +467,11 @@ TEST_F(PackageWriterTest, ZipThatCannotBeWrittenFailsLeavesNoArchiveAndKeepsTheW
             << writer.endFailureMessage();
         writer.removeWorkFolder();
         // Nothing half-written is left anywhere: only what was there before.
-        EXPECT_EQ(entries(tmp.path()), (std::vector<std::string>{"plain", "taken.xlsx"}))
+        EXPECT_EQ(testsupport::namesIn(tmp.path()),
+                  (std::vector<std::string>{"plain", "taken.xlsx"}))
             << destination;
-        EXPECT_EQ(entries(tmp.path() + "/taken.xlsx"), std::vector<std::string>{"keep"});
+        EXPECT_EQ(testsupport::namesIn(tmp.path() + "/taken.xlsx"),
+                  std::vector<std::string>{"keep"});
     }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -12,9 +11,9 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/PageAttrs.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/objects/XRef.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/PdfBuilder.h"
 #include "tests/support/TempFolder.h"
 
@@ -90,10 +89,7 @@ protected:
     void SetUp() override
     {
         // Annotations are drawn only once the engine configuration exists, as under the driver.
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
+        testsupport::setUpEngineConfiguration();
     }
 
     QVAutoReleasePoolScope pool;

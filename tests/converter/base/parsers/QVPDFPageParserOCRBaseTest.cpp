@@ -20,8 +20,8 @@
 #include "foundation/text/QVString.h"
 #include "imaging/ocr/QVOCRRecognizedBlock.h"
 #include "imaging/ocr/QVOCRTesseractAPI.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/PdfBuilder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
@@ -146,10 +146,7 @@ class OCRPageParserBase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
+        testsupport::setUpEngineConfiguration();
         gRenders = 0;
         gCancelDuringRender = &cancel;
     }

@@ -1,40 +1,23 @@
 #pragma once
 // Reading back what a word-processing conversion wrote: the parts of a package, the entries of
 // a folder, and the date-free form of the core properties.
-#include <dirent.h>
-
 #include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderNames.h"
 #include "tests/support/ZipEntries.h"
 
 namespace docxtest {
 
+using testsupport::namesIn;
 using testsupport::zipPart;
 
 // The archive's entry names, sorted.
 inline std::vector<std::string> zipNames(const std::string& zipPath)
 {
     std::vector<std::string> names = testsupport::zipNames(zipPath);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The names in a folder, sorted, without "." and "..".
-inline std::vector<std::string> folderNames(const std::string& path)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -78,7 +78,7 @@ TEST_F(QVDocxDocumentTest, PagesFinishingOutOfOrderAreMergedInOrder)
     EXPECT_EQ(document->getWritePagesCount(), 3);
     EXPECT_EQ(endText(), kBom + "\nPage 1\nPage 2\nPage 3");
     // The text was finished in the work folder and moved into place: nothing else remains.
-    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"out.txt"});
 }
 
 struct FailedCase {
@@ -272,7 +272,7 @@ TEST_F(QVDocxDocumentTest, AFolderInTheWayIsLeftAlone)
     document->writeDocumentEnd();
     ASSERT_TRUE(document->packetZipFileIfNeed(nullptr));
     EXPECT_EQ(access(inside.c_str(), F_OK), 0);
-    EXPECT_EQ(folderNames(tmp.path()), (std::vector<std::string>{".kept.docx", "kept.docx"}));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{".kept.docx", "kept.docx"}));
 }
 
 TEST_F(QVDocxDocumentTest, MissingTemplateFailsAndLeavesNothing)
@@ -286,7 +286,7 @@ TEST_F(QVDocxDocumentTest, MissingTemplateFailsAndLeavesNothing)
     ASSERT_NE(document->endFailureMessage(), nullptr);
     EXPECT_EQ(std::string(document->endFailureMessage()),
               "The template styles-2006.xml is missing from the engine's resources.");
-    EXPECT_TRUE(folderNames(tmp.path()).empty());
+    EXPECT_TRUE(namesIn(tmp.path()).empty());
 }
 
 TEST_F(QVDocxDocumentTest, ZipThatCannotBeWrittenFailsAndLeavesNothing)
@@ -306,7 +306,7 @@ TEST_F(QVDocxDocumentTest, ZipThatCannotBeWrittenFailsAndLeavesNothing)
                   .rfind("The document could not be written to " + destination, 0),
               0u)
         << document->endFailureMessage();
-    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"blocked.docx"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"blocked.docx"});
     EXPECT_EQ(access(keep.c_str(), F_OK), 0);
 }
 
@@ -316,7 +316,7 @@ TEST_F(QVDocxDocumentTest, RemovedWorkFolderLeavesNoTextOutput)
     begin("txt", "cancelled.txt", 2);
     finish(1);
     document->removeWorkFolder();
-    EXPECT_TRUE(folderNames(tmp.path()).empty());
+    EXPECT_TRUE(namesIn(tmp.path()).empty());
 }
 
 namespace {
@@ -367,7 +367,7 @@ TEST_P(QVDocxDocumentTextPlacing, TheTextReplacesTheTargetWholeOrNotAtAll)
         document->removeWorkFolder();
     }
     // Nothing but the target is left beside it: no work folder, no temporary.
-    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"out.txt"});
     if (c.placed) {
         EXPECT_EQ(readFile(target), kBom + "\nPage 1");
     } else if (before == "file") {

@@ -157,7 +157,7 @@ TEST_F(QVDocxPackage, EveryGeneratedPartByteForByte)
                                         "word/settings.xml", "word/styles.xml",
                                         "word/theme/theme1.xml", "word/webSettings.xml"}));
     // Nothing else is left beside the output.
-    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"report.final.docx"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"report.final.docx"});
 }
 
 TEST_F(QVDocxPackage, SameBytesUnderADecimalCommaLocale)

@@ -134,7 +134,7 @@ TEST_F(QVDocxPDFExporterRun, SixPagesOnFourWorkersOpenInRealReaders)
     const Listener result = convert("docx", "report.final.docx", &settings);
     ASSERT_TRUE(result.endOk) << result.endMessage;
     EXPECT_EQ(result.lastMerged, kPages);
-    EXPECT_EQ(folderNames(tmp.path()), (std::vector<std::string>{"in.pdf", "report.final.docx"}));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"in.pdf", "report.final.docx"}));
 
     EXPECT_EQ(testsupport::runProgram({"/usr/bin/unzip", "-tq", output}).status, 0);
     const std::string parts = tmp.path() + "/parts";
@@ -196,7 +196,7 @@ TEST_F(QVDocxPDFExporterRun, TextOutputInPageOrder)
     const std::string text = testsupport::readFile(output);
     ASSERT_EQ(text.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_EQ(nonEmptyLines(text.substr(3)), expectedLines());
-    EXPECT_EQ(folderNames(tmp.path()), (std::vector<std::string>{"in.pdf", "plain.txt"}));
+    EXPECT_EQ(namesIn(tmp.path()), (std::vector<std::string>{"in.pdf", "plain.txt"}));
 }
 
 TEST_F(QVDocxPDFExporterRun, CancelMidRunLeavesNothing)
@@ -212,7 +212,7 @@ TEST_F(QVDocxPDFExporterRun, CancelMidRunLeavesNothing)
         EXPECT_TRUE(result.ended);
         EXPECT_FALSE(result.endOk);
         EXPECT_EQ(result.endMessage, "PDF conversion has been canceled.");
-        EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"in.pdf"});
+        EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"in.pdf"});
     }
 }
 
@@ -272,5 +272,5 @@ TEST_F(QVDocxPDFExporterRun, OutputThatCannotBeginFailsWithItsReason)
         0u)
         << result.endMessage;
     EXPECT_EQ(settings.built.load(), 0);
-    EXPECT_EQ(folderNames(tmp.path()), std::vector<std::string>{"in.pdf"});
+    EXPECT_EQ(namesIn(tmp.path()), std::vector<std::string>{"in.pdf"});
 }

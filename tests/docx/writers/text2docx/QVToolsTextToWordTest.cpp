@@ -4,8 +4,6 @@
 // package's own parts, and the same main part whatever the process locale.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 #include <string>
 #include <sys/stat.h>
@@ -16,12 +14,15 @@
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
 #include "tests/docx/writers/utilities/DocxXmlCapture.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
+
+using testsupport::namesIn;
 
 const std::string kFixtures = std::string(VC_FIXTURES_DIR) + "/text2docx/";
 
@@ -47,22 +48,6 @@ Outcome convert(const std::string& input, const std::string& output, double marg
 std::string part(const std::string& docx, const char* name)
 {
     return testsupport::runProgram({"unzip", "-p", docx, name}).out;
-}
-
-std::vector<std::string> entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void writeFile(const std::string& path, const std::string& bytes)
@@ -156,9 +141,9 @@ TEST(QVToolsTextToWordTest, CharacterSetsReadInPlace)
         ASSERT_FALSE(lines.empty()) << c.fixture;
         EXPECT_EQ(lines[0], c.firstText) << c.fixture;
         // Nothing beside the input, the input as it was, the private folder gone.
-        EXPECT_EQ(entries(inputs), std::vector<std::string>{c.fixture}) << c.fixture;
+        EXPECT_EQ(namesIn(inputs), std::vector<std::string>{c.fixture}) << c.fixture;
         EXPECT_EQ(testsupport::readFile(input), original) << c.fixture;
-        EXPECT_TRUE(entries(temp).empty()) << c.fixture;
+        EXPECT_TRUE(namesIn(temp).empty()) << c.fixture;
         unlink(input.c_str());
     }
 }
@@ -197,7 +182,7 @@ TEST(QVToolsTextToWordTest, FailuresLeaveNothingBehind)
         } else {
             EXPECT_FALSE(o.message.empty()) << c.name;
         }
-        std::vector<std::string> left = entries(folder.path());
+        std::vector<std::string> left = namesIn(folder.path());
         std::erase(left, "nuls.txt");
         std::erase(left, "mark.txt");
         EXPECT_TRUE(left.empty()) << c.name;
@@ -213,7 +198,7 @@ TEST(QVToolsTextToWordTest, FailureKeepsAnEarlierOutput)
     writeFile(nuls, std::string(10, '\0'));
     EXPECT_EQ(convert(nuls, out).result, 0);
     EXPECT_EQ(testsupport::readFile(out), "the earlier document");
-    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"nuls.txt", "out.docx"}));
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"nuls.txt", "out.docx"}));
 }
 
 TEST(QVToolsTextToWordTest, NULBytesAreDroppedWithAWarning)
@@ -268,7 +253,7 @@ TEST(QVToolsTextToWordTest, PackagePartsOfTheTool)
     testsupport::TempFolder folder("text2docx-entry");
     const std::string out = folder.file("notes.final.docx");
     ASSERT_EQ(convert(kFixtures + "utf8.txt", out, 72, false, 1, "Courier").result, 1);
-    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"notes.final.docx"});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"notes.final.docx"});
     const std::string core = part(out, "docProps/core.xml");
     EXPECT_NE(core.find("<dc:title>notes.final</dc:title>"), std::string::npos) << core;
     EXPECT_NE(core.find("<dc:creator></dc:creator>"), std::string::npos) << core;
@@ -323,7 +308,7 @@ TEST(QVToolsTextToWordTest, LongOutputNameGetsAShortWorkFolder)
     EXPECT_TRUE(document->writeDocumentBegin());
     document->removeWorkFolder();
     delete document;
-    EXPECT_TRUE(entries(folder.path()).empty());
+    EXPECT_TRUE(namesIn(folder.path()).empty());
 }
 
 TEST(QVToolsTextToWordTest, MainPartIsTheSameInEveryLocale)

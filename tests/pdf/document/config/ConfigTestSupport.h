@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pdf/document/config/GlobalParams.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/TempFolder.h"
 
 class TempFolder : public testsupport::TempFolder {
@@ -39,10 +40,4 @@ private:
     GlobalParams* previous_;
 };
 
-// The engine configuration file of the built resource bundle.
-inline std::string bundleCMapFile()
-{
-    const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-    std::string base = root && *root ? root : VC_RESOURCE_ROOT_DIR;
-    return base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile";
-}
+using testsupport::bundleCMapFile;

@@ -10,11 +10,10 @@
 #include "pdf/document/Annots.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/base/GString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/objects/Object.h"
 #include "pdf/document/objects/XRef.h"
 #include "pdf/streams/MemStream.h"
-#include "tests/pdf/document/config/ConfigTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 
 namespace formtest {
 
@@ -85,20 +84,13 @@ inline std::string buildPdf(const std::map<int, std::string>& objects)
     return out;
 }
 
-// The process-wide configuration that font objects read their standard-font data from.
-inline void ensureGlobalParams()
-{
-    if (!globalParams) {
-        GlobalParams::XPDFSetupGlobalParams(bundleCMapFile().c_str());
-    }
-}
-
 // An open document with page 1's annotations.
 class FormDocument {
 public:
     explicit FormDocument(const std::map<int, std::string>& objects) : bytes(buildPdf(objects))
     {
-        ensureGlobalParams();
+        // Font objects read their standard-font data from the process-wide configuration.
+        testsupport::setUpEngineConfiguration();
         Object dict;
         dict.initNull();
         doc.reset(new PDFDoc(

@@ -10,6 +10,7 @@
 #include "pdf/document/objects/XRef.h"
 #include "tests/pdf/document/ErrorCapture.h"
 #include "tests/pdf/document/forms/FormTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 // captions in a font the DR does not offer.
 TEST(ReportlabFormTest, EveryWidgetGetsItsValueDrawn)
 {
-    formtest::ensureGlobalParams();
+    testsupport::setUpEngineConfiguration();
     ErrorCapture errors;
     PDFDoc doc(new GString((std::string(VC_FIXTURES_DIR) + "/forms/reportlab-form.pdf").c_str()),
                nullptr, nullptr, nullptr);

@@ -1,7 +1,6 @@
 // CFF programs written as PostScript fonts, read back by FreeType (outlines and advances of
 // every glyph against its reading of the original CFF) and loaded by Ghostscript; Type 1
 // programs written with a new encoding.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include "pdf/fonts/fofi/FoFiType1.h"
 #include "pdf/fonts/fofi/FoFiType1C.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
@@ -37,16 +37,11 @@ void appendTo(void* stream, const char* data, int len)
 std::vector<std::string> urwOpenTypeFonts()
 {
     std::vector<std::string> out;
-    if (DIR* d = opendir(kUrwOpenTypeDir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string n = e->d_name;
-            if (n.size() > 4 && n.substr(n.size() - 4) == ".otf") {
-                out.push_back(kUrwOpenTypeDir + n);
-            }
+    for (const std::string& n : testsupport::namesIn(kUrwOpenTypeDir)) {
+        if (n.size() > 4 && n.substr(n.size() - 4) == ".otf") {
+            out.push_back(kUrwOpenTypeDir + n);
         }
-        closedir(d);
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -1,6 +1,5 @@
 // FreeType as a peer: the names, built-in encodings and CID maps of real Type 1 and CFF
 // programs from Debian's font packages agree with what FreeType reads from the same bytes.
-#include <dirent.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +18,7 @@
 #include "pdf/fonts/fofi/FoFiType1.h"
 #include "pdf/fonts/fofi/FoFiType1C.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
+#include "tests/support/FolderNames.h"
 
 using namespace fofitest;
 
@@ -27,17 +27,12 @@ namespace {
 std::vector<std::string> filesWithSuffix(const std::string& dir, const std::string& suffix)
 {
     std::vector<std::string> out;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() > suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                out.push_back(dir + name);
-            }
+    for (const std::string& name : testsupport::namesIn(dir)) {
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            out.push_back(dir + name);
         }
-        closedir(d);
     }
-    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -2,7 +2,6 @@
 // and name lookups and for what a written font holds, fontTools for names, embedding rights and
 // checksums, Ghostscript for the PostScript forms. Over every TrueType and OpenType font of
 // Debian's DejaVu, Liberation and URW packages.
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "pdf/fonts/fofi/FoFiTrueType.h"
 #include "tests/pdf/fonts/fofi/FontProgramTestSupport.h"
 #include "tests/pdf/fonts/fofi/TrueTypeBuilder.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/ToolRun.h"
 
@@ -36,15 +36,11 @@ std::vector<std::string> fontFiles()
     std::vector<std::string> out;
     for (const std::string& dir :
          {kDejaVuDir, std::string("/usr/share/fonts/truetype/liberation2/"), kUrwOpenTypeDir}) {
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d)) {
-                std::string n = e->d_name;
-                if (n.size() > 4 &&
-                    (n.substr(n.size() - 4) == ".ttf" || n.substr(n.size() - 4) == ".otf")) {
-                    out.push_back(dir + n);
-                }
+        for (const std::string& n : testsupport::namesIn(dir)) {
+            if (n.size() > 4 &&
+                (n.substr(n.size() - 4) == ".ttf" || n.substr(n.size() - 4) == ".otf")) {
+                out.push_back(dir + n);
             }
-            closedir(d);
         }
     }
     std::sort(out.begin(), out.end());

@@ -20,6 +20,7 @@
 #include "foundation/text/QVString.h"
 #include "pdf/streams/MemStream.h"
 #include "tests/pdf/scan/functions/ScanObjectSupport.h"
+#include "tests/support/FolderNames.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempFolder.h"
 
@@ -63,15 +64,7 @@ public:
     TempDir() : TempFolder("vc-export") { }
 
     // The names of the files in the folder, sorted.
-    std::vector<std::string> files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> files() const { return testsupport::namesIn(path()); }
 };
 
 inline std::string readFile(const std::string& path)

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
 #include <ostream>
 #include <string>
@@ -15,9 +14,9 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "tests/docx/analysis/support/DocxModelExporter.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/PdfBuilder.h"
 
 namespace {
@@ -35,13 +34,7 @@ std::string onePage(const std::string& boxes, const std::string& content)
 
 class DocxPageParser : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
-    }
+    void SetUp() override { testsupport::setUpEngineConfiguration(); }
 
     std::vector<std::string> mainTexts(QVDocxPDFPageParser& parser)
     {

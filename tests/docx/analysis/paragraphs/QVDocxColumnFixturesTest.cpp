@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -19,9 +18,10 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/config/GlobalParams.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EditDistance.h"
+#include "tests/support/EngineConfiguration.h"
 #include "tests/support/ReadFile.h"
 
 namespace {
@@ -57,24 +57,11 @@ std::string squeeze(const std::string& text)
     return out;
 }
 
-// 1 - Levenshtein distance / the longer length.
+// 1 - edit distance / the longer length.
 double similarity(const std::string& a, const std::string& b)
 {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = up;
-        }
-    }
     const size_t longer = std::max(a.size(), b.size());
-    return longer == 0 ? 1.0 : 1.0 - static_cast<double>(row[b.size()]) / longer;
+    return longer == 0 ? 1.0 : 1.0 - static_cast<double>(testsupport::editDistance(a, b)) / longer;
 }
 
 // Lines that are script lines beside a taller line are set up and merged into it; answers the
@@ -142,13 +129,7 @@ std::string runsText(QVArray* lines)
 
 class QVDocxColumnFixtures : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* root = std::getenv("VELLUMCORE_RESOURCE_ROOT");
-        const std::string base = root != nullptr && *root != '\0' ? root : VC_RESOURCE_ROOT_DIR;
-        GlobalParams::XPDFSetupGlobalParams(
-            (base + "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile").c_str());
-    }
+    void SetUp() override { testsupport::setUpEngineConfiguration(); }
 
     // Parses page 1 of the fixture and answers its lines (caller releases), script lines
     // merged; the script texts found go to scripts. The runs are taken as the layout receives
