@@ -363,7 +363,7 @@ TEST(QVReplacingFile, PlaceRenamesAFinishedFileOverTheTarget)
     ASSERT_TRUE(writeFile(dir / "out 2.zip", "finished"));
     EXPECT_TRUE(QVReplacingFile::Place(dir / "out 2.zip", target));
     EXPECT_EQ(readFile(target), "finished");
-    EXPECT_EQ(namesIn(dir.path()), std::set<std::string>{"out.zip"});
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.zip"});
 
     // A folder at the target stays unless the caller may replace it.
     const std::string folder = dir / "pages.zip";
@@ -374,7 +374,7 @@ TEST(QVReplacingFile, PlaceRenamesAFinishedFileOverTheTarget)
     EXPECT_TRUE(fs::is_directory(folder + "/inner"));
     EXPECT_TRUE(QVReplacingFile::Place(dir / "pages 2.zip", folder, true));
     EXPECT_EQ(readFile(folder), "pages");
-    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"out.zip", "pages.zip"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"out.zip", "pages.zip"}));
 }
 
 } // namespace

@@ -240,18 +240,23 @@ TEST(QVPDFOutputWriterTest, AFinishedFolderReplacesOnlyAnEarlierOutputAndOnlyWhe
                 writeText(out + "/" + c.extra, "old");
             }
         }
-        const std::set<std::string> earlier = testsupport::namesIn(out);
+        // What stands at the destination: a folder's names, or none for a file or nothing.
+        const auto namesAtDestination = [&out] {
+            return std::filesystem::is_directory(out) ? testsupport::namesIn(out)
+                                                      : std::vector<std::string>{};
+        };
+        const std::vector<std::string> earlier = namesAtDestination();
         std::string message = "untouched";
         const bool placed = QVPDFOutputWriter::PlaceFolder(work, out, csv, &message);
         if (c.message.empty()) {
             EXPECT_TRUE(placed) << c.name << ": " << message;
             EXPECT_EQ(message, "untouched") << c.name;
-            EXPECT_EQ(testsupport::namesIn(out), std::set<std::string>{"Sheet 1.csv"}) << c.name;
+            EXPECT_EQ(testsupport::namesIn(out), std::vector<std::string>{"Sheet 1.csv"}) << c.name;
             EXPECT_EQ(readAll(out + "/Sheet 1.csv"), "new 1") << c.name;
             struct stat st;
             ASSERT_EQ(lstat(out.c_str(), &st), 0) << c.name;
             EXPECT_EQ(st.st_mode & 0777, 0755u) << c.name;
-            EXPECT_EQ(testsupport::namesIn(dir.path()), std::set<std::string>{c.destination})
+            EXPECT_EQ(testsupport::namesIn(dir.path()), std::vector<std::string>{c.destination})
                 << c.name;
             continue;
         }
@@ -260,13 +265,13 @@ TEST(QVPDFOutputWriterTest, AFinishedFolderReplacesOnlyAnEarlierOutputAndOnlyWhe
         expected.replace(expected.find('@'), 1, out);
         EXPECT_EQ(message, expected) << c.name;
         // Whatever was there stays, and nothing else is left beside it.
-        EXPECT_EQ(testsupport::namesIn(out), earlier) << c.name;
+        EXPECT_EQ(namesAtDestination(), earlier) << c.name;
         EXPECT_EQ(earlier.empty() ? readAll(out) : readAll(out + "/Sheet 1.csv"),
                   earlier.empty() ? "a file" : "old 1")
             << c.name;
-        std::set<std::string> beside = {c.destination};
+        std::vector<std::string> beside = {c.destination};
         if (!c.workFolderMissing) {
-            beside.insert(".work");
+            beside.insert(beside.begin(), ".work");
         }
         EXPECT_EQ(testsupport::namesIn(dir.path()), beside) << c.name;
     }

@@ -528,7 +528,7 @@ TEST_F(PackageWriterTest, AResourceIsCopiedByteForByteAndAMissingOneIsTheFailure
             << resource;
         ASSERT_NE(missing.endFailureMessage(), nullptr) << resource;
         EXPECT_EQ(std::string(missing.endFailureMessage()), "The resource gone.xml is missing.");
-        EXPECT_TRUE(entries(textOf(missing.workFolder())).empty()) << resource;
+        EXPECT_TRUE(testsupport::namesIn(textOf(missing.workFolder())).empty()) << resource;
         missing.removeWorkFolder();
     }
 
@@ -563,10 +563,11 @@ TEST_F(PackageWriterTest, MediaGoIntoTheirFolderOneFileAName)
                                                  {scanned + "/p2/a.png", "a.png"},
                                                  {scanned + "/b.jpeg", "b.jpeg"}}));
     EXPECT_FALSE(writer.hasError());
-    EXPECT_EQ(entries(work + "/word/media"), (std::vector<std::string>{"a.png", "b.jpeg"}));
+    EXPECT_EQ(testsupport::namesIn(work + "/word/media"),
+              (std::vector<std::string>{"a.png", "b.jpeg"}));
     EXPECT_EQ(readFile(work + "/word/media/a.png"), "first a");
     EXPECT_EQ(readFile(work + "/word/media/b.jpeg"), "b");
-    EXPECT_EQ(entries(scanned), (std::vector<std::string>{"p2"}));
+    EXPECT_EQ(testsupport::namesIn(scanned), (std::vector<std::string>{"p2"}));
     EXPECT_EQ(readFile(scanned + "/p2/a.png"), "second a");
 
     // Nothing to move makes no folder.
