@@ -29,7 +29,7 @@ class QVString;
 struct QVShownText;
 
 // The smallest size a run gets (points): smaller text could not be read in any of the office
-// documents, and the word-processing parser drops text displayed smaller anyway.
+// documents; the text itself is kept, at this size.
 constexpr float kQVShownTextMinFontSize = 3.0f;
 // Text with an alpha byte up to this (about 11% opaque) is practically invisible; it is shown
 // in this grey, opaque, so that it stays in the document without standing out.

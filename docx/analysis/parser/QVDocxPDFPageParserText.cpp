@@ -31,13 +31,11 @@ namespace {
 constexpr double kInvisibleOpacity = 0.01;
 // Components at or above this byte count as white.
 constexpr int kWhiteByte = 246;
-// Text displayed narrower than this many points is noise.
-constexpr float kMinDisplayedSize = 3.0f;
 // Main text may start or end this many glyph boxes beyond the page.
 constexpr float kPageOverhang = 0.5f;
 // Runs of one show-text operation further apart than this (points) are merged with a blank
 // between them (QVDocxRunTextLine::MergeLeft2RightRunTextArray); closer ones run on. A tab
-// step is wider still (two ems of a size of kMinDisplayedSize or more).
+// step is wider still (two ems).
 constexpr float kMergeBlankGap = 1.0f;
 // Angle bands (degrees, exclusive bounds) around upright text and the three quarter turns.
 constexpr float kBand = 5.0f;
@@ -70,6 +68,13 @@ TextClass classify(float r, int* boxAngle)
         }
     }
     return TextClass::Path;
+}
+
+// Whether a glyph shows at all: fine print and text of a page scaled down are text however
+// small; only a size of nothing or past the float range is not.
+bool isDisplayedWidth(float width)
+{
+    return width > 0.0f && std::isfinite(width);
 }
 
 // One byte below 32, or a space.
@@ -301,7 +306,7 @@ bool QVDocxPDFPageParser::placeJoinedMainText(size_t first, size_t end)
                                                        text.fontAscent, text.fontDescent);
         p.info = ctmInfoAt(p.here);
         int boxAngle = 0;
-        if (!(shown.width >= kMinDisplayedSize) || !std::isfinite(shown.height) ||
+        if (!isDisplayedWidth(shown.width) || !std::isfinite(shown.height) ||
             std::fabs(shown.height) > kPageModelMaxSide || !isFiniteRect(p.info.frame) ||
             !std::isfinite(p.info.rotation) ||
             classify(p.info.rotation, &boxAngle) != TextClass::Main ||
@@ -427,7 +432,7 @@ void QVDocxPDFPageParser::placeText(const std::string& bytes, QVSize advance)
     const QVTransform here = currentDisplayTextTransform();
     const QVSize shown = QVPDFTransformGetFontSize(here, static_cast<float>(text.fontSize),
                                                    text.fontAscent, text.fontDescent);
-    if (!(shown.width >= kMinDisplayedSize)) {
+    if (!isDisplayedWidth(shown.width)) {
         return;
     }
     // A glyph box past the float range, or taller than any page model, is no text a document

@@ -18,6 +18,7 @@
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
 #include "tests/support/EngineConfiguration.h"
 #include "tests/support/PdfBuilder.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -131,6 +132,47 @@ INSTANTIATE_TEST_SUITE_P(
                                 {600, 800},
                                 {10, 100}}),
     [](const ::testing::TestParamInfo<SetUpCase>& info) { return info.param.name; });
+
+struct SmallTextCase {
+    const char* name;
+    const char* fixture; // in tests/fixtures/docx-small-text, made by its make_fixtures.py
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const SmallTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocxPageParserSmallText : public DocxPageParser,
+                                public ::testing::WithParamInterface<SmallTextCase> { };
+
+// Text displayed only a few points wide, as fine print or on a page scaled down to the widest
+// page model, is still text of the page.
+TEST_P(DocxPageParserSmallText, EveryLineIsKept)
+{
+    const SmallTextCase& c = GetParam();
+    ScanDocument pdf(
+        testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/docx-small-text/" + c.fixture));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    std::string text;
+    for (const std::string& run : mainTexts(parser)) {
+        text += run;
+    }
+    for (const std::string& line : c.lines) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from: " << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DocxPageParserSmallText,
+    ::testing::Values(
+        SmallTextCase{"FinePrint",
+                      "fine-print.pdf",
+                      {"Two-point fine print.", "Three-point fine print.", "Twelve-point text."}},
+        SmallTextCase{"WidePageScaledDown", "wide-page.pdf", {"Normal text on a wide page."}}),
+    [](const ::testing::TestParamInfo<SmallTextCase>& info) { return info.param.name; });
 
 // Three lines set upright in user space on a page turned a quarter read down the page: they
 // make a turned text box, the page is set up again turned back, and the second scan finds
@@ -339,6 +381,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "72 700 Td "
                  "[(E) 3 (F)] TJ ET",
                  true},
+        StepCase{"FinePrintJoinsAsItsPiecesWould",
+                 "BT /F1 2 Tf 72 700 Td [(Wo) 3 (rd) 2 (s)] TJ ET", true},
         StepCase{"TextOfAnOddSizeKeepsItsSpacing",
                  "BT /F1 10.3 Tf 72 700 Td [(Wa) -20 (ve) 30 (s)] TJ ET", true}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return info.param.name; });

@@ -201,10 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TabAfterTextIsDropped", {at("A"), at("\t", 200)}, {"A"}},
         FilterCase{"LeadingSpaceIsDropped", {at(" "), at("  "), at("A", 200)}, {"A"}},
         FilterCase{"SpaceAfterTextIsKept", {at("A"), at(" ", 200)}, {"A", " "}},
-        FilterCase{"BelowThreePointsIsDropped",
+        // Fine print is text however small; a glyph of no size shows nothing.
+        FilterCase{"SmallTextIsKeptTextOfNoSizeIsNot",
                    {with(at("s"), [](Shown& s) { s.size = 2.9f; }),
+                    with(at("z", 100), [](Shown& s) { s.size = 0.0f; }),
                     with(at("S", 200), [](Shown& s) { s.size = 3.0f; })},
-                   {"S"}},
+                   {"s", "S"}},
         FilterCase{"HalfAGlyphLeftOfThePageIsDropped", {at("L", -7.2f), at("K", -4.8f)}, {"K"}},
         // Mirrored text goes by its angle alone: upright here, so main text.
         FilterCase{"MirroredTextIsPlacedByItsAngle",
