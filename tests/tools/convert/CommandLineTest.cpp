@@ -395,6 +395,17 @@ const std::vector<Row>& rows()
          1,
          "The file is damaged beyond repair.",
          true},
+        {"NoPages",
+         {"{dir}/none.pdf", "--format", "docx", "--out", "{dir}/R.docx"},
+         1,
+         "The document has no pages.",
+         false,
+         fileAt("none.pdf", "%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                            "xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n"
+                            "0000000058 00000 n \ntrailer\n<< /Size 3 /Root 1 0 R >>\n"
+                            "startxref\n110\n%%EOF\n")},
         // Output locations at fault: the system's reason and the path, no page blamed.
         {"MissingOutputFolder",
          {kOnePage, "--format", "xlsx", "--out", "{dir}/missing/R.xlsx"},
