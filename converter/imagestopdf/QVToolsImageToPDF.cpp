@@ -1,17 +1,9 @@
 #include "converter/imagestopdf/QVToolsImageToPDF.h"
 
-#include <string>
 #include <vector>
 
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/core/QVLog.h"
-
-namespace {
-
-// Shorter paths cannot name an image file with an extension; they are left out.
-constexpr size_t kShortestPath = 4;
-
-} // namespace
 
 int QVToolsImageToPDF::ConvertImages2PDFPro(
     const char* const* files, int count, const char* outputPath, bool paperSizeAuto,
@@ -26,7 +18,8 @@ int QVToolsImageToPDF::ConvertImages2PDFPro(
     }
     std::vector<const char*> placed;
     for (int i = 0; files && i < count; ++i) {
-        if (files[i] && std::string(files[i]).size() >= kShortestPath) {
+        // What a file is comes from its bytes, not its name: only a missing path is left out.
+        if (files[i]) {
             placed.push_back(files[i]);
         }
     }

@@ -12,8 +12,7 @@ class QVToolsImageToPDF {
 public:
     QVToolsImageToPDF() = delete;
 
-    // files: count UTF-8 image paths, placed in order (a path shorter than 4 characters is left
-    // out). Page width, height and margins in inches; metadata texts may be null. cancel points
+    // files: count UTF-8 image paths, placed in order (a null entry is left out). Page width, height and margins in inches; metadata texts may be null. cancel points
     // to a flag polled before each image (required); errorInfo is a 1,024-byte buffer for the
     // failure text, or null. 1 when the PDF was written, 0 otherwise.
     static int ConvertImages2PDFPro(const char* const* files, int count, const char* outputPath,

@@ -1,6 +1,7 @@
 #include "tools/vellumcore-cli/ConvertRequest.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -187,6 +188,25 @@ void printDescription(FILE* out, const std::string& text)
     fputc('\n', out);
 }
 
+// "dir/", ".", "x/.." and an existing folder all name a folder to write into, except an existing
+// folder that is itself the output (an earlier CSV folder).
+bool namesAFolder(const std::string& path, bool existingIsTheOutput)
+{
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return true;
+    }
+    struct stat st;
+    return !existingIsTheOutput && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Decides where the output goes; false (with a message) when --out names another kind.
 bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
 {
@@ -196,6 +216,20 @@ bool decideOutput(ConvertRequest& r, const std::string& out, FILE* err)
     // Page images and elements are both a folder of images.
     const bool images = isImageCode(r.format) || r.format == "element" || r.format == "elements";
     const bool zipped = (r.format == "csv" && r.zipCsv) || (images && r.zipImages);
+    if (r.outGiven && out.empty()) {
+        fprintf(err, "--out is empty: give the output file, or a folder to write it into\n");
+        return false;
+    }
+    const bool csvFolderNamed =
+        r.format == "csv" && !zipped && strcasecmp(extensionOf(out).c_str(), "csv") == 0;
+    if (oneFile && r.outGiven && namesAFolder(out, csvFolderNamed)) {
+        // Into that folder, under the name the output has without --out.
+        r.outIsFolder = true;
+        const std::string folder = out.back() == '/' ? out : out + "/";
+        r.destination = folder + withoutExtension(fileNameOf(r.input)) + "." + r.format;
+        r.target = zipped ? r.destination + ".zip" : r.destination;
+        return true;
+    }
     if (!r.outGiven) {
         r.destination = withoutExtension(r.input) + "." + r.format;
         r.target = zipped ? r.destination + ".zip" : r.destination;
@@ -256,7 +290,8 @@ void PrintConvertHelp(FILE* out)
     fprintf(out,
             "  --out PATH            where to write [IN's name with the format's extension,\n"
             "                        beside the PDF]; an extension naming another kind is\n"
-            "                        refused, a missing one is added\n"
+            "                        refused, a missing one is added; a folder (., dir/)\n"
+            "                        takes the output under IN's name\n"
             "  --overwrite           replace an existing output at the default name [off];\n"
             "                        without it an existing file is never replaced unless\n"
             "                        --out names it\n"

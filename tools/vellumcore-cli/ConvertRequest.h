@@ -14,6 +14,8 @@ struct ConvertRequest {
     std::string destination;
     std::string target;
     bool outGiven = false;
+    // --out named a folder: the output in it is named as without --out, and kept likewise.
+    bool outIsFolder = false;
     bool overwrite = false;
     std::optional<std::string> password;
     std::vector<int> pages; // empty: every page

@@ -120,7 +120,8 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
     case ParseOutcome::Ok:
         break;
     }
-    if (existsNoFollow(request.target) && !request.outGiven && !request.overwrite) {
+    if (existsNoFollow(request.target) && (!request.outGiven || request.outIsFolder) &&
+        !request.overwrite) {
         fprintf(err, "%s exists: give --overwrite to replace it, or --out another path\n",
                 request.target.c_str());
         return kFailed;

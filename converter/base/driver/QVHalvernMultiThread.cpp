@@ -35,6 +35,7 @@ namespace {
 const char* const kConfigSubPath = "/Resources.bundle/REVAZOduder.bundle/PDFCMap/cmapfile";
 const char* const kFileMissing = "The PDF file does not exist.";
 const char* const kCannotOpen = "The PDF document cannot be opened.";
+const char* const kNoPages = "The document has no pages.";
 const char* const kCanceled = "PDF conversion has been canceled.";
 const char* const kNotStarted = "The conversion could not be started.";
 const char* const kOutputFailed = "The output file cannot be written.";
@@ -337,6 +338,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
         delete document;
         result.ok = false;
         result.message = cause.empty() ? kCannotOpen : cause + "\n" + kCannotOpen;
+        return result;
+    }
+    if (document->pageCount() <= 0) {
+        // Said here: with no page to ask for, the request would end as a success with no output.
+        delete document;
+        result.ok = false;
+        result.message = kNoPages;
         return result;
     }
     const int threadMax = options != nullptr ? options->threadCount : QVPDFOptions().threadCount;

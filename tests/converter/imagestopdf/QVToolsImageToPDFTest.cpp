@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -105,7 +106,7 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
     ScopedEnvironment tmpdir("TMPDIR", tmp.c_str());
 
     const std::vector<std::string> images = {dir / "rgb.jpg", dir / "gray.jpg", dir / "cmyk.jpg",
-                                             dir / "rgb.png", dir / "rgb.bmp",  "x.b"};
+                                             dir / "rgb.png", dir / "rgb.bmp"};
     const std::string output = dir / "out.pdf";
     const Result result = convert(images, output);
     ASSERT_TRUE(result.ok) << result.message;
@@ -140,7 +141,7 @@ TEST(QVToolsImageToPDF, EveryImageBecomesAPageThatReadersAccept)
         EXPECT_EQ(colour, expected[page - 1]);
         EXPECT_EQ(encoding, encodings[page - 1]);
     }
-    EXPECT_FALSE(std::getline(lines, line)) << "x.b is left out";
+    EXPECT_FALSE(std::getline(lines, line)) << "one page per image";
 
     // Each page is the image's size at 72 dpi: rendered at 72 dpi it is the image again.
     const auto render = runProgram({"pdftoppm", "-r", "72", "-png", output, dir / "page"});
@@ -208,6 +209,8 @@ TEST(QVToolsImageToPDF, FailuresEndTheConversionWithTheirText)
         {"a missing PNG", {dir / "none.png"}, "The image is not exist: " + dir / "none.png"},
         {"a missing JPEG", {dir / "none.jpg"}, "The image is not exist: " + dir / "none.jpg"},
         {"an empty list", {}, "error, no input file"},
+        // However short, a path is an input: it is not passed over.
+        {"a missing short path", {dir / "rgb.jpg", "x.j"}, "The image is not exist: x.j"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,6 +220,19 @@ TEST(QVToolsImageToPDF, FailuresEndTheConversionWithTheirText)
         EXPECT_EQ(result.message, c.message);
         EXPECT_FALSE(fileExists(output));
     }
+}
+
+TEST(QVToolsImageToPDF, AShortPathNamesAnImageLikeAnyOther)
+{
+    TempFolder dir;
+    makeImages(dir.path());
+    std::filesystem::copy_file(dir / "rgb.jpg", dir / "a.j");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const Result result = convert({"a.j"}, dir / "out.pdf");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(result.ok) << result.message;
+    EXPECT_TRUE(fileExists(dir / "out.pdf"));
 }
 
 TEST(QVToolsImageToPDF, LandscapeTurnsEveryPage)

@@ -315,6 +315,58 @@ const std::vector<Row>& rows()
          {kOnePage, "--format", "docx", "--out", "{dir}/R.txt"},
          2,
          "--out {dir}/R.txt names a .txt file, but --format is docx"},
+        // --out naming a folder writes into it under the input's name, never a hidden ".docx".
+        {"EmptyOutIsRefused",
+         {kOnePage, "--format", "docx", "--out", ""},
+         2,
+         "--out is empty: give the output file, or a folder to write it into"},
+        {"OutDotWritesIntoTheFolder",
+         {"{dir}/in.pdf", "--format", "docx", "--out", "{dir}/."},
+         0,
+         "1/1 pages",
+         false,
+         copyAs(kOnePage, "in.pdf"),
+         [](const std::string& dir, const RunResult& r) {
+             EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.docx", "in.pdf"}));
+             EXPECT_NE(r.out.find(dir + "/./in.docx\n"), std::string::npos) << r.out;
+         }},
+        {"OutDotDotWritesIntoTheParent",
+         {"{dir}/in.pdf", "--format", "docx", "--out", "{dir}/sub/.."},
+         0,
+         "1/1 pages",
+         false,
+         both(copyAs(kOnePage, "in.pdf"),
+              [](const std::string& dir) { fs::create_directories(dir + "/sub"); }),
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"in.docx", "in.pdf", "sub"}));
+         }},
+        {"OutWithTrailingSlashWritesIntoTheFolder",
+         {kOnePage, "--format", "txt", "--out", "{dir}/"},
+         0,
+         "1/1 pages",
+         false,
+         nullptr,
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(namesIn(dir), std::vector<std::string>{"ruled.txt"});
+         }},
+        {"OutNamingAnExistingFolderWritesIntoIt",
+         {kOnePage, "--format", "xlsx", "--out", "{dir}/R"},
+         0,
+         "1/1 pages",
+         false,
+         [](const std::string& dir) { fs::create_directories(dir + "/R"); },
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(namesIn(dir + "/R"), std::vector<std::string>{"ruled.xlsx"});
+         }},
+        {"OutFolderKeepsAnExistingOutput",
+         {"{dir}/in.pdf", "--format", "docx", "--out", "{dir}/"},
+         1,
+         "{dir}/in.docx exists: give --overwrite to replace it, or --out another path",
+         false,
+         both(copyAs(kOnePage, "in.pdf"), fileAt("in.docx", "earlier")),
+         [](const std::string& dir, const RunResult&) {
+             EXPECT_EQ(readAll(dir + "/in.docx"), "earlier");
+         }},
         // A format the engine knows but does not write yet.
         {"FormatNotWrittenHtml",
          {kOnePage, "--format", "html", "--out", "{dir}/R.html"},
@@ -343,6 +395,17 @@ const std::vector<Row>& rows()
          1,
          "The file is damaged beyond repair.",
          true},
+        {"NoPages",
+         {"{dir}/none.pdf", "--format", "docx", "--out", "{dir}/R.docx"},
+         1,
+         "The document has no pages.",
+         false,
+         fileAt("none.pdf", "%PDF-1.7\n"
+                            "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                            "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                            "xref\n0 3\n0000000000 65535 f \n0000000009 00000 n \n"
+                            "0000000058 00000 n \ntrailer\n<< /Size 3 /Root 1 0 R >>\n"
+                            "startxref\n110\n%%EOF\n")},
         // Output locations at fault: the system's reason and the path, no page blamed.
         {"MissingOutputFolder",
          {kOnePage, "--format", "xlsx", "--out", "{dir}/missing/R.xlsx"},

@@ -305,6 +305,20 @@ TEST_F(DriverTest, NoPageInTheDocumentFailsWithoutTouchingTheExporter)
     EXPECT_EQ(listener.last().message, "No requested page is in the document, which has 2 pages.");
 }
 
+// Whatever was asked, a page tree without a page fails with that reason, not as a success
+// that wrote nothing.
+TEST_F(DriverTest, ADocumentWithoutPagesFailsSayingSo)
+{
+    for (const std::vector<int>& pages : {std::vector<int>{}, std::vector<int>{1}}) {
+        SCOPED_TRACE(pages.size());
+        listener.events.clear();
+        run(writePdf(dir.file("none.pdf"), 0), pages);
+        EXPECT_FALSE(listener.last().ok);
+        EXPECT_EQ(listener.last().message, "The document has no pages.");
+        EXPECT_EQ(rec->begins, 0);
+    }
+}
+
 TEST_F(DriverTest, FolderOrMissingFileDoesNotExist)
 {
     run(dir.path(), {1});
