@@ -188,23 +188,22 @@ void printDescription(FILE* out, const std::string& text)
     fputc('\n', out);
 }
 
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // "dir/", ".", "x/.." and an existing folder all name a folder to write into, except an existing
 // folder that is itself the output (an earlier CSV folder).
 bool namesAFolder(const std::string& path, bool existingIsTheOutput)
 {
-    const size_t slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string name = fileNameOf(path);
     if (name.empty() || name == "." || name == "..") {
         return true;
     }
     struct stat st;
     return !existingIsTheOutput && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string fileNameOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Decides where the output goes; false (with a message) when --out names another kind.

@@ -15,6 +15,7 @@
 #include "pdf/document/Page.h"
 #include "pdf/scan/state/GfxState.h"
 #include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/EngineConfiguration.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ public:
               clips.push_back(t.clipPaths != nullptr ? t.clipPaths->retain() : nullptr);
           })
     {
+        // Fonts are read through the engine configuration, which a case run alone must set up.
+        testsupport::setUpEngineConfiguration();
         joiner.setJoinsKerningSteps(acrossSteps);
     }
 
