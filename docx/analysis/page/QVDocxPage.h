@@ -93,6 +93,33 @@ public:
     void convertShapes2ImageIfNeed();
     void createPageXMLObjects();
     void insertAllFloatRunPicts();
+
+    // Pictures that touch or overlap, merged (QVDocxPageImages.cpp). The groups of the pool (a
+    // new array, owned by the caller, of new arrays), in the order their seeds come; one group:
+    // a new array owned by the caller, empty for an empty pool.
+    QVArray* findIntersectImagesGroups(QVArray* pool, bool strict);
+    QVArray* findIntersectImages(QVArray* pool, bool strict);
+
+    // What an opaque shape or picture drawn over rect hides (QVDocxPageHiddenObjects.cpp): the
+    // text runs, paths and pictures lying inside it leave the page; text boxes and text paths
+    // stay.
+    void removeAllObjectsHiddenBehindInRect(QVRect rect);
+    void _removeTextsHiddenBehindInRect(QVRect rect);
+    void _removePathsHiddenBehindInRect(QVRect rect);
+    void _removeImagesHiddenBehindInRect(QVRect rect);
+
+    // Floating drawings anchored to paragraphs (QVDocxPageObjects.cpp).
+    void doInsertAllRunPictArray(QVArray* picts);
+    // rect shrunk by d on each side, or a 0.2 strip at its middle where it is not wider
+    // (taller) than 2d.
+    static QVRect zoomRect(QVRect rect, float d);
+    // Whether something of the kind with a scan index from..to (inclusive) meets rect shrunk by
+    // 2 (tables: 3); text boxes count whatever their index.
+    bool haveTextUpperInRect(QVRect rect, int64_t from, int64_t to);
+    bool haveTextBoxUpperInRect(QVRect rect, int64_t from, int64_t to);
+    bool haveImageUpperInRect(QVRect rect, int64_t from, int64_t to);
+    bool haveShapeUpperInRect(QVRect rect, int64_t from, int64_t to);
+    bool haveTableUpperInRect(QVRect rect, int64_t from, int64_t to);
     // A page the layout gave no section gets one blank section carrying the page's record,
     // head and foot of the page at once.
     void addBlankPageSectionIfNeed();

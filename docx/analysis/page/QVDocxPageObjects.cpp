@@ -49,3 +49,35 @@ void QVDocxPage::createPageXMLObjects()
         }
     }
 }
+
+void QVDocxPage::insertAllFloatRunPicts()
+{ }
+
+void QVDocxPage::doInsertAllRunPictArray(QVArray*)
+{ }
+
+QVRect QVDocxPage::zoomRect(QVRect rect, float)
+{
+    return rect;
+}
+
+bool QVDocxPage::haveTextUpperInRect(QVRect, int64_t, int64_t)
+{
+    return false;
+}
+bool QVDocxPage::haveTextBoxUpperInRect(QVRect, int64_t, int64_t)
+{
+    return false;
+}
+bool QVDocxPage::haveImageUpperInRect(QVRect, int64_t, int64_t)
+{
+    return false;
+}
+bool QVDocxPage::haveShapeUpperInRect(QVRect, int64_t, int64_t)
+{
+    return false;
+}
+bool QVDocxPage::haveTableUpperInRect(QVRect, int64_t, int64_t)
+{
+    return false;
+}

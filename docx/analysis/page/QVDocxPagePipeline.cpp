@@ -171,8 +171,6 @@ void QVDocxPage::addBlankPageSectionIfNeed()
 // their own analysis; until then they leave the page as it is.
 void QVDocxPage::filterAllRunPathArray()
 { }
-void QVDocxPage::convertImages2ImageIfNeed()
-{ }
 void QVDocxPage::convertPathsForUnderLineIfNeed()
 { }
 void QVDocxPage::convertPathsForHighLightIfNeed()
@@ -184,8 +182,6 @@ void QVDocxPage::convertAnnotation2TextBox()
 void QVDocxPage::convertTextInShape2TextBox()
 { }
 void QVDocxPage::convertShapes2ImageIfNeed()
-{ }
-void QVDocxPage::insertAllFloatRunPicts()
 { }
 
 int QVDocxPage::autoRotationOfPDFPage()

@@ -499,6 +499,7 @@ void QVDocxParagraph::insertFloatRunPict(QVDocxRunPict* pict)
         line->release();
     }
     pict->anchorParagraph = this;
+    pict->anchorParagraphTop = contentFrame.origin.y - yBefore;
     QVDocxRunPictInfo* info = pict->getPictInfo();
     if (info == nullptr) {
         return;

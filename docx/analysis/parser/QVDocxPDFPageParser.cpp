@@ -185,35 +185,3 @@ void QVDocxPDFPageParser::closeTextForGraphics()
         textCursor = mainTextCursor;
     }
 }
-
-bool QVDocxPDFPageParser::XPDFScannerDelegate_willScanImage(XPDFScanner*, GfxState*, Object*,
-                                                            Stream*, GfxImageColorMap*, bool,
-                                                            const char*)
-{
-    closeTextForGraphics();
-    return false;
-}
-
-void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxState*,
-                                                           XPDFXObjectImage*)
-{
-    closeTextForGraphics();
-}
-
-void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState*, QVPath*, bool,
-                                                          bool, bool)
-{
-    closeTextForGraphics();
-}
-
-void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner*, GfxState*, QVPath*,
-                                                                 bool, bool, bool)
-{
-    closeTextForGraphics();
-}
-
-void QVDocxPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner*, GfxState*,
-                                                                 GfxShading*)
-{
-    closeTextForGraphics();
-}

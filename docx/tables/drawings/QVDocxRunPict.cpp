@@ -33,6 +33,7 @@ void QVDocxRunPict::copyPictFieldsFrom(const QVDocxRunPict* source)
     copyRunFieldsFrom(source);
     anchorParagraph = source->anchorParagraph;
     anchorOffset = source->anchorOffset;
+    anchorParagraphTop = source->anchorParagraphTop;
     pictZIndex = source->pictZIndex;
     pictLayer = source->pictLayer;
 }

@@ -58,6 +58,9 @@ public:
     QVDocxParagraph* anchorParagraph = nullptr;
     // Offset of the drawing from its anchor paragraph's content frame.
     QVPoint anchorOffset = {0, 0};
+    // The anchor paragraph's top (its content frame's y less the blank space above it), where
+    // a drawing anchored to it is measured from vertically; set with anchorParagraph.
+    float anchorParagraphTop = 0.0f;
     int64_t pictZIndex = 1;
     int32_t pictLayer = kLayerBehindText;
 

@@ -38,16 +38,13 @@
 #include "converter/base/package/QVPDFOrderedMerge.h"
 #include "docx/writers/document/QVDocxMainPartDeflater.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
+#include "docx/writers/properties/QVDocxWordVersion.h"
 
 class QVDocxPage;
 class QVString;
 class QVTextFileWriter;
 class QVXMLFileWriter;
 struct QVPDFInfo;
-
-// The WordprocessingML revision the writers produce: 2006 writes VML drawings and no
-// styles-with-effects part. Never changed.
-extern const int gl_wordVersion;
 
 class QVDocxDocument : public QVPDFPackageDocument {
 public:

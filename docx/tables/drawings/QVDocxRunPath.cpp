@@ -1,0 +1,162 @@
+#include "docx/tables/drawings/QVDocxRunPath.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <typeinfo>
+
+#include "docx/writers/pictures/QVDocxPathInfo.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
+#include "foundation/graphics/QVPath.h"
+
+const char* const QVHalvernPathTypeStrings[8] = {
+    "Shape",        "Horizontal Line", "Vertical Line", "Italic Line",
+    "Small Square", "Small Circle",    "Rectangle",     "Unknow",
+};
+
+const char* QVDocxPathLineTypeName(int32_t lineType)
+{
+    return lineType >= 0 && lineType <= kQVDocxPathRectangle ? QVHalvernPathTypeStrings[lineType]
+                                                             : QVHalvernPathTypeStrings[7];
+}
+
+QVDocxRunPath::QVDocxRunPath() : runQVPath(new QVPath()), runLinePointArray(new QVArray())
+{ }
+
+QVDocxRunPath::~QVDocxRunPath()
+{
+    QV_LOG("QVDocxRunPath-dealloc");
+    QVReleaseAndClear(pictInfo);
+    QVReleaseAndClear(runQVPath);
+    QVReleaseAndClear(runLinePointArray);
+    QVReleaseAndClear(clipPathArray);
+    QVReleaseAndClear(subCGPaths);
+    std::free(description_);
+}
+
+QVDocxRunPath* QVDocxRunPath::copy()
+{
+    auto* copied = new QVDocxRunPath();
+    copied->rProperty = rProperty;
+    copied->isOCR = isOCR;
+    copied->isOCRCJK = isOCRCJK;
+    copied->formDepth = formDepth;
+    copied->boundingBox = boundingBox;
+    if (clipPathArray != nullptr) {
+        copied->clipPathArray = clipPathArray->copy();
+    }
+    copied->setRunQVPath(runQVPath);
+    copied->setRunLinePointArray(runLinePointArray);
+    if (pictInfo != nullptr) {
+        copied->pictInfo = pictInfo->retain();
+    }
+    copied->runLineType = runLineType;
+    copied->isHaveCurve = isHaveCurve;
+    copied->isTableLine = isTableLine;
+    return copied;
+}
+
+QVDocxRunPath* QVDocxRunPath::retain()
+{
+    QVObject::retain();
+    return this;
+}
+
+const char* QVDocxRunPath::idClassName()
+{
+    return typeid(QVDocxRunPath*).name();
+}
+
+const char* QVDocxRunPath::className()
+{
+    return "QVDocxRunPath";
+}
+
+const char* QVDocxRunPath::descriptionN(int)
+{
+    if (!QVLogIsEnabled()) {
+        return idClassName();
+    }
+    const QVRect box = boundingBox;
+    const QVRect shown = displayRect();
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "[pdfScanIndex_original:%d][pdfScanIndex:%d][stroked:%d][filled:%d]"
+                  "[isHaveCurve:%d][runLineType:%d][isTableLine:%d][boundingBox:%f,%f,%f,%f]"
+                  "[displayRect:%f,%f,%f,%f]",
+                  static_cast<int>(pdfScanIndex_original), static_cast<int>(pdfScanIndex),
+                  pictInfo != nullptr && pictInfo->stroked, pictInfo != nullptr && pictInfo->filled,
+                  isHaveCurve, runLineType, isTableLine, box.origin.x, box.origin.y, box.size.width,
+                  box.size.height, shown.origin.x, shown.origin.y, shown.size.width,
+                  shown.size.height);
+    std::free(description_);
+    description_ = static_cast<char*>(std::malloc(std::strlen(buffer) + 1));
+    if (description_ == nullptr) {
+        return idClassName();
+    }
+    std::memcpy(description_, buffer, std::strlen(buffer) + 1);
+    return description_;
+}
+
+QVRect QVDocxRunPath::displayRect()
+{
+    return pictInfo != nullptr ? pictInfo->displayRect() : QVRectZero;
+}
+
+QVDocxRunPictInfo* QVDocxRunPath::getPictInfo()
+{
+    return pictInfo;
+}
+
+void QVDocxRunPath::setRunQVPath(QVPath* path)
+{
+    QVPath* copied = path != nullptr ? path->copy() : new QVPath();
+    QVReleaseAndClear(runQVPath);
+    runQVPath = copied;
+    updateBoundingBox();
+    QVReleaseAndClear(subCGPaths);
+    subCGPaths = runQVPath->getSubPaths();
+    isHaveCurve = runQVPath->isHasCurve();
+}
+
+void QVDocxRunPath::setPictInfo(QVDocxPathInfo* info)
+{
+    if (info != nullptr) {
+        info->retain();
+    }
+    QVReleaseAndClear(pictInfo);
+    pictInfo = info;
+    updateBoundingBox();
+}
+
+void QVDocxRunPath::updateBoundingBox()
+{
+    if (runQVPath == nullptr || runQVPath->elementCount() == 0) {
+        boundingBox = QVRectZero;
+        return;
+    }
+    QVRect box = runQVPath->boundingBox();
+    if (pictInfo != nullptr && pictInfo->stroked) {
+        // A stroked line has the thickness of its stroke.
+        const float half = pictInfo->strokeweight / 2.0f;
+        if (box.size.width < 0.01f) {
+            box.origin.x -= half;
+            box.size.width += 2.0f * half;
+        }
+        if (box.size.height < 0.01f) {
+            box.origin.y -= half;
+            box.size.height += 2.0f * half;
+        }
+    }
+    boundingBox = box;
+}
+
+void QVDocxRunPath::setRunLinePointArray(QVArray* points)
+{
+    QVArray* copied = points != nullptr ? points->copy() : new QVArray();
+    QVReleaseAndClear(runLinePointArray);
+    runLinePointArray = copied;
+    // The classification of the points comes with the path geometry.
+    runLineType = kQVDocxPathShape;
+}
