@@ -433,17 +433,72 @@ void Agg2D::drawPath(DrawPathFlag flag, bool evenOdd)
         renderPath(true);
     }
     // Pattern strokes paint nothing, so their outline is not even built.
-    if (stroke && m_lineColor.a != 0 && m_lineWidth > 0 && m_linePaint != PaintPattern &&
-        prepareFlattening(true)) {
-        m_rasterizer.reset();
-        m_rasterizer.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
-        const bool added = dashesUsable() ? addChecked(m_rasterizer, m_dashStrokeTransform)
-                                          : addChecked(m_rasterizer, m_strokeTransform);
-        if (added) {
-            renderPath(false);
+    if (stroke && m_lineColor.a != 0 && m_lineWidth > 0 && m_linePaint != PaintPattern) {
+        if (m_path.total_vertices() > kMaxStrokeVerticesPerPass) {
+            strokeInPasses(evenOdd);
+        } else {
+            strokeCurrentPath(evenOdd);
         }
     }
     m_path.remove_all();
+}
+
+double Agg2D::strokeCurrentPath(bool evenOdd)
+{
+    if (!prepareFlattening(true)) {
+        return 0;
+    }
+    m_rasterizer.reset();
+    m_rasterizer.filling_rule(evenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+    const bool dashed = dashesUsable();
+    const bool added = dashed ? addChecked(m_rasterizer, m_dashStrokeTransform)
+                              : addChecked(m_rasterizer, m_strokeTransform);
+    if (added) {
+        renderPath(false);
+    }
+    return dashed ? agg::path_length(m_convCurve) : 0;
+}
+
+void Agg2D::strokeInPasses(bool evenOdd)
+{
+    agg::path_storage whole;
+    whole.concat_path(m_path);
+    const double dashStart = m_dashStart;
+    m_path.remove_all();
+    unsigned inPass = 0;
+    double startX = 0;
+    double startY = 0;
+    bool subpathCut = false;
+    for (unsigned i = 0; i < whole.total_vertices(); ++i) {
+        double x;
+        double y;
+        const unsigned cmd = whole.vertex(i, &x, &y);
+        if (agg::is_move_to(cmd)) {
+            startX = x;
+            startY = y;
+            subpathCut = false;
+            m_path.move_to(x, y);
+        } else if (agg::is_vertex(cmd)) {
+            m_path.vertices().add_vertex(x, y, cmd);
+        } else if (agg::is_close(cmd) && subpathCut) {
+            // The pass holding the end of a cut subpath does not hold its start.
+            m_path.line_to(startX, startY);
+        } else {
+            m_path.vertices().add_vertex(x, y, cmd);
+        }
+        // A pass ends only after a line, never inside a curve's control points.
+        if (++inPass >= kMaxStrokeVerticesPerPass && agg::is_line_to(cmd) &&
+            i + 1 < whole.total_vertices()) {
+            // The next pass's dashes go on where this pass's ended.
+            m_dashStart += strokeCurrentPath(evenOdd);
+            m_path.remove_all();
+            m_path.move_to(x, y);
+            subpathCut = true;
+            inPass = 0;
+        }
+    }
+    strokeCurrentPath(evenOdd);
+    m_dashStart = dashStart;
 }
 
 bool Agg2D::recordFillCoverage(const agg::path_storage& path, const agg::trans_affine& mtx,

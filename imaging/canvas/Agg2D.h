@@ -113,6 +113,11 @@ public:
     // Longest dash or gap kept, in user units (beyond any page): a larger entry is clamped, so
     // that the lengths of a pattern add up to a finite period.
     static constexpr double kMaxDashLength = 1e30;
+    // Vertices of a path stroked in one rasteriser pass. agg sums the coverage of a scanline's
+    // cells in an int, and every piece of a stroke outline (segment, join, cap) adds its own
+    // winding where it lies: tens of thousands of round joins stacked on one spot overflow it.
+    // A longer path is stroked in passes of this many vertices, each summed on its own.
+    static constexpr unsigned kMaxStrokeVerticesPerPass = 4096;
 
     enum DrawPathFlag { FillOnly = 0, StrokeOnly = 1, FillAndStroke = 2 };
     // agg's numbering of caps and joins.
@@ -381,6 +386,11 @@ private:
     // and cuts the current path into at most kMaxDashCount dashes; the dash generator then
     // starts at the phase within one period.
     bool dashesUsable();
+    // Strokes the current path in one rasteriser pass; answers the flattened path length the
+    // dashes walked (0 when not dashed or not painted).
+    double strokeCurrentPath(bool evenOdd);
+    // Strokes the current path in passes of at most kMaxStrokeVerticesPerPass vertices.
+    void strokeInPasses(bool evenOdd);
     // Adds a vertex source to a rasteriser; false (rasteriser reset) when a vertex is not finite.
     template <class VertexSource> static bool addChecked(Rasterizer& ras, VertexSource& vs)
     {

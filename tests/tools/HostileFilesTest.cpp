@@ -314,6 +314,12 @@ const CliCase kCliCases[] = {
      {"--format", "png", "--dpi", "72"},
      "pages",
      kBound},
+    // Under the sanitizers a stroke of 50,000 stacked round joins overflowed agg's coverage sums.
+    {"FiftyThousandRoundJoinsToPng",
+     "render-roundjoin-overflow-50000.pdf",
+     {"--format", "png", "--dpi", "72"},
+     "pages",
+     kBound},
     {"RoundJoinsToXlsx",
      "render-roundjoin-overflow-5000.pdf",
      {"--format", "xlsx"},

@@ -601,6 +601,67 @@ TEST(CanvasDashes, EverySubpathStartsAtTheBeginningOfThePattern)
     }
 }
 
+// A path longer than one rasteriser pass is stroked in passes: the row it paints is the row of
+// the same line drawn with two vertices, dashes going on across the cuts.
+struct PassesCase {
+    const char* name;
+    double dash; // 0: solid
+    bool closed;
+};
+
+void PrintTo(const PassesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CanvasStrokePasses : public ::testing::TestWithParam<PassesCase> { };
+
+TEST_P(CanvasStrokePasses, LongPathPaintsAsItsShortTwin)
+{
+    const PassesCase& c = GetParam();
+    // One vertex per pixel, so that every cut falls on a pixel edge.
+    const unsigned n = 3 * Agg2D::kMaxStrokeVerticesPerPass + 17;
+    auto draw = [&](TestCanvas& canvas, bool everyPixel) {
+        canvas.gr.setLineCap(Agg2D::CapButt);
+        canvas.gr.setLineWidth(2);
+        if (c.dash > 0) {
+            canvas.gr.setLineDash(c.dash, c.dash);
+        }
+        agg::path_storage p;
+        p.move_to(0, 2);
+        for (unsigned x = 1; x < n; ++x) {
+            if (everyPixel || x + 1 == n) {
+                p.line_to(x, 2);
+            }
+        }
+        if (c.closed) {
+            // Down one row and back: the close draws the way home along x = 0.
+            p.line_to(n - 1, 6);
+            p.line_to(0, 6);
+            p.close_polygon();
+        }
+        canvas.gr.resetPath();
+        canvas.gr.addPath(p);
+        canvas.gr.drawPath(Agg2D::StrokeOnly);
+    };
+    TestCanvas many(n, 8);
+    TestCanvas two(n, 8);
+    draw(many, true);
+    draw(two, false);
+    for (unsigned y = 0; y < 8; ++y) {
+        for (unsigned x = 0; x < n; ++x) {
+            ASSERT_EQ(many.pixel(x, y), two.pixel(x, y)) << "x " << x << " y " << y;
+        }
+    }
+    EXPECT_GT(many.paintedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CanvasStrokePasses,
+                         ::testing::Values(PassesCase{"solid", 0, false},
+                                           PassesCase{"dashed", 7, false},
+                                           PassesCase{"closed", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Linear gradient -------------------------------------------------------------------------
 
 struct GradientCase {
