@@ -198,7 +198,12 @@ int QVDocumentPDFExporter::convertPDFEnd(QVPDFInfo* info)
         if (writtenPages_.load() == 0 && failedPages_ > 0) {
             // No empty document is passed off as a success.
             everyPageFailed = true;
-            endMessage_ = failureReason_.empty() ? kNoPageConverted : failureReason_;
+            // A page the parser built but the document could not write leaves its reason with
+            // the document (a full disk, a file-size limit).
+            const char* written = document_->endFailureMessage();
+            endMessage_ = !failureReason_.empty()                 ? failureReason_
+                          : written != nullptr && written[0] != 0 ? std::string(written)
+                                                                  : std::string(kNoPageConverted);
         }
     }
     if (everyPageFailed) {

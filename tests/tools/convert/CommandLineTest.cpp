@@ -578,6 +578,11 @@ const FileSizeCase kFileSizeCases[] = {
     {"PartsTooLarge", "xlsx", 100, nullptr,
      "The workbook parts could not be written in {dir}/.R.xlsx: File too large."},
     {"CsvTooLarge", "csv", 100, nullptr, ""},
+    // No slide or page fits: the run says why, not only that no page could be converted.
+    {"SlideTooLarge", "pptx", 100, "earlier",
+     "Slide 1 could not be written in {dir}/.R.pptx: File too large."},
+    {"DocxPageTooLarge", "docx", 100, "earlier",
+     "Page 1 could not be written in {dir}/.R.docx: File too large."},
     {"PageImageTooLarge", "png", 100, nullptr, ""},
 };
 
