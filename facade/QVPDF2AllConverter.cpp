@@ -59,6 +59,7 @@ bool QVPDF2AllConverter::convertText2Word(const char* textPath, const char* outp
 
 bool QVPDF2AllConverter::cancelConversion()
 {
+    impl->toolCancel = true;
     if (impl->driver != nullptr) {
         impl->driver->stopConversionIfNeed();
     }

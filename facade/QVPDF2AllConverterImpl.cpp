@@ -168,12 +168,12 @@ bool QVPDF2AllConverterImpl::convertImages2PDF(const char* const* imagePaths, in
     if (delegate) {
         delegate->didStartConversion(owner, true, nullptr);
     }
-    const int64_t cancel = 0;
+    toolCancel = false;
     char message[1024] = {};
     const int result = QVToolsImageToPDF::ConvertImages2PDFPro(
         imagePaths, imageCount, outputPath, paperSizeAuto, pageWidth, pageHeight, pageMargins,
         orientation, scaleMethod, cropWidth, cropHeight, title, author, keywords, subject, creator,
-        &cancel, message);
+        &toolCancel, message);
     if (delegate) {
         delegate->didEndConversion(owner, result != 0, message);
     }
@@ -190,11 +190,11 @@ bool QVPDF2AllConverterImpl::convertText2Word(const char* textPath, const char* 
     if (delegate) {
         delegate->didStartConversion(owner, true, nullptr);
     }
-    long reserved = 0;
+    toolCancel = false;
     char message[QVToolsTextToWord::kMessageSize] = {};
     const int result = QVToolsTextToWord::ConvertTextToWord(
         textPath, outputPath, paperSizeAuto, pageWidth, pageHeight, pageMargins,
-        orientationLandscape, fontName, fontSize, columnCount, &reserved, message, encoding);
+        orientationLandscape, fontName, fontSize, columnCount, &toolCancel, message, encoding);
     QV_LOG("ConvertTextToWord:%d", result);
     if (delegate) {
         delegate->didEndConversion(owner, result != 0, message);

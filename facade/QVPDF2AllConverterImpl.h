@@ -59,6 +59,9 @@ public:
     // The destination of the last request after its format's rules; empty when it was refused.
     // Written and read on the requesting thread only.
     std::string outputPath;
+    // The cancel of the image-to-PDF and text-to-DOCX tools, which run on the requesting
+    // thread: set from any thread (a signal watcher), read by the running tool.
+    std::atomic<bool> toolCancel{false};
 
 private:
     // Chooses and prepares the exporter for code; false for a code it cannot serve.

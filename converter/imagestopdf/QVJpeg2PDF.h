@@ -14,6 +14,7 @@
 //
 // Every value read from an image file is checked against the file before it is used; sizes and
 // offsets are 64-bit throughout, also where they are printed into the PDF.
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -150,7 +151,7 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
                       bool paperSizeAuto, double pageWidth, double pageHeight, double pageMargins,
                       QVPageOrientation orientation, QVScaleMethod scaleMethod, bool cropWidth,
                       bool cropHeight, const char* title, const char* author, const char* keywords,
-                      const char* subject, const char* creator, const int64_t* cancel,
+                      const char* subject, const char* creator, const std::atomic<bool>* cancel,
                       char* errorInfo);
 
 // A new empty document for pages of the given size and margin (inches); owned by the caller,

@@ -62,7 +62,7 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
                       bool paperSizeAuto, double pageWidth, double pageHeight, double pageMargins,
                       QVPageOrientation orientation, QVScaleMethod scaleMethod, bool cropWidth,
                       bool cropHeight, const char* title, const char* author, const char* keywords,
-                      const char* subject, const char* creator, const int64_t* cancel,
+                      const char* subject, const char* creator, const std::atomic<bool>* cancel,
                       char* errorInfo)
 {
     if (!files || count < 1) {
@@ -132,7 +132,7 @@ int QVJpeg2PDFConvert(const char* const* files, int count, const char* outputPat
     std::vector<unsigned char> bytes;
 
     for (int i = 0; i < count; ++i) {
-        if (cancel && *cancel != 0) {
+        if (cancel != nullptr && cancel->load()) {
             setError(errorInfo, "Error, We need cancel (%d / %d)....", i, count);
             return fail();
         }

@@ -10,7 +10,7 @@ int QVToolsImageToPDF::ConvertImages2PDFPro(
     double pageWidth, double pageHeight, double pageMargins, QVPageOrientation orientation,
     QVScaleMethod scaleMethod, bool cropWidth, bool cropHeight, const char* title,
     const char* author, const char* keywords, const char* subject, const char* creator,
-    const int64_t* cancel, char* errorInfo)
+    const std::atomic<bool>* cancel, char* errorInfo)
 {
     QVAutoReleasePoolScope pool;
     if (QVLogIsEnabled()) {

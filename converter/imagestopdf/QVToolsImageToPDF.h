@@ -4,6 +4,7 @@
 // beside the source images, and nothing is converted through a temporary file.
 //
 // A class of static operations only; no state, never instantiated. Runs on its caller's thread.
+#include <atomic>
 #include <cstdint>
 
 #include "converter/imagestopdf/QVJpeg2PDF.h"
@@ -20,6 +21,6 @@ public:
                                     double pageMargins, QVPageOrientation orientation,
                                     QVScaleMethod scaleMethod, bool cropWidth, bool cropHeight,
                                     const char* title, const char* author, const char* keywords,
-                                    const char* subject, const char* creator, const int64_t* cancel,
-                                    char* errorInfo);
+                                    const char* subject, const char* creator,
+                                    const std::atomic<bool>* cancel, char* errorInfo);
 };

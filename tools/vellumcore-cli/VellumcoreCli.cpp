@@ -86,6 +86,17 @@ bool csvFolderHoldsNothing(const std::string& folder)
     return nothing;
 }
 
+// A FIFO, device or socket as input would block or never end: refused with a line on err.
+bool refusesSpecialInput(const std::string& path, FILE* err)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    fprintf(err, "%s is not a regular file\n", path.c_str());
+    return true;
+}
+
 int finish(const Outcome& outcome, const std::string& output, FILE* out, FILE* err)
 {
     if (!outcome.message.empty()) {
@@ -119,6 +130,9 @@ int runConvert(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQu
         return kUsage;
     case ParseOutcome::Ok:
         break;
+    }
+    if (refusesSpecialInput(request.input, err)) {
+        return kFailed;
     }
     if (existsNoFollow(request.target) && (!request.outGiven || request.outIsFolder) &&
         !request.overwrite) {
@@ -347,8 +361,17 @@ int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQue
         PrintConvertHelp(err);
         return kUsage;
     }
+    for (const std::string& image : request.images) {
+        if (refusesSpecialInput(image, err)) {
+            return kFailed;
+        }
+    }
+    // The tool runs on this thread: a signal ends the process after the grace period, removing
+    // the unfinished files, and the earlier output stays.
+    SignalWatcher signals(err);
     Outcome outcome;
     QVPDF2AllConverterWrapper wrapper(queue);
+    signals.target(&wrapper);
     wrapper.convertImagesToPDF(
         request.images, request.output, request.paperSizeAuto, request.pageWidth,
         request.pageHeight, request.margins, request.landscape, request.scale, request.cropWidth,
@@ -359,6 +382,7 @@ int runImages(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQue
             outcome.message = message;
         });
     waitForEnd(queue, outcome);
+    signals.target(nullptr);
     return finish(outcome, request.output, out, err);
 }
 
@@ -453,8 +477,13 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
         PrintConvertHelp(err);
         return kUsage;
     }
+    if (refusesSpecialInput(request.input, err)) {
+        return kFailed;
+    }
+    SignalWatcher signals(err);
     Outcome outcome;
     QVPDF2AllConverterWrapper wrapper(queue);
+    signals.target(&wrapper);
     wrapper.convertTextToWordAtPath(
         request.input, request.output, false, request.pageWidth, request.pageHeight,
         request.margins, request.landscape, request.font, request.size, request.columns, false,
@@ -465,6 +494,7 @@ int runText(int argc, const char* const* argv, FILE* out, FILE* err, QVMainQueue
         },
         request.encoding);
     waitForEnd(queue, outcome);
+    signals.target(nullptr);
     return finish(outcome, request.output, out, err);
 }
 

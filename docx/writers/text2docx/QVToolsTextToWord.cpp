@@ -47,8 +47,8 @@ bool QVToolsTextToWord::IsKnownEncoding(const char* encoding)
 int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outputPath, bool,
                                          double pageWidth, double pageHeight, double pageMargins,
                                          bool orientationLandscape, const char* fontName,
-                                         float fontSize, int columnCount, long*, char* message,
-                                         const char* encodingName)
+                                         float fontSize, int columnCount, std::atomic<bool>* cancel,
+                                         char* message, const char* encodingName)
 {
     QVAutoReleasePoolScope pool;
     QV_LOG("== ConvertTextToWord-Start ==");
@@ -88,6 +88,7 @@ int QVToolsTextToWord::ConvertTextToWord(const char* inputPath, const char* outp
     auto* output = new QVString(-1, outputPath);
     auto* document = new QVText2DocxDocument(output, 1);
     output->release();
+    document->cancelFlag = cancel;
     document->writeDocumentBegin();
 
     QVSize size{static_cast<float>(pageWidth), static_cast<float>(pageHeight)};

@@ -25,6 +25,7 @@
 //   the document's first failure                 a work folder, part or zip that failed.
 // On success the buffer is left as it was, except when NUL bytes were dropped from the text:
 // then it holds "Warning: N NUL bytes were dropped from INPUT".
+#include <atomic>
 #include <cstddef>
 
 class QVToolsTextToWord {
@@ -35,14 +36,15 @@ public:
     QVToolsTextToWord() = default;
     ~QVToolsTextToWord();
 
-    // paperSizeAuto and reserved are not used. Lengths in points; pageMargins of 0 or less
+    // paperSizeAuto is not used. cancel (borrowed, may be null) set while the text is written
+    // keeps an earlier output as it was. Lengths in points; pageMargins of 0 or less
     // gives margins of 0. fontName null or empty keeps "Times New Roman"; a longer name than
     // the run's 127 bytes is cut at a character boundary. encoding (iconv's name) null or empty
     // guesses the character set from the file.
     static int ConvertTextToWord(const char* inputPath, const char* outputPath, bool paperSizeAuto,
                                  double pageWidth, double pageHeight, double pageMargins,
                                  bool orientationLandscape, const char* fontName, float fontSize,
-                                 int columnCount, long* reserved, char* message,
+                                 int columnCount, std::atomic<bool>* cancel, char* message,
                                  const char* encoding = nullptr);
     // True when encoding names a character set the tool can read.
     static bool IsKnownEncoding(const char* encoding);

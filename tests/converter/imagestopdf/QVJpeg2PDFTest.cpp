@@ -1,6 +1,7 @@
 // The images-to-PDF writer: exact objects and cross-reference table, the image dictionary of
 // each encoding, page geometry and orientation, what the writer takes from a file's header,
 // hostile files, metadata escaping and the output's temporary file.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,7 +65,7 @@ TEST(QVJpeg2PDF, WorkedExampleIsExactInEveryObjectAndOffset)
     const std::string output = dir / "out.pdf";
     const char* files[] = {image.c_str()};
     char error[1024] = {};
-    const int64_t cancel = 0;
+    const std::atomic<bool> cancel{false};
     ASSERT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), false, 8.27, 11.69, 0, 1, 0, false, false,
                                 nullptr, nullptr, nullptr, nullptr, nullptr, &cancel, error),
               1)
@@ -388,7 +389,7 @@ TEST(QVJpeg2PDF, HostileFilesFailTheConversionWithTheirNameAndTheReason)
         const char* files[] = {image.c_str()};
         for (bool paperSizeAuto : {false, true}) {
             char error[1024] = {};
-            const int64_t cancel = 0;
+            const std::atomic<bool> cancel{false};
             EXPECT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), paperSizeAuto, 8.27, 11.69, 0, 1,
                                         0, false, false, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, &cancel, error),
@@ -414,7 +415,7 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
         const char* what;
         std::vector<const char*> files;
         const char* output;
-        int64_t cancel;
+        bool cancel;
         std::string message;
     };
     const Case cases[] = {
@@ -423,7 +424,7 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
         {"cancel already set",
          {good.c_str(), good.c_str()},
          output.c_str(),
-         1,
+         true,
          "Error, We need cancel (0 / 2)...."},
         {"missing file",
          {good.c_str(), missing.c_str()},
@@ -440,10 +441,11 @@ TEST(QVJpeg2PDF, ConversionFailuresGiveTheirTextAndKeepAnEarlierOutput)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeFile(output, "earlier output"));
         char error[1024] = {};
+        const std::atomic<bool> cancel{c.cancel};
         EXPECT_EQ(QVJpeg2PDFConvert(c.files.empty() ? nullptr : c.files.data(),
                                     static_cast<int>(c.files.size()), c.output, false, 8.27, 11.69,
                                     0, 1, 0, false, false, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, &c.cancel, error),
+                                    nullptr, &cancel, error),
                   0);
         EXPECT_EQ(std::string(error), c.message);
         EXPECT_EQ(readFile(output), "earlier output");
@@ -479,7 +481,7 @@ TEST(QVJpeg2PDF, MetadataIsEscapedForTheDictionaryAndTheXmp)
     const std::string output = dir / "out.pdf";
     const char* files[] = {image.c_str()};
     char error[1024] = {};
-    const int64_t cancel = 0;
+    const std::atomic<bool> cancel{false};
     ASSERT_EQ(QVJpeg2PDFConvert(files, 1, output.c_str(), false, 8.27, 11.69, 0, 1, 0, false, false,
                                 "a(b)\\c", "Zo\xC3\xAB", "x & <y>", nullptr, nullptr, &cancel,
                                 error),

@@ -674,4 +674,117 @@ TEST(CommandLine, AnInterruptDuringPackagingKeepsTheEarlierFile)
     EXPECT_EQ(namesIn(dir), std::vector<std::string>{"R.xlsx"});
 }
 
+// text2docx and images2pdf, interrupted while they write, end as convert does: 128 + the
+// signal, nothing of theirs left beside the output, the earlier output as it was.
+struct ToolInterruptCase {
+    const char* name;
+    const char* tool;
+    int signal;
+};
+
+void PrintTo(const ToolInterruptCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ToolInterruptTest : public ::testing::TestWithParam<ToolInterruptCase> { };
+
+// A PNG of noise, stored (not compressed), so that encoding it takes a while.
+void writeNoisePng(const std::string& path, unsigned side)
+{
+    const std::string script =
+        "import struct,zlib,random,sys\n"
+        "w=h=" +
+        std::to_string(side) +
+        "\n"
+        "random.seed(7)\n"
+        "row=lambda: b'\\0'+random.randbytes(w*3)\n"
+        "raw=b''.join(row() for _ in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+        "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>"
+        "IIBBBBB',w,h,8,2,0,0,0))"
+        "+chunk(b'IDAT',zlib.compress(raw,0))+chunk(b'IEND',b''))\n";
+    const RunResult r = run({"/usr/bin/python3", "-c", script, path});
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+TEST_P(ToolInterruptTest, EndsAsConvertDoesAndKeepsTheEarlierOutput)
+{
+    const ToolInterruptCase& c = GetParam();
+    const std::string dir = freshFolder(std::string("tool-interrupt-") + c.name);
+    std::vector<std::string> args = {kCli, c.tool};
+    std::string output;
+    std::vector<std::string> inputs;
+    if (std::string(c.tool) == "text2docx") {
+        output = dir + "/o.docx";
+        std::string text;
+        for (int i = 0; i < 300000; ++i) {
+            text += "line " + std::to_string(i) + " of a long plain text file with some words\n";
+        }
+        writeAll(dir + "/big.txt", text);
+        inputs = {"big.txt"};
+        args.insert(args.end(), {dir + "/big.txt", "--out", output});
+    } else {
+        output = dir + "/o.pdf";
+        writeNoisePng(dir + "/p.png", 1500);
+        args.push_back(output);
+        for (int i = 0; i < 12; ++i) {
+            args.push_back(dir + "/p.png");
+        }
+        inputs = {"p.png"};
+    }
+    writeAll(output, "earlier");
+    testsupport::ProgramIo io;
+    io.out = "/dev/null";
+    io.err = dir + "/../tool-interrupt-" + c.name + ".err";
+    testsupport::RunningProgram program(args, io);
+    ASSERT_TRUE(program.started());
+    // Its work files beside the output show that the tool is writing.
+    bool working = false;
+    for (int i = 0; i < 120000 && !working && !program.hasExited(); ++i) {
+        for (const std::string& name : namesIn(dir)) {
+            working = working || name.rfind(".o.", 0) == 0;
+        }
+        if (!working) {
+            usleep(1000);
+        }
+    }
+    ASSERT_TRUE(working) << "the tool was never seen working: " << readAll(io.err);
+    program.kill(c.signal);
+    const int status = program.wait();
+    EXPECT_EQ(status, 128 + c.signal) << readAll(io.err);
+    EXPECT_TRUE(readAll(output) == "earlier") << "the earlier output was replaced";
+    std::vector<std::string> expected = inputs;
+    expected.push_back(output.substr(dir.size() + 1));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ToolInterruptTest,
+                         ::testing::Values(ToolInterruptCase{"TextSigterm", "text2docx", SIGTERM},
+                                           ToolInterruptCase{"TextSigint", "text2docx", SIGINT},
+                                           ToolInterruptCase{"ImagesSigterm", "images2pdf",
+                                                             SIGTERM},
+                                           ToolInterruptCase{"ImagesSigint", "images2pdf", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO as input would block every command until something writes into it: refused at once.
+TEST(CommandLine, AFifoAsInputIsRefusedByEveryCommand)
+{
+    const std::string dir = freshFolder("fifo-input");
+    const std::string fifo = dir + "/in";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {kCli, "convert", fifo, "--format", "docx", "--out", dir + "/o.docx"},
+        {kCli, "text2docx", fifo, "--out", dir + "/o.docx"},
+        {kCli, "images2pdf", dir + "/o.pdf", fifo},
+    };
+    for (const auto& command : commands) {
+        const RunResult r = run(command);
+        EXPECT_EQ(r.status, 1) << command[1] << ": " << r.err;
+        EXPECT_EQ(lastLine(r.err), fifo + " is not a regular file") << command[1];
+    }
+    EXPECT_EQ(namesIn(dir), std::vector<std::string>{"in"});
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // given (nothing written beside the input or in the temporary folder), long lines, NUL bytes,
 // failures with their messages and nothing left behind (an earlier output kept), the
 // package's own parts, and the same main part whatever the process locale.
+#include <atomic>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,11 +37,11 @@ Outcome convert(const std::string& input, const std::string& output, double marg
                 double width = 595, double height = 842, const char* encoding = nullptr)
 {
     char message[QVToolsTextToWord::kMessageSize] = {};
-    long reserved = 0;
+    std::atomic<bool> cancel{false};
     Outcome outcome;
     outcome.result = QVToolsTextToWord::ConvertTextToWord(
         input.c_str(), output.c_str(), false, width, height, margins, landscape, font, 12.0f,
-        columns, &reserved, message, encoding);
+        columns, &cancel, message, encoding);
     outcome.message = message;
     return outcome;
 }
