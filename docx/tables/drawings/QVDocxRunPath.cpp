@@ -188,7 +188,8 @@ void QVDocxRunPath::setRunLinePointArray(QVArray* points)
         buffer = static_cast<QVPoint*>(std::malloc(static_cast<size_t>(total) * sizeof(QVPoint)));
     }
     if (buffer == nullptr) {
-        QV_LOG("错误, setRunLinePointArray:%d", static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
+        QV_LOG("错误, setRunLinePointArray:%d",
+               static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
         return;
     }
     // A repeated point (a zero-length segment) says nothing about the direction of a line.

@@ -138,8 +138,7 @@ bool isAxisExtension(QVRect mine, QVRect theirs, bool horizontal)
         !QVRectIntersectsRect(grown(mine, dx, dy), theirs)) {
         return false;
     }
-    const bool wider =
-        u.size.width > QVMaxF(mine.size.width, theirs.size.width) + kLineSpreadSlack;
+    const bool wider = u.size.width > QVMaxF(mine.size.width, theirs.size.width) + kLineSpreadSlack;
     const bool taller =
         u.size.height > QVMaxF(mine.size.height, theirs.size.height) + kLineSpreadSlack;
     return !(wider && taller);
@@ -254,9 +253,9 @@ bool QVDocxRunPath::isRectOverlapRunPath(QVDocxRunPath* other, bool* adjacent)
         *adjacent = false;
     }
     // Together they fill their common box: side by side, or with a sliver between them.
-    const float uncovered = areaOf(mine) + areaOf(theirs) -
-                            (areaOf(QVRectUnion(mine, theirs)) +
-                             areaOf(QVRectIntersection(mine, theirs)));
+    const float uncovered =
+        areaOf(mine) + areaOf(theirs) -
+        (areaOf(QVRectUnion(mine, theirs)) + areaOf(QVRectIntersection(mine, theirs)));
     if (std::fabs(uncovered) < kAdjacentAreaSlack) {
         if (adjacent != nullptr) {
             *adjacent = true;
@@ -306,7 +305,8 @@ bool QVDocxRunPath::isAloneRectWithRunPaths(QVArray* paths)
     for (const QVDocxRunPath* other : QVArrayObjectsAs<QVDocxRunPath>(paths)) {
         const QVRect theirs = other->boundingBox;
         const bool encloses = QVRectContainsRect(theirs, box) && QVRectContainsRect(theirs, outer);
-        const bool apart = !QVRectIntersectsRect(theirs, box) && !QVRectIntersectsRect(theirs, outer);
+        const bool apart =
+            !QVRectIntersectsRect(theirs, box) && !QVRectIntersectsRect(theirs, outer);
         if (!encloses && !apart) {
             return false;
         }

@@ -233,8 +233,9 @@ void QVDocxRunPath::_writePath2006(QVXMLFileWriter* writer, QVPath* path)
     }
     writer->writeAttribute("stroked", info->stroked ? "true" : "false");
     if (info->stroked) {
-        writer->writeAttributeFormat("strokeweight", "%0.2fpt",
-                                     static_cast<double>(QVMaxF(info->strokeweight, kThinnestStroke)));
+        writer->writeAttributeFormat(
+            "strokeweight", "%0.2fpt",
+            static_cast<double>(QVMaxF(info->strokeweight, kThinnestStroke)));
         writer->writeAttribute("strokecolor", info->strokecolorString(true));
     }
 
@@ -397,8 +398,7 @@ void QVDocxRunPath::_writePath2007(QVXMLFileWriter* writer, QVPath* path)
     writer->writeEndElement();
 }
 
-void QVDocxRunPath::_writePathElement(QVXMLFileWriter* writer, QVPath* path, float,
-                                      bool relative)
+void QVDocxRunPath::_writePathElement(QVXMLFileWriter* writer, QVPath* path, float, bool relative)
 {
     const char* a = gl_namespace_xmlns_a;
     const QVRect box = path->boundingBox();

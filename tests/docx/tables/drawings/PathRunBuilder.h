@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/writers/pictures/QVDocxPathInfo.h"
@@ -97,23 +98,13 @@ inline QVDocxRunPath* newRect(float x, float y, float width, float height, const
 }
 
 // A new array (owned by the caller) of points.
-inline QVArray* pointArray(std::initializer_list<QVPoint> points)
+inline QVArray* pointArray(const std::vector<QVPoint>& points)
 {
     auto* array = new QVArray();
     for (QVPoint p : points) {
         auto* point = new QVPointClass(p);
         array->addObject(point);
         point->release();
-    }
-    return array;
-}
-
-// A new array (owned by the caller) holding the objects, retained.
-inline QVArray* arrayOf(std::initializer_list<QVObject*> objects)
-{
-    auto* array = new QVArray();
-    for (QVObject* object : objects) {
-        array->addObject(object);
     }
     return array;
 }

@@ -10,8 +10,10 @@
 #include "docx/tables/drawings/QVDocxTolerance.h"
 #include "docx/writers/pictures/QVDocxImageInfo.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
+#include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/docx/tables/drawings/PathRunBuilder.h"
 
+using docxtest::arrayOf;
 using namespace pathtest;
 
 namespace {
@@ -78,39 +80,50 @@ TEST(QVDocxRunPath, LineTypeOfThePoints)
 {
     const std::vector<LineTypeCase> cases = {
         {"nothing", {}, rect(0, 0, 0, 0), kQVDocxPathShape},
-        {"horizontal after a repeated point", {{0, 0}, {0, 0.0005f}, {10, 0}}, rect(0, 0, 10, 0),
+        {"horizontal after a repeated point",
+         {{0, 0}, {0, 0.0005f}, {10, 0}},
+         rect(0, 0, 10, 0),
          kQVDocxPathHorizontalLine},
-        {"horizontal within 0.1", {{0, 5}, {10, 5.09f}, {20, 4.95f}}, rect(0, 5, 20, 0.1f),
+        {"horizontal within 0.1",
+         {{0, 5}, {10, 5.09f}, {20, 4.95f}},
+         rect(0, 5, 20, 0.1f),
          kQVDocxPathHorizontalLine},
         {"vertical", {{5, 0}, {5.05f, 30}}, rect(5, 0, 0.05f, 30), kQVDocxPathVerticalLine},
         // The repeated start would tilt the line through the first two points.
-        {"diagonal with a doubled start", {{0, 0}, {0.0005f, 0}, {10, 10}}, rect(0, 0, 10, 10),
+        {"diagonal with a doubled start",
+         {{0, 0}, {0.0005f, 0}, {10, 10}},
+         rect(0, 0, 10, 10),
          kQVDocxPathItalicLine},
         {"diagonal collinear", {{0, 0}, {1, 1}, {5, 5}}, rect(0, 0, 5, 5), kQVDocxPathItalicLine},
-        {"small square 6 x 3", {{0, 0}, {6, 0}, {6, 3}, {0, 3}, {0, 0}}, rect(0, 0, 6, 3),
+        {"small square 6 x 3",
+         {{0, 0}, {6, 0}, {6, 3}, {0, 3}, {0, 0}},
+         rect(0, 0, 6, 3),
          kQVDocxPathSmallSquare},
-        {"rectangle 8 x 3", {{0, 0}, {8, 0}, {8, 3}, {0, 3}, {0, 0}}, rect(0, 0, 8, 3),
+        {"rectangle 8 x 3",
+         {{0, 0}, {8, 0}, {8, 3}, {0, 3}, {0, 0}},
+         rect(0, 0, 8, 3),
          kQVDocxPathRectangle},
-        {"rectangle the other way round", {{0, 0}, {0, 30}, {8, 30}, {8, 0}}, rect(0, 0, 8, 30),
+        {"rectangle the other way round",
+         {{0, 0}, {0, 30}, {8, 30}, {8, 0}},
+         rect(0, 0, 8, 30),
          kQVDocxPathRectangle},
-        {"rectangle 7.1 exactly", {{0, 0}, {7.1f, 0}, {7.1f, 3}, {0, 3}}, rect(0, 0, 7.1f, 3),
+        {"rectangle 7.1 exactly",
+         {{0, 0}, {7.1f, 0}, {7.1f, 3}, {0, 3}},
+         rect(0, 0, 7.1f, 3),
          kQVDocxPathRectangle},
         {"triangle", {{0, 0}, {10, 0}, {5, 8}, {0, 0}}, rect(0, 0, 10, 8), kQVDocxPathShape},
-        {"rectangle of eight points", {{0, 0}, {8, 0}, {8, 3}, {0, 3}, {0, 1}, {2, 1}, {2, 2}, {0, 2}},
-         rect(0, 0, 8, 3), kQVDocxPathShape},
+        {"rectangle of eight points",
+         {{0, 0}, {8, 0}, {8, 3}, {0, 3}, {0, 1}, {2, 1}, {2, 2}, {0, 2}},
+         rect(0, 0, 8, 3),
+         kQVDocxPathShape},
     };
     for (const LineTypeCase& c : cases) {
         QVAutoReleasePoolScope pool;
         Ref<QVDocxRunPath> run(new QVDocxRunPath());
-        Ref<QVPath> path(rectPath(c.box.origin.x, c.box.origin.y, c.box.size.width,
-                                  c.box.size.height));
+        Ref<QVPath> path(
+            rectPath(c.box.origin.x, c.box.origin.y, c.box.size.width, c.box.size.height));
         run->setRunQVPath(path.get());
-        auto* points = new QVArray();
-        for (QVPoint p : c.points) {
-            auto* point = new QVPointClass(p);
-            points->addObject(point);
-            point->release();
-        }
+        QVArray* points = pointArray(c.points);
         run->setRunLinePointArray(points);
         points->release();
         EXPECT_EQ(run->runLineType, c.type) << c.name;
@@ -205,9 +218,8 @@ TEST(QVDocxRunPath, RectanglesOverlapOrSitSideBySide)
     };
     Ref<QVDocxRunPath> run(newRect(0, 0, 10, 5, kBlackFill));
     for (const OverlapCase& c : cases) {
-        Ref<QVDocxRunPath> other(
-            newRect(c.other.origin.x, c.other.origin.y, c.other.size.width, c.other.size.height,
-                    c.otherPaint));
+        Ref<QVDocxRunPath> other(newRect(c.other.origin.x, c.other.origin.y, c.other.size.width,
+                                         c.other.size.height, c.otherPaint));
         bool adjacent = true;
         EXPECT_EQ(run->isRectOverlapRunPath(other.get(), &adjacent), c.overlap) << c.name;
         EXPECT_EQ(adjacent, c.adjacent) << c.name;
@@ -385,8 +397,17 @@ TEST(QVDocxRunPath, GroupBoundsPointsAndComplexity)
 
     // Ten elements over 40 points: 10 > 40 / 7.1 + 6 (11.6) is false.
     EXPECT_FALSE(QVDocxRunPath::IsRunPathsComplex2Image(both.get()));
-    Ref<QVDocxRunPath> star(newRun(polyline({{0, 0}, {2, 9}, {4, 0}, {6, 9}, {8, 0}, {10, 9},
-                                             {12, 0}, {14, 9}, {16, 0}, {18, 9}, {20, 0},
+    Ref<QVDocxRunPath> star(newRun(polyline({{0, 0},
+                                             {2, 9},
+                                             {4, 0},
+                                             {6, 9},
+                                             {8, 0},
+                                             {10, 9},
+                                             {12, 0},
+                                             {14, 9},
+                                             {16, 0},
+                                             {18, 9},
+                                             {20, 0},
                                              {22, 9}})));
     Ref<QVArray> zigzag(arrayOf({star.get()}));
     // Twelve elements over 22 points: 12 > 9.1.

@@ -107,7 +107,8 @@ TEST(QVDocxRunPathWriter, ExactVMLShape)
         "<w:r>" + defaultRPr() +
         "<w:pict><v:shape id=\"WS_Shape_5\" type=\"Shape_5\""
         " alt=\"Rectangle, Index(5), Rect(10, 20, 30, 40), Stroked(0), Filled(1)\""
-        " coordorigin=\"200,400\" coordsize=\"600,800\" path=\"m200,400l800,400l800,1200l200,1200x\""
+        " coordorigin=\"200,400\" coordsize=\"600,800\" "
+        "path=\"m200,400l800,400l800,1200l200,1200x\""
         " style=\"position:absolute;width:32.00pt;height:42.00pt;"
         "mso-position-horizontal-relative:page;margin-left:9.00pt;"
         "mso-position-vertical-relative:page;margin-top:19.00pt;z-index:-251654144\""
@@ -167,7 +168,8 @@ TEST(QVDocxRunPathWriter, ExactDrawingMLShapeWithItsFallback)
     const std::string fallback =
         "<mc:Fallback><w:pict><v:shape id=\"WS_Shape_1\" type=\"Shape_1\""
         " alt=\"Rectangle, Index(1), Rect(10, 20, 30, 40), Stroked(1), Filled(1)\""
-        " coordorigin=\"200,400\" coordsize=\"600,800\" path=\"m200,400l800,400l800,1200l200,1200x\""
+        " coordorigin=\"200,400\" coordsize=\"600,800\" "
+        "path=\"m200,400l800,400l800,1200l200,1200x\""
         " style=\"position:absolute;width:32.00pt;height:42.00pt;"
         "mso-position-horizontal-relative:page;margin-left:9.00pt;"
         "mso-position-vertical-relative:paragraph;margin-top:4.00pt;z-index:251661312\""
@@ -177,11 +179,12 @@ TEST(QVDocxRunPathWriter, ExactDrawingMLShapeWithItsFallback)
         "<v:stroke dashstyle=\"dashDot\" dashPhase=\"2\"/><w10:wrap type=\"none\"/>"
         "</v:shape></w:pict></mc:Fallback>";
     // Revision 2008's part declares no shape prefix: the alternate content declares it.
-    EXPECT_EQ(runXml(run.get(), 2008),
-              "<w:r>" + defaultRPr() + "<mc:AlternateContent xmlns:wps=\"" + kWps + "\">" +
-                  choice + fallback + "</mc:AlternateContent></w:r>");
+    EXPECT_EQ(runXml(run.get(), 2008), "<w:r>" + defaultRPr() +
+                                           "<mc:AlternateContent xmlns:wps=\"" + kWps + "\">" +
+                                           choice + fallback + "</mc:AlternateContent></w:r>");
     EXPECT_EQ(runXml(run.get(), 2007, true), "<w:r>" + defaultRPr() + "<mc:AlternateContent>" +
-                                                 choice + fallback + "</mc:AlternateContent></w:r>");
+                                                 choice + fallback +
+                                                 "</mc:AlternateContent></w:r>");
 }
 
 struct ThinCase {
@@ -197,7 +200,10 @@ TEST(QVDocxRunPathWriter, ThinFillIsWrittenAsALine)
     const ThinCase cases[] = {
         {"narrow", {{10, 20}, {0.5f, 8}}, "10,160", "m200,400l200,560", "0.50pt"},
         {"flat", {{10, 20}, {8, 0.25f}}, "160,5", "m200,400l360,400", "0.25pt"},
-        {"both: the width decides", {{10, 20}, {0.5f, 0.75f}}, "10,15", "m200,400l200,415",
+        {"both: the width decides",
+         {{10, 20}, {0.5f, 0.75f}},
+         "10,15",
+         "m200,400l200,415",
          "0.50pt"},
     };
     for (const ThinCase& c : cases) {
@@ -206,9 +212,9 @@ TEST(QVDocxRunPathWriter, ThinFillIsWrittenAsALine)
                                        c.fill.size.height, {true, false, 0, 0.5f, 0, 1}));
         const std::string xml = runXml(run.get(), 2006);
         const std::string shape = between(xml, "<v:shape", "</v:shape>");
-        EXPECT_NE(shape.find(std::string(" coordsize=\"") + c.coordsize + "\" path=\"" + c.path +
-                             "\""),
-                  std::string::npos)
+        EXPECT_NE(
+            shape.find(std::string(" coordsize=\"") + c.coordsize + "\" path=\"" + c.path + "\""),
+            std::string::npos)
             << c.name << ": " << shape;
         EXPECT_NE(shape.find(std::string("filled=\"false\" stroked=\"true\" strokeweight=\"") +
                              c.weight + "\" strokecolor=\"#007F00\">"),
@@ -317,8 +323,7 @@ TEST(QVDocxRunPathWriter, ZOrderNumbers)
     // Out of range numbers stay inside the unsigned 32-bit attribute, in order.
     EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(std::numeric_limits<int64_t>::min()), 0);
     EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(-251657217), 0);
-    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(std::numeric_limits<int64_t>::max()),
-              4294967295LL);
+    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(std::numeric_limits<int64_t>::max()), 4294967295LL);
     EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(4294967295LL - 251657216), 4294967295LL);
 }
 
@@ -335,13 +340,29 @@ TEST(QVDocxRunPathWriter, DashesAndSolidLines)
 {
     const DashCase cases[] = {
         {"no array", {}, true, 0, "<v:stroke dashstyle=\"solid\"/>", "<a:miter lim=\"400000\"/>"},
-        {"empty array", {}, false, 0, "<v:stroke dashstyle=\"solid\"/>",
+        {"empty array",
+         {},
+         false,
+         0,
+         "<v:stroke dashstyle=\"solid\"/>",
          "<a:miter lim=\"400000\"/>"},
-        {"all zero", {0, 0}, false, 3, "<v:stroke dashstyle=\"solid\"/>",
+        {"all zero",
+         {0, 0},
+         false,
+         3,
+         "<v:stroke dashstyle=\"solid\"/>",
          "<a:miter lim=\"400000\"/>"},
-        {"dash dot with a phase", {6, 3}, false, 2,
-         "<v:stroke dashstyle=\"dashDot\" dashPhase=\"2\"/>", "<a:prstDash val=\"dashDot\"/>"},
-        {"dots", {1, 1}, false, 0, "<v:stroke dashstyle=\"shortDot\"/>",
+        {"dash dot with a phase",
+         {6, 3},
+         false,
+         2,
+         "<v:stroke dashstyle=\"dashDot\" dashPhase=\"2\"/>",
+         "<a:prstDash val=\"dashDot\"/>"},
+        {"dots",
+         {1, 1},
+         false,
+         0,
+         "<v:stroke dashstyle=\"shortDot\"/>",
          "<a:prstDash val=\"sysDot\"/>"},
     };
     for (const DashCase& c : cases) {
