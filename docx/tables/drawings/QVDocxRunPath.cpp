@@ -1,5 +1,7 @@
 #include "docx/tables/drawings/QVDocxRunPath.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,22 @@
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/graphics/QVPath.h"
+#include "foundation/graphics/QVPointClass.h"
+#include "imaging/geometry/QVPDFLineUtilities.h"
+
+namespace {
+
+// Points closer than this are one point drawn twice.
+constexpr float kSamePointTolerance = 0.001f;
+// How far a rectangle's sides may lean before it stops being axis-aligned.
+constexpr float kRectangleSideTolerance = 0.1f;
+// A rectangle with no extent at all is no rectangle.
+constexpr float kDegenerateSide = 0.0001f;
+// Rectangles smaller than this on their larger side are marks (bullets, check boxes, dots of
+// a dotted rule) rather than frames or cells.
+constexpr float kSmallSquareSide = 7.1f;
+
+} // namespace
 
 const char* const QVHalvernPathTypeStrings[8] = {
     "Shape",        "Horizontal Line", "Vertical Line", "Italic Line",
@@ -42,15 +60,17 @@ QVDocxRunPath* QVDocxRunPath::copy()
     copied->isOCR = isOCR;
     copied->isOCRCJK = isOCRCJK;
     copied->formDepth = formDepth;
-    copied->boundingBox = boundingBox;
     if (clipPathArray != nullptr) {
         copied->clipPathArray = clipPathArray->copy();
     }
-    copied->setRunQVPath(runQVPath);
-    copied->setRunLinePointArray(runLinePointArray);
+    // The info first and the box after the path: the setters recompute the box, and the copy
+    // must keep this run's box (widened to its stroke, or changed in place by the clean-up).
     if (pictInfo != nullptr) {
         copied->pictInfo = pictInfo->retain();
     }
+    copied->setRunQVPath(runQVPath);
+    copied->boundingBox = boundingBox;
+    copied->setRunLinePointArray(runLinePointArray);
     copied->runLineType = runLineType;
     copied->isHaveCurve = isHaveCurve;
     copied->isTableLine = isTableLine;
@@ -157,6 +177,51 @@ void QVDocxRunPath::setRunLinePointArray(QVArray* points)
     QVArray* copied = points != nullptr ? points->copy() : new QVArray();
     QVReleaseAndClear(runLinePointArray);
     runLinePointArray = copied;
-    // The classification of the points comes with the path geometry.
     runLineType = kQVDocxPathShape;
+    const int64_t total = runLinePointArray->count();
+    if (total == 0) {
+        return;
+    }
+    // The line utilities count in int; a path never holds that many points (QVPath's limit).
+    QVPoint* buffer = nullptr;
+    if (total <= INT32_MAX) {
+        buffer = static_cast<QVPoint*>(std::malloc(static_cast<size_t>(total) * sizeof(QVPoint)));
+    }
+    if (buffer == nullptr) {
+        QV_LOG("错误, setRunLinePointArray:%d",
+               static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
+        return;
+    }
+    // A repeated point (a zero-length segment) says nothing about the direction of a line.
+    int n = 0;
+    for (int64_t i = 0; i < total; ++i) {
+        const auto* point = runLinePointArray->objectAtIndexAs<QVPointClass>(i);
+        if (point == nullptr) {
+            continue;
+        }
+        if (n > 0 && IsAlmostEqualPoint(buffer[n - 1], point->point, kSamePointTolerance)) {
+            continue;
+        }
+        buffer[n++] = point->point;
+    }
+    if (n == 0) {
+        // Nothing but foreign objects: no points to classify.
+    } else if (QVPDFLineUtilities::IsHorizontalLine(buffer, n)) {
+        runLineType = kQVDocxPathHorizontalLine;
+    } else if (QVPDFLineUtilities::IsVerticalLine(buffer, n)) {
+        runLineType = kQVDocxPathVerticalLine;
+    } else if (QVPDFLineUtilities::IsItaliclLine(buffer, n)) {
+        runLineType = kQVDocxPathItalicLine;
+    } else if (n >= 4 &&
+               QVPDFLineUtilities::IsHorizontalRectangle(buffer, n, kRectangleSideTolerance)) {
+        const float side = QVMaxF(boundingBox.size.width, boundingBox.size.height);
+        if (side < kDegenerateSide) {
+            runLineType = kQVDocxPathShape;
+        } else if (side < kSmallSquareSide) {
+            runLineType = kQVDocxPathSmallSquare;
+        } else {
+            runLineType = kQVDocxPathRectangle;
+        }
+    }
+    std::free(buffer);
 }

@@ -59,8 +59,14 @@ public:
     // One w:r holding the drawing in the form gl_wordVersion names.
     void writeWithXMLWriter(QVXMLFileWriter* writer) override;
     // The same with the word version given: 2006 VML; 2007, 2008, 2009 and 20010 DrawingML
-    // with a VML fallback; any other value the run's properties alone.
+    // with a VML fallback; any other value the run's properties alone (so does a run without
+    // info). A fill under a point thin is written as a line, and its info becomes that of a
+    // stroked line for good. Identifiers and names count from pdfScanIndex + 1.
     void writeWithXMLWriterVersion(QVXMLFileWriter* writer, int wordVersion);
+    // The DrawingML relativeHeight of a z-index (zIndex()): z + 251657216, held to the
+    // unsigned 32-bit range. Every drawing behind the text gets a number from 0 up, and the
+    // order of z among all drawings is kept (the VML z-index keeps z itself).
+    static int64_t RelativeHeightFor(int64_t zIndex);
 
     using QVDocxRunPict::displayRect;
     // The info's display rectangle; zero without info.
@@ -112,5 +118,18 @@ public:
     bool isHaveCurve = false;
 
 private:
+    // The path the writers draw (one reference for the caller): the run's own, or for a thin
+    // fill a line along it, after which the info is that of a stroked line.
+    QVPath* _pathForWriting();
+    // mc:AlternateContent: the DrawingML choice, then the VML fallback, of one path.
+    void _writePath2007Compatibility(QVXMLFileWriter* writer);
+    // w:pict holding the v:shape of path.
+    void _writePath2006(QVXMLFileWriter* writer, QVPath* path);
+    // w:drawing holding the anchored wps:wsp of path.
+    void _writePath2007(QVXMLFileWriter* writer, QVPath* path);
+    // One a:path in EMU, measured from the path's box when relative, else from (0, 0). The
+    // float is not used.
+    static void _writePathElement(QVXMLFileWriter* writer, QVPath* path, float, bool relative);
+
     char* description_ = nullptr;
 };
