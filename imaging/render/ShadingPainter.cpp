@@ -44,14 +44,11 @@ bool inverted(const agg::trans_affine& m, agg::trans_affine* out)
     return true;
 }
 
-// A span generator over a parameter s of the shading's space: ramp colours inside 0..1,
-// the end colours beyond where the shading extends, nothing elsewhere.
-template <class Parameter> class RampSpans {
-public:
-    RampSpans(const agg::trans_affine& deviceToShading, const std::vector<Agg2D::Color>& ramp,
-              bool extend0, bool extend1, const Parameter& param)
-        : toShading(deviceToShading), colours(ramp), before(extend0), after(extend1), s(param)
-    { }
+// A span generator painting each device pixel with the colour its centre has in the
+// shading's space, by Colour (a functor of that point).
+template <class Colour> struct ShadingSpans {
+    agg::trans_affine toShading;
+    Colour colourAt;
     void prepare() { }
     void generate(Agg2D::Color* span, int x, int y, unsigned len)
     {
@@ -59,21 +56,26 @@ public:
             double px = x + i + 0.5;
             double py = y + 0.5;
             toShading.transform(&px, &py);
-            double t = 0;
-            if (!s(px, py, &t) || !std::isfinite(t) || (t < 0 && !before) || (t > 1 && !after)) {
-                span[i] = Agg2D::Color(0, 0, 0, 0);
-                continue;
-            }
-            const int k = int(std::clamp(t, 0.0, 1.0) * (kRampSize - 1) + 0.5);
-            span[i] = colours[size_t(k)];
+            span[i] = colourAt(px, py);
         }
     }
+};
 
-private:
-    agg::trans_affine toShading;
+// The colours over a parameter s of the shading's space: ramp colours inside 0..1, the end
+// colours beyond where the shading extends, nothing elsewhere.
+template <class Parameter> struct RampColour {
     const std::vector<Agg2D::Color>& colours;
     bool before, after;
     Parameter s;
+    Agg2D::Color operator()(double px, double py) const
+    {
+        double t = 0;
+        if (!s(px, py, &t) || !std::isfinite(t) || (t < 0 && !before) || (t > 1 && !after)) {
+            return Agg2D::Color(0, 0, 0, 0);
+        }
+        const int k = int(std::clamp(t, 0.0, 1.0) * (kRampSize - 1) + 0.5);
+        return colours[size_t(k)];
+    }
 };
 
 struct AxialParameter {
@@ -127,29 +129,22 @@ struct RadialParameter {
     }
 };
 
-struct FunctionSpans {
-    agg::trans_affine toShading;
+// The colours of a function-based shading inside its Domain, nothing outside.
+struct FunctionColour {
     GfxFunctionShading* shading;
     GfxColorSpace* space;
     unsigned alpha;
-    void prepare() { }
-    void generate(Agg2D::Color* span, int x, int y, unsigned len)
+    Agg2D::Color operator()(double px, double py) const
     {
-        for (unsigned i = 0; i < len; ++i) {
-            double px = x + i + 0.5;
-            double py = y + 0.5;
-            toShading.transform(&px, &py);
-            if (!(px >= std::min(shading->x0, shading->x1) &&
-                  px <= std::max(shading->x0, shading->x1) &&
-                  py >= std::min(shading->y0, shading->y1) &&
-                  py <= std::max(shading->y0, shading->y1))) {
-                span[i] = Agg2D::Color(0, 0, 0, 0);
-                continue;
-            }
-            GfxColor c;
-            shading->getColor(px, py, &c);
-            span[i] = toColor(space, &c, alpha);
+        if (!(px >= std::min(shading->x0, shading->x1) &&
+              px <= std::max(shading->x0, shading->x1) &&
+              py >= std::min(shading->y0, shading->y1) &&
+              py <= std::max(shading->y0, shading->y1))) {
+            return Agg2D::Color(0, 0, 0, 0);
         }
+        GfxColor c;
+        shading->getColor(px, py, &c);
+        return toColor(space, &c, alpha);
     }
 };
 
@@ -207,8 +202,10 @@ void paintAxial(Agg2D& canvas, GfxAxialShading* shading, const agg::trans_affine
         return;
     }
     const std::vector<Agg2D::Color> ramp = rampOf(shading, shading->getColorSpace(), alpha);
-    AxialParameter param{shading->x0, shading->y0, dx, dy, len2};
-    RampSpans<AxialParameter> spans(toShading, ramp, shading->extend0, shading->extend1, param);
+    const AxialParameter param{shading->x0, shading->y0, dx, dy, len2};
+    ShadingSpans<RampColour<AxialParameter>> spans{
+        toShading,
+        {ramp, shading->extend0 != 0, shading->extend1 != 0, param}};
     fillClipBox(canvas, spans);
 }
 
@@ -220,15 +217,15 @@ void paintRadial(Agg2D& canvas, GfxRadialShading* shading, const agg::trans_affi
         return;
     }
     const std::vector<Agg2D::Color> ramp = rampOf(shading, shading->getColorSpace(), alpha);
-    RadialParameter param{shading->x0,
-                          shading->y0,
-                          shading->r0,
-                          shading->x1 - shading->x0,
-                          shading->y1 - shading->y0,
-                          shading->r1 - shading->r0,
-                          shading->extend0 != 0,
-                          shading->extend1 != 0};
-    RampSpans<RadialParameter> spans(toShading, ramp, true, true, param);
+    const RadialParameter param{shading->x0,
+                                shading->y0,
+                                shading->r0,
+                                shading->x1 - shading->x0,
+                                shading->y1 - shading->y0,
+                                shading->r1 - shading->r0,
+                                shading->extend0 != 0,
+                                shading->extend1 != 0};
+    ShadingSpans<RampColour<RadialParameter>> spans{toShading, {ramp, true, true, param}};
     fillClipBox(canvas, spans);
 }
 
@@ -242,7 +239,7 @@ void paintFunction(Agg2D& canvas, GfxFunctionShading* shading, const agg::trans_
     if (!inverted(domainToDevice, &toShading)) {
         return;
     }
-    FunctionSpans spans{toShading, shading, shading->getColorSpace(), alpha};
+    ShadingSpans<FunctionColour> spans{toShading, {shading, shading->getColorSpace(), alpha}};
     fillClipBox(canvas, spans);
 }
 
