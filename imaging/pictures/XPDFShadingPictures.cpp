@@ -15,9 +15,10 @@
 #include "imaging/canvas/Agg2D.h"
 #include "imaging/pictures/XPDFPictureCanvas.h"
 #include "imaging/pictures/XPDFPictureImage.h"
+#include "imaging/render/PageRenderer.h"
+#include "imaging/render/ShadingPainter.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Object.h"
-#include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/export/XPDFImageExport.h"
 #include "pdf/scan/paths/XPDFPathConversion.h"
 #include "pdf/scan/patterns/GfxAxialShading.h"
@@ -80,28 +81,6 @@ bool isUsableMatrix(const agg::trans_affine& m)
     return std::fabs(m.determinant()) > 1e-12;
 }
 
-// A 16.16 colour component as a byte, clamped: a shading function may answer values outside
-// 0..1.
-unsigned byteOf(GfxColorComp c)
-{
-    const GfxColorComp clamped = clip01(c);
-    return static_cast<unsigned>((static_cast<unsigned>(clamped) * 255u + 0x8000u) >> 16);
-}
-
-Agg2D::Color shadingColor(GfxAxialShading* shading, double t)
-{
-    GfxColor color;
-    for (int i = 0; i < gfxColorMaxComps; ++i) {
-        color.c[i] = 0;
-    }
-    shading->getColor(t, &color);
-    GfxRGB rgb = {0, 0, 0};
-    if (GfxColorSpace* space = shading->getColorSpace()) {
-        space->getRGB(&color, &rgb);
-    }
-    return Agg2D::Color(byteOf(rgb.r), byteOf(rgb.g), byteOf(rgb.b), 255);
-}
-
 // "first_second" made safe for a file name, at most 127 bytes.
 std::string joinedName(const char* first, const char* second)
 {
@@ -126,6 +105,41 @@ bool isImageStream(Object* value)
     const bool image = subtype.isName("Image");
     subtype.free();
     return image;
+}
+
+// Whether the pattern's resources name an image XObject: such a cell is painted by repeating
+// its image; any other cell is drawn.
+bool holdsImage(GfxTilingPattern* pattern)
+{
+    if (!pattern->resDict.isDict()) {
+        return false;
+    }
+    Object xobjects;
+    pattern->resDict.dictLookup("XObject", &xobjects);
+    bool found = false;
+    if (xobjects.isDict()) {
+        Dict* dict = xobjects.getDict();
+        for (int i = 0; i < dict->getLength() && !found; ++i) {
+            Object value;
+            dict->getVal(i, &value);
+            found = isImageStream(&value);
+            value.free();
+        }
+    }
+    xobjects.free();
+    return found;
+}
+
+// Paints the shading inside the area (in the canvas's user space) and the canvas's clip.
+void paintInsideArea(Agg2D& canvas, GfxPath* area, GfxShading* shading)
+{
+    agg::path_storage path = AGGPathFromGfxPath(area, 1);
+    canvas.pushClip();
+    canvas.resetPath();
+    canvas.addPath(path);
+    canvas.clip(Agg2D::FillNonZero);
+    paintShading(canvas, shading, canvas.transformCTM(), 255);
+    canvas.popClip();
 }
 
 // The tile image of a tiling pattern: its image XObjects exported in dictionary order (the
@@ -168,6 +182,24 @@ QVString* exportTileImages(GfxTilingPattern* pattern, const char* tileName, QVSt
     return tile;
 }
 
+// Draws a cell without images as the page renderer draws it, repeated inside the path; the
+// pattern's Matrix applies on top of the canvas's CTM.
+void drawCellOverPath(Agg2D& canvas, GfxPath* path, GfxTilingPattern* pattern)
+{
+    agg::trans_affine toDevice = patternMatrix(pattern->matrix);
+    if (!isUsableMatrix(toDevice)) {
+        return;
+    }
+    toDevice *= canvas.transformCTM();
+    agg::path_storage outline = AGGPathFromGfxPath(path, 1);
+    canvas.pushClip();
+    canvas.resetPath();
+    canvas.addPath(outline);
+    canvas.clip(Agg2D::FillNonZero);
+    PageRenderer::paintTilingPattern(canvas, pattern, toDevice, true);
+    canvas.popClip();
+}
+
 } // namespace
 
 void _DrawShading_AxialShFill(Agg2D& canvas, GfxPath* area, GfxAxialShading* shading,
@@ -179,7 +211,6 @@ void _DrawShading_AxialShFill(Agg2D& canvas, GfxPath* area, GfxAxialShading* sha
     if (!shading) {
         return;
     }
-    agg::path_storage path = AGGPathFromGfxPath(area, 1);
     const double x0 = shading->x0;
     const double y0 = shading->y0;
     const double x1 = shading->x1;
@@ -190,12 +221,21 @@ void _DrawShading_AxialShFill(Agg2D& canvas, GfxPath* area, GfxAxialShading* sha
     if (std::fabs(x1 - x0) < kDegenerateAxis && std::fabs(y1 - y0) < kDegenerateAxis) {
         return;
     }
-    const Agg2D::Color start = shadingColor(shading, shading->t0);
-    const Agg2D::Color end = shadingColor(shading, shading->t1);
-    canvas.setFillColorLinearGradient(x0, y0, x1, y1, start, end, 1.0);
-    canvas.resetPath();
-    canvas.addPath(path);
-    canvas.drawPath(Agg2D::FillOnly, false);
+    paintInsideArea(canvas, area, shading);
+}
+
+void _DrawShading_ShFill(Agg2D& canvas, GfxPath* area, GfxShading* shading, QVTransform transform,
+                         const char* name, QVString* folder)
+{
+    if (!shading) {
+        return;
+    }
+    if (shading->getType() == 2) {
+        _DrawShading_AxialShFill(canvas, area, static_cast<GfxAxialShading*>(shading), transform,
+                                 name, folder);
+        return;
+    }
+    paintInsideArea(canvas, area, shading);
 }
 
 void _DrawPattern(Agg2D& canvas, GfxPath* path, GfxPattern* pattern, bool stroke, bool unused,
@@ -225,7 +265,7 @@ void _DrawPattern_Shading(Agg2D& canvas, GfxPath* path, GfxShadingPattern* patte
 {
     (void)stroke;
     (void)unused;
-    if (!pattern || !pattern->shading || pattern->shading->getType() != 2) {
+    if (!pattern || !pattern->shading) {
         return;
     }
     const agg::trans_affine matrix = patternMatrix(pattern->matrix);
@@ -236,8 +276,7 @@ void _DrawPattern_Shading(Agg2D& canvas, GfxPath* path, GfxShadingPattern* patte
     // the fill pattern's matrix.
     const agg::trans_affine saved = canvas.transformCTM();
     canvas.concatTransformCTM(matrix);
-    _DrawShading_AxialShFill(canvas, path, static_cast<GfxAxialShading*>(pattern->shading),
-                             transform, tileName, folder);
+    _DrawShading_ShFill(canvas, path, pattern->shading, transform, tileName, folder);
     canvas.setTransformCTM(saved);
 }
 
@@ -247,6 +286,12 @@ void _DrawPattern_Tiling(Agg2D& canvas, GfxPath* path, GfxTilingPattern* pattern
     (void)unused;
     (void)transform;
     if (!path || !pattern) {
+        return;
+    }
+    if (!holdsImage(pattern)) {
+        if (!stroke) {
+            drawCellOverPath(canvas, path, pattern);
+        }
         return;
     }
     QVString* tilePath = exportTileImages(pattern, tileName, folder);
@@ -307,10 +352,7 @@ QVString* XPDFDrawShadingInContextSize(QVSize contextSize, GfxPath* area, GfxSha
         Agg2D& canvas = picture.canvas();
         canvas.concatTransformCTM(affineOf(pageTransform));
         canvas.concatTransformCTM(affineOf(shadingTransform));
-        if (shading->getType() == 2) {
-            _DrawShading_AxialShFill(canvas, area, static_cast<GfxAxialShading*>(shading),
-                                     shadingTransform, pictureName, folder);
-        }
+        _DrawShading_ShFill(canvas, area, shading, shadingTransform, pictureName, folder);
         return picture.cropAndSave(clip, outClipRect, "clipBounds_Scaled.size.width == 0.0f",
                                    folder, "/IMG_%s_Shading_%s.PNG", pictureName, 32,
                                    XPDFPictureCanvas::LettersAndDigits, outSize);

@@ -3,9 +3,12 @@
 // cannot hold a PDF shading or pattern, so their page parsers have the kit paint one on a
 // page-sized canvas under the clip paths in force, crop it to what is visible and save it.
 //
-// Only axial shadings paint (with their two end colours); a tiling pattern paints by repeating
-// the last image its resources hold, one image pixel per unit of pattern space. Other shadings
-// and patterns save a transparent picture, which is not a failure.
+// Shadings of every type paint through the page renderer's shading painter
+// (imaging/render/ShadingPainter.h), so a picture shows what a page render shows. A tiling
+// pattern whose resources hold an image XObject paints by repeating the last such image, one
+// image pixel per unit of pattern space; any other cell is drawn by the page renderer
+// (PageRenderer::paintTilingPattern: no text, an uncoloured cell black). An axial shading whose
+// axis is shorter than 0.01 both ways saves a transparent picture, which is not a failure.
 //
 // Common arguments: contextSize is the page size in page units; scale maps page units to
 // pixels (the parsers pass 4.1666665, 300 pixels per inch); pageTransform maps user space into
@@ -60,20 +63,26 @@ QVString* XPDFDrawPatternInContextSize(QVSize contextSize, GfxPath* path, GfxPat
 // --- Painters on a canvas set up by the functions above; the path is in the canvas's user
 // space. The transform, names and folder are what the functions pass on. ---
 
-// Fills the area with a linear gradient between the shading's colours at t0 and t1 along its
-// axis; an axis shorter than 0.01 in both directions paints nothing.
+// Paints the shading inside the area (non-zero) and the canvas's clip, opaque; an axial one as
+// _DrawShading_AxialShFill.
+void _DrawShading_ShFill(Agg2D& canvas, GfxPath* area, GfxShading* shading, QVTransform transform,
+                         const char* name, QVString* folder);
+// Paints the axial shading inside the area: its colour function along the axis, extended as
+// its Extend says; an axis shorter than 0.01 in both directions paints nothing.
 void _DrawShading_AxialShFill(Agg2D& canvas, GfxPath* area, GfxAxialShading* shading,
                               QVTransform transform, const char* name, QVString* folder);
 // By pattern type: 1 tiling, 2 shading, others nothing.
 void _DrawPattern(Agg2D& canvas, GfxPath* path, GfxPattern* pattern, bool stroke, bool unused,
                   QVTransform transform, const char* tileName, QVString* folder);
-// The pattern's Matrix applies while this pattern paints and is undone afterwards. An axial
-// shading fills the path (also for a stroke); other shadings paint nothing.
+// The pattern's Matrix applies while this pattern paints and is undone afterwards. The shading
+// fills the path (also for a stroke), as _DrawShading_ShFill.
 void _DrawPattern_Shading(Agg2D& canvas, GfxPath* path, GfxShadingPattern* pattern, bool stroke,
                           bool unused, QVTransform transform, const char* tileName,
                           QVString* folder);
-// Exports the image XObjects of the pattern's resources under tileName into the folder and
-// repeats the last one over the path.
+// A cell whose resources hold image XObjects: exports them under tileName into the folder and
+// repeats the last one over the path. Any other cell: drawn by the page renderer and repeated
+// inside the path (a fill; a stroke paints nothing), the pattern's Matrix on top of the
+// canvas's CTM.
 void _DrawPattern_Tiling(Agg2D& canvas, GfxPath* path, GfxTilingPattern* pattern, bool stroke,
                          bool unused, QVTransform transform, const char* tileName,
                          QVString* folder);

@@ -39,8 +39,6 @@
 
 class Page;
 class GfxPath;
-class GfxAxialShading;
-class GfxRadialShading;
 class GlyphRasterizer;
 
 // What ends a render early, polled while the page runs (borrowed for the call): the
@@ -93,6 +91,18 @@ public:
     // Every other page comes back as renderToBuffer gives it.
     static PageRenderBuffer renderToGreyOrColourBuffer(Page* page, double dpi, bool antiAlias,
                                                        PageRenderAbort abort = PageRenderAbort());
+
+    // A tiling pattern's cell drawn as a page's renderer draws it (at the resolution the canvas
+    // shows it, no larger on a side than the canvas or 4096 pixels) and painted repeated over
+    // everything the canvas's clip lets through; patternToDevice maps pattern space onto the
+    // canvas's pixels. For pictures of a pattern outside any page run: the cell runs without a
+    // document, so it shows no text (its fonts need the document), and an uncoloured cell
+    // paints black. The canvas and the pattern are borrowed; the canvas's CTM is left as it
+    // was. False, with nothing painted, for a null pattern, a cell without content, a step of
+    // 0 or not finite, or a matrix without inverse. agg and the interpreter may throw
+    // std::bad_alloc or GMemException.
+    static bool paintTilingPattern(Agg2D& canvas, GfxTilingPattern* pattern,
+                                   const agg::trans_affine& patternToDevice, bool antiAlias);
 
     ~PageRenderer() override;
 
@@ -252,11 +262,6 @@ private:
     void snapHairline();
     // The stroke outline of the state's path, in user space, into out.
     void strokeOutline(GfxState* state, agg::path_storage& out);
-
-    // Shadings: fill the current clip with the shading under the state's CTM.
-    void fillAxial(GfxState* state, GfxAxialShading* shading);
-    void fillRadial(GfxState* state, GfxRadialShading* shading);
-    void fillSampled(GfxState* state, GfxShading* shading);
 
     bool antiAlias;
     // The soft mask in force, and those of the saved states.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -7,9 +8,14 @@
 #include <vector>
 
 #include "imaging/pictures/XPDFShadingPictures.h"
+#include "imaging/render/PageRenderer.h"
 #include "pdf/document/base/gmem.h"
+#include "pdf/scan/paths/XPDFPathConversion.h"
+#include "pdf/scan/patterns/GfxShading.h"
 #include "pdf/scan/patterns/GfxTilingPattern.h"
 #include "tests/imaging/pictures/PictureTestSupport.h"
+#include "tests/pdf/scan/scanner/ScanTestSupport.h"
+#include "tests/support/PdfBuilder.h"
 
 namespace {
 
@@ -112,9 +118,6 @@ TEST_F(ShadingPicturesTest, UnpaintableShadingsSaveTransparentPictures)
         std::string shading;
     } cases[] = {
         {"axis shorter than 0.01 both ways", axialText(100, 100.005, "[1 0 0]", "[0 0 1]")},
-        {"radial shading", "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 25 0 50 25 20] "
-                           "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] "
-                           "/N 1 >> >>"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<GfxShading> shading(shadingFrom(c.shading));
@@ -260,6 +263,188 @@ TEST_F(ShadingPicturesTest, ShadingPatternMatrixAppliesOnlyWhileItPaints)
     EXPECT_NEAR(got.g, 64, 3) << rgbaText(got);
     EXPECT_EQ(got.r, 0u);
     EXPECT_EQ(got.a, 255u);
+}
+
+// --- Pictures against the page renderer's render of the same page ---
+
+// A small page, 600 x 450 pixels at 300 dpi.
+const QVSize kCard = {144, 108};
+
+// Hands the page's shading fills and pattern paths to the kit in page user space, as the page
+// parsers do, and keeps the pictures it made with their rectangles.
+class CardDelegate : public XPDFScannerDelegate {
+public:
+    explicit CardDelegate(QVString* folderA) : folder(folderA) { }
+
+    void XPDFScannerDelegate_didScanText(XPDFScanner*, GfxState*, QVString*, QVSize) override { }
+
+    void XPDFScannerDelegate_didScanShadingFill(XPDFScanner*, GfxState* state,
+                                                GfxShading* shading) override
+    {
+        QVArray* clips = QVPathsFromGfxPaths(state->clipPathArray, state->clipPathCount, 1);
+        const QVTransform ctm = ctmOf(state);
+        QVPath* card = rectPath(QVRectMake(0, 0, kCard.width, kCard.height));
+        card->applyTransform(QVTransformInvert(ctm));
+        GfxPath* area = GfxPathFromQVPath(card, 1);
+        card->release();
+        Made made;
+        made.path =
+            XPDFDrawShadingInContextSize(kCard, area, shading, ctm, scale(), QVTransformIdentity,
+                                         clips, &made.rect, &made.size, "Card", folder);
+        delete area;
+        clips->release();
+        pictures.push_back(made);
+    }
+
+    void XPDFScannerDelegate_didScanPathPattern(XPDFScanner*, GfxState* state, QVPath*, bool stroke,
+                                                bool fill, bool eoFill) override
+    {
+        QVArray* clips = QVPathsFromGfxPaths(state->clipPathArray, state->clipPathCount, 1);
+        Made made;
+        made.path = XPDFDrawPatternInContextSize(kCard, state->path, state->fillPattern,
+                                                 state->strokePattern, stroke, fill, eoFill,
+                                                 ctmOf(state), scale(), QVTransformIdentity, clips,
+                                                 &made.rect, &made.size, "Card", folder);
+        clips->release();
+        pictures.push_back(made);
+    }
+
+    struct Made {
+        QVString* path = nullptr;
+        QVRect rect = kUntouchedRect; // page units, top-left origin
+        QVSize size = kUntouchedSize;
+    };
+    std::vector<Made> pictures;
+
+private:
+    static QVTransform scale() { return QVTransformMakeScale(kScale300, kScale300); }
+    static QVTransform ctmOf(GfxState* state)
+    {
+        const double* m = state->ctm;
+        return QVTransformMake(float(m[0]), float(m[1]), float(m[2]), float(m[3]), float(m[4]),
+                               float(m[5]));
+    }
+    QVString* folder;
+};
+
+std::string stream(const std::string& entries, const std::string& data)
+{
+    return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+}
+
+// The card page drawing `content` with `resources`; further objects are numbered from 6.
+std::string cardPdf(const std::string& content, const std::string& resources,
+                    const std::vector<std::string>& more)
+{
+    std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 108] /Resources 5 0 R /Contents 4 0 R >>",
+        stream("", content),
+        resources,
+    };
+    objects.insert(objects.end(), more.begin(), more.end());
+    return testsupport::pdfFromObjects(objects);
+}
+
+// Big-endian bytes of a free-form triangle mesh vertex: flag, 16-bit x and y over the page's
+// Decode range, 8-bit RGB.
+std::string meshVertex(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    const unsigned ex = unsigned(std::lround(x / 144.0 * 65535));
+    const unsigned ey = unsigned(std::lround(y / 108.0 * 65535));
+    return std::string{0,       char(ex >> 8), char(ex & 0xFF), char(ey >> 8), char(ey & 0xFF),
+                       char(r), char(g),       char(b)};
+}
+
+struct CardCase {
+    const char* name;
+    std::string pdf;
+};
+
+std::vector<CardCase> cardCases()
+{
+    const std::string shadingPage = "/Sh0 sh";
+    const std::string shadingResources = "<< /Shading << /Sh0 6 0 R >> >>";
+    const std::string mesh = meshVertex(0, 0, 255, 0, 0) + meshVertex(144, 0, 0, 255, 0) +
+                             meshVertex(0, 108, 0, 0, 255) + meshVertex(144, 108, 255, 255, 0) +
+                             meshVertex(144, 0, 0, 255, 0) + meshVertex(0, 108, 0, 0, 255);
+    return {
+        {"radial, extended at its start only",
+         cardPdf(shadingPage, shadingResources,
+                 {"<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [60 50 6 72 54 50] "
+                  "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0] /C1 [0 0.2 1] /N 1 >> "
+                  "/Extend [true false] >>"})},
+        {"function-based, red along x, green along y, blue their product",
+         cardPdf(
+             shadingPage, shadingResources,
+             {"<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] "
+              "/Matrix [144 0 0 108 0 0] /Function 7 0 R >>",
+              stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 2 copy mul }")})},
+        {"free-form triangle mesh of two triangles",
+         cardPdf(shadingPage, shadingResources,
+                 {stream("/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 16 "
+                         "/BitsPerComponent 8 /BitsPerFlag 8 "
+                         "/Decode [0 144 0 108 0 1 0 1 0 1]",
+                         mesh)})},
+        {"coloured tiling pattern of squares and a diagonal",
+         cardPdf("/Pattern cs /P0 scn 10 12 120 80 re f", "<< /Pattern << /P0 6 0 R >> >>",
+                 {stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 12 12] /XStep 12 "
+                         "/YStep 12 /Matrix [1 0 0 1 3 2] /Resources << >>",
+                         "1 0 0 rg 0 0 6 6 re f 0 0 1 rg 6 6 6 6 re f "
+                         "0 0.5 0 RG 1.5 w 0 12 m 12 0 l S")})},
+    };
+}
+
+TEST_F(ShadingPicturesTest, ShadingsAndVectorCellsPaintAsThePageRenders)
+{
+    for (const CardCase& c : cardCases()) {
+        SCOPED_TRACE(c.name);
+        ScanDocument doc(c.pdf);
+        ASSERT_NE(doc.page(1), nullptr);
+        CardDelegate delegate(folder());
+        XPDFScanner scanner(&delegate, folder(), nullptr);
+        EXPECT_EQ(scanner.scanPageAtIndex(doc.page(1), 0, false, false), kXPDFScanDone);
+        ASSERT_EQ(delegate.pictures.size(), 1u);
+        const CardDelegate::Made& made = delegate.pictures[0];
+        ASSERT_NE(made.path, nullptr);
+        const Picture ours = load(made.path->UTF8String());
+        ASSERT_EQ(ours.width, int(made.size.width));
+        ASSERT_EQ(ours.height, int(made.size.height));
+
+        const PageRenderBuffer page = PageRenderer::renderToBuffer(doc.page(1), 300, true);
+        ASSERT_FALSE(page.isEmpty());
+        ASSERT_EQ(page.width(), 600);
+        ASSERT_EQ(page.height(), 450);
+        const int left = int(std::lround(made.rect.origin.x * kScale300));
+        const int top = int(std::lround(made.rect.origin.y * kScale300));
+        ASSERT_GE(left, 0);
+        ASSERT_GE(top, 0);
+        ASSERT_LE(left + ours.width, page.width());
+        ASSERT_LE(top + ours.height, page.height());
+
+        double difference = 0;
+        size_t opaque = 0;
+        for (int y = 0; y < ours.height; ++y) {
+            const unsigned char* row = page.pixels() + size_t(top + y) * page.bytesPerRow();
+            for (int x = 0; x < ours.width; ++x) {
+                const Rgba o = pixel(ours, x, y);
+                opaque += o.a == 255;
+                const unsigned char* r = row + size_t(left + x) * 4;
+                const unsigned ov[3] = {o.r, o.g, o.b};
+                for (int k = 0; k < 3; ++k) {
+                    // Over the page's white.
+                    const double over = (ov[k] * o.a + 255.0 * (255 - o.a)) / 255.0;
+                    difference += std::fabs(over - r[k]);
+                }
+            }
+        }
+        const double pixels = double(ours.width) * ours.height;
+        EXPECT_GT(pixels, 20000) << "a picture worth comparing";
+        EXPECT_GT(double(opaque) / pixels, 0.25) << "the picture is painted";
+        EXPECT_LE(difference / (3 * pixels), 1.0);
+    }
 }
 
 } // namespace
