@@ -40,6 +40,7 @@ class Page;
 class QVPPTXDocument;
 class QVPPTXImageInfo;
 class QVPPTXPage;
+class QVPPTXPicture;
 class QVPath;
 class QVString;
 class XPDFScanner;
@@ -99,8 +100,8 @@ private:
     // otherwise the pending text is placed and the open text box closed.
     bool beginGraphicsEvent();
     // A picture of the file at path placed by info, appended to the slide with the file's
-    // relationship.
-    void addPicture(QVPPTXImageInfo* info, QVString* path);
+    // relationship; answered borrowed.
+    QVPPTXPicture* addPicture(QVPPTXImageInfo* info, QVString* path);
     // The picture of a rendered file (shading, pattern) whose rectangle and pixel size the kit
     // wrote: upright, opaque, with its id and file name in the info.
     void addRenderedPicture(const GfxState* state, QVString* path, QVRect rect, QVSize pixels);

@@ -50,18 +50,45 @@ constexpr float kLeastLineWidth = 0.1f;
 const QVTransform kRenderScale =
     QVTransformMakeScale(kQVGraphicsRenderScale, kQVGraphicsRenderScale);
 
+// The object, handed to the calling thread's current pool; null stays null.
+template <typename T> T* autoreleased(T* object)
+{
+    if (object != nullptr) {
+        object->autorelease();
+    }
+    return object;
+}
+
 // The state's colour through its colour space as an autoreleased RGB colour; white without a
 // colour space.
 QVColor* colorOf(GfxColorSpace* space, GfxColor* color)
 {
     if (space == nullptr) {
-        QVColor* white = new QVColor(1.0f, 1.0f, 1.0f, 1.0f);
-        white->autorelease();
-        return white;
+        return autoreleased(new QVColor(1.0f, 1.0f, 1.0f, 1.0f));
     }
     GfxRGB rgb = {0, 0, 0};
     space->getRGB(color, &rgb);
     return QVColorFromGfxRGB(&rgb);
+}
+
+// A rendered file's placement: upright and unmirrored over rect, with its pixel size and the
+// resolution that gives.
+void placeRendered(QVPPTXImageInfo* info, QVRect rect, QVSize pixels)
+{
+    info->setDisplayRect(rect);
+    info->pixelWidth = static_cast<int>(pixels.width);
+    info->pixelHeight = static_cast<int>(pixels.height);
+    info->resolutionX = QVGraphicsPictureResolution(pixels.width, rect.size.width);
+    info->resolutionY = QVGraphicsPictureResolution(pixels.height, rect.size.height);
+    info->rotation = 0.0f;
+    info->flipHorizontal = false;
+    info->flipVertical = false;
+}
+
+// Where the scan writes its images, and the kit the pictures it renders; borrowed.
+QVString* tempMediaOf(XPDFScanner* scanner)
+{
+    return scanner != nullptr ? scanner->getTempMediaFolder() : nullptr;
 }
 
 // A new rectangle path (+1) over rect with like's fill mode and transform.
@@ -84,8 +111,8 @@ QVRect boxThrough(QVPath* path, QVTransform t)
     return box;
 }
 
-// The rectangle that narrows a filled rectangle p (display space) to its clip paths, or p
-// itself (+1 either way). Every clip a rectangle: p cut to the clip box. Otherwise the first
+// A new path (+1) narrowing a filled rectangle p (display space) to its clip paths, or null
+// when p stays as it is. Every clip a rectangle: p cut to the clip box. Otherwise the first
 // clip outline, not even-odd, whose box (in the page's default space) lies within the tolerance
 // of the path's stands for it: a shape drawn as a clip filled by its box.
 QVPath* narrowedRectangle(QVPath* p, QVPath* path, const GfxState* state, QVArray* clips,
@@ -100,13 +127,13 @@ QVPath* narrowedRectangle(QVPath* p, QVPath* path, const GfxState* state, QVArra
     const QVRect box = p->boundingBox();
     if (allRectangles) {
         if (QVRectContainsRect(clipBox, box)) {
-            return p->retain();
+            return nullptr;
         }
         const QVRect cut = QVRectIntersection(clipBox, box);
         if (cut.size.width > kLeastClippedSide && cut.size.height > kLeastClippedSide) {
             return rectanglePathLike(cut, p);
         }
-        return p->retain();
+        return nullptr;
     }
     // Both boxes in the page's default space: the path through the CTM, each clip through the
     // CTM it was set under.
@@ -127,7 +154,7 @@ QVPath* narrowedRectangle(QVPath* p, QVPath* path, const GfxState* state, QVArra
         outline->release();
         break;
     }
-    return p->retain();
+    return nullptr;
 }
 
 } // namespace
@@ -142,7 +169,7 @@ bool QVPPTXPDFPageParser::beginGraphicsEvent()
     return true;
 }
 
-void QVPPTXPDFPageParser::addPicture(QVPPTXImageInfo* info, QVString* path)
+QVPPTXPicture* QVPPTXPDFPageParser::addPicture(QVPPTXImageInfo* info, QVString* path)
 {
     auto* picture = new QVPPTXPicture(slide_->shapeCount());
     picture->setImageInfo(info);
@@ -152,6 +179,7 @@ void QVPPTXPDFPageParser::addPicture(QVPPTXImageInfo* info, QVString* path)
     QVReleaseAndClear(id);
     slide_->addShape(picture);
     picture->release();
+    return picture;
 }
 
 void QVPPTXPDFPageParser::addRenderedPicture(const GfxState* state, QVString* path, QVRect rect,
@@ -161,25 +189,10 @@ void QVPPTXPDFPageParser::addRenderedPicture(const GfxState* state, QVString* pa
         return;
     }
     auto* info = new QVPPTXImageInfo(QVGraphicsUserToDisplay(state, pageTransform), 1.0f);
-    info->setDisplayRect(rect);
-    info->pixelWidth = static_cast<int>(pixels.width);
-    info->pixelHeight = static_cast<int>(pixels.height);
-    info->resolutionX = QVGraphicsPictureResolution(pixels.width, rect.size.width);
-    info->resolutionY = QVGraphicsPictureResolution(pixels.height, rect.size.height);
-    info->rotation = 0.0f;
-    info->flipHorizontal = false;
-    info->flipVertical = false;
-    info->opacity = 1.0f;
-    QVString* id = document_->collectImageWithPath(path, slide_);
-    info->setRelationId(id);
+    placeRendered(info, rect, pixels);
     info->setFileName(path);
-    auto* picture = new QVPPTXPicture(slide_->shapeCount());
-    picture->setImageInfo(info);
-    picture->setImagePath(path);
-    picture->setRelationId(id);
-    QVReleaseAndClear(id);
-    slide_->addShape(picture);
-    picture->release();
+    QVPPTXPicture* picture = addPicture(info, path);
+    info->setRelationId(picture->relationId());
     info->release();
 }
 
@@ -193,47 +206,33 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner* scanner,
     if (path == nullptr || path->length() == 0) {
         return;
     }
+    // Everything made here is kept by the slide or goes with this pool.
     QVAutoReleasePoolScope pool;
     const QVTransform T = QVGraphicsUserToDisplay(state, pageTransform);
-    auto* info = new QVPPTXImageInfo(T, static_cast<float>(state->fillOpacity));
+    auto* info = autoreleased(new QVPPTXImageInfo(T, static_cast<float>(state->fillOpacity)));
     const QVRect rect = {info->displayOrigin, info->displaySize};
     const QVRect page = QVRectMake(0, 0, pageSize().width, pageSize().height);
     if (!QVGraphicsIsUsableTransform(T) || !QVGraphicsIsUsableRect(rect) ||
         !QVRectIntersectsRect(rect, page)) {
-        info->release();
         return;
     }
-    QVArray* clips = QVGraphicsClipPathsOf(state);
+    QVArray* clips = autoreleased(QVGraphicsClipPathsOf(state));
     if (clips != nullptr && clips->count() > 0) {
         QVRect out = QVRectMake(0, 0, rect.size.width, rect.size.height);
         QVSize pixels = QVSizeZero;
         QVString* clipped = XPDFClipImageInContextSize(
             pageSize(), path, kRenderScale, pageTransform, T, rect, clips, &out, &pixels,
-            image->name, scanner != nullptr ? scanner->getTempMediaFolder() : nullptr,
-            kClippedImageQuality);
+            image->name, tempMediaOf(scanner), kClippedImageQuality);
         if (clipped == nullptr || !QVGraphicsIsUsableRect(out)) {
-            clips->release();
-            info->release();
             return;
         }
         if (clipped != path) {
             // The rendered file is upright, cut to what the clips show.
             path = clipped;
-            info->setDisplayRect(out);
-            info->pixelWidth = static_cast<int>(pixels.width);
-            info->pixelHeight = static_cast<int>(pixels.height);
-            info->resolutionX = QVGraphicsPictureResolution(pixels.width, out.size.width);
-            info->resolutionY = QVGraphicsPictureResolution(pixels.height, out.size.height);
-            info->rotation = 0.0f;
-            info->flipHorizontal = false;
-            info->flipVertical = false;
+            placeRendered(info, out, pixels);
         }
     }
-    if (clips != nullptr) {
-        clips->release();
-    }
     addPicture(info, path);
-    info->release();
 }
 
 void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner* scanner,
@@ -246,16 +245,12 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner* sc
     QVAutoReleasePoolScope pool;
     // Without a clip an "sh" paints the whole page (a gradient background): it is rendered
     // over the page rather than dropped.
-    QVArray* clips = QVGraphicsClipPathsOf(state);
     QVRect out = QVRectZero;
     QVSize pixels = QVSizeZero;
-    QVString* path = QVGraphicsRenderShading(
-        state, shading, pageSize(), pageTransform, kRenderScale, clips,
-        scanner != nullptr ? scanner->getTempMediaFolder() : nullptr, &out, &pixels);
-    if (clips != nullptr) {
-        clips->release();
-    }
-    addRenderedPicture(state, path, out, pixels);
+    addRenderedPicture(state,
+                       QVGraphicsRenderShading(state, shading, pageSize(), pageTransform,
+                                               kRenderScale, tempMediaOf(scanner), &out, &pixels),
+                       out, pixels);
 }
 
 void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner* scanner,
@@ -266,16 +261,13 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner* sc
         return;
     }
     QVAutoReleasePoolScope pool;
-    QVArray* clips = QVGraphicsClipPathsOf(state);
     QVRect out = QVRectZero;
     QVSize pixels = QVSizeZero;
-    QVString* picture = QVGraphicsRenderPatternPath(
-        state, stroke, fill, pageSize(), pageTransform, kRenderScale, clips,
-        scanner != nullptr ? scanner->getTempMediaFolder() : nullptr, &out, &pixels);
-    if (clips != nullptr) {
-        clips->release();
-    }
-    addRenderedPicture(state, picture, out, pixels);
+    addRenderedPicture(state,
+                       QVGraphicsRenderPatternPath(state, stroke, fill, pageSize(), pageTransform,
+                                                   kRenderScale, tempMediaOf(scanner), &out,
+                                                   &pixels),
+                       out, pixels);
 }
 
 void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, GfxState* state,
@@ -285,6 +277,7 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, 
     if (state == nullptr || path == nullptr || path->elementCount() < 2 || !beginGraphicsEvent()) {
         return;
     }
+    // Everything made here is kept by the slide or goes with this pool.
     QVAutoReleasePoolScope pool;
     const QVTransform T = QVGraphicsUserToDisplay(state, pageTransform);
     const float lw = std::max(kLeastLineWidth, QVPDFLineUtilities::LineWidthApplyTransform(
@@ -292,36 +285,30 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, 
     if (!QVGraphicsIsUsableTransform(T) || !QVGraphicsIsUsableNumber(lw)) {
         return;
     }
-    QVPath* p = path->copyPathByApplyTransform(T);
+    QVPath* p = autoreleased(path->copyPathByApplyTransform(T));
     if (!QVGraphicsIsUsablePath(p)) {
-        p->release();
         return;
     }
 
-    QVArray* clips = QVGraphicsClipPathsOf(state);
+    QVArray* clips = autoreleased(QVGraphicsClipPathsOf(state));
     if (clips != nullptr && clips->count() > 0) {
         QVRect clipBox = p->boundingBox();
-        QVPath* visible = XPDFClipPathInContextSize(
-            pageSize(), p, lw, QVTransformIdentity, pageTransform, QVTransformIdentity, clips,
-            &clipBox, "ID", scanner != nullptr ? scanner->getTempMediaFolder() : nullptr);
+        QVPath* visible = XPDFClipPathInContextSize(pageSize(), p, lw, QVTransformIdentity,
+                                                    pageTransform, QVTransformIdentity, clips,
+                                                    &clipBox, "ID", tempMediaOf(scanner));
         if (visible == nullptr || visible->elementCount() == 0) {
-            clips->release();
-            p->release();
             return;
         }
         if (fill && p->isRectangle(kRectangleTolerance)) {
-            QVPath* narrowed = narrowedRectangle(p, path, state, clips, clipBox, pageTransform);
-            p->release();
-            p = narrowed;
+            if (QVPath* narrowed =
+                    narrowedRectangle(p, path, state, clips, clipBox, pageTransform)) {
+                p = autoreleased(narrowed);
+            }
         }
-    }
-    if (clips != nullptr) {
-        clips->release();
     }
 
     QVRect b = p->boundingBox();
     if (QVRectIsNull(b)) {
-        p->release();
         return;
     }
     if (stroke) {
@@ -337,11 +324,10 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, 
     const QVRect page = QVRectMake(0, 0, pageSize().width, pageSize().height);
     if (!QVRectIntersectsRect(b, page) || b.size.width < kLeastExtent ||
         b.size.height < kLeastExtent) {
-        p->release();
         return;
     }
 
-    auto* info = new QVPPTXFreeformInfo();
+    auto* info = autoreleased(new QVPPTXFreeformInfo());
     info->setDisplayRect(b);
     info->lineWidth = lw;
     info->lineCap = state->lineCap;
@@ -365,6 +351,4 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, 
     paragraph->release();
     slide_->addShape(freeform);
     freeform->release();
-    info->release();
-    p->release();
 }

@@ -29,12 +29,16 @@ QVTransform bottomUpContext(QVTransform pageTransform, QVSize pageSize)
     return QVTransformConcat(pageTransform, QVTransformMake(1, 0, 0, -1, 0, height));
 }
 
-// The clip paths, each taking the context transform after its own: the kit's bottom-up
-// pictures map a clip by its own transform alone. Null for none.
-QVArray* clipsInContext(QVArray* clipPaths, QVTransform context)
+// The state's clip paths, each taking the context transform after its own: the kit's
+// bottom-up pictures map a clip by its own transform alone. Null for none.
+QVArray* clipsInContext(GfxState* state, QVTransform context)
 {
+    QVArray* clipPaths = QVGraphicsClipPathsOf(state);
     const int64_t count = clipPaths != nullptr ? clipPaths->count() : 0;
     if (count == 0) {
+        if (clipPaths != nullptr) {
+            clipPaths->release();
+        }
         return nullptr;
     }
     auto* mapped = new QVArray();
@@ -48,6 +52,7 @@ QVArray* clipsInContext(QVArray* clipPaths, QVTransform context)
         mapped->addObject(copy);
         copy->release();
     }
+    clipPaths->release();
     return mapped;
 }
 
@@ -148,8 +153,8 @@ QVArray* QVGraphicsClipPathsOf(GfxState* state)
 }
 
 QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize pageSize,
-                                  QVTransform pageTransform, QVTransform scale, QVArray* clipPaths,
-                                  QVString* folder, QVRect* outRect, QVSize* outPixels)
+                                  QVTransform pageTransform, QVTransform scale, QVString* folder,
+                                  QVRect* outRect, QVSize* outPixels)
 {
     if (state == nullptr || shading == nullptr) {
         return nullptr;
@@ -170,15 +175,14 @@ QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize p
     }
     std::unique_ptr<GfxPath> area(GfxPathFromQVPath(&page, 1));
     const QVTransform context = bottomUpContext(pageTransform, pageSize);
-    HeldArray clips(clipsInContext(clipPaths, context));
+    HeldArray clips(clipsInContext(state, context));
     return XPDFDrawShadingInContextSize(pageSize, area.get(), shading, ctm, scale, context,
                                         clips.get(), outRect, outPixels, nullptr, folder);
 }
 
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
-                                      QVArray* clipPaths, QVString* folder, QVRect* outRect,
-                                      QVSize* outPixels)
+                                      QVString* folder, QVRect* outRect, QVSize* outPixels)
 {
     if (state == nullptr || state->path == nullptr) {
         return nullptr;
@@ -188,7 +192,7 @@ QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, Q
         return nullptr;
     }
     const QVTransform context = bottomUpContext(pageTransform, pageSize);
-    HeldArray clips(clipsInContext(clipPaths, context));
+    HeldArray clips(clipsInContext(state, context));
     return XPDFDrawPatternInContextSize(pageSize, state->path, fill ? state->fillPattern : nullptr,
                                         stroke ? state->strokePattern : nullptr, stroke, fill,
                                         false, ctm, scale, context, clips.get(), outRect, outPixels,
