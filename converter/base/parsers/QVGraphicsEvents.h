@@ -57,17 +57,17 @@ QVGraphicsDash QVGraphicsDashOf(const GfxState* state, QVTransform userToDisplay
 QVArray* QVGraphicsClipPathsOf(GfxState* state);
 
 // The shading of an "sh" fill painted over the page inside the state's clip paths (none: the
-// whole page, as "sh" paints the whole clip region), as a PNG file in folder. outRect receives the
-// picture's rectangle in display space, outPixels its size in pixels. Null when the transform
-// is unusable or the picture cannot be made. The path is autoreleased in the calling thread's
-// current pool.
+// whole page, as "sh" paints the whole clip region), as a PNG file in folder. outRect receives
+// the picture's rectangle in display space, outPixels its size in pixels. Null when the
+// transform is unusable or the picture cannot be made. The path is autoreleased in the calling
+// thread's current pool.
 QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize pageSize,
                                   QVTransform pageTransform, QVTransform scale, QVString* folder,
                                   QVRect* outRect, QVSize* outPixels);
 
 // The state's current path filled with its fill pattern (when fill) and stroked with its
-// stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder; the same
-// outputs and ownership as QVGraphicsRenderShading.
+// stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder; the
+// same outputs and ownership as QVGraphicsRenderShading.
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
                                       QVString* folder, QVRect* outRect, QVSize* outPixels);
