@@ -53,8 +53,8 @@ public:
 
     // Empties the media collection and the counts; false when there is no work folder.
     bool writeDocumentBegin() override;
-    // Slides hold text alone: graphics are not scanned, so no image is exported for nothing.
-    bool textOnly() const override { return true; }
+    // Slides hold pictures and freeforms as well as text: pages are scanned for their graphics.
+    bool textOnly() const override { return false; }
     // writeDocumentPage for a parser's slide; false for a model that is no QVPPTXPage, a slide
     // number outside 1..pageCount or one written before, or a slide that could not be written
     // (nothing is left of it).

@@ -6,6 +6,12 @@
 // page's rotation, so that the slide shows the page as a viewer does, and scaled into 7 to
 // 1583 points); the page size handed to the document is that scaled box.
 //
+// Graphics (QVPPTXPDFPageParserGraphics.cpp): images become pictures (re-rendered when a clip
+// cuts them), shadings and pattern-painted paths pictures rendered at 300 dpi, stroked or
+// filled paths freeforms. Each closes the open text box first, so shapes keep the order of the
+// page's content. Geometry that is not finite or reaches past kQVGraphicsMaxCoordinate is
+// dropped; so is whatever lies off the page or, for a path, wholly outside its clip.
+//
 // Text arrives joined into one string per shown piece of text (QVShownTextJoiner); every rule
 // below reads the string and the state copied at its first code.
 //
@@ -28,12 +34,17 @@
 #include "foundation/graphics/QVTransform.h"
 #include "pptx/text/QVPPTXUtilities.h"
 
+class GfxShading;
 class GfxState;
 class Page;
 class QVPPTXDocument;
+class QVPPTXImageInfo;
 class QVPPTXPage;
+class QVPPTXPicture;
+class QVPath;
 class QVString;
 class XPDFScanner;
+class XPDFXObjectImage;
 
 class QVPPTXPDFPageParser : public QVPDFPageParserBase {
 public:
@@ -61,6 +72,14 @@ public:
 
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) override;
+    void XPDFScannerDelegate_didScanImage(XPDFScanner* scanner, GfxState* state,
+                                          XPDFXObjectImage* image) override;
+    void XPDFScannerDelegate_didScanPath(XPDFScanner* scanner, GfxState* state, QVPath* path,
+                                         bool stroke, bool fill, bool eoFill) override;
+    void XPDFScannerDelegate_didScanPathPattern(XPDFScanner* scanner, GfxState* state, QVPath* path,
+                                                bool stroke, bool fill, bool eoFill) override;
+    void XPDFScannerDelegate_didScanShadingFill(XPDFScanner* scanner, GfxState* state,
+                                                GfxShading* shading) override;
     // Turns the open text box into a shape of the slide; nothing when no box is open.
     void endTextBoxWritingIfNeed();
 
@@ -77,6 +96,16 @@ public:
                            float extra);
 
 private:
+    // What every graphics event does first: false when the page is cancelled or has no slide;
+    // otherwise the pending text is placed and the open text box closed.
+    bool beginGraphicsEvent();
+    // A picture of the file at path placed by info, appended to the slide with the file's
+    // relationship; answered borrowed.
+    QVPPTXPicture* addPicture(QVPPTXImageInfo* info, QVString* path);
+    // The picture of a rendered file (shading, pattern) whose rectangle and pixel size the kit
+    // wrote: upright, opaque, with its id and file name in the info.
+    void addRenderedPicture(const GfxState* state, QVString* path, QVRect rect, QVSize pixels);
+
     // The display length of a text-space width at the string's start, along its line.
     float displayLength(const QVShownText& shown, float width) const;
 

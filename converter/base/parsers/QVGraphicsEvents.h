@@ -1,0 +1,77 @@
+#pragma once
+// What the word-processing and presentation page parsers share when they turn the page
+// scanner's graphics events (paths, images, shadings, pattern fills) into shapes and pictures:
+// the test that keeps unusable geometry out, the dash pattern in display space, the state's
+// clip paths, and the rendering of a shading or a pattern-painted path into a picture of the
+// page at the kit's render scale.
+//
+// Display space is the parser's page space (pageTransform of QVPDFPageParserBase: points, top-
+// left origin, y growing downwards). userToDisplay is the state's CTM followed by the page
+// transform.
+//
+// Stateless; safe on any thread. Engine objects (state, shading) are borrowed for the call.
+#include <vector>
+
+#include "foundation/graphics/QVGeometry.h"
+#include "foundation/graphics/QVTransform.h"
+
+class GfxShading;
+class GfxState;
+class QVArray;
+class QVPath;
+class QVString;
+
+// 300 dots per inch: the scale from page points to the pixels of a rendered picture.
+constexpr float kQVGraphicsRenderScale = 300.0f / 72.0f;
+// Coordinates beyond this many points (2^24, where a float stops holding every whole point)
+// belong to no page: geometry reaching past them is dropped, as text is.
+constexpr float kQVGraphicsMaxCoordinate = 16777216.0f;
+
+// A finite number within ±kQVGraphicsMaxCoordinate.
+bool QVGraphicsIsUsableNumber(double value);
+// Both corners usable.
+bool QVGraphicsIsUsableRect(QVRect rect);
+// All six entries usable.
+bool QVGraphicsIsUsableTransform(QVTransform t);
+// Every point of every element usable; false for a null path.
+bool QVGraphicsIsUsablePath(QVPath* path);
+
+// The state's CTM followed by pageTransform.
+QVTransform QVGraphicsUserToDisplay(const GfxState* state, QVTransform pageTransform);
+
+// A dash pattern in display space: no lengths for a solid line.
+struct QVGraphicsDash {
+    std::vector<double> lengths;
+    double phase = 0.0;
+};
+
+// The state's dash array, its first maxCount values, and its phase, each scaled by
+// sqrt(|ad − bc|) of userToDisplay (the factor by which the transform scales lengths whatever
+// it turns), a negative or non-finite value counting as 0. A pattern whose values are all 0
+// draws a solid line, so it gives no lengths.
+QVGraphicsDash QVGraphicsDashOf(const GfxState* state, QVTransform userToDisplay, int maxCount);
+
+// The state's clip paths as QVPaths (QVPathsFromGfxPaths with degenerate subpaths skipped),
+// each carrying the CTM current when it was set. New array (+1, the caller releases it); null
+// when the state has none.
+QVArray* QVGraphicsClipPathsOf(GfxState* state);
+
+// The shading of an "sh" fill painted over the page inside the state's clip paths (none: the
+// whole page, as "sh" paints the whole clip region), as a PNG file in folder. outRect receives
+// the picture's rectangle in display space, outPixels its size in pixels. Null when the
+// transform is unusable or the picture cannot be made. The path is autoreleased in the calling
+// thread's current pool.
+QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize pageSize,
+                                  QVTransform pageTransform, QVTransform scale, QVString* folder,
+                                  QVRect* outRect, QVSize* outPixels);
+
+// The state's current path filled with its fill pattern (when fill) and stroked with its
+// stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder; the
+// same outputs and ownership as QVGraphicsRenderShading.
+QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
+                                      QVTransform pageTransform, QVTransform scale,
+                                      QVString* folder, QVRect* outRect, QVSize* outPixels);
+
+// The dots per inch of `pixels` shown over `points`: pixels × 72 / points to the nearest whole
+// number, halves away from zero; 72 when the length is not a positive finite number.
+float QVGraphicsPictureResolution(float pixels, float points);
