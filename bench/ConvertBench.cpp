@@ -597,6 +597,24 @@ void printRow(const Row& row, const std::map<std::pair<std::string, int>, double
            m.child.failed, m.child.texts, m.child.outputBytes / 1024);
 }
 
+// Every row, with its speed-up against one worker on the same road and pages.
+void printTable(const std::vector<Row>& rows)
+{
+    std::map<std::pair<std::string, int>, double> oneWorkerRate;
+    for (const Row& r : rows) {
+        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
+            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
+        }
+    }
+    printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
+           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
+           "MB/worker", "failed", "texts", "out_KB");
+    for (const Row& r : rows) {
+        printRow(r, oneWorkerRate);
+    }
+    printf("load after: %s\n", loadAverage().c_str());
+}
+
 int parentMain(const std::string& self, const std::string& file, int small,
                const std::vector<int>& workerCounts, const std::vector<std::string>& roads,
                int repeat, bool skipGraphics)
@@ -723,19 +741,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
         }
     }
 
-    std::map<std::pair<std::string, int>, double> oneWorkerRate;
-    for (const Row& r : rows) {
-        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
-            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
-        }
-    }
-    printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
-           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
-           "MB/worker", "failed", "texts", "out_KB");
-    for (const Row& r : rows) {
-        printRow(r, oneWorkerRate);
-    }
-    printf("load after: %s\n", loadAverage().c_str());
+    printTable(rows);
 
     // Where the conversion call's time went: the head and tail run on fewer threads than the
     // page phase, so they bound the speed-up.
@@ -904,7 +910,7 @@ int imagesMain(const std::string& self, const std::vector<int>& workerCounts, in
                  "--headless", "--infilter=impress_pdf_import", "--convert-to", "pptx", "--outdir",
                  folder.path, pagesPdf},
                 false);
-        measure({"mutool-strips", 0, 1, {}},
+        measure({"mutool-1500", 0, 1, {}},
                 {"mutool", "convert", "-F", "docx", "-o", folder.path + "/strips.docx", stripsPdf},
                 false);
     }
@@ -912,22 +918,10 @@ int imagesMain(const std::string& self, const std::vector<int>& workerCounts, in
         for (int w : workerCounts) {
             measure({road, w, kImagePages, {}}, child(road, pagesPdf, w, kImagePages), true);
         }
-        measure({std::string(road) + "-strips", 1, 1, {}}, child(road, stripsPdf, 1, 1), true);
+        measure({std::string(road) + "-1500", 1, 1, {}}, child(road, stripsPdf, 1, 1), true);
     }
 
-    std::map<std::pair<std::string, int>, double> oneWorkerRate;
-    for (const Row& r : rows) {
-        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
-            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
-        }
-    }
-    printf("\n%-13s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
-           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
-           "MB/worker", "failed", "texts", "out_KB");
-    for (const Row& r : rows) {
-        printRow(r, oneWorkerRate);
-    }
-    printf("load after: %s\n", loadAverage().c_str());
+    printTable(rows);
 
     auto find = [&](const std::string& road, int workers) -> const Row* {
         for (const Row& r : rows) {
@@ -958,11 +952,11 @@ int imagesMain(const std::string& self, const std::vector<int>& workerCounts, in
                        r->m.maxRssKB / 1024.0, r->m.maxRssKB / 1024.0 / w);
             }
         }
-        const Row* strips = find(std::string(road) + "-strips", 1);
+        const Row* strips = find(std::string(road) + "-1500", 1);
         if (strips) {
             printf("  %-6s the page of %d strips: %.2f s, peak %.1f MB", road, kStrips,
                    strips->m.wall, strips->m.maxRssKB / 1024.0);
-            const Row* peer = find("mutool-strips", 0);
+            const Row* peer = find("mutool-1500", 0);
             if (peer) {
                 printf("; mutool convert -F docx %.2f s (x %.2f)", peer->m.wall,
                        strips->m.wall / peer->m.wall);

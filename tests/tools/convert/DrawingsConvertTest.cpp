@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/tools/convert/ConvertTestSupport.h"
@@ -44,19 +45,6 @@ RunResult checkDrawings(const std::vector<std::string>& args)
     std::vector<std::string> all = {kPython, kDrawingsChecker};
     all.insert(all.end(), args.begin(), args.end());
     return run(all);
-}
-
-// LibreOffice converts every file to `target` in one call, "<stem>.<extension>" in outDir.
-void libreOfficeConvert(const std::vector<std::string>& files, const std::string& target,
-                        const std::string& outDir)
-{
-    std::vector<std::string> args = {
-        "soffice",      "-env:UserInstallation=file://" + outDir + "/profile",
-        "--headless",   "--norestore",
-        "--convert-to", target,
-        "--outdir",     outDir};
-    args.insert(args.end(), files.begin(), files.end());
-    run(args); // its status says nothing: the files it wrote are judged
 }
 
 class DrawingsEndToEnd : public ::testing::TestWithParam<const char*> { };
@@ -98,19 +86,25 @@ TEST(DrawingsEndToEndOffice, LibreOfficeConvertsEveryDocxAndPptxWithItsPictures)
         documents.push_back(docx.output);
         presentations.push_back(pptx.output);
     }
-    // Separate folders: a DOCX and a PPTX of one stem both print to "<stem>.pdf".
+    // Three folders, each with its own profile, so that the three calls run at once (most of a
+    // call is LibreOffice starting); a DOCX and a PPTX of one stem both print to "<stem>.pdf".
     const std::string docxDir = ProcessFolder::path() + "/lo-drawings-docx";
     const std::string pptxDir = ProcessFolder::path() + "/lo-drawings-pptx";
-    libreOfficeConvert(documents, "pdf", docxDir);
-    libreOfficeConvert(presentations, "pdf", pptxDir);
-    libreOfficeConvert(presentations, "odp", pptxDir);
+    const std::string odpDir = ProcessFolder::path() + "/lo-drawings-odp";
+    std::vector<std::thread> calls;
+    calls.emplace_back([&] { libreOfficeConvert(documents, "pdf", docxDir); });
+    calls.emplace_back([&] { libreOfficeConvert(presentations, "pdf", pptxDir); });
+    calls.emplace_back([&] { libreOfficeConvert(presentations, "odp", odpDir); });
+    for (std::thread& call : calls) {
+        call.join();
+    }
     for (const char* stem : kStems) {
         const std::string base = "/drawings-" + std::string(stem);
         const std::string json = fixtureOf(stem, ".json");
         const RunResult d = checkDrawings({"office-docx", docxDir + base + ".pdf", json});
         EXPECT_EQ(d.status, 0) << stem << " (DOCX):\n" << d.out << d.err;
         const RunResult p =
-            checkDrawings({"office-pptx", pptxDir + base + ".pdf", pptxDir + base + ".odp", json});
+            checkDrawings({"office-pptx", pptxDir + base + ".pdf", odpDir + base + ".odp", json});
         EXPECT_EQ(p.status, 0) << stem << " (PPTX):\n" << p.out << p.err;
     }
 }
