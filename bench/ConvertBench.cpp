@@ -18,8 +18,15 @@
 // measured the same way. Wall time covers the whole process, start and document open
 // included, as a user running the command would see it.
 //
+// With --images, instead: 100 generated image-heavy pages (photos, overlapping and clipped
+// pictures, a shading, shapes, a little text on each; written at bench time) converted to DOCX
+// and PPTX with 1 and 8 workers (or --workers), beside mutool convert -F docx and LibreOffice's
+// PDF import to PPTX on the same file, and a generated page of 1,500 picture strips converted
+// alone; the peak RSS per worker of each.
+//
 //   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]
 //                 [--roads peers,scan,xlsx,pptx,docx,txt] [--repeat R] [--skip-graphics]
+//   bench_convert --images [--workers 1,8] [--repeat R] [--no-peers]
 // prints one table and the goal checks. wall_s is the whole process, conv_s the conversion call
 // inside it (without process start, engine set-up and the page count), save_s the end of it from
 // the about-to-save event (packaging the workbook). With --repeat the
@@ -49,6 +56,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/ImageHeavyPages.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
 #include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
 #include "converter/base/exporters/QVPDFExporter.h"
@@ -589,6 +597,24 @@ void printRow(const Row& row, const std::map<std::pair<std::string, int>, double
            m.child.failed, m.child.texts, m.child.outputBytes / 1024);
 }
 
+// Every row, with its speed-up against one worker on the same road and pages.
+void printTable(const std::vector<Row>& rows)
+{
+    std::map<std::pair<std::string, int>, double> oneWorkerRate;
+    for (const Row& r : rows) {
+        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
+            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
+        }
+    }
+    printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
+           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
+           "MB/worker", "failed", "texts", "out_KB");
+    for (const Row& r : rows) {
+        printRow(r, oneWorkerRate);
+    }
+    printf("load after: %s\n", loadAverage().c_str());
+}
+
 int parentMain(const std::string& self, const std::string& file, int small,
                const std::vector<int>& workerCounts, const std::vector<std::string>& roads,
                int repeat, bool skipGraphics)
@@ -715,19 +741,7 @@ int parentMain(const std::string& self, const std::string& file, int small,
         }
     }
 
-    std::map<std::pair<std::string, int>, double> oneWorkerRate;
-    for (const Row& r : rows) {
-        if (r.workers == 1 && r.m.ok && r.m.wall > 0) {
-            oneWorkerRate[{r.road, r.pages}] = r.pages / r.m.wall;
-        }
-    }
-    printf("\n%-10s %7s %7s %8s %8s %7s %9s %8s %8s %5s %9s %10s %6s %9s %8s\n", "road", "pages",
-           "workers", "wall_s", "conv_s", "save_s", "pages/s", "speedup", "cpu_s", "busy", "peakMB",
-           "MB/worker", "failed", "texts", "out_KB");
-    for (const Row& r : rows) {
-        printRow(r, oneWorkerRate);
-    }
-    printf("load after: %s\n", loadAverage().c_str());
+    printTable(rows);
 
     // Where the conversion call's time went: the head and tail run on fewer threads than the
     // page phase, so they bound the speed-up.
@@ -838,6 +852,121 @@ int parentMain(const std::string& self, const std::string& file, int small,
     return 0;
 }
 
+// The image-heavy pages and the page of strips (see the top of this file).
+int imagesMain(const std::string& self, const std::vector<int>& workerCounts, int repeat,
+               bool peers)
+{
+    constexpr int kImagePages = 100;
+    constexpr int kStrips = 1500;
+    TempFolder folder("vc-bench-images");
+    const std::string pagesPdf = folder.path + "/image-heavy.pdf";
+    const std::string stripsPdf = folder.path + "/strips.pdf";
+    if (folder.path.empty() || !writeImageHeavyPages(pagesPdf, kImagePages) ||
+        !writeImageStripsPage(stripsPdf, kStrips)) {
+        fprintf(stderr, "the generated PDFs could not be written in %s\n", folder.path.c_str());
+        return 1;
+    }
+    printf("files: %d generated image-heavy pages, a page of %d picture strips\n", kImagePages,
+           kStrips);
+    printf("cores: %u; load before: %s; runs per configuration: %d (fastest wall time kept)\n",
+           std::thread::hardware_concurrency(), loadAverage().c_str(), repeat);
+    fflush(stdout);
+
+    std::vector<Row> rows;
+    auto measure = [&](Row row, const std::vector<std::string>& args, bool isChild) {
+        for (int i = 0; i < repeat; ++i) {
+            std::string out;
+            Measure m = spawnMeasured(args, out);
+            if (isChild && m.ran) {
+                parseChild(out, m);
+            }
+            const long rss = std::max(row.m.maxRssKB, m.maxRssKB);
+            if (i == 0 || (m.ok && (!row.m.ok || m.wall < row.m.wall))) {
+                row.m = m;
+            }
+            row.m.maxRssKB = rss;
+            fprintf(stderr, "  %s %d pages %s workers: %.2f s%s%s\n", row.road.c_str(), row.pages,
+                    workersText(row).c_str(), m.wall, m.ok ? "" : " FAILED ", m.note.c_str());
+        }
+        rows.push_back(row);
+    };
+    auto child = [&](const char* road, const std::string& file, int workers, int pages) {
+        return std::vector<std::string>{self,
+                                        "--child",
+                                        road,
+                                        "--file",
+                                        file,
+                                        "--workers",
+                                        std::to_string(workers),
+                                        "--pages",
+                                        std::to_string(pages)};
+    };
+    if (peers) {
+        measure({"mutool-docx", 0, kImagePages, {}},
+                {"mutool", "convert", "-F", "docx", "-o", folder.path + "/mutool.docx", pagesPdf},
+                false);
+        measure({"lo-pptx", 0, kImagePages, {}},
+                {"soffice", "-env:UserInstallation=file://" + folder.path + "/profile",
+                 "--headless", "--infilter=impress_pdf_import", "--convert-to", "pptx", "--outdir",
+                 folder.path, pagesPdf},
+                false);
+        measure({"mutool-1500", 0, 1, {}},
+                {"mutool", "convert", "-F", "docx", "-o", folder.path + "/strips.docx", stripsPdf},
+                false);
+    }
+    for (const char* road : {"docx", "pptx"}) {
+        for (int w : workerCounts) {
+            measure({road, w, kImagePages, {}}, child(road, pagesPdf, w, kImagePages), true);
+        }
+        measure({std::string(road) + "-1500", 1, 1, {}}, child(road, stripsPdf, 1, 1), true);
+    }
+
+    printTable(rows);
+
+    auto find = [&](const std::string& road, int workers) -> const Row* {
+        for (const Row& r : rows) {
+            if (r.road == road && r.workers == workers && r.m.ok) {
+                return &r;
+            }
+        }
+        return nullptr;
+    };
+    printf("\ngoals (%d image-heavy pages):\n", kImagePages);
+    const Row* mutoolDocx = find("mutool-docx", 0);
+    const Row* loPptx = find("lo-pptx", 0);
+    for (const char* road : {"docx", "pptx"}) {
+        const Row* one = find(road, 1);
+        if (one && mutoolDocx) {
+            printf("  %-6s 1 worker / mutool convert -F docx time: %.2f (goal <= 3.0) %s\n", road,
+                   one->m.wall / mutoolDocx->m.wall,
+                   one->m.wall <= 3.0 * mutoolDocx->m.wall ? "met" : "MISSED");
+        }
+        if (one && loPptx && std::strcmp(road, "pptx") == 0) {
+            printf("  %-6s 1 worker / LibreOffice's PDF import time: %.2f (goal < 1.0) %s\n", road,
+                   one->m.wall / loPptx->m.wall, one->m.wall < loPptx->m.wall ? "met" : "MISSED");
+        }
+        for (int w : workerCounts) {
+            const Row* r = find(road, w);
+            if (r) {
+                printf("  %-6s %d workers: peak %.1f MB, %.1f MB/worker\n", road, w,
+                       r->m.maxRssKB / 1024.0, r->m.maxRssKB / 1024.0 / w);
+            }
+        }
+        const Row* strips = find(std::string(road) + "-1500", 1);
+        if (strips) {
+            printf("  %-6s the page of %d strips: %.2f s, peak %.1f MB", road, kStrips,
+                   strips->m.wall, strips->m.maxRssKB / 1024.0);
+            const Row* peer = find("mutool-1500", 0);
+            if (peer) {
+                printf("; mutool convert -F docx %.2f s (x %.2f)", peer->m.wall,
+                       strips->m.wall / peer->m.wall);
+            }
+            printf("\n");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -851,6 +980,9 @@ int main(int argc, char** argv)
     int small = 200;
     int repeat = 1;
     bool skipGraphics = false;
+    bool images = false;
+    bool peers = true;
+    bool workersGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -860,6 +992,7 @@ int main(int argc, char** argv)
             child = argv[++i];
         } else if (a == "--workers" && more) {
             workersText = argv[++i];
+            workersGiven = true;
         } else if (a == "--pages" && more) {
             pages = std::atoi(argv[++i]);
         } else if (a == "--first" && more) {
@@ -872,13 +1005,28 @@ int main(int argc, char** argv)
             repeat = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--skip-graphics") {
             skipGraphics = true;
+        } else if (a == "--images") {
+            images = true;
+        } else if (a == "--no-peers") {
+            peers = false;
         } else {
             fprintf(stderr, "usage: bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]\n"
                             "                     [--roads "
                             "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx,docx,txt] [--repeat R] "
-                            "[--skip-graphics]\n");
+                            "[--skip-graphics]\n"
+                            "       bench_convert --images [--workers 1,8] [--repeat R] "
+                            "[--no-peers]\n");
             return 2;
         }
+    }
+    if (images && child.empty()) {
+        const std::vector<int> workerCounts = parseList(workersGiven ? workersText : "1,8");
+        char self[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (workerCounts.empty() || n <= 0) {
+            return 2;
+        }
+        return imagesMain(self, workerCounts, repeat, peers);
     }
     if (file.empty()) {
         fprintf(stderr, "refman.pdf not found: apt-get install r-doc-pdf\n");

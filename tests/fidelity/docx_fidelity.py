@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Word-processing fidelity of vellumcore-cli on PDFs of known text, beside mutool's DOCX (run on
-demand, not part of the test suite).
+"""Word-processing fidelity of vellumcore-cli on PDFs of known text and of drawings, beside
+mutool's DOCX and LibreOffice's PDF import (run on demand, not part of the test suite).
 
   /usr/bin/python3 tests/fidelity/docx_fidelity.py [--cli PATH] [--seed N] [--no-aside]
-                                                   [--keep DIR] [--check] [--verbose]
+                                                   [--no-render] [--keep DIR] [--check]
+                                                   [--verbose]
 
 Cases, per kind:
 - office: documents with headings, lists, bold and italic words, a two-column section and
@@ -16,11 +17,17 @@ Cases, per kind:
   saying so.
 - table: tests/fixtures/tables/*.pdf with their cells in NAME.json, row by row; every cell is a
   known paragraph. Tuned: the latex, calc and reportlab tables; aside: html and tbl.
+- drawing: tests/fixtures/docx-drawings/*.pdf (photos, clipped and soft-masked images, shadings,
+  a tiling pattern, shapes, an annotation, a page gradient) with the pictures each page must
+  keep in NAME.json (its "media", a merged group of overlapping pictures once); tuned. Their
+  text is not scored.
 
-Every PDF is converted by our CLI (`convert --format docx --workers 1`) and by
-`mutool convert -F docx`, in the same run; each DOCX is read with python3-docx: its body in
-order, a paragraph's runs, text boxes after the paragraph holding them, a table's cells row by
-row from w:tr/w:tc (mutool writes no w:tblGrid). Scores, per output, kind, producer and set (and all producers of a kind and set together):
+Every PDF is converted by our CLI (`convert --format docx --workers 1`), by
+`mutool convert -F docx` and by LibreOffice's PDF import (`soffice --infilter=writer_pdf_import
+--convert-to docx`, all PDFs in one call, its time shared out by pages), in the same run; each
+DOCX is read with python3-docx: its body in order, a paragraph's runs, text boxes after the
+paragraph holding them, a table's cells row by row from w:tr/w:tc (mutool writes no w:tblGrid).
+Scores, per output, kind, producer and set (and all producers of a kind and set together):
 - order: 1 - Levenshtein distance / longer length, of the whole text against the known text
   (paragraphs joined by a blank, NFKC, blanks collapsed, list bullets and numbers left out on
   both sides), summed over the documents;
@@ -32,10 +39,19 @@ row from w:tr/w:tc (mutool writes no w:tblGrid). Scores, per output, kind, produ
 - bad parts: parts that fail `xmllint --noout`, and parts with a w:t holding markup (a w:br
   inside a w:t, as an element or as escaped text; python3-docx reads no text after such a
   w:br, and that loss shows in the order and whole scores);
+- pics: pictures kept, the share of the source's pictures (its pages' "media" together) that
+  the DOCX holds (v:imagedata and a:blip outside mc:Fallback, at most as many as the source
+  has);
+- render: rendered closeness, every DOCX printed to PDF by LibreOffice (one call per output)
+  and each page rendered at 72 dpi by `mutool draw`, as is the source page; per page the mean
+  absolute difference of the RGB samples (0-255; a printed page of another size is scaled to
+  the source's; a page the print lacks counts against a white page), the median over the
+  pages of the group (--no-render skips the printing);
 - s/page: conversion time per page; x mutool: ours against mutool's on the same pages.
 
 --check exits 1 when our DOCX misses a goal on a kind (tuned and aside together): order 99%,
-whole 85%, marked and plain 99%, no bad part, time per page at most 3 x mutool's.
+whole 85%, marked and plain 99%, pictures kept 100%, no bad part, time per page at most 3 x
+mutool's, rendered closeness no worse than mutool's DOCX printed alike.
 """
 import argparse
 import difflib
@@ -58,14 +74,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 FIXTURES = os.path.join(ROOT, "tests", "fixtures", "docx-fidelity")
 TABLES = os.path.join(ROOT, "tests", "fixtures", "tables")
+DRAWINGS = os.path.join(ROOT, "tests", "fixtures", "docx-drawings")
 sys.path.insert(0, FIXTURES)
 import make_fixtures  # noqa: E402
 
-KINDS = ["office", "paper", "table"]
+KINDS = ["office", "paper", "table", "drawing"]
+OUTPUTS = ["ours", "mutool", "lo"]
 ASIDE_TABLE_PRODUCERS = ("html", "tbl")
-GOALS = {"order": 99.0, "whole": 85.0, "marked": 99.0, "plain": 99.0, "speed": 3.0}
+GOALS = {"order": 99.0, "whole": 85.0, "marked": 99.0, "plain": 99.0, "pictures": 100.0,
+         "speed": 3.0}
+RENDER_DPI = 72
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
+V = "{urn:schemas-microsoft-com:vml}"
+A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+MC = "{http://schemas.openxmlformats.org/markup-compatibility/2006}"
 LIST_MARKER = re.compile(r"^\s*(?:[\u2022\u25e6\u25aa\u2023\u2219\u00b7\u25cf\u25a0\uf0b7\-\u2013*]"
                          r"|\(?\d{1,3}[.)])\s+")
 
@@ -217,6 +240,27 @@ def bad_parts(path):
     return bad
 
 
+def docx_pictures(path):
+    """Pictures the body refers to: v:imagedata and a:blip, those of an mc:Fallback left out
+    (it repeats its mc:Choice)."""
+    import xml.etree.ElementTree as ET
+    with zipfile.ZipFile(path) as z:
+        root = ET.fromstring(z.read("word/document.xml"))
+    count = 0
+
+    def walk(element):
+        nonlocal count
+        for child in element:
+            if child.tag == MC + "Fallback":
+                continue
+            if child.tag in (V + "imagedata", A + "blip"):
+                count += 1
+            walk(child)
+
+    walk(root)
+    return count
+
+
 def markup_in_text(data):
     import xml.etree.ElementTree as ET
     try:
@@ -233,15 +277,27 @@ def markup_in_text(data):
 
 class Score:
     FIELDS = ("docs", "failed", "pages", "dist", "length", "words", "whole", "marked",
-              "marked_ok", "plain", "plain_ok", "bad", "seconds", "peer_seconds")
+              "marked_ok", "plain", "plain_ok", "pictures", "pictures_kept", "bad", "seconds",
+              "peer_seconds")
 
     def __init__(self):
         for f in self.FIELDS:
             setattr(self, f, 0)
+        # Per page, the mean difference of the printed DOCX from the source page.
+        self.differences = []
 
     def add(self, other):
         for f in self.FIELDS:
             setattr(self, f, getattr(self, f) + getattr(other, f))
+        self.differences.extend(other.differences)
+
+    def render(self):
+        """The median of the pages' differences, or None."""
+        values = sorted(self.differences)
+        if not values:
+            return None
+        middle = len(values) // 2
+        return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
 
 def score(known, out, marks):
@@ -298,6 +354,79 @@ def convert_mutool(pdf, out):
     return (status == 0 and os.path.exists(out)), seconds, err.strip().splitlines()[-1:]
 
 
+def convert_libreoffice(pdfs, work):
+    """LibreOffice's PDF import of every PDF in one call ({name: pdf}); answers the seconds of
+    the call. NAME.docx lands in work/lo-out."""
+    names = os.path.join(work, "lo-in")
+    out = os.path.join(work, "lo-out")
+    os.makedirs(names, exist_ok=True)
+    os.makedirs(out, exist_ok=True)
+    inputs = []
+    for name, pdf in pdfs.items():
+        link = os.path.join(names, name + ".pdf")
+        if not os.path.lexists(link):
+            os.symlink(os.path.abspath(pdf), link)
+        inputs.append(link)
+    status, seconds, _ = timed(["soffice", "-env:UserInstallation=file://" +
+                                os.path.join(work, "lo-profile"), "--headless", "--norestore",
+                                "--infilter=writer_pdf_import", "--convert-to",
+                                "docx:MS Word 2007 XML", "--outdir", out] + inputs)
+    return seconds
+
+
+def print_with_libreoffice(documents, work):
+    """Prints every DOCX ({key: path}) to PDF in one call; answers {key: PDF path}, the PDF
+    present or not (soffice's status says nothing: the files are judged)."""
+    names = os.path.join(work, "print-in")
+    out = os.path.join(work, "print-out")
+    os.makedirs(names, exist_ok=True)
+    os.makedirs(out, exist_ok=True)
+    inputs, printed = [], {}
+    for key, path in documents.items():
+        link = os.path.join(names, key + ".docx")
+        if not os.path.lexists(link):
+            os.symlink(os.path.abspath(path), link)
+        inputs.append(link)
+        printed[key] = os.path.join(out, key + ".pdf")
+    if inputs:
+        subprocess.run(["soffice", "-env:UserInstallation=file://" +
+                        os.path.join(work, "lo-profile"), "--headless", "--norestore",
+                        "--convert-to", "pdf", "--outdir", out] + inputs,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return printed
+
+
+def rendered_pages(pdf, folder):
+    """The pages of a PDF at RENDER_DPI as RGB images, in order; [] when it cannot be read."""
+    from PIL import Image
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["mutool", "draw", "-q", "-r", str(RENDER_DPI), "-o",
+                    os.path.join(folder, "page-%d.png"), pdf], capture_output=True)
+    pages = []
+    while True:
+        path = os.path.join(folder, "page-%d.png" % (len(pages) + 1))
+        if not os.path.exists(path):
+            return pages
+        with Image.open(path) as image:
+            pages.append(image.convert("RGB"))
+
+
+def page_differences(source, printed):
+    """Per source page, the mean absolute difference (0-255) of the printed page from it."""
+    from PIL import Image, ImageChops, ImageStat
+    out = []
+    for i, want in enumerate(source):
+        got = printed[i] if i < len(printed) else Image.new("RGB", want.size, "white")
+        if got.size != want.size:
+            got = got.resize(want.size)
+        out.append(sum(ImageStat.Stat(ImageChops.difference(got, want)).mean) / 3.0)
+    return out
+
+
+def drawing_cases():
+    return [("tuned", p, DRAWINGS) for p in sorted(glob.glob(os.path.join(DRAWINGS, "*.json")))]
+
+
 def cases(work, seed, aside):
     """[(set, json path, folder of its PDF)]"""
     said = set()
@@ -315,6 +444,7 @@ def cases(work, seed, aside):
     for p in sorted(glob.glob(os.path.join(TABLES, "*.json"))):
         producer = os.path.basename(p).split("-")[0]
         out.append(("aside" if producer in ASIDE_TABLE_PRODUCERS else "tuned", p, TABLES))
+    out.extend(drawing_cases())
     if aside:
         folder = os.path.join(work, "aside")
         os.makedirs(folder, exist_ok=True)
@@ -346,6 +476,8 @@ def main():
     parser.add_argument("--cli", default=os.path.join(ROOT, "build", "bin", "vellumcore-cli"))
     parser.add_argument("--seed", type=int, help="seed of the aside cases [random]")
     parser.add_argument("--no-aside", action="store_true", help="score the tuned cases only")
+    parser.add_argument("--no-render", action="store_true",
+                        help="leave out the rendered closeness (no printing)")
     parser.add_argument("--keep", help="keep the cases and outputs in this folder")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--verbose", action="store_true")
@@ -354,63 +486,112 @@ def main():
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1, 10 ** 6)
     work = args.keep or tempfile.mkdtemp()
     os.makedirs(work, exist_ok=True)
-    outputs = ["ours", "mutool"]
     totals = {}
     try:
         all_cases = cases(work, seed, not args.no_aside)
         print("aside cases: %s" % ("none" if args.no_aside else "seed %d" % seed))
+        documents = []
         for which, truth_path, folder in all_cases:
             with open(truth_path, encoding="utf-8") as f:
                 truth = json.load(f)
             pdf = os.path.join(folder, truth["pdf"])
             name = os.path.splitext(truth["pdf"])[0]
-            kind = truth.get("kind") if "paragraphs" in truth else "table"
+            if folder == DRAWINGS:
+                # The drawing fixtures' names may repeat other folders' ("writer").
+                name = "drawing-" + name
+                kind = "drawing"
+            else:
+                kind = truth.get("kind") if "paragraphs" in truth else "table"
             producer = truth.get("producer") or os.path.basename(pdf).split("-")[0]
-            pages = truth.get("pages") or pdf_pages(pdf)
-            known = known_paragraphs(truth)
+            pages = truth.get("pages") if isinstance(truth.get("pages"), int) else pdf_pages(pdf)
             out_dir = os.path.join(work, "out", name)
             os.makedirs(out_dir, exist_ok=True)
-            got = {}
-            got["ours"] = convert_ours(args.cli, pdf, os.path.join(out_dir, "ours.docx"))
-            got["mutool"] = convert_mutool(pdf, os.path.join(out_dir, "mutool.docx"))
-            for output in outputs:
-                ok, seconds, err = got[output]
-                key = (output, kind, producer, which)
+            got = {"ours": convert_ours(args.cli, pdf, os.path.join(out_dir, "ours.docx")),
+                   "mutool": convert_mutool(pdf, os.path.join(out_dir, "mutool.docx"))}
+            documents.append({"name": name, "which": which, "truth": truth, "pdf": pdf,
+                              "kind": kind, "producer": producer, "pages": pages,
+                              "out_dir": out_dir, "got": got})
+
+        # LibreOffice converts whole batches faster than file by file: one call for every
+        # PDF, its time shared out by pages.
+        seconds = convert_libreoffice({d["name"]: d["pdf"] for d in documents}, work)
+        all_pages = sum(d["pages"] for d in documents) or 1
+        for d in documents:
+            made = os.path.join(work, "lo-out", d["name"] + ".docx")
+            ok = os.path.exists(made)
+            if ok:
+                shutil.copy(made, os.path.join(d["out_dir"], "lo.docx"))
+            d["got"]["lo"] = (ok, seconds * d["pages"] / all_pages,
+                              [] if ok else ["LibreOffice wrote no DOCX"])
+
+        differences = {}
+        if not args.no_render:
+            printed = print_with_libreoffice(
+                {"%s--%s" % (d["name"], output): os.path.join(d["out_dir"], output + ".docx")
+                 for d in documents for output in OUTPUTS if d["got"][output][0]}, work)
+            for d in documents:
+                source = rendered_pages(d["pdf"], os.path.join(work, "render", d["name"]))
+                for output in OUTPUTS:
+                    key = "%s--%s" % (d["name"], output)
+                    folder = os.path.join(work, "render", key)
+                    pages_of = (rendered_pages(printed[key], folder)
+                                if key in printed and os.path.exists(printed[key]) else [])
+                    differences[key] = page_differences(source, pages_of)
+
+        for d in documents:
+            truth, kind = d["truth"], d["kind"]
+            known = known_paragraphs(truth) if kind != "drawing" else []
+            want_pictures = (sum(p["media"] for p in truth["pages"]) if kind == "drawing"
+                             else 0)
+            for output in OUTPUTS:
+                ok, seconds, err = d["got"][output]
+                key = (output, kind, d["producer"], d["which"])
                 total = totals.setdefault(key, Score())
-                docx_path = os.path.join(out_dir, output + ".docx")
+                docx_path = os.path.join(d["out_dir"], output + ".docx")
                 s = Score()
                 if ok:
                     try:
-                        s = score(known, read_docx(docx_path), kind != "table")
+                        if kind != "drawing":
+                            s = score(known, read_docx(docx_path), kind != "table")
+                        s.pictures = want_pictures
+                        s.pictures_kept = min(want_pictures, docx_pictures(docx_path))
                         s.bad = len(bad_parts(docx_path))
                     except Exception as e:  # a DOCX python3-docx cannot read
                         ok, err = False, ["python3-docx: %s" % e]
                 if not ok:
-                    # A document that did not convert loses all its text.
+                    # A document that did not convert loses all its text and pictures.
                     s = Score()
                     s.failed = 1
                     s.length = s.dist = len(norm(" ".join(p.text for p in known)))
                     s.words = sum(len(p.words()) for p in known)
-                s.docs, s.pages, s.seconds = 1, pages, seconds
-                s.peer_seconds = got["mutool"][1]
+                    s.pictures = want_pictures
+                s.docs, s.pages, s.seconds = 1, d["pages"], seconds
+                s.peer_seconds = d["got"]["mutool"][1]
+                s.differences = differences.get("%s--%s" % (d["name"], output), [])
                 total.add(s)
                 if args.verbose:
-                    print("%-28s %-6s %s order %s whole %s marked %s plain %s bad %d %.2fs %s" % (
-                        name, output, which, shown(percent(s.length - s.dist, s.length)),
-                        shown(percent(s.whole, s.words)), shown(percent(s.marked_ok, s.marked)),
-                        shown(percent(s.plain_ok, s.plain)), s.bad, seconds,
-                        "" if ok else "FAILED " + " ".join(err)))
+                    render = s.render()
+                    print("%-28s %-6s %s order %s whole %s marked %s plain %s pics %s render %s "
+                          "bad %d %.2fs %s" % (
+                              d["name"], output, d["which"],
+                              shown(percent(s.length - s.dist, s.length)),
+                              shown(percent(s.whole, s.words)),
+                              shown(percent(s.marked_ok, s.marked)),
+                              shown(percent(s.plain_ok, s.plain)),
+                              shown(percent(s.pictures_kept, s.pictures)),
+                              "%.2f" % render if render is not None else "-", s.bad, seconds,
+                              "" if ok else "FAILED " + " ".join(err)))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
 
-    print("%-7s %-7s %-10s %-6s %5s %6s %5s %7s %7s %7s %7s %4s %7s %8s" % (
+    print("%-7s %-7s %-10s %-6s %5s %6s %5s %7s %7s %7s %7s %7s %7s %4s %7s %8s" % (
         "output", "kind", "producer", "set", "docs", "failed", "pages", "order", "whole",
-        "marked", "plain", "bad", "s/page", "x mutool"))
+        "marked", "plain", "pics", "render", "bad", "s/page", "x mutool"))
     failed = False
     combined = {}
     producers = sorted({key[2] for key in totals})
-    for output in outputs:
+    for output in OUTPUTS:
         for kind in KINDS:
             for which in ("tuned", "aside"):
                 scores = [(p, totals.get((output, kind, p, which))) for p in producers]
@@ -424,11 +605,14 @@ def main():
                     if producer != "(all)":
                         combined.setdefault((output, kind), Score()).add(s)
                     ratio = s.seconds / s.peer_seconds if s.peer_seconds else None
-                    print("%-7s %-7s %-10s %-6s %5d %6d %5d %s %s %s %s %4d %7.3f %8s" % (
+                    render = s.render()
+                    print("%-7s %-7s %-10s %-6s %5d %6d %5d %s %s %s %s %s %7s %4d %7.3f %8s" % (
                         output, kind, producer, which, s.docs, s.failed, s.pages,
                         shown(percent(s.length - s.dist, s.length)),
                         shown(percent(s.whole, s.words)), shown(percent(s.marked_ok, s.marked)),
-                        shown(percent(s.plain_ok, s.plain)), s.bad,
+                        shown(percent(s.plain_ok, s.plain)),
+                        shown(percent(s.pictures_kept, s.pictures)),
+                        "%.2f" % render if render is not None else "-", s.bad,
                         s.seconds / s.pages if s.pages else 0,
                         "%.2f" % ratio if ratio is not None and output == "ours" else "-"))
     for (output, kind), s in combined.items():
@@ -436,7 +620,8 @@ def main():
             continue
         misses = []
         values = {"order": percent(s.length - s.dist, s.length), "whole": percent(s.whole, s.words),
-                  "marked": percent(s.marked_ok, s.marked), "plain": percent(s.plain_ok, s.plain)}
+                  "marked": percent(s.marked_ok, s.marked), "plain": percent(s.plain_ok, s.plain),
+                  "pictures": percent(s.pictures_kept, s.pictures)}
         for goal, value in values.items():
             if value is not None and value < GOALS[goal]:
                 misses.append("%s %.1f%% < %g%%" % (goal, value, GOALS[goal]))
@@ -447,6 +632,11 @@ def main():
         if s.peer_seconds and s.seconds > GOALS["speed"] * s.peer_seconds:
             misses.append("time %.2f x mutool > %g" % (s.seconds / s.peer_seconds,
                                                       GOALS["speed"]))
+        peer = combined.get(("mutool", kind))
+        ours_render, peer_render = s.render(), peer.render() if peer else None
+        if ours_render is not None and peer_render is not None and ours_render > peer_render:
+            misses.append("rendered %.2f from the source, mutool's %.2f" % (ours_render,
+                                                                            peer_render))
         if misses:
             failed = True
             print("ours %s misses: %s" % (kind, "; ".join(misses)))

@@ -104,23 +104,29 @@ inline RunResult check(const std::vector<std::string>& args)
     return run(all);
 }
 
-// LibreOffice converts every workbook to CSV in one call, every sheet to "<stem>-<sheet>.csv" in
-// outDir, with the cells' values rather than their shown texts.
-inline void libreOfficeToCsv(const std::vector<std::string>& workbooks, const std::string& outDir)
+// LibreOffice converts every file to `target` in one call, "<stem>.<extension>" in outDir, with
+// a private profile there.
+inline void libreOfficeConvert(const std::vector<std::string>& files, const std::string& target,
+                               const std::string& outDir)
 {
     std::error_code ignored;
     std::filesystem::create_directories(outDir + "/profile", ignored);
     std::vector<std::string> args = {
-        "soffice",
-        "-env:UserInstallation=file://" + outDir + "/profile",
-        "--headless",
-        "--norestore",
-        "--convert-to",
-        "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-        "--outdir",
-        outDir};
-    args.insert(args.end(), workbooks.begin(), workbooks.end());
+        "soffice",      "-env:UserInstallation=file://" + outDir + "/profile",
+        "--headless",   "--norestore",
+        "--convert-to", target,
+        "--outdir",     outDir};
+    args.insert(args.end(), files.begin(), files.end());
     run(args); // its status says nothing: the files it wrote are judged
+}
+
+// LibreOffice converts every workbook to CSV in one call, every sheet to "<stem>-<sheet>.csv" in
+// outDir, with the cells' values rather than their shown texts.
+inline void libreOfficeToCsv(const std::vector<std::string>& workbooks, const std::string& outDir)
+{
+    libreOfficeConvert(
+        workbooks, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
+        outDir);
 }
 
 } // namespace convert
