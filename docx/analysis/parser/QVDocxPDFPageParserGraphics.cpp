@@ -62,6 +62,14 @@ constexpr float kUprightTolerance = 10.0f;
 // Angles and vectors below this count as 0.
 constexpr float kAngleEpsilon = 0.00001f;
 
+void setDisplayRect(QVDocxRunPictInfo* info, QVRect r)
+{
+    info->displayX = r.origin.x;
+    info->displayY = r.origin.y;
+    info->displayWidth = r.size.width;
+    info->displayHeight = r.size.height;
+}
+
 bool isUsable(double v)
 {
     return std::isfinite(v) && std::fabs(v) <= kLargestCoordinate;
@@ -392,9 +400,8 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
         return;
     }
     const QVTransform t = graphicsTransform(state);
-    const float lineWidth =
-        std::max(0.1f, QVPDFLineUtilities::LineWidthApplyTransform(
-                           static_cast<float>(state->lineWidth), t));
+    const float lineWidth = std::max(
+        0.1f, QVPDFLineUtilities::LineWidthApplyTransform(static_cast<float>(state->lineWidth), t));
     QVPath* mapped = path->copyPathByApplyTransform(t);
     if (!isUsableTransform(t) || !isUsablePath(mapped) || !isUsable(lineWidth)) {
         mapped->release();
@@ -431,10 +438,7 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
     }
 
     auto* info = new QVDocxPathInfo();
-    info->displayX = box.origin.x;
-    info->displayY = box.origin.y;
-    info->displayWidth = box.size.width;
-    info->displayHeight = box.size.height;
+    setDisplayRect(info, box);
     info->strokeweight = lineWidth;
     info->lineCap = state->lineCap;
     info->alpha = state->formOpacity;
@@ -468,8 +472,8 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
     const QVRect shown = run->displayRect();
     // An annotation drawn opaque (a square annotation) covers nothing of the page's own.
     if (!run->isAnnotation && shown.size.width > kLeastHidingSide &&
-        shown.size.height > kLeastHidingSide && run->runLineType == kQVDocxPathRectangle &&
-        fill && !run->pathInfo()->isTransparent()) {
+        shown.size.height > kLeastHidingSide && run->runLineType == kQVDocxPathRectangle && fill &&
+        !run->pathInfo()->isTransparent()) {
         currentPage->removeAllObjectsHiddenBehindInRect(shown);
     }
     currentPage->allRunPathArray->addObject(run);
@@ -539,10 +543,7 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxStat
             // The visible part, upright, in a picture of its own.
             QVReleaseAndClear(picture);
             picture = clipped->retain();
-            info->displayX = rect.origin.x;
-            info->displayY = rect.origin.y;
-            info->displayWidth = rect.size.width;
-            info->displayHeight = rect.size.height;
+            setDisplayRect(info, rect);
             info->transform = uprightTransformOf(rect);
             setCorners(info, info->transform);
             info->rotation = 0.0f;
@@ -605,9 +606,9 @@ QVString* QVDocxPDFPageParser::renderPaint(GfxState* state, GfxShading* shading,
             page->release();
             GfxPath* engineArea = GfxPathFromQVPath(area, 1);
             area->release();
-            file = XPDFDrawShadingInContextSize(pageSize(), engineArea, shading, ctm, scale,
-                                                context, clips, rect, pixels, nullptr,
-                                                pictureFolder());
+            file =
+                XPDFDrawShadingInContextSize(pageSize(), engineArea, shading, ctm, scale, context,
+                                             clips, rect, pixels, nullptr, pictureFolder());
             delete engineArea;
         }
         *name = shading->name;
@@ -622,10 +623,9 @@ QVString* QVDocxPDFPageParser::renderPaint(GfxState* state, GfxShading* shading,
             *name = strokePattern->name;
         }
         if (state->path != nullptr) {
-            file = XPDFDrawPatternInContextSize(pageSize(), state->path, fillPattern,
-                                                strokePattern, stroke, fill, false, ctm, scale,
-                                                context, clips, rect, pixels, *name,
-                                                pictureFolder());
+            file = XPDFDrawPatternInContextSize(pageSize(), state->path, fillPattern, strokePattern,
+                                                stroke, fill, false, ctm, scale, context, clips,
+                                                rect, pixels, *name, pictureFolder());
         }
     }
     clips->release();
@@ -636,10 +636,7 @@ void QVDocxPDFPageParser::addRenderedPicture(GfxState* state, QVString* file, QV
                                              QVSize pixels, const char* name)
 {
     auto* info = new QVDocxImageInfo();
-    info->displayX = rect.origin.x;
-    info->displayY = rect.origin.y;
-    info->displayWidth = rect.size.width;
-    info->displayHeight = rect.size.height;
+    setDisplayRect(info, rect);
     info->width = static_cast<int32_t>(pixels.width);
     info->height = static_cast<int32_t>(pixels.height);
     info->transform = uprightTransformOf(rect);

@@ -20,6 +20,14 @@ using namespace runtest;
 
 namespace {
 
+void place(QVDocxRunPictInfo* info, QVRect box)
+{
+    info->displayX = box.origin.x;
+    info->displayY = box.origin.y;
+    info->displayWidth = box.size.width;
+    info->displayHeight = box.size.height;
+}
+
 // Where each kind of run lies, and whether it should stay.
 struct HiddenCase {
     const char* name;
@@ -31,8 +39,7 @@ class QVDocxPageHiddenObjects : public ::testing::TestWithParam<HiddenCase> {
 protected:
     QVDocxPageHiddenObjects()
         : page(new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, &cancel))
-    {
-    }
+    { }
     ~QVDocxPageHiddenObjects() override { page->release(); }
 
     void addText(QVRect box)
@@ -45,10 +52,7 @@ protected:
     void addPath(QVRect box)
     {
         auto* info = new QVDocxPathInfo();
-        info->displayX = box.origin.x;
-        info->displayY = box.origin.y;
-        info->displayWidth = box.size.width;
-        info->displayHeight = box.size.height;
+        place(info, box);
         auto* run = new QVDocxRunPath();
         run->setPictInfo(info);
         info->release();
@@ -58,10 +62,7 @@ protected:
     void addPicture(QVRect box)
     {
         auto* info = new QVDocxImageInfo();
-        info->displayX = box.origin.x;
-        info->displayY = box.origin.y;
-        info->displayWidth = box.size.width;
-        info->displayHeight = box.size.height;
+        place(info, box);
         auto* run = new QVDocxRunImage();
         run->setPictInfo(info);
         info->release();
@@ -71,10 +72,7 @@ protected:
     void addTextBox(QVRect box)
     {
         auto* info = new QVDocxTextBoxInfo();
-        info->displayX = box.origin.x;
-        info->displayY = box.origin.y;
-        info->displayWidth = box.size.width;
-        info->displayHeight = box.size.height;
+        place(info, box);
         auto* run = new QVDocxRunTextBox();
         run->setPictInfo(info);
         info->release();

@@ -218,10 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathRunCase{"fill alpha 0", kQVDocxPathRectangle, 0, false, 5, true},
                       PathRunCase{"fill alpha 0.3", kQVDocxPathRectangle, 0.3f, false, 5, true},
                       PathRunCase{"annotation", kQVDocxPathRectangle, 1, true, 5, true},
-                      PathRunCase{"drawn before the text", kQVDocxPathRectangle, 1, false, 0,
-                                  true},
-                      PathRunCase{"a shape, not a rectangle", kQVDocxPathShape, 1, false, 5,
-                                  true}),
+                      PathRunCase{"drawn before the text", kQVDocxPathRectangle, 1, false, 0, true},
+                      PathRunCase{"a shape, not a rectangle", kQVDocxPathShape, 1, false, 5, true}),
     [](const ::testing::TestParamInfo<PathRunCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {

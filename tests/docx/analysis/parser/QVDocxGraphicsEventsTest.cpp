@@ -46,11 +46,11 @@ const char* const kAxial = "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 
 // A 200 x 200 page drawing `content`, with a JPEG (/Jpeg, and under the name "/../../x"), a
 // 2 x 2 RGB image that the scanner saves as PNG (/Raw), opacities /A7 and /A6, the shading
 // /Sh0 and the shading pattern /P0; with `annotation`, a square annotation painting a white
-// square over (40, 40)-(100, 100).
+// square over (40, 120)-(100, 180).
 std::string page(const std::string& content, bool annotation = false)
 {
-    const std::string jpeg = testsupport::readFile(std::string(VC_FIXTURES_DIR) +
-                                                   "/dct/baseline-444.jpg");
+    const std::string jpeg =
+        testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/dct/baseline-444.jpg");
     const std::string resources =
         "/Resources << /Font << /F1 5 0 R >> /XObject << /Jpeg 6 0 R /Raw 7 0 R "
         "/#2F..#2F..#2Fx 6 0 R >> /ExtGState << /A7 << /ca 0.7 >> /A6 << /ca 0.6 >> >> "
@@ -68,7 +68,7 @@ std::string page(const std::string& content, bool annotation = false)
          streamObject("/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
                       "/BitsPerComponent 8",
                       std::string("\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\x00", 12)),
-         "<< /Type /Annot /Subtype /Square /Rect [40 40 100 100] /AP << /N 9 0 R >> >>",
+         "<< /Type /Annot /Subtype /Square /Rect [40 120 100 180] /AP << /N 9 0 R >> >>",
          streamObject("/Type /XObject /Subtype /Form /BBox [0 0 60 60]",
                       "1 1 1 rg 0 0 60 60 re f")});
 }
@@ -82,8 +82,8 @@ std::string textOf(QVString* s)
 std::string rectText(QVRect r)
 {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f, %.2f)", r.origin.x, r.origin.y,
-                  r.size.width, r.size.height);
+    std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f, %.2f)", r.origin.x, r.origin.y, r.size.width,
+                  r.size.height);
     return buf;
 }
 
@@ -168,8 +168,8 @@ void PrintTo(const PathCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GraphicsEventsPath : public GraphicsEvents, public ::testing::WithParamInterface<PathCase> {
-};
+class GraphicsEventsPath : public GraphicsEvents,
+                           public ::testing::WithParamInterface<PathCase> { };
 
 TEST_P(GraphicsEventsPath, APathBecomesARunOfItsVisibleBox)
 {
@@ -187,16 +187,19 @@ TEST_P(GraphicsEventsPath, APathBecomesARunOfItsVisibleBox)
 INSTANTIATE_TEST_SUITE_P(
     Cases, GraphicsEventsPath,
     ::testing::Values(
-        PathCase{"OnePoint", "10 10 m S", {}},
-        PathCase{"TwoEqualPoints", "10 10 m 10 10 l S", {}},
+        PathCase{"OnePoint", "10 10 m S", {}}, PathCase{"TwoEqualPoints", "10 10 m 10 10 l S", {}},
         // The stroke's width makes the line's height, centred on it.
-        PathCase{"StrokedLineOfWidthTwo", "2 w 10 100 m 110 100 l S", {"(10.00, 99.00, 100.00, 2.00)"}},
+        PathCase{"StrokedLineOfWidthTwo",
+                 "2 w 10 100 m 110 100 l S",
+                 {"(10.00, 99.00, 100.00, 2.00)"}},
         PathCase{"FilledRectanglePartlyOutsideARectangularClip",
                  "q 0 0 100 100 re W n 50 50 100 100 re f Q",
                  {"(50.00, 100.00, 50.00, 50.00)"}},
-        PathCase{"FilledRectangleInsideTheClip", "q 0 0 100 100 re W n 10 10 20 20 re f Q",
+        PathCase{"FilledRectangleInsideTheClip",
+                 "q 0 0 100 100 re W n 10 10 20 20 re f Q",
                  {"(10.00, 170.00, 20.00, 20.00)"}},
-        PathCase{"StrokedRectangleKeepsItsClip", "q 0 0 100 100 re W n 50 50 100 100 re S Q",
+        PathCase{"StrokedRectangleKeepsItsClip",
+                 "q 0 0 100 100 re W n 50 50 100 100 re S Q",
                  {"(50.00, 50.00, 100.00, 100.00)"},
                  true},
         // A box filled through a round clip of its own outline is the round shape.
@@ -221,8 +224,13 @@ struct DashCase {
     int64_t phase;
 };
 
-class GraphicsEventsDash : public GraphicsEvents, public ::testing::WithParamInterface<DashCase> {
-};
+void PrintTo(const DashCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GraphicsEventsDash : public GraphicsEvents,
+                           public ::testing::WithParamInterface<DashCase> { };
 
 // Dash lengths follow the area the CTM scales by, so a turned page keeps its dashes.
 TEST_P(GraphicsEventsDash, DashesScaleWithTheMatrix)
@@ -291,6 +299,11 @@ struct HidingCase {
     bool hides;
 };
 
+void PrintTo(const HidingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GraphicsEventsHiding : public GraphicsEvents,
                              public ::testing::WithParamInterface<HidingCase> { };
 
@@ -304,8 +317,8 @@ TEST_P(GraphicsEventsHiding, ALargeOpaqueCoverDropsWhatLiesUnderIt)
                              false, c.annotation);
     const bool kept = !c.hides;
     EXPECT_EQ(texts(model).size(), kept ? 1u : 0u) << c.name;
-    // The cover itself, when it is a path, stays.
-    const int64_t coverPaths = c.cover.find(" re f") != std::string::npos ? 1 : 0;
+    // The cover itself stays.
+    const int64_t coverPaths = c.cover.find(" re ") != std::string::npos || c.annotation ? 1 : 0;
     const int64_t coverImages = c.cover.find(" Do") != std::string::npos ? 1 : 0;
     EXPECT_EQ(model->allRunPathArray->count(), (kept ? 1 : 0) + coverPaths) << c.name;
     EXPECT_EQ(model->allRunImageArray->count(), (kept ? 1 : 0) + coverImages) << c.name;
@@ -342,6 +355,11 @@ struct OrientationCase {
     bool flipY;
 };
 
+void PrintTo(const OrientationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GraphicsEventsOrientation : public GraphicsEvents,
                                   public ::testing::WithParamInterface<OrientationCase> { };
 
@@ -362,8 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"MirroredVertically", "50 0 0 -50 40 90", 0, true},
                       OrientationCase{"Turned30", "43.30127 -25 25 43.30127 60 100", 30, false},
                       // A mirror image turned by 30 degrees reads 360 - 30.
-                      OrientationCase{"MirroredTurned30", "43.30127 -25 -25 -43.30127 100 100",
-                                      330, true}),
+                      OrientationCase{"MirroredTurned30", "43.30127 -25 -25 -43.30127 100 100", 330,
+                                      true}),
     [](const ::testing::TestParamInfo<OrientationCase>& info) { return info.param.name; });
 
 TEST_F(GraphicsEvents, AnImageRunNamesItsKeyAndFile)
@@ -395,8 +413,7 @@ TEST_F(GraphicsEvents, AClippedImageIsRenderedAsItsVisiblePart)
 TEST_F(GraphicsEvents, AnImageOffThePageOrClippedAwayMakesNoRun)
 {
     EXPECT_EQ(scan("q 50 0 0 50 300 300 cm /Jpeg Do Q")->allRunImageArray->count(), 0);
-    EXPECT_EQ(scan("q 0 0 10 10 re W n 50 0 0 50 100 100 cm /Jpeg Do Q")
-                  ->allRunImageArray->count(),
+    EXPECT_EQ(scan("q 0 0 10 10 re W n 50 0 0 50 100 100 cm /Jpeg Do Q")->allRunImageArray->count(),
               0);
 }
 
@@ -405,7 +422,8 @@ TEST_F(GraphicsEvents, AnImageOffThePageOrClippedAwayMakesNoRun)
 TEST_F(GraphicsEvents, AnImageNamedLikeAPathStaysInTheMediaFolder)
 {
     for (const char* clip : {"", "40 40 25 50 re W n "}) {
-        QVDocxPage* model = scan(std::string("q ") + clip + "50 0 0 50 40 40 cm /#2F..#2F..#2Fx Do Q");
+        QVDocxPage* model =
+            scan(std::string("q ") + clip + "50 0 0 50 40 40 cm /#2F..#2F..#2Fx Do Q");
         ASSERT_EQ(model->allRunImageArray->count(), 1) << clip;
         auto* run = model->allRunImageArray->objectAtIndexAs<QVDocxRunImage>(0);
         const std::string file = realPath(textOf(run->imagePath));
@@ -458,8 +476,10 @@ TEST_F(GraphicsEvents, APathClosesTheOpenTextBox)
 {
     const std::string turned = "BT /F1 10 Tf 0 -1 1 0 100 150 Tm (AB) Tj ET ";
     const std::string next = "BT /F1 10 Tf 0 -1 1 0 100 136.66 Tm (CD) Tj ET";
-    for (const auto& [between, boxes] : std::vector<std::pair<std::string, int>>{
-             {"", 1}, {"0 0 5 5 re f ", 2}, {"300 300 5 5 re f ", 1}}) {
+    for (const auto& [between, boxes] :
+         std::vector<std::pair<std::string, int>>{{"", 1},
+                                                  {"0 0 5 5 re f ", 2},
+                                                  {"300 300 5 5 re f ", 1}}) {
         QVDocxPage* model = scan(turned + between + next);
         EXPECT_EQ(model->allRunTextBoxArray->count(), boxes) << between;
     }
