@@ -16,6 +16,8 @@
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/runs/QVRunTextLayout.h"
+#include "docx/tables/drawings/QVDocxRunImage.h"
+#include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/tables/drawings/QVDocxRunPict.h"
 #include "docx/writers/pictures/QVDocxImageInfo.h"
 #include "docx/writers/pictures/QVDocxPathInfo.h"
@@ -127,11 +129,11 @@ bool endsWith(QVString* text, const char* tail)
            whole.compare(whole.size() - end.size(), end.size(), end) == 0;
 }
 
-// Whether a drawing of the page's path list is a rectangle. Path runs carry no line type yet:
-// until they do, no drawing of the list counts as one.
-int32_t lineTypeOf(QVDocxRunPict*)
+// The line type of a drawing of the page's path list; anything but a path run is a shape.
+int32_t lineTypeOf(QVDocxRunPict* drawing)
 {
-    return 0;
+    auto* path = dynamic_cast<QVDocxRunPath*>(drawing);
+    return path != nullptr ? path->runLineType : kQVDocxPathShape;
 }
 
 // A kerning step of one text-show operation as wide as a tab (a contents line's page number set
@@ -300,15 +302,12 @@ QVArray* trimMergeRunTextArray(QVArray* runs)
     return pieces;
 }
 
-bool QVDocxPictureHidesTextBelow(QVDocxImageInfo* info)
+bool QVDocxPictureHidesTextBelow(QVDocxImageInfo* info, QVString* imagePath)
 {
-    if (info == nullptr) {
-        return true;
-    }
-    if (info->alpha < kQVDocxOpaqueAlpha) {
+    if (info != nullptr && info->alpha < kQVDocxOpaqueAlpha) {
         return false;
     }
-    return !endsWith(info->imageID, "png") && !endsWith(info->imageID, "PNG");
+    return !endsWith(imagePath, "png") && !endsWith(imagePath, "PNG");
 }
 
 bool QVDocxRectangleHidesTextBelow(bool isAnnotation, int32_t lineType, QVDocxPathInfo* info)
@@ -434,12 +433,14 @@ void QVDocxPage::filterAllRunTextArray()
     }
     auto* kept = new QVArray(allRunTextArray);
     for (int64_t i = 0; allRunImageArray != nullptr && i < allRunImageArray->count(); ++i) {
-        auto* picture = allRunImageArray->objectAtIndexAs<QVDocxRunPict>(i);
+        auto* picture = allRunImageArray->objectAtIndexAs<QVDocxRunImage>(i);
         if (picture == nullptr ||
-            !QVDocxPictureHidesTextBelow(dynamic_cast<QVDocxImageInfo*>(picture->getPictInfo()))) {
+            !QVDocxPictureHidesTextBelow(picture->imageInfo(), picture->imagePath)) {
             continue;
         }
-        QVDocxRemoveRunTextsUnder(kept, picture->displayRect(), picture->pdfScanIndex);
+        // A picture run measures itself through the const slot.
+        const QVRect box = static_cast<const QVDocxRun*>(picture)->displayRect();
+        QVDocxRemoveRunTextsUnder(kept, box, picture->pdfScanIndex);
     }
     for (int64_t i = 0; allRunPathArray != nullptr && i < allRunPathArray->count(); ++i) {
         auto* path = allRunPathArray->objectAtIndexAs<QVDocxRunPict>(i);

@@ -18,10 +18,10 @@ class QVString;
 // only piece. Empty for null or empty.
 QVArray* trimMergeRunTextArray(QVArray* runs);
 
-// A picture hides the text under it unless it is translucent (overall alpha below
-// kQVDocxOpaqueAlpha) or a PNG (which may be transparent: path ending in "png" or "PNG"). A
-// picture without info is not exempt.
-bool QVDocxPictureHidesTextBelow(QVDocxImageInfo* info);
+// A picture hides the text under it unless it is translucent (its info's overall alpha below
+// kQVDocxOpaqueAlpha) or its file, imagePath, is a PNG (which may be transparent: a path
+// ending in "png" or "PNG"). A picture without info is not exempt.
+bool QVDocxPictureHidesTextBelow(QVDocxImageInfo* info, QVString* imagePath);
 // A filled rectangle that is not an annotation hides the text under it when it is opaque as
 // painted: fill alpha x overall alpha at least kQVDocxOpaqueAlpha, the pictures' rule (a
 // translucent highlight keeps its text).

@@ -38,7 +38,9 @@
 
 class QVDocxDocument;
 class QVDocxPage;
+class QVDocxRunPict;
 class QVDocxRunText;
+class QVPath;
 
 // Where text is expected after the text it follows.
 struct QVDocxTextCursor {
@@ -86,11 +88,13 @@ public:
     void setJoinsKerningSteps(bool joins) { joiner.setJoinsKerningSteps(joins); }
 
     // Scanner events: text goes through the joiner; every graphics event first hands the
-    // waiting string on and closes the open text box or text path.
+    // waiting string on, so what it makes is ordered after that text. The graphics events
+    // (QVDocxPDFPageParserGraphics.cpp) turn paths into path runs, and images, shadings and
+    // pattern fills into picture runs; a path or image that makes a run closes the open text
+    // box or text path first, a pattern fill the open text box only, a shading nothing.
     void XPDFScannerDelegate_didScanText(XPDFScanner* scanner, GfxState* state, QVString* text,
                                          QVSize advance) override;
-    // The document holds no pictures: an image only breaks the text, and its pixels are never
-    // decoded or written out.
+    // An image breaks the text; it is exported unless the conversion is text only.
     bool XPDFScannerDelegate_willScanImage(XPDFScanner* scanner, GfxState* state, Object* ref,
                                            Stream* str, GfxImageColorMap* colorMap, bool inlineImg,
                                            const char* itemName) override;
@@ -170,6 +174,31 @@ private:
     void setCommonFields(QVDocxRunText* run);
     // Graphics events: the waiting string is handed on, the open box or path closed.
     void closeTextForGraphics();
+    // The waiting string handed on, nothing closed.
+    void flushTextForGraphics();
+
+    // --- Graphics events (QVDocxPDFPageParserGraphics.cpp) ---
+    // The state's CTM followed by the page transform.
+    QVTransform graphicsTransform(GfxState* state) const;
+    // Before a run is made: the open text box closed or, when none is open and pathsToo, the
+    // open text path.
+    void closeTextForRun(bool pathsToo);
+    // Scan index, picture number, annotation and form depth of a path or picture run.
+    void setGraphicsFields(QVDocxRunPict* run, GfxState* state);
+    // The state's clip paths (a new array owned by the caller; empty for none).
+    QVArray* newClipPathsOf(GfxState* state);
+    // Where rendered pictures go (the scanner's media folder), borrowed; null without one.
+    QVString* pictureFolder() const;
+    // The path's visible part through the clips, for a path in page-model space (one
+    // reference owned by the caller, path itself retained when unchanged); *clips is released
+    // and cleared when the result needs no clip. Null when nothing of it is visible.
+    QVPath* newPathSeenThroughClips(QVPath* path, float lineWidth, bool fill, QVArray** clips);
+    // The picture run of a rendered shading or pattern fill (file from the image kit).
+    void addRenderedPicture(GfxState* state, QVString* file, QVRect rect, QVSize pixels,
+                            const char* name);
+    // Renders a shading or pattern fill through the clips; the kit's file or null.
+    QVString* renderPaint(GfxState* state, GfxShading* shading, bool stroke, bool fill,
+                          QVRect* rect, QVSize* pixels, const char** name);
     // The last text run of the last line of the text box's last paragraph, or null.
     QVDocxRunText* lastRunOfCachedParagraph();
 

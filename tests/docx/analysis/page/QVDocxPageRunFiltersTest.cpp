@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/page/QVDocxPageRunFilters.h"
-#include "docx/tables/drawings/QVDocxRunPict.h"
+#include "docx/tables/drawings/QVDocxRunImage.h"
+#include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/writers/pictures/QVDocxImageInfo.h"
 #include "docx/writers/pictures/QVDocxPathInfo.h"
 #include "tests/docx/analysis/support/RunTextBuilder.h"
@@ -18,32 +20,33 @@ using namespace runtest;
 
 namespace {
 
-// A drawing of the page with a box and, when given, a picture info (taken over).
-class Drawing : public QVDocxRunPict {
+// A picture run of the page with a box, a file and, when given, a picture info (taken over).
+class Picture : public QVDocxRunImage {
 public:
-    Drawing(QVRect box, int64_t scan, QVDocxRunPictInfo* info) : box_(box), info_(info)
+    Picture(QVRect box, int64_t scan, const char* file, QVDocxImageInfo* info) : box_(box)
     {
         setPdfScanIndex(scan);
-    }
-    ~Drawing() override
-    {
-        if (info_ != nullptr) {
-            info_->release();
+        QVString* path = new QVString(-1, file);
+        setImagePath(path);
+        path->release();
+        setPictInfo(info);
+        if (info != nullptr) {
+            info->release();
         }
     }
-    QVRect displayRect() override { return box_; }
-    QVDocxRunPictInfo* getPictInfo() override { return info_; }
+    QVRect displayRect() const override { return box_; }
 
 private:
     QVRect box_;
-    QVDocxRunPictInfo* info_;
 };
 
-QVDocxImageInfo* imageInfo(const char* path, float alpha)
+// The info keeps the image's key name, which carries no extension.
+QVDocxImageInfo* imageInfo(float alpha)
 {
     auto* info = new QVDocxImageInfo();
-    QVReleaseAndClear(info->imageID);
-    info->imageID = new QVString(-1, path);
+    QVString* key = new QVString(-1, "Im0");
+    info->setImageID(key);
+    key->release();
     info->alpha = alpha;
     return info;
 }
@@ -61,9 +64,9 @@ protected:
         run->release();
         return run;
     }
-    void addPicture(QVRect box, int64_t scan, QVDocxRunPictInfo* info)
+    void addPicture(QVRect box, int64_t scan, const char* file, QVDocxImageInfo* info)
     {
-        auto* picture = new Drawing(box, scan, info);
+        auto* picture = new Picture(box, scan, file, info);
         page->allRunImageArray->addObject(picture);
         picture->release();
     }
@@ -94,7 +97,7 @@ TEST_P(QVDocxPageRunFiltersPicture, TextUnderAnOpaquePictureDrawnLaterDisappears
     const PictureCase& c = GetParam();
     addRun({"kept", 300, 500, 20, 10, 0});
     addRun({"under", c.textX, 150, 20, 10, c.textScan});
-    addPicture({{50, 100}, {200, 100}}, 5, c.withInfo ? imageInfo(c.path, c.alpha) : nullptr);
+    addPicture({{50, 100}, {200, 100}}, 5, c.path, c.withInfo ? imageInfo(c.alpha) : nullptr);
     page->filterAllRunTextArray();
     const std::vector<std::string> expected =
         c.textStays ? std::vector<std::string>{"kept", "under"} : std::vector<std::string>{"kept"};
@@ -108,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"upper-case PNG", "/m/A.PNG", 1, true, 1, 100, true},
                       PictureCase{"alpha 0.8", "/m/a.jpg", 0.8f, true, 1, 100, true},
                       PictureCase{"alpha 0.9", "/m/a.jpg", 0.9f, true, 1, 100, false},
-                      PictureCase{"no info", "", 1, false, 1, 100, false},
+                      PictureCase{"no info", "/m/a.jpg", 1, false, 1, 100, false},
                       PictureCase{"text drawn on top", "/m/a.jpg", 1, true, 7, 100, true},
                       PictureCase{"text reaching out of the box", "/m/a.jpg", 1, true, 1, 240,
                                   true},
@@ -120,7 +123,7 @@ TEST_F(PageTest, DroppingHiddenTextRenumbersTheScanOrder)
     addRun({"a", 300, 500, 20, 10, 0});
     addRun({"hidden", 100, 150, 20, 10, 2});
     addRun({"b", 300, 520, 20, 10, 4});
-    addPicture({{50, 100}, {200, 100}}, 6, imageInfo("/m/a.jpg", 1));
+    addPicture({{50, 100}, {200, 100}}, 6, "/m/a.jpg", imageInfo(1));
     page->filterAllRunTextArray();
     EXPECT_EQ(texts(), (std::vector<std::string>{"a", "b"}));
     auto* picture = page->allRunImageArray->objectAtIndexAs<QVDocxRun>(0);
@@ -168,6 +171,62 @@ INSTANTIATE_TEST_SUITE_P(
                       RectangleCase{"annotation", true, 6, true, 1, 1, false},
                       RectangleCase{"not a rectangle", false, 2, true, 1, 1, false},
                       RectangleCase{"outline only", false, 6, false, 1, 1, false}));
+
+struct PathRunCase {
+    const char* name;
+    int32_t lineType;
+    float fillAlpha;
+    bool annotation;
+    int64_t scan;
+    bool textStays;
+};
+
+class QVDocxPageRunFiltersPathRun : public PageTest,
+                                    public ::testing::WithParamInterface<PathRunCase> { };
+
+// The filter reads the line type the path run carries.
+TEST_P(QVDocxPageRunFiltersPathRun, TextUnderAWhiteRectangleDrawnLaterDisappears)
+{
+    const PathRunCase& c = GetParam();
+    addRun({"kept", 300, 500, 20, 10, 0});
+    addRun({"under", 100, 150, 20, 10, 1});
+    auto* info = new QVDocxPathInfo();
+    info->filled = true;
+    info->setFillAlpha(c.fillAlpha);
+    info->displayX = 50;
+    info->displayY = 100;
+    info->displayWidth = 200;
+    info->displayHeight = 100;
+    auto* path = new QVDocxRunPath();
+    path->setPdfScanIndex(c.scan);
+    path->isAnnotation = c.annotation;
+    path->setPictInfo(info);
+    info->release();
+    path->runLineType = c.lineType;
+    page->allRunPathArray->addObject(path);
+    path->release();
+    page->filterAllRunTextArray();
+    const std::vector<std::string> expected =
+        c.textStays ? std::vector<std::string>{"kept", "under"} : std::vector<std::string>{"kept"};
+    EXPECT_EQ(texts(), expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QVDocxPageRunFiltersPathRun,
+    ::testing::Values(PathRunCase{"white rectangle later", kQVDocxPathRectangle, 1, false, 5,
+                                  false},
+                      PathRunCase{"fill alpha 0", kQVDocxPathRectangle, 0, false, 5, true},
+                      PathRunCase{"fill alpha 0.3", kQVDocxPathRectangle, 0.3f, false, 5, true},
+                      PathRunCase{"annotation", kQVDocxPathRectangle, 1, true, 5, true},
+                      PathRunCase{"drawn before the text", kQVDocxPathRectangle, 1, false, 0, true},
+                      PathRunCase{"a shape, not a rectangle", kQVDocxPathShape, 1, false, 5, true}),
+    [](const ::testing::TestParamInfo<PathRunCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        }
+        return name;
+    });
 
 TEST_F(PageTest, OverprintedCopiesBecomeOneBoldRunTheLastDrawn)
 {
@@ -297,7 +356,7 @@ TEST_F(PageTest, RenumberingCountsEveryDrawingOfThePage)
 {
     addRun({"late", 10, 100, 10, 10, 40});
     addRun({"early", 10, 120, 10, 10, 3});
-    addPicture({{0, 0}, {10, 10}}, 20, nullptr);
+    addPicture({{0, 0}, {10, 10}}, 20, "/m/a.jpg", nullptr);
     page->updateAllPDFScanIndex();
     auto* picture = page->allRunImageArray->objectAtIndexAs<QVDocxRun>(0);
     EXPECT_EQ(texts(), (std::vector<std::string>{"early", "late"}));
