@@ -196,7 +196,8 @@ void QVDocxPage::doInsertAllRunPictArray(QVArray* picts)
     if (first == nullptr) {
         return;
     }
-    const bool searchEach = picts->count() <= kMaxSearchedFloatObjects;
+    // The paragraph made to hold them is the page's only one: nothing to search.
+    const bool searchEach = picts->count() <= kMaxSearchedFloatObjects && !madeAnchor;
     for (QVDocxRunPict* pict : QVArrayObjectsAs<QVDocxRunPict>(picts)) {
         QVDocxParagraph* anchor = nullptr;
         const QVRect rect = drawingRect(pict);
