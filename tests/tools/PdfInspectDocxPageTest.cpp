@@ -101,8 +101,7 @@ void addPicture(QVDocxPage* page, int64_t scan, QVRect box, const char* file, in
 
 TEST(PdfInspectDocxPage, DrawingsPrintTheirKindBoxTypeOrFileAndLayer)
 {
-    auto* page =
-        new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, nullptr);
+    auto* page = new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, nullptr);
     addPath(page, 4, QVRectMake(72, 200, 428, 0.5f), kQVDocxPathHorizontalLine,
             QVDocxRunPict::kLayerBehindText);
     addPath(page, 5, QVRectMake(300, 300, 100, 50), kQVDocxPathRectangle,

@@ -90,8 +90,8 @@ void printDrawings(FILE* out, QVDocxPage* page)
         std::fprintf(out, " %s layer %d\n", quoted(&type).c_str(), path->pictLayer);
     }
     for (QVDocxRunImage* image : QVArrayObjectsAs<QVDocxRunImage>(page->allRunImageArray)) {
-        QVString* file = image->imagePath != nullptr ? image->imagePath->lastPathComponent()
-                                                     : nullptr;
+        QVString* file =
+            image->imagePath != nullptr ? image->imagePath->lastPathComponent() : nullptr;
         std::fprintf(out, "picture %lld ", static_cast<long long>(image->pdfScanIndex));
         printRect(out, std::as_const(*image).displayRect());
         std::fprintf(out, " %s layer %d\n", quoted(file).c_str(), image->pictLayer);
@@ -103,7 +103,7 @@ void printDrawings(FILE* out, QVDocxPage* page)
 void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
 {
     std::fprintf(out, "page %.2f %.2f rotate %d\n", page->sectProperty.pageWidth,
-                page->sectProperty.pageHeight, rotation);
+                 page->sectProperty.pageHeight, rotation);
     for (int64_t i = 0; i < page->allRunTextArray->count(); ++i) {
         auto* run = page->allRunTextArray->objectAtIndexAs<QVDocxRunText>(i);
         if (run == nullptr) {
@@ -113,8 +113,8 @@ void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
         printRect(out, run->ctmInfo.frame);
         const std::string flags =
             std::string(run->rProperty.bold ? "b" : "") + (run->rProperty.italic ? "i" : "");
-        std::fprintf(out, " %.2f %s %s\n", run->rProperty.fontSize, flags.empty() ? "-" : flags.c_str(),
-                    quoted(run->Text).c_str());
+        std::fprintf(out, " %.2f %s %s\n", run->rProperty.fontSize,
+                     flags.empty() ? "-" : flags.c_str(), quoted(run->Text).c_str());
     }
     for (int64_t i = 0; i < page->allRunTextBoxArray->count(); ++i) {
         auto* box = page->allRunTextBoxArray->objectAtIndexAs<QVDocxRunTextBox>(i);
@@ -125,8 +125,8 @@ void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
         std::fprintf(out, "box %lld ", static_cast<long long>(box->pdfScanIndex));
         printRect(out, box->displayRect());
         std::fprintf(out, " rotate %g paragraphs %lld\n",
-                    box->pictInfo != nullptr ? box->pictInfo->rotation : 0.0f,
-                    static_cast<long long>(paragraphs != nullptr ? paragraphs->count() : 0));
+                     box->pictInfo != nullptr ? box->pictInfo->rotation : 0.0f,
+                     static_cast<long long>(paragraphs != nullptr ? paragraphs->count() : 0));
         for (int64_t p = 0; paragraphs != nullptr && p < paragraphs->count(); ++p) {
             auto* paragraph = paragraphs->objectAtIndexAs<QVDocxParagraph>(p);
             for (int64_t l = 0; paragraph != nullptr && l < paragraph->runTextLineArray->count();
@@ -145,8 +145,9 @@ void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
         }
         std::fprintf(out, "path %lld ", static_cast<long long>(path->pdfScanIndex));
         printRect(out, path->displayRect());
-        std::fprintf(out, " rotate %g %s\n", path->pictInfo != nullptr ? path->pictInfo->rotation : 0.0f,
-                    quoted(path->text).c_str());
+        std::fprintf(out, " rotate %g %s\n",
+                     path->pictInfo != nullptr ? path->pictInfo->rotation : 0.0f,
+                     quoted(path->text).c_str());
     }
     printDrawings(out, page);
     for (int64_t s = 0; s < page->pageSectionArray->count(); ++s) {

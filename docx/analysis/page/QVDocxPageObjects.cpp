@@ -12,7 +12,6 @@
 #include "docx/tables/drawings/QVDocxRunImage.h"
 #include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/tables/table/QVDocxTable.h"
-#include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/model/QVDocxSeparator.h"
 #include "docx/writers/pictures/QVDocxImageInfo.h"
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
@@ -116,6 +115,8 @@ QVDocxParagraph* firstAnchorParagraph(QVArray* sections, bool* made)
 
 } // namespace
 
+QVDocxPage::ImageCollector QVDocxPage::imageCollector = nullptr;
+
 void QVDocxPage::createPageXMLObjects()
 {
     for (int64_t i = 0; allTableArray != nullptr && i < allTableArray->count(); ++i) {
@@ -136,11 +137,11 @@ void QVDocxPage::createPageXMLObjects()
     // The drawings refer to their pictures by the relationship the document makes for each
     // file; the title stays the picture's name.
     for (QVDocxRunImage* image : QVArrayObjectsAs<QVDocxRunImage>(allRunImageArray)) {
-        if (document == nullptr || image->imagePath == nullptr ||
+        if (document == nullptr || imageCollector == nullptr || image->imagePath == nullptr ||
             image->imagePath->byteLength() == 0) {
             continue;
         }
-        if (QVString* relationshipId = document->collectImageWithPath(image->imagePath, false)) {
+        if (QVString* relationshipId = imageCollector(document, image->imagePath, false)) {
             image->setImageRelationshipId(relationshipId);
             relationshipId->release();
         }

@@ -77,7 +77,8 @@ QVDocxRunTextBox* addTextBox(QVDocxPage* page, int64_t scan, QVRect box)
 
 void addText(QVDocxPage* page, int64_t scan, QVRect box)
 {
-    QVDocxRunText* run = newRun("text", box.origin.x, box.origin.y, box.size.width, box.size.height);
+    QVDocxRunText* run =
+        newRun("text", box.origin.x, box.origin.y, box.size.width, box.size.height);
     run->pdfScanIndex = scan;
     page->allRunTextArray->addObject(run);
     run->release();
@@ -194,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](QVDocxPage* p, QVRect r) { addPicture(p, 11, QVRectInset(r, 10, 10)); },
                   kBehind},
         LayerCase{"TextDrawnLaterOverShape", true, 1.0f,
-                  [](QVDocxPage* p, QVRect r) { addText(p, 11, QVRectInset(r, 10, 10)); },
-                  kBehind},
+                  [](QVDocxPage* p, QVRect r) { addText(p, 11, QVRectInset(r, 10, 10)); }, kBehind},
         // Far more objects than a small page holds: everything drawn later still counts.
         LayerCase{"TextDrawnFarLater", false, 1.0f,
                   [](QVDocxPage* p, QVRect r) { addText(p, 250000, QVRectInset(r, 10, 10)); },
@@ -337,7 +337,8 @@ TEST(QVDocxPageObjects, PictureRefersToItsRelationshipAndKeepsItsTitle)
     const auto relationships = document->relationshipsSnapshot();
     ASSERT_FALSE(relationships.empty());
     EXPECT_EQ(relationships.back().target, "media/IMG_1_Im0.png");
-    EXPECT_EQ(relationships.back().relationId, std::string(QVString::CharsOf(picture->imageRelationshipId)));
+    EXPECT_EQ(relationships.back().relationId,
+              std::string(QVString::CharsOf(picture->imageRelationshipId)));
     page->release();
     path->release();
     title->release();
