@@ -1,9 +1,19 @@
 // pdf-inspect docx-page: the finished word-processing page model of one page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/tables/drawings/QVDocxRunImage.h"
+#include "docx/tables/drawings/QVDocxRunPath.h"
+#include "docx/writers/pictures/QVDocxImageInfo.h"
+#include "docx/writers/pictures/QVDocxPathInfo.h"
+#include "foundation/containers/QVArray.h"
+#include "foundation/text/QVString.h"
 #include "tests/tools/ToolRun.h"
+#include "tools/pdf-inspect/InspectPageCommands.h"
 
 namespace {
 
@@ -36,6 +46,76 @@ TEST(PdfInspectDocxPage, AnEmptyPageIsThePageAloneAndAMissingPageFails)
     EXPECT_EQ(missing.out, "");
     RunResult usage = run({kTool, "docx-page", kText});
     EXPECT_EQ(usage.status, 2);
+}
+
+// What printDocxPage writes for a page model, as one string.
+std::string linesOf(QVDocxPage* page)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&buffer, &size);
+    printDocxPage(out, page, 0);
+    std::fclose(out);
+    std::string lines(buffer, size);
+    std::free(buffer);
+    return lines;
+}
+
+void addPath(QVDocxPage* page, int64_t scan, QVRect box, int32_t lineType, int32_t layer)
+{
+    auto* info = new QVDocxPathInfo();
+    info->displayX = box.origin.x;
+    info->displayY = box.origin.y;
+    info->displayWidth = box.size.width;
+    info->displayHeight = box.size.height;
+    auto* path = new QVDocxRunPath();
+    path->setPictInfo(info);
+    path->runLineType = lineType;
+    path->pdfScanIndex = scan;
+    path->pictLayer = layer;
+    page->allRunPathArray->addObject(path);
+    path->release();
+    info->release();
+}
+
+void addPicture(QVDocxPage* page, int64_t scan, QVRect box, const char* file, int32_t layer)
+{
+    auto* info = new QVDocxImageInfo();
+    info->displayX = box.origin.x;
+    info->displayY = box.origin.y;
+    info->displayWidth = box.size.width;
+    info->displayHeight = box.size.height;
+    auto* image = new QVDocxRunImage();
+    image->setPictInfo(info);
+    if (file != nullptr) {
+        QVString* path = new QVString(-1, file);
+        image->setImagePath(path);
+        path->release();
+    }
+    image->pdfScanIndex = scan;
+    image->pictLayer = layer;
+    page->allRunImageArray->addObject(image);
+    image->release();
+    info->release();
+}
+
+TEST(PdfInspectDocxPage, DrawingsPrintTheirKindBoxTypeOrFileAndLayer)
+{
+    auto* page = new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, nullptr);
+    addPath(page, 4, QVRectMake(72, 200, 428, 0.5f), kQVDocxPathHorizontalLine,
+            QVDocxRunPict::kLayerBehindText);
+    addPath(page, 5, QVRectMake(300, 300, 100, 50), kQVDocxPathRectangle,
+            QVDocxRunPict::kLayerInFrontOfText);
+    addPicture(page, 1, QVRectMake(100, 212, 80, 80), "/work/tempMedia/IMG_1_Im0.PNG",
+               QVDocxRunPict::kLayerInFrontOfText);
+    // A picture without a file yet (no work folder) names none.
+    addPicture(page, 2, QVRectMake(10, 20, 30, 40), nullptr, QVDocxRunPict::kLayerBehindText);
+    EXPECT_EQ(linesOf(page), "page 612.00 792.00 rotate 0\n"
+                             "shape 4 72.00 200.00 428.00 0.50 \"Horizontal Line\" layer 5\n"
+                             "shape 5 300.00 300.00 100.00 50.00 \"Rectangle\" layer 6\n"
+                             "picture 1 100.00 212.00 80.00 80.00 \"IMG_1_Im0.PNG\" layer 6\n"
+                             "picture 2 10.00 20.00 30.00 40.00 \"\" layer 5\n");
+    page->release();
 }
 
 } // namespace

@@ -1,15 +1,20 @@
 // pdf-inspect docx-page: the finished word-processing page model of one page, as the
-// word-processing page parser leaves it (text only: no pictures or drawings are collected).
+// word-processing page parser leaves it for a DOCX (graphics scanned; no document, so pictures
+// are written to no work folder).
 //   page WIDTH HEIGHT rotate R
 //   run INDEX X Y W H SIZE FLAGS "TEXT"         a main-text run (FLAGS: b bold, i italic, - none)
 //   box INDEX X Y W H rotate A paragraphs N      a text box
 //   box-line X Y W H "TEXT"                      a line of the box above, in order
 //   path INDEX X Y W H rotate A "TEXT"           a text path
+//   shape INDEX X Y W H "TYPE" layer L           a path run: its line type's name, its layer
+//   picture INDEX X Y W H "FILE" layer L         a picture run: its file's name ("" for none)
 //   line X Y W H "TEXT"                          a line of the page's sections
-// Numbers are points of the page model ("%.2f"; INDEX is the scan index, A and R degrees).
+// Numbers are points of the page model ("%.2f"; INDEX is the scan index, A and R degrees; the
+// box of a shape or picture is where it is drawn). Layer 5 lies behind the text, 6 in front.
 // Within a text, '"' and '\' are written with a '\' in front.
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
@@ -17,6 +22,8 @@
 #include "docx/analysis/parser/QVDocxPDFPageParser.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
+#include "docx/tables/drawings/QVDocxRunImage.h"
+#include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/writers/pictures/QVDocxTextBoxInfo.h"
 #include "docx/writers/pictures/QVDocxTextPathInfo.h"
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
@@ -53,12 +60,12 @@ std::string quoted(QVString* text)
     return out + "\"";
 }
 
-void printRect(QVRect r)
+void printRect(FILE* out, QVRect r)
 {
-    std::printf("%.2f %.2f %.2f %.2f", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    std::fprintf(out, "%.2f %.2f %.2f %.2f", r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
-void printLine(const char* kind, QVDocxRunTextLine* line)
+void printLine(FILE* out, const char* kind, QVDocxRunTextLine* line)
 {
     std::string text;
     for (int64_t i = 0; line->runTextArray != nullptr && i < line->runTextArray->count(); ++i) {
@@ -68,26 +75,46 @@ void printLine(const char* kind, QVDocxRunTextLine* line)
         }
     }
     QVString joined(-1, text.c_str());
-    std::printf("%s ", kind);
-    printRect(line->lineFrame);
-    std::printf(" %s\n", quoted(&joined).c_str());
+    std::fprintf(out, "%s ", kind);
+    printRect(out, line->lineFrame);
+    std::fprintf(out, " %s\n", quoted(&joined).c_str());
 }
 
-void printPage(QVDocxPage* page, int rotation)
+// The path runs, then the picture runs, each in the page's order.
+void printDrawings(FILE* out, QVDocxPage* page)
 {
-    std::printf("page %.2f %.2f rotate %d\n", page->sectProperty.pageWidth,
-                page->sectProperty.pageHeight, rotation);
+    for (QVDocxRunPath* path : QVArrayObjectsAs<QVDocxRunPath>(page->allRunPathArray)) {
+        QVString type(-1, QVDocxPathLineTypeName(path->runLineType));
+        std::fprintf(out, "shape %lld ", static_cast<long long>(path->pdfScanIndex));
+        printRect(out, path->displayRect());
+        std::fprintf(out, " %s layer %d\n", quoted(&type).c_str(), path->pictLayer);
+    }
+    for (QVDocxRunImage* image : QVArrayObjectsAs<QVDocxRunImage>(page->allRunImageArray)) {
+        QVString* file =
+            image->imagePath != nullptr ? image->imagePath->lastPathComponent() : nullptr;
+        std::fprintf(out, "picture %lld ", static_cast<long long>(image->pdfScanIndex));
+        printRect(out, std::as_const(*image).displayRect());
+        std::fprintf(out, " %s layer %d\n", quoted(file).c_str(), image->pictLayer);
+    }
+}
+
+} // namespace
+
+void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
+{
+    std::fprintf(out, "page %.2f %.2f rotate %d\n", page->sectProperty.pageWidth,
+                 page->sectProperty.pageHeight, rotation);
     for (int64_t i = 0; i < page->allRunTextArray->count(); ++i) {
         auto* run = page->allRunTextArray->objectAtIndexAs<QVDocxRunText>(i);
         if (run == nullptr) {
             continue;
         }
-        std::printf("run %lld ", static_cast<long long>(run->pdfScanIndex));
-        printRect(run->ctmInfo.frame);
+        std::fprintf(out, "run %lld ", static_cast<long long>(run->pdfScanIndex));
+        printRect(out, run->ctmInfo.frame);
         const std::string flags =
             std::string(run->rProperty.bold ? "b" : "") + (run->rProperty.italic ? "i" : "");
-        std::printf(" %.2f %s %s\n", run->rProperty.fontSize, flags.empty() ? "-" : flags.c_str(),
-                    quoted(run->Text).c_str());
+        std::fprintf(out, " %.2f %s %s\n", run->rProperty.fontSize,
+                     flags.empty() ? "-" : flags.c_str(), quoted(run->Text).c_str());
     }
     for (int64_t i = 0; i < page->allRunTextBoxArray->count(); ++i) {
         auto* box = page->allRunTextBoxArray->objectAtIndexAs<QVDocxRunTextBox>(i);
@@ -95,18 +122,18 @@ void printPage(QVDocxPage* page, int rotation)
             continue;
         }
         QVArray* paragraphs = box->paragraphs;
-        std::printf("box %lld ", static_cast<long long>(box->pdfScanIndex));
-        printRect(box->displayRect());
-        std::printf(" rotate %g paragraphs %lld\n",
-                    box->pictInfo != nullptr ? box->pictInfo->rotation : 0.0f,
-                    static_cast<long long>(paragraphs != nullptr ? paragraphs->count() : 0));
+        std::fprintf(out, "box %lld ", static_cast<long long>(box->pdfScanIndex));
+        printRect(out, box->displayRect());
+        std::fprintf(out, " rotate %g paragraphs %lld\n",
+                     box->pictInfo != nullptr ? box->pictInfo->rotation : 0.0f,
+                     static_cast<long long>(paragraphs != nullptr ? paragraphs->count() : 0));
         for (int64_t p = 0; paragraphs != nullptr && p < paragraphs->count(); ++p) {
             auto* paragraph = paragraphs->objectAtIndexAs<QVDocxParagraph>(p);
             for (int64_t l = 0; paragraph != nullptr && l < paragraph->runTextLineArray->count();
                  ++l) {
                 if (auto* line =
                         paragraph->runTextLineArray->objectAtIndexAs<QVDocxRunTextLine>(l)) {
-                    printLine("box-line", line);
+                    printLine(out, "box-line", line);
                 }
             }
         }
@@ -116,11 +143,13 @@ void printPage(QVDocxPage* page, int rotation)
         if (path == nullptr) {
             continue;
         }
-        std::printf("path %lld ", static_cast<long long>(path->pdfScanIndex));
-        printRect(path->displayRect());
-        std::printf(" rotate %g %s\n", path->pictInfo != nullptr ? path->pictInfo->rotation : 0.0f,
-                    quoted(path->text).c_str());
+        std::fprintf(out, "path %lld ", static_cast<long long>(path->pdfScanIndex));
+        printRect(out, path->displayRect());
+        std::fprintf(out, " rotate %g %s\n",
+                     path->pictInfo != nullptr ? path->pictInfo->rotation : 0.0f,
+                     quoted(path->text).c_str());
     }
+    printDrawings(out, page);
     for (int64_t s = 0; s < page->pageSectionArray->count(); ++s) {
         auto* section = page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(s);
         QVArray* columns = section != nullptr ? section->columnGroupArray : nullptr;
@@ -128,25 +157,23 @@ void printPage(QVDocxPage* page, int rotation)
             auto* lines = columns->objectAtIndexAs<QVArray>(c);
             for (int64_t l = 0; lines != nullptr && l < lines->count(); ++l) {
                 if (auto* line = lines->objectAtIndexAs<QVDocxRunTextLine>(l)) {
-                    printLine("line", line);
+                    printLine(out, "line", line);
                 }
             }
         }
     }
 }
 
-} // namespace
-
 int runDocxPage(XPDFDocument* doc, int pageNum)
 {
     setUpConfiguration();
     QVDocxPDFPageParser parser(nullptr, nullptr);
     if (!parser.convertPDFPage(doc->getPage(pageNum), pageNum, pageNum < 2,
-                               pageNum >= doc->pageCount(), true) ||
+                               pageNum >= doc->pageCount(), false) ||
         parser.docxPage() == nullptr) {
         std::fprintf(stderr, "pdf-inspect: page %d could not be parsed\n", pageNum);
         return 1;
     }
-    printPage(parser.docxPage(), parser.rotation);
+    printDocxPage(stdout, parser.docxPage(), parser.rotation);
     return 0;
 }

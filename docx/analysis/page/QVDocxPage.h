@@ -156,6 +156,11 @@ public:
     QVString* language = nullptr;
     // Borrowed; set by the parser right after construction.
     QVDocxDocument* document = nullptr;
+    // Registers a picture file with a document (QVDocxDocument::collectImageWithPath): a new
+    // relationship id owned by the caller, or null. The document sits above the page, so it
+    // installs this itself when the library loads; null until then (no relationship is made).
+    using ImageCollector = QVString* (*)(QVDocxDocument* document, QVString* path, bool reuse);
+    static ImageCollector imageCollector;
     int32_t pageBorderType = 0;
     QVDocx_Borders pageBorders;
     QVDocx_SectPr sectProperty;

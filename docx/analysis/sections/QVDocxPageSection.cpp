@@ -23,6 +23,22 @@ constexpr float kInsertReach = 1000.0f;
 constexpr float kInsertEdgeSlack = 10.0f;
 constexpr float kInsertFarBelow = 99999.0f;
 
+// Drawings anchored in a paragraph without text of its own are written with it: text boxes
+// carry text.
+bool holdsDrawing(QVDocxParagraph* paragraph)
+{
+    QVArray* lines = paragraph->writeRunGroupArray;
+    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
+        auto* line = lines->objectAtIndexAs<QVArray>(i);
+        for (int64_t j = 0; line != nullptr && j < line->count(); ++j) {
+            if (QVDocxParagraph::IsRunPict(line->objectAtIndex(static_cast<long>(j)))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QVDocxPageSection::QVDocxPageSection()
@@ -178,7 +194,7 @@ void QVDocxPageSection::writeWithWriter_TXT(QVTextFileWriter* writer, bool flag)
             blanksInRow = 0;
         } else if (paragraph->isCanIgnore()) {
             continue;
-        } else if (!paragraph->isParagraphBlankText()) {
+        } else if (!paragraph->isParagraphBlankText() || holdsDrawing(paragraph)) {
             paragraph->writeWithWriter_TXT(writer, flag);
             blanksInRow = 0;
         } else {

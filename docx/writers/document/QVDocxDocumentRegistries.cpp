@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
 #include "foundation/core/QVLog.h"
@@ -32,6 +33,18 @@ QVString* newString(const std::string& text)
 {
     return new QVString(static_cast<long>(text.size()), text.c_str());
 }
+
+QVString* collectPageImage(QVDocxDocument* document, QVString* path, bool reuse)
+{
+    return document->collectImageWithPath(path, reuse);
+}
+
+// The page registers its pictures while it is analysed, below this layer: it calls up through
+// the hook installed here once, when the library loads.
+const bool kPageImageCollectorInstalled = [] {
+    QVDocxPage::imageCollector = &collectPageImage;
+    return true;
+}();
 
 } // namespace
 

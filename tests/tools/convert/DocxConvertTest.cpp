@@ -28,8 +28,8 @@ struct DocxCase {
     int pages;
     // STEM.json lists the sections of every page.
     bool sections;
-    // Characters the output leaves out today: an oversized initial becomes a text box, and
-    // pages do not place their text boxes yet.
+    // Characters set in text boxes (an oversized initial, turned text), which the readings in
+    // order leave out; they are still written once.
     const char* leftOut;
 };
 
@@ -41,6 +41,9 @@ const DocxCase kCases[] = {
     {"TypesetTwoColumns", "docx-columns", "two-column", 0, false, ""},
     {"ThreeUnequalColumns", "docx-columns", "three-columns", 1, false, ""},
     {"DropCapital", "docx-columns", "drop-cap", 1, false, "B"},
+    // Text turned a quarter either way floats as text boxes in DOCX and TXT.
+    {"SidewaysNotes", "docx-e2e", "sideways", 1, true,
+     "Margin note reads upwardsOther side reads down"},
 };
 
 std::string pathOf(const DocxCase& c, const char* extension)

@@ -16,9 +16,11 @@ written once (the multiset of characters that are not blanks, text boxes include
 EXPECT.json (written beside the fixture by its generator), every page's text lies in bands of
 the listed column counts, top to bottom (sections in a row of one count are one band), each
 section of the page's size and orientation, with margins that leave room for text.
-txt: its words are the known words in order and its characters the known characters.
-LEFT_OUT: characters the output is known to leave out (the first of each is taken from the known
-text): an oversized initial goes into a text box, which pages do not place yet.
+txt: its words, text boxes ({...}) left out, are the known words in order, and its characters,
+text boxes included, the known characters.
+LEFT_OUT: characters set in text boxes (the first of each is taken from the known text): the
+readings in order leave them out (python-docx reads no text box; the text writes a box where it
+is anchored), the characters are counted with them.
 office: LibreOffice writes a PDF of PAGES pages (any number for PAGES 0) and a text holding the
 known words in order.
 golden: converts the GOLDEN_CASES fixtures of tests/fixtures/docx-e2e with CLI on one worker and
@@ -63,10 +65,10 @@ def characters_of(text):
 left_out = ""
 
 
-def known_text(path):
+def known_text(path, without_boxes=True):
     with open(path, encoding="utf-8") as f:
         text = f.read()
-    for c in left_out:
+    for c in left_out if without_boxes else "":
         text = text.replace(c, "", 1)
     return text
 
@@ -190,7 +192,7 @@ def check_docx(path, known_path, expect_path=None):
     read = "\n".join(p.text for p in document.paragraphs)
     compare_words("python-docx paragraphs", words_of(read), words_of(known))
     compare_characters("document.xml", characters_of(unescape(text_of_all_runs(body))),
-                       characters_of(known))
+                       characters_of(known_text(known_path, without_boxes=False)))
     if expect_path:
         with open(expect_path) as f:
             check_sections(document, json.load(f))
@@ -201,8 +203,9 @@ def check_txt(path, known_path):
     with open(path, "rb") as f:
         data = f.read()
     text = data.decode("utf-8-sig")
-    compare_words("text", words_of(text), words_of(known))
-    compare_characters("text", characters_of(text), characters_of(known))
+    compare_words("text", words_of(re.sub(r"\{[^{}]*\}", "", text)), words_of(known))
+    compare_characters("text", characters_of(re.sub(r"[{}]", "", text)),
+                       characters_of(known_text(known_path, without_boxes=False)))
 
 
 def check_office(path, pdf, txt, pages, known_path):
