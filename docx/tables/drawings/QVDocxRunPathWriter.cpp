@@ -2,6 +2,7 @@
 // markup-compatibility content with the VML shape as its fallback.
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "docx/tables/drawings/QVDocxRunPath.h"
 #include "docx/writers/pictures/QVDocxPathInfo.h"
@@ -217,8 +218,11 @@ void QVDocxRunPath::_writePath2006(QVXMLFileWriter* writer, QVPath* path)
     writer->writeAttributeFormat("coordsize", "%0.0f,%0.0f",
                                  static_cast<double>(w * kVMLCoordinateScale),
                                  static_cast<double>(h * kVMLCoordinateScale));
+    // "e" ends the path: without it readers such as LibreOffice draw no open path (a line, a
+    // curve) at all.
     QVString* pathText = path->textString(kVMLCoordinateScale);
-    writer->writeAttribute("path", pathText->UTF8String());
+    const std::string pathWithEnd = std::string(pathText->UTF8String()) + "e";
+    writer->writeAttribute("path", pathWithEnd.c_str());
     pathText->release();
     writer->writeAttributeFormat(
         "style",

@@ -108,7 +108,7 @@ TEST(QVDocxRunPathWriter, ExactVMLShape)
         "<w:pict><v:shape id=\"WS_Shape_5\" type=\"Shape_5\""
         " alt=\"Rectangle, Index(5), Rect(10, 20, 30, 40), Stroked(0), Filled(1)\""
         " coordorigin=\"200,400\" coordsize=\"600,800\" "
-        "path=\"m200,400l800,400l800,1200l200,1200x\""
+        "path=\"m200,400l800,400l800,1200l200,1200xe\""
         " style=\"position:absolute;width:32.00pt;height:42.00pt;"
         "mso-position-horizontal-relative:page;margin-left:9.00pt;"
         "mso-position-vertical-relative:page;margin-top:19.00pt;z-index:-251654144\""
@@ -169,7 +169,7 @@ TEST(QVDocxRunPathWriter, ExactDrawingMLShapeWithItsFallback)
         "<mc:Fallback><w:pict><v:shape id=\"WS_Shape_1\" type=\"Shape_1\""
         " alt=\"Rectangle, Index(1), Rect(10, 20, 30, 40), Stroked(1), Filled(1)\""
         " coordorigin=\"200,400\" coordsize=\"600,800\" "
-        "path=\"m200,400l800,400l800,1200l200,1200x\""
+        "path=\"m200,400l800,400l800,1200l200,1200xe\""
         " style=\"position:absolute;width:32.00pt;height:42.00pt;"
         "mso-position-horizontal-relative:page;margin-left:9.00pt;"
         "mso-position-vertical-relative:paragraph;margin-top:4.00pt;z-index:251661312\""
@@ -198,12 +198,12 @@ struct ThinCase {
 TEST(QVDocxRunPathWriter, ThinFillIsWrittenAsALine)
 {
     const ThinCase cases[] = {
-        {"narrow", {{10, 20}, {0.5f, 8}}, "10,160", "m200,400l200,560", "0.50pt"},
-        {"flat", {{10, 20}, {8, 0.25f}}, "160,5", "m200,400l360,400", "0.25pt"},
+        {"narrow", {{10, 20}, {0.5f, 8}}, "10,160", "m200,400l200,560e", "0.50pt"},
+        {"flat", {{10, 20}, {8, 0.25f}}, "160,5", "m200,400l360,400e", "0.25pt"},
         {"both: the width decides",
          {{10, 20}, {0.5f, 0.75f}},
          "10,15",
-         "m200,400l200,415",
+         "m200,400l200,415e",
          "0.50pt"},
     };
     for (const ThinCase& c : cases) {
@@ -247,7 +247,7 @@ TEST(QVDocxRunPathWriter, ThinFillIsTheSameLineInBothForms)
               std::string::npos)
         << xml;
     const std::string fallback = between(xml, "<mc:Fallback>", "</mc:Fallback>");
-    EXPECT_NE(fallback.find("path=\"m200,400l200,560\""), std::string::npos) << fallback;
+    EXPECT_NE(fallback.find("path=\"m200,400l200,560e\""), std::string::npos) << fallback;
     EXPECT_NE(fallback.find("<v:stroke opacity=\"32896f\"/>"), std::string::npos) << fallback;
 }
 
