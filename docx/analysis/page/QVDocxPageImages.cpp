@@ -124,9 +124,8 @@ void QVDocxPage::convertImages2ImageIfNeed()
     for (int64_t g = 0; g < groups->count(); ++g) {
         auto* group = groups->objectAtIndexAs<QVArray>(g);
         QVDocxRunImage* merged =
-            group->count() >= 2
-                ? QVDocxRunImage::MergeRunImageArray2RunImage(group, pageSize, dpi)
-                : nullptr;
+            group->count() >= 2 ? QVDocxRunImage::MergeRunImageArray2RunImage(group, pageSize, dpi)
+                                : nullptr;
         if (merged != nullptr) {
             kept->addObject(merged);
             merged->release();

@@ -111,7 +111,7 @@ QVDocxRunImage* QVDocxRunImage::FindBigRectRunImage(QVArray* images)
         if (image == nullptr) {
             continue;
         }
-        const float area = areaOf(image->displayRect());
+        const float area = areaOf(static_cast<const QVDocxRunImage*>(image)->displayRect());
         if (best == nullptr || area > bestArea) {
             best = image;
             bestArea = area;
@@ -165,10 +165,8 @@ bool QVDocxRunImage::IsIntersect(QVDocxRunImage* a, QVDocxRunImage* b, bool stri
     if (strict) {
         return hasPieceSide(ra) && hasPieceSide(rb) && nearEachOther(ra, rb);
     }
-    const bool apartVertically =
-        u.size.height > ra.size.height && u.size.height > rb.size.height;
-    const bool apartHorizontally =
-        u.size.width >= kWideGapFactor * (ra.size.width + rb.size.width);
+    const bool apartVertically = u.size.height > ra.size.height && u.size.height > rb.size.height;
+    const bool apartHorizontally = u.size.width >= kWideGapFactor * (ra.size.width + rb.size.width);
     if (apartVertically || apartHorizontally) {
         return nearEachOther(ra, rb);
     }
@@ -176,7 +174,7 @@ bool QVDocxRunImage::IsIntersect(QVDocxRunImage* a, QVDocxRunImage* b, bool stri
 }
 
 QVDocxRunImage* QVDocxRunImage::MergeRunImageArray2RunImage(QVArray* images, QVSize pageSize,
-                                                             int dpi)
+                                                            int dpi)
 {
     if (images == nullptr || images->count() < 2) {
         return nullptr;
@@ -185,7 +183,8 @@ QVDocxRunImage* QVDocxRunImage::MergeRunImageArray2RunImage(QVArray* images, QVS
     if (first == nullptr || first->pictInfo == nullptr) {
         return nullptr;
     }
-    const int wanted = dpi <= kMinMergeDpi ? kMinMergeDpi : (dpi > kMaxMergeDpi ? kMaxMergeDpi : dpi);
+    const int wanted =
+        dpi <= kMinMergeDpi ? kMinMergeDpi : (dpi > kMaxMergeDpi ? kMaxMergeDpi : dpi);
     const int d = affordableDpi(pageSize, wanted);
     if (d == 0) {
         QV_LOG("合并错误2！");
@@ -205,9 +204,9 @@ QVDocxRunImage* QVDocxRunImage::MergeRunImageArray2RunImage(QVArray* images, QVS
                            : nullptr;
     QVRect rect = QVRectMake(0, 0, pageSize.width, pageSize.height);
     QVSize size = QVSizeMake(0, 0);
-    QVString* file = MergeRunImageArray2File(images, pageSize, scale, &rect, &size,
-                                             name != nullptr ? QVString::CharsOf(name) : "",
-                                             folder);
+    QVString* file =
+        MergeRunImageArray2File(images, pageSize, scale, &rect, &size,
+                                name != nullptr ? QVString::CharsOf(name) : "", folder);
     if (file == nullptr || !(rect.size.width > 0) || !(rect.size.height > 0)) {
         QV_LOG("合并错误2！");
         return nullptr;

@@ -104,9 +104,9 @@ void QVDocxRunImage::_writeImage2006(QVXMLFileWriter* writer)
     writer->writeStartElementWithNamespace(v, "shape");
     writer->writeAttribute("type", "#_x0000_t75");
     if (imagePath != nullptr && imagePath->byteLength() > 0) {
-        writer->writeAttributeFormat("alt", "Image, Index(%ld), Rect(%0.0f, %0.0f, %0.0f, %0.0f), File(%s)",
-                                     number, x, y, width, height,
-                                     textOf(imagePath->lastPathComponent()));
+        writer->writeAttributeFormat(
+            "alt", "Image, Index(%ld), Rect(%0.0f, %0.0f, %0.0f, %0.0f), File(%s)", number, x, y,
+            width, height, textOf(imagePath->lastPathComponent()));
     }
     writer->writeAttribute("filled", "false");
     writer->writeAttribute("stroked", "false");
@@ -231,8 +231,7 @@ void QVDocxRunImage::_writeImage2007(QVXMLFileWriter* writer)
 
     writer->writeStartElementWithNamespace(pic, "blipFill");
     writer->writeStartElementWithNamespace(a, "blip");
-    writer->writeAttributeWithNamespace(gl_namespace_xmlns_r, "embed",
-                                        textOf(imageRelationshipId));
+    writer->writeAttributeWithNamespace(gl_namespace_xmlns_r, "embed", textOf(imageRelationshipId));
     writer->writeAttribute("cstate", "print");
     if (pictInfo->alpha < 1) {
         writer->writeStartElementWithNamespace(a, "alphaModFix");

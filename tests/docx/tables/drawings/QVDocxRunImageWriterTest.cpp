@@ -74,6 +74,35 @@ void lightFrontOnPage(QVDocxRunImage* image)
 const std::string kDrawingNamespaces =
     std::string(" xmlns:a=\"") + kA + "\" xmlns:pic=\"" + kPic + "\"";
 
+// The DrawingML picture of picture() with what the cases change: the anchor's stacking, the
+// vertical placement, the alpha and the transform's attributes.
+std::string drawingML(const std::string& stacking, const std::string& vertical,
+                      const std::string& amount, const std::string& xfrm)
+{
+    return "<w:drawing" + kDrawingNamespaces +
+           "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" " +
+           stacking +
+           " locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>127000</wp:posOffset>"
+           "</wp:positionH><wp:positionV " +
+           vertical +
+           "</wp:posOffset></wp:positionV><wp:extent cx=\"381000\" cy=\"508000\"/>"
+           "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>"
+           "<wp:docPr id=\"5\" name=\"Im&lt;1&gt;\"/><wp:cNvGraphicFramePr>"
+           "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+           "<a:graphic><a:graphicData uri=\"" +
+           kPic +
+           "\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"5\" name=\"Image 5\"/><pic:cNvPicPr/>"
+           "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId_ab12\" cstate=\"print\">"
+           "<a:alphaModFix amt=\"" +
+           amount +
+           "\"/></a:blip><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm" +
+           xfrm +
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"381000\" cy=\"508000\"/></a:xfrm>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
+           "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+
 std::vector<PictureCase> pictureCases(QVDocxParagraph* paragraph)
 {
     return {
@@ -109,47 +138,12 @@ std::vector<PictureCase> pictureCases(QVDocxParagraph* paragraph)
          "<v:imagedata r:id=\"rId_ab12\" o:title=\"\"/></v:shape></w:pict>"},
         {"DrawingML faint, flipped both ways, turned, anchored", 2007,
          [paragraph](QVDocxRunImage* i) { faintTurnedAnchored(i, paragraph); },
-         "<w:drawing" + kDrawingNamespaces +
-             "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\""
-             " relativeHeight=\"3072\" behindDoc=\"1\" locked=\"0\" layoutInCell=\"1\""
-             " allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
-             "<wp:positionH relativeFrom=\"page\"><wp:posOffset>127000</wp:posOffset>"
-             "</wp:positionH><wp:positionV relativeFrom=\"paragraph\">"
-             "<wp:posOffset>59690</wp:posOffset></wp:positionV>"
-             "<wp:extent cx=\"381000\" cy=\"508000\"/>"
-             "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>"
-             "<wp:docPr id=\"5\" name=\"Im&lt;1&gt;\"/><wp:cNvGraphicFramePr>"
-             "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
-             "<a:graphic><a:graphicData uri=\"" +
-             kPic +
-             "\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"5\" name=\"Image 5\"/><pic:cNvPicPr/>"
-             "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId_ab12\" cstate=\"print\">"
-             "<a:alphaModFix amt=\"50000\"/></a:blip><a:stretch><a:fillRect/></a:stretch>"
-             "</pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\" flipH=\"1\" flipV=\"1\">"
-             "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"381000\" cy=\"508000\"/></a:xfrm>"
-             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-             "</a:graphicData></a:graphic></wp:anchor></w:drawing>"},
+         drawingML("relativeHeight=\"3072\" behindDoc=\"1\"",
+                   "relativeFrom=\"paragraph\"><wp:posOffset>59690", "50000",
+                   " rot=\"5400000\" flipH=\"1\" flipV=\"1\"")},
         {"DrawingML light, flipped upside down, in front, on the page", 2007, lightFrontOnPage,
-         "<w:drawing" + kDrawingNamespaces +
-             "><wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\""
-             " relativeHeight=\"503319552\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\""
-             " allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/>"
-             "<wp:positionH relativeFrom=\"page\"><wp:posOffset>127000</wp:posOffset>"
-             "</wp:positionH><wp:positionV relativeFrom=\"page\">"
-             "<wp:posOffset>254000</wp:posOffset></wp:positionV>"
-             "<wp:extent cx=\"381000\" cy=\"508000\"/>"
-             "<wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/>"
-             "<wp:docPr id=\"5\" name=\"Im&lt;1&gt;\"/><wp:cNvGraphicFramePr>"
-             "<a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
-             "<a:graphic><a:graphicData uri=\"" +
-             kPic +
-             "\"><pic:pic><pic:nvPicPr><pic:cNvPr id=\"5\" name=\"Image 5\"/><pic:cNvPicPr/>"
-             "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"rId_ab12\" cstate=\"print\">"
-             "<a:alphaModFix amt=\"80000\"/></a:blip><a:stretch><a:fillRect/></a:stretch>"
-             "</pic:blipFill><pic:spPr><a:xfrm flipV=\"1\">"
-             "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"381000\" cy=\"508000\"/></a:xfrm>"
-             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>"
-             "</a:graphicData></a:graphic></wp:anchor></w:drawing>"},
+         drawingML("relativeHeight=\"503319552\" behindDoc=\"0\"",
+                   "relativeFrom=\"page\"><wp:posOffset>254000", "80000", " flipV=\"1\"")},
         // The drawing forms of paths (2008 to 2010) have no picture form.
         {"Word version 2008: properties alone", 2008, [](QVDocxRunImage*) {}, ""},
         {"Word version 2010: properties alone", 2010, [](QVDocxRunImage*) {}, ""},
@@ -168,10 +162,9 @@ TEST(QVDocxRunImageWriterTest, PicturesAreExactInEveryVersionAndLocale)
         for (const PictureCase& c : pictureCases(paragraph)) {
             QVDocxRunImage* image = picture(true);
             c.edit(image);
-            EXPECT_EQ(xmlOf([&](QVXMLFileWriter* w) {
-                          image->writeWithXMLWriterVersion(w, c.version);
-                      }),
-                      "<w:r>" + rPr + c.drawing + "</w:r>")
+            EXPECT_EQ(
+                xmlOf([&](QVXMLFileWriter* w) { image->writeWithXMLWriterVersion(w, c.version); }),
+                "<w:r>" + rPr + c.drawing + "</w:r>")
                 << c.name << " in " << locale;
             image->release();
         }
@@ -196,12 +189,10 @@ TEST(QVDocxRunImageWriterTest, DrawingMLStackingIsNonNegativeAndKeepsTheOrderOfZ
         int64_t number;
     };
     // In the order of their z: behind the text, on another layer, in front of the text.
-    const Stacked stack[] = {{QVDocxRunPict::kLayerBehindText, 0},
-                             {QVDocxRunPict::kLayerBehindText, 7},
-                             {QVDocxRunPict::kLayerBehindText, 200000},
-                             {0, 5},
-                             {QVDocxRunPict::kLayerInFrontOfText, 0},
-                             {QVDocxRunPict::kLayerInFrontOfText, 9}};
+    const Stacked stack[] = {
+        {QVDocxRunPict::kLayerBehindText, 0},      {QVDocxRunPict::kLayerBehindText, 7},
+        {QVDocxRunPict::kLayerBehindText, 200000}, {0, 5},
+        {QVDocxRunPict::kLayerInFrontOfText, 0},   {QVDocxRunPict::kLayerInFrontOfText, 9}};
     std::vector<long long> heights;
     for (const Stacked& s : stack) {
         QVDocxRunImage* image = picture(false);
