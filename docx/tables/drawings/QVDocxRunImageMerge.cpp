@@ -24,6 +24,7 @@ constexpr int kMaxMergeDpi = 600;
 // instead of taking 700 MB. The kit's cropped copy can double it for a moment, so eight
 // workers merging at once stay under 3 GiB.
 constexpr uint64_t kMergeCanvasMaxBytes = uint64_t(160) << 20;
+static_assert(kMergeCanvasMaxBytes <= Agg2D::kMaxBufferBytes, "the canvas allocates no more");
 
 // A tall narrow strip (a column of a table, a rule) joins nothing it does not overlap.
 constexpr float kStripMinHeight = 32.0f;
@@ -75,16 +76,16 @@ uint64_t canvasBytes(QVSize pageSize, int dpi)
     return uint64_t(size.scaledWidth) * uint64_t(size.scaledHeight) * 4;
 }
 
-// The highest resolution up to dpi whose canvas keeps within the budget and the canvas's own
-// limits; 0 when not even the lowest does.
+// The highest resolution up to dpi whose canvas keeps within the budget; 0 when not even the
+// lowest does.
 int affordableDpi(QVSize pageSize, int dpi)
 {
     const uint64_t at = canvasBytes(pageSize, dpi);
-    if (at <= kMergeCanvasMaxBytes && at <= Agg2D::kMaxBufferBytes) {
+    if (at <= kMergeCanvasMaxBytes) {
         return dpi;
     }
     const uint64_t atLowest = canvasBytes(pageSize, kMinMergeDpi);
-    if (atLowest > kMergeCanvasMaxBytes || atLowest > Agg2D::kMaxBufferBytes) {
+    if (atLowest > kMergeCanvasMaxBytes) {
         return 0;
     }
     // Bytes grow with the square of the resolution: start from that estimate, then step down
