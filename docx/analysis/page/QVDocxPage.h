@@ -203,6 +203,9 @@ public:
     QVPDF2WordOptions wordOptions;
     // The document writes HTML laid out as text flow (the parser tells from the document).
     bool isHTMLTextFlowOutput = false;
+    // The options' image resolution (dots per inch), which the parser copies in; merged
+    // pictures are drawn at it.
+    int32_t imageResolution = 300;
 
 private:
     bool isCancelled() const;

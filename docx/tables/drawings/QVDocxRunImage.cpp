@@ -77,7 +77,7 @@ const char* QVDocxRunImage::descriptionN(int)
     if (!QVLogIsEnabled()) {
         return idClassName();
     }
-    const QVRect r = displayRect();
+    const QVRect r = static_cast<const QVDocxRunImage*>(this)->displayRect();
     char buffer[2048];
     std::snprintf(buffer, sizeof buffer,
                   "[runImageTitle:%s][imagePath:%s][pdfScanIndex_original:%d][pdfScanIndex:%d]"

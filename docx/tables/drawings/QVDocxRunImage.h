@@ -59,10 +59,18 @@ public:
     // The picture with the largest displayRect() area, the first of equals; borrowed, null for
     // a null or empty list.
     static QVDocxRunImage* FindBigRectRunImage(QVArray* images);
-    // The member of group this picture belongs with, borrowed; null when none.
+    // The member of group this picture belongs with, borrowed; null when none. strict: only
+    // with a group member other than a shading drawn right before or after this picture, and
+    // shadings are no partners.
     QVDocxRunImage* isIntersectWithOtherImages(QVArray* group, bool strict);
+    // Whether the pictures' display rectangles belong together: they overlap by more than half
+    // of one of them or of their union, or (strict: both pieces with a side under 64) lie
+    // within 20 of each other; a tall narrow strip joins only what it overlaps.
     static bool IsIntersect(QVDocxRunImage* a, QVDocxRunImage* b, bool strict);
-    // One picture (owned by the caller) of two or more; null on failure.
+    // One picture (owned by the caller) of two or more, drawn in list order at dpi held to
+    // 72..600, and lower where the page's canvas would pass the merge budget; it takes the
+    // first picture's layer, number (the first moves one up), scan index and properties. Null
+    // on failure, the pictures untouched.
     static QVDocxRunImage* MergeRunImageArray2RunImage(QVArray* images, QVSize pageSize, int dpi);
     // The merged file's path (autoreleased) or null; rect and size receive its placement.
     static QVString* MergeRunImageArray2File(QVArray* images, QVSize pageSize, QVTransform scale,
@@ -81,5 +89,9 @@ public:
     QVString* imagePath = nullptr;
 
 private:
+    // The VML shape and the DrawingML picture; the run has an info.
+    void _writeImage2006(QVXMLFileWriter* writer);
+    void _writeImage2007(QVXMLFileWriter* writer);
+
     char* description_ = nullptr;
 };
