@@ -52,6 +52,7 @@ QVDocxPage* QVDocxPage::copy()
                                   isDocumentLastPage, cancelFlag);
     copied->document = document;
     copied->wordOptions = wordOptions;
+    copied->imageResolution = imageResolution;
     copied->pageBorderType = pageBorderType;
     copied->pageBorders = pageBorders;
     copied->sectProperty = sectProperty;

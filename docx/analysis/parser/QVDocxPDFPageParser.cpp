@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "converter/base/options/QVPDFOptions.h"
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/document/QVDocxDocument.h"
 #include "foundation/containers/QVArray.h"
@@ -133,6 +134,10 @@ void QVDocxPDFPageParser::beginPageModel(int pdfPageNumber, int pageOrdinal,
         documentHandle != nullptr && documentHandle->documentKind() == QVDocxDocument::KindHtml &&
         documentHandle->wordOptions().htmlLayoutMode == 1;
     currentPage->tableLineTolerance = 12.0f;
+    // Merged pictures take the resolution the user chose for pictures.
+    if (options != nullptr) {
+        currentPage->imageResolution = options->imageDPI;
+    }
     currentPage->stageObserver = stageObserver;
 }
 

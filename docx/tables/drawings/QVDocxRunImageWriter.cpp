@@ -28,17 +28,6 @@ constexpr const char* kWashedOutBlackLevel = "11796f";
 constexpr double kDrawingMLAlphaUnit = 100000.0;
 constexpr double kDrawingMLAngleUnit = 60000.0;
 
-// DrawingML's relativeHeight is unsigned, while the z-order of a drawing behind the text is
-// negative. Every z moves up by the behind-text base, so the lowest drawing behind the text
-// gets 0 and the order among all layers stays as it is; what still falls outside the unsigned
-// 32-bit range is held at its ends.
-int64_t relativeHeightFor(int64_t z)
-{
-    const int64_t lift = -QVDocxRunPict::ZIndexFor(0, QVDocxRunPict::kLayerBehindText);
-    const int64_t height = z > INT64_MAX - lift ? INT64_MAX : z + lift;
-    return height < 0 ? 0 : (height > int64_t(UINT32_MAX) ? int64_t(UINT32_MAX) : height);
-}
-
 const char* textOf(QVString* s)
 {
     const char* chars = QVString::CharsOf(s);
@@ -174,7 +163,7 @@ void QVDocxRunImage::_writeImage2007(QVXMLFileWriter* writer)
     }
     writer->writeAttribute("simplePos", "0");
     writer->writeAttributeFormat("relativeHeight", "%ld",
-                                 static_cast<long>(relativeHeightFor(zIndex())));
+                                 static_cast<long>(RelativeHeightFor(zIndex())));
     writer->writeAttribute("behindDoc", pictLayer == kLayerBehindText ? "1" : "0");
     writer->writeAttribute("locked", "0");
     writer->writeAttribute("layoutInCell", "1");

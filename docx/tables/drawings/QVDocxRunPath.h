@@ -63,10 +63,6 @@ public:
     // info). A fill under a point thin is written as a line, and its info becomes that of a
     // stroked line for good. Identifiers and names count from pdfScanIndex + 1.
     void writeWithXMLWriterVersion(QVXMLFileWriter* writer, int wordVersion);
-    // The DrawingML relativeHeight of a z-index (zIndex()): z + 251657216, held to the
-    // unsigned 32-bit range. Every drawing behind the text gets a number from 0 up, and the
-    // order of z among all drawings is kept (the VML z-index keeps z itself).
-    static int64_t RelativeHeightFor(int64_t zIndex);
 
     using QVDocxRunPict::displayRect;
     // The info's display rectangle; zero without info.

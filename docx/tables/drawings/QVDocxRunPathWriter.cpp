@@ -31,10 +31,6 @@ constexpr double kDrawingMLPercent = 100000.0;
 constexpr float kThinnestStroke = 0.01f;
 // A fill thinner than a point is drawn as a line of that width.
 constexpr float kThinFill = 1.0f;
-// The DrawingML relativeHeight is unsigned: z moves up by the base of the behind-the-text
-// numbers, so the first drawing behind the text gets 0 and the order of z stays as it was.
-constexpr int64_t kRelativeHeightShift = 251657216;
-constexpr int64_t kRelativeHeightLargest = UINT32_MAX;
 
 bool isDrawingMLVersion(int version)
 {
@@ -108,16 +104,6 @@ void writeFourZeros(QVXMLFileWriter* writer, const char* const names[4])
 }
 
 } // namespace
-
-int64_t QVDocxRunPath::RelativeHeightFor(int64_t zIndex)
-{
-    const int64_t limit = kRelativeHeightLargest - kRelativeHeightShift;
-    if (zIndex >= limit) {
-        return kRelativeHeightLargest;
-    }
-    const int64_t shifted = zIndex + kRelativeHeightShift;
-    return shifted < 0 ? 0 : shifted;
-}
 
 void QVDocxRunPath::writeWithXMLWriter(QVXMLFileWriter* writer)
 {

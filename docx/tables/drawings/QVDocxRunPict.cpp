@@ -97,6 +97,13 @@ int64_t QVDocxRunPict::ZIndexFor(int64_t number, int32_t layer)
     return number;
 }
 
+int64_t QVDocxRunPict::RelativeHeightFor(int64_t z)
+{
+    const int64_t lift = kBehindTextBase;
+    const int64_t height = z > INT64_MAX - lift ? INT64_MAX : z + lift;
+    return height < 0 ? 0 : (height > int64_t(UINT32_MAX) ? int64_t(UINT32_MAX) : height);
+}
+
 int64_t QVDocxRunPict::zIndex() const
 {
     return ZIndexFor(pictZIndex, pictLayer);

@@ -53,6 +53,11 @@ public:
     // The z-index written into the drawing's style (above).
     int64_t zIndex() const;
     static int64_t ZIndexFor(int64_t pictZIndex, int32_t layer);
+    // The DrawingML relativeHeight of a z-index: that attribute is unsigned, while drawings
+    // behind the text have negative z. Every z moves up by the behind-the-text base, so the
+    // lowest drawing behind the text gets 0 and the order among all layers is kept; what still
+    // falls outside the unsigned 32-bit range is held at its ends.
+    static int64_t RelativeHeightFor(int64_t zIndex);
 
     // Borrowed; null when the drawing is placed relative to the page.
     QVDocxParagraph* anchorParagraph = nullptr;

@@ -321,10 +321,10 @@ TEST(QVDocxRunPathWriter, ZOrderNumbers)
         previous = height;
     }
     // Out of range numbers stay inside the unsigned 32-bit attribute, in order.
-    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(std::numeric_limits<int64_t>::min()), 0);
-    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(-251657217), 0);
-    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(std::numeric_limits<int64_t>::max()), 4294967295LL);
-    EXPECT_EQ(QVDocxRunPath::RelativeHeightFor(4294967295LL - 251657216), 4294967295LL);
+    EXPECT_EQ(QVDocxRunPict::RelativeHeightFor(std::numeric_limits<int64_t>::min()), 0);
+    EXPECT_EQ(QVDocxRunPict::RelativeHeightFor(-251657217), 0);
+    EXPECT_EQ(QVDocxRunPict::RelativeHeightFor(std::numeric_limits<int64_t>::max()), 4294967295LL);
+    EXPECT_EQ(QVDocxRunPict::RelativeHeightFor(4294967295LL - 251657216), 4294967295LL);
 }
 
 struct DashCase {
