@@ -207,7 +207,8 @@ void QVDocxRunPath::_writePath2006(QVXMLFileWriter* writer, QVPath* path)
     // "e" ends the path: without it readers such as LibreOffice draw no open path (a line, a
     // curve) at all.
     QVString* pathText = path->textString(kVMLCoordinateScale);
-    const std::string pathWithEnd = std::string(pathText->UTF8String()) + "e";
+    const char* pathChars = pathText->UTF8String();
+    const std::string pathWithEnd = std::string(pathChars != nullptr ? pathChars : "") + "e";
     writer->writeAttribute("path", pathWithEnd.c_str());
     pathText->release();
     writer->writeAttributeFormat(
