@@ -265,8 +265,8 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner* sc
     QVSize pixels = QVSizeZero;
     addRenderedPicture(state,
                        QVGraphicsRenderPatternPath(state, stroke, fill, pageSize(), pageTransform,
-                                                   kRenderScale, tempMediaOf(scanner), &out,
-                                                   &pixels),
+                                                   kRenderScale, nullptr, tempMediaOf(scanner),
+                                                   &out, &pixels),
                        out, pixels);
 }
 

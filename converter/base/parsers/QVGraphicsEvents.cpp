@@ -124,21 +124,22 @@ QVGraphicsDash QVGraphicsDashOf(const GfxState* state, QVTransform userToDisplay
     // A dash runs along the path in any direction: its length scales as areas do, by the root
     // of the determinant, not by one column of the matrix (a quarter turn has a + c = 0).
     const double factor = std::sqrt(std::fabs(determinantOf(userToDisplay)));
-    auto scaled = [factor](double value) {
-        const double v = value * factor;
-        return std::isfinite(v) && v > 0.0 ? v : 0.0;
-    };
+    const double phase = state->lineDashStart * factor;
     bool drawsGaps = false;
     for (int i = 0; i < count; ++i) {
-        dash.lengths.push_back(scaled(state->lineDash[i]));
-        drawsGaps = drawsGaps || dash.lengths.back() > 0.0;
+        const double v = state->lineDash[i] * factor;
+        if (!std::isfinite(v)) {
+            dash.lengths.clear();
+            return dash;
+        }
+        dash.lengths.push_back(std::max(0.0, v));
+        drawsGaps = drawsGaps || v > 0.0;
     }
-    if (!drawsGaps) {
+    if (!drawsGaps || !std::isfinite(phase)) {
         dash.lengths.clear();
         return dash;
     }
-    const double phase = state->lineDashStart * factor;
-    dash.phase = std::isfinite(phase) ? phase : 0.0;
+    dash.phase = phase;
     return dash;
 }
 
@@ -182,7 +183,8 @@ QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize p
 
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
-                                      QVString* folder, QVRect* outRect, QVSize* outPixels)
+                                      const char* name, QVString* folder, QVRect* outRect,
+                                      QVSize* outPixels)
 {
     if (state == nullptr || state->path == nullptr) {
         return nullptr;
@@ -196,7 +198,7 @@ QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, Q
     return XPDFDrawPatternInContextSize(pageSize, state->path, fill ? state->fillPattern : nullptr,
                                         stroke ? state->strokePattern : nullptr, stroke, fill,
                                         false, ctm, scale, context, clips.get(), outRect, outPixels,
-                                        nullptr, folder);
+                                        name, folder);
 }
 
 float QVGraphicsPictureResolution(float pixels, float points)

@@ -47,8 +47,9 @@ struct QVGraphicsDash {
 
 // The state's dash array, its first maxCount values, and its phase, each scaled by
 // sqrt(|ad − bc|) of userToDisplay (the factor by which the transform scales lengths whatever
-// it turns), a negative or non-finite value counting as 0. A pattern whose values are all 0
-// draws a solid line, so it gives no lengths.
+// it turns, mirrors included), a negative value counting as 0. Two patterns draw a solid line
+// and give no lengths: one whose values are all 0, and one with a value or phase that does not
+// scale to a finite number (no finite pattern stands for it; solid keeps the line visible).
 QVGraphicsDash QVGraphicsDashOf(const GfxState* state, QVTransform userToDisplay, int maxCount);
 
 // The state's clip paths as QVPaths (QVPathsFromGfxPaths with degenerate subpaths skipped),
@@ -66,11 +67,13 @@ QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize p
                                   QVRect* outRect, QVSize* outPixels);
 
 // The state's current path filled with its fill pattern (when fill) and stroked with its
-// stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder; the
-// same outputs and ownership as QVGraphicsRenderShading.
+// stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder named
+// after name (borrowed; null or empty: the kit's default), which the kit makes safe; the same
+// outputs and ownership as QVGraphicsRenderShading.
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
-                                      QVString* folder, QVRect* outRect, QVSize* outPixels);
+                                      const char* name, QVString* folder, QVRect* outRect,
+                                      QVSize* outPixels);
 
 // The dots per inch of `pixels` shown over `points`: pixels × 72 / points to the nearest whole
 // number, halves away from zero; 72 when the length is not a positive finite number.

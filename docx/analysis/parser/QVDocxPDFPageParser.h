@@ -178,15 +178,11 @@ private:
     void flushTextForGraphics();
 
     // --- Graphics events (QVDocxPDFPageParserGraphics.cpp) ---
-    // The state's CTM followed by the page transform.
-    QVTransform graphicsTransform(GfxState* state) const;
     // Before a run is made: the open text box closed or, when none is open and pathsToo, the
     // open text path.
     void closeTextForRun(bool pathsToo);
     // Scan index, picture number, annotation and form depth of a path or picture run.
     void setGraphicsFields(QVDocxRunPict* run, GfxState* state);
-    // The state's clip paths (a new array owned by the caller; empty for none).
-    QVArray* newClipPathsOf(GfxState* state);
     // Where rendered pictures go (the scanner's media folder), borrowed; null without one.
     QVString* pictureFolder() const;
     // The path's visible part through the clips, for a path in page-model space (one
@@ -196,9 +192,6 @@ private:
     // The picture run of a rendered shading or pattern fill (file from the image kit).
     void addRenderedPicture(GfxState* state, QVString* file, QVRect rect, QVSize pixels,
                             const char* name);
-    // Renders a shading or pattern fill through the clips; the kit's file or null.
-    QVString* renderPaint(GfxState* state, GfxShading* shading, bool stroke, bool fill,
-                          QVRect* rect, QVSize* pixels, const char** name);
     // The last text run of the last line of the text box's last paragraph, or null.
     QVDocxRunText* lastRunOfCachedParagraph();
 

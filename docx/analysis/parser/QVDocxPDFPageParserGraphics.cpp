@@ -6,6 +6,7 @@
 #include <string>
 
 #include "converter/base/options/QVPDFOptions.h"
+#include "converter/base/parsers/QVGraphicsEvents.h"
 #include "converter/base/parsers/QVShownTextStyle.h"
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/parser/QVDocxPDFPageParser.h"
@@ -20,10 +21,8 @@
 #include "imaging/geometry/QVPDFLineUtilities.h"
 #include "imaging/pictures/XPDFClipPath.h"
 #include "imaging/pictures/XPDFImagePictures.h"
-#include "imaging/pictures/XPDFShadingPictures.h"
 #include "pdf/scan/color/GfxColorSpace.h"
 #include "pdf/scan/items/XPDFXObjectImage.h"
-#include "pdf/scan/paths/XPDFPathConversion.h"
 #include "pdf/scan/patterns/GfxPattern.h"
 #include "pdf/scan/patterns/GfxShading.h"
 #include "pdf/scan/scanner/XPDFScanner.h"
@@ -31,11 +30,6 @@
 
 namespace {
 
-// Beyond 2^24 points a float no longer holds whole points, and no page model comes near it:
-// such geometry comes from a broken or hostile matrix and is dropped, as for text.
-constexpr double kLargestCoordinate = 16777216.0;
-// Shadings and pattern fills are rendered at 300 dpi.
-constexpr float kPaintScale = 300.0f / 72.0f;
 // The image resolution of re-rendered clipped images, and its default and quality.
 constexpr int kLeastImageDPI = 72;
 constexpr int kLargestImageDPI = 600;
@@ -62,42 +56,15 @@ constexpr float kUprightTolerance = 10.0f;
 // Angles and vectors below this count as 0.
 constexpr float kAngleEpsilon = 0.00001f;
 
+const QVTransform kRenderScale =
+    QVTransformMakeScale(kQVGraphicsRenderScale, kQVGraphicsRenderScale);
+
 void setDisplayRect(QVDocxRunPictInfo* info, QVRect r)
 {
     info->displayX = r.origin.x;
     info->displayY = r.origin.y;
     info->displayWidth = r.size.width;
     info->displayHeight = r.size.height;
-}
-
-bool isUsable(double v)
-{
-    return std::isfinite(v) && std::fabs(v) <= kLargestCoordinate;
-}
-
-bool isUsableTransform(QVTransform t)
-{
-    return isUsable(t.a) && isUsable(t.b) && isUsable(t.c) && isUsable(t.d) && isUsable(t.tx) &&
-           isUsable(t.ty);
-}
-
-bool isUsablePoint(QVPoint p)
-{
-    return isUsable(p.x) && isUsable(p.y);
-}
-
-// Every point of the path, control points included, finite and within the limit.
-bool isUsablePath(QVPath* path)
-{
-    for (int32_t i = 0; i < path->elementCount(); ++i) {
-        const QVPathElement* element = path->elementAtIndex(i);
-        for (const QVPoint& p : element->points) {
-            if (!isUsablePoint(p)) {
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 // The points the path passes through (closes hold no point of their own).
@@ -141,34 +108,6 @@ void setColor(QVDocxPathInfo* info, bool stroke, bool painted, GfxColorSpace* sp
         info->setFillcolor(c);
     }
     QVReleaseAndClear(c);
-}
-
-// The dash of the state in page-model points. Lengths scale with the square root of the
-// area factor of the transform, which a turn or a mirror leaves alone; a dash of zero length
-// only, or one that does not scale to numbers, draws solid.
-void setDash(QVDocxPathInfo* info, GfxState* state, QVTransform t)
-{
-    const int count = std::min(state->lineDashLength, kMaxDashEntries);
-    if (count <= 0 || state->lineDash == nullptr) {
-        return;
-    }
-    const double scale =
-        std::sqrt(std::fabs(static_cast<double>(t.a) * t.d - static_cast<double>(t.b) * t.c));
-    double values[kMaxDashEntries] = {};
-    bool drawn = false;
-    for (int i = 0; i < count; ++i) {
-        const double v = state->lineDash[i] * scale;
-        if (!std::isfinite(v)) {
-            return;
-        }
-        values[i] = std::max(0.0, v);
-        drawn = drawn || values[i] > 0.0;
-    }
-    const double phase = state->lineDashStart * scale;
-    if (!drawn || !std::isfinite(phase)) {
-        return;
-    }
-    info->setStrokeDash(values, count, phase);
 }
 
 // The image key of a PDF name, as the scanner makes it (a safe file name); null for an
@@ -262,12 +201,18 @@ void setOrientation(QVDocxImageInfo* info)
     info->rotation = degrees;
 }
 
-// User space into the bottom-up page context of the shading and pattern pictures: the page
-// transform, then the page turned upside down about its middle, so the picture's rectangle
-// (reported with a top-left origin) lands in page-model space.
-QVTransform bottomUpPageTransform(QVTransform pageTransform, QVSize page)
+// The name of a pattern fill's picture: the fill pattern's name when it fills, the stroke
+// pattern's instead when it strokes; empty without either.
+const char* patternNameOf(GfxState* state, bool stroke, bool fill)
 {
-    return QVTransformConcat(pageTransform, QVTransformMake(1, 0, 0, -1, 0, page.height));
+    const char* name = "";
+    if (fill && state->fillPattern != nullptr) {
+        name = state->fillPattern->name;
+    }
+    if (stroke && state->strokePattern != nullptr) {
+        name = state->strokePattern->name;
+    }
+    return name;
 }
 
 } // namespace
@@ -276,11 +221,6 @@ void QVDocxPDFPageParser::flushTextForGraphics()
 {
     joiner.flush();
     currentText = nullptr;
-}
-
-QVTransform QVDocxPDFPageParser::graphicsTransform(GfxState* state) const
-{
-    return QVTransformConcat(QVTransformFromCTM(state->ctm), pageTransform);
 }
 
 void QVDocxPDFPageParser::closeTextForRun(bool pathsToo)
@@ -302,14 +242,6 @@ void QVDocxPDFPageParser::setGraphicsFields(QVDocxRunPict* run, GfxState* state)
     run->pageRotation = rotation;
     run->setPdfScanIndex(static_cast<long>(currentPage->pdfScanIndexCounter++));
     run->pictZIndex = currentPage->pictIndexCounter++;
-}
-
-QVArray* QVDocxPDFPageParser::newClipPathsOf(GfxState* state)
-{
-    // The ring holds at most gfxClipPathRingSize paths, however many were saved.
-    const int count = std::min(state->clipPathCount, gfxClipPathRingSize);
-    QVArray* clips = count > 0 ? QVPathsFromGfxPaths(state->clipPathArray, count, 1) : nullptr;
-    return clips != nullptr ? clips : new QVArray();
 }
 
 QVString* QVDocxPDFPageParser::pictureFolder() const
@@ -399,17 +331,17 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
     if (path == nullptr || pointCountOf(path) < 2) {
         return;
     }
-    const QVTransform t = graphicsTransform(state);
+    const QVTransform t = QVGraphicsUserToDisplay(state, pageTransform);
     const float lineWidth = std::max(
         0.1f, QVPDFLineUtilities::LineWidthApplyTransform(static_cast<float>(state->lineWidth), t));
     QVPath* mapped = path->copyPathByApplyTransform(t);
-    if (!isUsableTransform(t) || !isUsablePath(mapped) || !isUsable(lineWidth)) {
+    if (!QVGraphicsIsUsableTransform(t) || !QVGraphicsIsUsablePath(mapped) ||
+        !QVGraphicsIsUsableNumber(lineWidth)) {
         mapped->release();
         return;
     }
-    QVArray* clips = nullptr;
-    if (state->clipPathCount > 0) {
-        clips = newClipPathsOf(state);
+    QVArray* clips = QVGraphicsClipPathsOf(state);
+    if (clips != nullptr) {
         QVPath* seen = newPathSeenThroughClips(mapped, lineWidth, fill, &clips);
         mapped->release();
         mapped = seen;
@@ -419,8 +351,7 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
         }
     }
     QVRect box = mapped->boundingBox();
-    const bool drawn = !QVRectIsNull(box) && isUsable(box.origin.x) && isUsable(box.origin.y) &&
-                       isUsable(box.size.width) && isUsable(box.size.height);
+    const bool drawn = !QVRectIsNull(box) && QVGraphicsIsUsableRect(box);
     if (drawn && stroke) {
         if (box.size.width < kThinStroke) {
             box.origin.x -= lineWidth / 2.0f;
@@ -448,7 +379,8 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPath(XPDFScanner*, GfxState
     setColor(info, false, fill, state->fillColorSpace, &state->fillColor);
     info->setFillAlpha(static_cast<float>(state->fillOpacity));
     info->setStrokeAlpha(static_cast<float>(state->strokeOpacity));
-    setDash(info, state, t);
+    const QVGraphicsDash dash = QVGraphicsDashOf(state, t, kMaxDashEntries);
+    info->setStrokeDash(dash.lengths.data(), static_cast<int>(dash.lengths.size()), dash.phase);
 
     closeTextForRun(true);
     auto* run = new QVDocxRunPath();
@@ -492,8 +424,8 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxStat
     if (file == nullptr || file->byteLength() == 0) {
         return;
     }
-    const QVTransform t = graphicsTransform(state);
-    if (!isUsableTransform(t)) {
+    const QVTransform t = QVGraphicsUserToDisplay(state, pageTransform);
+    if (!QVGraphicsIsUsableTransform(t)) {
         return;
     }
     auto* info = new QVDocxImageInfo();
@@ -521,8 +453,7 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxStat
         return;
     }
     QVString* picture = file->retain();
-    if (state->clipPathCount > 0) {
-        QVArray* clips = newClipPathsOf(state);
+    if (QVArray* clips = QVGraphicsClipPathsOf(state)) {
         const int dpi = std::clamp(options != nullptr ? options->imageDPI : kDefaultImageDPI,
                                    kLeastImageDPI, kLargestImageDPI);
         const float scale = static_cast<float>(dpi) / 72.0f;
@@ -577,61 +508,6 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanImage(XPDFScanner*, GfxStat
     run->release();
 }
 
-QVString* QVDocxPDFPageParser::renderPaint(GfxState* state, GfxShading* shading, bool stroke,
-                                           bool fill, QVRect* rect, QVSize* pixels,
-                                           const char** name)
-{
-    const QVTransform ctm = QVTransformFromCTM(state->ctm);
-    const QVTransform context = bottomUpPageTransform(pageTransform, pageSize());
-    const QVTransform whole = QVTransformConcat(ctm, context);
-    if (!isUsableTransform(whole)) {
-        return nullptr;
-    }
-    // The clips in the pictures' page context.
-    QVArray* clips = newClipPathsOf(state);
-    for (int64_t i = 0; i < clips->count(); ++i) {
-        if (QVPath* clip = clips->objectAtIndexAs<QVPath>(i)) {
-            clip->transform = QVTransformConcat(clip->transform, context);
-        }
-    }
-    const QVTransform scale = QVTransformMakeScale(kPaintScale, kPaintScale);
-    QVString* file = nullptr;
-    if (shading != nullptr) {
-        // The shading fills the page as far as the clips let it, mapped back into its space.
-        const QVTransform back = QVTransformInvert(whole);
-        if (isUsableTransform(back)) {
-            QVPath* page = new QVPath();
-            page->addRect(QVRectMake(0, 0, pageSize().width, pageSize().height));
-            QVPath* area = page->copyPathByApplyTransform(back);
-            page->release();
-            GfxPath* engineArea = GfxPathFromQVPath(area, 1);
-            area->release();
-            file =
-                XPDFDrawShadingInContextSize(pageSize(), engineArea, shading, ctm, scale, context,
-                                             clips, rect, pixels, nullptr, pictureFolder());
-            delete engineArea;
-        }
-        *name = shading->name;
-    } else {
-        GfxPattern* fillPattern = fill ? state->fillPattern : nullptr;
-        GfxPattern* strokePattern = stroke ? state->strokePattern : nullptr;
-        *name = "";
-        if (fillPattern != nullptr) {
-            *name = fillPattern->name;
-        }
-        if (strokePattern != nullptr) {
-            *name = strokePattern->name;
-        }
-        if (state->path != nullptr) {
-            file = XPDFDrawPatternInContextSize(pageSize(), state->path, fillPattern, strokePattern,
-                                                stroke, fill, false, ctm, scale, context, clips,
-                                                rect, pixels, *name, pictureFolder());
-        }
-    }
-    clips->release();
-    return file;
-}
-
 void QVDocxPDFPageParser::addRenderedPicture(GfxState* state, QVString* file, QVRect rect,
                                              QVSize pixels, const char* name)
 {
@@ -673,10 +549,10 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner*, G
     flushTextForGraphics();
     QVRect rect = QVRectZero;
     QVSize pixels = {0, 0};
-    const char* name = nullptr;
-    QVString* file = renderPaint(state, shading, false, true, &rect, &pixels, &name);
+    QVString* file = QVGraphicsRenderShading(state, shading, pageSize(), pageTransform,
+                                             kRenderScale, pictureFolder(), &rect, &pixels);
     if (file != nullptr) {
-        addRenderedPicture(state, file, rect, pixels, name);
+        addRenderedPicture(state, file, rect, pixels, shading->name);
     }
 }
 
@@ -691,8 +567,10 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner*, G
     closeTextForRun(false);
     QVRect rect = QVRectZero;
     QVSize pixels = {0, 0};
-    const char* name = nullptr;
-    QVString* file = renderPaint(state, nullptr, stroke, fill, &rect, &pixels, &name);
+    const char* name = patternNameOf(state, stroke, fill);
+    QVString* file =
+        QVGraphicsRenderPatternPath(state, stroke, fill, pageSize(), pageTransform, kRenderScale,
+                                    name, pictureFolder(), &rect, &pixels);
     if (file != nullptr) {
         addRenderedPicture(state, file, rect, pixels, name);
     }
