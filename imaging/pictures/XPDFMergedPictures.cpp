@@ -1,7 +1,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,6 +58,52 @@ bool isDrawableTransform(const agg::trans_affine& m)
         }
     }
     return std::fabs(m.determinant()) > 1e-12;
+}
+
+// Two items that put the same file at the same place the same way.
+bool isSameDrawing(XPDFImageFile* a, XPDFImageFile* b)
+{
+    const char* pa = a->imagePath != nullptr ? a->imagePath->UTF8String() : nullptr;
+    const char* pb = b->imagePath != nullptr ? b->imagePath->UTF8String() : nullptr;
+    if (pa == nullptr || pb == nullptr || std::strcmp(pa, pb) != 0) {
+        return false;
+    }
+    const QVTransform ta = a->transform;
+    const QVTransform tb = b->transform;
+    const QVRect ra = a->displayRect();
+    const QVRect rb = b->displayRect();
+    return ta.a == tb.a && ta.b == tb.b && ta.c == tb.c && ta.d == tb.d && ta.tx == tb.tx &&
+           ta.ty == tb.ty && ra.origin.x == rb.origin.x && ra.origin.y == rb.origin.y &&
+           ra.size.width == rb.size.width && ra.size.height == rb.size.height &&
+           a->rotation == b->rotation && a->flipX == b->flipX && a->flipY == b->flipY &&
+           a->alpha == b->alpha;
+}
+
+// Whether the item paints every pixel it covers fully: drawn at full opacity from a file
+// without transparent samples. Each file is read once per merge (known holds the answers).
+bool isOpaqueFile(XPDFImageFile* item, std::map<std::string, bool>& known)
+{
+    if (!(item->alpha >= 1)) {
+        return false;
+    }
+    const std::string path = item->imagePath->UTF8String();
+    if (const auto found = known.find(path); found != known.end()) {
+        return found->second;
+    }
+    XPDFPictureImage image;
+    bool opaque = image.load(path.c_str(), false, 1.0f);
+    const agg::rendering_buffer& pixels = image.buffer();
+    for (unsigned y = 0; opaque && y < pixels.height(); ++y) {
+        const unsigned char* row = pixels.row_ptr(int(y));
+        for (unsigned x = 0; x < pixels.width(); ++x) {
+            if (row[x * 4 + 3] != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    known.emplace(path, opaque);
+    return opaque;
 }
 
 // The union rule of the merges: an empty running union takes the next rectangle whole.
@@ -343,8 +392,10 @@ QVString* XPDFMergeImagesToImage(QVArray* items, QVSize contextSize, QVTransform
         if (!picture.begin(contextSize, scale)) {
             return nullptr;
         }
+        std::map<std::string, bool> opaqueFiles;
         QVRect united = QVRectZero;
-        for (int64_t i = 0; i < items->count(); ++i) {
+        const int64_t count = items->count();
+        for (int64_t i = 0; i < count; ++i) {
             XPDFImageFile* item = items->objectAtIndexAs<XPDFImageFile>(i);
             if (!item) {
                 continue;
@@ -353,6 +404,13 @@ QVString* XPDFMergeImagesToImage(QVArray* items, QVSize contextSize, QVTransform
                                  ? QVRectApplyAffineTransform(kUnitSquare, item->transform)
                                  : item->displayRect();
             united = widen(united, r);
+            // A page may draw one image again and again at one place: an opaque copy that the
+            // next item draws over exactly leaves nothing of itself, so only the last is drawn.
+            XPDFImageFile* next =
+                i + 1 < count ? items->objectAtIndexAs<XPDFImageFile>(i + 1) : nullptr;
+            if (next != nullptr && isSameDrawing(item, next) && isOpaqueFile(item, opaqueFiles)) {
+                continue;
+            }
             _XImageFileDrawInContext(picture.canvas(), item, QVTransformIdentity, false);
         }
         return picture.cropAndSave(

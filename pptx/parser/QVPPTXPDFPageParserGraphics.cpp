@@ -249,7 +249,8 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner* sc
     QVSize pixels = QVSizeZero;
     addRenderedPicture(state,
                        QVGraphicsRenderShading(state, shading, pageSize(), pageTransform,
-                                               kRenderScale, tempMediaOf(scanner), &out, &pixels),
+                                               kRenderScale, tempMediaOf(scanner), &out, &pixels,
+                                               &paintBudget),
                        out, pixels);
 }
 
@@ -266,7 +267,7 @@ void QVPPTXPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner* sc
     addRenderedPicture(state,
                        QVGraphicsRenderPatternPath(state, stroke, fill, pageSize(), pageTransform,
                                                    kRenderScale, nullptr, tempMediaOf(scanner),
-                                                   &out, &pixels),
+                                                   &out, &pixels, &paintBudget),
                        out, pixels);
 }
 

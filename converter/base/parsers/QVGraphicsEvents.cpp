@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/containers/QVArray.h"
+#include "foundation/core/QVLog.h"
 #include "foundation/graphics/QVPath.h"
 #include "imaging/pictures/XPDFShadingPictures.h"
 #include "pdf/scan/paths/XPDFPathConversion.h"
@@ -153,11 +154,43 @@ QVArray* QVGraphicsClipPathsOf(GfxState* state)
     return QVPathsFromGfxPaths(state->clipPathArray, count, 1);
 }
 
+bool QVGraphicsPaintBudget::take(QVSize pageSize, QVTransform* scale)
+{
+    const auto pixelsAt = [&](QVTransform s) {
+        const double w = std::ceil(double(pageSize.width) * std::fabs(double(s.a)));
+        const double h = std::ceil(double(pageSize.height) * std::fabs(double(s.d)));
+        const double n = w * h;
+        return std::isfinite(n) && n < 1e18 ? uint64_t(n) : UINT64_MAX;
+    };
+    const uint64_t full = pixelsAt(*scale);
+    if (full <= fullLeft) {
+        fullLeft -= full;
+        return true;
+    }
+    fullLeft = 0;
+    const uint64_t reduced = pixelsAt(QVTransformIdentity);
+    if (!noted) {
+        noted = true;
+        QV_LOG("The page's shadings and pattern fills passed their rendering budget: the rest "
+               "are rendered at 72 dpi, then left out");
+    }
+    if (reduced <= reducedLeft) {
+        reducedLeft -= reduced;
+        *scale = QVTransformIdentity;
+        return true;
+    }
+    reducedLeft = 0;
+    return false;
+}
+
 QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize pageSize,
                                   QVTransform pageTransform, QVTransform scale, QVString* folder,
-                                  QVRect* outRect, QVSize* outPixels)
+                                  QVRect* outRect, QVSize* outPixels, QVGraphicsPaintBudget* budget)
 {
     if (state == nullptr || shading == nullptr) {
+        return nullptr;
+    }
+    if (budget != nullptr && !budget->take(pageSize, &scale)) {
         return nullptr;
     }
     const QVTransform ctm = QVTransformFromCTM(state->ctm);
@@ -184,9 +217,12 @@ QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize p
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
                                       const char* name, QVString* folder, QVRect* outRect,
-                                      QVSize* outPixels)
+                                      QVSize* outPixels, QVGraphicsPaintBudget* budget)
 {
     if (state == nullptr || state->path == nullptr) {
+        return nullptr;
+    }
+    if (budget != nullptr && !budget->take(pageSize, &scale)) {
         return nullptr;
     }
     const QVTransform ctm = QVTransformFromCTM(state->ctm);

@@ -10,6 +10,7 @@
 // transform.
 //
 // Stateless; safe on any thread. Engine objects (state, shading) are borrowed for the call.
+#include <cstdint>
 #include <vector>
 
 #include "foundation/graphics/QVGeometry.h"
@@ -26,6 +27,25 @@ constexpr float kQVGraphicsRenderScale = 300.0f / 72.0f;
 // Coordinates beyond this many points (2^24, where a float stops holding every whole point)
 // belong to no page: geometry reaching past them is dropped, as text is.
 constexpr float kQVGraphicsMaxCoordinate = 16777216.0f;
+
+// What one page may spend on rendering shadings and pattern fills. Each one is painted on a
+// canvas of the whole page, so a page that fills itself with a pattern hundreds of times would
+// take minutes for one picture per fill. The first kQVGraphicsPaintFullPixels canvas pixels are
+// rendered at the scale asked for (about two letter pages at 300 dpi), the next
+// kQVGraphicsPaintReducedPixels at 72 dpi (a gradient still reads as one; some seventeen
+// letter pages); past both a paint is left out, and the page says so once in the log.
+constexpr uint64_t kQVGraphicsPaintFullPixels = uint64_t(16) << 20;
+constexpr uint64_t kQVGraphicsPaintReducedPixels = uint64_t(8) << 20;
+
+struct QVGraphicsPaintBudget {
+    uint64_t fullLeft = kQVGraphicsPaintFullPixels;
+    uint64_t reducedLeft = kQVGraphicsPaintReducedPixels;
+    bool noted = false;
+    // Charges one paint of a page of pageSize at *scale: keeps *scale while the full-scale
+    // pixels last, else sets it to 72 dpi (the identity) while the reduced ones do; false, the
+    // paint to be left out, when neither pays for it.
+    bool take(QVSize pageSize, QVTransform* scale);
+};
 
 // A finite number within ±kQVGraphicsMaxCoordinate.
 bool QVGraphicsIsUsableNumber(double value);
@@ -62,9 +82,11 @@ QVArray* QVGraphicsClipPathsOf(GfxState* state);
 // the picture's rectangle in display space, outPixels its size in pixels. Null when the
 // transform is unusable or the picture cannot be made. The path is autoreleased in the calling
 // thread's current pool.
+// budget (may be null: no limit) is charged first; a paint it refuses gives null.
 QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize pageSize,
                                   QVTransform pageTransform, QVTransform scale, QVString* folder,
-                                  QVRect* outRect, QVSize* outPixels);
+                                  QVRect* outRect, QVSize* outPixels,
+                                  QVGraphicsPaintBudget* budget = nullptr);
 
 // The state's current path filled with its fill pattern (when fill) and stroked with its
 // stroke pattern (when stroke), inside the state's clip paths, as a PNG file in folder named
@@ -73,7 +95,7 @@ QVString* QVGraphicsRenderShading(GfxState* state, GfxShading* shading, QVSize p
 QVString* QVGraphicsRenderPatternPath(GfxState* state, bool stroke, bool fill, QVSize pageSize,
                                       QVTransform pageTransform, QVTransform scale,
                                       const char* name, QVString* folder, QVRect* outRect,
-                                      QVSize* outPixels);
+                                      QVSize* outPixels, QVGraphicsPaintBudget* budget = nullptr);
 
 // The dots per inch of `pixels` shown over `points`: pixels × 72 / points to the nearest whole
 // number, halves away from zero; 72 when the length is not a positive finite number.

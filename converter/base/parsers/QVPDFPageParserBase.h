@@ -25,6 +25,7 @@
 // belongs to the parser; the parser is deleted through this class by whoever made it.
 #include <atomic>
 
+#include "converter/base/parsers/QVGraphicsEvents.h"
 #include "foundation/graphics/QVGeometry.h"
 #include "foundation/graphics/QVTransform.h"
 #include "pdf/scan/scanner/XPDFScannerDelegate.h"
@@ -127,4 +128,7 @@ public:
     float pageScale = 1.0f;
     // User space of the page to display space: the page box onto (0, 0) to pageRect's size.
     QVTransform pageTransform = QVTransformIdentity;
+    // What the page may still spend on rendered shadings and pattern fills; renewed by every
+    // page set-up.
+    QVGraphicsPaintBudget paintBudget;
 };

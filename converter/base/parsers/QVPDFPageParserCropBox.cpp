@@ -94,6 +94,7 @@ bool QVPDFPageParserBase::setUpCropBoxGeometry(Page* page, int extraAngle)
     const int angle = static_cast<int>(turn);
     const QVCropBoxGeometry g = QVCropBoxGeometryMake(
         QVPDFUtilities::GetPDFPageRectRotated(page, QVPDFCropBox, angle), angle);
+    paintBudget = QVGraphicsPaintBudget();
     rotation = g.rotation;
     mediaRect = QVPDFUtilities::GetPDFPageRectRotated(page, QVPDFMediaBox, angle);
     pageRect = g.cropRect;

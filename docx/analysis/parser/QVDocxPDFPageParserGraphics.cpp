@@ -549,8 +549,9 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanShadingFill(XPDFScanner*, G
     flushTextForGraphics();
     QVRect rect = QVRectZero;
     QVSize pixels = {0, 0};
-    QVString* file = QVGraphicsRenderShading(state, shading, pageSize(), pageTransform,
-                                             kRenderScale, pictureFolder(), &rect, &pixels);
+    QVString* file =
+        QVGraphicsRenderShading(state, shading, pageSize(), pageTransform, kRenderScale,
+                                pictureFolder(), &rect, &pixels, &paintBudget);
     if (file != nullptr) {
         addRenderedPicture(state, file, rect, pixels, shading->name);
     }
@@ -570,7 +571,7 @@ void QVDocxPDFPageParser::XPDFScannerDelegate_didScanPathPattern(XPDFScanner*, G
     const char* name = patternNameOf(state, stroke, fill);
     QVString* file =
         QVGraphicsRenderPatternPath(state, stroke, fill, pageSize(), pageTransform, kRenderScale,
-                                    name, pictureFolder(), &rect, &pixels);
+                                    name, pictureFolder(), &rect, &pixels, &paintBudget);
     if (file != nullptr) {
         addRenderedPicture(state, file, rect, pixels, name);
     }

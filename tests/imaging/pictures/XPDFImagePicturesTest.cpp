@@ -266,6 +266,56 @@ TEST_F(ImagePicturesTest, MergedImagesHonourFlipsAlphaAndRotation)
     }
 }
 
+// One image drawn again and again at one place: what shows is what the copies blend to, the
+// copies of an opaque image being drawn once.
+TEST_F(ImagePicturesTest, RepeatedImagesBlendAsTheyWouldDrawnOneByOne)
+{
+    const std::string halfPath = writePng(dir.file("half.png"), 20, 20, [](int, int) {
+        return Rgba{0, 0, 255, 128};
+    });
+    QVString* half = _QVStringFromChar(halfPath.c_str());
+    struct Case {
+        const char* name;
+        QVString* file;
+        float alpha;
+        int copies;
+        Rgba expected;
+    } cases[] = {
+        {"opaque image, three copies", quadrants(), 1, 3, kTopLeft},
+        // Each copy at half strength covers half of what the ones before left.
+        {"opaque image at half strength, two copies", quadrants(), 0.5f, 2, {255, 0, 0, 191}},
+        {"translucent samples, two copies", half, 1, 2, {0, 0, 255, 191}},
+    };
+    for (const Case& c : cases) {
+        std::vector<XPDFImageFile*> list;
+        for (int i = 0; i < c.copies; ++i) {
+            XPDFImageFile* item = imageItem(c.file, QVRectMake(0, 0, 40, 40));
+            item->alpha = c.alpha;
+            list.push_back(item);
+        }
+        // An item elsewhere: a repeat is judged against the item right after it only.
+        list.push_back(imageItem(quadrants(), QVRectMake(60, 60, 40, 40)));
+        QVArray* items = new QVArray();
+        for (XPDFImageFile* item : list) {
+            items->addObject(item);
+            item->release();
+        }
+        QVString* result = XPDFMergeImagesToImage(items, QVSizeMake(100, 100), kId, kId, nullptr,
+                                                  nullptr, "R", folder());
+        items->release();
+        ASSERT_NE(result, nullptr) << c.name;
+        const Picture picture = load(result->UTF8String());
+        const Rgba got = pixel(picture, 5, 5);
+        const unsigned gotChannels[] = {got.r, got.g, got.b, got.a};
+        const unsigned expectedChannels[] = {c.expected.r, c.expected.g, c.expected.b,
+                                             c.expected.a};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(gotChannels[k], expectedChannels[k], 1) << c.name << " channel " << k;
+        }
+    }
+    half->release();
+}
+
 TEST_F(ImagePicturesTest, MergedImagesNeedTwoItemsAndUniteTheirRectangles)
 {
     QVArray* one = listOf({imageItem(quadrants(), QVRectMake(0, 0, 40, 40))});

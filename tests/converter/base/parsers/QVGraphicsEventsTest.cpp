@@ -251,4 +251,39 @@ TEST_F(GraphicsPictures, APatternPathLandsOnItsPathAndItsFileCarriesTheGivenName
         << file(unnamed);
 }
 
+// A page that paints itself over and over: the first paints at the scale asked for, then at
+// 72 dpi, then none, whatever the count of paints.
+TEST(GraphicsPaintBudget, PaintsAtFullScaleThenAtSeventyTwoDpiThenNone)
+{
+    const QVSize letter = {612, 792};
+    const QVTransform render = QVTransformMakeScale(300.0f / 72.0f, 300.0f / 72.0f);
+    const uint64_t fullPixels = 2550ull * 3300ull;
+    const uint64_t reducedPixels = 612ull * 792ull;
+    QVGraphicsPaintBudget budget;
+    int full = 0;
+    int reduced = 0;
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i) {
+        QVTransform scale = render;
+        if (!budget.take(letter, &scale)) {
+            ++refused;
+        } else if (scale.a == render.a) {
+            EXPECT_EQ(reduced, 0) << "a full-scale paint after a reduced one";
+            ++full;
+        } else {
+            EXPECT_EQ(scale.a, 1.0f);
+            ++reduced;
+        }
+    }
+    EXPECT_EQ(uint64_t(full), kQVGraphicsPaintFullPixels / fullPixels);
+    EXPECT_EQ(uint64_t(reduced), kQVGraphicsPaintReducedPixels / reducedPixels);
+    EXPECT_EQ(refused, 1000 - full - reduced);
+    // A page as large as a page model gets, too large for even one paint at full scale, starts
+    // at 72 dpi.
+    QVGraphicsPaintBudget poster;
+    QVTransform scale = render;
+    EXPECT_TRUE(poster.take({1583, 1583}, &scale));
+    EXPECT_EQ(scale.a, 1.0f);
+}
+
 } // namespace
