@@ -185,6 +185,15 @@ unsigned char* Agg2D::allocateBuffer(unsigned width, unsigned height, unsigned c
     return buf;
 }
 
+unsigned char* Agg2D::allocateClearBuffer(unsigned width, unsigned height)
+{
+    const uint64_t bytes = bufferByteCount(width, height);
+    if (bytes == 0) {
+        return nullptr;
+    }
+    return static_cast<unsigned char*>(std::calloc(1, size_t(bytes)));
+}
+
 bool Agg2D::attachBuffer(unsigned char* buf, unsigned width, unsigned height, int stride)
 {
     return attach(buf, width, height, stride);

@@ -181,6 +181,9 @@ public:
     // Ownership: NEW memory owned by the caller, released with free(); null when
     // bufferByteCount refuses the size or the memory cannot be had.
     static unsigned char* allocateBuffer(unsigned width, unsigned height, unsigned char fill);
+    // The same with every byte 0 (transparent black), from memory the system hands out already
+    // cleared: a large canvas costs only the rows that are painted.
+    static unsigned char* allocateClearBuffer(unsigned width, unsigned height);
 
     // Attaches caller-owned pixels: height rows of |stride| ≥ 4 × width bytes; a negative
     // stride makes device row 0 the last row in memory. Resets the CTM, line width (1), caps and

@@ -78,7 +78,8 @@ bool XPDFPictureCanvas::begin(QVSize contextSize, QVTransform scale)
     }
     width_ = static_cast<unsigned>(size_.scaledWidth);
     height_ = static_cast<unsigned>(size_.scaledHeight);
-    canvasPixels_ = Agg2D::allocateBuffer(width_, height_, 0xFF);
+    // Transparent black from the start: only the painted rows of a page canvas are touched.
+    canvasPixels_ = Agg2D::allocateClearBuffer(width_, height_);
     if (!canvasPixels_) {
         return false;
     }
@@ -88,7 +89,6 @@ bool XPDFPictureCanvas::begin(QVSize contextSize, QVTransform scale)
         releaseCanvasPixels();
         return false;
     }
-    canvas_.clearAll(0, 0, 0, 0);
     canvas_.concatTransformCTM(affineOf(scale));
     return true;
 }
