@@ -113,12 +113,17 @@ int agg_getFileType(const char* path)
 
 int agg_save_png(const char* path, const agg::rendering_buffer& buffer)
 {
+    return agg_save_png_level(path, buffer, -1);
+}
+
+int agg_save_png_level(const char* path, const agg::rendering_buffer& buffer, int level)
+{
     const int layout = packedLayout(buffer);
     if (layout < 0) {
         return 0;
     }
     return png_utils_save_buffer_to_png(path, buffer.buf(), int(buffer.width()),
-                                        int(buffer.height()), layout);
+                                        int(buffer.height()), layout, level);
 }
 
 int agg_save_jpeg(const char* path, const agg::rendering_buffer& buffer, int quality)

@@ -49,6 +49,8 @@ int agg_load_tiff_rgba32(const char* path, agg::rendering_buffer& buffer, int bo
 // Savers of a buffer of packed RGB24 or RGBA32 rows (stride = width × 3 or × 4, told apart by
 // stride ÷ width); any other buffer answers 0.
 int agg_save_png(const char* path, const agg::rendering_buffer& buffer);
+// The same at zlib's compression level `level`, 0 to 9 (any other value: zlib's default).
+int agg_save_png_level(const char* path, const agg::rendering_buffer& buffer, int level);
 int agg_save_jpeg(const char* path, const agg::rendering_buffer& buffer, int quality);
 int agg_save_tiff(const char* path, const agg::rendering_buffer& buffer);
 int agg_save_bmp(const char* path, const agg::rendering_buffer& buffer);

@@ -1,6 +1,7 @@
 #include "foundation/images/QVPngUtils.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -26,7 +27,7 @@ enum PngLayout { kGray = 0, kBGR = 1, kRGB = 2, kRGBA = 3, kNone = 4, kCMYK = 5 
 // file (borrowed). 1 when every libpng call succeeded; the caller closes the file and checks the
 // close, where a full disk often shows first.
 int pngWriteRows(FILE* file, const unsigned char* rows, int width, int height, int colorType,
-                 size_t rowBytes)
+                 size_t rowBytes, int level = Z_DEFAULT_COMPRESSION)
 {
     const QVPngStructs structs(QVPngStructs::Direction::Write);
     if (!structs.ok()) {
@@ -38,6 +39,7 @@ int pngWriteRows(FILE* file, const unsigned char* rows, int width, int height, i
         return 0;
     }
     png_init_io(png, file);
+    png_set_compression_level(png, level);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, colorType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -48,7 +50,8 @@ int pngWriteRows(FILE* file, const unsigned char* rows, int width, int height, i
     return 1;
 }
 
-int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout)
+int pngSave(const char* path, const unsigned char* pixels, int width, int height, int layout,
+            int level = Z_DEFAULT_COMPRESSION)
 {
     QVUniqueFile file(std::fopen(path, "wb"));
     if (!file) {
@@ -87,7 +90,7 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
     int written = 0;
     if (layout != kBGR && layout != kCMYK) {
         written = pngWriteRows(file.get(), pixels, width, height, colorType,
-                               size_t(width) * bytesPerPixel);
+                               size_t(width) * bytesPerPixel, level);
     } else {
         const size_t pixelCount = size_t(width) * size_t(height);
         auto* rgb = static_cast<unsigned char*>(std::malloc(pixelCount * 3));
@@ -105,7 +108,7 @@ int pngSave(const char* path, const unsigned char* pixels, int width, int height
                 _png_utils_cmyk_to_rgb(s[0], s[1], s[2], s[3], &d[0], &d[1], &d[2]);
             }
         }
-        written = pngWriteRows(file.get(), rgb, width, height, colorType, size_t(width) * 3);
+        written = pngWriteRows(file.get(), rgb, width, height, colorType, size_t(width) * 3, level);
         std::free(rgb);
     }
     // A full disk often shows only when the buffered tail is flushed.
@@ -198,9 +201,10 @@ void _png_utils_cmyk_to_rgb(unsigned char c, unsigned char m, unsigned char y, u
 }
 
 int png_utils_save_buffer_to_png(const char* path, const unsigned char* pixels, int width,
-                                 int height, int layout)
+                                 int height, int layout, int level)
 {
-    return pngSave(path, pixels, width, height, layout);
+    return pngSave(path, pixels, width, height, layout,
+                   level >= 0 && level <= 9 ? level : Z_DEFAULT_COMPRESSION);
 }
 
 int png_utils_save_buffer_gray_to_png(const char* path, const unsigned char* pixels, int width,

@@ -6,9 +6,10 @@
 // the output file is created (or truncated) before anything is encoded.
 
 // Gray, R,G,B and R,G,B,A become 8-bit PNGs of the same kind; B,G,R and C,M,Y,K are converted
-// to R,G,B first. Layout 4 and unknown codes write nothing and answer 0.
+// to R,G,B first. Layout 4 and unknown codes write nothing and answer 0. level is zlib's
+// compression level, 0 to 9; any other value (the default) is zlib's own default.
 int png_utils_save_buffer_to_png(const char* path, const unsigned char* pixels, int width,
-                                 int height, int layout);
+                                 int height, int layout, int level = -1);
 int png_utils_save_buffer_gray_to_png(const char* path, const unsigned char* pixels, int width,
                                       int height);
 int png_utils_save_buffer_rgb_to_png(const char* path, const unsigned char* pixels, int width,

@@ -22,6 +22,10 @@ namespace {
 constexpr size_t kNameSize = 128;
 // Random parts are at most this long (the buffer holds one more byte for the terminator).
 constexpr int kMaxRandomLength = 32;
+// zlib's fastest level for the pictures: they are steps on the way into a document package,
+// written on every page that draws a clipped image, a shading or overlapping pictures, and
+// encoding them at the default level took most of such a page's time for a fifth less size.
+constexpr int kPicturePngLevel = 1;
 // Pixel coordinates beyond this are not a crop of any canvas (and would not fit an int).
 constexpr double kMaxPixelCoordinate = 1 << 30;
 
@@ -236,7 +240,7 @@ QVString* XPDFPictureCanvas::save(QVString* folder, const char* pattern, const c
     }
     QVString* path = folder->stringByAppendingFormat(pattern, safeName, random);
     unpremultiply(picture_);
-    const bool saved = path && agg_save_png(path->UTF8String(), picture_);
+    const bool saved = path && agg_save_png_level(path->UTF8String(), picture_, kPicturePngLevel);
     const QVSize pictureSize =
         QVSizeMake(static_cast<float>(picture_.width()), static_cast<float>(picture_.height()));
     releasePicture();

@@ -115,6 +115,32 @@ TEST(PngUtils, EveryLayoutRoundTripsExactly)
     }
 }
 
+// Every compression level (and an out-of-range one, which means zlib's default) keeps the
+// pixels; the fastest level stores no fewer bytes than the best.
+TEST(PngUtils, EveryCompressionLevelRoundTripsExactly)
+{
+    TempDir dir;
+    const LayoutCase& c = kLayouts[3];
+    const std::vector<unsigned char> src = sourceFor(c);
+    off_t fastest = 0;
+    off_t best = 0;
+    for (int level : {-1, 0, 1, 6, 9, 42}) {
+        SCOPED_TRACE(level);
+        const std::string path = dir.file("level" + std::to_string(level) + ".png");
+        ASSERT_EQ(png_utils_save_buffer_to_png(path.c_str(), src.data(), kW, kH, c.layout, level),
+                  1);
+        EXPECT_EQ(loadRGBA(path), expectedRGBA(c, src));
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (level == 1) {
+            fastest = st.st_size;
+        } else if (level == 9) {
+            best = st.st_size;
+        }
+    }
+    EXPECT_GE(fastest, best);
+}
+
 TEST(PngUtils, SingleLayoutWritersMatchTheDispatcher)
 {
     TempDir dir;
