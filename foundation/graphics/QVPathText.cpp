@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/core/QVCLocale.h"
 #include "foundation/graphics/QVPath.h"
@@ -44,11 +45,37 @@ void appendTo(char* buffer, size_t* length, const char* format, ...)
     }
 }
 
+// Path text built in one buffer that grows geometrically (a path of many thousand elements
+// appended to a string one element at a time would copy it whole each time), formatted in the
+// "C" locale.
+class PathText {
+public:
+    void appendFormat(const char* format, ...) QV_PRINTF_FORMAT(2, 3)
+    {
+        char piece[256];
+        va_list args;
+        va_start(args, format);
+        const int written = std::vsnprintf(piece, sizeof piece, format, args);
+        va_end(args);
+        if (written > 0) {
+            text_.append(piece, std::min(static_cast<size_t>(written), sizeof piece - 1));
+        }
+    }
+    void appendChars(const char* chars) { text_.append(chars); }
+    // A new string (+1, the caller releases it).
+    QVString* make() const { return new QVString(static_cast<long>(text_.size()), text_.c_str()); }
+
+private:
+    QVCLocaleScope locale_;
+    std::string text_;
+};
+
 } // namespace
 
 QVString* QVPath::textString(float scale)
 {
-    QVString* text = new QVString();
+    PathText builder;
+    PathText* text = &builder;
     bool movePending = false;
     QVPoint move = QVPointZero;
     QVPoint current = QVPointZero;
@@ -98,12 +125,13 @@ QVString* QVPath::textString(float scale)
             break;
         }
     }
-    return text;
+    return builder.make();
 }
 
 QVString* QVPath::svgString(float scale)
 {
-    QVString* text = new QVString();
+    PathText builder;
+    PathText* text = &builder;
     bool movePending = false;
     QVPoint move = QVPointZero;
     auto writeMove = [&](bool trailingSpace) {
@@ -143,7 +171,7 @@ QVString* QVPath::svgString(float scale)
             break;
         }
     }
-    return text;
+    return builder.make();
 }
 
 const char* QVPath::pathDescription()

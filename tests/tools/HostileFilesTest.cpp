@@ -320,6 +320,12 @@ const CliCase kCliCases[] = {
      {"--format", "png", "--dpi", "72"},
      "pages",
      kBound},
+    // One path of 50,000 segments: its VML text is built in one buffer, not copied per segment.
+    {"FiftyThousandRoundJoinsToDocx",
+     "render-roundjoin-overflow-50000.pdf",
+     {"--format", "docx"},
+     "out.docx",
+     kBound},
     {"RoundJoinsToXlsx",
      "render-roundjoin-overflow-5000.pdf",
      {"--format", "xlsx"},
