@@ -12,6 +12,7 @@
 // by Debian's /usr/bin/time (wall time and peak memory): bench/ImagesToPdfBench.sh does it for
 // 200 JPEG and 50 PNG files. Peak memory must not grow with the count: pages go to the output
 // file as they are added, so 50 and 200 images should show the same peak.
+#include <atomic>
 #include <dirent.h>
 
 #include <algorithm>
@@ -86,7 +87,7 @@ int run(const std::string& output, const std::string& folder, const std::string&
     for (const std::string& f : files) {
         paths.push_back(f.c_str());
     }
-    const int64_t cancel = 0;
+    const std::atomic<bool> cancel{false};
     char error[1024] = {};
     const int ok = QVToolsImageToPDF::ConvertImages2PDFPro(
         paths.data(), int(paths.size()), output.c_str(), true, 8.5, 11, 0, 1, 0, false, false,

@@ -17,6 +17,7 @@
 // The text is read, decoded and written paragraph by paragraph, and the page is merged into
 // the main part block by block: peak memory does not grow with the file.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -73,9 +74,9 @@ int make(const char* path, long megabytes)
 int run(const char* input, const char* output, int columns)
 {
     char message[QVToolsTextToWord::kMessageSize] = {};
-    long reserved = 0;
+    std::atomic<bool> cancel{false};
     const int result = QVToolsTextToWord::ConvertTextToWord(
-        input, output, false, 595, 842, 72, false, nullptr, 12.0f, columns, &reserved, message);
+        input, output, false, 595, 842, 72, false, nullptr, 12.0f, columns, &cancel, message);
     if (result != 1) {
         fprintf(stderr, "%s\n", message);
         return 1;
