@@ -37,7 +37,6 @@ QVDocxRunImage::~QVDocxRunImage()
     QVReleaseAndClear(runImageTitle);
     QVReleaseAndClear(imageRelationshipId);
     QVReleaseAndClear(imagePath);
-    std::free(description_);
 }
 
 QVDocxRunImage* QVDocxRunImage::copy()
@@ -88,13 +87,7 @@ const char* QVDocxRunImage::descriptionN(int)
                   static_cast<int>(pictZIndex), r.origin.x, r.origin.y, r.size.width, r.size.height,
                   pictInfo != nullptr ? pictInfo->width : 0,
                   pictInfo != nullptr ? pictInfo->height : 0, isShading);
-    std::free(description_);
-    description_ = static_cast<char*>(std::malloc(std::strlen(buffer) + 1));
-    if (description_ == nullptr) {
-        return idClassName();
-    }
-    std::memcpy(description_, buffer, std::strlen(buffer) + 1);
-    return description_;
+    return keepDescription(buffer);
 }
 
 QVRect QVDocxRunImage::displayRect() const

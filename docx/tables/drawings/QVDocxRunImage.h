@@ -92,6 +92,4 @@ private:
     // The VML shape and the DrawingML picture; the run has an info.
     void _writeImage2006(QVXMLFileWriter* writer);
     void _writeImage2007(QVXMLFileWriter* writer);
-
-    char* description_ = nullptr;
 };

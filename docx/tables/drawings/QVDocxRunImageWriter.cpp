@@ -47,13 +47,6 @@ void writeEmus(QVXMLFileWriter* writer, const char* name, float points)
     QVDocxWriteWholeNumber(writer, name, QVDocxRun::PointToEmus(points));
 }
 
-void writeEmuText(QVXMLFileWriter* writer, float points)
-{
-    // As printf rounds, without a "-0".
-    const double emus = std::nearbyint(QVDocxFiniteValue(QVDocxRun::PointToEmus(points)));
-    writer->writeCharactersFormat("%0.0f", emus == 0.0 ? 0.0 : emus);
-}
-
 } // namespace
 
 void QVDocxRunImage::writeWithXMLWriter(QVXMLFileWriter* writer)
@@ -156,46 +149,8 @@ void QVDocxRunImage::_writeImage2007(QVXMLFileWriter* writer)
     declareIfUnknown(writer, "a", a);
     declareIfUnknown(writer, "pic", pic);
 
-    writer->writeStartElementWithNamespace(gl_namespace_xmlns_w, "drawing");
-    writer->writeStartElementWithNamespace(wp, "anchor");
-    for (const char* side : {"distT", "distB", "distL", "distR"}) {
-        writer->writeAttribute(side, "0");
-    }
-    writer->writeAttribute("simplePos", "0");
-    writer->writeAttributeFormat("relativeHeight", "%ld",
-                                 static_cast<long>(RelativeHeightFor(zIndex())));
-    writer->writeAttribute("behindDoc", pictLayer == kLayerBehindText ? "1" : "0");
-    writer->writeAttribute("locked", "0");
-    writer->writeAttribute("layoutInCell", "1");
-    writer->writeAttribute("allowOverlap", "1");
-
-    writer->writeStartElementWithNamespace(wp, "simplePos");
-    writer->writeAttribute("x", "0");
-    writer->writeAttribute("y", "0");
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "positionH");
-    writer->writeAttribute("relativeFrom", "page");
-    writer->writeStartElementWithNamespace(wp, "posOffset");
-    writeEmuText(writer, r.origin.x);
-    writer->writeEndElementWithNamespace(wp, "posOffset");
-    writer->writeEndElementWithNamespace(wp, "positionH");
-    writer->writeStartElementWithNamespace(wp, "positionV");
     const bool anchored = anchorParagraph != nullptr;
-    writer->writeAttribute("relativeFrom", anchored ? "paragraph" : "page");
-    writer->writeStartElementWithNamespace(wp, "posOffset");
-    writeEmuText(writer, anchored ? r.origin.y - anchorParagraphTop : r.origin.y);
-    writer->writeEndElementWithNamespace(wp, "posOffset");
-    writer->writeEndElementWithNamespace(wp, "positionV");
-    writer->writeStartElementWithNamespace(wp, "extent");
-    writeEmus(writer, "cx", r.size.width);
-    writeEmus(writer, "cy", r.size.height);
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "effectExtent");
-    for (const char* side : {"l", "t", "r", "b"}) {
-        writer->writeAttribute(side, "0");
-    }
-    writer->writeEndElement();
-    writer->writeEmptyElementWithNamespace(wp, "wrapNone");
+    writeDrawingAnchorHead(writer, r, anchored ? r.origin.y - anchorParagraphTop : r.origin.y);
     writer->writeStartElementWithNamespace(wp, "docPr");
     writer->writeAttributeFormat("id", "%ld", number);
     writer->writeAttribute("name", textOf(runImageTitle));

@@ -50,7 +50,6 @@ QVDocxRunPath::~QVDocxRunPath()
     QVReleaseAndClear(runLinePointArray);
     QVReleaseAndClear(clipPathArray);
     QVReleaseAndClear(subCGPaths);
-    std::free(description_);
 }
 
 QVDocxRunPath* QVDocxRunPath::copy()
@@ -110,13 +109,7 @@ const char* QVDocxRunPath::descriptionN(int)
                   isHaveCurve, runLineType, isTableLine, box.origin.x, box.origin.y, box.size.width,
                   box.size.height, shown.origin.x, shown.origin.y, shown.size.width,
                   shown.size.height);
-    std::free(description_);
-    description_ = static_cast<char*>(std::malloc(std::strlen(buffer) + 1));
-    if (description_ == nullptr) {
-        return idClassName();
-    }
-    std::memcpy(description_, buffer, std::strlen(buffer) + 1);
-    return description_;
+    return keepDescription(buffer);
 }
 
 QVRect QVDocxRunPath::displayRect()

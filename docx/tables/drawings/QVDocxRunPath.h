@@ -126,6 +126,4 @@ private:
     // One a:path in EMU, measured from the path's box when relative, else from (0, 0). The
     // float is not used.
     static void _writePathElement(QVXMLFileWriter* writer, QVPath* path, float, bool relative);
-
-    char* description_ = nullptr;
 };

@@ -62,18 +62,6 @@ double emu(float points)
     return static_cast<double>(QVDocxRun::PointToEmus(points));
 }
 
-// An element holding one whole number, written as the attributes are (no "-0").
-void writeWholeElement(QVXMLFileWriter* writer, const char* uri, const char* name, double value)
-{
-    double whole = std::nearbyint(QVDocxFiniteValue(value));
-    if (whole == 0.0) {
-        whole = 0.0;
-    }
-    writer->writeStartElementWithNamespace(uri, name);
-    writer->writeCharactersFormat("%0.0f", whole);
-    writer->writeEndElement();
-}
-
 void writeEmptyWithValue(QVXMLFileWriter* writer, const char* uri, const char* name,
                          const char* attribute, const char* value)
 {
@@ -94,13 +82,6 @@ void writeSolidFill(QVXMLFileWriter* writer, const char* color, float alpha)
     writer->writeEndElement();
     writer->writeEndElement();
     writer->writeEndElement();
-}
-
-void writeFourZeros(QVXMLFileWriter* writer, const char* const names[4])
-{
-    for (int i = 0; i < 4; ++i) {
-        writer->writeAttribute(names[i], "0");
-    }
 }
 
 } // namespace
@@ -271,41 +252,9 @@ void QVDocxRunPath::_writePath2007(QVXMLFileWriter* writer, QVPath* path)
     const QVRect r = info->displayRect();
     const auto n = static_cast<long long>(pdfScanIndex + 1);
     const bool anchored = anchorParagraph != nullptr;
-    static const char* const kDistances[4] = {"distT", "distB", "distL", "distR"};
-    static const char* const kEffectSides[4] = {"l", "t", "r", "b"};
 
-    writer->writeStartElementWithNamespace(gl_namespace_xmlns_w, "drawing");
-    writer->writeStartElementWithNamespace(wp, "anchor");
-    writeFourZeros(writer, kDistances);
-    writer->writeAttribute("simplePos", "0");
-    writer->writeAttributeFormat("relativeHeight", "%lld",
-                                 static_cast<long long>(RelativeHeightFor(zIndex())));
-    writer->writeAttribute("behindDoc", pictLayer == kLayerBehindText ? "1" : "0");
-    writer->writeAttribute("locked", "0");
-    writer->writeAttribute("layoutInCell", "1");
-    writer->writeAttribute("allowOverlap", "1");
-
-    writer->writeStartElementWithNamespace(wp, "simplePos");
-    writer->writeAttribute("x", "0");
-    writer->writeAttribute("y", "0");
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "positionH");
-    writer->writeAttribute("relativeFrom", "page");
-    writeWholeElement(writer, wp, "posOffset", emu(r.origin.x));
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "positionV");
-    writer->writeAttribute("relativeFrom", anchored ? "paragraph" : "page");
-    writeWholeElement(writer, wp, "posOffset",
-                      emu(anchored ? r.origin.y - anchorParagraphTop - 2.0f : r.origin.y));
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "extent");
-    QVDocxWriteWholeNumber(writer, "cx", emu(r.size.width));
-    QVDocxWriteWholeNumber(writer, "cy", emu(r.size.height));
-    writer->writeEndElement();
-    writer->writeStartElementWithNamespace(wp, "effectExtent");
-    writeFourZeros(writer, kEffectSides);
-    writer->writeEndElement();
-    writer->writeEmptyElementWithNamespace(wp, "wrapNone");
+    writeDrawingAnchorHead(writer, r,
+                           anchored ? r.origin.y - anchorParagraphTop - 2.0f : r.origin.y);
     writer->writeStartElementWithNamespace(wp, "docPr");
     writer->writeAttributeFormat("id", "%lld", n);
     writer->writeAttributeFormat("name", "Freeform: Shape %lld", n);

@@ -38,6 +38,16 @@ void QVDocxRunPict::copyPictFieldsFrom(const QVDocxRunPict* source)
     pictLayer = source->pictLayer;
 }
 
+const char* QVDocxRunPict::keepDescription(const char* text)
+{
+    try {
+        keptDescription_ = text;
+    } catch (...) {
+        return idClassName();
+    }
+    return keptDescription_.c_str();
+}
+
 QVDocxRunPict* QVDocxRunPict::retain()
 {
     QVObject::retain();

@@ -11,6 +11,7 @@
 //
 // Ownership: reference-counted (QVDocxRun). anchorParagraph is borrowed, never retained.
 #include <cstdint>
+#include <string>
 
 #include "docx/writers/model/QVDocxRun.h"
 
@@ -72,7 +73,16 @@ public:
 protected:
     // Copies the run fields and the drawing fields of source into this run.
     void copyPictFieldsFrom(const QVDocxRunPict* source);
+    // The head of a floating DrawingML drawing (QVDocxRunPictAnchor.cpp): w:drawing, the
+    // wp:anchor with its z-order and layer, the place of r (horizontally on the page, vertically
+    // offsetY from the anchor paragraph's top, or from the page's without an anchor), its extent
+    // and no wrapping. The caller goes on with wp:docPr and ends the two elements.
+    void writeDrawingAnchorHead(QVXMLFileWriter* writer, QVRect r, float offsetY) const;
+    // Keeps a copy of text as the run's description and answers it (valid until the next call
+    // or the run's end); idClassName() when the copy cannot be made.
+    const char* keepDescription(const char* text);
 
 private:
     char description_[64] = {};
+    std::string keptDescription_;
 };
