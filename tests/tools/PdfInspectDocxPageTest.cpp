@@ -1,6 +1,8 @@
 // pdf-inspect docx-page: the finished word-processing page model of one page.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,6 +36,26 @@ TEST(PdfInspectDocxPage, PrintsThePageAndOneLinePerRun)
                      "run 2 93.39 104.24 5.00 10.00 10.00 - \"x\"\n"
                      "line 72.00 82.69 42.01 12.00 \"Hi there\"\n"
                      "line 72.00 104.24 26.39 10.00 \"A (b)fix\"\n");
+}
+
+// A real page's pictures are written into the tool's own temporary folder and listed; the
+// folder goes with the run.
+TEST(PdfInspectDocxPage, APagesPicturesAreListedAndTheirFolderRemoved)
+{
+    const std::string photos = std::string(VC_FIXTURES_DIR) + "/docx-drawings/photos.pdf";
+    const std::string tmp = testing::TempDir() + "pdf-inspect-pictures-XXXXXX";
+    std::string folder = tmp;
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    RunResult r = run({"/usr/bin/env", "TMPDIR=" + folder, kTool, "docx-page", photos, "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t pictures = 0;
+    for (size_t at = r.out.find("\npicture "); at != std::string::npos;
+         at = r.out.find("\npicture ", at + 1)) {
+        ++pictures;
+    }
+    // Two overlapping photos merged into one, and the one apart.
+    EXPECT_EQ(pictures, 2u) << r.out;
+    EXPECT_EQ(rmdir(folder.c_str()), 0) << "the tool left files in " << folder;
 }
 
 TEST(PdfInspectDocxPage, AnEmptyPageIsThePageAloneAndAMissingPageFails)

@@ -1,6 +1,6 @@
 // pdf-inspect docx-page: the finished word-processing page model of one page, as the
-// word-processing page parser leaves it for a DOCX (graphics scanned; no document, so pictures
-// are written to no work folder).
+// word-processing page parser leaves it for a DOCX (graphics scanned; pictures are written into
+// a private temporary folder, removed before the tool ends).
 //   page WIDTH HEIGHT rotate R
 //   run INDEX X Y W H SIZE FLAGS "TEXT"         a main-text run (FLAGS: b bold, i italic, - none)
 //   box INDEX X Y W H rotate A paragraphs N      a text box
@@ -29,6 +29,7 @@
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/textboxes/QVDocxRunTextPath.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/XPDFDocument.h"
 #include "pdf/document/config/GlobalParams.h"
@@ -167,13 +168,24 @@ void printDocxPage(FILE* out, QVDocxPage* page, int rotation)
 int runDocxPage(XPDFDocument* doc, int pageNum)
 {
     setUpConfiguration();
+    // The page's pictures are written, as for a document, into a private folder that goes
+    // with the run.
+    QVString* work = QVFileManagerCreateTempDirectory();
     QVDocxPDFPageParser parser(nullptr, nullptr);
-    if (!parser.convertPDFPage(doc->getPage(pageNum), pageNum, pageNum < 2,
-                               pageNum >= doc->pageCount(), false) ||
-        parser.docxPage() == nullptr) {
+    parser.workFolderWithoutDocument = work;
+    const bool parsed = parser.convertPDFPage(doc->getPage(pageNum), pageNum, pageNum < 2,
+                                              pageNum >= doc->pageCount(), false) &&
+                        parser.docxPage() != nullptr;
+    if (parsed) {
+        printDocxPage(stdout, parser.docxPage(), parser.rotation);
+    }
+    // Autoreleased: only the folder itself is removed here.
+    if (work != nullptr) {
+        QVFileManagerDeleteItemS(work);
+    }
+    if (!parsed) {
         std::fprintf(stderr, "pdf-inspect: page %d could not be parsed\n", pageNum);
         return 1;
     }
-    printDocxPage(stdout, parser.docxPage(), parser.rotation);
     return 0;
 }

@@ -150,7 +150,8 @@ void QVDocxPDFPageParser::_reScanPDFPageContent(Page* page, int pageOrdinal,
         return;
     }
     beginPageModel(page->getNum(), pageOrdinal, isDocumentFirstPage, isDocumentLastPage);
-    QVString* workFolder = documentHandle != nullptr ? documentHandle->workFolder() : nullptr;
+    QVString* workFolder =
+        documentHandle != nullptr ? documentHandle->workFolder() : workFolderWithoutDocument;
     scanPage(page, pageOrdinal, workFolder, onlyText);
     endScan();
 }

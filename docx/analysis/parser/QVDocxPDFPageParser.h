@@ -142,6 +142,9 @@ public:
     QVDocxTextCursor textCursor;
     // Borrowed; may be null.
     QVDocxDocument* documentHandle = nullptr;
+    // Borrowed; where the scan writes its pictures when there is no document (a developer's
+    // tool looking at one page); null: no pictures without a document.
+    QVString* workFolderWithoutDocument = nullptr;
     // Handed to every page model the parser makes (QVDocxPage::stageObserver); empty by default.
     std::function<void(const char* stage)> stageObserver;
 
