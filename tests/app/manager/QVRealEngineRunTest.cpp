@@ -179,6 +179,7 @@ TEST_F(RealEngineRun, ImageRowRisesAndARefusedFormatLetsTheNextStart)
     EXPECT_EQ(images.back(), 85.0);
     EXPECT_EQ(listed(1)->conversionError(), "Failed to start conversion");
     EXPECT_NE(list_.rowContent(1).conversionInfo.find("Failed!"), std::string::npos);
+    EXPECT_EQ(list_.rowContent(1).tooltip, "Failed to start conversion"); // the row says why
     EXPECT_FALSE(listed(2)->conversionError());
     EXPECT_TRUE(fs::exists(listed(2)->outputPath().value_or("")));
 }
