@@ -1,8 +1,10 @@
 #pragma once
 // The keys of every setting of the program and their defaults, read through the typed readers
 // of QVCUtilities. A key with no default constant here is never given one: it stays absent
-// until written. The names are the settings file's keys and must not change.
+// until written. The names are the settings file's keys and must not change. The numbers with a
+// range are listed once, in kQVDefaultsRanges at the end.
 #include <cstdint>
+#include <string_view>
 
 // Output format title of the next new item, and of the settings pane with no item selected.
 inline constexpr const char* kQVKeyOutputFormat = "Setting_Key_Halvern_OutputFormat";
@@ -77,3 +79,32 @@ inline constexpr const char* kQVKeyHiddenSettings = "setttings_isHiddenSettings"
 inline constexpr bool kQVDefaultHiddenSettings = false;
 // The output folder's bookmark (data); absent means the user's Downloads folder.
 inline constexpr const char* kQVKeyExportDirectory = "QVDefaulExportDirectory_SandBox";
+
+// The main window's frame, "x y width height" in pixels (QVWindowFrameSetting).
+inline constexpr const char* kQVKeyWindowFrame = "window_frame";
+
+// The range of each number setting that has one. The typed readers of QVCUtilities clamp a
+// stored value into it, so that a hand-edited or damaged file (a resolution of -300 or 10^9)
+// never reaches a conversion; the controls' value tables end at these values.
+struct QVDefaultsRange {
+    std::string_view key;
+    double low;
+    double high;
+};
+inline constexpr QVDefaultsRange kQVDefaultsRanges[] = {
+    {kQVKeyImageDPI, 36, 1200},
+    {kQVKeyImageQuality, 0.1, 1.0},
+    {kQVKeyOCRImageDPI, 48, 600},
+    {kQVKeyConversionImageDPI, 36, 1200},
+};
+
+// The key's range; null for a key without one.
+constexpr const QVDefaultsRange* QVDefaultsRangeForKey(std::string_view key)
+{
+    for (const QVDefaultsRange& range : kQVDefaultsRanges) {
+        if (range.key == key) {
+            return &range;
+        }
+    }
+    return nullptr;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,25 @@ void localeCodes(std::string& country, std::string& language)
     country = dash == std::string::npos ? std::string() : tag.substr(dash + 1);
 }
 
+// A damaged file may hold thousands of unreadable lines; the notice names the first few.
+constexpr size_t kNoticeKeys = 3;
+
+// The localized format with each "%@" replaced by the next argument.
+std::string withArguments(const std::string& format, std::initializer_list<std::string> arguments)
+{
+    std::string out;
+    auto argument = arguments.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format.compare(i, 2, "%@") == 0 && argument != arguments.end()) {
+            out += *argument++;
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QVAppDelegate::QVAppDelegate(QVMainWindowView& window, QVSourceFileViewController& list,
@@ -102,7 +122,38 @@ void QVAppDelegate::applicationDidFinishLaunching()
     if (QVCUtilities::boolValueForKey(kHiddenSettingsKey, false)) {
         hidenSettingView();
     }
+    // Only the start that set the file aside tells it: the next one finds the rewritten file.
+    const QVSettingsStore& store = QVSettingsStore::standard();
+    const std::string notice =
+        SettingsDamageNotice(store.damagedFileMovedTo(), store.unreadableKeys());
+    if (!notice.empty()) {
+        window_.showStatusMessage(notice);
+    }
     window_.bringWindowToFront();
+}
+
+std::string QVAppDelegate::SettingsDamageNotice(const std::string& keptAs,
+                                                const std::vector<std::string>& unreadableKeys)
+{
+    if (keptAs.empty()) {
+        return std::string();
+    }
+    if (unreadableKeys.empty()) {
+        return withArguments(qv_sharedLocalized("The settings file was damaged and was kept as "
+                                                "%@; the default settings are in use."),
+                             {keptAs});
+    }
+    std::string keys;
+    for (size_t i = 0; i < unreadableKeys.size() && i < kNoticeKeys; ++i) {
+        keys += (i == 0 ? "" : ", ") + unreadableKeys[i];
+    }
+    if (unreadableKeys.size() > kNoticeKeys) {
+        keys += withArguments(qv_sharedLocalized(" and %@ more"),
+                              {std::to_string(unreadableKeys.size() - kNoticeKeys)});
+    }
+    return withArguments(qv_sharedLocalized("The settings file was damaged and was kept as %@; "
+                                            "these settings are back to their defaults: %@."),
+                         {keptAs, keys});
 }
 
 // --- The button

@@ -71,8 +71,14 @@ public:
     QVAppDelegate(const QVAppDelegate&) = delete;
     QVAppDelegate& operator=(const QVAppDelegate&) = delete;
 
-    // Launch: hides the pane when the settings say so and brings the window to the front.
+    // Launch: hides the pane when the settings say so, says in the status line when a damaged
+    // settings file was set aside at this start, and brings the window to the front.
     void applicationDidFinishLaunching();
+    // That line: where the damaged file was kept and what is back to its defaults (every
+    // setting, or the unreadable keys, the first three named). Empty when nothing was kept
+    // aside.
+    static std::string SettingsDamageNotice(const std::string& keptAs,
+                                            const std::vector<std::string>& unreadableKeys);
 
     // --- The button
     void startOrStopConversion();

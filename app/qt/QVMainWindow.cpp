@@ -13,8 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 #include "app/qt/list/QVQtImageButton.h"
 #include "platform/settings/QVSettingsStore.h"
 
@@ -92,31 +90,40 @@ bool QVMainWindow::restoreFrame()
     resize(size().expandedTo(minimumSize()));
     const auto value = QVSettingsStore::standard().valueForKey(kFrameKey);
     const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr;
-    int x = 0, y = 0, width = 0, height = 0;
-    if (text == nullptr ||
-        std::sscanf(text->c_str(), "%d %d %d %d", &x, &y, &width, &height) != 4 || width <= 0 ||
-        height <= 0) {
+    const std::optional<QVWindowFrame> stored =
+        text != nullptr ? QVWindowFrameSetting::parse(*text) : std::nullopt;
+    if (!stored) {
         return false;
     }
+    const QVWindowFrame area = screensArea();
+    const QVWindowFrame frame =
+        QVWindowFrameSetting::fitted(*stored, area, minimumWidth(), minimumHeight());
     // A frame from a larger or removed screen is only sized, and the window manager places it.
-    const QScreen* screen = QApplication::primaryScreen();
-    const QRect frame(x, y, width, height);
-    if (screen != nullptr && screen->availableVirtualGeometry().intersects(frame)) {
-        move(x, y);
+    if (QVWindowFrameSetting::meets(*stored, area)) {
+        move(int(frame.x), int(frame.y));
     }
-    resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
+    resize(int(frame.width), int(frame.height));
     return true;
 }
 
 void QVMainWindow::saveFrame() const
 {
-    const QRect frame = geometry();
-    char text[64];
-    std::snprintf(text, sizeof text, "%d %d %d %d", frame.x(), frame.y(), frame.width(),
-                  frame.height());
+    const QRect geometry = this->geometry();
+    const QVWindowFrame frame = QVWindowFrameSetting::fitted(
+        {geometry.x(), geometry.y(), geometry.width(), geometry.height()}, screensArea(), 1, 1);
     QVSettingsStore& store = QVSettingsStore::standard();
-    store.setValue(kFrameKey, std::string(text));
+    store.setValue(kFrameKey, QVWindowFrameSetting::text(frame));
     store.synchronize();
+}
+
+QVWindowFrame QVMainWindow::screensArea()
+{
+    const QScreen* screen = QApplication::primaryScreen();
+    if (screen == nullptr) {
+        return QVWindowFrameSetting::kFallbackArea;
+    }
+    const QRect area = screen->availableVirtualGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
 }
 
 void QVMainWindow::setConvertButton(const QVConvertButtonLook& look)

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "app/defaults/QVDefaultsKeys.h"
+#include "app/defaults/QVWindowFrameSetting.h"
 #include "app/manager/QVAppDelegate.h"
 
 class QAction;
@@ -18,7 +20,7 @@ class QVQtImageButton;
 class QVMainWindow : public QMainWindow, public QVMainWindowView {
 public:
     // The settings key of the window's frame ("x y width height").
-    static constexpr const char* kFrameKey = "window_frame";
+    static constexpr const char* kFrameKey = kQVKeyWindowFrame;
 
     explicit QVMainWindow(QWidget* parent = nullptr);
 
@@ -39,7 +41,8 @@ public:
     void setSettingsToggleAction(std::function<void()> action);
 
     // The frame the settings keep, when it is usable; true when one was taken. Either way the
-    // window first grows to what its panes need (call it once they are installed).
+    // window first grows to what its panes need (call it once they are installed). The frame
+    // is kept within the screens both when it is taken and when it is saved.
     bool restoreFrame();
     void saveFrame() const;
 
@@ -54,6 +57,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The usable space of every screen; QVWindowFrameSetting's fallback without a screen.
+    static QVWindowFrame screensArea();
+
     QMenu* mu_app_ = nullptr;
     QMenu* mu_help_ = nullptr;
     QAction* quitAction_ = nullptr;

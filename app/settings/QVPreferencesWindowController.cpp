@@ -20,11 +20,10 @@ QVPreferencesWindowController::QVPreferencesWindowController()
                                                              kQVDefaultOpenFileAfterConversion);
     parserPDFAnnots_ =
         QVCUtilities::boolValueForKey(kQVKeyParserPDFAnnots, kQVDefaultParserPDFAnnots);
-    // Clamped here, not only when the window loads: conversions read the value without the
-    // window ever having been opened.
-    imageDPI_ = std::clamp<int64_t>(
-        QVCUtilities::integerValueForKey(kQVKeyConversionImageDPI, kQVDefaultConversionImageDPI),
-        kMinimumImageDPI, kMaximumImageDPI);
+    // The reader clamps it: conversions read the value without the window ever having been
+    // opened.
+    imageDPI_ =
+        QVCUtilities::integerValueForKey(kQVKeyConversionImageDPI, kQVDefaultConversionImageDPI);
 }
 
 void QVPreferencesWindowController::loadView(QVPreferencesWindowView* view)

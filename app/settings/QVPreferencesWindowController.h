@@ -6,6 +6,7 @@
 //
 // The resolution is kept within 36..1200 from the moment the settings are read, so a
 // hand-edited value outside it never reaches a conversion. Main thread only.
+#include "app/defaults/QVDefaultsKeys.h"
 #include "app/settings/QVControlsView.h"
 
 #include <cstdint>
@@ -54,8 +55,11 @@ public:
     static constexpr const char* kGeneralItemIdentifier = "QVToolbarItem_General";
     // The page change's animation.
     static constexpr double kResizeSeconds = 0.15;
-    static constexpr int64_t kMinimumImageDPI = 36;
-    static constexpr int64_t kMaximumImageDPI = 1200;
+    // The resolution's range in the settings (kQVDefaultsRanges).
+    static constexpr int64_t kMinimumImageDPI =
+        static_cast<int64_t>(QVDefaultsRangeForKey(kQVKeyConversionImageDPI)->low);
+    static constexpr int64_t kMaximumImageDPI =
+        static_cast<int64_t>(QVDefaultsRangeForKey(kQVKeyConversionImageDPI)->high);
 
     // The process's one instance, made at the first call and kept until the process ends.
     static QVPreferencesWindowController& sharedInstance();

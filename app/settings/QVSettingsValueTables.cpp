@@ -1,5 +1,6 @@
 #include "app/settings/QVSettingsValueTables.h"
 
+#include "app/defaults/QVDefaultsKeys.h"
 #include "app/utilities/QVLocalized.h"
 
 #include <algorithm>
@@ -9,6 +10,20 @@
 namespace QVSettingsValueTables {
 
 namespace {
+
+// A control offers exactly the range a stored value is kept within.
+constexpr bool tableSpansRange(double first, double last, std::string_view key)
+{
+    for (const QVDefaultsRange& range : kQVDefaultsRanges) {
+        if (range.key == key) {
+            return range.low == first && range.high == last;
+        }
+    }
+    return false;
+}
+static_assert(tableSpansRange(kImageDPIs.front(), kImageDPIs.back(), kQVKeyImageDPI));
+static_assert(tableSpansRange(kImageDPIs.front(), kImageDPIs.back(), kQVKeyConversionImageDPI));
+static_assert(tableSpansRange(kOCRImageDPIs.front(), kOCRImageDPIs.back(), kQVKeyOCRImageDPI));
 
 template <typename Table> auto valueForSegment(const Table& table, int segment, int fallback)
 {
@@ -95,10 +110,11 @@ std::vector<QVMenuItemInfo> imageQualityItems()
 int segmentForImageQuality(double quality)
 {
     // Written so that NaN fails the first test and becomes the floor.
-    if (!(quality >= 0.1)) {
-        quality = 0.1;
+    const QVDefaultsRange& range = *QVDefaultsRangeForKey(kQVKeyImageQuality);
+    if (!(quality >= range.low)) {
+        quality = range.low;
     }
-    quality = std::min(quality, 1.0);
+    quality = std::min(quality, range.high);
     for (size_t i = 0; i < kImageQualities.size(); ++i) {
         if (std::fabs(double(kImageQualities[i]) - quality) < kQualityTolerance) {
             return static_cast<int>(i);

@@ -134,7 +134,8 @@ public:
     // --- User defaults (QVCUtilitiesDefaults.cpp) ---
     // A reader answers the stored value converted to its type; a key that was never written
     // gets the default stored (and the settings written) at its first read, so the settings
-    // file shows every setting in use. Callers are on the program's main thread. The overloads
+    // file shows every setting in use. A number whose key has a range (kQVDefaultsRanges) is
+    // clamped into it; the file keeps what it holds. Callers are on the program's main thread. The overloads
     // taking a store are for callers that hold their own; the others use
     // QVSettingsStore::standard(). The keys and their defaults are in app/defaults/QVDefaultsKeys.h.
     static bool boolValueForKey(const std::string& key, bool defaultValue);

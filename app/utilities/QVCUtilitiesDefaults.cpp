@@ -1,5 +1,6 @@
 #include "app/utilities/QVCUtilities.h"
 
+#include "app/defaults/QVDefaultsKeys.h"
 #include "platform/paths/QVPlatformPaths.h"
 
 #include <charconv>
@@ -103,6 +104,24 @@ T readOrStore(QVSettingsStore& store, const std::string& key, T defaultValue, Co
     return defaultValue;
 }
 
+// The value kept within its key's range, when the key has one; NaN becomes the low end. The
+// file keeps what it holds: only a choice of the user rewrites it.
+template <typename T> T withinRange(const std::string& key, T value)
+{
+    const QVDefaultsRange* range = QVDefaultsRangeForKey(key);
+    if (range == nullptr) {
+        return value;
+    }
+    const double number = static_cast<double>(value);
+    if (!(number >= range->low)) {
+        return static_cast<T>(range->low);
+    }
+    if (number > range->high) {
+        return static_cast<T>(range->high);
+    }
+    return value;
+}
+
 } // namespace
 
 bool QVCUtilities::boolValueForKey(QVSettingsStore& store, const std::string& key,
@@ -114,19 +133,19 @@ bool QVCUtilities::boolValueForKey(QVSettingsStore& store, const std::string& ke
 int32_t QVCUtilities::intValueForKey(QVSettingsStore& store, const std::string& key,
                                      int32_t defaultValue)
 {
-    return readOrStore(store, key, defaultValue, integerOf<int32_t>);
+    return withinRange(key, readOrStore(store, key, defaultValue, integerOf<int32_t>));
 }
 
 int64_t QVCUtilities::integerValueForKey(QVSettingsStore& store, const std::string& key,
                                          int64_t defaultValue)
 {
-    return readOrStore(store, key, defaultValue, integerOf<int64_t>);
+    return withinRange(key, readOrStore(store, key, defaultValue, integerOf<int64_t>));
 }
 
 float QVCUtilities::floatValueForKey(QVSettingsStore& store, const std::string& key,
                                      float defaultValue)
 {
-    return readOrStore(store, key, defaultValue, floatOf);
+    return withinRange(key, readOrStore(store, key, defaultValue, floatOf));
 }
 
 std::optional<std::string> QVCUtilities::stringValueForKey(

@@ -16,10 +16,13 @@
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 namespace {
 
 constexpr const char* kHeader = "gridmason-settings 1";
+// The type letters of a line, one per alternative of QVSettingsValue.
+constexpr const char* kTypes = "bilfsd";
 // A settings file is a few kilobytes; anything far larger is not one of ours and is not read
 // into memory.
 constexpr off_t kMaxFileSize = 16 * 1024 * 1024;
@@ -283,18 +286,31 @@ void QVSettingsStore::load()
     if (read == ReadResult::Missing) {
         return;
     }
-    std::optional<QVSettingsMap> parsed;
+    std::optional<QVSettingsFileContent> parsed;
     if (read == ReadResult::Read) {
         parsed = parse(text);
     }
     if (parsed) {
-        values_ = std::move(*parsed);
-        return;
+        values_ = std::move(parsed->values);
+        if (parsed->unreadableKeys.empty()) {
+            return;
+        }
+        unreadableKeys_ = std::move(parsed->unreadableKeys);
+        QV_LOG("settings: %s holds %zu values that cannot be read; they are back to their "
+               "defaults",
+               filePath_.c_str(), unreadableKeys_.size());
+    } else {
+        QV_LOG("settings: %s cannot be read as settings; starting from the defaults",
+               filePath_.c_str());
     }
-    // Unreadable or damaged: start from the defaults, and keep the file for whoever wants to
-    // look at it. link() fails on an existing name, so no earlier damaged file is replaced.
-    QV_LOG("settings: %s cannot be read as settings; starting from the defaults",
-           filePath_.c_str());
+    moveDamagedFileAside();
+}
+
+// Keeps the damaged file for whoever wants to look at it, since the next write replaces it.
+// link() fails on an existing name, so no earlier damaged file is replaced. When the file
+// cannot be moved, it is never written over either.
+void QVSettingsStore::moveDamagedFileAside()
+{
     for (int n = 1; n <= kMaxAsideNames; ++n) {
         const std::string aside =
             filePath_ + ".damaged" + (n == 1 ? std::string() : "-" + std::to_string(n));
@@ -385,13 +401,14 @@ std::string QVSettingsStore::serialize(const QVSettingsMap& values)
     return out;
 }
 
-std::optional<QVSettingsMap> QVSettingsStore::parse(const std::string& text)
+std::optional<QVSettingsFileContent> QVSettingsStore::parse(const std::string& text)
 {
     const std::string header = std::string(kHeader) + "\n";
     if (text.compare(0, header.size(), header) != 0) {
         return std::nullopt;
     }
-    QVSettingsMap values;
+    QVSettingsFileContent content;
+    std::set<std::string> unreadable;
     size_t start = header.size();
     while (start < text.size()) {
         const size_t end = text.find('\n', start);
@@ -402,17 +419,24 @@ std::optional<QVSettingsMap> QVSettingsStore::parse(const std::string& text)
         start = end + 1;
         const size_t tab1 = line.find('\t');
         const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-        if (tab1 != 1 || tab2 == std::string_view::npos) {
+        if (tab1 != 1 || tab2 == std::string_view::npos ||
+            std::string_view(kTypes).find(line[0]) == std::string_view::npos) {
             return std::nullopt;
         }
         std::optional<std::string> key = unescape(line.substr(2, tab2 - 2));
-        std::optional<QVSettingsValue> value = parseValue(line[0], line.substr(tab2 + 1));
-        if (!key || !value || values.count(*key) != 0) {
+        if (!key || content.values.count(*key) != 0 || unreadable.count(*key) != 0) {
             return std::nullopt;
         }
-        values.emplace(std::move(*key), std::move(*value));
+        // The line's shape holds, so the other lines can be trusted: only this value is lost.
+        std::optional<QVSettingsValue> value = parseValue(line[0], line.substr(tab2 + 1));
+        if (!value) {
+            content.unreadableKeys.push_back(*key);
+            unreadable.insert(std::move(*key));
+            continue;
+        }
+        content.values.emplace(std::move(*key), std::move(*value));
     }
-    return values;
+    return content;
 }
 
 bool QVSettingsStore::synchronize()

@@ -14,9 +14,11 @@
 #include "converter/base/options/QVPDFOptions.h"
 #include "platform/launcher/QVRecordingLauncher.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "platform/settings/QVSettingsStore.h"
 #include "tests/app/manager/FakeConversionEngine.h"
 #include "tests/app/manager/RecordingViews.h"
 #include "tests/app/settings/SettingsTestSupport.h"
+#include "tests/support/ReadFile.h"
 
 namespace {
 
@@ -268,6 +270,63 @@ TEST_F(DelegateTest, AFailedRowSaysWhyInItsTooltipAndTheStatusBar)
     EXPECT_EQ(row.tooltip, message);
     EXPECT_EQ(window_.status, "A password is required.");
     EXPECT_TRUE(launcher_.opened.empty());
+}
+
+// A damaged settings file is told by the start that sets it aside, and by no later start; a
+// malformed number costs that setting alone.
+TEST_F(DelegateTest, DamagedSettingsAreToldOnceAtTheNextStart)
+{
+    delegate_.reset();
+    const std::string path = QVSettingsStore::standardFilePath();
+    const std::string malformed =
+        testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/settings/bad-number.settings");
+    const struct {
+        const char* name;
+        std::string text;
+        std::string told;
+        std::optional<QVSettingsValue> frameAfter;
+    } cases[] = {
+        {"malformed number", malformed,
+         "The settings file was damaged and was kept as " + path +
+             ".damaged; these settings are back to their defaults: "
+             "Setting_Key_Halvern_Image_ImageDPI.",
+         QVSettingsValue(std::string("0 0 764 600"))},
+        {"lines that do not split", "gridmason-settings 1\nwindow_frame 0 0 764 600\n",
+         "The settings file was damaged and was kept as " + path +
+             ".damaged; the default settings are in use.",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(path + ".damaged");
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(testsupport::writeFile(path, c.text));
+        std::vector<std::string> told;
+        for (int start = 0; start < 2; ++start) {
+            QVSettingsStore::resetStandard();
+            managertest::RecordingWindow window;
+            window.panes = window_.panes;
+            QVAppDelegate launched(window, list_, pane_.pane, manager_, resources_);
+            launched.applicationDidFinishLaunching();
+            told.push_back(window.status);
+        }
+        EXPECT_EQ(told, (std::vector<std::string>{c.told, ""}));
+        EXPECT_EQ(testsupport::readFile(path + ".damaged"), c.text);
+        EXPECT_EQ(settingstest::storedValue(QVAppDelegate::kHiddenSettingsKey),
+                  QVSettingsValue(false));
+        EXPECT_EQ(settingstest::storedValue("window_frame"), c.frameAfter);
+    }
+}
+
+TEST(SettingsDamageNotice, NamesTheKeptFileAndAtMostThreeSettings)
+{
+    EXPECT_EQ(QVAppDelegate::SettingsDamageNotice("", {"a"}), "");
+    EXPECT_EQ(QVAppDelegate::SettingsDamageNotice("/c/settings.damaged-2", {}),
+              "The settings file was damaged and was kept as /c/settings.damaged-2; the default "
+              "settings are in use.");
+    EXPECT_EQ(QVAppDelegate::SettingsDamageNotice("/c/settings.damaged", {"a", "b", "c", "d", "e"}),
+              "The settings file was damaged and was kept as /c/settings.damaged; these settings "
+              "are back to their defaults: a, b, c and 2 more.");
 }
 
 TEST_F(DelegateTest, MenuAddressesReachTheLauncherAndTheSampleTheList)

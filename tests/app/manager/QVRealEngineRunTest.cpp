@@ -18,6 +18,7 @@
 #include "converter/base/options/QVPDFOptions.h"
 #include "platform/launcher/QVRecordingLauncher.h"
 #include "platform/mainqueue/QVMainQueue.h"
+#include "platform/settings/QVSettingsStore.h"
 #include "tests/app/manager/RecordingViews.h"
 #include "tests/app/settings/SettingsTestSupport.h"
 #include "tests/support/RunProgram.h"
@@ -178,8 +179,30 @@ TEST_F(RealEngineRun, ImageRowRisesAndARefusedFormatLetsTheNextStart)
     EXPECT_EQ(images.back(), 85.0);
     EXPECT_EQ(listed(1)->conversionError(), "Failed to start conversion");
     EXPECT_NE(list_.rowContent(1).conversionInfo.find("Failed!"), std::string::npos);
+    EXPECT_EQ(list_.rowContent(1).tooltip, "Failed to start conversion"); // the row says why
     EXPECT_FALSE(listed(2)->conversionError());
     EXPECT_TRUE(fs::exists(listed(2)->outputPath().value_or("")));
+}
+
+// A page-image resolution of -300 in a hand-edited settings file made every page refuse, for
+// ever; it is read as the lowest resolution offered, and the pages are written.
+TEST_F(RealEngineRun, OutOfRangeResolutionInTheSettingsStillConverts)
+{
+    const fs::path settings = fixture_.folder.path() + "/config/gridmason/settings";
+    fs::create_directories(settings.parent_path());
+    fs::copy_file(std::string(VC_FIXTURES_DIR) + "/settings/dpi-negative.settings", settings,
+                  fs::copy_options::overwrite_existing);
+    QVSettingsStore::resetStandard(); // a restart over that file
+    QVSandBoxUtilities::SaveUserSelectedOutputURLBookmark("file://" + out_);
+    addFiles({"plain.pdf"});
+    ASSERT_EQ(list_.sourceItems().size(), 1u);
+    EXPECT_EQ(listed(0)->outputFileFormat(), "png");
+    EXPECT_EQ(listed(0)->convertOpts()->imageOptions->dpi, 36);
+    convert();
+    EXPECT_EQ(listed(0)->conversionError(), std::nullopt);
+    EXPECT_NE(list_.rowContent(0).conversionInfo.find(", PNG, Success!"), std::string::npos)
+        << list_.rowContent(0).conversionInfo;
+    EXPECT_TRUE(fs::exists(listed(0)->outputPath().value_or("")));
 }
 
 TEST_F(RealEngineRun, CancelledFileLeavesNoOutputOrWorkFolder)

@@ -2,7 +2,14 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QScreen>
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/defaults/QVWindowFrameSetting.h"
 #include "app/items/QVSourceFileItem.h"
 #include "app/manager/QVAppDelegate.h"
 #include "app/qt/QVMainWindow.h"
@@ -60,12 +67,40 @@ TEST(QVMainWindowViewTest, FrameIsKeptForTheNextWindow)
     {
         QVMainWindow first;
         EXPECT_FALSE(first.restoreFrame()); // a fresh start keeps the default frame
-        first.resize(900, 640);
+        first.resize(780, 640);             // within the offscreen screen's 800 x 800
         first.saveFrame();
     }
     QVMainWindow next;
     EXPECT_TRUE(next.restoreFrame());
-    EXPECT_EQ(next.size(), QSize(900, 640));
+    EXPECT_EQ(next.size(), QSize(780, 640));
+}
+
+// A frame of a billion pixels each way opens and is saved within the screen, not as a window
+// of the toolkit's largest size.
+TEST(QVMainWindowViewTest, HugeStoredFrameIsKeptWithinTheScreen)
+{
+    settingstest::SettingsFixture fixture("qt-window-huge");
+    const std::filesystem::path path = QVSettingsStore::standardFilePath();
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::copy_file(std::string(VC_FIXTURES_DIR) + "/settings/window-1e9.settings", path,
+                               std::filesystem::copy_options::overwrite_existing);
+    QVSettingsStore::resetStandard();
+    ASSERT_NE(QApplication::primaryScreen(), nullptr);
+    const QRect screen = QApplication::primaryScreen()->availableVirtualGeometry();
+    QVMainWindow window;
+    EXPECT_TRUE(window.restoreFrame());
+    EXPECT_EQ(window.width(), std::max(screen.width(), window.minimumWidth()));
+    EXPECT_EQ(window.height(), std::max(screen.height(), window.minimumHeight()));
+    window.saveFrame();
+    const std::optional<QVSettingsValue> saved = settingstest::storedValue(QVMainWindow::kFrameKey);
+    ASSERT_TRUE(saved.has_value());
+    const std::optional<QVWindowFrame> frame =
+        QVWindowFrameSetting::parse(std::get<std::string>(*saved));
+    ASSERT_TRUE(frame.has_value()) << std::get<std::string>(*saved);
+    EXPECT_GE(frame->x, screen.x());
+    EXPECT_GE(frame->y, screen.y());
+    EXPECT_LE(frame->width, std::max(screen.width(), window.minimumWidth()));
+    EXPECT_LE(frame->height, std::max(screen.height(), window.minimumHeight()));
 }
 
 TEST(QVMainWindowViewTest, PanesAreNeverSqueezedBelowWhatTheyNeed)

@@ -130,6 +130,55 @@ TEST(QVCUtilitiesTest, TypedReadersAnswerAndStoreDefaults)
     }
 }
 
+// A hand-edited number outside its setting's range is clamped into it when read, whatever its
+// type in the file; the file keeps what it holds, and a key without a range is not touched.
+TEST(QVCUtilitiesTest, NumbersAreKeptWithinTheirRangesWhenRead)
+{
+    using V = QVSettingsValue;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* key;
+        QVSettingsValue stored;
+        Reader reader;
+        QVSettingsValue answer;
+    } cases[] = {
+        {kQVKeyImageDPI, V(int32_t{-300}), Reader::Int, V(int32_t{36})},
+        {kQVKeyImageDPI, V(int32_t{1000000000}), Reader::Int, V(int32_t{1200})},
+        {kQVKeyImageDPI, V(int64_t{-1} << 40), Reader::Int, V(int32_t{36})},
+        {kQVKeyImageDPI, V(std::string("-5 dpi")), Reader::Int, V(int32_t{36})},
+        {kQVKeyImageDPI, V(int32_t{216}), Reader::Int, V(int32_t{216})},
+        {kQVKeyOCRImageDPI, V(int32_t{-300}), Reader::Int, V(int32_t{48})},
+        {kQVKeyOCRImageDPI, V(1e9f), Reader::Int, V(int32_t{600})},
+        {kQVKeyConversionImageDPI, V(int64_t{1000000000}), Reader::Integer, V(int64_t{1200})},
+        {kQVKeyConversionImageDPI, V(int32_t{0}), Reader::Integer, V(int64_t{36})},
+        {kQVKeyImageQuality, V(5.0f), Reader::Float, V(1.0f)},
+        {kQVKeyImageQuality, V(-1.0f), Reader::Float, V(0.1f)},
+        {kQVKeyImageQuality, V(nan), Reader::Float, V(0.1f)},
+        {kQVKeyImageQuality, V(0.6f), Reader::Float, V(0.6f)},
+        {kQVKeyHTMLLayoutMode, V(int32_t{1000000000}), Reader::Int, V(int32_t{1000000000})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key + (" " + QVSettingsStore::serialize({{"v", c.stored}})));
+        TempFolder folder("defaults");
+        ASSERT_TRUE(folder.ok());
+        QVSettingsStore store(folder / "settings");
+        store.setValue(c.key, c.stored);
+        std::optional<QVSettingsValue> answer;
+        switch (c.reader) {
+        case Reader::Int:
+            answer = QVCUtilities::intValueForKey(store, c.key, 144);
+            break;
+        case Reader::Integer:
+            answer = QVCUtilities::integerValueForKey(store, c.key, 144);
+            break;
+        default:
+            answer = QVCUtilities::floatValueForKey(store, c.key, 0.92f);
+        }
+        EXPECT_TRUE(sameValue(answer, c.answer));
+        EXPECT_TRUE(sameValue(store.valueForKey(c.key), c.stored));
+    }
+}
+
 TEST(QVCUtilitiesTest, DefaultsSurviveARestartThroughTheConfigFolder)
 {
     TempFolder folder("defaults");

@@ -126,21 +126,17 @@ TEST(QVSettingsStoreTest, WriteIsAtomicAndPrivate)
     EXPECT_EQ(testsupport::readFile(path), "gridmason-settings 1\ni\tk\t2\n");
 }
 
-TEST(QVSettingsStoreTest, DamagedFileGivesDefaultsAndIsMovedAsideNeverOverwritten)
+TEST(QVSettingsStoreTest, BrokenFileGivesDefaultsAndIsMovedAsideNeverOverwritten)
 {
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"not settings", "hello\n"},
         {"empty file", ""},
         {"unknown type", "gridmason-settings 1\nx\tk\t1\n"},
-        {"bad number", "gridmason-settings 1\ni\tk\t12a\n"},
-        {"int32 too large", "gridmason-settings 1\ni\tk\t3000000000\n"},
-        {"bool not 0 or 1", "gridmason-settings 1\nb\tk\t2\n"},
         {"cut-off last line", "gridmason-settings 1\ni\tk\t1\ns\tt\tabc"},
         {"missing value tab", "gridmason-settings 1\ns\tk\n"},
-        {"bad escape", "gridmason-settings 1\ns\tk\ta\\qb\n"},
-        {"odd hex", "gridmason-settings 1\nd\tk\tabc\n"},
-        {"not hex", "gridmason-settings 1\nd\tk\tzz\n"},
+        {"bad key escape", "gridmason-settings 1\ns\tk\\q\tv\n"},
         {"key twice", "gridmason-settings 1\ni\tk\t1\ni\tk\t2\n"},
+        {"key twice, once unreadable", "gridmason-settings 1\ni\tk\t1x\ni\tk\t2\n"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
@@ -152,6 +148,7 @@ TEST(QVSettingsStoreTest, DamagedFileGivesDefaultsAndIsMovedAsideNeverOverwritte
         {
             QVSettingsStore store(path);
             EXPECT_TRUE(store.keys().empty());
+            EXPECT_TRUE(store.unreadableKeys().empty());
             EXPECT_EQ(store.damagedFileMovedTo(), path + ".damaged-2");
             store.setValue("fresh", true);
             EXPECT_TRUE(store.synchronize());
@@ -161,7 +158,61 @@ TEST(QVSettingsStoreTest, DamagedFileGivesDefaultsAndIsMovedAsideNeverOverwritte
         QVSettingsStore reread(path);
         ASSERT_TRUE(reread.valueForKey("fresh").has_value());
         EXPECT_TRUE(std::get<bool>(*reread.valueForKey("fresh")));
+        EXPECT_TRUE(reread.damagedFileMovedTo().empty());
     }
+}
+
+// A line that keeps its shape but holds no value of its type loses that value alone: the other
+// settings stay, and the file is still kept aside before the next write replaces it.
+TEST(QVSettingsStoreTest, UnreadableValueCostsOnlyItsKey)
+{
+    const struct {
+        const char* name;
+        std::string line;
+    } cases[] = {
+        {"bad number", "i\tk\t12a"},
+        {"int32 too large", "i\tk\t3000000000"},
+        {"int64 with a fraction", "l\tk\t1.5"},
+        {"float with a comma", "f\tk\t0,92"},
+        {"bool not 0 or 1", "b\tk\t2"},
+        {"bad escape in a text", "s\tk\ta\\qb"},
+        {"odd hex", "d\tk\tabc"},
+        {"not hex", "d\tk\tzz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("settings");
+        ASSERT_TRUE(folder.ok());
+        const std::string path = folder / "settings";
+        const std::string text = "gridmason-settings 1\ni\ta\t7\n" + c.line + "\ns\tz\tkept\n";
+        testsupport::writeFile(path, text);
+        QVSettingsStore store(path);
+        EXPECT_EQ(store.keys(), (std::vector<std::string>{"a", "z"}));
+        EXPECT_EQ(store.unreadableKeys(), std::vector<std::string>{"k"});
+        EXPECT_EQ(std::get<int32_t>(store.valueForKey("a").value()), 7);
+        EXPECT_EQ(std::get<std::string>(store.valueForKey("z").value()), "kept");
+        EXPECT_EQ(store.damagedFileMovedTo(), path + ".damaged");
+        EXPECT_EQ(testsupport::readFile(path + ".damaged"), text);
+        EXPECT_TRUE(store.synchronize());
+        EXPECT_EQ(testsupport::readFile(path), "gridmason-settings 1\ni\ta\t7\ns\tz\tkept\n");
+    }
+}
+
+// The malformed number of a hand-edited file costs the resolution, not the window's frame.
+TEST(QVSettingsStoreTest, MalformedNumberFileKeepsTheOtherSettings)
+{
+    TempFolder folder("settings");
+    ASSERT_TRUE(folder.ok());
+    const std::string original =
+        testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/settings/bad-number.settings");
+    const std::string path = folder / "settings";
+    testsupport::writeFile(path, original);
+    QVSettingsStore store(path);
+    EXPECT_EQ(store.keys(), std::vector<std::string>{"window_frame"});
+    EXPECT_EQ(std::get<std::string>(store.valueForKey("window_frame").value()), "0 0 764 600");
+    EXPECT_EQ(store.unreadableKeys(),
+              std::vector<std::string>{"Setting_Key_Halvern_Image_ImageDPI"});
+    EXPECT_EQ(testsupport::readFile(path + ".damaged"), original);
 }
 
 TEST(QVSettingsStoreTest, SynchronizeAnswersNoWhenTheFileCannotBeWritten)
