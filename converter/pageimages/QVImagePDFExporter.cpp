@@ -101,6 +101,9 @@ bool QVImagePDFExporter::convertPDFPage(Page* page, int, int ordinal, int, std::
     const int dpi = imageOptions.dpi;
     if (dpi <= 0) {
         QV_LOG("Error: Invalid DPI (%d)", dpi);
+        noteRefusal(ordinal,
+                    "The image resolution must be a positive number of dots per inch, not " +
+                        std::to_string(dpi));
         return false;
     }
     // The page is the worker's own open page: there is no second document to open or unlock.

@@ -206,6 +206,11 @@ PageRenderBuffer PageRenderer::render(Page* page, double dpi, bool antiAlias, Pa
     int64_t width = 0;
     int64_t height = 0;
     if (!pixelSize(page, dpi, &width, &height)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Page %d cannot be rendered at %g dpi", page->getNum(),
+                      dpi);
+        buffer.message_ = text;
+        QV_LOG("Error: %s", text);
         return buffer;
     }
     if (!pageRenderSizeAdmitted(width, height)) {

@@ -194,15 +194,29 @@ TEST_F(PageImageExport, JpegQualityReachesTheFile)
     }
 }
 
-TEST_F(PageImageExport, ARunThatWroteNoImageFails)
+TEST_F(PageImageExport, ARunThatWroteNoImageFailsWithItsCause)
 {
-    // A resolution of 0 fails every page; the same page twice still writes two files.
-    options.imageOptions->dpi = 0;
-    const std::string out = dir.file("none");
-    ASSERT_TRUE(convert("png", out, {1, 2}));
-    EXPECT_FALSE(listener.endOk);
-    EXPECT_EQ(listener.endMessage, "No page image could be written.");
-    EXPECT_FALSE(fs::exists(out));
+    // A resolution no page can be drawn at fails every page, and the run says why; the same
+    // page twice still writes two files.
+    const struct {
+        int dpi;
+        const char* message;
+    } cases[] = {
+        {0, "No page image could be written. The image resolution must be a positive number of "
+            "dots per inch, not 0."},
+        {-300, "No page image could be written. The image resolution must be a positive number "
+               "of dots per inch, not -300."},
+        {2000000000, "No page image could be written. Page 1 cannot be rendered at 2e+09 dpi."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        options.imageOptions->dpi = c.dpi;
+        const std::string out = dir.file("none" + std::to_string(c.dpi));
+        ASSERT_TRUE(convert("png", out, {1, 2}));
+        EXPECT_FALSE(listener.endOk);
+        EXPECT_EQ(listener.endMessage, c.message);
+        EXPECT_FALSE(fs::exists(out));
+    }
 
     options.imageOptions->dpi = 36;
     const std::string twice = dir.file("twice");
