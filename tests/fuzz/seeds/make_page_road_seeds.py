@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Writes the seeds of the docxpage, txtpage and pptxpage fuzz targets (run with /usr/bin/python3
 from any folder): page 1 of the project's word-processing, presentation and text fixtures, cut
-out with qpdf (Debian package qpdf) with their streams uncompressed, so that mutations reach
-the content and the fonts. A page that would be larger than 50 KB so keeps its streams as the
-fixture had them."""
+out with qpdf (Debian package qpdf, the same bytes on every run) with their streams
+uncompressed, so that mutations reach the content and the fonts. A page that would be larger
+than 50 KB so keeps its streams as the fixture had them."""
 import os
 import subprocess
 import tempfile
@@ -25,6 +25,7 @@ SEEDS = {
         "docx-e2e/three-pages.pdf", "docx-e2e/two-column.pdf", "docx-e2e/rotated.pdf",
         "docx-e2e/sideways.pdf", "docx-e2e/blank-page.pdf", "docx-columns/three-columns.pdf",
         "docx-small-text/wide-page.pdf", "docx-small-text/fine-print.pdf", "text/text.pdf",
+        "docx-columns/two-column.pdf", "tables/reportlab-paragraphs-padded.pdf",
     ],
     "pptxpage": [
         "pptx-e2e/rotated.pdf", "pptx-e2e/writer.pdf", "pptx-e2e/damaged.pdf",
@@ -35,7 +36,8 @@ SEEDS = {
 
 
 def first_page(source, out, uncompress):
-    args = ["qpdf", "--empty", "--pages", source, "1", "--", "--object-streams=disable"]
+    args = ["qpdf", "--empty", "--pages", source, "1", "--", "--object-streams=disable",
+            "--deterministic-id"]
     if uncompress:
         args.append("--stream-data=uncompress")
     subprocess.run(args + [out], check=True)
