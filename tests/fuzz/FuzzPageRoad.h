@@ -17,12 +17,8 @@
 #include "converter/base/parsers/QVPDFPageParserRegistry.h"
 #include "foundation/core/QVAutoReleasePoolManager.h"
 #include "foundation/text/QVString.h"
-#include "pdf/document/Catalog.h"
-#include "pdf/document/PDFDoc.h"
 #include "pdf/document/Page.h"
 #include "pdf/document/base/gmem.h"
-#include "pdf/document/objects/Object.h"
-#include "pdf/streams/MemStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/TempFolder.h"
 
@@ -46,15 +42,8 @@ int vcFuzzPageRoad(const char* code, const char* family, const uint8_t* data, si
     }
     QVAutoReleasePoolScope pool;
     std::vector<char> bytes(data, data + size);
-    Object dict;
-    dict.initNull();
-    auto doc = std::make_unique<PDFDoc>(
-        new MemStream(bytes.data(), 0, static_cast<unsigned>(bytes.size()), &dict), nullptr,
-        nullptr, nullptr);
-    if (!doc->isOk() || doc->getNumPages() < 1) {
-        return 0;
-    }
-    Page* page = doc->getCatalog()->getPage(1);
+    std::unique_ptr<PDFDoc> doc;
+    Page* page = vcFuzzOpenFirstPage(bytes, &doc);
     if (page == nullptr || !page->isOk()) {
         return 0;
     }
