@@ -4,9 +4,16 @@
 // the built resource bundle so that CMap and Unicode-map look-ups reach real files.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "pdf/document/Catalog.h"
+#include "pdf/document/PDFDoc.h"
+#include "pdf/document/Page.h"
 #include "pdf/document/base/Error.h"
+#include "pdf/document/objects/Object.h"
+#include "pdf/streams/MemStream.h"
 #include "pdf/streams/Stream.h"
 #include "tests/support/EngineConfiguration.h"
 
@@ -21,6 +28,21 @@ inline void vcFuzzSetup()
         return true;
     }();
     (void)done;
+}
+
+// Opens bytes (which must outlive *doc) as a whole document, as the reader opens a file, into
+// *doc. Page 1 of it, owned by *doc; null when the document does not open or has no page.
+inline Page* vcFuzzOpenFirstPage(std::vector<char>& bytes, std::unique_ptr<PDFDoc>* doc)
+{
+    Object dict;
+    dict.initNull();
+    *doc = std::make_unique<PDFDoc>(
+        new MemStream(bytes.data(), 0, static_cast<unsigned>(bytes.size()), &dict), nullptr,
+        nullptr, nullptr);
+    if (!(*doc)->isOk() || (*doc)->getNumPages() < 1) {
+        return nullptr;
+    }
+    return (*doc)->getCatalog()->getPage(1);
 }
 
 // Decoded output beyond this is legal but only costs time here.

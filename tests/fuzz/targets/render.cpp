@@ -7,11 +7,8 @@
 #include <vector>
 
 #include "imaging/render/PageRenderer.h"
-#include "pdf/document/Catalog.h"
 #include "pdf/document/PDFDoc.h"
 #include "pdf/document/Page.h"
-#include "pdf/document/objects/Object.h"
-#include "pdf/streams/MemStream.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/fuzz/FuzzTarget.h"
 
@@ -32,15 +29,11 @@ VC_FUZZ_TARGET(render)(const uint8_t* data, size_t size)
         return 0;
     }
     std::vector<char> bytes(data, data + size);
-    Object dict;
-    dict.initNull();
-    auto doc = std::make_unique<PDFDoc>(
-        new MemStream(bytes.data(), 0, static_cast<unsigned>(bytes.size()), &dict), nullptr,
-        nullptr, nullptr);
-    if (!doc->isOk() || doc->getNumPages() < 1) {
+    std::unique_ptr<PDFDoc> doc;
+    Page* page = vcFuzzOpenFirstPage(bytes, &doc);
+    if (page == nullptr) {
         return 0;
     }
-    Page* page = doc->getCatalog()->getPage(1);
     int64_t width = 0;
     int64_t height = 0;
     if (!PageRenderer::pixelSize(page, kDpi, &width, &height) ||
