@@ -1,6 +1,7 @@
 #include "converter/base/package/QVPDFOutputWriter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -49,12 +50,15 @@ void setMessage(std::string* message, const std::string& text)
     }
 }
 
-// A folder (not a link) at path that no conversion of this process is building: one that an
-// earlier run, ended before it could remove it (killed, or the machine stopped), left behind.
+// A private folder (not a link) of the user's at path that no conversion of this process is
+// building: a work folder an earlier run, ended before it could remove it (killed, or the
+// machine stopped), left behind. A folder of that name made otherwise (mode 0755, say) is
+// someone's own, which nothing calls removable.
 bool isLeftOverWorkFolder(const std::string& path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 07777) != 0700) {
         return false;
     }
     for (const std::string& noted : QVPDFUnfinishedPaths::Paths()) {
