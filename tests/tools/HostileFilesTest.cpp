@@ -185,7 +185,8 @@ std::vector<HostileCase> hostileCases()
          "forms-fan-out.pdf",
          kBound,
          true,
-         limitMessage("after 1000 forms drawn inside forms drawn again", "budget of repeated forms"),
+         limitMessage("after 1000 forms drawn inside forms drawn again",
+                      "budget of repeated forms"),
          {"Kept before the forms"},
          {"After the forms"}},
         // Longer than a cell holds: the cell keeps its start.
@@ -209,7 +210,8 @@ std::vector<HostileCase> hostileCases()
          "xlsx-longrun-100pt-1m-hang.pdf",
          kBound,
          true,
-         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) + " text codes in one string",
+         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) +
+                          " text codes in one string",
                       "budget of one string"),
          {std::string(QVExcelCellText::kMaxCharacters, 'A')},
          {}},
@@ -217,7 +219,8 @@ std::vector<HostileCase> hostileCases()
          "xlsx-long-string-9m-oom.pdf",
          kHugeStringBound,
          true,
-         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) + " text codes in one string",
+         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) +
+                          " text codes in one string",
                       "budget of one string"),
          {std::string(QVExcelCellText::kMaxCharacters, 'A')},
          {}},

@@ -80,8 +80,9 @@ void mentionLeftOverWorkFolders(const std::vector<std::string>& leftOver, const 
         leftOver.size() == 1
             ? std::string(" was")
             : " and " + std::to_string(leftOver.size() - 1) + " more beside it were";
-    std::fprintf(stderr, "%s%s left by an earlier conversion that did not finish and can be "
-                         "removed; this one works in %s.\n",
+    std::fprintf(stderr,
+                 "%s%s left by an earlier conversion that did not finish and can be "
+                 "removed; this one works in %s.\n",
                  leftOver.front().c_str(), others.c_str(), made.c_str());
 }
 

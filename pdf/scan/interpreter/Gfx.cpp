@@ -124,14 +124,16 @@ bool Gfx::countContentRun(OpenForm& self)
     if (contentRuns >= pageLimits.contentRuns) {
         endPageOverLimit(GfxPageBudget::contentRuns,
                          "after " + std::to_string(pageLimits.contentRuns) +
-                                     " forms and annotation appearances", "budget of content runs");
+                             " forms and annotation appearances",
+                         "budget of content runs");
         return false;
     }
     const bool insideRepeat = openRepeats > 0;
     if (insideRepeat && runsInRepeatedForms >= pageLimits.runsInRepeatedForms) {
         endPageOverLimit(GfxPageBudget::runsInRepeatedForms,
                          "after " + std::to_string(pageLimits.runsInRepeatedForms) +
-                                     " forms drawn inside forms drawn again", "budget of repeated forms");
+                             " forms drawn inside forms drawn again",
+                         "budget of repeated forms");
         return false;
     }
     ++contentRuns;
@@ -212,17 +214,17 @@ void Gfx::go(int)
                 }
                 if (++operatorsRun > pageLimits.operators) {
                     endPageOverLimit(GfxPageBudget::operators,
-                                     "after " + std::to_string(pageLimits.operators) +
-                                                 " operators", "operator budget");
+                                     "after " + std::to_string(pageLimits.operators) + " operators",
+                                     "operator budget");
                 } else {
                     execOp(&obj, args, numArgs);
                     // One operator keeps at most a few states and clip paths; those of a form
                     // are checked as its own operators run.
                     if (stateMemory.bytes > pageLimits.stateBytes) {
-                        endPageOverLimit(
-                            GfxPageBudget::stateBytes,
-                            "at " + std::to_string(pageLimits.stateBytes) +
-                                        " bytes held by clips and saved graphics states", "budget of graphics-state memory");
+                        endPageOverLimit(GfxPageBudget::stateBytes,
+                                         "at " + std::to_string(pageLimits.stateBytes) +
+                                             " bytes held by clips and saved graphics states",
+                                         "budget of graphics-state memory");
                     }
                 }
                 obj.free();

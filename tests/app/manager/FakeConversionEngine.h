@@ -70,8 +70,7 @@ public:
     }
     void postProgress(long done, long total, const std::string& message = "")
     {
-        queue_.post(
-            [h = last().progress, done, total, message] { h(done, total, true, message); });
+        queue_.post([h = last().progress, done, total, message] { h(done, total, true, message); });
     }
     void postWillSave() { queue_.post(last().willSave); }
     // The finished callback: the busy flag clears just before it runs.

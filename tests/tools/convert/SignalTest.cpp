@@ -381,10 +381,12 @@ TEST(KilledRun, ItsWorkFolderIsNamedByTheNextRunAndKept)
             mentions.push_back(line);
         }
     }
-    EXPECT_EQ(mentions, std::vector<std::string>{
-                            left + " was left by an earlier conversion that did not finish and can "
-                                   "be removed; this one works in " +
-                            left + "-2."})
+    EXPECT_EQ(
+        mentions,
+        std::vector<std::string>{left +
+                                 " was left by an earlier conversion that did not finish and can "
+                                 "be removed; this one works in " +
+                                 left + "-2."})
         << next.err;
     EXPECT_EQ(namesIn(out), (std::vector<std::string>{".o.docx", "o.docx"}));
 }

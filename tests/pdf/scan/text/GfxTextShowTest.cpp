@@ -266,8 +266,8 @@ const BudgetCase kBudgetCases[] = {
     // A string costs more than a code: three one-code strings spend what nine codes in one
     // string do.
     {"LongStringsCostLittle", 11, 2, 100, "BT /FA 10 Tf (CACACACAC) Tj ET", "CACACACAC", ""},
-    {"ManyShortStringsCostMore", 11, 2, 100,
-     "BT /FA 10 Tf (C) Tj (A) Tj (C) Tj (A) Tj (C) Tj ET", "CAC", kTextBudget3},
+    {"ManyShortStringsCostMore", 11, 2, 100, "BT /FA 10 Tf (C) Tj (A) Tj (C) Tj (A) Tj (C) Tj ET",
+     "CAC", kTextBudget3},
     {"OneLongStringIsCutAtItsBudget", 100, 0, 4, "BT /FA 10 Tf (CACACA) Tj ET", "CACA",
      "stopped after 4 text codes in one string, the page's budget of one string; the rest of "
      "the page is left out."},
