@@ -84,6 +84,10 @@ public:
     {
         conversionError_ = std::move(error);
     }
+    // What the pages of the last conversion told besides their progress (what a page's budget
+    // left out, why a page failed), one line each; empty when they told nothing.
+    const std::string& pageNotes() const { return pageNotes_; }
+    void setPageNotes(std::string notes) { pageNotes_ = std::move(notes); }
     // Owned by the item.
     QVPDFOptions* convertOpts() const { return convertOpts_.get(); }
     // Replaces the options record (the old one is deleted); null is ignored.
@@ -100,5 +104,6 @@ private:
     int64_t pageRangeType_ = 0;
     std::string customPageRange_;
     std::optional<std::string> conversionError_;
+    std::string pageNotes_;
     std::unique_ptr<QVPDFOptions> convertOpts_;
 };

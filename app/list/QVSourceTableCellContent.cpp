@@ -36,9 +36,11 @@ QVSourceTableCellContent QVSourceTableCellContent::forItem(QVSourceFileItem& ite
                                                                            : kQVStatusFailureImage;
     }
     content.tooltip = content.title;
-    // A failed row says why.
+    // A failed row says why; a finished one what its pages left out.
     if (content.statusImage == kQVStatusFailureImage && item.conversionError()) {
         content.tooltip = *item.conversionError();
+    } else if (content.statusImage == kQVStatusSuccessImage && !item.pageNotes().empty()) {
+        content.tooltip += "\n" + item.pageNotes();
     }
     return content;
 }

@@ -114,8 +114,16 @@ void QVHalvernManager::startConvertPDFItem(const QVManagerItemRef& item)
         }
         delegate_->QVHalvernManagerDidStartConversion(*this, currentItem_, errorOfMessage(message));
     };
-    auto progress = [this, alive](long done, long total, bool, const std::string&) {
-        if (alive.expired() || !delegate_ || !currentItem_) {
+    item->setPageNotes(std::string());
+    auto progress = [this, alive](long done, long total, bool, const std::string& message) {
+        if (alive.expired() || !currentItem_) {
+            return;
+        }
+        if (!message.empty()) {
+            const std::string& notes = currentItem_->pageNotes();
+            currentItem_->setPageNotes(notes.empty() ? message : notes + "\n" + message);
+        }
+        if (!delegate_) {
             return;
         }
         delegate_->QVHalvernManagerDidConvertPage(*this, currentItem_,

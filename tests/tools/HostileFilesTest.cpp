@@ -1,7 +1,7 @@
 // Small hostile files through the whole conversion, in process through the engine's wrapper as
 // the desktop program and vellumcore-cli drive it: each one ends within a bounded time, and
-// where a page meets a work limit the conversion still succeeds, the reader says which limit
-// ended the page, and the text the page showed before it stays in the workbook. Some also run
+// where a page meets a work limit the conversion still succeeds, the page's progress says which
+// limit ended the page, and the text the page showed before it stays in the workbook. Some also run
 // through vellumcore-cli itself. The fixtures and their generator are in tests/fixtures/hostile/.
 // Damaged and encrypted files go through vellumcore-cli to DOCX and TXT, and every DOCX they
 // give opens in python3-docx and in LibreOffice.
@@ -81,6 +81,8 @@ struct Outcome {
     bool finished = false;
     bool ok = false;
     std::string message;
+    // What the progress events said besides the counts, one entry per page that said something.
+    std::vector<std::string> pageMessages;
     std::chrono::steady_clock::duration elapsed{};
 };
 
@@ -91,13 +93,20 @@ Outcome convert(const std::string& pdf, const std::string& dest)
     QVPDF2AllConverterWrapper wrapper(&queue);
     Outcome outcome;
     const auto start = std::chrono::steady_clock::now();
-    wrapper.convertPDFAtPath(pdf, std::nullopt, {1}, "xlsx", dest, nullptr, true, nullptr, nullptr,
-                             nullptr, [&outcome, start](bool ok, const std::string& message) {
-                                 outcome.finished = true;
-                                 outcome.ok = ok;
-                                 outcome.message = message;
-                                 outcome.elapsed = std::chrono::steady_clock::now() - start;
-                             });
+    wrapper.convertPDFAtPath(
+        pdf, std::nullopt, {1}, "xlsx", dest, nullptr, true, nullptr,
+        [&outcome](long, long, bool, const std::string& message) {
+            if (!message.empty()) {
+                outcome.pageMessages.push_back(message);
+            }
+        },
+        nullptr,
+        [&outcome, start](bool ok, const std::string& message) {
+            outcome.finished = true;
+            outcome.ok = ok;
+            outcome.message = message;
+            outcome.elapsed = std::chrono::steady_clock::now() - start;
+        });
     if (!queue.runUntil([&] { return outcome.finished; }, kGiveUp)) {
         // The wrapper may only go once its conversion has ended.
         wrapper.cancelConversion();
@@ -146,10 +155,11 @@ std::string longString()
     return out.substr(0, 49152);
 }
 
-std::string limitMessage(const std::string& what, long long limit)
+// The note of a budget that ended page 1: "stopped <done>, the page's <budget>; ...".
+std::string limitMessage(const std::string& done, const std::string& budget)
 {
-    return "Page 1: more than " + std::to_string(limit) + " " + what +
-           "; the rest of the page is skipped";
+    return "Page 1: stopped " + done + ", the page's " + budget +
+           "; the rest of the page is left out.";
 }
 
 struct HostileCase {
@@ -175,7 +185,8 @@ std::vector<HostileCase> hostileCases()
          "forms-fan-out.pdf",
          kBound,
          true,
-         limitMessage("forms to draw inside forms drawn again", 1000),
+         limitMessage("after 1000 forms drawn inside forms drawn again",
+                      "budget of repeated forms"),
          {"Kept before the forms"},
          {"After the forms"}},
         // Longer than a cell holds: the cell keeps its start.
@@ -190,7 +201,7 @@ std::vector<HostileCase> hostileCases()
          "unmatched-q.pdf",
          kBound,
          true,
-         limitMessage("graphics states saved at once", 10000),
+         limitMessage("at 10000 graphics states saved at once", "budget of saved states"),
          {"Kept before the saves"},
          {"After the saves"}},
         // One string far longer than a page: its characters past the page's budget are not
@@ -199,14 +210,18 @@ std::vector<HostileCase> hostileCases()
          "xlsx-longrun-100pt-1m-hang.pdf",
          kBound,
          true,
-         limitMessage("characters of text", kGfxMaxTextCodesPerPage),
+         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) +
+                          " text codes in one string",
+                      "budget of one string"),
          {std::string(QVExcelCellText::kMaxCharacters, 'A')},
          {}},
         {"NineMegabyteString",
          "xlsx-long-string-9m-oom.pdf",
          kHugeStringBound,
          true,
-         limitMessage("characters of text", kGfxMaxTextCodesPerPage),
+         limitMessage("after " + std::to_string(kGfxMaxCodesPerString) +
+                          " text codes in one string",
+                      "budget of one string"),
          {std::string(QVExcelCellText::kMaxCharacters, 'A')},
          {}},
         {"KidsListingTheirOwnNode", "kids-self.pdf", kBound, false, "", {}, {}},
@@ -238,9 +253,11 @@ TEST_P(HostileFilesTest, EndsInBoundedTimeKeepingWhatCameBeforeTheLimit)
         return;
     }
     ASSERT_TRUE(outcome.ok) << outcome.message;
-    const std::vector<std::string> limits = log.matching("the rest of the page is skipped");
-    EXPECT_EQ(limits,
-              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    // Told once to the reader's messages, and with the page's progress where the user sees it.
+    const std::vector<std::string> expected =
+        c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message};
+    EXPECT_EQ(log.matching("the rest of the page is left out"), expected);
+    EXPECT_EQ(outcome.pageMessages, expected);
     const std::vector<std::string> texts = sharedStrings(dest);
     for (const std::string& text : c.kept) {
         EXPECT_TRUE(holds(texts, text)) << text.substr(0, 40);

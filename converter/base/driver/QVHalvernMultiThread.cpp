@@ -28,6 +28,7 @@
 #include "pdf/document/config/GlobalParams.h"
 #include "pdf/document/objects/Dict.h"
 #include "pdf/document/objects/Object.h"
+#include "pdf/scan/interpreter/GfxPageNotes.h"
 #include "platform/fonts/QVFontCatalog.h"
 
 namespace {
@@ -540,6 +541,8 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
             queue->tasks.pop_front();
         }
         bool ok = false;
+        // What the page's budgets left out, told with its progress.
+        GfxPageNotes budgetNotes;
         {
             QVAutoReleasePoolScope pagePool;
             Page* page = nullptr;
@@ -555,9 +558,14 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                 });
             }
         }
-        const std::string pageMessage =
+        std::string pageMessage =
             guarded("Cannot read the page's message", task.pageIndex, std::string(),
                     [&] { return exporter->takePageMessage(task.order + 1); });
+        pageMessage = guarded("Cannot read the page's notes", task.pageIndex, pageMessage, [&] {
+            const std::string notes = budgetNotes.lines(task.pageIndex);
+            return notes.empty() || pageMessage.empty() ? notes + pageMessage
+                                                        : notes + "\n" + pageMessage;
+        });
         if (delegate != nullptr) {
             // Count and report together: reports then leave in the order of their counts,
             // and the progress a listener shows never goes back.

@@ -1,6 +1,7 @@
 #include "converter/base/package/QVPDFOutputWriter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -47,6 +48,42 @@ void setMessage(std::string* message, const std::string& text)
     if (message != nullptr) {
         *message = text;
     }
+}
+
+// A private folder (not a link) of the user's at path that no conversion of this process is
+// building: a work folder an earlier run, ended before it could remove it (killed, or the
+// machine stopped), left behind. A folder of that name made otherwise (mode 0755, say) is
+// someone's own, which nothing calls removable.
+bool isLeftOverWorkFolder(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & 07777) != 0700) {
+        return false;
+    }
+    for (const std::string& noted : QVPDFUnfinishedPaths::Paths()) {
+        if (noted == path) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Said on standard error, as the run's other notices are: the engine never deletes a folder it
+// did not make, so only the user can, and nothing else tells them it is there.
+void mentionLeftOverWorkFolders(const std::vector<std::string>& leftOver, const std::string& made)
+{
+    if (leftOver.empty()) {
+        return;
+    }
+    const std::string others =
+        leftOver.size() == 1
+            ? std::string(" was")
+            : " and " + std::to_string(leftOver.size() - 1) + " more beside it were";
+    std::fprintf(stderr,
+                 "%s%s left by an earlier conversion that did not finish and can be "
+                 "removed; this one works in %s.\n",
+                 leftOver.front().c_str(), others.c_str(), made.c_str());
 }
 
 } // namespace
@@ -122,17 +159,22 @@ std::string QVPDFOutputWriter::MakeWorkFolder(const std::string& destination, in
     if (!base.empty()) {
         // mkdir fails on anything already there, a dangling symbolic link included, so the
         // folder that comes out is always this run's own.
+        std::vector<std::string> leftOver;
         for (int attempt = 1; attempt <= kMaxWorkFolderTries; ++attempt) {
             const std::string candidate =
                 attempt == 1 ? base : base + "-" + std::to_string(attempt);
             // Private: for an encrypted PDF it holds the decrypted content.
             if (mkdir(candidate.c_str(), 0700) == 0) {
                 QVPDFUnfinishedPaths::Note(candidate);
+                mentionLeftOverWorkFolders(leftOver, candidate);
                 return candidate;
             }
             reason = errno;
             if (reason != EEXIST) {
                 break;
+            }
+            if (isLeftOverWorkFolder(candidate)) {
+                leftOver.push_back(candidate);
             }
         }
     }

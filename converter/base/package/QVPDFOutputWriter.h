@@ -9,7 +9,8 @@
 //   WorkFolderName          ".NAME" beside the destination, NAME its file name cut to
 //                           kWorkFolderNameBytes; empty when the destination names no file.
 //   MakeWorkFolder          creates WorkFolderName (else its first free "-2", "-3", ...), mode
-//                           0700, noted on QVPDFUnfinishedPaths until its maker forgets it.
+//                           0700, noted on QVPDFUnfinishedPaths until its maker forgets it;
+//                           work folders left by unfinished runs are mentioned, never deleted.
 //   CreateZipFolderAtPath   zip-or-fail: a complete archive at the destination, or no change.
 //   MayPlaceFolderAt        nothing is at the destination, or an earlier output of the caller's;
 //                           else the fixed message.
@@ -81,7 +82,9 @@ public:
     // Creates the work folder of destination fresh: WorkFolderName, or the first free
     // "DIR/.NAME-2", "DIR/.NAME-3", ... when the name is taken (by anything, a dangling link
     // included), so that the folder is always this run's own; mode 0700 (it may hold a
-    // decrypted document's text). It is noted on the process's QVPDFUnfinishedPaths: the caller
+    // decrypted document's text). Taken names that are folders no conversion of this process
+    // is building, left by a run that did not finish, are named in one line on standard error
+    // and left alone. It is noted on the process's QVPDFUnfinishedPaths: the caller
     // forgets it once it is gone or has become the output. The folder's path; empty when none
     // could be made, *error (may be null) then holding errno's value (EINVAL when destination
     // names no file). The folder above must exist.

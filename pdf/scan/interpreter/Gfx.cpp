@@ -43,7 +43,8 @@ Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PD
       textObjectCount(0), showTextCount(0), parser(nullptr), abortCheck(abortCheckA),
       abortCheckData(abortCheckDataA), pageNum(pageNumA), consumer(nullptr),
       scannerConsumer(nullptr), aborted(false), overPageLimit(false), contentRuns(0),
-      runsInRepeatedForms(0), operatorsRun(0), textCodesShown(0), openRepeats(0)
+      runsInRepeatedForms(0), operatorsRun(0), textCodesShown(0), textStringsShown(0),
+      textCostSpent(0), notedBudgets(0), openRepeats(0)
 {
     try {
         resourceStack = new GfxResources(xrefTable, resDict, nullptr);
@@ -96,11 +97,24 @@ int Gfx::checkAbort()
     return aborted ? 1 : 0;
 }
 
-void Gfx::endPageOverLimit(const char* message, long long limit)
+void Gfx::noteBudget(GfxPageBudget budget, const std::string& note)
 {
+    const unsigned bit = 1u << static_cast<unsigned>(budget);
+    if ((notedBudgets & bit) != 0) {
+        return;
+    }
+    notedBudgets |= bit;
+    error(errSyntaxError, getPos(), "Page {0:d}: {1:s}", pageNum, note.c_str());
+    GfxPageNotes::note(budget, note);
+}
+
+void Gfx::endPageOverLimit(GfxPageBudget budget, const std::string& done, const char* budgetName)
+{
+    // One budget ends the page; the others it would have met later are not told.
     if (!overPageLimit) {
         overPageLimit = true;
-        error(errSyntaxError, getPos(), message, pageNum, limit);
+        noteBudget(budget, "stopped " + done + ", the page's " + budgetName +
+                               "; the rest of the page is left out.");
     }
     aborted = true;
 }
@@ -108,16 +122,18 @@ void Gfx::endPageOverLimit(const char* message, long long limit)
 bool Gfx::countContentRun(OpenForm& self)
 {
     if (contentRuns >= pageLimits.contentRuns) {
-        endPageOverLimit("Page {0:d}: more than {1:lld} forms and annotation appearances to "
-                         "draw; the rest of the page is skipped",
-                         pageLimits.contentRuns);
+        endPageOverLimit(GfxPageBudget::contentRuns,
+                         "after " + std::to_string(pageLimits.contentRuns) +
+                             " forms and annotation appearances",
+                         "budget of content runs");
         return false;
     }
     const bool insideRepeat = openRepeats > 0;
     if (insideRepeat && runsInRepeatedForms >= pageLimits.runsInRepeatedForms) {
-        endPageOverLimit("Page {0:d}: more than {1:lld} forms to draw inside forms drawn again; "
-                         "the rest of the page is skipped",
-                         pageLimits.runsInRepeatedForms);
+        endPageOverLimit(GfxPageBudget::runsInRepeatedForms,
+                         "after " + std::to_string(pageLimits.runsInRepeatedForms) +
+                             " forms drawn inside forms drawn again",
+                         "budget of repeated forms");
         return false;
     }
     ++contentRuns;
@@ -197,17 +213,18 @@ void Gfx::go(int)
                     std::fflush(stdout);
                 }
                 if (++operatorsRun > pageLimits.operators) {
-                    endPageOverLimit("Page {0:d}: more than {1:lld} operators; the rest of the "
-                                     "page is skipped",
-                                     pageLimits.operators);
+                    endPageOverLimit(GfxPageBudget::operators,
+                                     "after " + std::to_string(pageLimits.operators) + " operators",
+                                     "operator budget");
                 } else {
                     execOp(&obj, args, numArgs);
                     // One operator keeps at most a few states and clip paths; those of a form
                     // are checked as its own operators run.
                     if (stateMemory.bytes > pageLimits.stateBytes) {
-                        endPageOverLimit("Page {0:d}: more than {1:lld} bytes held by clips and "
-                                         "saved graphics states; the rest of the page is skipped",
-                                         pageLimits.stateBytes);
+                        endPageOverLimit(GfxPageBudget::stateBytes,
+                                         "at " + std::to_string(pageLimits.stateBytes) +
+                                             " bytes held by clips and saved graphics states",
+                                         "budget of graphics-state memory");
                     }
                 }
                 obj.free();

@@ -13,10 +13,12 @@
 #include "pdf/document/objects/Object.h"
 #include "pdf/scan/color/GfxColor.h"
 #include "pdf/scan/interpreter/GfxConsumer.h"
+#include "pdf/scan/interpreter/GfxPageNotes.h"
 #include "pdf/scan/state/GfxClipType.h"
 #include "pdf/scan/state/GfxStateMemory.h"
 
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -86,11 +88,20 @@ constexpr long long kGfxMaxOperatorsPerPage = 50000000;
 // Graphics states saved by "q" and not yet restored, counted through the forms being drawn;
 // each holds its own copy of the path. Real files nest a few dozen.
 constexpr int kGfxMaxSavedStates = 10000;
-// Character codes shown on one page, those shown by forms and appearances included. One string
-// of one operator may hold millions, and each code is a text event that a page parser turns into
-// text of its own. A page shows a few thousand; the densest real ones (parts lists, maps,
-// posters in small print) some tens of thousands.
-constexpr long long kGfxMaxTextCodesPerPage = 100000;
+// Text shown on one page, that of forms and appearances included, weighed by what it costs the
+// page parsers: every character code is a text event and text of its own (1), and every string
+// besides a run of its own, which costs them some forty times a code in a line: strings of one
+// glyph each, 100,000 of them, take a word-processing page some 300 MB and a slide 500 MB. So
+// a page of dense lines converts whole up to millions of codes (an A0 poster in 6-point print
+// is some 300,000, in a few hundred strings), and one of scattered glyphs up to some 100,000.
+constexpr long long kGfxMaxTextCostPerPage = 4000000;
+constexpr long long kGfxTextCostPerString = 40;
+// Character codes of one string. A line of text is a few hundred; the string of one operator
+// may hold millions, which no page shows as text.
+constexpr long long kGfxMaxCodesPerString = 100000;
+// Form XObjects open at once, one inside the other; deeper ones are not drawn, the rest of the
+// page is.
+constexpr int kGfxMaxFormDepth = 100;
 // Heap bytes held at once by the page's graphics states (saved ones and those of the forms
 // being drawn, with their copies of the path) and by the clip paths they keep. A clip path is
 // held once, however many states share it, so this grows only with what the content builds
@@ -103,7 +114,10 @@ struct GfxPageLimits {
     int runsInRepeatedForms = kGfxMaxRunsInRepeatedForms;
     long long operators = kGfxMaxOperatorsPerPage;
     int savedStates = kGfxMaxSavedStates;
-    long long textCodes = kGfxMaxTextCodesPerPage;
+    long long textCost = kGfxMaxTextCostPerPage;
+    long long textCostPerString = kGfxTextCostPerString;
+    long long codesPerString = kGfxMaxCodesPerString;
+    int formDepth = kGfxMaxFormDepth;
     long long stateBytes = kGfxMaxStateBytesPerPage;
 };
 
@@ -190,9 +204,14 @@ private:
     void makeItemName(GfxState* s, const char* pattern, const char* name, char* out);
     // The scanner's abort answer; cancellation is sticky once seen.
     int checkAbort();
-    // Ends the page over a work limit: the message (placeholders {0:d} for the page number and
-    // {1:lld} for the limit) is given once, then the page stops as if cancelled.
-    void endPageOverLimit(const char* message, long long limit);
+    // Ends the page over a work budget, then the page stops as if cancelled. The first budget
+    // met is told (noteBudget) as "stopped <done>, the page's <budgetName>; the rest of the
+    // page is left out."
+    void endPageOverLimit(GfxPageBudget budget, const std::string& done, const char* budgetName);
+    // Tells note (a sentence, told after "Page N: ") once per budget, to the reader's messages
+    // and to the page's notes (GfxPageNotes). Alone it ends nothing: a budget that leaves out
+    // only a part of the page says so and the page goes on.
+    void noteBudget(GfxPageBudget budget, const std::string& note);
     // Forms being drawn, by object number (num >= 0) or, for a form without one, by its
     // stream; a form met again inside itself is skipped. `repeat` marks a form that had run
     // on the page before.
@@ -389,6 +408,10 @@ private:
     int runsInRepeatedForms;
     long long operatorsRun;
     long long textCodesShown;
+    long long textStringsShown;
+    long long textCostSpent;
+    // Budgets already told (bits by GfxPageBudget).
+    unsigned notedBudgets;
     // What the states and their clip paths hold; every state of the page counts into it.
     GfxStateMemory stateMemory;
     std::vector<OpenForm> openForms;

@@ -21,8 +21,6 @@ using gfximage::ScopedObject;
 
 namespace {
 
-// Forms open at once beyond this are not drawn.
-constexpr int kMaxFormDepth = 100;
 // Opacity a transparency group is drawn with at most.
 constexpr float kMaxGroupOpacity = 0.8f;
 
@@ -48,7 +46,10 @@ void setFormName(GfxState* s, const char* name, char* previous)
 
 void Gfx::doForm(Object* str, char* name, Object* ref)
 {
-    if (formDepth > kMaxFormDepth) {
+    if (formDepth > pageLimits.formDepth) {
+        noteBudget(GfxPageBudget::formDepth,
+                   "forms nested deeper than " + std::to_string(pageLimits.formDepth) +
+                       " levels, the page's budget of form nesting, are left out.");
         return;
     }
     // A form reached again while it is being drawn would draw itself without end (and forms

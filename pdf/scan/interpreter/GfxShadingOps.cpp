@@ -217,7 +217,13 @@ void Gfx::doTilingPatternFill(GfxTilingPattern* tPat, int stroke, int eoFill, in
     if (!consumer || !consumerWants.tilingCells || !tPat->contentStream.isStream()) {
         return;
     }
-    if (formDepth > kMaxTilingCellDepth || checkAbort()) {
+    if (checkAbort()) {
+        return;
+    }
+    if (formDepth > kMaxTilingCellDepth) {
+        noteBudget(GfxPageBudget::tilingCellDepth,
+                   "pattern cells nested deeper than " + std::to_string(kMaxTilingCellDepth) +
+                       " levels, the page's budget of pattern nesting, are left out.");
         return;
     }
     OpenForm self = {{-1, -1}, tPat->contentStream.getStream(), false};

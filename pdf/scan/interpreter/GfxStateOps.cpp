@@ -33,9 +33,10 @@ void Gfx::opSave(Object[], int)
 {
     QV_LOG("opSave()");
     if (state->saveDepth >= pageLimits.savedStates) {
-        endPageOverLimit("Page {0:d}: more than {1:lld} graphics states saved at once; the "
-                         "rest of the page is skipped",
-                         pageLimits.savedStates);
+        endPageOverLimit(GfxPageBudget::savedStates,
+                         "at " + std::to_string(pageLimits.savedStates) +
+                             " graphics states saved at once",
+                         "budget of saved states");
         return;
     }
     saveState();

@@ -166,14 +166,28 @@ void Gfx::doShowText(GString* s)
     const int length = s->getLength();
     int left = length;
     float previousW = 0;
+    if (length > 0) {
+        textCostSpent += pageLimits.textCostPerString;
+    }
+    long long codesInString = 0;
     while (left > 0) {
-        // Counted code by code: the string of one operator may hold the page's whole budget.
-        if (++textCodesShown > pageLimits.textCodes) {
-            endPageOverLimit("Page {0:d}: more than {1:lld} characters of text; the rest of the "
-                             "page is skipped",
-                             pageLimits.textCodes);
+        // Counted code by code: the string of one operator may hold millions of codes.
+        if (++codesInString > pageLimits.codesPerString) {
+            endPageOverLimit(GfxPageBudget::stringCodes,
+                             "after " + std::to_string(pageLimits.codesPerString) +
+                                 " text codes in one string",
+                             "budget of one string");
             break;
         }
+        if (++textCostSpent > pageLimits.textCost) {
+            endPageOverLimit(GfxPageBudget::text,
+                             "after " + std::to_string(textCodesShown) + " text codes in " +
+                                 std::to_string(textStringsShown) + " strings",
+                             "text budget");
+            break;
+        }
+        ++textCodesShown;
+        textStringsShown += codesInString == 1 ? 1 : 0;
         CharCode code = 0;
         Unicode u[kMaxUnicodePerCode];
         int uLen = 0;

@@ -65,6 +65,13 @@ TEST_F(CellTest, RowShowsItsItemAndItsResultState)
         EXPECT_EQ(cell.statusImage, c.status);
         EXPECT_EQ(cell.conversionInfo, c.text);
         EXPECT_EQ(cell.outputEnabled, c.outputExists);
+        // A finished row tells what its pages left out; a failed one its error.
+        item_->setPageNotes("Page 2: left out");
+        cell = QVSourceTableCellContent::forItem(*item_);
+        EXPECT_EQ(cell.tooltip, c.outputExists && !c.failed ? "a.pdf\nPage 2: left out"
+                                : c.failed                  ? "broken"
+                                                            : "a.pdf");
+        item_->setPageNotes("");
     }
 
     cell = QVSourceTableCellContent::resetBeforeConversion(*item_);

@@ -68,9 +68,9 @@ public:
     {
         queue_.post([h = last().started] { h(true, ""); });
     }
-    void postProgress(long done, long total)
+    void postProgress(long done, long total, const std::string& message = "")
     {
-        queue_.post([h = last().progress, done, total] { h(done, total, true, ""); });
+        queue_.post([h = last().progress, done, total, message] { h(done, total, true, message); });
     }
     void postWillSave() { queue_.post(last().willSave); }
     // The finished callback: the busy flag clears just before it runs.

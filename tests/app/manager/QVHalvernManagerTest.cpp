@@ -148,6 +148,24 @@ TEST_F(ManagerTest, EventsBecomeNoticesAndASuccessStoresNoError)
     EXPECT_FALSE(manager_.isFileInFlight());
 }
 
+// What pages tell with their progress stays with the item, line by line, until it converts again.
+TEST_F(ManagerTest, PageMessagesAreKeptWithTheItem)
+{
+    QVManagerItemRef plain = item("plain.pdf");
+    plain->setPageNotes("from an earlier run");
+    start({plain});
+    EXPECT_EQ(plain->pageNotes(), "");
+    const std::string budget = "Page 1: stopped after 4 operators, the page's operator budget; the "
+                               "rest of the page is left out.";
+    engine_.postProgress(1, 3, budget);
+    engine_.postProgress(2, 3);
+    engine_.postProgress(3, 3, "Page 3: why it failed");
+    engine_.postEnd(true, "", fixture_.folder.path() + "/plain.xlsx");
+    queue_.drain();
+    EXPECT_EQ(plain->pageNotes(), budget + "\nPage 3: why it failed");
+    EXPECT_FALSE(plain->conversionError());
+}
+
 TEST_F(ManagerTest, ThreeFilesConvertStrictlyInTurn)
 {
     start({item("plain.pdf"), item("ten-pages.pdf"), item("twelve-pages.pdf")});

@@ -3,7 +3,8 @@
 // ended by the program itself after its grace period. Either way the program is gone within
 // 5 seconds with 128 + the signal, leaving no output and no work folder, and an earlier output
 // as it was (also a folder of images a first run wrote, into which a second run was writing). A
-// second signal ends the run at once; the first one delivered twice does not.
+// second signal ends the run at once; the first one delivered twice does not. A run killed
+// outright leaves its work folder, which the next run names and keeps.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -337,6 +338,57 @@ TEST(SignalTwice, EndsTheStuckRunAtOnce)
     EXPECT_LT(took, std::chrono::seconds(2)) << err;
     EXPECT_EQ(lastLine(err), kForcedEnd) << err;
     run.expectNothingLeft();
+}
+
+// A run killed outright (SIGKILL, nothing of it runs again) leaves its work folder. The next run
+// into the same place works in a folder of its own, names the left one in one line and leaves
+// it alone: only the user may delete a folder the run did not make.
+TEST(KilledRun, ItsWorkFolderIsNamedByTheNextRunAndKept)
+{
+    testsupport::TempFolder folder("vc-killed");
+    const std::string pdf = writeLongPdf(folder.file("long.pdf"));
+    const std::string out = folder.file("out");
+    fs::create_directories(out);
+    const std::string target = out + "/o.docx";
+    const std::string left = out + "/.o.docx";
+    const std::string errFile = folder.file("err.txt");
+    {
+        testsupport::ProgramIo io;
+        io.out = "/dev/null";
+        io.err = errFile;
+        testsupport::ScopedEnvironment stall("VELLUMCORE_CLI_TEST_STALL_PAGE",
+                                             std::to_string(kStallPage).c_str());
+        testsupport::RunningProgram killed(
+            {kCli, "convert", pdf, "--format", "docx", "--out", target, "--workers", "1"}, io);
+        ASSERT_TRUE(killed.started());
+        ASSERT_TRUE(waitFor(killed, kStartWithin, [&] {
+            return fs::exists(left) &&
+                   testsupport::readFile(errFile).find(kStallLine) != std::string::npos;
+        })) << testsupport::readFile(errFile);
+        killed.kill(SIGKILL);
+        ASSERT_TRUE(waitForExit(killed, kStartWithin));
+        // Killed, not ended by itself.
+        EXPECT_EQ(killed.wait(), -1);
+    }
+    ASSERT_EQ(namesIn(out), std::vector<std::string>{".o.docx"});
+
+    const testsupport::RunResult next = testsupport::runProgram(
+        {kCli, "convert", pdf, "--format", "docx", "--out", target, "--pages", "1-2"});
+    ASSERT_EQ(next.status, 0) << next.err;
+    std::vector<std::string> mentions;
+    for (const std::string& line : lines(next.err)) {
+        if (line.find(".o.docx") != std::string::npos) {
+            mentions.push_back(line);
+        }
+    }
+    EXPECT_EQ(
+        mentions,
+        std::vector<std::string>{left +
+                                 " was left by an earlier conversion that did not finish and can "
+                                 "be removed; this one works in " +
+                                 left + "-2."})
+        << next.err;
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{".o.docx", "o.docx"}));
 }
 
 } // namespace

@@ -52,6 +52,8 @@ TEST_P(ForeignHiddenFolderTest, IsNeverDeleted)
     RunResult r = convertTo(format, dir + "/" + name);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir + "/." + name + "/keep.txt"), "mine");
+    // Not private like a work folder: nobody says that a run left it.
+    EXPECT_EQ(r.err.find("left by an earlier conversion"), std::string::npos) << r.err;
     RunResult c = check({format, jsonOf("pages"), dir + "/" + name});
     EXPECT_EQ(c.status, 0) << c.out << c.err;
     // Nothing else is left beside the destination: only the foreign folder and the output.

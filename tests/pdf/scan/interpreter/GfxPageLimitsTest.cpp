@@ -1,7 +1,8 @@
 // The work limits of one page: form and appearance runs, runs inside forms drawn again,
-// operators, saved graphics states and the bytes states and clip paths hold. Past a limit the
-// page ends with one message and keeps what it reported; the limits are lowered here so that
-// each case stays small.
+// operators, saved graphics states, the bytes states and clip paths hold, and the depth of
+// nested forms. Past a limit the page ends (or, for the depth, leaves the deeper forms out)
+// with one message, also noted for the page's progress, and keeps what it reported; the limits
+// are lowered here so that each case stays small.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/scan/interpreter/GfxPageNotes.h"
 #include "tests/pdf/scan/interpreter/GfxTestSupport.h"
 
 using gfxtest::GfxHarness;
@@ -63,8 +65,9 @@ std::string repeated(const std::string& text, int times)
     return out;
 }
 
-const std::string kClipBytesMessage = "Page 1: more than 65536 bytes held by clips and saved "
-                                      "graphics states; the rest of the page is skipped";
+const std::string kClipBytesMessage =
+    "Page 1: stopped at 65536 bytes held by clips and saved graphics states, the page's budget "
+    "of graphics-state memory; the rest of the page is left out.";
 
 const LimitCase kLimitCases[] = {
     {"FormRunsUpToTheLimit",
@@ -78,8 +81,8 @@ const LimitCase kLimitCases[] = {
      {{"F", "1 0 m 1 1 l S"}},
      "/F Do /F Do /F Do 9 0 m 9 1 l S",
      {path(1), path(1)},
-     "Page 1: more than 2 forms and annotation appearances to draw; the rest of the page is "
-     "skipped"},
+     "Page 1: stopped after 2 forms and annotation appearances, the page's budget of content "
+     "runs; the rest of the page is left out."},
     // A marker drawn many times from one content: nothing runs inside a repeated form.
     {"OneFormDrawnOftenIsNotAFanOut",
      limits(100, 1, 1000, 100),
@@ -93,8 +96,8 @@ const LimitCase kLimitCases[] = {
      {{"G", "2 0 m 2 1 l S"}, {"F", "/G Do"}},
      "/F Do /F Do /F Do 9 0 m 9 1 l S",
      {path(2), path(2)},
-     "Page 1: more than 1 forms to draw inside forms drawn again; the rest of the page is "
-     "skipped"},
+     "Page 1: stopped after 1 forms drawn inside forms drawn again, the page's budget of "
+     "repeated forms; the rest of the page is left out."},
     {"FormsDrawingTheNextTwiceMeetTheLimit",
      limits(100000, 20, 100000, 100),
      {{"L", "3 0 m 3 1 l S"},
@@ -105,20 +108,22 @@ const LimitCase kLimitCases[] = {
       {"A", "/B Do /B Do"}},
      "/A Do",
      std::vector<std::string>(14, path(3)),
-     "Page 1: more than 20 forms to draw inside forms drawn again; the rest of the page is "
-     "skipped"},
+     "Page 1: stopped after 20 forms drawn inside forms drawn again, the page's budget of "
+     "repeated forms; the rest of the page is left out."},
     {"OperatorsPastTheLimitEndThePage",
      limits(100, 100, 4, 100),
      {},
      "1 0 m 1 1 l S 9 0 m 9 1 l S",
      {path(1)},
-     "Page 1: more than 4 operators; the rest of the page is skipped"},
+     "Page 1: stopped after 4 operators, the page's operator budget; the rest of the page is "
+     "left out."},
     {"OperatorsOfFormsCount",
      limits(100, 100, 7, 100),
      {{"F", "1 0 m 1 1 l S"}},
      "/F Do /F Do",
      {path(1)},
-     "Page 1: more than 7 operators; the rest of the page is skipped"},
+     "Page 1: stopped after 7 operators, the page's operator budget; the rest of the page is "
+     "left out."},
     {"SavedStatesUpToTheLimit", limits(100, 100, 1000, 2), {}, "q q 1 0 m 1 1 l S", {path(1)}, ""},
     {"RestoredStatesMakeRoomAgain",
      limits(100, 100, 1000, 2),
@@ -131,14 +136,16 @@ const LimitCase kLimitCases[] = {
      {},
      "q q q 1 0 m 1 1 l S",
      {},
-     "Page 1: more than 2 graphics states saved at once; the rest of the page is skipped"},
+     "Page 1: stopped at 2 graphics states saved at once, the page's budget of saved states; "
+     "the rest of the page is left out."},
     // The page's saves and the form's add up: a form starts where its caller stands.
     {"SavedStatesCountThroughForms",
      limits(100, 100, 1000, 3),
      {{"F", "q q 1 0 m 1 1 l S"}},
      "q q /F Do",
      {},
-     "Page 1: more than 3 graphics states saved at once; the rest of the page is skipped"},
+     "Page 1: stopped at 3 graphics states saved at once, the page's budget of saved states; "
+     "the rest of the page is left out."},
     {"SavedStatesOfAFormEndWithIt",
      limits(100, 100, 1000, 3),
      {{"F", "q q q"}},
@@ -225,8 +232,53 @@ TEST(GfxPageLimits, AppearancesCountAsRuns)
         h.gfx()->drawAnnot(ap.get(), nullptr, 0, 0, 10, 10, name);
     }
     EXPECT_EQ(h.consumer.lines.size(), 2u);
-    EXPECT_EQ(join(h.messages()), "Page 1: more than 2 forms and annotation appearances to draw; "
-                                  "the rest of the page is skipped");
+    EXPECT_EQ(join(h.messages()), "Page 1: stopped after 2 forms and annotation appearances, the "
+                                  "page's budget of content runs; the rest of the page is left "
+                                  "out.");
+}
+
+// Forms nested deeper than the budget are left out and the page goes on; one note tells it,
+// however many forms the budget kept out.
+TEST(GfxPageLimits, FormsNestedPastTheBudgetAreLeftOutAndThePageGoesOn)
+{
+    GfxHarness h("<< /XObject << >> >>");
+    h.addStream({"XObject"}, "C", "<< /Subtype /Form /BBox [0 0 100 100] >>", "3 0 m 3 1 l S");
+    h.addStream({"XObject"}, "B", "<< /Subtype /Form /BBox [0 0 100 100] >>",
+                "2 0 m 2 1 l S /C Do");
+    h.addStream({"XObject"}, "A", "<< /Subtype /Form /BBox [0 0 100 100] >>",
+                "1 0 m 1 1 l S /B Do");
+    GfxPageLimits l;
+    l.formDepth = 1;
+    h.gfx()->setPageLimits(l);
+    GfxPageNotes notes;
+    EXPECT_EQ(join(h.run("/A Do /A Do 9 0 m 9 1 l S")),
+              join({path(1), path(2), path(1), path(2), path(9)}));
+    const std::string note = "forms nested deeper than 1 levels, the page's budget of form "
+                             "nesting, are left out.";
+    EXPECT_EQ(join(h.messages()), "Page 1: " + note);
+    EXPECT_EQ(notes.lines(7), "Page 7: " + note);
+    EXPECT_EQ(h.state()->formDepth, 0);
+}
+
+// The notes of a page go to the innermost collector of the thread, once per budget whichever
+// interpreter meets it; without a collector they go nowhere.
+TEST(GfxPageNotes, CollectEachBudgetOncePerPage)
+{
+    GfxPageNotes::note(GfxPageBudget::operators, "not collected.");
+    GfxPageNotes page;
+    for (int run = 0; run < 2; ++run) {
+        GfxHarness h;
+        h.gfx()->setPageLimits(limits(100, 100, 2, 100));
+        h.run("1 0 m 1 1 l S");
+    }
+    {
+        GfxPageNotes inner;
+        GfxPageNotes::note(GfxPageBudget::text, "inner.");
+        EXPECT_EQ(inner.lines(2), "Page 2: inner.");
+    }
+    GfxPageNotes::note(GfxPageBudget::formDepth, "deep.");
+    EXPECT_EQ(page.lines(3), "Page 3: stopped after 2 operators, the page's operator budget; the "
+                             "rest of the page is left out.\nPage 3: deep.");
 }
 
 TEST(GfxPageLimits, TheDefaultsLetARealPageThrough)

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "pdf/scan/interpreter/GfxPageNotes.h"
 #include "tests/pdf/scan/text/TextTestSupport.h"
 
 using namespace texttest;
@@ -205,14 +206,18 @@ const FailureCase kFailureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Text, TextFailureTable, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The page's budget of shown character codes, lowered to 3: codes count one by one across
-// strings, elements of "TJ" and forms, and the code past the budget ends the page where it
-// stands, keeping the codes before it.
+// The page's text budgets, lowered: every code costs 1 and every string perString more,
+// across strings, elements of "TJ" and forms, and one string shows at most stringCodes codes.
+// The code past either budget ends the page where it stands, keeping the codes before it, and
+// the page's notes name the budget once.
 struct BudgetCase {
     const char* name;
+    long long cost;
+    long long perString;
+    long long stringCodes;
     const char* content;
     const char* runs;
-    bool ended;
+    const char* message; // empty when the page runs to its end
 };
 
 void PrintTo(const BudgetCase& c, std::ostream* os)
@@ -222,30 +227,52 @@ void PrintTo(const BudgetCase& c, std::ostream* os)
 
 class TextBudgetTable : public TextTest, public ::testing::WithParamInterface<BudgetCase> { };
 
-TEST_P(TextBudgetTable, CodesPastThePageBudgetEndThePage)
+TEST_P(TextBudgetTable, CodesPastABudgetEndThePage)
 {
     const BudgetCase& c = GetParam();
     TextPage page(c.content, resources(" /XObject << /X 5 0 R >>"),
                   {streamObject("BT /FA 10 Tf (AB) Tj ET",
                                 "/Subtype /Form /BBox [0 0 100 100] /Resources " + resources())});
-    page.limits.textCodes = 3;
+    page.limits.textCost = c.cost;
+    page.limits.textCostPerString = c.perString;
+    page.limits.codesPerString = c.stringCodes;
+    GfxPageNotes notes;
     page.run();
     std::string out;
     for (const TextRun& r : page.runs()) {
         out += r.count ? r.text : std::string("?");
     }
     EXPECT_EQ(out, c.runs);
-    EXPECT_EQ(join(page.messages()),
-              c.ended ? "Page 1: more than 3 characters of text; the rest of the page is skipped"
-                      : "");
+    const std::string message = c.message;
+    EXPECT_EQ(join(page.messages()), message.empty() ? "" : "Page 1: " + message);
+    EXPECT_EQ(notes.lines(4), message.empty() ? "" : "Page 4: " + message);
 }
 
+const char* const kTextBudget3 =
+    "stopped after 3 text codes in 3 strings, the page's text budget; the rest of the page is "
+    "left out.";
+
 const BudgetCase kBudgetCases[] = {
-    {"UpToTheBudget", "BT /FA 10 Tf (CA) Tj (C) Tj ET", "CAC", false},
-    {"OneLongStringIsCut", "BT /FA 10 Tf (CACACA) Tj ET", "CAC", true},
-    {"StringsAddUp", "BT /FA 10 Tf (CA) Tj (AC) Tj (C) Tj ET", "CAA", true},
-    {"TJElementsAddUp", "BT /FA 10 Tf [(C) -100 (AA) -100 (CC)] TJ ET", "CAA", true},
-    {"FormsAddUp", "BT /FA 10 Tf (CA) Tj ET /X Do BT /FA 10 Tf (C) Tj ET", "CAA", true},
+    {"UpToTheBudget", 3, 0, 100, "BT /FA 10 Tf (CA) Tj (C) Tj ET", "CAC", ""},
+    {"StringsAddUp", 3, 0, 100, "BT /FA 10 Tf (CA) Tj (AC) Tj (C) Tj ET", "CAA",
+     "stopped after 3 text codes in 2 strings, the page's text budget; the rest of the page is "
+     "left out."},
+    {"TJElementsAddUp", 3, 0, 100, "BT /FA 10 Tf [(C) -100 (AA) -100 (CC)] TJ ET", "CAA",
+     "stopped after 3 text codes in 2 strings, the page's text budget; the rest of the page is "
+     "left out."},
+    {"FormsAddUp", 3, 0, 100, "BT /FA 10 Tf (CA) Tj ET /X Do BT /FA 10 Tf (C) Tj ET", "CAA",
+     "stopped after 3 text codes in 2 strings, the page's text budget; the rest of the page is "
+     "left out."},
+    // A string costs more than a code: three one-code strings spend what nine codes in one
+    // string do.
+    {"LongStringsCostLittle", 11, 2, 100, "BT /FA 10 Tf (CACACACAC) Tj ET", "CACACACAC", ""},
+    {"ManyShortStringsCostMore", 11, 2, 100, "BT /FA 10 Tf (C) Tj (A) Tj (C) Tj (A) Tj (C) Tj ET",
+     "CAC", kTextBudget3},
+    {"OneLongStringIsCutAtItsBudget", 100, 0, 4, "BT /FA 10 Tf (CACACA) Tj ET", "CACA",
+     "stopped after 4 text codes in one string, the page's budget of one string; the rest of "
+     "the page is left out."},
+    {"StringsUpToTheirBudgetPass", 100, 0, 4, "BT /FA 10 Tf (CACA) Tj (CACA) Tj ET", "CACACACA",
+     ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Text, TextBudgetTable, ::testing::ValuesIn(kBudgetCases),
