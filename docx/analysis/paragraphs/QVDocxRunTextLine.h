@@ -191,6 +191,12 @@ public:
     // New array: the lines that can be written as one line with the first (by baseline) or,
     // with fromTallest, the tallest line.
     static QVArray* FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest);
+    // New array of new arrays: FindRunTextLineArrayAs1Line(left, false) of the lines, then of
+    // what is left, a group of two or more leaving left, else left's first line alone, until
+    // every line is in one; O(n log n) when the lines lie apart. A set cancel flag ends it
+    // early with the groups so far. (QVDocxRunTextLineOrder.cpp.)
+    static QVArray* SplitRunTextLineArrayAs1Line(QVArray* lines,
+                                                 const std::atomic<bool>* cancel = nullptr);
     // One line of all runs (a new line owned by the caller; one line comes back with one more
     // reference); null for no line.
     static QVDocxRunTextLine* MergeRunTextLineArray(QVArray* lines);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <map>
 #include <queue>
+#include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -398,4 +400,307 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* lin
     QVArray* ordered = SortRunTextLineArrayByBaseY(pieces);
     pieces->release();
     return ordered;
+}
+
+namespace {
+
+float heightOf(const QVDocxRunTextLine* line)
+{
+    return line->lineFrame.size.height;
+}
+
+// IsRunLineArrayMergeWidthEnough of a group kept as it grows: the same fold over the same
+// lines in the same order, one step per line.
+struct WidthFold {
+    QVRect band;
+    float textWidth = 0.0f;
+    float factor = 1.0f;
+
+    explicit WidthFold(QVDocxRunTextLine* first, float firstText)
+        : band(QVRectInset(first->lineFrame, 0.0f, -1000.0f))
+    {
+        add(first, firstText);
+    }
+    void add(QVDocxRunTextLine* line, float lineText)
+    {
+        band = QVRectUnion(band, QVRectInset(line->lineFrame, 0.0f, -1000.0f));
+        textWidth += lineText;
+        if (lineText != 0.0f) {
+            factor = std::fmin(factor, line->lineFrame.size.width / lineText);
+        }
+    }
+    bool enough() const { return band.size.width > (std::fmax(factor, 0.5f) - 0.1f) * textWidth; }
+};
+
+// IsRunLineArrayMergeHeightEnough of a growing group: folded from its tallest line (the
+// earliest of equals) over the others in order; a new tallest line folds the group again.
+struct HeightFold {
+    QVDocxRunTextLine* tallest = nullptr;
+    QVRect joined;
+    QVRect shared;
+    float smallest = 0.0f;
+    float sum = 0.0f;
+
+    void fold(const std::vector<QVDocxRunTextLine*>& lines)
+    {
+        tallest = nullptr;
+        for (QVDocxRunTextLine* line : lines) {
+            if (tallest == nullptr || heightOf(line) > heightOf(tallest)) {
+                tallest = line;
+            }
+        }
+        joined = QVRectInset(tallest->lineFrame, -1000.0f, 0.0f);
+        shared = joined;
+        smallest = sum = heightOf(tallest);
+        for (QVDocxRunTextLine* line : lines) {
+            if (line != tallest) {
+                add(line);
+            }
+        }
+    }
+    void add(QVDocxRunTextLine* line)
+    {
+        const QVRect band = QVRectInset(line->lineFrame, -1000.0f, 0.0f);
+        joined = QVRectUnion(joined, band);
+        shared = QVRectIntersection(shared, band);
+        smallest = std::fmin(smallest, heightOf(line));
+        sum += heightOf(line);
+    }
+    bool enough() const
+    {
+        return shared.size.height > (smallest - 1.5f) * 0.5f || sum - 5.0f > joined.size.height;
+    }
+};
+
+bool finiteFrame(const QVRect& r)
+{
+    return std::isfinite(r.origin.y) && std::isfinite(r.size.height) &&
+           std::isfinite(r.origin.x) && std::isfinite(r.size.width);
+}
+
+// The middle of a frame's vertical extent.
+float middleOf(const QVRect& r)
+{
+    const float low = std::fmin(r.origin.y, r.origin.y + r.size.height);
+    const float high = std::fmax(r.origin.y, r.origin.y + r.size.height);
+    return low + (high - low) / 2.0f;
+}
+
+// The walk of MergeRunTextLineWithColumGroupArray: FindRunTextLineArrayAs1Line(left, false)
+// again and again, a group of two or more leaving left, else left's first line alone.
+//
+// A line can only join a group whose joined frame grows by less than the larger of 5 and half
+// its height plus 1.5, so its middle lies within 5 of the joined frame; the walk tries only
+// the lines whose middles lie there (found through the middles sorted), plus any line whose
+// frame is not finite.
+class As1LineGroups {
+public:
+    explicit As1LineGroups(const std::vector<QVDocxRunTextLine*>& lines) : lines_(lines)
+    {
+        std::vector<size_t> order(lines_.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [this](size_t a, size_t b) { return lines_[a]->yBase < lines_[b]->yBase; });
+        byBase_ = order;
+        rankOf_.resize(lines_.size());
+        for (size_t k = 0; k < byBase_.size(); ++k) {
+            rankOf_[byBase_[k]] = k;
+        }
+        for (size_t k = 0; k < byBase_.size(); ++k) {
+            QVDocxRunTextLine* line = lines_[byBase_[k]];
+            textWidth_.push_back(line->allRunTextWidth());
+            if (finiteFrame(line->lineFrame)) {
+                byMiddle_.emplace_back(middleOf(line->lineFrame), k);
+            } else {
+                unbounded_.push_back(k);
+            }
+        }
+        std::sort(byMiddle_.begin(), byMiddle_.end());
+    }
+
+    // The next group (lines in the order taken), or a single line; empty once all are taken.
+    std::vector<QVObject*> next()
+    {
+        const size_t start = freeRanks_.find(0);
+        if (start >= byBase_.size()) {
+            return {};
+        }
+        std::vector<size_t> group = walkFrom(start);
+        if (group.size() < 2) {
+            // The first line left in the given order goes alone.
+            const size_t first = freeLines_.find(0);
+            group = {rankOf_[first]};
+        }
+        std::vector<QVObject*> out;
+        for (size_t k : group) {
+            out.push_back(lines_[byBase_[k]]);
+            freeRanks_.take(k);
+            freeLines_.take(byBase_[k]);
+        }
+        return out;
+    }
+
+private:
+    QVDocxRunTextLine* lineAtRank(size_t k) const { return lines_[byBase_[k]]; }
+
+    std::vector<size_t> walkFrom(size_t start)
+    {
+        QVDocxRunTextLine* first = lineAtRank(start);
+        std::vector<size_t> group = {start};
+        std::vector<QVDocxRunTextLine*> groupLines = {first};
+        QVRect joined = first->lineFrame;
+        WidthFold width(first, textWidth_[start]);
+        HeightFold height;
+        height.fold(groupLines);
+        Window window(*this, start);
+        window.cover(joined);
+        for (size_t k = window.next(start); k < byBase_.size(); k = window.next(k)) {
+            QVDocxRunTextLine* line = lineAtRank(k);
+            const QVRect grown = QVRectUnion(joined, line->lineFrame);
+            const float bound = std::fmax(0.5f * heightOf(line) + 1.5f, 5.0f);
+            if (!(std::fabs(grown.size.height - joined.size.height) < bound)) {
+                continue;
+            }
+            WidthFold widthWith = width;
+            widthWith.add(line, textWidth_[k]);
+            HeightFold heightWith = height;
+            groupLines.push_back(line);
+            if (heightOf(line) > heightOf(height.tallest)) {
+                heightWith.fold(groupLines);
+            } else {
+                heightWith.add(line);
+            }
+            if (!(widthWith.enough() && heightWith.enough())) {
+                groupLines.pop_back();
+                continue;
+            }
+            group.push_back(k);
+            width = widthWith;
+            height = heightWith;
+            joined = grown;
+            window.cover(joined);
+        }
+        return group;
+    }
+
+    // The lines (by rank) after the current one that may join, nearest first.
+    class Window {
+    public:
+        Window(As1LineGroups& walk, size_t start) : walk_(walk)
+        {
+            for (size_t k : walk_.unbounded_) {
+                push(k, start);
+            }
+        }
+        // Widens the window to every line whose middle lies within reach of joined.
+        void cover(const QVRect& joined)
+        {
+            if (!finiteFrame(joined)) {
+                everything_ = true;
+                return;
+            }
+            const float low = std::fmin(joined.origin.y, joined.origin.y + joined.size.height);
+            const float high = std::fmax(joined.origin.y, joined.origin.y + joined.size.height);
+            const float slack = 6.0f + 1e-3f * std::fmax(std::fabs(low), std::fabs(high));
+            const auto& middles = walk_.byMiddle_;
+            const auto from = std::lower_bound(middles.begin(), middles.end(),
+                                               std::make_pair(low - slack, size_t{0}));
+            const auto to = std::upper_bound(middles.begin(), middles.end(),
+                                             std::make_pair(high + slack, SIZE_MAX));
+            size_t a = static_cast<size_t>(from - middles.begin());
+            size_t b = static_cast<size_t>(to - middles.begin());
+            if (!opened_) {
+                lo_ = hi_ = a;
+                opened_ = true;
+            }
+            for (; hi_ < b; ++hi_) {
+                push(middles[hi_].second, 0);
+            }
+            while (lo_ > a) {
+                --lo_;
+                push(middles[lo_].second, 0);
+            }
+        }
+        // The nearest line after current not yet taken that the window holds; past the end
+        // when none.
+        size_t next(size_t current)
+        {
+            if (everything_) {
+                return walk_.freeRanks_.find(current + 1);
+            }
+            while (!heap_.empty() &&
+                   (heap_.top() <= current || walk_.freeRanks_.find(heap_.top()) != heap_.top())) {
+                heap_.pop();
+            }
+            return heap_.empty() ? walk_.byBase_.size() : heap_.top();
+        }
+
+    private:
+        void push(size_t k, size_t) { heap_.push(k); }
+
+        As1LineGroups& walk_;
+        std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> heap_;
+        size_t lo_ = 0;
+        size_t hi_ = 0;
+        bool opened_ = false;
+        bool everything_ = false;
+    };
+
+    std::vector<QVDocxRunTextLine*> lines_;
+    std::vector<size_t> byBase_;
+    std::vector<size_t> rankOf_;
+    std::vector<float> textWidth_;
+    std::vector<std::pair<float, size_t>> byMiddle_;
+    std::vector<size_t> unbounded_;
+    QVFreeSlots freeRanks_{lines_.size()};
+    QVFreeSlots freeLines_{lines_.size()};
+};
+
+} // namespace
+
+QVArray* QVDocxRunTextLine::SplitRunTextLineArrayAs1Line(QVArray* lines,
+                                                         const std::atomic<bool>* cancel)
+{
+    auto* groups = new QVArray();
+    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
+    bool indexed = allDistinct(all);
+    for (QVDocxRunTextLine* line : all) {
+        indexed = indexed && !std::isnan(line->yBase);
+    }
+    if (!indexed) {
+        // The plain walk: NaN baselines leave no stable order to index, a line held twice
+        // leaves with its copies.
+        auto* left = arrayOf(std::vector<QVObject*>(all.begin(), all.end()));
+        while (left->count() > 0 && !(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+            const int64_t before = left->count();
+            QVArray* together = left->count() >= 2 ? FindRunTextLineArrayAs1Line(left, false)
+                                                   : nullptr;
+            if (together != nullptr && together->count() >= 2) {
+                groups->addObject(together);
+                left->removeObjectsInArray(together);
+            }
+            if (left->count() == before) {
+                QVArray* one = QVArray::NewArrayWithObjects(left->objectAtIndex(0));
+                groups->addObject(one);
+                one->release();
+                left->removeObjectAtIndex(0, false);
+            }
+            QVReleaseAndClear(together);
+        }
+        left->release();
+        return groups;
+    }
+    As1LineGroups walk(all);
+    while (!(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+        const std::vector<QVObject*> group = walk.next();
+        if (group.empty()) {
+            break;
+        }
+        QVArray* array = arrayOf(group);
+        groups->addObject(array);
+        array->release();
+    }
+    return groups;
 }
