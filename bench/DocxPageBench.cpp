@@ -105,6 +105,17 @@ int runChild(const std::string& file, int pages, int workers)
     return 0;
 }
 
+// A Letter page of the content, with Helvetica as /F1.
+std::string letterPagePdf(const std::string& content)
+{
+    return testsupport::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+         ">> >> /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
 // A page of `strings` strings of two letters, 100 to a line, in 4-point Helvetica.
 std::string manyStringsPdf(int strings)
 {
@@ -117,12 +128,7 @@ std::string manyStringsPdf(int strings)
         content += line;
     }
     content += "ET";
-    return testsupport::pdfFromObjects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-         ">> >> /Contents 4 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return letterPagePdf(content);
 }
 
 // The page parsed five times in this process; the fastest counts. Prints seconds and runs.
@@ -163,18 +169,13 @@ std::string scatteredRunsPdf(int n)
         content += line;
     }
     content += "ET";
-    return testsupport::pdfFromObjects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-         ">> >> /Contents 4 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return letterPagePdf(content);
 }
 
 void printRow(const std::string& road, const Measure& m)
 {
-    std::printf("%-36s %8.2f %8.2f %8.1f  %s\n", road.c_str(), m.wall, m.cpu,
-                m.maxRssKB / 1024.0, m.ok ? "" : "FAILED");
+    std::printf("%-36s %8.2f %8.2f %8.1f  %s\n", road.c_str(), m.wall, m.cpu, m.maxRssKB / 1024.0,
+                m.ok ? "" : "FAILED");
 }
 
 // The scattered pages through each road, one process per road and size.
@@ -194,8 +195,7 @@ void timeScattered(const std::string& self, const std::vector<int>& sizes)
             out << scatteredRunsPdf(n);
         }
         const std::string label = std::to_string(n) + " runs: ";
-        printRow(label + "page model",
-                 spawnMeasured({self, "--child", pdf, "1", "1"}));
+        printRow(label + "page model", spawnMeasured({self, "--child", pdf, "1", "1"}));
         for (const char* format : {"docx", "txt"}) {
             if (!haveCli) {
                 continue;

@@ -187,7 +187,7 @@ public:
     // runs share a text start or end. A set cancel flag ends it early with the groups so far.
     // (QVDocxRunTextLineOrder.cpp, with the two splits above.)
     static QVArray* SplitRunTextLineArrayIndexContinuous(QVArray* lines,
-                                                        const std::atomic<bool>* cancel = nullptr);
+                                                         const std::atomic<bool>* cancel = nullptr);
     // New array: the lines that can be written as one line with the first (by baseline) or,
     // with fromTallest, the tallest line.
     static QVArray* FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest);

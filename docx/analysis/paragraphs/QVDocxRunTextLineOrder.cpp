@@ -7,12 +7,11 @@
 // only join what continues its text, and only the runs that start where a taken run ends (or
 // end where one starts) can. The answers are those of the plain walks, ties included.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <queue>
-#include <cmath>
-#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -98,7 +97,8 @@ public:
             const ChainRun* after = next != runs_.end() ? &next->second : nullptr;
             const ChainRun* before = next != runs_.begin() ? &std::prev(next)->second : nullptr;
             size_t j = i;
-            while (j + 1 < added.size() && (after == nullptr || chainBefore(added[j + 1], *after))) {
+            while (j + 1 < added.size() &&
+                   (after == nullptr || chainBefore(added[j + 1], *after))) {
                 ++j;
             }
             if (before != nullptr && after != nullptr) {
@@ -305,7 +305,6 @@ void splitByTrial(QVArray* sorted, QVArray* pieces)
         left = later;
     }
     left->release();
-
 }
 
 } // namespace
@@ -320,7 +319,7 @@ QVArray* QVDocxRunTextLine::FindRunTextLineArrayIndexContinuous(QVArray* lines)
 }
 
 QVArray* QVDocxRunTextLine::SplitRunTextLineArrayIndexContinuous(QVArray* lines,
-                                                                const std::atomic<bool>* cancel)
+                                                                 const std::atomic<bool>* cancel)
 {
     auto* groups = new QVArray();
     const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
@@ -385,11 +384,11 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* lin
             freeRuns.take(last);
             freeStarts.take(slotOf[last]);
             const int64_t end = textEnd(runs[last]);
-            const auto from = std::lower_bound(byStart.begin(), byStart.end(),
-                                               std::make_pair(end, last + 1));
+            const auto from =
+                std::lower_bound(byStart.begin(), byStart.end(), std::make_pair(end, last + 1));
             const size_t slot = freeStarts.find(static_cast<size_t>(from - byStart.begin()));
             last = slot < byStart.size() && byStart[slot].first == end ? byStart[slot].second
-                                                                        : runs.size();
+                                                                       : runs.size();
         }
         QVArray* runArray = arrayOf(group);
         auto* piece = new QVDocxRunTextLine(runArray);
@@ -474,8 +473,8 @@ struct HeightFold {
 
 bool finiteFrame(const QVRect& r)
 {
-    return std::isfinite(r.origin.y) && std::isfinite(r.size.height) &&
-           std::isfinite(r.origin.x) && std::isfinite(r.size.width);
+    return std::isfinite(r.origin.y) && std::isfinite(r.size.height) && std::isfinite(r.origin.x) &&
+           std::isfinite(r.size.width);
 }
 
 // The middle of a frame's vertical extent.
@@ -501,8 +500,9 @@ public:
         for (size_t i = 0; i < order.size(); ++i) {
             order[i] = i;
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [this](size_t a, size_t b) { return lines_[a]->yBase < lines_[b]->yBase; });
+        std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+            return lines_[a]->yBase < lines_[b]->yBase;
+        });
         byBase_ = order;
         rankOf_.resize(lines_.size());
         for (size_t k = 0; k < byBase_.size(); ++k) {
@@ -673,10 +673,11 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineArrayAs1Line(QVArray* lines,
         // The plain walk: NaN baselines leave no stable order to index, a line held twice
         // leaves with its copies.
         auto* left = arrayOf(std::vector<QVObject*>(all.begin(), all.end()));
-        while (left->count() > 0 && !(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
+        while (left->count() > 0 &&
+               !(cancel != nullptr && cancel->load(std::memory_order_relaxed))) {
             const int64_t before = left->count();
-            QVArray* together = left->count() >= 2 ? FindRunTextLineArrayAs1Line(left, false)
-                                                   : nullptr;
+            QVArray* together =
+                left->count() >= 2 ? FindRunTextLineArrayAs1Line(left, false) : nullptr;
             if (together != nullptr && together->count() >= 2) {
                 groups->addObject(together);
                 left->removeObjectsInArray(together);

@@ -99,8 +99,14 @@ QVDocxRunTextLine* rawLine(const std::vector<OrderRun>& runs, float yBase, int64
 {
     runtest::Runs array;
     for (const OrderRun& r : runs) {
-        RunSpec spec{"r" + std::to_string(made), 20.0f * static_cast<float>(made++), yBase, 5, 3,
-                     r.scan, 0, r.textStart};
+        RunSpec spec{"r" + std::to_string(made),
+                     20.0f * static_cast<float>(made++),
+                     yBase,
+                     5,
+                     3,
+                     r.scan,
+                     0,
+                     r.textStart};
         array.add(spec)->textScanLength = r.textLength;
     }
     auto* line = new QVDocxRunTextLine();
@@ -212,6 +218,24 @@ class QVDocxLineSplit : public ::testing::TestWithParam<SplitCase> {
 protected:
     runtest::FixedFonts fonts{};
 };
+
+// A line's scan minimum is kept from when it was measured; a line sorted after the first by
+// it may still hold the run that comes first in text order, and joins in front.
+TEST_F(QVDocxLineSplit, ALineSortedLaterJoinsInFrontOfTheFirst)
+{
+    int64_t made = 0;
+    QVDocxRunTextLine* first = rawLine({{5, 1}}, 100, made);
+    QVDocxRunTextLine* before = rawLine({{2, 0}}, 100, made);
+    first->pdfScanIndexMin = 0;
+    before->pdfScanIndexMin = 1;
+    QVArray* lines = docxtest::takeLines({first, before, rawLine({{7, 9}}, 100, made)});
+    const Groups expected = plainContinuousGroups(lines);
+    ASSERT_EQ(expected[0].size(), 2u);
+    QVArray* groups = QVDocxRunTextLine::SplitRunTextLineArrayIndexContinuous(lines);
+    EXPECT_EQ(groupsOf(groups), expected);
+    groups->release();
+    lines->release();
+}
 
 namespace {
 

@@ -772,7 +772,8 @@ std::vector<std::vector<std::string>> textsOfLines(QVArray* lines)
 {
     std::vector<std::vector<std::string>> texts;
     for (int64_t i = 0; i < lines->count(); ++i) {
-        texts.push_back(runtest::textsOf(lines->objectAtIndexAs<QVDocxRunTextLine>(i)->runTextArray));
+        texts.push_back(
+            runtest::textsOf(lines->objectAtIndexAs<QVDocxRunTextLine>(i)->runTextArray));
     }
     return texts;
 }
