@@ -1,11 +1,13 @@
-// Static operations of QVDocxRunTextLine that split lines by text order: a line into the runs
-// that follow each other, and lines into the groups that together stay continuous.
+// Static operations of QVDocxRunTextLine that split lines by text order (a line into the runs
+// that follow each other, lines into the groups that together stay continuous) and group the
+// lines that write as one line.
 //
-// Both are greedy walks whose plain form tests every candidate against everything taken so
-// far. A page of scattered glyphs has tens of thousands of one-run pieces in a band, so the
-// walks find their candidates through indexes of the runs' text positions instead: a run can
-// only join what continues its text, and only the runs that start where a taken run ends (or
-// end where one starts) can. The answers are those of the plain walks, ties included.
+// All three are greedy walks whose plain form tests every candidate against everything taken
+// so far, again for each group. A page of scattered glyphs has tens of thousands of one-run
+// pieces in a band, so the walks find their candidates through indexes instead: by text
+// position (only a run that starts where a taken run ends, or ends where one starts, can
+// continue the text) and by vertical position (only a line near the joined frame can join
+// it). The answers are those of the plain walks, ties included.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -403,6 +405,13 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* lin
 
 namespace {
 
+// The stretch with which the width and height tests turn a frame into a band.
+constexpr float kBandStretch = 1000.0f;
+// A line whose middle lies farther than this from the joined frame cannot join it (the frame
+// would grow by more than the larger of 5 and half the line's height plus 1.5), plus room for
+// rounding.
+constexpr float kJoinReach = 6.0f;
+
 float heightOf(const QVDocxRunTextLine* line)
 {
     return line->lineFrame.size.height;
@@ -416,13 +425,13 @@ struct WidthFold {
     float factor = 1.0f;
 
     explicit WidthFold(QVDocxRunTextLine* first, float firstText)
-        : band(QVRectInset(first->lineFrame, 0.0f, -1000.0f))
+        : band(QVRectInset(first->lineFrame, 0.0f, -kBandStretch))
     {
         add(first, firstText);
     }
     void add(QVDocxRunTextLine* line, float lineText)
     {
-        band = QVRectUnion(band, QVRectInset(line->lineFrame, 0.0f, -1000.0f));
+        band = QVRectUnion(band, QVRectInset(line->lineFrame, 0.0f, -kBandStretch));
         textWidth += lineText;
         if (lineText != 0.0f) {
             factor = std::fmin(factor, line->lineFrame.size.width / lineText);
@@ -448,7 +457,7 @@ struct HeightFold {
                 tallest = line;
             }
         }
-        joined = QVRectInset(tallest->lineFrame, -1000.0f, 0.0f);
+        joined = QVRectInset(tallest->lineFrame, -kBandStretch, 0.0f);
         shared = joined;
         smallest = sum = heightOf(tallest);
         for (QVDocxRunTextLine* line : lines) {
@@ -459,7 +468,7 @@ struct HeightFold {
     }
     void add(QVDocxRunTextLine* line)
     {
-        const QVRect band = QVRectInset(line->lineFrame, -1000.0f, 0.0f);
+        const QVRect band = QVRectInset(line->lineFrame, -kBandStretch, 0.0f);
         joined = QVRectUnion(joined, band);
         shared = QVRectIntersection(shared, band);
         smallest = std::fmin(smallest, heightOf(line));
@@ -554,7 +563,7 @@ private:
         WidthFold width(first, textWidth_[start]);
         HeightFold height;
         height.fold(groupLines);
-        Window window(*this, start);
+        Window window(*this);
         window.cover(joined);
         for (size_t k = window.next(start); k < byBase_.size(); k = window.next(k)) {
             QVDocxRunTextLine* line = lineAtRank(k);
@@ -588,10 +597,10 @@ private:
     // The lines (by rank) after the current one that may join, nearest first.
     class Window {
     public:
-        Window(As1LineGroups& walk, size_t start) : walk_(walk)
+        explicit Window(As1LineGroups& walk) : walk_(walk)
         {
             for (size_t k : walk_.unbounded_) {
-                push(k, start);
+                heap_.push(k);
             }
         }
         // Widens the window to every line whose middle lies within reach of joined.
@@ -603,7 +612,7 @@ private:
             }
             const float low = std::fmin(joined.origin.y, joined.origin.y + joined.size.height);
             const float high = std::fmax(joined.origin.y, joined.origin.y + joined.size.height);
-            const float slack = 6.0f + 1e-3f * std::fmax(std::fabs(low), std::fabs(high));
+            const float slack = kJoinReach + 1e-3f * std::fmax(std::fabs(low), std::fabs(high));
             const auto& middles = walk_.byMiddle_;
             const auto from = std::lower_bound(middles.begin(), middles.end(),
                                                std::make_pair(low - slack, size_t{0}));
@@ -616,11 +625,11 @@ private:
                 opened_ = true;
             }
             for (; hi_ < b; ++hi_) {
-                push(middles[hi_].second, 0);
+                heap_.push(middles[hi_].second);
             }
             while (lo_ > a) {
                 --lo_;
-                push(middles[lo_].second, 0);
+                heap_.push(middles[lo_].second);
             }
         }
         // The nearest line after current not yet taken that the window holds; past the end
@@ -638,8 +647,6 @@ private:
         }
 
     private:
-        void push(size_t k, size_t) { heap_.push(k); }
-
         As1LineGroups& walk_;
         std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> heap_;
         size_t lo_ = 0;
