@@ -4,9 +4,12 @@
 // pages in the same run. Each configuration runs in a fresh process (this program re-executes
 // itself), so that the peak resident size wait4 reports is that configuration's alone. Then a
 // page of 20,000 strings, generated here, timed alone in process (the fastest of five), beside
-// mutool on the same page.
+// mutool on the same page. Last, pages of N one-glyph runs at random places (default 10,000,
+// 50,000 and 99,000): each through the page driver on one worker, through vellumcore-cli to
+// DOCX and to TXT when it stands beside this program (../bin), and through pdftotext.
 //
-//   bench_docx_page [--file PDF] [--pages N] [--workers 1,8]
+//   bench_docx_page [--file PDF] [--pages N] [--workers 1,8] [--scattered 10000,50000,99000]
+//                   [--scattered-only]
 //
 // wall_s covers the whole process (start and document open included); pages/s is pages over
 // wall_s; rss_MB the peak resident size; per worker the peak divided by the workers.
@@ -20,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +46,7 @@ namespace {
 struct Measure {
     bool ok = false;
     double wall = 0;
+    double cpu = 0;
     long maxRssKB = 0;
     std::string out;
 };
@@ -53,6 +58,7 @@ Measure spawnMeasured(std::vector<std::string> args)
     const BenchProcess p = benchRunProcess(std::move(args), m.out, size_t(1) << 16);
     m.ok = p.ok;
     m.wall = p.wall;
+    m.cpu = p.cpu;
     m.maxRssKB = p.maxRssKB;
     return m;
 }
@@ -99,6 +105,17 @@ int runChild(const std::string& file, int pages, int workers)
     return 0;
 }
 
+// A Letter page of the content, with Helvetica as /F1.
+std::string letterPagePdf(const std::string& content)
+{
+    return testsupport::pdfFromObjects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
+         ">> >> /Contents 4 0 R >>",
+         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+}
+
 // A page of `strings` strings of two letters, 100 to a line, in 4-point Helvetica.
 std::string manyStringsPdf(int strings)
 {
@@ -111,12 +128,7 @@ std::string manyStringsPdf(int strings)
         content += line;
     }
     content += "ET";
-    return testsupport::pdfFromObjects(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R "
-         ">> >> /Contents 4 0 R >>",
-         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
+    return letterPagePdf(content);
 }
 
 // The page parsed five times in this process; the fastest counts. Prints seconds and runs.
@@ -141,6 +153,64 @@ void timeManyStrings(const std::string& path)
     std::printf("20,000-string page: parser %.3f s (%lld runs), best of 5\n", best, runs);
 }
 
+// One Letter page of n one-glyph runs of 3-point text, each placed alone at a random point
+// (a fixed seed: every run of the benchmark reads the same page).
+std::string scatteredRunsPdf(int n)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> x(5, 605);
+    std::uniform_real_distribution<double> y(5, 785);
+    std::string content = "BT /F1 3 Tf\n";
+    char line[80];
+    for (int i = 0; i < n; ++i) {
+        const double at = x(random);
+        std::snprintf(line, sizeof line, "1 0 0 1 %.2f %.2f Tm (%c) Tj\n", at, y(random),
+                      'A' + i % 26);
+        content += line;
+    }
+    content += "ET";
+    return letterPagePdf(content);
+}
+
+void printRow(const std::string& road, const Measure& m)
+{
+    std::printf("%-36s %8.2f %8.2f %8.1f  %s\n", road.c_str(), m.wall, m.cpu, m.maxRssKB / 1024.0,
+                m.ok ? "" : "FAILED");
+}
+
+// The scattered pages through each road, one process per road and size.
+void timeScattered(const std::string& self, const std::vector<int>& sizes)
+{
+    const std::string dir = self.substr(0, self.rfind('/'));
+    const std::string cli = dir + "/../bin/vellumcore-cli";
+    const bool haveCli = access(cli.c_str(), X_OK) == 0;
+    const std::string base = "/tmp/vc-bench-scattered-" + std::to_string(getpid());
+    std::printf("\nscattered one-glyph runs, one page, one worker\n");
+    // CPU time beside wall time: on a busy machine it is the steadier figure.
+    std::printf("%-36s %8s %8s %8s\n", "road", "wall_s", "cpu_s", "rss_MB");
+    for (int n : sizes) {
+        const std::string pdf = base + "-" + std::to_string(n) + ".pdf";
+        {
+            std::ofstream out(pdf, std::ios::binary);
+            out << scatteredRunsPdf(n);
+        }
+        const std::string label = std::to_string(n) + " runs: ";
+        printRow(label + "page model", spawnMeasured({self, "--child", pdf, "1", "1"}));
+        for (const char* format : {"docx", "txt"}) {
+            if (!haveCli) {
+                continue;
+            }
+            const std::string result = base + "-out." + format;
+            printRow(label + "vellumcore-cli " + format,
+                     spawnMeasured({cli, "convert", pdf, "--format", format, "--workers", "1",
+                                    "--out", result}));
+            std::remove(result.c_str());
+        }
+        printRow(label + "pdftotext", spawnMeasured({"pdftotext", pdf, "/dev/null"}));
+        std::remove(pdf.c_str());
+    }
+}
+
 std::vector<int> parseList(const char* text)
 {
     std::vector<int> out;
@@ -159,6 +229,8 @@ int main(int argc, char** argv)
     std::string file = benchReferenceManual();
     int pages = 200;
     std::vector<int> workers = {1, 8};
+    std::vector<int> scattered = {10000, 50000, 99000};
+    bool scatteredOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--child" && i + 3 < argc) {
@@ -169,19 +241,27 @@ int main(int argc, char** argv)
             pages = std::atoi(argv[++i]);
         } else if (a == "--workers" && i + 1 < argc) {
             workers = parseList(argv[++i]);
+        } else if (a == "--scattered" && i + 1 < argc) {
+            scattered = parseList(argv[++i]);
+        } else if (a == "--scattered-only") {
+            scatteredOnly = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: bench_docx_page [--file PDF] [--pages N] [--workers 1,8]\n");
+            std::fprintf(stderr, "usage: bench_docx_page [--file PDF] [--pages N] [--workers 1,8] "
+                                 "[--scattered 10000,50000,99000] [--scattered-only]\n");
             return 2;
         }
-    }
-    if (file.empty()) {
-        std::fprintf(stderr, "refman.pdf of r-doc-pdf is missing\n");
-        return 1;
     }
     char self[4096] = {};
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
+        return 1;
+    }
+    if (scatteredOnly) {
+        timeScattered(self, scattered);
+        return 0;
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "refman.pdf of r-doc-pdf is missing\n");
         return 1;
     }
     std::printf("%s, pages 1-%d\n", file.c_str(), pages);
@@ -209,5 +289,6 @@ int main(int argc, char** argv)
         spawnMeasured({"mutool", "draw", "-q", "-F", "stext", "-o", "/dev/null", many, "1"});
     std::printf("20,000-string page: mutool draw -F stext %.3f s (whole process)\n", manyPeer.wall);
     std::remove(many.c_str());
+    timeScattered(self, scattered);
     return 0;
 }

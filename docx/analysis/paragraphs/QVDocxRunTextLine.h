@@ -9,6 +9,7 @@
 //
 // Ownership: reference-counted (QVObject). The line owns its arrays and lineText and holds one
 // reference to each run.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -178,11 +179,24 @@ public:
     static QVArray* SplitRunTextLineForContinuous(QVDocxRunTextLine* line);
     // New array: every line split as above, by baseline; one line is kept as it is.
     static QVArray* SplitRunTextLineArrayContinuous(QVArray* lines);
-    // New array: the lines by scan index while together they stay continuous in text order.
+    // New array: the lines by scan index while together they stay continuous in text order
+    // (the first line, then each later one with which the group stays continuous).
     static QVArray* FindRunTextLineArrayIndexContinuous(QVArray* lines);
+    // New array of new arrays: FindRunTextLineArrayIndexContinuous of the lines, then of what
+    // each group leaves, until every line is in a group; O(n log n) in the runs when no two
+    // runs share a text start or end. A set cancel flag ends it early with the groups so far.
+    // (QVDocxRunTextLineOrder.cpp, with the two splits above.)
+    static QVArray* SplitRunTextLineArrayIndexContinuous(QVArray* lines,
+                                                         const std::atomic<bool>* cancel = nullptr);
     // New array: the lines that can be written as one line with the first (by baseline) or,
     // with fromTallest, the tallest line.
     static QVArray* FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest);
+    // New array of new arrays: FindRunTextLineArrayAs1Line(left, false) of the lines, then of
+    // what is left, a group of two or more leaving left, else left's first line alone, until
+    // every line is in one; O(n log n) when the lines lie apart. A set cancel flag ends it
+    // early with the groups so far. (QVDocxRunTextLineOrder.cpp.)
+    static QVArray* SplitRunTextLineArrayAs1Line(QVArray* lines,
+                                                 const std::atomic<bool>* cancel = nullptr);
     // One line of all runs (a new line owned by the caller; one line comes back with one more
     // reference); null for no line.
     static QVDocxRunTextLine* MergeRunTextLineArray(QVArray* lines);

@@ -525,44 +525,6 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(QVArray* lines)
     return bands;
 }
 
-QVArray* QVDocxRunTextLine::SplitRunTextLineForContinuous(QVDocxRunTextLine* line)
-{
-    auto* pieces = new QVArray();
-    if (line == nullptr || line->runTextArray == nullptr || line->runTextArray->count() == 0) {
-        return pieces;
-    }
-    if (line->runTextArray->count() == 1) {
-        auto* piece = new QVDocxRunTextLine(line->runTextArray);
-        pieces->addObject(piece);
-        piece->release();
-        return pieces;
-    }
-    QVArray* left = SortRunTextArrayByIndex(line->runTextArray);
-    while (left->count() > 0) {
-        auto* group = new QVArray();
-        group->addObject(left->objectAtIndex(0));
-        auto* later = new QVArray();
-        for (int64_t i = 1; i < left->count(); ++i) {
-            QVObject* run = left->objectAtIndex(static_cast<long>(i));
-            group->addObject(run);
-            if (!IsRunTextArrayPDFTextIndexContinuous(group)) {
-                group->removeObject(run, false, false);
-                later->addObject(run);
-            }
-        }
-        auto* piece = new QVDocxRunTextLine(group);
-        pieces->addObject(piece);
-        piece->release();
-        group->release();
-        left->release();
-        left = later;
-    }
-    left->release();
-    QVArray* ordered = SortRunTextLineArrayByBaseY(pieces);
-    pieces->release();
-    return ordered;
-}
-
 QVArray* QVDocxRunTextLine::SplitRunTextLineArrayContinuous(QVArray* lines)
 {
     const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
@@ -578,26 +540,6 @@ QVArray* QVDocxRunTextLine::SplitRunTextLineArrayContinuous(QVArray* lines)
     QVArray* ordered = SortRunTextLineArrayByBaseY(pieces);
     pieces->release();
     return ordered;
-}
-
-QVArray* QVDocxRunTextLine::FindRunTextLineArrayIndexContinuous(QVArray* lines)
-{
-    const std::vector<QVDocxRunTextLine*> all = linesOf(lines);
-    if (all.size() <= 1) {
-        return arrayOfLines(all);
-    }
-    QVArray* sorted = SortRunTextLineArrayByIndex(lines);
-    const std::vector<QVDocxRunTextLine*> ordered = linesOf(sorted);
-    sorted->release();
-    auto* result = new QVArray();
-    result->addObject(ordered[0]);
-    for (size_t i = 1; i < ordered.size(); ++i) {
-        result->addObject(ordered[i]);
-        if (!IsRunLineArrayPDFTextIndexContinuous(result)) {
-            result->removeLastObject();
-        }
-    }
-    return result;
 }
 
 QVArray* QVDocxRunTextLine::FindRunTextLineArrayAs1Line(QVArray* lines, bool fromTallest)

@@ -1,5 +1,6 @@
 // The line built from its runs: merges, left-to-right order, line spaces and lineText, and the
 // line's queries over its runs.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -55,10 +56,23 @@ void QVDocxRunTextLine::processRunTextArray()
         group->release();
     }
 
-    // Left to right: repeatedly the leftmost of what is left (the earlier of equals).
+    // Left to right: repeatedly the leftmost of what is left (the earlier of equals), which
+    // is a stable sort unless a position is NaN.
+    bool comparable = true;
+    for (QVDocxRunText* run : merged) {
+        comparable = comparable && !std::isnan(run->ctmInfo.xLeft);
+    }
     auto* ordered = new QVArray();
+    if (comparable) {
+        std::stable_sort(merged.begin(), merged.end(), [](QVDocxRunText* a, QVDocxRunText* b) {
+            return a->ctmInfo.xLeft < b->ctmInfo.xLeft;
+        });
+        for (QVDocxRunText* run : merged) {
+            ordered->addObject(run);
+        }
+    }
     std::vector<bool> taken(merged.size(), false);
-    for (size_t n = 0; n < merged.size(); ++n) {
+    for (size_t n = 0; !comparable && n < merged.size(); ++n) {
         size_t best = merged.size();
         for (size_t i = 0; i < merged.size(); ++i) {
             if (!taken[i] &&

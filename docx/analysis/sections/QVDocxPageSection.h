@@ -13,6 +13,7 @@
 // QVDocxPageSectionColumns.cpp (column layout, head and foot room, lines to paragraphs,
 // alignment), QVDocxPageSectionSpacing.cpp (spacing fixes and paragraph merging),
 // QVDocxPageSectionWriteList.cpp (the write list, tables in the flow).
+#include <atomic>
 #include <string>
 
 #include "docx/writers/model/QVDocxObject.h"
@@ -114,7 +115,10 @@ public:
     // Takes the column groups (a copy), lays out the columns, head and foot room and builds
     // every column's paragraphs.
     void setColumnGroupArray(QVArray* groups);
-    static QVArray* MergeRunTextLineWithColumGroupArray(QVArray* groups);
+    // New array (caller owns it): per group, its lines that write as one line merged, ordered
+    // by top. A set cancel flag ends the merging early.
+    static QVArray* MergeRunTextLineWithColumGroupArray(QVArray* groups,
+                                                        const std::atomic<bool>* cancel = nullptr);
     static void RemoveScriptIfNeed(QVArray* groups);
     void updateColumnGroupFrame();
     void createSectProperty_Cols();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "converter/base/parsers/QVHalvernUtilities.h"
+#include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
@@ -246,7 +247,8 @@ void QVDocxPageSection::setColumnGroupArray(QVArray* groups)
         lines->release();
     }
     if (work->count() > 0) {
-        QVArray* merged = MergeRunTextLineWithColumGroupArray(work);
+        QVArray* merged =
+            MergeRunTextLineWithColumGroupArray(work, page != nullptr ? page->cancelFlag : nullptr);
         work->release();
         work = merged;
         RemoveScriptIfNeed(work);
@@ -356,34 +358,30 @@ void QVDocxPageSection::setColumnGroupArray(QVArray* groups)
     }
 }
 
-QVArray* QVDocxPageSection::MergeRunTextLineWithColumGroupArray(QVArray* groups)
+QVArray* QVDocxPageSection::MergeRunTextLineWithColumGroupArray(QVArray* groups,
+                                                                const std::atomic<bool>* cancel)
 {
     auto* result = new QVArray();
     for (int64_t g = 0; groups != nullptr && g < groups->count(); ++g) {
         QVArray* left = linesOnly(groupAt(groups, g));
+        QVArray* parts = QVDocxRunTextLine::SplitRunTextLineArrayAs1Line(left, cancel);
+        left->release();
         auto* kept = new QVArray();
-        while (left->count() > 0) {
-            const int64_t before = left->count();
-            QVArray* together = left->count() >= 2
-                                    ? QVDocxRunTextLine::FindRunTextLineArrayAs1Line(left, false)
-                                    : nullptr;
-            if (together != nullptr && together->count() >= 2) {
+        for (int64_t p = 0; p < parts->count(); ++p) {
+            QVArray* together = parts->objectAtIndexAs<QVArray>(p);
+            if (together->count() >= 2) {
                 QVDocxRunTextLine* merged = QVDocxRunTextLine::MergeRunTextLineArray(together);
                 kept->addObject(merged);
                 QVReleaseAndClear(merged);
-                left->removeObjectsInArray(together);
+            } else {
+                kept->addObject(together->objectAtIndex(0));
             }
-            if (left->count() == before) {
-                kept->addObject(left->objectAtIndex(0));
-                left->removeObjectAtIndex(0, false);
-            }
-            QVReleaseAndClear(together);
         }
+        parts->release();
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByTopY(kept);
         result->addObject(sorted);
         sorted->release();
         kept->release();
-        left->release();
     }
     return result;
 }

@@ -1,12 +1,16 @@
 // Cutting the runs of a text box or table cell into sections, the line bands, the blank section.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextColumn.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/paragraphs/QVFreeSlots.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
+#include "docx/analysis/runs/QVRunTextLayout.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/writers/textboxes/QVDocxRunTextBox.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
@@ -72,48 +76,142 @@ QVArray* linesOfColumns(QVArray* columns)
     return lines;
 }
 
+bool cancelled(const QVDocxPage* page)
+{
+    return page != nullptr && page->cancelFlag != nullptr &&
+           page->cancelFlag->load(std::memory_order_relaxed);
+}
+
+// The groups CollectSameBaseLineRunTexts makes of runs and of what each group leaves, in that
+// order: the first run left and every later one within the baseline tolerance of it. The runs
+// are found through their baselines sorted, so the walk costs n log n, not n per group. Empty
+// when a run is held twice (the plain walk then).
+std::vector<std::vector<QVDocxRunText*>> baselineGroups(QVArray* orderedRuns,
+                                                        const QVDocxPage* page)
+{
+    std::vector<std::vector<QVDocxRunText*>> groups;
+    const std::vector<QVDocxRunText*> runs = QVArrayObjectsAs<QVDocxRunText>(orderedRuns);
+    std::vector<QVDocxRunText*> distinct = runs;
+    std::sort(distinct.begin(), distinct.end());
+    if (std::adjacent_find(distinct.begin(), distinct.end()) != distinct.end()) {
+        return groups;
+    }
+    // A run whose baseline is not finite is within the tolerance of no run, itself included.
+    std::vector<size_t> byBase;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (std::isfinite(runs[i]->ctmInfo.yBase)) {
+            byBase.push_back(i);
+        }
+    }
+    const auto baseOf = [&runs](size_t i) { return runs[i]->ctmInfo.yBase; };
+    std::stable_sort(byBase.begin(), byBase.end(),
+                     [&](size_t a, size_t b) { return baseOf(a) < baseOf(b); });
+    std::vector<size_t> slotOf(runs.size(), runs.size());
+    for (size_t k = 0; k < byBase.size(); ++k) {
+        slotOf[byBase[k]] = k;
+    }
+    QVFreeSlots freeRuns(runs.size());
+    QVFreeSlots freeSlots(byBase.size());
+    for (size_t first = freeRuns.find(0); first < runs.size(); first = freeRuns.find(first)) {
+        if (cancelled(page)) {
+            break;
+        }
+        const float base = baseOf(first);
+        std::vector<size_t> taken;
+        if (slotOf[first] == runs.size()) {
+            taken.push_back(first);
+        } else {
+            // The difference grows with the baseline, so the runs within the tolerance are one
+            // stretch of the sorted baselines.
+            const auto near = [base](float y) {
+                return std::fabs(y - base) < kQVRunTextSameBaselineTolerance;
+            };
+            const auto low = std::partition_point(byBase.begin(), byBase.end(), [&](size_t i) {
+                return baseOf(i) < base && !near(baseOf(i));
+            });
+            const auto high = std::partition_point(byBase.begin(), byBase.end(), [&](size_t i) {
+                return baseOf(i) <= base || near(baseOf(i));
+            });
+            const size_t end = static_cast<size_t>(high - byBase.begin());
+            for (size_t k = freeSlots.find(static_cast<size_t>(low - byBase.begin())); k < end;
+                 k = freeSlots.find(k)) {
+                taken.push_back(byBase[k]);
+                freeSlots.take(k);
+            }
+            std::sort(taken.begin(), taken.end());
+        }
+        std::vector<QVDocxRunText*> group;
+        for (size_t i : taken) {
+            freeRuns.take(i);
+            if (slotOf[i] != runs.size()) {
+                freeSlots.take(slotOf[i]);
+            }
+            group.push_back(runs[i]);
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+// A line of the group's runs appended to lines; a blank-only group (and, when trimming, the
+// blank runs) go to removed instead.
+void addLine(QVArray* lines, QVArray* group, QVArray* removed, bool trimBlankRuns)
+{
+    if (QVDocxRunTextLine::IsBlankSpaceRunTextArray(group)) {
+        if (removed != nullptr) {
+            removed->addObjectsFromArray(group);
+        }
+        return;
+    }
+    if (trimBlankRuns) {
+        QVArray* blanks = QVDocxRunTextLine::FindBlankSpaceRunTextArray(group);
+        if (removed != nullptr) {
+            removed->addObjectsFromArray(blanks);
+        }
+        group->removeObjectsInArray(blanks);
+        blanks->release();
+    }
+    auto* line = new QVDocxRunTextLine();
+    line->setRunTextArray(group);
+    lines->addObject(line);
+    line->release();
+}
+
 // New array (caller owns it) of the lines of runs ordered by baseline, their runs not yet
 // merged: runs of one baseline form a line; blank-only groups (and, when trimming, blank runs)
-// go to removed instead.
-QVArray* unprocessedLines(QVArray* orderedRuns, QVArray* removed, bool trimBlankRuns)
+// go to removed instead. A cancelled page ends it early.
+QVArray* unprocessedLines(QVArray* orderedRuns, QVArray* removed, bool trimBlankRuns,
+                          const QVDocxPage* page)
 {
     auto* lines = new QVArray();
+    const std::vector<std::vector<QVDocxRunText*>> groups = baselineGroups(orderedRuns, page);
+    if (!groups.empty() || cancelled(page)) {
+        for (const std::vector<QVDocxRunText*>& runs : groups) {
+            auto* group = new QVArray();
+            for (QVDocxRunText* run : runs) {
+                group->addObject(run);
+            }
+            addLine(lines, group, removed, trimBlankRuns);
+            group->release();
+        }
+        return lines;
+    }
     auto* left = new QVArray(orderedRuns);
-    while (left->count() > 0) {
+    while (left->count() > 0 && !cancelled(page)) {
         QVArray* group = QVDocxRunText::CollectSameBaseLineRunTexts(left);
         takeOut(left, group);
-        if (group == nullptr || group->count() == 0) {
-            QVReleaseAndClear(group);
-            continue;
+        if (group != nullptr && group->count() > 0) {
+            addLine(lines, group, removed, trimBlankRuns);
         }
-        if (QVDocxRunTextLine::IsBlankSpaceRunTextArray(group)) {
-            if (removed != nullptr) {
-                removed->addObjectsFromArray(group);
-            }
-            group->release();
-            continue;
-        }
-        if (trimBlankRuns) {
-            QVArray* blanks = QVDocxRunTextLine::FindBlankSpaceRunTextArray(group);
-            if (removed != nullptr) {
-                removed->addObjectsFromArray(blanks);
-            }
-            group->removeObjectsInArray(blanks);
-            blanks->release();
-        }
-        auto* line = new QVDocxRunTextLine();
-        line->setRunTextArray(group);
-        lines->addObject(line);
-        line->release();
-        group->release();
+        QVReleaseAndClear(group);
     }
     left->release();
     return lines;
 }
 
-void processLines(QVArray* lines)
+void processLines(QVArray* lines, const QVDocxPage* page)
 {
-    for (int64_t i = 0; i < lines->count(); ++i) {
+    for (int64_t i = 0; i < lines->count() && !cancelled(page); ++i) {
         lineAt(lines, i)->processRunTextArray();
     }
 }
@@ -249,7 +347,7 @@ QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr
     const bool trim = page != nullptr ? page->wordOptions.isTrimmingBlankSpaceCharacters
                                       : QVPDF2WordOptions().isTrimmingBlankSpaceCharacters;
     auto* dropped = new QVArray();
-    QVArray* lines = unprocessedLines(ordered, dropped, trim);
+    QVArray* lines = unprocessedLines(ordered, dropped, trim, page);
     ordered->release();
     if (dropped->count() > 0) {
         runs->removeObjectsInArray(dropped);
@@ -258,7 +356,7 @@ QVArray* QVDocxPageSection::CreatePageSection(QVArray* runs, const QVDocx_SectPr
     // The dropped runs leave gaps in the scan order; closing them first lets the runs around a
     // dropped blank merge.
     renumber(runs);
-    processLines(lines);
+    processLines(lines, page);
 
     // 3. Oversized initials.
     ExtractOversizedInitials(lines, page);
@@ -333,7 +431,7 @@ QVArray* QVDocxPageSection::CreateRunTextLineArray(QVArray* orderedRuns, QVArray
                                                    bool trimBlankRuns, QVDocxPage* page)
 {
     auto* dropped = new QVArray();
-    QVArray* lines = unprocessedLines(orderedRuns, dropped, trimBlankRuns);
+    QVArray* lines = unprocessedLines(orderedRuns, dropped, trimBlankRuns, page);
     // A dropped blank leaves a gap in the scan order that would read as a text-order break
     // inside its line (and a free strip down the text); the kept runs are numbered again
     // before the lines join their runs. Not after: a joined run spans the numbers of the runs
@@ -352,7 +450,7 @@ QVArray* QVDocxPageSection::CreateRunTextLineArray(QVArray* orderedRuns, QVArray
         removed->addObjectsFromArray(dropped);
     }
     dropped->release();
-    processLines(lines);
+    processLines(lines, page);
     return lines;
 }
 
@@ -457,11 +555,11 @@ QVArray* QVDocxPageSection::CreateRunTextColumnArray(QVArray* lines, bool isColu
     return result;
 }
 
-QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPage*)
+QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPage* page)
 {
     auto* result = new QVArray();
     QVArray* bands = QVDocxRunTextLine::SplitRunTextLineArrayIntersectY(lines);
-    for (int64_t b = 0; b < bands->count(); ++b) {
+    for (int64_t b = 0; b < bands->count() && !cancelled(page); ++b) {
         QVArray* band = bands->objectAtIndexAs<QVArray>(b);
         if (band == nullptr || band->count() < 2) {
             if (band != nullptr && band->count() > 0) {
@@ -473,9 +571,11 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
         // lines that write as one line, merged.
         auto* rebuilt = new QVArray();
         QVArray* pieces = QVDocxRunTextLine::SplitRunTextLineArrayContinuous(band);
-        while (pieces->count() > 0) {
-            QVArray* continuous = QVDocxRunTextLine::FindRunTextLineArrayIndexContinuous(pieces);
-            takeOut(pieces, continuous);
+        QVArray* groups = QVDocxRunTextLine::SplitRunTextLineArrayIndexContinuous(
+            pieces, page != nullptr ? page->cancelFlag : nullptr);
+        pieces->release();
+        for (int64_t g = 0; g < groups->count() && !cancelled(page); ++g) {
+            QVArray* continuous = groups->objectAtIndexAs<QVArray>(g);
             while (continuous != nullptr && continuous->count() > 0) {
                 QVArray* together =
                     QVDocxRunTextLine::FindRunTextLineArrayAs1Line(continuous, true);
@@ -500,9 +600,8 @@ QVArray* QVDocxPageSection::CreateLineArrayMerged(QVArray* lines, bool, QVDocxPa
                 }
                 together->release();
             }
-            QVReleaseAndClear(continuous);
         }
-        pieces->release();
+        groups->release();
         QVArray* sorted = QVDocxRunTextLine::SortRunTextLineArrayByBaseY(rebuilt);
         rebuilt->release();
         if (sorted->count() > 0) {

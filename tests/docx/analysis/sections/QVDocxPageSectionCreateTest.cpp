@@ -3,7 +3,11 @@
 // sections; the blank section of an empty page and the queries of a finished section.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -722,4 +726,126 @@ TEST_F(QVDocxPageSectionCreate, CopyLeavesTheSourceUntouched)
     copy->release();
     sections->release();
     runs->release();
+}
+
+// Runs gather into lines as the plain walk gathers them: the first run left and every later
+// run within 1 of its baseline, again and again (no chaining, input order kept; a baseline
+// that is no number joins nothing).
+struct BaselineCase {
+    const char* name;
+    std::vector<float> bases;
+};
+
+void PrintTo(const BaselineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class QVDocxBaselineLines : public QVDocxPageSectionCreate,
+                            public ::testing::WithParamInterface<BaselineCase> { };
+
+namespace {
+
+std::vector<float> scatteredBases(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> base(100, 140);
+    std::vector<float> bases;
+    for (int i = 0; i < count; ++i) {
+        bases.push_back(base(random));
+    }
+    return bases;
+}
+
+// Runs 5 wide, 20 apart, so that no two of one line join.
+QVArray* runsOnBaselines(const std::vector<float>& bases)
+{
+    runtest::Runs runs;
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const auto n = static_cast<int64_t>(i);
+        runs.add({"r" + std::to_string(i), 20.0f * static_cast<float>(i), bases[i], 5, 3, n, 0, n});
+    }
+    return runs.array()->retain();
+}
+
+std::vector<std::vector<std::string>> textsOfLines(QVArray* lines)
+{
+    std::vector<std::vector<std::string>> texts;
+    for (int64_t i = 0; i < lines->count(); ++i) {
+        texts.push_back(
+            runtest::textsOf(lines->objectAtIndexAs<QVDocxRunTextLine>(i)->runTextArray));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_P(QVDocxBaselineLines, EqualTheWalkThatTestsEveryRun)
+{
+    QVArray* runs = runsOnBaselines(GetParam().bases);
+    std::vector<std::vector<std::string>> expected;
+    auto* left = new QVArray(runs);
+    while (left->count() > 0) {
+        QVArray* group = QVDocxRunText::CollectSameBaseLineRunTexts(left);
+        // Runs stand left to right in the order they were made.
+        expected.push_back(runtest::textsOf(group));
+        left->removeObjectsInArray(group);
+        group->release();
+    }
+    left->release();
+
+    QVArray* lines = QVDocxPageSection::CreateRunTextLineArray(runs, nullptr, false);
+    EXPECT_EQ(textsOfLines(lines), expected);
+    lines->release();
+    runs->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QVDocxBaselineLines,
+    ::testing::Values(BaselineCase{"ExactlyOneApart", {100, 101, 100.5f, 99.2f}},
+                      BaselineCase{"ChainOfCloseBaselines", {100, 100.6f, 101.2f, 101.8f}},
+                      BaselineCase{"OutOfOrder", {105, 100, 104.5f, 100.9f, 99.95f, 105.99f}},
+                      BaselineCase{"Equal", {100, 100, 100}},
+                      BaselineCase{"NaN", {100, NAN, 100.2f, NAN}},
+                      BaselineCase{"Infinite", {INFINITY, 100, INFINITY, -INFINITY}},
+                      BaselineCase{"Scattered", scatteredBases(4, 600)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A cancel during the layout ends its loops: the page is left without lines or sections,
+// where the whole layout would have run before the pipeline looked at the flag.
+TEST_F(QVDocxPageSectionCreate, CancelDuringTheLayoutLeavesThePageEmpty)
+{
+    std::atomic<bool> cancel{false};
+    auto* page = new QVDocxPage({612, 792}, QVTransformIdentity, 1, 1, true, true, &cancel);
+    QVArray* runs = runsOnBaselines(scatteredBases(9, 200));
+    page->allRunTextArray->addObjectsFromArray(runs);
+    page->stageObserver = [&](const char* stage) {
+        if (std::string(stage) == "createPageWithColumn") {
+            cancel.store(true);
+        }
+    };
+    page->processPDFPage(true);
+    EXPECT_EQ(page->pageSectionArray->count(), 0);
+
+    // Each loop looks at the flag on its own.
+    QVArray* lines = QVDocxPageSection::CreateRunTextLineArray(runs, nullptr, false, page);
+    EXPECT_EQ(lines->count(), 0);
+    lines->release();
+    cancel.store(false);
+    lines = QVDocxPageSection::CreateRunTextLineArray(runs, nullptr, false, nullptr);
+    ASSERT_GT(lines->count(), 1);
+    cancel.store(true);
+    QVArray* bands = QVDocxPageSection::CreateLineArrayMerged(lines, false, page);
+    EXPECT_EQ(bands->count(), 0);
+    bands->release();
+    auto* groups = new QVArray();
+    groups->addObject(lines);
+    QVArray* merged = QVDocxPageSection::MergeRunTextLineWithColumGroupArray(groups, &cancel);
+    ASSERT_EQ(merged->count(), 1);
+    EXPECT_EQ(merged->objectAtIndexAs<QVArray>(0)->count(), 0);
+    merged->release();
+    groups->release();
+    lines->release();
+    runs->release();
+    page->release();
 }
