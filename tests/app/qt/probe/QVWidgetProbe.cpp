@@ -36,7 +36,7 @@ private:
         // Screen pixels: the window's own coordinates times its scale (1 at 96 dpi).
         const qreal scale = widget->devicePixelRatioF();
         const QPoint origin = widget->mapToGlobal(local.topLeft());
-        out->append(name.toUtf8());
+        out->append(name.toUtf8() + ' ');
         out->append(QByteArray::number(qRound(origin.x() * scale)) + ' ' +
                     QByteArray::number(qRound(origin.y() * scale)) + ' ' +
                     QByteArray::number(qRound(local.width() * scale)) + ' ' +
