@@ -123,10 +123,12 @@ class Desktop:
         return self.run("tesseract", shot, "-", check=False).stdout.replace(" ", "")
 
     def button_text(self, name):
-        """The Convert/Cancel button's title: light on blue, so read negated, as one line."""
+        """The Convert/Cancel button's title: light on blue, so read negated, as one line, with a
+        margin (tesseract misses a line whose crop ends at the button's edge)."""
         shot = os.path.join(self.work, name + "-button.png")
         self.run("import", "-window", "root", "-crop", self.crop(CONVERT), "+repage", "-negate",
                  "-resize", "300%", shot)
+        self.run("convert", shot, "-bordercolor", "black", "-border", "10", shot)
         return self.run("tesseract", shot, "-", "--psm", "7", check=False).stdout.strip()
 
     def close(self):
