@@ -25,6 +25,7 @@ constexpr int kSettingsPaneWidth = 340;
 
 QVMainWindow::QVMainWindow(QWidget* parent) : QMainWindow(parent)
 {
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("Gridmason"));
     setMinimumSize(720, 480);
 

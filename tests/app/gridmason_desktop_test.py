@@ -4,10 +4,11 @@ panel, gives the second CSV, asks for the folder once, converts both, opens both
 xdg-open, reads its own window back through tesseract, shows a file deleted after listing as
 failed, and after a restart converts a new file with the kept format and folder, asking nothing.
 
-Usage: gridmason_desktop_test.py GRIDMASON FIXTURES_DIR
-The settings folder starts holding only the window's frame (764 x 600 at the origin), and with no
-window manager at 96 dpi the window lays itself out the same way at every start, so the controls
-are reached at fixed points inside it."""
+Usage: gridmason_desktop_test.py GRIDMASON FIXTURES_DIR QT_PLUGINS_DIR
+The settings folder starts holding only the window's frame (764 x 600 at the origin). The program
+runs with the widget probe of QT_PLUGINS_DIR/generic, which keeps in a file where each named widget
+and each row of a named list is on the screen: every control is found by its object name, so
+the test holds whatever the fonts and the toolkit's style do to the layout."""
 
 import os
 import shutil
@@ -16,14 +17,13 @@ import sys
 import tempfile
 import time
 
-# Points inside the default 764 x 600 window.
-ROW = [(150, 45), (150, 97), (150, 149)]
-APPLY_TO_ALL = (370, 250)
-FORMAT_POPUP = (497, 277)
-ADD_FILES = (40, 516)
-CONVERT = (675, 555)
-WINDOW = "764x600+0+0"
-BUTTON = "160x36+596+537"
+# Object names of the controls (app/qt), and of the list whose rows the probe writes.
+WINDOW = "mainWindow"
+FILE_LIST = "sourceFileList"
+APPLY_TO_ALL = "btn_outputApplyToAll"
+FORMAT_POPUP = "pub_outputFormat"
+ADD_FILES = "btn_add"
+CONVERT = "btn_convert"
 
 
 def fail(message):
@@ -43,6 +43,7 @@ def wait_for(what, check, timeout=60.0):
 class Desktop:
     def __init__(self, work):
         self.work = work
+        self.probe = os.path.join(work, "widgets")
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24", "-nolisten", "tcp"],
@@ -62,9 +63,44 @@ class Desktop:
         env = dict(os.environ, DISPLAY=self.display)
         return subprocess.run(list(args), env=env, check=check, capture_output=True, text=True)
 
-    def click(self, point):
+    def widgets(self):
+        """Name -> screen rectangles (x, y, width, height) of the shown widgets, as the probe
+        last wrote them."""
+        found = {}
+        try:
+            with open(self.probe, encoding="utf-8") as f:
+                for line in f:
+                    fields = line.rsplit(None, 4)
+                    if len(fields) == 5:
+                        found.setdefault(fields[0], []).append(tuple(int(v) for v in fields[1:]))
+        except FileNotFoundError:
+            pass
+        return found
+
+    def find(self, name):
+        """The screen rectangle of the one shown widget (or list row, "list[row]") of that name."""
+        end = time.monotonic() + 30
+        while True:
+            shown = self.widgets().get(name, [])
+            if len(shown) == 1:
+                return shown[0]
+            if time.monotonic() > end:
+                fail("not one shown widget named %s: %r" % (name, shown))
+            time.sleep(0.1)
+
+    def click(self, name, left=False):
+        """Clicks the middle of the named widget; left: the square at its left end, where a
+        check box's box is."""
+        x, y, width, height = self.find(name)
+        point = (x + min(width, height) // 2, y + height // 2) if left else \
+            (x + width // 2, y + height // 2)
         self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
         time.sleep(0.6)
+
+    def point_at(self, name):
+        """Moves the pointer onto the named widget; without a window manager it gives the focus."""
+        x, y, width, height = self.find(name)
+        self.run("xdotool", "mousemove", str(x + width // 2), str(y + height // 2))
 
     def keys(self, *names):
         for name in names:
@@ -75,17 +111,24 @@ class Desktop:
         self.run("xdotool", "type", "--delay", "15", text)
         time.sleep(0.3)
 
+    def crop(self, widget):
+        x, y, width, height = self.find(widget)
+        return "%dx%d+%d+%d" % (width, height, x, y)
+
     def window_text(self, name):
         """The window's text as tesseract reads it, blanks removed."""
         shot = os.path.join(self.work, name + ".png")
-        self.run("import", "-window", "root", "-crop", WINDOW, "+repage", "-resize", "200%", shot)
+        self.run("import", "-window", "root", "-crop", self.crop(WINDOW), "+repage", "-resize",
+                 "200%", shot)
         return self.run("tesseract", shot, "-", check=False).stdout.replace(" ", "")
 
     def button_text(self, name):
-        """The Convert/Cancel button's title: light on blue, so read negated, as one line."""
+        """The Convert/Cancel button's title: light on blue, so read negated, as one line, with a
+        margin (tesseract misses a line whose crop ends at the button's edge)."""
         shot = os.path.join(self.work, name + "-button.png")
-        self.run("import", "-window", "root", "-crop", BUTTON, "+repage", "-negate",
+        self.run("import", "-window", "root", "-crop", self.crop(CONVERT), "+repage", "-negate",
                  "-resize", "300%", shot)
+        self.run("convert", shot, "-bordercolor", "black", "-border", "10", shot)
         return self.run("tesseract", shot, "-", "--psm", "7", check=False).stdout.strip()
 
     def close(self):
@@ -109,8 +152,7 @@ class Program:
             "xdotool", "search", "--onlyvisible", "--name", "^Gridmason$", check=False
         ).returncode == 0)
         time.sleep(1.5)
-        # Without a window manager the pointer gives the focus.
-        desktop.run("xdotool", "mousemove", "380", "300")
+        desktop.point_at(WINDOW)
 
     def quit(self):
         self.desktop.keys("ctrl+q")
@@ -125,16 +167,16 @@ class Program:
 
 
 def main():
-    binary, fixtures = sys.argv[1], sys.argv[2]
+    binary, fixtures, plugins = sys.argv[1], sys.argv[2], sys.argv[3]
     work = tempfile.mkdtemp(prefix="gridmason-desktop-")
     try:
-        run_test(binary, fixtures, work)
+        run_test(binary, fixtures, plugins, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("gridmason desktop test passed")
 
 
-def run_test(binary, fixtures, work):
+def run_test(binary, fixtures, plugins, work):
     home, config, tools, out = (os.path.join(work, n) for n in ("home", "config", "bin", "out"))
     for folder in (home, config, tools, out):
         os.makedirs(folder)
@@ -154,7 +196,8 @@ def run_test(binary, fixtures, work):
     env.update(HOME=home, XDG_CONFIG_HOME=config, LANG="de_DE.UTF-8", LC_ALL="",
                LANGUAGE="", QT_QPA_PLATFORM="xcb", XDG_OPEN_LOG=opened,
                PATH=tools + os.pathsep + os.environ.get("PATH", ""),
-               ASAN_OPTIONS="detect_leaks=0")
+               ASAN_OPTIONS="detect_leaks=0", QT_PLUGIN_PATH=plugins,
+               QT_QPA_GENERIC_PLUGINS="widgetprobe:" + os.path.join(work, "widgets"))
 
     def opened_lines():
         if not os.path.exists(opened):
@@ -171,8 +214,8 @@ def run_test(binary, fixtures, work):
         desktop.keys("Return")
         time.sleep(2)
         # The second file alone gets CSV, chosen by keyboard in the format popup.
-        desktop.click(ROW[1])
-        desktop.click(APPLY_TO_ALL)
+        desktop.click(FILE_LIST + "[1]")
+        desktop.click(APPLY_TO_ALL, left=True)
         desktop.click(FORMAT_POPUP)
         desktop.keys("Down", "Return")
         # Convert asks for the folder once, then writes both.

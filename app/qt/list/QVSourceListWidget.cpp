@@ -53,6 +53,10 @@ QVSourceListWidget::QVSourceListWidget(QWidget* parent, QVDelayedCalls* delayedC
     btn_remove_ = new QPushButton(localized("Remove"), this);
     btn_removeAll_ = new QPushButton(localized("Remove All"), this);
     btn_help_ = new QPushButton(QStringLiteral("?"), this);
+    btn_add_->setObjectName(QStringLiteral("btn_add"));
+    btn_remove_->setObjectName(QStringLiteral("btn_remove"));
+    btn_removeAll_->setObjectName(QStringLiteral("btn_removeAll"));
+    btn_help_->setObjectName(QStringLiteral("btn_help"));
     btn_help_->setToolTip(localized("Technical Support"));
 
     auto* buttons = new QHBoxLayout;

@@ -89,6 +89,7 @@ void QVQtSettingsPane::buildLayout()
     auto* options = new QGroupBox(localized("Options"));
     auto* optionsColumn = new QVBoxLayout(options);
     auto* applyToAll = new QCheckBox;
+    applyToAll->setObjectName(QStringLiteral("btn_outputApplyToAll"));
     optionsColumn->addWidget(applyToAll);
     set.addCheckBox(Pane::kApplyToAll, applyToAll);
     auto* formatRow = new QHBoxLayout;

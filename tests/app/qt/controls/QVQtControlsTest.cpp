@@ -186,7 +186,7 @@ TEST(JwQtHideViewTest, CoverSwallowsAClickMeantForTheButtonUnderIt)
     ASSERT_TRUE(window);
 
     // Through the window, as a real click arrives: the widget under the point gets it.
-    const QPoint onButton(30, 20);
+    const QPoint onButton = button.geometry().center();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, onButton);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, onButton);
     EXPECT_EQ(clicks, 0);
