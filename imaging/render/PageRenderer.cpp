@@ -206,11 +206,15 @@ PageRenderBuffer PageRenderer::render(Page* page, double dpi, bool antiAlias, Pa
     int64_t width = 0;
     int64_t height = 0;
     if (!pixelSize(page, dpi, &width, &height)) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Page %d cannot be rendered at %g dpi", page->getNum(),
-                      dpi);
-        buffer.message_ = text;
-        QV_LOG("Error: %s", text);
+        // A page below one pixel is simply empty; one past the pixel range is a refusal to name.
+        if (std::isfinite(dpi) && dpi > 0 && pixelSize(page, 72, &width, &height) &&
+            std::max(width, height) * (dpi / 72) >= 2147483647.0) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Page %d is too large to render at %g dpi",
+                          page->getNum(), dpi);
+            buffer.message_ = text;
+            QV_LOG("Error: %s", text);
+        }
         return buffer;
     }
     if (!pageRenderSizeAdmitted(width, height)) {

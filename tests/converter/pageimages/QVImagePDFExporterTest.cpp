@@ -206,7 +206,7 @@ TEST_F(PageImageExport, ARunThatWroteNoImageFailsWithItsCause)
             "dots per inch, not 0."},
         {-300, "No page image could be written. The image resolution must be a positive number "
                "of dots per inch, not -300."},
-        {2000000000, "No page image could be written. Page 1 cannot be rendered at 2e+09 dpi."},
+        {2000000000, "No page image could be written. Page 1 is too large to render at 2e+09 dpi."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
