@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/parser/QVDocxPDFPageParser.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/analysis/sections/QVDocxPageSection.h"
@@ -173,6 +174,61 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Two-point fine print.", "Three-point fine print.", "Twelve-point text."}},
         SmallTextCase{"WidePageScaledDown", "wide-page.pdf", {"Normal text on a wide page."}}),
     [](const ::testing::TestParamInfo<SmallTextCase>& info) { return info.param.name; });
+
+// Text drawn twice at its place, as producers draw it for a bold look, reads once and bold: the
+// page model holds one run and one line per source line, whichever way the copies were drawn
+// (a copy that multiplied in the line analysis would show here long before it costs memory).
+struct OverprintCase {
+    const char* name;
+    const char* fixture; // in tests/fixtures/docx-overprint, made by its make_fixtures.py
+};
+
+void PrintTo(const OverprintCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DocxPageParserOverprint : public DocxPageParser,
+                                public ::testing::WithParamInterface<OverprintCase> { };
+
+TEST_P(DocxPageParserOverprint, EachLineIsKeptOnceAndBold)
+{
+    constexpr int kLines = 12; // the fixtures' source lines
+    ScanDocument pdf(testsupport::readFile(std::string(VC_FIXTURES_DIR) + "/docx-overprint/" +
+                                           GetParam().fixture));
+    QVDocxPDFPageParser parser(nullptr, &cancel);
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    QVDocxPage* page = parser.docxPage();
+    std::vector<std::string> texts = mainTexts(parser);
+    ASSERT_EQ(texts.size(), static_cast<size_t>(kLines));
+    for (int i = 0; i < kLines; ++i) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "Line %02d of the page", i + 1);
+        EXPECT_EQ(texts[i].rfind(expected, 0), 0u) << texts[i];
+        EXPECT_TRUE(page->allRunTextArray->objectAtIndexAs<QVDocxRunText>(i)->rProperty.bold);
+    }
+    int64_t lines = 0;
+    for (int64_t s = 0; s < page->pageSectionArray->count(); ++s) {
+        QVArray* columns =
+            page->pageSectionArray->objectAtIndexAs<QVDocxPageSection>(s)->columnGroupArray;
+        for (int64_t c = 0; columns != nullptr && c < columns->count(); ++c) {
+            for (int64_t l = 0; l < columns->objectAtIndexAs<QVArray>(c)->count(); ++l) {
+                auto* line =
+                    columns->objectAtIndexAs<QVArray>(c)->objectAtIndexAs<QVDocxRunTextLine>(l);
+                lines += 1;
+                EXPECT_EQ(line->runTextArray->count(), 1);
+            }
+        }
+    }
+    EXPECT_EQ(lines, kLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DocxPageParserOverprint,
+    ::testing::Values(OverprintCase{"Exact", "overprint-exact.pdf"},
+                      OverprintCase{"Offset", "overprint-offset.pdf"},
+                      OverprintCase{"SecondPass", "overprint-second-pass.pdf"}),
+    [](const ::testing::TestParamInfo<OverprintCase>& info) { return info.param.name; });
 
 // Three lines set upright in user space on a page turned a quarter read down the page: they
 // make a turned text box, the page is set up again turned back, and the second scan finds
