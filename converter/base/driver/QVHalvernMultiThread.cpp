@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -39,6 +41,7 @@ const char* const kNoPages = "The document has no pages.";
 const char* const kCanceled = "PDF conversion has been canceled.";
 const char* const kNotStarted = "The conversion could not be started.";
 const char* const kOutputFailed = "The output file cannot be written.";
+const char* const kOutOfMemory = "Out of memory";
 const int kMaxWorkers = 16;
 const size_t kMessageSize = 1024;
 // Ranges of left-out pages named in the warning; a longer list ends with "...".
@@ -71,22 +74,41 @@ void logStepFailure(const char* step, int page, const char* what)
     }
 }
 
+// Whether the last guarded step of this thread failed for want of memory (the reader's
+// GMemException, std::bad_alloc, or no room for a thread's stack): the user is then told so.
+thread_local bool lastStepOutOfMemory = false;
+
 // The driver's one exception boundary, around each call into the exporter, the document and the
 // thread library. Exporters do not throw by contract; the reader throws GMemException or
 // std::bad_alloc when a page wants more memory than it may have. Whatever escapes fn is logged
 // once and answered by fallback, which fails that step only: a page, a worker, the output.
 template <typename R, typename Fn> R guarded(const char* step, int page, R fallback, Fn&& fn)
 {
+    lastStepOutOfMemory = false;
     try {
         return fn();
     } catch (const GMemException&) {
+        lastStepOutOfMemory = true;
         logStepFailure(step, page, "out of memory");
+    } catch (const std::bad_alloc& e) {
+        lastStepOutOfMemory = true;
+        logStepFailure(step, page, e.what());
+    } catch (const std::system_error& e) {
+        lastStepOutOfMemory = e.code() == std::errc::resource_unavailable_try_again;
+        logStepFailure(step, page, e.what());
     } catch (const std::exception& e) {
         logStepFailure(step, page, e.what());
     } catch (...) {
         logStepFailure(step, page, "unknown exception");
     }
     return fallback;
+}
+
+// A run's fixed failure message, with the want of memory named on the line before it when
+// that was the cause.
+std::string failureOfLastStep(const char* message)
+{
+    return lastStepOutOfMemory ? std::string(kOutOfMemory) + "\n" + message : message;
 }
 
 // "4-10", "-1, 0, 7, 9-12": ascending distinct page numbers, those from 1 up as ranges.
@@ -265,6 +287,7 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
         std::lock_guard<std::mutex> lock(threadMutex);
         ++activeThreads;
     }
+    lastStepOutOfMemory = false;
     const bool started =
         threadCreationAllowed(true) && guarded("Thread creation failed", 0, false, [&] {
             std::thread([this, exporter] {
@@ -284,7 +307,7 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
         // The start has been reported: the caller still gets exactly one end.
         EndResult result;
         result.ok = false;
-        result.message = kNotStarted;
+        result.message = failureOfLastStep(kNotStarted);
         reportEnd(result);
     }
     return true;
@@ -410,14 +433,16 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     }
 
     // An office document's pages measure their text with installed fonts. When the first page
-    // may show text, the font catalog is built on a thread of its own while the output begins
-    // and the page is read, not on the page's worker once the page asks. Recognised pages ask
-    // no installed font: an OCR run would pay for a catalog it never reads.
+    // may show text, the font catalog is built here, before the output begins and any page
+    // works: fontconfig does not survive an allocation that fails while it reads its
+    // configuration, so nothing else of the run may compete with it for the room its build made
+    // sure of. Recognised pages ask no installed font: an OCR run would pay for a catalog it
+    // never reads.
     const bool recognising = QVPDFRequestWantsOCR(exporter->options);
     if (!recognising && dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
         guarded("Cannot read the page's resources", queue.tasks.front().pageIndex, false,
                 [&] { return mayShowText(document, queue.tasks.front().pageIndex); })) {
-        QVFontCatalog::StartBuildingSystem();
+        QVFontCatalog::System();
     }
 
     // The one cancel channel into the exporter, in place before it begins.
@@ -429,7 +454,8 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     });
     // An output that cannot even begin (no work folder) fails the run before any page: the
     // pages are not to blame.
-    const std::string beginFailure = begun ? endFailureOf(exporter) : kOutputFailed;
+    const std::string beginFailure =
+        begun ? endFailureOf(exporter) : failureOfLastStep(kOutputFailed);
     if (!beginFailure.empty()) {
         result.ok = false;
         result.message = beginFailure;
@@ -447,6 +473,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     size_t wanted = static_cast<size_t>(threadMax < 1 ? 1 : threadMax);
     wanted = std::min(std::min(wanted, taskCount), static_cast<size_t>(kMaxWorkers));
     std::vector<std::thread> workers;
+    bool workerOutOfMemory = false;
     // One worker is this thread itself: a thread started only to be waited for would cost the
     // run its start and a heap of its own. The filter answers for it as for a started one.
     bool workedHere = false;
@@ -469,6 +496,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
                                      &queue);
                 return true;
             })) {
+            workerOutOfMemory = lastStepOutOfMemory;
             break;
         }
     }
@@ -489,7 +517,8 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     if (result.ok && taskCount > 0 && !cancelRequested.load()) {
         if (workers.empty() && !workedHere) {
             result.ok = false;
-            result.message = kNotStarted;
+            result.message = workerOutOfMemory ? std::string(kOutOfMemory) + "\n" + kNotStarted
+                                               : kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {
             result.ok = false;
             result.message = kCannotOpen;
@@ -506,10 +535,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     const int end =
         guarded("Cannot end the output", 0, -1, [&] { return exporter->convertPDFEnd(&info); });
     result.outputStands = end == 0 && result.ok && !cancelledBeforeEnd;
+    const bool endOutOfMemory = lastStepOutOfMemory;
     if (end != 0 && result.ok) {
         const std::string message = endFailureOf(exporter);
         result.ok = false;
-        result.message = message.empty() ? kOutputFailed : message;
+        result.message = !message.empty() ? message
+                         : endOutOfMemory ? std::string(kOutOfMemory) + "\n" + kOutputFailed
+                                          : kOutputFailed;
     }
     return result;
 }
@@ -540,6 +572,7 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
             queue->tasks.pop_front();
         }
         bool ok = false;
+        bool pageOutOfMemory = false;
         {
             QVAutoReleasePoolScope pagePool;
             Page* page = nullptr;
@@ -548,6 +581,7 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                 page = copy->getPage(task.pageIndex);
                 return convertPage(exporter, page, task.pageIndex, task.order + 1, task.total);
             });
+            pageOutOfMemory = lastStepOutOfMemory;
             if (page != nullptr) {
                 guarded("Cannot release page", task.pageIndex, false, [&] {
                     copy->doneWithPage(task.pageIndex);
@@ -555,9 +589,12 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                 });
             }
         }
-        const std::string pageMessage =
+        std::string pageMessage =
             guarded("Cannot read the page's message", task.pageIndex, std::string(),
                     [&] { return exporter->takePageMessage(task.order + 1); });
+        if (pageOutOfMemory && pageMessage.empty()) {
+            pageMessage = kOutOfMemory;
+        }
         if (delegate != nullptr) {
             // Count and report together: reports then leave in the order of their counts,
             // and the progress a listener shows never goes back.
