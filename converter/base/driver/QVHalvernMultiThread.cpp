@@ -181,6 +181,8 @@ struct QVHalvernMultiThread::RunQueue {
     std::deque<Task> tasks;
     std::atomic<bool> allQueued{false};
     std::atomic<int> copiesOpened{0};
+    // A worker's copy did not open for want of memory.
+    std::atomic<bool> copyOutOfMemory{false};
     // Held while a page's progress is counted and reported.
     std::mutex progressMutex;
 };
@@ -356,8 +358,12 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
     if (document == nullptr || !document->isOpenSuccess()) {
         // The fixed message stays last; the line before it says why.
         const char* pw = QVString::CharsOf(password);
+        const bool outOfMemory =
+            document == nullptr ? lastStepOutOfMemory : document->ranOutOfMemory();
         const std::string cause =
-            QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath), pw != nullptr && *pw);
+            outOfMemory ? kOutOfMemory
+                        : QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath),
+                                                pw != nullptr && *pw);
         delete document;
         result.ok = false;
         result.message = cause.empty() ? kCannotOpen : cause + "\n" + kCannotOpen;
@@ -521,7 +527,9 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
                                                : kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {
             result.ok = false;
-            result.message = kCannotOpen;
+            result.message = queue.copyOutOfMemory.load()
+                                 ? std::string(kOutOfMemory) + "\n" + kCannotOpen
+                                 : kCannotOpen;
         }
     }
     if (result.ok && !cancelRequested.load() && delegate != nullptr) {
@@ -554,6 +562,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
         guarded("Cannot open a worker's copy of the document", 0,
                 static_cast<XPDFDocument*>(nullptr), [&] { return document->copy(); });
     if (copy == nullptr || !copy->isOpenSuccess()) {
+        if (lastStepOutOfMemory || (copy != nullptr && copy->ranOutOfMemory())) {
+            queue->copyOutOfMemory.store(true);
+        }
         delete copy;
         return;
     }
