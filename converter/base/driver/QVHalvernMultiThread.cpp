@@ -361,9 +361,9 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
         const bool outOfMemory =
             document == nullptr ? lastStepOutOfMemory : document->ranOutOfMemory();
         const std::string cause =
-            outOfMemory ? kOutOfMemory
-                        : QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath),
-                                                pw != nullptr && *pw);
+            outOfMemory
+                ? kOutOfMemory
+                : QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath), pw != nullptr && *pw);
         delete document;
         result.ok = false;
         result.message = cause.empty() ? kCannotOpen : cause + "\n" + kCannotOpen;
@@ -523,8 +523,8 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     if (result.ok && taskCount > 0 && !cancelRequested.load()) {
         if (workers.empty() && !workedHere) {
             result.ok = false;
-            result.message = workerOutOfMemory ? std::string(kOutOfMemory) + "\n" + kNotStarted
-                                               : kNotStarted;
+            result.message =
+                workerOutOfMemory ? std::string(kOutOfMemory) + "\n" + kNotStarted : kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {
             result.ok = false;
             result.message = queue.copyOutOfMemory.load()

@@ -118,8 +118,8 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
     const std::vector<std::string> convert = {kCli,     "convert", fortyPages(), "--format",
                                               c.format, "--out",   output};
     args.insert(args.end(), convert.begin(), convert.end());
-    std::string asanOptions = "allocator_may_return_null=1:detect_leaks=1:exitcode=" +
-                              std::to_string(kSanitizerExit);
+    std::string asanOptions =
+        "allocator_may_return_null=1:detect_leaks=1:exitcode=" + std::to_string(kSanitizerExit);
     if (c.megabytes > 0) {
         asanOptions += ":soft_rss_limit_mb=" + std::to_string(c.megabytes);
     }
@@ -142,7 +142,8 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
         EXPECT_NE(run.err.find("Out of memory"), std::string::npos) << run.err;
         EXPECT_EQ(testsupport::readFile(output), kEarlier);
     }
-    EXPECT_EQ(testsupport::namesIn(dir.path()), std::vector<std::string>{"o." + std::string(c.format)})
+    EXPECT_EQ(testsupport::namesIn(dir.path()),
+              std::vector<std::string>{"o." + std::string(c.format)})
         << run.err;
 }
 
