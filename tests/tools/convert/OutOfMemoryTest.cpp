@@ -8,8 +8,9 @@
 // AddressSanitizer build the sanitizer reserves terabytes of address space, so the limit is
 // its resident-memory one instead (soft_rss_limit_mb with allocator_may_return_null: past it,
 // malloc answers null). There a failing operator new ends the process through the sanitizer's
-// own report, which no program can intercept; such a row only checks that the report is the
-// sanitizer's out-of-memory one and not a crash.
+// own report, which no program can intercept, and so does any allocation while the limit stays
+// exhausted; such a row only checks that the report is the sanitizer's out-of-memory one and
+// not a crash. The rows with no limit and the program's own clean ends are checked in full.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -128,8 +129,11 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
 
     ASSERT_GE(run.status, 0) << "ended by a signal or not run\n" << run.err;
     if (kSanitized && run.status == kSanitizerExit) {
-        // operator new failed: the sanitizer ends the process itself, before any handler.
-        EXPECT_NE(run.err.find("AddressSanitizer: out of memory"), std::string::npos) << run.err;
+        // An allocation failed where the sanitizer ends the process itself (operator new, or
+        // any allocation while the resident-memory limit stays exhausted, the removal of the
+        // unfinished files included): no handler of the program runs.
+        EXPECT_NE(run.err.find("SUMMARY: AddressSanitizer: out-of-memory"), std::string::npos)
+            << run.err;
         return;
     }
     if (c.megabytes == 0) {
