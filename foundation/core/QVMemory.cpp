@@ -1,16 +1,74 @@
 #include "foundation/core/QVMemory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/files/QVPDFUnfinishedPaths.h"
+
 namespace {
 
+// Address space given back when the process runs out, so that removing its unfinished files can
+// still open folders and build paths. Reserved, not touched: it costs no resident memory.
+constexpr size_t kCleanupReserve = 2u << 20;
+
+void* takeReserve()
+{
+    void* block = mmap(nullptr, kCleanupReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void* cleanupReserve = takeReserve();
+
+std::atomic<bool> ending{false};
+thread_local bool endingHere = false;
+
+void say(const char* message)
+{
+    const size_t length = std::strlen(message);
+    size_t written = 0;
+    while (written < length) {
+        const ssize_t n = write(STDERR_FILENO, message + written, length - written);
+        if (n <= 0) {
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    ssize_t ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+}
+
+// Ends the process as a cancelled run ends: what the running conversions left unfinished is
+// removed, then the process leaves without running exit handlers or static destructors, which
+// would tear down objects (the font catalog, its builder thread) other threads still use.
 [[noreturn]] void qvAllocFailure(const char* message)
 {
-    std::fprintf(stderr, "%s\n", message);
-    std::exit(1);
+    if (endingHere) {
+        // The removal itself ran out: nothing more can be done.
+        _exit(1);
+    }
+    endingHere = true;
+    if (ending.exchange(true)) {
+        // Another thread is ending the process; this one waits for it.
+        for (;;) {
+            pause();
+        }
+    }
+    if (cleanupReserve != nullptr) {
+        munmap(cleanupReserve, kCleanupReserve);
+        cleanupReserve = nullptr;
+    }
+    say(message);
+    try {
+        QVPDFUnfinishedPaths::RemoveAll();
+    } catch (...) {
+        // What could not be removed stays; the process ends all the same.
+    }
+    _exit(1);
 }
 
 bool qvBogusCount(int64_t count, int objSize)
@@ -73,6 +131,11 @@ void* qvreallocn(void* p, int64_t count, int objSize)
         qvAllocFailure("Bogus memory allocation size");
     }
     return qvrealloc(p, count * objSize);
+}
+
+void qvOutOfMemory()
+{
+    qvAllocFailure("Out of memory");
 }
 
 void qvfree(void* p)

@@ -1,7 +1,10 @@
 #pragma once
 // Allocation wrappers of the foundation. A bad size or an exhausted heap ends the process with
-// a fixed message on standard error (exit status 1); no function answers null for a non-zero
-// request, so callers never test the result. Blocks are released with qvfree (or free).
+// a fixed message on standard error ("Out of memory" for an exhausted heap) and exit status 1,
+// as a cancel ends a run: the paths on QVPDFUnfinishedPaths are removed first, and neither
+// exit handlers nor static destructors run (other threads are still at work). A second thread
+// failing meanwhile waits for the first to end the process. No function answers null for a
+// non-zero request, so callers never test the result. Blocks are released with qvfree (or free).
 #include <cstdint>
 
 // Size 0 answers null; a negative size fails with "Invalid memory allocation size".
@@ -15,5 +18,8 @@ void* qvmallocn(int64_t count, int objSize);
 void* qvreallocn(void* p, int64_t count, int objSize);
 // Null is ignored.
 void qvfree(void* p);
+// Ends the process as an exhausted heap does, for a caller that found no room for work which
+// cannot fail safely half-way (a library that does not survive a failed allocation).
+[[noreturn]] void qvOutOfMemory();
 // A new copy of s, owned by the caller (release with qvfree).
 char* copyQVString(const char* s);

@@ -15,8 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -198,6 +201,18 @@ ZRESULT addOne(ZipContext* context, const FolderFile& f)
     return r;
 }
 
+// Adds the files in list order on this thread alone.
+int addInOrder(ZipContext* context, const std::vector<FolderFile>& files)
+{
+    for (const FolderFile& f : files) {
+        if (addOne(context, f) != kZipOK) {
+            report("Error adding file to zip: %s\n", f.entryName.c_str());
+            return kZipInternalError;
+        }
+    }
+    return kZipOK;
+}
+
 // Adds the files in list order. Files are deflated ahead on a few threads (the archive's bytes
 // are the same as deflating each while writing it); the archive itself is written on this
 // thread only.
@@ -217,13 +232,7 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
     threads = byBytes < threads ? static_cast<unsigned>(byBytes) : threads;
     threads = worth < threads ? static_cast<unsigned>(worth) : threads;
     if (threads < 2 || worth < 2) {
-        for (const FolderFile& f : files) {
-            if (addOne(context, f) != kZipOK) {
-                report("Error adding file to zip: %s\n", f.entryName.c_str());
-                return kZipInternalError;
-            }
-        }
-        return kZipOK;
+        return addInOrder(context, files);
     }
 
     std::vector<ZipDeflatedFile> ready(files.size());
@@ -252,7 +261,13 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
                 }
             }
             if (worthPredeflating(files[i])) {
-                ZipDeflateFile(files[i].path.c_str(), kMaxPredeflatedFile, &ready[i]);
+                try {
+                    ZipDeflateFile(files[i].path.c_str(), kMaxPredeflatedFile, &ready[i]);
+                } catch (const std::exception&) {
+                    // No memory for it: not deflated ahead: the writing thread deflates it the ordinary way.
+                    ZipDeflatedFile().data.swap(ready[i].data);
+                    ready[i].ok = false;
+                }
             }
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -261,9 +276,36 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
             changed.notify_all();
         }
     };
+    // Stops and joins the pool on every way out, an exception of the writing thread included.
     std::vector<std::thread> pool;
+    struct PoolEnd {
+        std::vector<std::thread>& pool;
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        bool& stop;
+        ~PoolEnd()
+        {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            for (std::thread& t : pool) {
+                t.join();
+            }
+        }
+    } poolEnd{pool, mutex, changed, stop};
+    pool.reserve(threads);
     for (unsigned t = 0; t < threads; ++t) {
-        pool.emplace_back(deflateAhead);
+        try {
+            pool.emplace_back(deflateAhead);
+        } catch (const std::system_error&) {
+            // Fewer threads deflate ahead; with none, the writing thread deflates each file.
+            break;
+        }
+    }
+    if (pool.empty()) {
+        return addInOrder(context, files);
     }
 
     int result = kZipOK;
@@ -294,14 +336,6 @@ int addFiles(ZipContext* context, const std::vector<FolderFile>& files)
             result = kZipInternalError;
             break;
         }
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : pool) {
-        t.join();
     }
     return result;
 }
@@ -370,7 +404,13 @@ int qv_zip_folder(const char* folderPath, const char* zipPath, ZipReadyFiles* re
         CloseZipZ(zip);
         return kZipInternalError;
     }
-    if (_addFolderToZip(&context, folderPath, "", ready) != kZipOK) {
+    int added = kZipInternalError;
+    try {
+        added = _addFolderToZip(&context, folderPath, "", ready);
+    } catch (const std::bad_alloc&) {
+        report("Error: out of memory while adding a folder to zip: %s\n", folderPath);
+    }
+    if (added != kZipOK) {
         report("Error: failed to add folder to zip: %s\n", folderPath);
         CloseZipZ(zip);
         std::free(context.zipPath);

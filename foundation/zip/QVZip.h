@@ -26,7 +26,8 @@ using ZipReadyFiles = std::vector<ZipReadyFile>;
 
 // Archives every regular file below folderPath (names relative to it, '/' separated, no folder
 // entries) into a new archive at zipPath. 0 on success, 0x10000 for absent arguments,
-// 0x5000000 for every other failure, each failure explained in the engine log.
+// 0x5000000 for every other failure (running out of memory included), each failure explained
+// in the engine log.
 // ready (may be null) lists files already deflated by their writers: an entry whose file is
 // still the one that was deflated (ZipReadyFileMatches) is copied from its stream instead of
 // being deflated again; the streams used are released. The archive's bytes are the same either

@@ -64,8 +64,10 @@ XPDFDocument::XPDFDocument(QVString* path, QVString* configPath, QVString* owner
         doc = engineDocumentFactory(new GString(pdfPath->UTF8String()), owner, user);
     } catch (const GMemException&) {
         doc = nullptr;
+        outOfMemory = true;
     } catch (const std::bad_alloc&) {
         doc = nullptr;
+        outOfMemory = true;
     }
     // The engine document keeps its own copies; these are overwritten before they are freed.
     PDFDoc::deletePassword(owner);
@@ -110,8 +112,10 @@ XPDFDocument* XPDFDocument::copy()
         twin->doc = new PDFDoc(doc);
     } catch (const GMemException&) {
         twin->doc = nullptr;
+        twin->outOfMemory = true;
     } catch (const std::bad_alloc&) {
         twin->doc = nullptr;
+        twin->outOfMemory = true;
     }
     if (twin->doc && twin->doc->isOk() && twin->doc->getErrorCode() == PDFDoc::kErrNone) {
         twin->xref = twin->doc->getXRef();

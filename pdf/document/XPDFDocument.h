@@ -35,6 +35,9 @@ public:
     XPDFDocument* copy();
 
     bool isOpenSuccess();
+    // True when the open failed because an allocation did (the reader's GMemException or
+    // std::bad_alloc).
+    bool ranOutOfMemory() const { return outOfMemory; }
     // True when an engine document exists and did not open, whatever the reason.
     bool isEncrypted() const;
     // True when a password (possibly the empty one) unlocked an encrypted file.
@@ -63,6 +66,7 @@ private:
     QVString* userPW;
     PDFDoc* doc;
     XRef* xref;
+    bool outOfMemory = false;
 };
 
 // A new autoreleased string with s's bytes; null for null or an empty s; the empty string when the

@@ -1,10 +1,12 @@
 #include "platform/fonts/QVFontCatalog.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "foundation/core/QVMemory.h"
 #include "platform/fonts/QVFontconfigCatalog.h"
 
 double QVFontCatalog::WeightFromWeightClass(double weightClass)
@@ -22,21 +24,40 @@ double QVFontCatalog::WeightFromWeightClass(double weightClass)
     return kScale[low] + (kScale[low + 1] - kScale[low]) * fraction;
 }
 
+namespace {
+
+// Room that reading fontconfig's configuration and caches may take (about 1 MB with a few
+// hundred fonts; caches grow with the fonts installed). fontconfig does not survive an
+// allocation that fails while it parses its configuration, so the room is made sure of before
+// it starts: without it the process ends as out of memory, cleanly, instead of crashing.
+constexpr size_t kCatalogBuildRoom = 8u << 20;
+
+bool roomToBuild()
+{
+    void* room = std::malloc(kCatalogBuildRoom);
+    if (room == nullptr) {
+        qvOutOfMemory();
+    }
+    std::free(room);
+    return true;
+}
+
+// The thread StartBuildingSystem began, held by pointer: a file-scope thread object still
+// joinable when the process ends would end it in std::terminate.
+std::mutex builderMutex;
+std::thread* builder = nullptr;
+bool builderStarted = false;
+
+} // namespace
+
 QVFontCatalog* QVFontCatalog::System()
 {
+    [[maybe_unused]] static const bool room = roomToBuild();
     // Destroyed at exit, which frees fontconfig's configuration (leak checkers see part of it
     // as lost otherwise); page workers have ended by then.
     static QVFontconfigCatalog system;
     return &system;
 }
-
-namespace {
-
-std::mutex builderMutex;
-std::thread builder;
-bool builderStarted = false;
-
-} // namespace
 
 void QVFontCatalog::StartBuildingSystem()
 {
@@ -46,16 +67,20 @@ void QVFontCatalog::StartBuildingSystem()
     }
     builderStarted = true;
     try {
-        builder = std::thread([] { System(); });
-    } catch (const std::system_error&) {
-        // No thread: the first page that asks builds the catalog itself.
+        builder = new std::thread([] { System(); });
+    } catch (const std::exception&) {
+        // No thread (std::system_error, or no memory for one): built here, before any page
+        // works beside it.
+        System();
     }
 }
 
 void QVFontCatalog::FinishBuildingSystem()
 {
     std::lock_guard<std::mutex> lock(builderMutex);
-    if (builder.joinable()) {
-        builder.join();
+    if (builder != nullptr) {
+        builder->join();
+        delete builder;
+        builder = nullptr;
     }
 }

@@ -59,12 +59,14 @@ public:
 
     // The catalog of this machine's fonts (fontconfig), built on first use (thread-safe) and
     // destroyed when the process exits; not to be used by threads still running then.
+    // fontconfig crashes when an allocation fails while it reads its configuration: the build
+    // first makes sure of room for it, and without that room ends the process as out of memory
+    // (qvOutOfMemory). A run builds it before its pages start, while nothing else allocates.
     static QVFontCatalog* System();
-    // Begins building System() on a thread of its own, for a run whose pages will ask
-    // installed fonts: reading the configuration then overlaps the opening of the document,
-    // and the first page that asks finds the catalog built (System() waits for a build under
-    // way). Only the process's first call starts a thread; when none can start, the first
-    // page builds the catalog as before. Thread-safe.
+    // Begins building System() on a thread of its own, for a caller with other work to overlap
+    // it with (System() waits for a build under way). Only the process's first call starts a
+    // thread; when none can start, the catalog is built on the calling thread before this
+    // returns. Thread-safe.
     static void StartBuildingSystem();
     // Waits for the build StartBuildingSystem began, if any; returns at once otherwise. Every
     // caller of StartBuildingSystem calls it before its run ends, so that no build outlives it.

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,7 @@ const char* const kNoPages = "The document has no pages.";
 const char* const kCanceled = "PDF conversion has been canceled.";
 const char* const kNotStarted = "The conversion could not be started.";
 const char* const kOutputFailed = "The output file cannot be written.";
+const char* const kOutOfMemory = "Out of memory";
 const int kMaxWorkers = 16;
 const size_t kMessageSize = 1024;
 // Ranges of left-out pages named in the warning; a longer list ends with "...".
@@ -72,22 +75,41 @@ void logStepFailure(const char* step, int page, const char* what)
     }
 }
 
+// Whether the last guarded step of this thread failed for want of memory (the reader's
+// GMemException, std::bad_alloc, or no room for a thread's stack): the user is then told so.
+thread_local bool lastStepOutOfMemory = false;
+
 // The driver's one exception boundary, around each call into the exporter, the document and the
 // thread library. Exporters do not throw by contract; the reader throws GMemException or
 // std::bad_alloc when a page wants more memory than it may have. Whatever escapes fn is logged
 // once and answered by fallback, which fails that step only: a page, a worker, the output.
 template <typename R, typename Fn> R guarded(const char* step, int page, R fallback, Fn&& fn)
 {
+    lastStepOutOfMemory = false;
     try {
         return fn();
     } catch (const GMemException&) {
+        lastStepOutOfMemory = true;
         logStepFailure(step, page, "out of memory");
+    } catch (const std::bad_alloc& e) {
+        lastStepOutOfMemory = true;
+        logStepFailure(step, page, e.what());
+    } catch (const std::system_error& e) {
+        lastStepOutOfMemory = e.code() == std::errc::resource_unavailable_try_again;
+        logStepFailure(step, page, e.what());
     } catch (const std::exception& e) {
         logStepFailure(step, page, e.what());
     } catch (...) {
         logStepFailure(step, page, "unknown exception");
     }
     return fallback;
+}
+
+// A run's fixed failure message, with the want of memory named on the line before it when
+// that was the cause.
+std::string failureOfLastStep(const char* message)
+{
+    return lastStepOutOfMemory ? std::string(kOutOfMemory) + "\n" + message : message;
 }
 
 // "4-10", "-1, 0, 7, 9-12": ascending distinct page numbers, those from 1 up as ranges.
@@ -160,6 +182,8 @@ struct QVHalvernMultiThread::RunQueue {
     std::deque<Task> tasks;
     std::atomic<bool> allQueued{false};
     std::atomic<int> copiesOpened{0};
+    // A worker's copy did not open for want of memory.
+    std::atomic<bool> copyOutOfMemory{false};
     // Held while a page's progress is counted and reported.
     std::mutex progressMutex;
 };
@@ -266,6 +290,7 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
         std::lock_guard<std::mutex> lock(threadMutex);
         ++activeThreads;
     }
+    lastStepOutOfMemory = false;
     const bool started =
         threadCreationAllowed(true) && guarded("Thread creation failed", 0, false, [&] {
             std::thread([this, exporter] {
@@ -285,7 +310,7 @@ bool QVHalvernMultiThread::convertPDFAtPathInBackground(QVPDFExporter* exporter,
         // The start has been reported: the caller still gets exactly one end.
         EndResult result;
         result.ok = false;
-        result.message = kNotStarted;
+        result.message = failureOfLastStep(kNotStarted);
         reportEnd(result);
     }
     return true;
@@ -334,8 +359,12 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::convertDocument(QVPDFExpor
     if (document == nullptr || !document->isOpenSuccess()) {
         // The fixed message stays last; the line before it says why.
         const char* pw = QVString::CharsOf(password);
+        const bool outOfMemory =
+            document == nullptr ? lastStepOutOfMemory : document->ranOutOfMemory();
         const std::string cause =
-            QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath), pw != nullptr && *pw);
+            outOfMemory
+                ? kOutOfMemory
+                : QVPDFOpenFailureCause(document, QVString::CharsOf(pdfPath), pw != nullptr && *pw);
         delete document;
         result.ok = false;
         result.message = cause.empty() ? kCannotOpen : cause + "\n" + kCannotOpen;
@@ -411,14 +440,16 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     }
 
     // An office document's pages measure their text with installed fonts. When the first page
-    // may show text, the font catalog is built on a thread of its own while the output begins
-    // and the page is read, not on the page's worker once the page asks. Recognised pages ask
-    // no installed font: an OCR run would pay for a catalog it never reads.
+    // may show text, the font catalog is built here, before the output begins and any page
+    // works: fontconfig does not survive an allocation that fails while it reads its
+    // configuration, so nothing else of the run may compete with it for the room its build made
+    // sure of. Recognised pages ask no installed font: an OCR run would pay for a catalog it
+    // never reads.
     const bool recognising = QVPDFRequestWantsOCR(exporter->options);
     if (!recognising && dynamic_cast<QVDocumentPDFExporter*>(exporter) != nullptr &&
         guarded("Cannot read the page's resources", queue.tasks.front().pageIndex, false,
                 [&] { return mayShowText(document, queue.tasks.front().pageIndex); })) {
-        QVFontCatalog::StartBuildingSystem();
+        QVFontCatalog::System();
     }
 
     // The one cancel channel into the exporter, in place before it begins.
@@ -430,7 +461,8 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     });
     // An output that cannot even begin (no work folder) fails the run before any page: the
     // pages are not to blame.
-    const std::string beginFailure = begun ? endFailureOf(exporter) : kOutputFailed;
+    const std::string beginFailure =
+        begun ? endFailureOf(exporter) : failureOfLastStep(kOutputFailed);
     if (!beginFailure.empty()) {
         result.ok = false;
         result.message = beginFailure;
@@ -448,6 +480,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     size_t wanted = static_cast<size_t>(threadMax < 1 ? 1 : threadMax);
     wanted = std::min(std::min(wanted, taskCount), static_cast<size_t>(kMaxWorkers));
     std::vector<std::thread> workers;
+    bool workerOutOfMemory = false;
     // One worker is this thread itself: a thread started only to be waited for would cost the
     // run its start and a heap of its own. The filter answers for it as for a started one.
     bool workedHere = false;
@@ -470,6 +503,7 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
                                      &queue);
                 return true;
             })) {
+            workerOutOfMemory = lastStepOutOfMemory;
             break;
         }
     }
@@ -490,10 +524,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     if (result.ok && taskCount > 0 && !cancelRequested.load()) {
         if (workers.empty() && !workedHere) {
             result.ok = false;
-            result.message = kNotStarted;
+            result.message =
+                workerOutOfMemory ? std::string(kOutOfMemory) + "\n" + kNotStarted : kNotStarted;
         } else if (queue.copiesOpened.load() == 0) {
             result.ok = false;
-            result.message = kCannotOpen;
+            result.message = queue.copyOutOfMemory.load()
+                                 ? std::string(kOutOfMemory) + "\n" + kCannotOpen
+                                 : kCannotOpen;
         }
     }
     if (result.ok && !cancelRequested.load() && delegate != nullptr) {
@@ -507,10 +544,13 @@ QVHalvernMultiThread::EndResult QVHalvernMultiThread::runPageQueue(QVPDFExporter
     const int end =
         guarded("Cannot end the output", 0, -1, [&] { return exporter->convertPDFEnd(&info); });
     result.outputStands = end == 0 && result.ok && !cancelledBeforeEnd;
+    const bool endOutOfMemory = lastStepOutOfMemory;
     if (end != 0 && result.ok) {
         const std::string message = endFailureOf(exporter);
         result.ok = false;
-        result.message = message.empty() ? kOutputFailed : message;
+        result.message = !message.empty() ? message
+                         : endOutOfMemory ? std::string(kOutOfMemory) + "\n" + kOutputFailed
+                                          : kOutputFailed;
     }
     return result;
 }
@@ -523,6 +563,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
         guarded("Cannot open a worker's copy of the document", 0,
                 static_cast<XPDFDocument*>(nullptr), [&] { return document->copy(); });
     if (copy == nullptr || !copy->isOpenSuccess()) {
+        if (lastStepOutOfMemory || (copy != nullptr && copy->ranOutOfMemory())) {
+            queue->copyOutOfMemory.store(true);
+        }
         delete copy;
         return;
     }
@@ -543,6 +586,7 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
         bool ok = false;
         // What the page's budgets left out, told with its progress.
         GfxPageNotes budgetNotes;
+        bool pageOutOfMemory = false;
         {
             QVAutoReleasePoolScope pagePool;
             Page* page = nullptr;
@@ -551,6 +595,7 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
                 page = copy->getPage(task.pageIndex);
                 return convertPage(exporter, page, task.pageIndex, task.order + 1, task.total);
             });
+            pageOutOfMemory = lastStepOutOfMemory;
             if (page != nullptr) {
                 guarded("Cannot release page", task.pageIndex, false, [&] {
                     copy->doneWithPage(task.pageIndex);
@@ -561,6 +606,9 @@ void QVHalvernMultiThread::pageWorker(QVPDFExporter* exporter, XPDFDocument* doc
         std::string pageMessage =
             guarded("Cannot read the page's message", task.pageIndex, std::string(),
                     [&] { return exporter->takePageMessage(task.order + 1); });
+        if (pageOutOfMemory && pageMessage.empty()) {
+            pageMessage = kOutOfMemory;
+        }
         pageMessage = guarded("Cannot read the page's notes", task.pageIndex, pageMessage, [&] {
             const std::string notes = budgetNotes.lines(task.pageIndex);
             return notes.empty() || pageMessage.empty() ? notes + pageMessage

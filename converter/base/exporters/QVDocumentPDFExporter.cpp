@@ -1,6 +1,7 @@
 #include "converter/base/exporters/QVDocumentPDFExporter.h"
 
 #include <memory>
+#include <new>
 
 #include "converter/base/exporters/QVPDFExportDocument.h"
 #include "converter/base/parsers/QVPDFPageParserBase.h"
@@ -8,6 +9,7 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
+#include "pdf/document/base/gmem.h"
 
 const char* const QVDocumentPDFExporter::kNoPageConverted =
     "No page of the document could be converted.";
@@ -18,12 +20,27 @@ const char* const kNotStarted = "The output could not be started.";
 
 // The exporter's one exception boundary: its operations do not throw, so whatever a page's work
 // throws (an allocation failure of the reader included) ends here and fails that page alone;
-// what the packaging throws fails the end. ordinal 0 is the end.
-template <typename Fn> bool completes(int ordinal, Fn&& fn)
+// what the packaging throws fails the end. ordinal 0 is the end. outOfMemory (may be null) is
+// set when what ended here was an allocation failure.
+template <typename Fn> bool completes(int ordinal, Fn&& fn, bool* outOfMemory = nullptr)
 {
     try {
         fn();
         return true;
+    } catch (const std::bad_alloc&) {
+        if (outOfMemory != nullptr) {
+            *outOfMemory = true;
+        }
+        QV_LOG("QVDocumentPDFExporter: %s %d ran out of memory", ordinal > 0 ? "page" : "end",
+               ordinal);
+        return false;
+    } catch (const GMemException&) {
+        if (outOfMemory != nullptr) {
+            *outOfMemory = true;
+        }
+        QV_LOG("QVDocumentPDFExporter: %s %d ran out of memory", ordinal > 0 ? "page" : "end",
+               ordinal);
+        return false;
     } catch (...) {
         if (ordinal > 0) {
             QV_LOG("QVDocumentPDFExporter: page %d threw", ordinal);
@@ -122,30 +139,37 @@ bool QVDocumentPDFExporter::convertPDFPage(Page* page, int, int ordinal, int pag
     bool written = false;
     const char* reason = nullptr;
     std::unique_ptr<QVPDFPageParserBase> parser;
+    bool outOfMemory = false;
     if (page != nullptr && page->isOk()) {
-        completes(ordinal, [&] {
-            const QVPDFPageParserFactory factory =
-                QVFindPDFPageParser(QVString::CharsOf(outputFormat), family_, options);
-            // A request no parser serves is refused at start; an exporter driven without that
-            // check fails the page instead of writing an empty one.
-            if (factory.make) {
-                parser.reset(factory.make(target, cancelFlag.load(), options));
-            }
-            if (parser == nullptr) {
-                return;
-            }
-            parser->options = options;
-            const bool built = parser->convertPDFPage(page, ordinal, ordinal < 2,
-                                                      ordinal >= pageCount, target->textOnly());
-            if (built && !isCancelled() && parser->pageModel() != nullptr &&
-                target->writeParsedPage(parser->pageModel())) {
-                target->updateDocumentPageSize(parser->pageSize());
-                written = true;
-            }
-        });
+        completes(
+            ordinal,
+            [&] {
+                const QVPDFPageParserFactory factory =
+                    QVFindPDFPageParser(QVString::CharsOf(outputFormat), family_, options);
+                // A request no parser serves is refused at start; an exporter driven without that
+                // check fails the page instead of writing an empty one.
+                if (factory.make) {
+                    parser.reset(factory.make(target, cancelFlag.load(), options));
+                }
+                if (parser == nullptr) {
+                    return;
+                }
+                parser->options = options;
+                const bool built = parser->convertPDFPage(page, ordinal, ordinal < 2,
+                                                          ordinal >= pageCount, target->textOnly());
+                if (built && !isCancelled() && parser->pageModel() != nullptr &&
+                    target->writeParsedPage(parser->pageModel())) {
+                    target->updateDocumentPageSize(parser->pageSize());
+                    written = true;
+                }
+            },
+            &outOfMemory);
         // A parser that threw may still tell why; the text lives as long as the parser.
         if (!written && parser != nullptr) {
             reason = parser->failureMessage();
+        }
+        if (!written && outOfMemory && (reason == nullptr || reason[0] == 0)) {
+            reason = "Out of memory";
         }
     }
     if (written) {

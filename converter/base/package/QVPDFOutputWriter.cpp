@@ -165,7 +165,13 @@ std::string QVPDFOutputWriter::MakeWorkFolder(const std::string& destination, in
                 attempt == 1 ? base : base + "-" + std::to_string(attempt);
             // Private: for an encrypted PDF it holds the decrypted content.
             if (mkdir(candidate.c_str(), 0700) == 0) {
-                QVPDFUnfinishedPaths::Note(candidate);
+                try {
+                    QVPDFUnfinishedPaths::Note(candidate);
+                } catch (...) {
+                    // Not noted (no memory for it), the folder would outlive a forced end.
+                    rmdir(candidate.c_str());
+                    throw;
+                }
                 mentionLeftOverWorkFolders(leftOver, candidate);
                 return candidate;
             }

@@ -1,5 +1,7 @@
 #include "converter/base/package/QVPDFPackageWriter.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -108,6 +110,20 @@ std::string utcNow()
     return text;
 }
 
+// Makes folder and the folders between the work folder and it, never the work folder itself:
+// a work folder taken away (a forced end removing what the run left) stays gone.
+void makeFoldersBelow(const std::string& workFolder, const std::string& folder)
+{
+    if (folder.size() <= workFolder.size()) {
+        return;
+    }
+    for (size_t slash = folder.find('/', workFolder.size() + 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0755);
+    }
+    mkdir(folder.c_str(), 0755);
+}
+
 } // namespace
 
 QVPDFPackageWriter::~QVPDFPackageWriter()
@@ -166,7 +182,7 @@ QVXMLFileWriter* QVPDFPackageWriter::openPart(const char* relative)
     const std::string path = textOf(workFolder_) + (relative != nullptr ? relative : "");
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0) {
-        QVFileManagerCreateDirectoryIfNeed(path.substr(0, slash).c_str());
+        makeFoldersBelow(textOf(workFolder_), path.substr(0, slash));
     }
     QVString* pathString = new QVString(static_cast<long>(path.size()), path.c_str());
     auto* writer = new QVXMLFileWriter(pathString, true);
@@ -368,7 +384,7 @@ bool QVPDFPackageWriter::copyResource(const std::string& resource, const char* p
         return false;
     }
     const std::string target = textOf(workFolder_) + (part != nullptr ? part : "");
-    QVFileManagerCreateDirectoryIfNeed(target.substr(0, target.rfind('/')).c_str());
+    makeFoldersBelow(textOf(workFolder_), target.substr(0, target.rfind('/')));
     if (!QVFileManagerCopyItem(source.c_str(), target.c_str())) {
         failWrite(unwritten);
         return false;
@@ -386,7 +402,7 @@ bool QVPDFPackageWriter::moveMedia(const char* folder, const std::vector<Media>&
             continue;
         }
         if (moved.size() == 1) {
-            QVFileManagerCreateDirectoryIfNeed(into.c_str());
+            makeFoldersBelow(textOf(workFolder_), into);
         }
         if (!QVFileManagerMoveItem(entry.source.c_str(), (into + "/" + entry.name).c_str())) {
             failWrite("The picture " + entry.source + " could not be moved");

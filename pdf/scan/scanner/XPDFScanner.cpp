@@ -1,13 +1,15 @@
 // The scanner's life cycle, the page run, the abort check, image keys and text.
 #include "pdf/scan/scanner/XPDFScanner.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <new>
 
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/core/QVLog.h"
-#include "foundation/files/QVFileManager.h"
 #include "foundation/files/QVSafeFileName.h"
 #include "foundation/text/QVScanUnicode.h"
 #include "foundation/text/QVString.h"
@@ -71,7 +73,11 @@ XPDFScanner::XPDFScanner(XPDFScannerDelegate* delegateA, QVString* workFolderA,
     // would land in a place nobody cleans up.
     if (workFolder && workFolder->length() > 0) {
         tempMediaFolder = new QVString("%s/tempMedia", workFolder->UTF8String());
-        QVFileManagerCreateDirectoryIfNeedS(tempMediaFolder);
+        // Only below a work folder that stands: a run ending in failure removes the folder while
+        // workers still scan, and must not see it made again.
+        if (mkdir(tempMediaFolder->UTF8String(), 0700) != 0 && errno != EEXIST) {
+            QV_LOG("Error: cannot make %s", tempMediaFolder->UTF8String());
+        }
     }
 }
 

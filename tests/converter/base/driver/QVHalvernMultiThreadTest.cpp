@@ -441,9 +441,12 @@ TEST_P(DriverPageThrowTest, APageThatThrowsFailsAloneAndTheRunGoesOn)
     std::vector<Event> events = listener.snapshot();
     int failed = 0;
     int succeeded = 0;
+    // Want of memory is named as the failed page's cause; other failures keep their silence.
+    const std::string cause = GetParam() == Throw::Other ? "" : "Out of memory";
     for (const Event& e : events) {
         if (e.kind == "page") {
             (e.ok ? succeeded : failed)++;
+            EXPECT_EQ(e.message, e.ok ? "" : cause);
         }
     }
     EXPECT_EQ(failed, 1);
@@ -567,7 +570,7 @@ INSTANTIATE_TEST_SUITE_P(
                                         rec.throwAt = ThrowAt::Begin;
                                         rec.throwKind = Throw::BadAlloc;
                                     },
-                                    "The output file cannot be written."},
+                                    "Out of memory\nThe output file cannot be written."},
                       FailedRunCase{"NoWorkerStarts",
                                     [](Recorder&) {
                                         QVHalvernMultiThread::threadCreationFilter.store(
