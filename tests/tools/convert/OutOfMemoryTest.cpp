@@ -125,6 +125,10 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
         asanOptions += ":soft_rss_limit_mb=" + std::to_string(c.megabytes);
     }
     testsupport::ScopedEnvironment asan("ASAN_OPTIONS", asanOptions.c_str());
+    // Fontconfig starved of memory may cache a font folder without its fonts: a cache of this
+    // case's own, so the tests that come later never read such a cache.
+    testsupport::TempFolder cache("vc-oom-cache");
+    testsupport::ScopedEnvironment fontCache("XDG_CACHE_HOME", cache.path().c_str());
     const RunResult run = testsupport::runProgram(args);
 
     ASSERT_GE(run.status, 0) << "ended by a signal or not run\n" << run.err;
