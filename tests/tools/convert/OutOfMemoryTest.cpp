@@ -103,7 +103,27 @@ void PrintTo(const LimitCase& c, std::ostream* os)
     *os << c.format << " at " << c.megabytes << " MB";
 }
 
-class OutOfMemory : public ::testing::TestWithParam<LimitCase> { };
+class OutOfMemory : public ::testing::TestWithParam<LimitCase> {
+protected:
+    // Fontconfig starved of memory may scan a font folder it finds no cache for and cache it
+    // without its fonts. The cases share a cache of their own, made whole before any limit,
+    // so they never scan and the tests that come later never read such a cache.
+    static void SetUpTestSuite()
+    {
+        fontCache = new testsupport::TempFolder("vc-oom-cache");
+        testsupport::ScopedEnvironment cache("XDG_CACHE_HOME", fontCache->path().c_str());
+        const RunResult made = testsupport::runProgram({"fc-cache"});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+    static void TearDownTestSuite()
+    {
+        delete fontCache;
+        fontCache = nullptr;
+    }
+    static testsupport::TempFolder* fontCache;
+};
+
+testsupport::TempFolder* OutOfMemory::fontCache = nullptr;
 
 TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
 {
@@ -125,10 +145,8 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
         asanOptions += ":soft_rss_limit_mb=" + std::to_string(c.megabytes);
     }
     testsupport::ScopedEnvironment asan("ASAN_OPTIONS", asanOptions.c_str());
-    // Fontconfig starved of memory may cache a font folder without its fonts: a cache of this
-    // case's own, so the tests that come later never read such a cache.
-    testsupport::TempFolder cache("vc-oom-cache");
-    testsupport::ScopedEnvironment fontCache("XDG_CACHE_HOME", cache.path().c_str());
+    ASSERT_NE(fontCache, nullptr);
+    testsupport::ScopedEnvironment cache("XDG_CACHE_HOME", fontCache->path().c_str());
     const RunResult run = testsupport::runProgram(args);
 
     ASSERT_GE(run.status, 0) << "ended by a signal or not run\n" << run.err;

@@ -187,7 +187,8 @@ TEST(ScannerRun, CreatesTempMediaUnderTheWorkFolder)
 {
     testsupport::TempFolder temp("vc-scanner");
     ASSERT_TRUE(temp.ok());
-    const std::string work = temp.path() + "/nested/work";
+    const std::string work = temp.path() + "/work";
+    ASSERT_TRUE(fs::create_directory(work));
     QVString* folder = new QVString(-1, work.c_str());
     {
         XPDFScanner scanner(nullptr, folder, nullptr);
@@ -195,6 +196,22 @@ TEST(ScannerRun, CreatesTempMediaUnderTheWorkFolder)
         XPDFScanner second(nullptr, folder, nullptr); // an existing folder is no error
     }
     EXPECT_TRUE(fs::is_directory(work + "/tempMedia"));
+    folder->release();
+}
+
+// A run that fails removes its work folder while workers may still be scanning: a scanner made
+// then must not make the folder again, or it would be left behind.
+TEST(ScannerRun, DoesNotMakeAWorkFolderThatIsGone)
+{
+    testsupport::TempFolder temp("vc-scanner");
+    ASSERT_TRUE(temp.ok());
+    const std::string work = temp.path() + "/removed/work";
+    QVString* folder = new QVString(-1, work.c_str());
+    {
+        XPDFScanner scanner(nullptr, folder, nullptr);
+        EXPECT_STREQ(scanner.getTempMediaFolder()->UTF8String(), (work + "/tempMedia").c_str());
+    }
+    EXPECT_FALSE(fs::exists(temp.path() + "/removed"));
     folder->release();
 }
 
