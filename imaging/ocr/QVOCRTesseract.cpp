@@ -464,6 +464,8 @@ void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
 {
     // A new page is measured anew; its straightened or turned copies keep what it measured.
     textResolution_ = 0;
+    pageStart_ = std::chrono::steady_clock::now();
+    recognitionPastBudget = false;
     installImage(image, nullptr);
 }
 
@@ -662,9 +664,19 @@ void QVOCRTesseract::analyzeLayout()
         return;
     }
     straightenSkew();
-    if (readLayout()) {
-        isLayoutAnalyzed = true;
+    keepEngineOnThisThread();
+    giveEngineThePage();
+    int found = -1;
+    try {
+        found = static_cast<QVOCREngine*>(engine)->findLines();
+    } catch (const std::exception& e) {
+        QV_LOG("QVOCRTesseract: layout analysis threw: %s", e.what());
     }
+    if (found != 0) {
+        QV_LOG("Can't analyse layout of the page.");
+        return;
+    }
+    isLayoutAnalyzed = true;
 }
 
 void QVOCRTesseract::fixOrientationIfNeed()
@@ -877,7 +889,8 @@ bool QVOCRTesseract::recognize()
     int result = -1;
     try {
         QVOCRStoredLineImages stored;
-        result = engine->Recognize(monitor);
+        // A page whose layout alone used up its budget is not read at all.
+        result = armMonitor() ? -1 : engine->Recognize(monitor);
     } catch (const std::exception& e) {
         QV_LOG("Tesseract recognition failed with exception: %s", e.what());
         result = -1;
@@ -887,9 +900,26 @@ bool QVOCRTesseract::recognize()
     }
     isRecognized = result == 0;
     if (!isRecognized) {
+        passedBudget();
         QV_LOG("Tesseract engine failed to recognize! (Result code: %d)", result);
     }
     return isRecognized;
+}
+
+bool QVOCRTesseract::armMonitor()
+{
+    monitor->progress = 0;
+    monitor->end_time = {};
+    if (recognitionBudgetMs != 0) {
+        monitor->end_time = pageStart_ + std::chrono::milliseconds(recognitionBudgetMs);
+    }
+    return monitor->deadline_exceeded();
+}
+
+bool QVOCRTesseract::passedBudget()
+{
+    recognitionPastBudget = recognitionPastBudget || monitor->deadline_exceeded();
+    return recognitionPastBudget;
 }
 
 bool QVOCRTesseract::tesseractCancelCallbackFunction(void* wrapper, int words)

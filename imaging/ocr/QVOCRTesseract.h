@@ -18,6 +18,7 @@
 // the wrapper, which frees it when the next image replaces it, when it is destroyed, or at once
 // when it cannot use it. The delegate is borrowed. Returned arrays and blocks are new, with one
 // reference for the caller; imageComponentRectangles answers a C-heap array freed with free.
+#include <chrono>
 #include <cstdint>
 
 #include "foundation/core/QVObject.h"
@@ -43,6 +44,12 @@ extern const char* const kQVOCRParamUserDefinedDpi;
 
 class QVOCRTesseract : public QVObject {
 public:
+    // The time one page's OCR may take, from the page given (setEngineImage) to its last
+    // re-reading, in milliseconds. A dense A4 page of 10-point text at 300 dpi is read in about
+    // 10 seconds on one core of a loaded machine; a scan of nothing but noise, where the engine
+    // takes every speck for a letter, goes on for many minutes. Past it the page fails
+    // (recognitionPastBudget) instead of holding its worker.
+    static constexpr unsigned kRecognitionBudgetMs = 120000;
     // Resolutions the engine is given, in dots per inch.
     static constexpr unsigned kMinSourceResolution = 70;
     static constexpr unsigned kMaxSourceResolution = 2400;
@@ -75,15 +82,21 @@ public:
     // Restricts recognition to a rectangle of currentImage pixels.
     void setEngineRect(QVRect rect);
     void clearPage();
-    // Layout analysis of the current image, at most once per image. A page skewed by more than
-    // ShouldStraighten allows is straightened first and becomes the current image.
+    // Layout analysis of the current image, at most once per image: the engine finds its blocks
+    // and lines, which recognition then reads. A page skewed by more than ShouldStraighten
+    // allows is straightened first and becomes the current image. The engine's paragraphs are
+    // left to recognition, which finds them from the text: found before it, from boxes alone,
+    // they cost time growing with the square of a block's words and cannot be interrupted (a
+    // scan of noise holds hundreds of thousands); orientation and direction keep their values.
     void analyzeLayout();
     // Orientation detection instead of layout analysis: a page found lying on its side or
     // upside down is turned upright, then straightened like analyzeLayout does; either becomes
     // the current image. The recognised blocks are then in the pixels of that image: the
     // straightened page keeps the size and centre of the page it came from.
     void fixOrientationIfNeed();
-    // True when the engine recognised the current image.
+    // True when the engine recognised the current image. The engine stops when the page's
+    // budget (recognitionBudgetMs, counted from setEngineImage) has passed, or when the
+    // delegate's cancel question says so, and the page is then not recognised.
     bool recognize();
     // Whether a page measured at this skew (degrees, either sign) is straightened.
     static bool ShouldStraighten(float skewDegrees);
@@ -95,7 +108,8 @@ public:
     // own (see textResolutionCeiling).
     unsigned engineResolution() const;
 
-    // The monitor's cancel hook: wrapper is the QVOCRTesseract.
+    // The monitor's cancel hook: wrapper is the QVOCRTesseract. The engine asks it after each
+    // word it reads.
     static bool tesseractCancelCallbackFunction(void* wrapper, int words);
     bool doTesseractCancelCallbackFunction(int words);
 
@@ -159,6 +173,11 @@ public:
     QVDictionary* cachedVariables = nullptr;
     QVSize imageSize = QVSizeZero;
     bool isRecognized = false;
+    // The budget of each page's recognition, in milliseconds (kRecognitionBudgetMs; 0: none).
+    unsigned recognitionBudgetMs = kRecognitionBudgetMs;
+    // The current page's recognition stopped because it passed recognitionBudgetMs; cleared by
+    // a new page.
+    bool recognitionPastBudget = false;
     // The thresholded page of the last recognition, kept before a re-reading replaces the
     // engine's results (the engine would threshold the whole page again); null otherwise.
     Pix* recognizedInk = nullptr;
@@ -201,6 +220,11 @@ private:
     // The resolution the engine reads the current page at: told now when the engine holds the
     // page, else with the page.
     void tellEngineResolution(unsigned dpi);
+    // Sets the monitor's deadline to the end of the current page's budget (none without one)
+    // before the engine reads; true when the budget has already passed.
+    bool armMonitor();
+    // The page's budget has passed (recognitionPastBudget is then set): re-readings stop.
+    bool passedBudget();
     // Turns the current image upright by the detected orientation's quarter turns.
     void turnUpright();
     // The skew of the current image's ink in degrees; false when too little text lies in
@@ -223,6 +247,8 @@ private:
     bool engineReady_ = false;
     // The text's own resolution adopted for the current image, or 0.
     unsigned textResolution_ = 0;
+    // When the current page was given: its budget counts from here.
+    std::chrono::steady_clock::time_point pageStart_ = {};
     // The current page not yet given to the engine (owned), or null.
     Pix* waitingPage_ = nullptr;
     // The resolution the engine is told with the waiting page.

@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
+#include <tesseract/ocrclass.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
@@ -157,6 +160,81 @@ TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
     EXPECT_EQ(engine->currentImage.pixels, second.pixels);
     engine->delegate = nullptr;
     engine->release();
+}
+
+// Ends the page's budget at the engine's first word (the engine reads a line of words as
+// one), as a page that reads too long would.
+struct BudgetEndingDelegate : CountingDelegate {
+    void QVOCRTesseractDelegate_ProgressImageRecognitionForTesseract(
+        QVOCRTesseract* engine) override
+    {
+        ++progress;
+        engine->monitor->end_time = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    }
+};
+
+// Answers the engine's cancel question with yes from its first word on.
+struct CancellingDelegate : CountingDelegate {
+    bool QVOCRTesseractDelegate_ShouldCancelImageRecognitionForTesseract(QVOCRTesseract*) override
+    {
+        return true;
+    }
+};
+
+TEST(QVOCRTesseract, APagePastItsBudgetOrCancelledIsNotRecognised)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-budget");
+    const std::string words =
+        ocrtest::drawScan(folder, "words.png",
+                          "\"width\": 500, \"height\": 260, \"dpi\": 300, \"items\": ["
+                          "{\"text\": \"alpha beta\", \"x\": 20, \"y\": 20, \"size\": 40},"
+                          "{\"text\": \"gamma delta\", \"x\": 20, \"y\": 140, \"size\": 40}]");
+    CountingDelegate reading;
+    BudgetEndingDelegate ending;
+    CancellingDelegate cancelling;
+    const struct {
+        const char* name;
+        QVOCRTesseractDelegate* delegate;
+        unsigned budgetMs;
+        bool waitPastBudget; // the budget ends before recognition starts
+        bool recognised;
+        bool pastBudget;
+    } cases[] = {
+        {"within the budget", &reading, QVOCRTesseract::kRecognitionBudgetMs, false, true, false},
+        {"without a budget", &reading, 0, true, true, false},
+        {"budget spent before recognition", &reading, 1, true, false, true},
+        {"budget ends while reading", &ending, QVOCRTesseract::kRecognitionBudgetMs, false, false,
+         true},
+        {"cancelled while reading", &cancelling, QVOCRTesseract::kRecognitionBudgetMs, false, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVOCRTesseract* engine = newEngine("eng");
+        engine->setSourceResolution(300);
+        engine->delegate = c.delegate;
+        engine->recognitionBudgetMs = c.budgetMs;
+        QVOCRImageBuffer page = ocrtest::loadPage(words);
+        engine->setEngineImage(page);
+        engine->analyzeLayout();
+        EXPECT_TRUE(engine->isLayoutAnalyzed);
+        if (c.waitPastBudget) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(engine->recognize(), c.recognised);
+        EXPECT_EQ(engine->recognitionPastBudget, c.pastBudget);
+        if (c.recognised) {
+            EXPECT_EQ(wordsOf(engine), "alpha beta gamma delta");
+        }
+        // A new page starts a new budget.
+        engine->recognitionBudgetMs = 0;
+        QVOCRImageBuffer blank = ocrtest::whitePage(64, 32);
+        engine->setEngineImage(blank);
+        EXPECT_FALSE(engine->recognitionPastBudget);
+        engine->delegate = nullptr;
+        engine->release();
+    }
 }
 
 TEST(QVOCRTesseract, APageWithoutColourReachesTheEngineAsGrey)

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/base/options/QVPDFOptions.h"
@@ -42,9 +44,19 @@ public:
     QVObject* pageModel() const override { return nullptr; }
 
     std::vector<std::string> events;
+    // Waits this long when the engine asks for a substitute image, after the page's OCR has
+    // started.
+    int delayMs = 0;
     bool refuseBegin = false;
     bool refuseEnd = false;
     bool cancelOnBegin = false;
+
+    QVOCRImageBuffer QVOCRTesseractAPI_GetThresholdedImage(QVOCRTesseractAPI* api, unsigned index,
+                                                           QVOCRImageBuffer image) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return QVPDFPageParserOCRBase::QVOCRTesseractAPI_GetThresholdedImage(api, index, image);
+    }
 
 protected:
     bool beginOCRPage(int pageNumber) override
@@ -263,6 +275,7 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
         const char* message;
         Events events;
         int renders;
+        unsigned budgetMs = QVOCRTesseract::kRecognitionBudgetMs;
     } cases[] = {
         {"no page",
          true,
@@ -308,6 +321,8 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
          "The recognised page could not be completed.",
          {"begin 1", "end recognised"},
          1},
+        {"past the budget", false, false, false, 300, "eng", &whitePage,
+         "OCR of the page passed its time budget of 0.001 seconds.", closed, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +335,9 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
         parser.renderer = c.renderer;
         parser.refuseBegin = c.refuseBegin;
         parser.refuseEnd = c.refuseEnd;
+        parser.recognitionBudgetMs = c.budgetMs;
+        // The page's OCR outlasts a budget shorter than this wait.
+        parser.delayMs = 2;
         EXPECT_FALSE(
             parser.convertPDFPage(c.noPage ? nullptr : square.page(1), 1, true, true, true));
         ASSERT_NE(parser.failureMessage(), nullptr);
@@ -346,7 +364,8 @@ TEST_F(OCRPageParserBase, ACancelStopsThePageWithoutAFailure)
         // The page renderer polls the flag: the square is never drawn, nothing recognised.
         {"before the render", false, true, nullptr, closed, 0, false},
         {"during the render", false, false, &cancelledRender, closed, 1, false},
-        // Recognition is not interrupted, but its page is not completed.
+        // A white page holds no word at which the engine would stop: it is recognised, but
+        // not completed.
         {"during recognition", false, false, &cancelledAfterRender, closed, 1, true},
     };
     for (const auto& c : cases) {
