@@ -141,6 +141,7 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     // A cancel stops the engine after the word it is reading.
     ocrDriver->cancelFlag = cancelFlag;
     ocrDriver->engine->recognitionBudgetMs = recognitionBudgetMs;
+    ocrDriver->engine->maxLayoutBlocks = maxLayoutBlocks;
 
     QVOCRImageBuffer image =
         renderer != nullptr ? renderer(page, drawnDpi)
@@ -156,7 +157,20 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     if (isCancelled()) {
         return false;
     }
-    if (ocrDriver->engine->recognitionPastBudget) {
+    const QVOCRTesseract* engine = ocrDriver->engine;
+    if (engine->inkMarksPastBudget != 0) {
+        return fail("OCR of the page found " + std::to_string(engine->inkMarksPastBudget) +
+                    " marks of ink, more than its budget of " +
+                    std::to_string(QVOCRTesseract::kMaxInkMarks) +
+                    ": the page looks like noise, not text.");
+    }
+    if (engine->layoutBlocksPastBudget != 0) {
+        return fail("OCR of the page found " + std::to_string(engine->layoutBlocksPastBudget) +
+                    " text blocks, more than its budget of " +
+                    std::to_string(engine->maxLayoutBlocks) +
+                    ": the page looks like noise, not text.");
+    }
+    if (engine->recognitionPastBudget) {
         // In seconds, "C" digits whatever the locale: 120000 is "120", 1 is "0.001".
         std::string seconds = std::to_string(recognitionBudgetMs / 1000);
         if (const unsigned ms = recognitionBudgetMs % 1000; ms != 0) {
@@ -166,7 +180,7 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
         }
         return fail("OCR of the page passed its time budget of " + seconds + " seconds.");
     }
-    if (!ocrDriver->engine->isRecognized) {
+    if (!engine->isRecognized) {
         return fail("The page could not be recognised.");
     }
     return true;

@@ -32,6 +32,12 @@
 //   "The page could not be rendered for OCR."          the render gave no pixels;
 //   "OCR of the page passed its time budget of         the engine was stopped at the
 //   120 seconds."                                      budget (recognitionBudgetMs);
+//   "OCR of the page found N marks of ink, more than   the page was not analysed:
+//   its budget of 100000: the page looks like noise,   QVOCRTesseract::kMaxInkMarks;
+//   not text."
+//   "OCR of the page found N text blocks, more than    the page was not read: its layout
+//   its budget of 2000: the page looks like noise,     passed QVOCRTesseract::kMaxLayoutBlocks;
+//   not text."
 //   "The page could not be recognised."                the engine recognised nothing;
 //   "The recognised page could not be completed."      endOCRPage(true) answered false;
 //   "Out of memory.", the exception's text, or         something thrown on the way.
@@ -133,6 +139,9 @@ public:
     // The time the engine may spend on one page, in milliseconds (see
     // QVOCRTesseract::kRecognitionBudgetMs); past it the page fails. A test shortens it.
     unsigned recognitionBudgetMs = QVOCRTesseract::kRecognitionBudgetMs;
+    // The text blocks a page's layout may hold (see QVOCRTesseract::kMaxLayoutBlocks); past
+    // them the page fails. A test lowers it.
+    unsigned maxLayoutBlocks = QVOCRTesseract::kMaxLayoutBlocks;
 
 protected:
     // Starts a fresh page model for pageNumber; false fails the page.

@@ -104,6 +104,36 @@ QVOCRImageBuffer whitePage(Page*, int dpi)
     return buffer;
 }
 
+// Paints the pixels of rectangle x, y, w, h black.
+void paintBlack(QVOCRImageBuffer& buffer, int x, int y, int w, int h)
+{
+    for (int row = y; row < y + h; ++row) {
+        std::memset(buffer.pixels + size_t(row) * buffer.bytesPerRow + size_t(x) * 4, 0,
+                    size_t(w) * 4);
+    }
+}
+
+// A speck every other pixel of a 700 x 700 page, as a scan of noise: 122,500 marks of ink.
+QVOCRImageBuffer speckField(Page*, int dpi)
+{
+    ++gRenders;
+    QVOCRImageBuffer buffer;
+    buffer.width = 700;
+    buffer.height = 700;
+    buffer.bytesPerPixel = 4;
+    buffer.bytesPerRow = buffer.width * 4;
+    buffer.dpi = dpi;
+    const size_t bytes = size_t(buffer.bytesPerRow) * buffer.height;
+    buffer.pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    std::memset(buffer.pixels, 255, bytes);
+    for (int y = 0; y < buffer.height; y += 2) {
+        for (int x = 0; x < buffer.width; x += 2) {
+            paintBlack(buffer, x, y, 1, 1);
+        }
+    }
+    return buffer;
+}
+
 QVOCRImageBuffer noPage(Page*, int)
 {
     ++gRenders;
@@ -213,13 +243,13 @@ TEST_F(OCRPageParserBase, BlocksReachTheFormatInReadingOrderWithoutDoubtfulWords
                                      "line 10 75", "Total 10 100"}));
 }
 
-TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
+// Draws a scan of four words on two lines, 600 x 300 pixels at 150 dpi: a page of 288 x 144
+// points, written out of reading order. The PDF's path.
+std::string drawFourWords(const testsupport::TempFolder& folder)
 {
-    testsupport::TempFolder folder("ocr-base");
     const std::string pdf = folder.file("scan.pdf");
     const std::string spec = folder.file("scan.json");
-    // 600 x 300 pixels at 150 dpi: a page of 288 x 144 points. Written out of reading order.
-    ASSERT_TRUE(testsupport::writeFile(
+    EXPECT_TRUE(testsupport::writeFile(
         spec, "{\"out\": \"" + pdf +
                   "\", \"width\": 600, \"height\": 300, \"dpi\": 150, \"pdfImage\": \"flate1\", "
                   "\"items\": ["
@@ -227,11 +257,17 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
                   "{\"text\": \"Amount\", \"x\": 340, \"y\": 40, \"size\": 40},"
                   "{\"text\": \"Total\", \"x\": 340, \"y\": 170, \"size\": 40},"
                   "{\"text\": \"Item\", \"x\": 40, \"y\": 40, \"size\": 40}]}"));
-    ASSERT_EQ(testsupport::runProgram(
+    EXPECT_EQ(testsupport::runProgram(
                   {"/usr/bin/python3", std::string(VC_FIXTURES_DIR) + "/ocr/make_scan.py", spec})
                   .status,
               0);
-    ScanDocument scan(testsupport::readFile(pdf));
+    return pdf;
+}
+
+TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
+{
+    testsupport::TempFolder folder("ocr-base");
+    ScanDocument scan(testsupport::readFile(drawFourWords(folder)));
     // Drawn at the scan's own 150 dpi, not the 300 asked for: the words come back where the scan
     // put them, in points.
     RecordingOCRParser parser(&cancel);
@@ -259,6 +295,36 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
     EXPECT_FLOAT_EQ(parser.imageScaleX, 150.0f / 72.0f);
     EXPECT_FLOAT_EQ(parser.pageSize().width, 288.0f);
     EXPECT_FLOAT_EQ(parser.pageSize().height, 144.0f);
+}
+
+TEST_F(OCRPageParserBase, ALayoutOfMoreBlocksThanItsBudgetIsNotRead)
+{
+    testsupport::TempFolder folder("ocr-blocks");
+    ScanDocument scan(testsupport::readFile(drawFourWords(folder)));
+    const struct {
+        unsigned maxBlocks;
+        const char* message; // null: read
+    } cases[] = {
+        {QVOCRTesseract::kMaxLayoutBlocks, nullptr},
+        // Sparse text makes a block of each word standing apart.
+        {4, nullptr},
+        {3, "OCR of the page found 4 text blocks, more than its budget of 3: the page looks like "
+            "noise, not text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBlocks);
+        RecordingOCRParser parser(&cancel);
+        parser.options = &options;
+        parser.maxLayoutBlocks = c.maxBlocks;
+        EXPECT_EQ(parser.convertPDFPage(scan.page(1), 1, true, true, true), c.message == nullptr);
+        if (c.message != nullptr) {
+            ASSERT_NE(parser.failureMessage(), nullptr);
+            EXPECT_STREQ(parser.failureMessage(), c.message);
+            EXPECT_EQ(parser.events, (Events{"begin 1", "end failed"}));
+        } else {
+            EXPECT_EQ(parser.events.size(), 6u) << ::testing::PrintToString(parser.events);
+        }
+    }
 }
 
 TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
@@ -323,6 +389,10 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
          1},
         {"past the budget", false, false, false, 300, "eng", &whitePage,
          "OCR of the page passed its time budget of 0.001 seconds.", closed, 1, 1},
+        {"a page of noise", false, false, false, 300, "eng", &speckField,
+         "OCR of the page found 122500 marks of ink, more than its budget of 100000: the page "
+         "looks like noise, not text.",
+         closed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
