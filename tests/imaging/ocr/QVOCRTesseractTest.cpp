@@ -162,6 +162,15 @@ TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
     engine->release();
 }
 
+// Draws "alpha beta" above "gamma delta" at 300 dpi; the PNG's path.
+std::string drawTwoLines(const testsupport::TempFolder& folder)
+{
+    return ocrtest::drawScan(folder, "lines.png",
+                             "\"width\": 500, \"height\": 260, \"dpi\": 300, \"items\": ["
+                             "{\"text\": \"alpha beta\", \"x\": 20, \"y\": 20, \"size\": 40},"
+                             "{\"text\": \"gamma delta\", \"x\": 20, \"y\": 140, \"size\": 40}]");
+}
+
 // Ends the page's budget at the engine's first word (the engine reads a line of words as
 // one), as a page that reads too long would.
 struct BudgetEndingDelegate : CountingDelegate {
@@ -185,11 +194,7 @@ TEST(QVOCRTesseract, APagePastItsBudgetOrCancelledIsNotRecognised)
 {
     QVAutoReleasePoolScope pool;
     testsupport::TempFolder folder("ocr-budget");
-    const std::string words =
-        ocrtest::drawScan(folder, "words.png",
-                          "\"width\": 500, \"height\": 260, \"dpi\": 300, \"items\": ["
-                          "{\"text\": \"alpha beta\", \"x\": 20, \"y\": 20, \"size\": 40},"
-                          "{\"text\": \"gamma delta\", \"x\": 20, \"y\": 140, \"size\": 40}]");
+    const std::string words = drawTwoLines(folder);
     CountingDelegate reading;
     BudgetEndingDelegate ending;
     CancellingDelegate cancelling;
@@ -254,11 +259,7 @@ TEST(QVOCRTesseract, APageOfNoiseIsNotAnalysedNorRead)
 {
     QVAutoReleasePoolScope pool;
     testsupport::TempFolder folder("ocr-noise");
-    const std::string lines =
-        ocrtest::drawScan(folder, "lines.png",
-                          "\"width\": 500, \"height\": 260, \"dpi\": 300, \"items\": ["
-                          "{\"text\": \"alpha beta\", \"x\": 20, \"y\": 20, \"size\": 40},"
-                          "{\"text\": \"gamma delta\", \"x\": 20, \"y\": 140, \"size\": 40}]");
+    const std::string lines = drawTwoLines(folder);
     ASSERT_LT(QVOCRTesseract::kMaxInkMarks, 350u * 350u);
     const struct {
         const char* name;

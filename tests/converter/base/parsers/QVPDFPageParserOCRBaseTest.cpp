@@ -89,46 +89,35 @@ using Events = std::vector<std::string>;
 int gRenders = 0;
 std::atomic<bool>* gCancelDuringRender = nullptr;
 
-// A white page of 300 x 200 pixels, as the page renderer would give it.
-QVOCRImageBuffer whitePage(Page*, int dpi)
+// A white page of width x height pixels, as the page renderer would give it.
+QVOCRImageBuffer whitePixels(int width, int height, int dpi)
 {
     ++gRenders;
     QVOCRImageBuffer buffer;
-    buffer.width = 300;
-    buffer.height = 200;
-    buffer.bytesPerPixel = 4;
-    buffer.bytesPerRow = buffer.width * 4;
-    buffer.dpi = dpi;
-    buffer.pixels = static_cast<unsigned char*>(std::malloc(size_t(buffer.bytesPerRow) * 200));
-    std::memset(buffer.pixels, 255, size_t(buffer.bytesPerRow) * 200);
-    return buffer;
-}
-
-// Paints the pixels of rectangle x, y, w, h black.
-void paintBlack(QVOCRImageBuffer& buffer, int x, int y, int w, int h)
-{
-    for (int row = y; row < y + h; ++row) {
-        std::memset(buffer.pixels + size_t(row) * buffer.bytesPerRow + size_t(x) * 4, 0,
-                    size_t(w) * 4);
-    }
-}
-
-// A speck every other pixel of a 700 x 700 page, as a scan of noise: 122,500 marks of ink.
-QVOCRImageBuffer speckField(Page*, int dpi)
-{
-    ++gRenders;
-    QVOCRImageBuffer buffer;
-    buffer.width = 700;
-    buffer.height = 700;
+    buffer.width = width;
+    buffer.height = height;
     buffer.bytesPerPixel = 4;
     buffer.bytesPerRow = buffer.width * 4;
     buffer.dpi = dpi;
     const size_t bytes = size_t(buffer.bytesPerRow) * buffer.height;
     buffer.pixels = static_cast<unsigned char*>(std::malloc(bytes));
     std::memset(buffer.pixels, 255, bytes);
+    return buffer;
+}
+
+QVOCRImageBuffer whitePage(Page*, int dpi)
+{
+    return whitePixels(300, 200, dpi);
+}
+
+// A speck every other pixel of a 700 x 700 page, as a scan of noise: 122,500 marks of ink.
+QVOCRImageBuffer speckField(Page*, int dpi)
+{
+    QVOCRImageBuffer buffer = whitePixels(700, 700, dpi);
     for (int y = 0; y < buffer.height; y += 2) {
         for (int x = 0; x < buffer.width; x += 2) {
-            paintBlack(buffer, x, y, 1, 1);
+            // Black in red, green and blue; alpha stays opaque.
+            std::memset(buffer.pixels + size_t(y) * buffer.bytesPerRow + size_t(x) * 4, 0, 3);
         }
     }
     return buffer;
