@@ -464,6 +464,10 @@ void QVOCRTesseract::setEngineImage(QVOCRImageBuffer& image)
 {
     // A new page is measured anew; its straightened or turned copies keep what it measured.
     textResolution_ = 0;
+    pageStart_ = std::chrono::steady_clock::now();
+    recognitionPastBudget = false;
+    inkMarksPastBudget = 0;
+    layoutBlocksPastBudget = 0;
     installImage(image, nullptr);
 }
 
@@ -661,10 +665,23 @@ void QVOCRTesseract::analyzeLayout()
                "configured!");
         return;
     }
-    straightenSkew();
-    if (readLayout()) {
-        isLayoutAnalyzed = true;
+    if (!inkWithinBudget()) {
+        return;
     }
+    straightenSkew();
+    keepEngineOnThisThread();
+    giveEngineThePage();
+    int found = -1;
+    try {
+        found = static_cast<QVOCREngine*>(engine)->findLines();
+    } catch (const std::exception& e) {
+        QV_LOG("QVOCRTesseract: layout analysis threw: %s", e.what());
+    }
+    if (found != 0) {
+        QV_LOG("Can't analyse layout of the page.");
+        return;
+    }
+    isLayoutAnalyzed = true;
 }
 
 void QVOCRTesseract::fixOrientationIfNeed()
@@ -681,6 +698,10 @@ void QVOCRTesseract::fixOrientationIfNeed()
     writingDirection = 0;
     textlineOrder = 0;
     deskewAngle = 0.0f;
+    // The orientation model reads the page's layout, as long on noise as the layout itself.
+    if (!inkWithinBudget()) {
+        return;
+    }
     // Without the orientation model the engine would analyse the layout anyway and the page
     // would be turned by a guess: only the skew is mended then.
     if (!hasOrientationData()) {
@@ -735,6 +756,27 @@ void QVOCRTesseract::turnUpright()
     }
     replaceImage(upright);
     pixDestroy(&upright);
+}
+
+bool QVOCRTesseract::inkWithinBudget()
+{
+    if (inkMarksPastBudget != 0) {
+        return false;
+    }
+    Pix* page = pagePix();
+    Pix* ink = page != nullptr ? QVOCRInkOfPage(page, kSkewInkThreshold) : nullptr;
+    l_int32 marks = 0;
+    if (ink == nullptr || pixCountConnComp(ink, 8, &marks) != 0) {
+        marks = 0;
+    }
+    pixDestroy(&ink);
+    if (marks > l_int32(kMaxInkMarks)) {
+        inkMarksPastBudget = unsigned(marks);
+        QV_LOG("QVOCRTesseract: the page holds %d marks of ink, more than %u.", marks,
+               kMaxInkMarks);
+        return false;
+    }
+    return true;
 }
 
 bool QVOCRTesseract::measureSkew(Pix* ink, float* degrees)
@@ -868,16 +910,22 @@ bool QVOCRTesseract::recognize()
                "configured!");
         return false;
     }
-    giveEngineThePage();
     isRecognized = false;
     pixDestroy(&recognizedInk);
+    // The engine would seek the layout itself.
+    if (inkMarksPastBudget != 0) {
+        return false;
+    }
+    giveEngineThePage();
     const std::string dpi = std::to_string(engineResolution());
     engine->SetVariable(kQVOCRParamUserDefinedDpi, dpi.c_str());
     keepEngineOnThisThread();
     int result = -1;
     try {
         QVOCRStoredLineImages stored;
-        result = engine->Recognize(monitor);
+        // A page whose layout alone used up its budget is not read at all.
+        countLayoutBlocks_ = true;
+        result = armMonitor() ? -1 : engine->Recognize(monitor);
     } catch (const std::exception& e) {
         QV_LOG("Tesseract recognition failed with exception: %s", e.what());
         result = -1;
@@ -885,11 +933,29 @@ bool QVOCRTesseract::recognize()
         QV_LOG("Tesseract recognition failed with unknown exception!");
         result = -1;
     }
-    isRecognized = result == 0;
+    countLayoutBlocks_ = false;
+    isRecognized = result == 0 && layoutBlocksPastBudget == 0;
     if (!isRecognized) {
+        passedBudget();
         QV_LOG("Tesseract engine failed to recognize! (Result code: %d)", result);
     }
     return isRecognized;
+}
+
+bool QVOCRTesseract::armMonitor()
+{
+    monitor->progress = 0;
+    monitor->end_time = {};
+    if (recognitionBudgetMs != 0) {
+        monitor->end_time = pageStart_ + std::chrono::milliseconds(recognitionBudgetMs);
+    }
+    return monitor->deadline_exceeded();
+}
+
+bool QVOCRTesseract::passedBudget()
+{
+    recognitionPastBudget = recognitionPastBudget || monitor->deadline_exceeded();
+    return recognitionPastBudget;
 }
 
 bool QVOCRTesseract::tesseractCancelCallbackFunction(void* wrapper, int words)
@@ -900,6 +966,16 @@ bool QVOCRTesseract::tesseractCancelCallbackFunction(void* wrapper, int words)
 
 bool QVOCRTesseract::doTesseractCancelCallbackFunction(int)
 {
+    if (countLayoutBlocks_) {
+        countLayoutBlocks_ = false;
+        const unsigned blocks = static_cast<QVOCREngine*>(engine)->layoutBlocks();
+        if (maxLayoutBlocks != 0 && blocks > maxLayoutBlocks) {
+            layoutBlocksPastBudget = blocks;
+            QV_LOG("QVOCRTesseract: the page's layout holds %u blocks, more than %u.", blocks,
+                   maxLayoutBlocks);
+            return true;
+        }
+    }
     if (delegate == nullptr) {
         return false;
     }

@@ -18,6 +18,7 @@
 // the wrapper, which frees it when the next image replaces it, when it is destroyed, or at once
 // when it cannot use it. The delegate is borrowed. Returned arrays and blocks are new, with one
 // reference for the caller; imageComponentRectangles answers a C-heap array freed with free.
+#include <chrono>
 #include <cstdint>
 
 #include "foundation/core/QVObject.h"
@@ -43,6 +44,26 @@ extern const char* const kQVOCRParamUserDefinedDpi;
 
 class QVOCRTesseract : public QVObject {
 public:
+    // The time one page's OCR may take, from the page given (setEngineImage) to its last
+    // re-reading, in milliseconds. A dense A4 page of 10-point text at 300 dpi is read in about
+    // 10 seconds on one core of a loaded machine; a scan of nothing but noise, where the engine
+    // takes every speck for a letter, goes on for many minutes. Past it the page fails
+    // (recognitionPastBudget) instead of holding its worker.
+    static constexpr unsigned kRecognitionBudgetMs = 120000;
+    // Marks of ink (connected specks and strokes) a page may hold before its layout is sought,
+    // which the time budget cannot stop. A dense A4 page of 10-point text at 300 dpi holds about
+    // 4,500, a page of 5.5-point figures in 1,400 cells 6,800, and 6-point text filling an A3
+    // page would hold about 50,000; a scan of 12% random specks holds 578,000, on which the
+    // layout alone takes 6-10 seconds and finds 5,000 text blocks. Counting them takes 0.01 to
+    // 0.03 seconds on a text page, 0.15 on the specks.
+    static constexpr unsigned kMaxInkMarks = 100000;
+    // Text blocks the page's layout may hold when recognition starts. After the last word, the
+    // engine finds paragraphs in a pass that neither its deadline nor its cancel hook stops,
+    // and whose every step walks the page's blocks from the first: in sparse-text segmentation
+    // (one block a line) 480 blocks cost 1.3 seconds, 1,400 (a table of 5.5-point figures)
+    // 51 seconds, the 5,000 of a noise scan most of an hour. Dense text pages measure 56 to 118
+    // blocks, a 60-row table 480; automatic segmentation finds fewer.
+    static constexpr unsigned kMaxLayoutBlocks = 2000;
     // Resolutions the engine is given, in dots per inch.
     static constexpr unsigned kMinSourceResolution = 70;
     static constexpr unsigned kMaxSourceResolution = 2400;
@@ -75,15 +96,25 @@ public:
     // Restricts recognition to a rectangle of currentImage pixels.
     void setEngineRect(QVRect rect);
     void clearPage();
-    // Layout analysis of the current image, at most once per image. A page skewed by more than
-    // ShouldStraighten allows is straightened first and becomes the current image.
+    // Layout analysis of the current image, at most once per image: the engine finds its blocks
+    // and lines, which recognition then reads. A page skewed by more than ShouldStraighten
+    // allows is straightened first and becomes the current image. The engine's paragraphs are
+    // left to recognition, which finds them from the text: found before it, from boxes alone,
+    // they cost time growing with the square of a block's words and cannot be interrupted (a
+    // scan of noise holds hundreds of thousands); orientation and direction keep their values.
+    // A page of more marks of ink than kMaxInkMarks is not analysed (inkMarksPastBudget).
     void analyzeLayout();
     // Orientation detection instead of layout analysis: a page found lying on its side or
     // upside down is turned upright, then straightened like analyzeLayout does; either becomes
     // the current image. The recognised blocks are then in the pixels of that image: the
-    // straightened page keeps the size and centre of the page it came from.
+    // straightened page keeps the size and centre of the page it came from. A page of more
+    // marks of ink than kMaxInkMarks is left as it is (inkMarksPastBudget).
     void fixOrientationIfNeed();
-    // True when the engine recognised the current image.
+    // True when the engine recognised the current image. The engine stops when the page's
+    // budget (recognitionBudgetMs, counted from setEngineImage) has passed, or when the
+    // delegate's cancel question says so, and the page is then not recognised. Nor is a page
+    // past kMaxInkMarks, or whose layout holds more blocks than maxLayoutBlocks
+    // (layoutBlocksPastBudget): the engine stops before its first word.
     bool recognize();
     // Whether a page measured at this skew (degrees, either sign) is straightened.
     static bool ShouldStraighten(float skewDegrees);
@@ -95,7 +126,8 @@ public:
     // own (see textResolutionCeiling).
     unsigned engineResolution() const;
 
-    // The monitor's cancel hook: wrapper is the QVOCRTesseract.
+    // The monitor's cancel hook: wrapper is the QVOCRTesseract. The engine asks it after each
+    // word it reads.
     static bool tesseractCancelCallbackFunction(void* wrapper, int words);
     bool doTesseractCancelCallbackFunction(int words);
 
@@ -159,6 +191,19 @@ public:
     QVDictionary* cachedVariables = nullptr;
     QVSize imageSize = QVSizeZero;
     bool isRecognized = false;
+    // The budget of each page's recognition, in milliseconds (kRecognitionBudgetMs; 0: none).
+    unsigned recognitionBudgetMs = kRecognitionBudgetMs;
+    // The current page's recognition stopped because it passed recognitionBudgetMs; cleared by
+    // a new page.
+    bool recognitionPastBudget = false;
+    // The budget of a page's layout blocks (kMaxLayoutBlocks; 0: none).
+    unsigned maxLayoutBlocks = kMaxLayoutBlocks;
+    // The current page's marks when past kMaxInkMarks, else 0: its layout was not sought.
+    // Cleared by a new page.
+    unsigned inkMarksPastBudget = 0;
+    // The current page's layout blocks when past maxLayoutBlocks, else 0: the page was not
+    // read. Cleared by a new page.
+    unsigned layoutBlocksPastBudget = 0;
     // The thresholded page of the last recognition, kept before a re-reading replaces the
     // engine's results (the engine would threshold the whole page again); null otherwise.
     Pix* recognizedInk = nullptr;
@@ -201,6 +246,14 @@ private:
     // The resolution the engine reads the current page at: told now when the engine holds the
     // page, else with the page.
     void tellEngineResolution(unsigned dpi);
+    // Counts the current image's marks of ink before its layout is sought; false, with
+    // inkMarksPastBudget set, when they pass kMaxInkMarks.
+    bool inkWithinBudget();
+    // Sets the monitor's deadline to the end of the current page's budget (none without one)
+    // before the engine reads; true when the budget has already passed.
+    bool armMonitor();
+    // The page's budget has passed (recognitionPastBudget is then set): re-readings stop.
+    bool passedBudget();
     // Turns the current image upright by the detected orientation's quarter turns.
     void turnUpright();
     // The skew of the current image's ink in degrees; false when too little text lies in
@@ -223,6 +276,11 @@ private:
     bool engineReady_ = false;
     // The text's own resolution adopted for the current image, or 0.
     unsigned textResolution_ = 0;
+    // The engine's next question to the cancel hook is its first in the page's recognition,
+    // before any word is read: the layout's blocks are counted then.
+    bool countLayoutBlocks_ = false;
+    // When the current page was given: its budget counts from here.
+    std::chrono::steady_clock::time_point pageStart_ = {};
     // The current page not yet given to the engine (owned), or null.
     Pix* waitingPage_ = nullptr;
     // The resolution the engine is told with the waiting page.

@@ -110,7 +110,7 @@ void QVOCRTesseractAPI::QVOCRTesseractDelegate_ProgressImageRecognitionForTesser
 bool QVOCRTesseractAPI::QVOCRTesseractDelegate_ShouldCancelImageRecognitionForTesseract(
     QVOCRTesseract*)
 {
-    return false;
+    return cancelFlag != nullptr && cancelFlag->load(std::memory_order_relaxed);
 }
 
 QVOCRImageBuffer QVOCRTesseractAPI::QVOCRTesseractDelegate_ThresholdedImageForTesseract(

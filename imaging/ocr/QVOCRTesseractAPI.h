@@ -4,14 +4,16 @@
 // is the wrapper's own delegate and forwards its progress and substitute-image requests.
 //
 // Threads: a driver, its wrapper and its delegate live on one page worker; every delegate
-// call comes on the thread that called startRecognizeImages, before it returns. A page under
-// recognition is not interrupted: the cancel question is always answered false, and callers
-// test their cancel flag once the call has returned.
+// call comes on the thread that called startRecognizeImages, before it returns. The engine's
+// cancel question is answered by cancelFlag, which another thread may set: the engine then
+// stops after the word it is reading, and the page is not recognised.
 //
 // Ownership: the page parser creates the driver with new and deletes it. The driver owns one
-// reference to `engine` and to `results`; the delegate is borrowed. The pixels of every image
+// reference to `engine` and to `results`; the delegate and cancelFlag are borrowed. The pixels of every image
 // given to startRecognizeImages pass to the engine wrapper, which frees them: callers never
 // free a page they have handed over.
+#include <atomic>
+
 #include "imaging/ocr/QVOCRImageBuffer.h"
 #include "imaging/ocr/QVOCRTesseractDelegate.h"
 #include "imaging/ocr/QVOCRTypes.h"
@@ -54,4 +56,6 @@ public:
     // One block array per recognised image of the last run.
     QVArray* results = nullptr;
     QVOCRTesseractAPIDelegate* delegate = nullptr;
+    // Set, the recognition in progress stops (borrowed; null: never).
+    std::atomic<bool>* cancelFlag = nullptr;
 };

@@ -4,6 +4,7 @@
 // asks; and the words sparse-text segmentation leaves out, read again line by line.
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
@@ -106,9 +107,11 @@ bool holdsLetterOrDigit(QVString* text)
 // read with doubt throughout (a poor scan) is not read a second time line by line.
 constexpr float kDoubtfulConfidence = 92.0f;
 constexpr int kMaxDoubtfulReadings = 64;
-// Reads the rectangle (pixels, clipped to width x height) as one text line: the engine's
-// iterator over it, owned by the caller, or null when nothing was read.
-tesseract::ResultIterator* readAsLine(tesseract::TessBaseAPI* engine, l_int32 x0, l_int32 y0,
+// Reads the rectangle (pixels, clipped to width x height) as one text line under the page's
+// monitor (its deadline and cancel hook): the engine's iterator over it, owned by the caller,
+// or null when nothing was read.
+tesseract::ResultIterator* readAsLine(tesseract::TessBaseAPI* engine,
+                                      tesseract::ETEXT_DESC* monitor, l_int32 x0, l_int32 y0,
                                       l_int32 x1, l_int32 y1, l_int32 width, l_int32 height)
 {
     x0 = std::max(0, x0);
@@ -122,7 +125,7 @@ tesseract::ResultIterator* readAsLine(tesseract::TessBaseAPI* engine, l_int32 x0
     int result = -1;
     try {
         QVOCRStoredLineImages stored;
-        result = engine->Recognize(nullptr);
+        result = engine->Recognize(monitor);
     } catch (const std::exception& e) {
         QV_LOG("QVOCRTesseract: reading a line again threw: %s", e.what());
     }
@@ -455,8 +458,12 @@ QVArray* QVOCRTesseract::recognizeMissedWords(QVArray* blocks)
     int64_t index = blocks->count();
     engine->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (const Span& s : stretches) {
-        std::unique_ptr<tesseract::ResultIterator> it(readAsLine(
-            engine, s.x0 - margin, s.y0 - margin, s.x1 + margin, s.y1 + margin, width, height));
+        if (passedBudget()) {
+            break;
+        }
+        std::unique_ptr<tesseract::ResultIterator> it(readAsLine(engine, monitor, s.x0 - margin,
+                                                                 s.y0 - margin, s.x1 + margin,
+                                                                 s.y1 + margin, width, height));
         if (it == nullptr) {
             continue;
         }
@@ -551,10 +558,13 @@ void QVOCRTesseract::rereadDoubtfulWords(QVArray* blocks)
         ++readings;
         const QVRect both = QVRectUnion(box, neighbour->wordBounds);
         const auto margin = l_int32(kStretchMargin * box.size.height);
-        std::unique_ptr<tesseract::ResultIterator> it(
-            readAsLine(engine, l_int32(both.origin.x) - margin, l_int32(both.origin.y) - margin,
-                       l_int32(both.origin.x + both.size.width) + margin,
-                       l_int32(both.origin.y + both.size.height) + margin, width, height));
+        if (passedBudget()) {
+            break;
+        }
+        std::unique_ptr<tesseract::ResultIterator> it(readAsLine(
+            engine, monitor, l_int32(both.origin.x) - margin, l_int32(both.origin.y) - margin,
+            l_int32(both.origin.x + both.size.width) + margin,
+            l_int32(both.origin.y + both.size.height) + margin, width, height));
         if (it == nullptr) {
             continue;
         }

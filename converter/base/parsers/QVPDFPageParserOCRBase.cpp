@@ -138,6 +138,10 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     // engine may read it at the resolution asked for when its text says so.
     ocrDriver->engine->textResolutionCeiling = static_cast<unsigned>(ocr->dpi);
     ocrDriver->engine->wordMergeFactor = recognition_.wordMergeFactor;
+    // A cancel stops the engine after the word it is reading.
+    ocrDriver->cancelFlag = cancelFlag;
+    ocrDriver->engine->recognitionBudgetMs = recognitionBudgetMs;
+    ocrDriver->engine->maxLayoutBlocks = maxLayoutBlocks;
 
     QVOCRImageBuffer image =
         renderer != nullptr ? renderer(page, drawnDpi)
@@ -153,7 +157,30 @@ bool QVPDFPageParserOCRBase::recognizePage(Page* page, bool skipGraphics)
     if (isCancelled()) {
         return false;
     }
-    if (!ocrDriver->engine->isRecognized) {
+    const QVOCRTesseract* engine = ocrDriver->engine;
+    if (engine->inkMarksPastBudget != 0) {
+        return fail("OCR of the page found " + std::to_string(engine->inkMarksPastBudget) +
+                    " marks of ink, more than its budget of " +
+                    std::to_string(QVOCRTesseract::kMaxInkMarks) +
+                    ": the page looks like noise, not text.");
+    }
+    if (engine->layoutBlocksPastBudget != 0) {
+        return fail("OCR of the page found " + std::to_string(engine->layoutBlocksPastBudget) +
+                    " text blocks, more than its budget of " +
+                    std::to_string(engine->maxLayoutBlocks) +
+                    ": the page looks like noise, not text.");
+    }
+    if (engine->recognitionPastBudget) {
+        // In seconds, "C" digits whatever the locale: 120000 is "120", 1 is "0.001".
+        std::string seconds = std::to_string(recognitionBudgetMs / 1000);
+        if (const unsigned ms = recognitionBudgetMs % 1000; ms != 0) {
+            std::string fraction = std::to_string(1000 + ms).substr(1);
+            fraction.erase(fraction.find_last_not_of('0') + 1);
+            seconds += "." + fraction;
+        }
+        return fail("OCR of the page passed its time budget of " + seconds + " seconds.");
+    }
+    if (!engine->isRecognized) {
         return fail("The page could not be recognised.");
     }
     return true;

@@ -20,8 +20,8 @@
 // page geometry; the OCR options (the defaults when the request has none); the engine; the
 // render (XPDFImageKit_RenderPageToGreyOrColourBuffer, aliased, polling the cancel flag, so that a
 // cancel from begin on stops it at the next operator); recognition, during which the blocks
-// arrive; end. A page under recognition is not interrupted: the cancel flag is tested once
-// recognition has returned.
+// arrive; end. The engine asks the cancel flag after each word it reads, and stops when it is
+// set or when the page's OCR passes recognitionBudgetMs.
 //
 // Failures: convertPDFPage answers false and failureMessage says why, in these words:
 //   "The page could not be read."                      no page, or a page the reader rejected;
@@ -30,6 +30,14 @@
 //   the engine's own text, naming the language,        the language data cannot be loaded
 //   or "The OCR engine could not be started.";
 //   "The page could not be rendered for OCR."          the render gave no pixels;
+//   "OCR of the page passed its time budget of         the engine was stopped at the
+//   120 seconds."                                      budget (recognitionBudgetMs);
+//   "OCR of the page found N marks of ink, more than   the page was not analysed:
+//   its budget of 100000: the page looks like noise,   QVOCRTesseract::kMaxInkMarks;
+//   not text."
+//   "OCR of the page found N text blocks, more than    the page was not read: its layout
+//   its budget of 2000: the page looks like noise,     passed QVOCRTesseract::kMaxLayoutBlocks;
+//   not text."
 //   "The page could not be recognised."                the engine recognised nothing;
 //   "The recognised page could not be completed."      endOCRPage(true) answered false;
 //   "Out of memory.", the exception's text, or         something thrown on the way.
@@ -52,6 +60,7 @@
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "foundation/graphics/QVGeometry.h"
+#include "imaging/ocr/QVOCRTesseract.h"
 #include "imaging/ocr/QVOCRTesseractAPIDelegate.h"
 #include "imaging/ocr/QVOCRTypes.h"
 
@@ -127,6 +136,12 @@ public:
     // pixels of its own.
     using PageRenderFunction = QVOCRImageBuffer (*)(Page* page, int dpi);
     PageRenderFunction renderer = nullptr;
+    // The time the engine may spend on one page, in milliseconds (see
+    // QVOCRTesseract::kRecognitionBudgetMs); past it the page fails. A test shortens it.
+    unsigned recognitionBudgetMs = QVOCRTesseract::kRecognitionBudgetMs;
+    // The text blocks a page's layout may hold (see QVOCRTesseract::kMaxLayoutBlocks); past
+    // them the page fails. A test lowers it.
+    unsigned maxLayoutBlocks = QVOCRTesseract::kMaxLayoutBlocks;
 
 protected:
     // Starts a fresh page model for pageNumber; false fails the page.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -144,6 +145,39 @@ TEST(QVOCRTesseractAPI, EventsForNoneOneAndTwoImages)
     QVOCRImageBuffer alone = ocrtest::whitePage(64, 32);
     api->startRecognizeImages(&alone, 1, 300, false, false);
     EXPECT_EQ(api->results->count(), 1);
+    delete api;
+}
+
+// Sets the conversion's cancel flag at the engine's first word, as a signal would.
+struct CancellingDelegate : RecordingDelegate {
+    std::atomic<bool>* flag = nullptr;
+    void QVOCRTesseractAPI_ProcessProgress(QVOCRTesseractAPI* api, unsigned i,
+                                           unsigned progress) override
+    {
+        RecordingDelegate::QVOCRTesseractAPI_ProcessProgress(api, i, progress);
+        flag->store(true);
+    }
+    using RecordingDelegate::QVOCRTesseractAPI_ProcessProgress;
+};
+
+TEST(QVOCRTesseractAPI, ASetCancelFlagStopsTheEngineAtItsNextWord)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-cancel");
+    const std::string words = ocrtest::drawScan(folder, "words.png", kTwoLines);
+    std::atomic<bool> cancel{false};
+    CancellingDelegate cancelling;
+    cancelling.flag = &cancel;
+    QVOCRTesseractAPI* api = newDriver(&cancelling, 0);
+    api->cancelFlag = &cancel;
+    QVOCRImageBuffer page = ocrtest::loadPage(words);
+    api->startRecognizeImages(&page, 1, 300, false, true);
+    // The page's recognition ends at its first word: no blocks, nothing recognised.
+    EXPECT_EQ(cancelling.events, (std::vector<std::string>{"start", "page 0", "substitute 0",
+                                                           "progress 0", "end 0", "done"}));
+    EXPECT_FALSE(api->engine->isRecognized);
+    EXPECT_FALSE(api->engine->recognitionPastBudget);
+    EXPECT_EQ(api->engine->progressPercent(), 0u);
     delete api;
 }
 

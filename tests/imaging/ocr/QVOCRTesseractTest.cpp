@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <leptonica/allheaders.h>
+#include <tesseract/ocrclass.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/containers/QVArray.h"
@@ -157,6 +160,157 @@ TEST(QVOCRTesseract, TheSameBufferIsSetOnceAndANewOneReplacesIt)
     EXPECT_EQ(engine->currentImage.pixels, second.pixels);
     engine->delegate = nullptr;
     engine->release();
+}
+
+// Draws "alpha beta" above "gamma delta" at 300 dpi; the PNG's path.
+std::string drawTwoLines(const testsupport::TempFolder& folder)
+{
+    return ocrtest::drawScan(folder, "lines.png",
+                             "\"width\": 500, \"height\": 260, \"dpi\": 300, \"items\": ["
+                             "{\"text\": \"alpha beta\", \"x\": 20, \"y\": 20, \"size\": 40},"
+                             "{\"text\": \"gamma delta\", \"x\": 20, \"y\": 140, \"size\": 40}]");
+}
+
+// Ends the page's budget at the engine's first word (the engine reads a line of words as
+// one), as a page that reads too long would.
+struct BudgetEndingDelegate : CountingDelegate {
+    void QVOCRTesseractDelegate_ProgressImageRecognitionForTesseract(
+        QVOCRTesseract* engine) override
+    {
+        ++progress;
+        engine->monitor->end_time = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    }
+};
+
+// Answers the engine's cancel question with yes from its first word on.
+struct CancellingDelegate : CountingDelegate {
+    bool QVOCRTesseractDelegate_ShouldCancelImageRecognitionForTesseract(QVOCRTesseract*) override
+    {
+        return true;
+    }
+};
+
+TEST(QVOCRTesseract, APagePastItsBudgetOrCancelledIsNotRecognised)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-budget");
+    const std::string words = drawTwoLines(folder);
+    CountingDelegate reading;
+    BudgetEndingDelegate ending;
+    CancellingDelegate cancelling;
+    const struct {
+        const char* name;
+        QVOCRTesseractDelegate* delegate;
+        unsigned budgetMs;
+        bool waitPastBudget; // the budget ends before recognition starts
+        bool recognised;
+        bool pastBudget;
+    } cases[] = {
+        {"within the budget", &reading, QVOCRTesseract::kRecognitionBudgetMs, false, true, false},
+        {"without a budget", &reading, 0, true, true, false},
+        {"budget spent before recognition", &reading, 1, true, false, true},
+        {"budget ends while reading", &ending, QVOCRTesseract::kRecognitionBudgetMs, false, false,
+         true},
+        {"cancelled while reading", &cancelling, QVOCRTesseract::kRecognitionBudgetMs, false, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVOCRTesseract* engine = newEngine("eng");
+        engine->setSourceResolution(300);
+        engine->delegate = c.delegate;
+        engine->recognitionBudgetMs = c.budgetMs;
+        QVOCRImageBuffer page = ocrtest::loadPage(words);
+        engine->setEngineImage(page);
+        engine->analyzeLayout();
+        EXPECT_TRUE(engine->isLayoutAnalyzed);
+        if (c.waitPastBudget) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(engine->recognize(), c.recognised);
+        EXPECT_EQ(engine->recognitionPastBudget, c.pastBudget);
+        if (c.recognised) {
+            EXPECT_EQ(wordsOf(engine), "alpha beta gamma delta");
+        }
+        // A new page starts a new budget.
+        engine->recognitionBudgetMs = 0;
+        QVOCRImageBuffer blank = ocrtest::whitePage(64, 32);
+        engine->setEngineImage(blank);
+        EXPECT_FALSE(engine->recognitionPastBudget);
+        engine->delegate = nullptr;
+        engine->release();
+    }
+}
+
+// A speck of one pixel every other pixel, as a scan of nothing but noise: 350 x 350 specks,
+// more than kMaxInkMarks.
+QVOCRImageBuffer speckField()
+{
+    QVOCRImageBuffer page = ocrtest::whitePage(700, 700);
+    for (int y = 0; y < page.height; y += 2) {
+        for (int x = 0; x < page.width; x += 2) {
+            ocrtest::fillRect(page, x, y, 1, 1, 0, 0, 0);
+        }
+    }
+    return page;
+}
+
+TEST(QVOCRTesseract, APageOfNoiseIsNotAnalysedNorRead)
+{
+    QVAutoReleasePoolScope pool;
+    testsupport::TempFolder folder("ocr-noise");
+    const std::string lines = drawTwoLines(folder);
+    ASSERT_LT(QVOCRTesseract::kMaxInkMarks, 350u * 350u);
+    const struct {
+        const char* name;
+        bool specks;
+        bool fixOrientation;
+        unsigned maxBlocks;
+        bool analysed;
+        unsigned marksPastBudget;
+        unsigned blocksPastBudget;
+        const char* words; // null: not recognised
+    } cases[] = {
+        {"text lines", false, false, QVOCRTesseract::kMaxLayoutBlocks, true, 0, 0,
+         "alpha beta gamma delta"},
+        {"text lines turned upright", false, true, QVOCRTesseract::kMaxLayoutBlocks, true, 0, 0,
+         "alpha beta gamma delta"},
+        // Sparse text makes a block of each line.
+        {"text lines within a budget of two blocks", false, false, 2, true, 0, 0,
+         "alpha beta gamma delta"},
+        {"text lines past a budget of one block", false, false, 1, true, 0, 2, nullptr},
+        {"speck field", true, false, QVOCRTesseract::kMaxLayoutBlocks, false, 350 * 350, 0,
+         nullptr},
+        {"speck field turned upright", true, true, QVOCRTesseract::kMaxLayoutBlocks, false,
+         350 * 350, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVOCRTesseract* engine = newEngine("eng");
+        engine->setSourceResolution(300);
+        engine->maxLayoutBlocks = c.maxBlocks;
+        QVOCRImageBuffer page = c.specks ? speckField() : ocrtest::loadPage(lines);
+        engine->setEngineImage(page);
+        // As the driver does: one or the other.
+        if (c.fixOrientation) {
+            engine->fixOrientationIfNeed();
+        } else {
+            engine->analyzeLayout();
+        }
+        EXPECT_EQ(engine->isLayoutAnalyzed, c.analysed);
+        EXPECT_EQ(engine->inkMarksPastBudget, c.marksPastBudget);
+        EXPECT_EQ(engine->recognize(), c.words != nullptr);
+        EXPECT_EQ(engine->layoutBlocksPastBudget, c.blocksPastBudget);
+        if (c.words != nullptr) {
+            EXPECT_EQ(wordsOf(engine), c.words);
+        }
+        // A new page starts within its budgets.
+        QVOCRImageBuffer blank = ocrtest::whitePage(64, 32);
+        engine->setEngineImage(blank);
+        EXPECT_EQ(engine->inkMarksPastBudget, 0u);
+        EXPECT_EQ(engine->layoutBlocksPastBudget, 0u);
+        engine->release();
+    }
 }
 
 TEST(QVOCRTesseract, APageWithoutColourReachesTheEngineAsGrey)

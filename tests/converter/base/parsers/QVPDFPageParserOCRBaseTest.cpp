@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/base/options/QVPDFOptions.h"
@@ -42,9 +44,19 @@ public:
     QVObject* pageModel() const override { return nullptr; }
 
     std::vector<std::string> events;
+    // Waits this long when the engine asks for a substitute image, after the page's OCR has
+    // started.
+    int delayMs = 0;
     bool refuseBegin = false;
     bool refuseEnd = false;
     bool cancelOnBegin = false;
+
+    QVOCRImageBuffer QVOCRTesseractAPI_GetThresholdedImage(QVOCRTesseractAPI* api, unsigned index,
+                                                           QVOCRImageBuffer image) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        return QVPDFPageParserOCRBase::QVOCRTesseractAPI_GetThresholdedImage(api, index, image);
+    }
 
 protected:
     bool beginOCRPage(int pageNumber) override
@@ -77,18 +89,37 @@ using Events = std::vector<std::string>;
 int gRenders = 0;
 std::atomic<bool>* gCancelDuringRender = nullptr;
 
-// A white page of 300 x 200 pixels, as the page renderer would give it.
-QVOCRImageBuffer whitePage(Page*, int dpi)
+// A white page of width x height pixels, as the page renderer would give it.
+QVOCRImageBuffer whitePixels(int width, int height, int dpi)
 {
     ++gRenders;
     QVOCRImageBuffer buffer;
-    buffer.width = 300;
-    buffer.height = 200;
+    buffer.width = width;
+    buffer.height = height;
     buffer.bytesPerPixel = 4;
     buffer.bytesPerRow = buffer.width * 4;
     buffer.dpi = dpi;
-    buffer.pixels = static_cast<unsigned char*>(std::malloc(size_t(buffer.bytesPerRow) * 200));
-    std::memset(buffer.pixels, 255, size_t(buffer.bytesPerRow) * 200);
+    const size_t bytes = size_t(buffer.bytesPerRow) * buffer.height;
+    buffer.pixels = static_cast<unsigned char*>(std::malloc(bytes));
+    std::memset(buffer.pixels, 255, bytes);
+    return buffer;
+}
+
+QVOCRImageBuffer whitePage(Page*, int dpi)
+{
+    return whitePixels(300, 200, dpi);
+}
+
+// A speck every other pixel of a 700 x 700 page, as a scan of noise: 122,500 marks of ink.
+QVOCRImageBuffer speckField(Page*, int dpi)
+{
+    QVOCRImageBuffer buffer = whitePixels(700, 700, dpi);
+    for (int y = 0; y < buffer.height; y += 2) {
+        for (int x = 0; x < buffer.width; x += 2) {
+            // Black in red, green and blue; alpha stays opaque.
+            std::memset(buffer.pixels + size_t(y) * buffer.bytesPerRow + size_t(x) * 4, 0, 3);
+        }
+    }
     return buffer;
 }
 
@@ -201,13 +232,13 @@ TEST_F(OCRPageParserBase, BlocksReachTheFormatInReadingOrderWithoutDoubtfulWords
                                      "line 10 75", "Total 10 100"}));
 }
 
-TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
+// Draws a scan of four words on two lines, 600 x 300 pixels at 150 dpi: a page of 288 x 144
+// points, written out of reading order. The PDF's path.
+std::string drawFourWords(const testsupport::TempFolder& folder)
 {
-    testsupport::TempFolder folder("ocr-base");
     const std::string pdf = folder.file("scan.pdf");
     const std::string spec = folder.file("scan.json");
-    // 600 x 300 pixels at 150 dpi: a page of 288 x 144 points. Written out of reading order.
-    ASSERT_TRUE(testsupport::writeFile(
+    EXPECT_TRUE(testsupport::writeFile(
         spec, "{\"out\": \"" + pdf +
                   "\", \"width\": 600, \"height\": 300, \"dpi\": 150, \"pdfImage\": \"flate1\", "
                   "\"items\": ["
@@ -215,11 +246,17 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
                   "{\"text\": \"Amount\", \"x\": 340, \"y\": 40, \"size\": 40},"
                   "{\"text\": \"Total\", \"x\": 340, \"y\": 170, \"size\": 40},"
                   "{\"text\": \"Item\", \"x\": 40, \"y\": 40, \"size\": 40}]}"));
-    ASSERT_EQ(testsupport::runProgram(
+    EXPECT_EQ(testsupport::runProgram(
                   {"/usr/bin/python3", std::string(VC_FIXTURES_DIR) + "/ocr/make_scan.py", spec})
                   .status,
               0);
-    ScanDocument scan(testsupport::readFile(pdf));
+    return pdf;
+}
+
+TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
+{
+    testsupport::TempFolder folder("ocr-base");
+    ScanDocument scan(testsupport::readFile(drawFourWords(folder)));
     // Drawn at the scan's own 150 dpi, not the 300 asked for: the words come back where the scan
     // put them, in points.
     RecordingOCRParser parser(&cancel);
@@ -249,6 +286,36 @@ TEST_F(OCRPageParserBase, AScannedPageArrivesWordByWordBetweenBeginAndEnd)
     EXPECT_FLOAT_EQ(parser.pageSize().height, 144.0f);
 }
 
+TEST_F(OCRPageParserBase, ALayoutOfMoreBlocksThanItsBudgetIsNotRead)
+{
+    testsupport::TempFolder folder("ocr-blocks");
+    ScanDocument scan(testsupport::readFile(drawFourWords(folder)));
+    const struct {
+        unsigned maxBlocks;
+        const char* message; // null: read
+    } cases[] = {
+        {QVOCRTesseract::kMaxLayoutBlocks, nullptr},
+        // Sparse text makes a block of each word standing apart.
+        {4, nullptr},
+        {3, "OCR of the page found 4 text blocks, more than its budget of 3: the page looks like "
+            "noise, not text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxBlocks);
+        RecordingOCRParser parser(&cancel);
+        parser.options = &options;
+        parser.maxLayoutBlocks = c.maxBlocks;
+        EXPECT_EQ(parser.convertPDFPage(scan.page(1), 1, true, true, true), c.message == nullptr);
+        if (c.message != nullptr) {
+            ASSERT_NE(parser.failureMessage(), nullptr);
+            EXPECT_STREQ(parser.failureMessage(), c.message);
+            EXPECT_EQ(parser.events, (Events{"begin 1", "end failed"}));
+        } else {
+            EXPECT_EQ(parser.events.size(), 6u) << ::testing::PrintToString(parser.events);
+        }
+    }
+}
+
 TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
 {
     const Events closed = {"begin 1", "end failed"};
@@ -263,6 +330,7 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
         const char* message;
         Events events;
         int renders;
+        unsigned budgetMs = QVOCRTesseract::kRecognitionBudgetMs;
     } cases[] = {
         {"no page",
          true,
@@ -308,6 +376,12 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
          "The recognised page could not be completed.",
          {"begin 1", "end recognised"},
          1},
+        {"past the budget", false, false, false, 300, "eng", &whitePage,
+         "OCR of the page passed its time budget of 0.001 seconds.", closed, 1, 1},
+        {"a page of noise", false, false, false, 300, "eng", &speckField,
+         "OCR of the page found 122500 marks of ink, more than its budget of 100000: the page "
+         "looks like noise, not text.",
+         closed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +394,9 @@ TEST_F(OCRPageParserBase, EachFailureSaysWhyAndEndsWhatItBegan)
         parser.renderer = c.renderer;
         parser.refuseBegin = c.refuseBegin;
         parser.refuseEnd = c.refuseEnd;
+        parser.recognitionBudgetMs = c.budgetMs;
+        // The page's OCR outlasts a budget shorter than this wait.
+        parser.delayMs = 2;
         EXPECT_FALSE(
             parser.convertPDFPage(c.noPage ? nullptr : square.page(1), 1, true, true, true));
         ASSERT_NE(parser.failureMessage(), nullptr);
@@ -346,7 +423,8 @@ TEST_F(OCRPageParserBase, ACancelStopsThePageWithoutAFailure)
         // The page renderer polls the flag: the square is never drawn, nothing recognised.
         {"before the render", false, true, nullptr, closed, 0, false},
         {"during the render", false, false, &cancelledRender, closed, 1, false},
-        // Recognition is not interrupted, but its page is not completed.
+        // A white page holds no word at which the engine would stop: it is recognised, but
+        // not completed.
         {"during recognition", false, false, &cancelledAfterRender, closed, 1, true},
     };
     for (const auto& c : cases) {
