@@ -8,9 +8,9 @@
 // AddressSanitizer build the sanitizer reserves terabytes of address space, so the limit is
 // its resident-memory one instead (soft_rss_limit_mb with allocator_may_return_null: past it,
 // malloc answers null). There a failing operator new ends the process through the sanitizer's
-// own report, which no program can intercept, and so does any allocation while the limit stays
-// exhausted; such a row only checks that the report is the sanitizer's out-of-memory one and
-// not a crash. The rows with no limit and the program's own clean ends are checked in full.
+// own report, which no program can intercept, and while the limit stays exhausted so does any
+// allocation, the C library's own included; such a row only checks that the earlier output was
+// never touched. The rows with no limit and the program's own clean ends are checked in full.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -149,15 +149,17 @@ TEST_P(OutOfMemory, EndsWithTheOutputOrWithOutOfMemoryAndNothingLeft)
     testsupport::ScopedEnvironment cache("XDG_CACHE_HOME", fontCache->path().c_str());
     const RunResult run = testsupport::runProgram(args);
 
-    ASSERT_GE(run.status, 0) << "ended by a signal or not run\n" << run.err;
-    if (kSanitized && run.status == kSanitizerExit) {
-        // An allocation failed where the sanitizer ends the process itself (operator new, or
-        // any allocation while the resident-memory limit stays exhausted, the removal of the
-        // unfinished files included): no handler of the program runs.
-        EXPECT_NE(run.err.find("SUMMARY: AddressSanitizer: out-of-memory"), std::string::npos)
-            << run.err;
+    const bool sanitizerLimitReached =
+        kSanitized && run.err.find("soft rss limit exhausted") != std::string::npos;
+    if (sanitizerLimitReached && run.status != 0 && run.status != 1) {
+        // Past its resident-memory limit the sanitizer refuses every allocation, the C
+        // library's and its own threads' included (a thread's start, the unwinder's loading):
+        // it ends the process itself, or the C library aborts, and no handler of the program
+        // runs. What still holds is that the earlier output was never touched.
+        EXPECT_EQ(testsupport::readFile(output), kEarlier);
         return;
     }
+    ASSERT_GE(run.status, 0) << "ended by a signal or not run\n" << run.err;
     if (c.megabytes == 0) {
         EXPECT_EQ(run.status, 0) << run.err;
     }
