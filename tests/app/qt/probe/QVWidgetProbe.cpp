@@ -96,14 +96,15 @@ class QVWidgetProbePlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "widgetprobe.json")
 
 public:
-    // Owned by the application, which deletes its generic plugins' objects when it ends.
-    QObject* create(const QString& key, const QString& specification) override
+    // Owned by the application, which deletes its generic plugins' objects when it ends. The
+    // text after "widgetprobe:" in QT_QPA_GENERIC_PLUGINS is the file the probe writes.
+    QObject* create(const QString& key, const QString& reportPath) override
     {
         if (key.compare(QLatin1String("widgetprobe"), Qt::CaseInsensitive) != 0 ||
-            specification.isEmpty()) {
+            reportPath.isEmpty()) {
             return nullptr;
         }
-        return new QVWidgetProbe(specification);
+        return new QVWidgetProbe(reportPath);
     }
 };
 
