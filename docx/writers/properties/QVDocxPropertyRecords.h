@@ -184,6 +184,8 @@ struct QVDocx_RPr {
     QVDocx_RPr_Script script;
     // Kept: true by default.
     bool reservedFlag;
+    // The run's text is right-to-left (w:rtl); false by default.
+    bool rightToLeft;
 };
 
 // Paragraph alignment: 0 "left", 1 "right", 2 "center", 3 "both", 4 "distribute".
@@ -221,6 +223,8 @@ struct QVDocx_PPr {
     int32_t numberingId;
     // Kept: "none" and "left" by default.
     char reservedTexts[2][kQVDocxShortTextSize];
+    // The paragraph reads right to left (w:bidi); false by default.
+    bool rightToLeft;
 };
 
 // One tab stop.
