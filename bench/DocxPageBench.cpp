@@ -10,6 +10,7 @@
 //
 //   bench_docx_page [--file PDF] [--pages N] [--workers 1,8] [--scattered 10000,50000,99000]
 //                   [--scattered-only]
+//   bench_docx_page --write-scattered N OUT.pdf    writes the page of N scattered runs and exits
 //
 // wall_s covers the whole process (start and document open included); pages/s is pages over
 // wall_s; rss_MB the peak resident size; per worker the peak divided by the workers.
@@ -245,9 +246,14 @@ int main(int argc, char** argv)
             scattered = parseList(argv[++i]);
         } else if (a == "--scattered-only") {
             scatteredOnly = true;
+        } else if (a == "--write-scattered" && i + 2 < argc) {
+            std::ofstream out(argv[i + 2], std::ios::binary);
+            out << scatteredRunsPdf(std::atoi(argv[i + 1]));
+            return out ? 0 : 1;
         } else {
             std::fprintf(stderr, "usage: bench_docx_page [--file PDF] [--pages N] [--workers 1,8] "
-                                 "[--scattered 10000,50000,99000] [--scattered-only]\n");
+                                 "[--scattered 10000,50000,99000] [--scattered-only]\n"
+                                 "       bench_docx_page --write-scattered N OUT.pdf\n");
             return 2;
         }
     }

@@ -24,6 +24,8 @@ QVObject::~QVObject()
     inPool_.store(false);
     std::free(descriptionBuffer_);
     descriptionBuffer_ = nullptr;
+    std::free(classNameBuffer_);
+    classNameBuffer_ = nullptr;
 }
 
 QVObject* QVObject::copy()
@@ -167,7 +169,14 @@ const char* QVObject::_className()
         const char* colon = std::strrchr(name, ':');
         name = colon ? colon + 1 : std::strchr(name, ' ') + 1;
     }
-    std::snprintf(classNameBuffer_, sizeof classNameBuffer_, "%.262s", name);
+    constexpr size_t kClassNameBufferSize = 263;
+    if (!classNameBuffer_) {
+        classNameBuffer_ = static_cast<char*>(std::malloc(kClassNameBufferSize));
+        if (!classNameBuffer_) {
+            return name;
+        }
+    }
+    std::snprintf(classNameBuffer_, kClassNameBufferSize, "%.262s", name);
     return classNameBuffer_;
 }
 

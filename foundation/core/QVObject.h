@@ -54,7 +54,9 @@ public:
     const char* _descriptionN(int level);
     // 4 blanks per level in a new block the caller releases with free(); level <= 0 gives "".
     static char* _newTabSpace(int level);
-    // The dynamic type name without any qualifier before a blank, in classNameBuffer.
+    // The dynamic type name without any qualifier before a blank, in classNameBuffer (made on
+    // the first call, valid until the object is destroyed); the bare type name when no buffer
+    // can be had.
     const char* _className();
 
     static void* operator new(size_t size);
@@ -70,7 +72,10 @@ private:
     // The pool that parked the object, so that a release to zero leaves exactly that pool,
     // whichever pool or thread is current at the time.
     std::atomic<QVAutoReleasePool*> pool_{nullptr};
-    char classNameBuffer_[263] = {};
+    // Made by the first _className call: every page holds hundreds of thousands of objects
+    // that never ask for their name, and 263 bytes in each would be half of a text page's
+    // memory.
+    char* classNameBuffer_ = nullptr;
     char* descriptionBuffer_ = nullptr;
 };
 
