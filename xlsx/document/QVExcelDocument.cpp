@@ -72,6 +72,10 @@ QVExcelDocument::QVExcelDocument(QVString* outputFormat, QVString* destinationPa
 
 QVExcelDocument::~QVExcelDocument()
 {
+    // Parked pages hold the turns: they are let go first.
+    if (turns_ != nullptr) {
+        turns_->clear();
+    }
     QVReleaseAndClear(aiosWriter_);
     QVReleaseAndClear(pages_);
     QVReleaseAndClear(relationships_);
@@ -121,6 +125,46 @@ void QVExcelDocument::writeDocumentPage(QVExcelPage* page)
         QV_LOG("Error: writeDocumentPage - sheet number %d out of range", number);
         return;
     }
+    if (!page->holdsTurn()) {
+        writeFilledPage(page);
+        return;
+    }
+    // The page waits for its sheet's turn; the pages whose turn came are written here, outside
+    // every lock, by this worker.
+    writeFilledPages(turns_->arrive(number, page, fillStep()));
+}
+
+QVExcelSheetTurns::FillStep QVExcelDocument::fillStep()
+{
+    return [](QVObject* model) {
+        if (auto* page = dynamic_cast<QVExcelPage*>(model)) {
+            page->fillSheetValues();
+        }
+    };
+}
+
+void QVExcelDocument::writeFilledPages(std::vector<QVObject*> pages)
+{
+    size_t next = 0;
+    try {
+        for (; next < pages.size(); ++next) {
+            writeFilledPage(dynamic_cast<QVExcelPage*>(pages[next]));
+            pages[next]->release();
+        }
+    } catch (...) {
+        for (; next < pages.size(); ++next) {
+            pages[next]->release();
+        }
+        throw;
+    }
+}
+
+void QVExcelDocument::writeFilledPage(QVExcelPage* page)
+{
+    if (page == nullptr) {
+        return;
+    }
+    const int number = page->sheetNumber;
     bool written = true;
     if (!allInOne_) {
         written = isXlsx_ ? page->writePageSheet() : page->writePageCSV();
@@ -188,8 +232,10 @@ bool QVExcelDocument::mergeDocumentPageTempFileInOrderIfReady()
 
 void QVExcelDocument::pageFailed(int sheetNumber)
 {
-    // The sheets behind it no longer wait for its turn (a lock of its own, taken alone).
+    // The sheets behind it no longer wait for its turn (a lock of its own, taken alone); those
+    // parked behind it are written now.
     turns_->end(sheetNumber);
+    writeFilledPages(turns_->advance(fillStep()));
     std::lock_guard<std::mutex> lock(mutex_);
     if (sheetNumber < 1 || sheetNumber > pageCount_) {
         return;

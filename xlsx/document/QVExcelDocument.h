@@ -34,6 +34,7 @@
 #include "xlsx/options/QVExcelOptionValues.h"
 #include "xlsx/records/QVExcelUtilities.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
+#include "xlsx/sheet/QVExcelSheetTurns.h"
 
 class QVArray;
 class QVDictionary;
@@ -43,7 +44,6 @@ class QVExcelPage;
 class QVExcelRunText;
 class QVExcelSharedStrings;
 class QVExcelStringItem;
-class QVExcelSheetTurns;
 class QVExcelStyle;
 class QVString;
 struct QVPDFInfo;
@@ -73,9 +73,10 @@ public:
     bool writeDocumentBegin() override;
     // A spreadsheet has no place for the page's graphics: its pages are scanned for text alone.
     bool textOnly() const override { return true; }
-    // Outside all-in-one mode the page writes its own part at once (outside the lock); then,
-    // under the lock, the page is kept for the all-in-one writer or counted as merged. Null is
-    // logged and ignored.
+    // A page holding a turn waits in the turns until every lower sheet has filled its values;
+    // each page whose turn comes then fills its own and, outside all-in-one mode, writes its
+    // part (outside the lock), on the worker that moved the turns on. Then, under the lock, the
+    // page is kept for the all-in-one writer or counted as merged. Null is logged and ignored.
     void writeDocumentPage(QVExcelPage* page);
     // writeDocumentPage for a parser's sheet; false for a model that is no QVExcelPage or a
     // sheet number outside 1..pageCount (nothing written).
@@ -149,6 +150,13 @@ public:
 
 private:
     enum class SheetState : unsigned char { None, Written, WriteFailed, Failed };
+
+    // Writes a page whose values are filled (its part, outside the lock) and counts it.
+    void writeFilledPage(QVExcelPage* page);
+    // writeFilledPage for each page in order, releasing each.
+    void writeFilledPages(std::vector<QVObject*> pages);
+    // What the turns run when a sheet's turn comes: the page fills its cells' values.
+    static QVExcelSheetTurns::FillStep fillStep();
 
     // Packaging steps (QVExcelDocumentPackage.cpp); each false after fail() was called.
     bool packageXlsx();

@@ -324,6 +324,8 @@ int QVExcelDocument::packetZipFileIfNeed(QVPDFInfo*)
     if (hasError()) {
         return -1;
     }
+    // Pages still parked behind a sheet that never came take their turns now, in order.
+    writeFilledPages(turns_->advance(fillStep(), true));
     {
         // Pages still stored (a number before them never arrived) are merged in order.
         std::lock_guard<std::mutex> lock(mutex_);

@@ -4,6 +4,7 @@
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
+#include "xlsx/sheet/QVExcelSheetBuilder.h"
 #include "xlsx/sheet/QVExcelSheetCatalog.h"
 #include "xlsx/sheet/QVExcelSheetTurns.h"
 #include "xlsx/styles/QVExcelStyle.h"
@@ -21,6 +22,7 @@ QVExcelPage::QVExcelPage(int number, QVString* folder)
 
 QVExcelPage::~QVExcelPage()
 {
+    pendingValues_.reset();
     releaseTurn();
     QVReleaseAndClear(sheetColumns);
     QVReleaseAndClear(sheetRows);
@@ -48,6 +50,8 @@ const char* QVExcelPage::className()
 
 void QVExcelPage::setDocument(QVExcelSheetCatalog* newDocument)
 {
+    // Values waiting for the old catalog's turn are not drawn from the new one.
+    pendingValues_.reset();
     releaseTurn();
     document = newDocument;
     if (newDocument != nullptr) {

@@ -18,6 +18,8 @@
 //
 // Ownership: reference-counted. The page owns its arrays and retains the work folder; the
 // catalog is borrowed. Getters and fields never hand out a reference.
+#include <memory>
+
 #include "foundation/core/QVObject.h"
 #include "xlsx/layout/QVExcelRules.h"
 #include "xlsx/options/QVExcelOptionValues.h"
@@ -25,6 +27,7 @@
 class QVArray;
 class QVExcelCell;
 class QVExcelMergedCell;
+class QVExcelPendingValues;
 class QVExcelRunText;
 class QVExcelSheetCatalog;
 class QVExcelSheetTurns;
@@ -74,8 +77,18 @@ public:
     // Fills sheetRows, sheetColumns and sheetMergeCells from string items whose rows and
     // columns are already numbered (QVExcelSheetBuilder::BuildSheet); null items: an empty sheet.
     void buildSheet(QVArray* items);
-    // Replaces the contents of the page's sheet lists with the model's.
-    void holdSheet(const QVExcelSheetModel& sheet);
+    // Replaces the contents of the page's sheet lists with the model's, and keeps its values
+    // step when the build deferred it.
+    void holdSheet(QVExcelSheetModel& sheet);
+    // Whether the sheet built by createPageSheet still waits for its turn to fill its values.
+    bool hasPendingValues() const { return pendingValues_ != nullptr; }
+    // Whether the page holds a turn of the workbook's turns: the document then hands the
+    // built page to the turns (arrival) before writing it.
+    bool holdsTurn() const { return turns_ != nullptr; }
+    // Fills the cells' values and formats from the catalog (the sheet's turn has come), with
+    // the workbook's fonts counted for this sheet; then the page holds its turn no more. Does
+    // nothing when no values wait.
+    void fillSheetValues();
     // The members below delegate to QVExcelSheetBuilder.
     // A new cell holding the item, or null for a null item. The caller owns the cell.
     QVExcelCell* createCellWithStringItem(QVExcelStringItem* item);
@@ -97,8 +110,8 @@ public:
 
     // The workbook's catalog (the document), borrowed; null: cells keep no value. A catalog
     // also gives the page its options; null leaves them as they are. A page with a sheet number
-    // announces its sheet to the catalog's turns and holds its turn until its sheet is built
-    // (createPageSheet), or until it is let go or given another catalog.
+    // announces its sheet to the catalog's turns and holds its turn until the catalog fills its
+    // values in that turn (fillSheetValues), or until it is let go or given another catalog.
     void setDocument(QVExcelSheetCatalog* newDocument);
     void setParsing(bool parsing) { isParsing = parsing; }
 
@@ -128,6 +141,8 @@ private:
 
     // Retained while the page holds a turn of its sheet.
     QVExcelSheetTurns* turns_ = nullptr;
+    // The values step of the built sheet, waiting for the sheet's turn.
+    std::unique_ptr<QVExcelPendingValues> pendingValues_;
     // The extents of the page's group headers from its rules, by run of allRunTextArray; made
     // by layoutAllRunTexts once rows are numbered, read by the column numbering and spans.
     QVExcelRules::HeaderExtents headerExtents_;

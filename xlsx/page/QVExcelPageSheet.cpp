@@ -28,37 +28,55 @@ void QVExcelPage::createPageSheet()
     QVArray* items = CreateStringItemsFromRuns(allRunTextArray);
     // The layout and the sheet build run beside the other pages; the cells take their shared
     // strings and formats in sheet order, so that the workbook does not depend on the number
-    // of workers.
+    // of workers. With the workbook's turns the values step waits in the page for the sheet's
+    // turn (fillSheetValues) instead of keeping this worker waiting.
     QVExcelCatalogTurn turn;
-    turn.begin = [this] {
-        if (turns_ != nullptr) {
-            turns_->begin(sheetNumber);
-        }
-        QVExcelStyle::SetCollectingSheet(sheetNumber);
-    };
-    turn.end = [this] { releaseTurn(); };
+    turn.deferred = turns_ != nullptr;
+    turn.begin = [this] { QVExcelStyle::SetCollectingSheet(sheetNumber); };
     try {
-        holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options, started, &turn));
+        QVExcelSheetModel sheet =
+            QVExcelSheetBuilder::BuildSheet(items, document, options, started, &turn);
+        holdSheet(sheet);
     } catch (...) {
         releaseTurn();
         QVReleaseAndClear(items);
         throw;
     }
-    releaseTurn();
+    // With turns the page keeps its turn until the document takes it (its arrival).
     QVReleaseAndClear(items);
+}
+
+void QVExcelPage::fillSheetValues()
+{
+    if (pendingValues_ == nullptr) {
+        return;
+    }
+    // Fonts are counted for the sheet whose cells take them, whichever worker fills them.
+    const int collecting = QVExcelStyle::CollectingSheet();
+    QVExcelStyle::SetCollectingSheet(sheetNumber);
+    std::unique_ptr<QVExcelPendingValues> values = std::move(pendingValues_);
+    try {
+        values->fill();
+    } catch (...) {
+        QVExcelStyle::SetCollectingSheet(collecting);
+        throw;
+    }
+    QVExcelStyle::SetCollectingSheet(collecting);
 }
 
 void QVExcelPage::buildSheet(QVArray* items)
 {
-    holdSheet(QVExcelSheetBuilder::BuildSheet(items, document, options));
+    QVExcelSheetModel sheet = QVExcelSheetBuilder::BuildSheet(items, document, options);
+    holdSheet(sheet);
 }
 
-void QVExcelPage::holdSheet(const QVExcelSheetModel& sheet)
+void QVExcelPage::holdSheet(QVExcelSheetModel& sheet)
 {
     // The lists stay the page's own, so that pointers taken before the build see the sheet.
     replaceContents(sheetRows, sheet.rows);
     replaceContents(sheetColumns, sheet.columns);
     replaceContents(sheetMergeCells, sheet.mergedCells);
+    pendingValues_ = std::move(sheet.pendingValues);
 }
 
 QVExcelCell* QVExcelPage::createCellWithStringItem(QVExcelStringItem* item)

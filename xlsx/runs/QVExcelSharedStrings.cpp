@@ -139,11 +139,16 @@ int QVExcelSharedStrings::getStringItemCount()
 bool QVExcelSharedStrings::writeInOrderIfReady()
 {
     {
-        std::lock_guard<std::mutex> writeLock(writeMutex_);
-        if (!writePendingLocked()) {
+        // A worker that finds another one writing leaves its entries to it instead of waiting:
+        // the writing worker goes on with batches until nothing is pending, and whatever is
+        // collected after its last look waits for the next merge or the end of the part.
+        std::unique_lock<std::mutex> writeLock(writeMutex_, std::try_to_lock);
+        if (!writeLock.owns_lock() || !writePendingLocked()) {
             return false;
         }
-        noteWrittenLocked();
+        do {
+            noteWrittenLocked();
+        } while (writePendingLocked());
     }
     deflateWake_.notify_one();
     return true;

@@ -17,8 +17,9 @@
 // Concurrency: one mutex guards the pending list, the count and the flags; a second one, taken
 // first when both are held, guards the writer; a third, taken last, guards the zip stream. A
 // merge takes the pending entries in one short step and writes them holding only the writer's
-// mutex, so page workers collecting entries never wait for the file. Batches leave in the order
-// they were taken, which is collection order. A merge only wakes the deflating thread, never
+// mutex, so page workers collecting entries never wait for the file, and a merge that finds the
+// writer busy leaves at once. Batches leave in the order they were taken, which is collection
+// order. A merge only wakes the deflating thread, never
 // waits for it; ending the part stops and joins it. Callers never hold the document's own mutex
 // while calling in.
 //
@@ -63,8 +64,9 @@ public:
     // Entries collected so far.
     int getStringItemCount();
     // Writes every pending entry in collection order and releases it. True when something was
-    // written; false when nothing was pending or no part is open. Entries collected after the
-    // part failed to open are dropped, since they can never be written.
+    // written; false when nothing was pending, no part is open, or another worker is writing
+    // (it then writes these entries too). Entries collected after the part failed to open are
+    // dropped, since they can never be written.
     bool writeInOrderIfReady();
     // Writes what is still pending, ends `sst` and closes the part. True only when the part
     // was opened and every byte reached the file. Also ends the part's zip stream.

@@ -221,28 +221,15 @@ private:
     const QVExcelCatalogTurn* turn_;
 };
 
-void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptionValues& options,
-                const QVExcelCatalogTurn* turn)
+// The numbers the cells read as (null: a text cell), +1 each. Reading numbers needs no shared
+// table: it runs before the turn, beside other pages.
+std::vector<QVExcelNumber*> readNumbers(QVArray* cells, const QVExcelOptionValues& options)
 {
-    if (catalog == nullptr) {
-        QV_LOG("createPageSheet, Error, no document: cells keep no values");
-        return;
-    }
     const long count = static_cast<long>(cells->count());
-    // Reading numbers needs no shared table: it runs before the turn, beside other pages.
     std::vector<QVExcelNumber*> numbers(static_cast<size_t>(count), nullptr);
-    for (long i = 0; i < count; ++i) {
-        numbers[size_t(i)] = newCellNumber(cells->objectAtIndexAs<QVExcelCell>(i), options);
-    }
     try {
-        TurnScope scope(turn);
         for (long i = 0; i < count; ++i) {
-            QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
-            if (numbers[size_t(i)] != nullptr) {
-                fillNumberCell(catalog, cell, numbers[size_t(i)]);
-            } else {
-                fillTextCell(catalog, cell);
-            }
+            numbers[size_t(i)] = newCellNumber(cells->objectAtIndexAs<QVExcelCell>(i), options);
         }
     } catch (...) {
         for (QVExcelNumber* number : numbers) {
@@ -250,9 +237,41 @@ void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptio
         }
         throw;
     }
-    for (QVExcelNumber* number : numbers) {
-        QVReleaseAndClear(number);
+    return numbers;
+}
+
+void fillCells(QVExcelSheetCatalog* catalog, QVArray* cells,
+               const std::vector<QVExcelNumber*>& numbers)
+{
+    const long count = static_cast<long>(cells->count());
+    for (long i = 0; i < count; ++i) {
+        QVExcelCell* cell = cells->objectAtIndexAs<QVExcelCell>(i);
+        if (numbers[size_t(i)] != nullptr) {
+            fillNumberCell(catalog, cell, numbers[size_t(i)]);
+        } else {
+            fillTextCell(catalog, cell);
+        }
     }
+}
+
+// The values step: now, inside the caller's turn, or kept in the sheet for later.
+void fillValues(QVExcelSheetCatalog* catalog, QVArray* cells, const QVExcelOptionValues& options,
+                const QVExcelCatalogTurn* turn, QVExcelSheetModel* sheet)
+{
+    if (catalog == nullptr) {
+        QV_LOG("createPageSheet, Error, no document: cells keep no values");
+        return;
+    }
+    std::vector<QVExcelNumber*> numbers = readNumbers(cells, options);
+    if (turn != nullptr && turn->deferred) {
+        cells->retain();
+        sheet->pendingValues =
+            std::make_unique<QVExcelPendingValues>(catalog, cells, std::move(numbers));
+        return;
+    }
+    QVExcelPendingValues values(catalog, cells->retain(), std::move(numbers));
+    TurnScope scope(turn);
+    values.fill();
 }
 
 // Rows and columns 1, 2, 3 … in list order, the old numbers answered in the same order.
@@ -340,12 +359,43 @@ QVArray* QVExcelSheetBuilder::RenumberMergedCells(QVArray* merged, const std::ve
     return result;
 }
 
+QVExcelPendingValues::QVExcelPendingValues(QVExcelSheetCatalog* catalog, QVArray* cells,
+                                           std::vector<QVExcelNumber*> numbers)
+    : catalog_(catalog), cells_(cells), numbers_(std::move(numbers))
+{ }
+
+QVExcelPendingValues::~QVExcelPendingValues()
+{
+    releaseAll();
+}
+
+void QVExcelPendingValues::releaseAll()
+{
+    for (QVExcelNumber*& number : numbers_) {
+        QVReleaseAndClear(number);
+    }
+    numbers_.clear();
+    QVReleaseAndClear(cells_);
+}
+
+void QVExcelPendingValues::fill()
+{
+    if (cells_ == nullptr) {
+        return;
+    }
+    if (catalog_ != nullptr && numbers_.size() == size_t(cells_->count())) {
+        fillCells(catalog_, cells_, numbers_);
+    }
+    releaseAll();
+}
+
 QVExcelSheetModel::QVExcelSheetModel()
     : rows(new QVArray()), columns(new QVArray()), mergedCells(new QVArray())
 { }
 
 QVExcelSheetModel::QVExcelSheetModel(QVExcelSheetModel&& other) noexcept
-    : rows(other.rows), columns(other.columns), mergedCells(other.mergedCells)
+    : rows(other.rows), columns(other.columns), mergedCells(other.mergedCells),
+      pendingValues(std::move(other.pendingValues))
 {
     other.rows = nullptr;
     other.columns = nullptr;
@@ -403,7 +453,7 @@ QVExcelSheetModel QVExcelSheetBuilder::BuildSheet(QVArray* items, QVExcelSheetCa
         buildColumns(cells, sheet.columns, maxColumn);
         UpdateAllColumnsCellAlignment(sheet.columns);
         QV_LOG("spendTime3: %0.2f seconds", secondsSince(started));
-        fillValues(catalog, cells, options, turn);
+        fillValues(catalog, cells, options, turn, &sheet);
         if (renumber) {
             // Rows and columns of blanks go away; the ranges move with the cells they merge.
             const std::vector<int> keptRows = renumberRows(sheet.rows);

@@ -8,20 +8,45 @@
 //
 // Concurrency: runs on the page's worker thread. Only the workbook's shared strings and
 // styles, reached through the catalog, are shared; each lookup takes their own lock, and all
-// of them happen inside the caller's turn when one is given. The options are the caller's
-// values, only read.
+// of them happen inside the caller's turn when one is given, or later, in the caller's own
+// order, when the turn defers them. The options are the caller's values, only read.
 //
 // Ownership: the items stay the caller's; the model owns the new lists it holds.
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QVArray;
 class QVExcelCell;
 class QVExcelMergedCell;
+class QVExcelNumber;
 class QVExcelSheetCatalog;
 class QVExcelStringItem;
 struct QVExcelOptionValues;
+
+// The values step of a build, kept for later: every cell's value and format, drawn from the
+// catalog in cell order, exactly as the build would have done it. Holds its cells and the
+// numbers read from them (retained) until it goes; fill runs the step once.
+class QVExcelPendingValues {
+public:
+    // Takes over one reference of cells and of each number (null: not a number cell).
+    QVExcelPendingValues(QVExcelSheetCatalog* catalog, QVArray* cells,
+                         std::vector<QVExcelNumber*> numbers);
+    ~QVExcelPendingValues();
+    QVExcelPendingValues(const QVExcelPendingValues&) = delete;
+    QVExcelPendingValues& operator=(const QVExcelPendingValues&) = delete;
+
+    // Gives the cells their values and formats; later calls do nothing.
+    void fill();
+
+private:
+    void releaseAll();
+
+    QVExcelSheetCatalog* catalog_;
+    QVArray* cells_;
+    std::vector<QVExcelNumber*> numbers_;
+};
 
 // The sheet of one page. Owns its three lists (never null) and releases them when it goes;
 // a moved-from model holds none.
@@ -39,15 +64,20 @@ struct QVExcelSheetModel {
     QVArray* columns = nullptr;
     // QVExcelMergedCell elements, no two crossing.
     QVArray* mergedCells = nullptr;
+    // The values step, when the turn deferred it; null once the cells hold their values.
+    std::unique_ptr<QVExcelPendingValues> pendingValues;
 };
 
 // Called around the one step of a build that draws on the catalog (values, shared strings,
 // formats, fonts), so that the caller can give that step a place in an order of its own while
 // the rest of the build runs beside other pages. end is called however the step is left, and
-// neither is called when the sheet has no cell. Empty functions are skipped.
+// neither is called when the sheet has no cell. Empty functions are skipped. With deferred
+// set neither is called: the step is left in the model (pendingValues) for the caller to run
+// when its turn comes, and the build itself never waits.
 struct QVExcelCatalogTurn {
     std::function<void()> begin;
     std::function<void()> end;
+    bool deferred = false;
 };
 
 class QVExcelSheetBuilder {

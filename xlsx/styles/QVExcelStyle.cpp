@@ -235,6 +235,11 @@ void QVExcelStyle::SetCollectingSheet(int sheetNumber)
     collectingSheet = sheetNumber;
 }
 
+int QVExcelStyle::CollectingSheet()
+{
+    return collectingSheet;
+}
+
 int QVExcelStyle::collectStyleFonts(QVExcelStyleFont* font)
 {
     if (font == nullptr) {

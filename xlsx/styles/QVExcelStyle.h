@@ -57,6 +57,8 @@ public:
     // that sheet: the part is the same whichever worker reached a font first. Thread-local;
     // the page sets it on its worker when it joins the workbook.
     static void SetCollectingSheet(int sheetNumber);
+    // The calling thread's sheet, as last set.
+    static int CollectingSheet();
     // Cells get no background fill: always 0.
     int getFillIdWithCellFrame(QVRect frame);
     // The index of the first cell format with these ids and an equal alignment, or a new one

@@ -77,19 +77,25 @@ TEST_F(ExcelDocument, CapitalExtensionIsCsv)
     EXPECT_FALSE(exists(work() + "/xl/sharedStrings.xml"));
 }
 
-TEST_F(ExcelDocument, PagesAreWrittenAndCountedAtOnce)
+TEST_F(ExcelDocument, PagesAreWrittenAndCountedInTheirSheetsTurn)
 {
     begin("/book.xlsx", 2);
+    // Sheet 1 is still being built: sheet 2 waits for its turn without holding its worker.
+    QVExcelPage* first = newDocumentPage(1, {{1, 1, "a"}});
     deliver(newDocumentPage(2, {{1, 1, "b"}}));
-    EXPECT_EQ(document->getWritePagesCount(), 1);
-    EXPECT_EQ(document->getMergePagesCount(), 1);
+    EXPECT_EQ(document->getWritePagesCount(), 0);
+    EXPECT_FALSE(exists(work() + "/xl/worksheets/sheet2.xml"));
+    // Sheet 1 arrives: both take their turns in order and are written at once.
+    deliver(first);
+    EXPECT_EQ(document->getWritePagesCount(), 2);
+    EXPECT_EQ(document->getMergePagesCount(), 2);
     EXPECT_TRUE(exists(work() + "/xl/worksheets/sheet2.xml"));
     document->writeDocumentPage(nullptr);
-    EXPECT_EQ(document->getWritePagesCount(), 1);
+    EXPECT_EQ(document->getWritePagesCount(), 2);
     // A number outside the conversion's pages would be a part the package does not name.
     deliver(newDocumentPage(3, {{1, 1, "c"}}));
     EXPECT_FALSE(exists(work() + "/xl/worksheets/sheet3.xml"));
-    EXPECT_EQ(document->getWritePagesCount(), 1);
+    EXPECT_EQ(document->getWritePagesCount(), 2);
 }
 
 TEST_F(ExcelDocument, AllInOnePagesMergeInSheetOrder)

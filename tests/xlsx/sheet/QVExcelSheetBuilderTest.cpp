@@ -204,6 +204,10 @@ TEST_F(SheetBuild, LaidOutRunsBecomeCellsAndLogTheBuild)
     }
     LogCapture capture;
     page_->createPageSheet();
+    // The values wait for the sheet's turn, which the document gives when the page arrives.
+    EXPECT_TRUE(page_->hasPendingValues());
+    page_->fillSheetValues();
+    EXPECT_FALSE(page_->hasPendingValues());
     const std::string log = capture.finish();
     // The shared-string indices follow the order of the layout's items; each is used once.
     std::vector<std::string> got = cells();
