@@ -27,6 +27,7 @@
 //   bench_convert [--file PDF] [--small N] [--workers 1,2,4,8]
 //                 [--roads peers,scan,xlsx,pptx,docx,txt] [--repeat R] [--skip-graphics]
 //   bench_convert --images [--workers 1,8] [--repeat R] [--no-peers]
+//   bench_convert --startup [--file ONE-PAGE.pdf] [--repeat R]   (ConvertBenchStartup.cpp)
 // prints one table and the goal checks. wall_s is the whole process, conv_s the conversion call
 // inside it (without process start, engine set-up and the page count), save_s the end of it from
 // the about-to-save event (packaging the workbook). With --repeat the
@@ -56,6 +57,7 @@
 #include <vector>
 
 #include "bench/BenchProcess.h"
+#include "bench/ConvertBenchStartup.h"
 #include "bench/ImageHeavyPages.h"
 #include "converter/base/driver/QVHalvernMultiThread.h"
 #include "converter/base/driver/QVHalvernMultiThreadDelegate.h"
@@ -981,6 +983,8 @@ int main(int argc, char** argv)
     int repeat = 1;
     bool skipGraphics = false;
     bool images = false;
+    bool startup = false;
+    bool fileGiven = false;
     bool peers = true;
     bool workersGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -988,6 +992,7 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (a == "--file" && more) {
             file = argv[++i];
+            fileGiven = true;
         } else if (a == "--child" && more) {
             child = argv[++i];
         } else if (a == "--workers" && more) {
@@ -1007,6 +1012,8 @@ int main(int argc, char** argv)
             skipGraphics = true;
         } else if (a == "--images") {
             images = true;
+        } else if (a == "--startup") {
+            startup = true;
         } else if (a == "--no-peers") {
             peers = false;
         } else {
@@ -1015,9 +1022,18 @@ int main(int argc, char** argv)
                             "peers,scan,xlsx,xlsx-one,csv,csv-one,pptx,docx,txt] [--repeat R] "
                             "[--skip-graphics]\n"
                             "       bench_convert --images [--workers 1,8] [--repeat R] "
-                            "[--no-peers]\n");
+                            "[--no-peers]\n"
+                            "       bench_convert --startup [--file ONE-PAGE.pdf] [--repeat R]\n");
             return 2;
         }
+    }
+    if (startup && child.empty()) {
+        char self[PATH_MAX] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) {
+            return 2;
+        }
+        return startupMain(self, fileGiven ? file : std::string(), repeat > 1 ? repeat : 15);
     }
     if (images && child.empty()) {
         const std::vector<int> workerCounts = parseList(workersGiven ? workersText : "1,8");

@@ -2,7 +2,8 @@
 # spreadsheet, presentation, word-processing and text roads) with 1-8 workers, beside
 # pdftotext -layout, mutool draw -F txt and mutool convert -F docx; each configuration in a fresh
 # process for its peak RSS. A plain main that prints a table.
-add_executable(bench_convert ConvertBench.cpp BenchProcess.cpp ImageHeavyPages.cpp)
+add_executable(bench_convert ConvertBench.cpp ConvertBenchStartup.cpp BenchProcess.cpp
+  ImageHeavyPages.cpp)
 set_target_properties(bench_convert PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 target_link_libraries(bench_convert PRIVATE vellumcore)
 

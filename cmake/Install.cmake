@@ -21,13 +21,17 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/paths/QVPlatformPaths.c
 
 set(vc_installed_programs vellumcore-cli pdf-inspect gridmason)
 file(RELATIVE_PATH vc_lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(${vc_installed_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${vc_lib_from_bin}")
+# The build tree keeps the same relative run path (bin/ and lib/ lie side by side there too):
+# a build run path beside an install one would be padded with an empty entry, which the loader
+# reads as the current folder, searched for every library a program needs.
+set_target_properties(${vc_installed_programs} PROPERTIES INSTALL_RPATH "$ORIGIN/${vc_lib_from_bin}"
+  BUILD_WITH_INSTALL_RPATH ON)
 
 install(TARGETS vellumcore EXPORT VellumcoreTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS ${vc_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The OCR library lies beside the engine library, which loads it from its own folder.
-set_target_properties(vellumcore_ocr PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(vellumcore_ocr PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 install(TARGETS vellumcore_ocr LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${VC_RESOURCE_ROOT}/Resources.bundle DESTINATION ${VC_INSTALL_RESOURCE_DIR})
 

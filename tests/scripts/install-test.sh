@@ -29,6 +29,14 @@ check() {
   fi
 }
 
+# The build tree's programs and OCR library: an empty run-path entry is the current folder, which
+# the loader would search for every library (a libc.so.6 there would be loaded).
+for f in "$build/bin/vellumcore-cli" "$build/bin/pdf-inspect" "$build/lib/libvellumcore-ocr.so"; do
+  runpath=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  check "$(basename "$f") in the build tree: no empty run-path entry ($runpath)" \
+    "$([ -n "$runpath" ] && [[ ":$runpath:" != *::* ]] && echo yes)"
+done
+
 # Installed, then moved: nothing in the installed tree may name where it was installed.
 staged="$work/staged"
 cmake --install "$build" --prefix "$staged" >"$work/install.log" 2>&1

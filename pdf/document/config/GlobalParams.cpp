@@ -111,7 +111,7 @@ GlobalParams::GlobalParams(const char* cfgFileName)
     macRomanReverseMap = new NameToCharCode();
     for (int i = 255; i >= 0; --i) {
         if (MacRomanEncodingNames[i]) {
-            macRomanReverseMap->add(MacRomanEncodingNames[i], static_cast<unsigned>(i));
+            macRomanReverseMap->addStatic(MacRomanEncodingNames[i], static_cast<unsigned>(i));
         }
     }
 
@@ -202,7 +202,7 @@ GlobalParams::GlobalParams(const char* cfgFileName)
     cMapCache = new CMapCache();
 
     for (int i = 0; nameToUnicodeTab[i].name; ++i) {
-        nameToUnicode->add(nameToUnicodeTab[i].name, nameToUnicodeTab[i].u);
+        nameToUnicode->addStatic(nameToUnicodeTab[i].name, nameToUnicodeTab[i].u);
     }
 
     UnicodeMap* maps[] = {

@@ -17,18 +17,31 @@ NameToCharCode::NameToCharCode(int expected) : size(31), len(0)
     for (int i = 0; i < size; ++i) {
         tab[i].name = nullptr;
         tab[i].c = 0;
+        tab[i].owned = false;
     }
 }
 
 NameToCharCode::~NameToCharCode()
 {
     for (int i = 0; i < size; ++i) {
-        gfree(tab[i].name);
+        if (tab[i].owned) {
+            gfree(const_cast<char*>(tab[i].name));
+        }
     }
     gfree(tab);
 }
 
 void NameToCharCode::add(const char* name, unsigned c)
+{
+    insert(name, c, true);
+}
+
+void NameToCharCode::addStatic(const char* name, unsigned c)
+{
+    insert(name, c, false);
+}
+
+void NameToCharCode::insert(const char* name, unsigned c, bool copy)
 {
     // Grow before the table gets more than half full so probes stay short.
     if (len >= size / 2) {
@@ -42,6 +55,7 @@ void NameToCharCode::add(const char* name, unsigned c)
         for (int h = 0; h < size; ++h) {
             tab[h].name = nullptr;
             tab[h].c = 0;
+            tab[h].owned = false;
         }
         for (int i = 0; i < oldSize; ++i) {
             if (oldTab[i].name) {
@@ -64,7 +78,8 @@ void NameToCharCode::add(const char* name, unsigned c)
         }
     }
     if (!tab[h].name) {
-        tab[h].name = copyString(name);
+        tab[h].name = copy ? copyString(name) : name;
+        tab[h].owned = copy;
     }
     tab[h].c = c;
     // Counted on replacement too, as the table has always done; it only makes growth earlier.

@@ -16,6 +16,9 @@ public:
 
     // Stores a copy of name with code, or replaces the code of an equal name.
     void add(const char* name, unsigned code);
+    // As add, but keeps name itself instead of a copy: for the compiled-in lists, whose names
+    // outlive every table. Spares a table filled at start one allocation per name.
+    void addStatic(const char* name, unsigned code);
     // The code stored for name; 0 when absent.
     unsigned lookup(const char* name);
 
@@ -24,10 +27,12 @@ public:
 
 private:
     struct Entry {
-        char* name; // owned; null for a free slot
+        const char* name; // null for a free slot
         unsigned c;
+        bool owned; // name is this table's copy
     };
 
+    void insert(const char* name, unsigned code, bool copy);
     int hash(const char* name);
 
     Entry* tab;

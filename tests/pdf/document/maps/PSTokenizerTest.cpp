@@ -144,3 +144,33 @@ TEST(NameToCharCode, SecondAddReplacesTheCodeAndStillCounts)
     EXPECT_EQ(table.lookup("space"), 32u);
     EXPECT_EQ(table.getCount(), 2);
 }
+
+// Names of the compiled-in lists are kept by pointer, copies are owned: mixed in one table they
+// answer alike through growth and replacement, and the table frees only its own copies (the
+// sanitizer build fails on a free of a kept name or a lost copy).
+TEST(NameToCharCode, KeptAndCopiedNamesAnswerAlikeThroughGrowthAndReplacement)
+{
+    static const char* const kListed[] = {"space", "A", "Euro", "uni20AC", "ff"};
+    struct Case {
+        const char* name;
+        unsigned expected;
+    };
+    NameToCharCode table;
+    for (unsigned i = 0; i < 5; ++i) {
+        table.addStatic(kListed[i], 0x100 + i);
+    }
+    // A copy replacing a kept name's code, and a kept name replacing a copy's.
+    table.add("A", 0x41);
+    std::string copied = "copied";
+    table.add(copied.c_str(), 0x43);
+    table.addStatic("copied", 0x44);
+    copied.assign("changed");
+    for (int i = 0; i < 100; ++i) {
+        table.add(("c" + std::to_string(i)).c_str(), 2000 + i);
+    }
+    EXPECT_GT(table.getSize(), 31);
+    for (const Case c : {Case{"space", 0x100}, Case{"A", 0x41}, Case{"uni20AC", 0x103},
+                         Case{"copied", 0x44}, Case{"changed", 0}, Case{"c99", 2099}}) {
+        EXPECT_EQ(table.lookup(c.name), c.expected) << c.name;
+    }
+}
