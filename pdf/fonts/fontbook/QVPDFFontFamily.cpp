@@ -231,11 +231,13 @@ const KnownFamily* knownFamilyOf(std::string_view name)
     const std::string key = lowerAlnum(name);
     const KnownFamily* best = nullptr;
     size_t bestLength = 0;
+    // By the start of its PostScript name, or by its family name (a family is its own).
     for (const KnownFamily& known : kKnownFamilies) {
-        const size_t length = std::strlen(known.start);
-        if (length > bestLength && key.compare(0, length, known.start) == 0) {
-            best = &known;
-            bestLength = length;
+        for (const std::string& start : {std::string(known.start), lowerAlnum(known.family)}) {
+            if (start.size() > bestLength && key.compare(0, start.size(), start) == 0) {
+                best = &known;
+                bestLength = start.size();
+            }
         }
     }
     return best;

@@ -536,7 +536,10 @@ TEST_P(QVDocxRunTextSymbols, SymbolCodesAreWrittenAsUnicodeInAFaceThatHasThem)
     const SymbolRunCase& c = GetParam();
     FixedFonts fonts({"Arial"});
     QVDocxRunText* run = makeRun({c.text, 0, 100, 12});
-    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, c.family);
+    for (char* slot : {run->rProperty.fontName, run->rProperty.fontNameHAnsi,
+                       run->rProperty.fontNameCS, run->rProperty.fontNameEastAsia}) {
+        qv_utf8_copy(slot, kQVDocxFontNameSize, c.family);
+    }
     qv_utf8_copy(run->rProperty.fontNameGeneral, sizeof run->rProperty.fontNameGeneral, c.scanned);
     run->rProperty.fontSize = 10;
     run->optimizePropertyAtStart(false);
