@@ -202,6 +202,17 @@ bool QVSymbolCharactersReplace(QVSymbolSet set, std::string* text, const char** 
     return true;
 }
 
+std::string QVSymbolTextOf(const std::string& text, const std::string& fontName, const char** face)
+{
+    std::string out = text;
+    const char* replacedFace = nullptr;
+    QVSymbolCharactersReplace(QVSymbolSetOfFont(fontName.c_str()), &out, &replacedFace);
+    if (face != nullptr) {
+        *face = replacedFace;
+    }
+    return out;
+}
+
 const char* QVSymbolFaceFor(const std::string& text)
 {
     for (size_t i = 0; i < text.size();) {

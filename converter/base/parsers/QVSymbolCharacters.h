@@ -36,6 +36,11 @@ bool QVSymbolCharactersPresent(const std::string& text);
 // pointers) that text faces lack.
 bool QVSymbolCharactersReplace(QVSymbolSet set, std::string* text, const char** face);
 
+// A shown string's text with the symbol codes of its font (named fontName) as Unicode; *face
+// (when given) as QVSymbolCharactersReplace sets it, null when nothing changed. For the
+// formats whose parsers write a shown string as it comes (slides).
+std::string QVSymbolTextOf(const std::string& text, const std::string& fontName, const char** face);
+
 // The face for text in Unicode that a symbol font showed (its own mapping gave Unicode, or the
 // codes were replaced): the text face when text faces draw every character, else the symbol
 // face.

@@ -104,6 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Texts, SymbolText, ::testing::ValuesIn(kTexts),
                              return std::string(info.param.label);
                          });
 
+TEST(SymbolText, AShownStringReadsItsSetOffItsFontsName)
+{
+    const char* face = "unset";
+    EXPECT_EQ(QVSymbolTextOf("\uF0D8 next", "ABCDEF+Wingdings-Regular", &face), "➢ next");
+    EXPECT_STREQ(face, kQVSymbolPictureFace);
+    EXPECT_EQ(QVSymbolTextOf("plain", "Wingdings", &face), "plain");
+    EXPECT_EQ(face, nullptr);
+}
+
 TEST(SymbolFace, UnicodeSymbolsTakeAFaceThatDrawsThem)
 {
     EXPECT_STREQ(QVSymbolFaceFor("• α ≤ ♦"), kQVSymbolTextFace);
