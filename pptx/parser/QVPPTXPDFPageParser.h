@@ -113,11 +113,12 @@ private:
     QVPPTXPage* slide_ = nullptr;
     QVShownTextJoiner joiner_;
     // The style of a run: italic by the matrix's across/down ratio, bold and italic also by the
-    // words of the font's own name, the size rounded to 1/100 point, the face installed.
+    // words of the font's own name, the size rounded to 1/100 point, the face the font's family.
     QVShownTextStyler styler_{{.italic = QVShownTextItalicRule::AcrossDownRatio,
                                .size = QVShownTextSizeRule::FiniteAtLeastMinimumHundredths,
                                .namesLookOfChosenName = false,
-                               .checksInstalledFace = true}};
+                               .checksInstalledFace = true,
+                               .facesAreFamilies = true}};
     float predictedFontSize_ = 1.0f;
     QVTransform predictedTransform_ = QVTransformIdentity;
     QVPDFCTMInfo predictedInfo_ = {};

@@ -91,7 +91,7 @@ void QVShownTextStyler::learnNames(const QVShownText& text)
     const uint64_t catalog =
         rules_.checksInstalledFace ? QVPDFFontUtilities::SystemFont_CatalogGeneration() : 0;
     if (knowsNames_ && knownName_ == text.fontName && knownReplacement_ == text.fontNameReplace &&
-        knownCatalog_ == catalog) {
+        knownFlags_ == text.fontFlags && knownCatalog_ == catalog) {
         return;
     }
     const std::string own = usableName(text.fontName, rules_.utf8NamesOnly);
@@ -102,12 +102,20 @@ void QVShownTextStyler::learnNames(const QVShownText& text)
     QVString* chosenName = new QVString(-1, chosen.c_str());
     QVString* replacementName =
         new QVString(-1, !replacement.empty() ? replacement.c_str() : chosen.c_str());
+    style_.family =
+        QVPDFFontFamilyOf(own.empty() ? nullptr : own.c_str(),
+                          replacement.empty() ? nullptr : replacement.c_str(), text.fontFlags);
     QVString* faceName = chosenName;
-    if (rules_.checksInstalledFace &&
-        !QVPDFFontUtilities::SystemFont_IsFontNameExist(chosenName, true)) {
-        faceName = replacementName;
+    if (rules_.facesAreFamilies) {
+        faceName =
+            new QVString(static_cast<long>(style_.family.name.size()), style_.family.name.c_str());
+    } else {
+        if (rules_.checksInstalledFace &&
+            !QVPDFFontUtilities::SystemFont_IsFontNameExist(chosenName, true)) {
+            faceName = replacementName;
+        }
+        faceName->retain();
     }
-    faceName->retain();
     // The chosen name is the font's own whenever it has one.
     const bool looksUp = rules_.namesLookOfChosenName || !own.empty();
     namedBold_ = looksUp && QVPDFFontUtilities::isBoldFontName(chosenName);
@@ -122,6 +130,7 @@ void QVShownTextStyler::learnNames(const QVShownText& text)
     knowsNames_ = true;
     knownName_ = text.fontName;
     knownReplacement_ = text.fontNameReplace;
+    knownFlags_ = text.fontFlags;
     knownCatalog_ = catalog;
 }
 

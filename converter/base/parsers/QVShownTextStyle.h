@@ -7,7 +7,9 @@
 //
 // Names: the chosen name is the font's own, else its replacement (the installed font the
 // reader picked for it), else the default; the replacement name is the replacement, else the
-// chosen one. A name that is not bold or italic by its words may still be so by the font's
+// chosen one. The family is the one a document names so that its reader finds the face or one
+// of its class (QVPDFFontFamilyOf of the chosen name, the replacement standing in for a name
+// that is none). A name that is not bold or italic by its words may still be so by the font's
 // flags (ForceBold, Italic), by a rendering mode that also strokes the glyphs (fill and stroke,
 // 2, and the same adding to the clip, 6: a stroked outline thickens them), or, for italic, by a
 // slanted display matrix.
@@ -24,6 +26,7 @@
 #include <string>
 
 #include "foundation/graphics/QVTransform.h"
+#include "pdf/fonts/fontbook/QVPDFFontFamily.h"
 
 class QVString;
 struct QVShownText;
@@ -74,6 +77,9 @@ struct QVShownTextStyleRules {
     bool checksInstalledFace = false;
     // The name of a font that gives none.
     const char* defaultFontName = kQVShownTextDefaultFontName;
+    // Whether the face a run names is the family (true) rather than an installed face: for a
+    // document read on other machines than the one that wrote it.
+    bool facesAreFamilies = false;
 };
 
 struct QVShownTextStyle {
@@ -84,6 +90,8 @@ struct QVShownTextStyle {
     QVString* fontName = nullptr;
     QVString* replacementName = nullptr;
     QVString* faceName = nullptr;
+    // The family of the chosen name, with its class, pitch and standard face.
+    QVPDFFontFamily family;
     // The displayed size in points, by the rules' size rule.
     float fontSize = kQVShownTextMinFontSize;
     bool bold = false;
@@ -130,6 +138,7 @@ private:
     bool knowsNames_ = false;
     std::string knownName_;
     std::string knownReplacement_;
+    unsigned int knownFlags_ = 0;
     uint64_t knownCatalog_ = 0;
     bool namedBold_ = false;
     bool namedItalic_ = false;

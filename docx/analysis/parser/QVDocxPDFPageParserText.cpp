@@ -471,10 +471,13 @@ void QVDocxPDFPageParser::fillRProperty(QVDocx_RPr* out, float rotationA)
         styler.styleOf(*currentText, currentDisplayTextTransform(), rotationA);
     rPr.color = QVDocx_Color{style.red, style.green, style.blue, style.alpha};
     rPr.script = QVDocx_RPr_Script_Baseline;
-    for (char* field : {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia,
-                        rPr.fontNameGeneral}) {
-        qv_utf8_copy(field, kQVDocxFontNameSize, style.fontName->UTF8String());
+    // The runs name the family a reader resolves; the name as scanned stays beside it, for
+    // what the name tells (a symbol font) and for telling runs of different fonts apart.
+    for (char* field : {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia}) {
+        qv_utf8_copy(field, kQVDocxFontNameSize, style.family.name.c_str());
     }
+    qv_utf8_copy(rPr.fontNameGeneral, kQVDocxFontNameSize, style.fontName->UTF8String());
+    rPr.serif = style.family.fontClass == QVPDFFontClass::Roman;
     for (char* field : rPr.replacementFontNames) {
         qv_utf8_copy(field, kQVDocxFontNameSize, style.replacementName->UTF8String());
     }

@@ -1,10 +1,12 @@
 // The text run's property standardisation: size to the nearest half point, widths measured in
-// the installed font or its replacement, and the symbol-font test.
+// the installed font or its replacement, symbol fonts' characters in Unicode, and the
+// symbol-font test.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "converter/base/parsers/QVSymbolCharacters.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
@@ -30,16 +32,96 @@ float halfPoint(float size)
 
 } // namespace
 
-bool QVDocxRunText::isSymbolFontName()
+namespace {
+
+std::string fieldText(const char* field, size_t size)
 {
-    const size_t length = strnlen(rProperty.fontName, sizeof rProperty.fontName);
-    const std::string name(rProperty.fontName, length);
+    return std::string(field, strnlen(field, size));
+}
+
+bool namesSymbolFont(const std::string& name)
+{
     for (const char* word : kSymbolFontWords) {
         if (name.find(word) != std::string::npos) {
             return true;
         }
     }
     return false;
+}
+
+// Family names of fonts that hold symbols in place of text, as the runs name them.
+bool isSymbolFamily(const std::string& name)
+{
+    return namesSymbolFont(name) || name == "D050000L" || name == "Standard Symbols PS" ||
+           name == "Standard Symbols L";
+}
+
+void setFontSlots(QVDocx_RPr& rPr, const char* face)
+{
+    for (char* slot : {rPr.fontName, rPr.fontNameHAnsi, rPr.fontNameCS, rPr.fontNameEastAsia}) {
+        qv_utf8_copy(slot, kQVDocxFontNameSize, face);
+    }
+}
+
+// The codes a symbol font maps its characters to, as the Unicode characters they are, in a face
+// that draws them; Unicode text in a symbol font, in such a face.
+void writeSymbolCharactersAsUnicode(QVDocxRunText* run)
+{
+    const char* chars = QVString::CharsOf(run->Text);
+    if (chars == nullptr || *chars == '\0') {
+        return;
+    }
+    const std::string family = fieldText(run->rProperty.fontName, sizeof run->rProperty.fontName);
+    std::string text(chars, static_cast<size_t>(run->Text->byteLength()));
+    if (!QVSymbolCharactersPresent(text)) {
+        // Unicode text in a symbol font, which draws only its own codes: a face with the text.
+        if (isSymbolFamily(family)) {
+            setFontSlots(run->rProperty, QVSymbolFaceFor(text));
+        }
+        return;
+    }
+    const std::string scanned =
+        fieldText(run->rProperty.fontNameGeneral, sizeof run->rProperty.fontNameGeneral);
+    const QVSymbolSet set = QVSymbolSetOfFont(scanned.c_str());
+    const char* face = nullptr;
+    // Piece by piece, so that each piece's end follows its characters' new lengths.
+    std::string replaced;
+    size_t start = 0;
+    for (QVDocxRunText::Piece& piece : run->pieces) {
+        const size_t end = std::min(piece.textEnd, text.size());
+        std::string part = text.substr(start, end - start);
+        const char* partFace = nullptr;
+        if (QVSymbolCharactersReplace(set, &part, &partFace) &&
+            (face == nullptr || partFace == kQVSymbolPictureFace)) {
+            face = partFace;
+        }
+        replaced += part;
+        piece.textEnd = replaced.size();
+        start = end;
+    }
+    std::string rest = text.substr(std::min(start, text.size()));
+    const char* restFace = nullptr;
+    if (QVSymbolCharactersReplace(set, &rest, &restFace) &&
+        (face == nullptr || restFace == kQVSymbolPictureFace)) {
+        face = restFace;
+    }
+    replaced += rest;
+    if (face == nullptr) {
+        return;
+    }
+    QVString* unicode = new QVString(static_cast<long>(replaced.size()), replaced.c_str());
+    run->setRunText(unicode);
+    unicode->release();
+    setFontSlots(run->rProperty, face);
+}
+
+} // namespace
+
+bool QVDocxRunText::isSymbolFontName()
+{
+    // The name as scanned tells when the slots name a face that draws the symbols as text.
+    return namesSymbolFont(fieldText(rProperty.fontName, sizeof rProperty.fontName)) ||
+           namesSymbolFont(fieldText(rProperty.fontNameGeneral, sizeof rProperty.fontNameGeneral));
 }
 
 bool QVDocxRunText::InstalledFontAnswers::isInstalled(const char* name, size_t length,
@@ -162,6 +244,7 @@ float standardSizeOf(float size, float* factor)
 
 void QVDocxRunText::measurePieces(InstalledFontAnswers* answers)
 {
+    writeSymbolCharactersAsUnicode(this);
     if (pieces.empty()) {
         return;
     }
@@ -187,6 +270,7 @@ void QVDocxRunText::measurePieces(InstalledFontAnswers* answers)
 
 void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
 {
+    writeSymbolCharactersAsUnicode(this);
     const float startWidth = textWidth;
     initialSpaceWidth = spaceWidth;
 
@@ -216,16 +300,11 @@ void QVDocxRunText::optimizePropertyAtStart(bool, InstalledFontAnswers* answers)
             standardSpace = space;
         }
     } else if (in == MeasuredIn::Replacement) {
-        // Copied before the slots take the replacement names.
+        // Measured in the replacement installed here; the run still names its own family,
+        // which the reader's machine resolves (or substitutes within its class).
         const std::string replacement(
             rProperty.replacementFontNames[0],
             strnlen(rProperty.replacementFontNames[0], sizeof rProperty.replacementFontNames[0]));
-        char* slots[] = {rProperty.fontName, rProperty.fontNameHAnsi, rProperty.fontNameCS,
-                         rProperty.fontNameEastAsia};
-        for (int i = 0; i < 4; ++i) {
-            qv_utf8_copy_n(slots[i], kQVDocxFontNameSize, rProperty.replacementFontNames[i],
-                           kQVDocxFontNameSize);
-        }
         const float space = widthInFont(answers, replacement.c_str(), replacement.size(),
                                         standardSize, rProperty.bold, nullptr);
         if (space > 0.0f) {

@@ -6,6 +6,7 @@
 #include "docx/analysis/page/QVDocxPage.h"
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/package/QVDocxPartPaths.h"
+#include "docx/writers/utilities/QVDocxFontsUsed.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVFileManager.h"
 #include "foundation/text/QVString.h"
@@ -134,12 +135,23 @@ void QVDocxDocument::setDefaultFontTable()
 {
     std::lock_guard<std::mutex> lock(fontLock_);
     fonts_.clear();
-    fonts_.push_back({{"pitch", "variable"},
+    fonts_.push_back({{"name", "Times New Roman"},
                       {"altName", "Times New Roman"},
-                      {"charset", "0"},
-                      {"family", "roman"}});
-    fonts_.push_back(
-        {{"pitch", "variable"}, {"altName", "Arial"}, {"charset", "0"}, {"family", "swiss"}});
+                      {"charset", "00"},
+                      {"family", "roman"},
+                      {"pitch", "variable"}});
+    fonts_.push_back({{"name", "Arial"},
+                      {"altName", "Arial"},
+                      {"charset", "00"},
+                      {"family", "swiss"},
+                      {"pitch", "variable"}});
+}
+
+void QVDocxDocument::collectFontsUsed(const QVDocxFontsUsed& used)
+{
+    for (const QVDocxFontsUsed::Font& font : used.fonts()) {
+        collectFontNamed(font.name.c_str(), font.serif);
+    }
 }
 
 void QVDocxDocument::setDefaultRelationships()
@@ -239,11 +251,16 @@ void QVDocxDocument::writeDocumentPage2TempFile(QVDocxPage* page)
             setDocumentWriterDefaults(writer);
             writer->pushNamespaceStack();
             writer->depth = kPageFragmentDepth;
-            page->writePageBegin();
-            page->writePageWithXMLWriter(writer, false);
-            page->writePageEnd();
+            QVDocxFontsUsed used;
+            {
+                QVDocxFontsUsed::Scope gathering(&used);
+                page->writePageBegin();
+                page->writePageWithXMLWriter(writer, false);
+                page->writePageEnd();
+            }
             ok = writer->closeFile();
             writer->release();
+            collectFontsUsed(used);
         } else {
             auto* writer = new QVTextFileWriter(pathString, false);
             page->writePageBegin();
@@ -288,9 +305,14 @@ void QVDocxDocument::writeDocumentPage(QVDocxPage* page)
     }
     page->writePageBegin();
     if (kind_ == KindDocx && documentWriter_ != nullptr) {
-        std::lock_guard<std::mutex> lock(pagesLock_);
-        documentWriter_->writeCloseStartElement();
-        page->writePageWithXMLWriter(documentWriter_, false);
+        QVDocxFontsUsed used;
+        {
+            QVDocxFontsUsed::Scope gathering(&used);
+            std::lock_guard<std::mutex> lock(pagesLock_);
+            documentWriter_->writeCloseStartElement();
+            page->writePageWithXMLWriter(documentWriter_, false);
+        }
+        collectFontsUsed(used);
     } else if (kind_ == KindText && textWriter_ != nullptr) {
         std::lock_guard<std::mutex> lock(pagesLock_);
         page->writePageWithWriter_TXT(textWriter_, false);

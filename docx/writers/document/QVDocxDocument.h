@@ -40,6 +40,7 @@
 #include "docx/writers/package/QVDocxPackageParts.h"
 #include "docx/writers/properties/QVDocxWordVersion.h"
 
+class QVDocxFontsUsed;
 class QVDocxPage;
 class QVString;
 class QVTextFileWriter;
@@ -123,6 +124,10 @@ public:
     // empty altName or family is ignored.
     void collectFontWithAltName(QVString* altName, QVString* family, QVString* charset,
                                 QVString* pitch);
+    // Font table entry for a font that runs name, unless one of that name exists: its class,
+    // pitch, character set and, for a clone of a standard face, that face (QVPDFFontFamilyOf;
+    // serif tells the class of a face it does not know). A null or empty name is ignored.
+    void collectFontNamed(const char* name, bool serif);
     // Numbering entry, unless an equal one exists; null or empty start or format is ignored.
     void collectNumberWithStart(QVString* start, QVString* numFmt, QVString* lvlText,
                                 QVString* lvlJc);
@@ -150,6 +155,8 @@ public:
 
 private:
     void setDefaultFontTable();
+    // Declares every font a written page's runs named.
+    void collectFontsUsed(const QVDocxFontsUsed& used);
     void setDefaultRelationships();
     bool setDefaultDocumentWriter();
     static void setDocumentWriterDefaults(QVXMLFileWriter* writer);

@@ -10,8 +10,20 @@
 #include "foundation/core/QVLog.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
+#include "pdf/fonts/fontbook/QVPDFFontFamily.h"
 
 namespace {
+
+// The value of a font entry's key; empty when it has none.
+std::string valueOf(const QVDocxPackageParts::FontEntry& font, const char* key)
+{
+    for (const auto& [name, value] : font) {
+        if (name == key) {
+            return value;
+        }
+    }
+    return std::string();
+}
 
 // Letters and digits drawn after "rId_"; 62^4 ids leave room for any page's pictures.
 constexpr int kImageIdLetters = 4;
@@ -130,22 +142,48 @@ void QVDocxDocument::collectFontWithAltName(QVString* altName, QVString* family,
     if (isEmpty(altName) || isEmpty(family)) {
         return;
     }
-    FontEntry entry = {{"altName", textOf(altName)},
-                       {"family", textOf(family)},
+    FontEntry entry = {{"name", textOf(altName)},
+                       {"altName", textOf(altName)},
                        {"charset", textOf(charset)},
+                       {"family", textOf(family)},
                        {"pitch", textOf(pitch)}};
-    auto valueOf = [](const FontEntry& font, const char* key) {
-        for (const auto& [name, value] : font) {
-            if (name == key) {
-                return value;
-            }
-        }
-        return std::string();
-    };
     std::lock_guard<std::mutex> lock(fontLock_);
     for (const FontEntry& font : fonts_) {
-        if (valueOf(font, "altName") == entry[0].second &&
-            valueOf(font, "family") == entry[1].second) {
+        if (valueOf(font, "altName") == entry[1].second &&
+            valueOf(font, "family") == entry[3].second) {
+            return;
+        }
+    }
+    fonts_.push_back(std::move(entry));
+}
+
+void QVDocxDocument::collectFontNamed(const char* name, bool serif)
+{
+    if (name == nullptr || *name == '\0') {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(fontLock_);
+        for (const FontEntry& font : fonts_) {
+            if (valueOf(font, "name") == name) {
+                return;
+            }
+        }
+    }
+    // The serif flag of the PDF font descriptor.
+    constexpr unsigned int kSerifFlag = 1u << 1;
+    const QVPDFFontFamily family = QVPDFFontFamilyOf(name, nullptr, serif ? kSerifFlag : 0);
+    FontEntry entry = {{"name", name}};
+    if (!family.altName.empty()) {
+        entry.emplace_back("altName", family.altName);
+    }
+    // Symbol fonts hold their characters in the symbol character set (2), as Windows has it.
+    entry.emplace_back("charset", family.symbol ? "02" : "00");
+    entry.emplace_back("family", QVPDFFontClassName(family.fontClass));
+    entry.emplace_back("pitch", family.fixedPitch ? "fixed" : "variable");
+    std::lock_guard<std::mutex> lock(fontLock_);
+    for (const FontEntry& font : fonts_) {
+        if (valueOf(font, "name") == name) {
             return;
         }
     }

@@ -20,7 +20,8 @@ struct QVDocxPackageParts {
         std::string target;
         std::string relationId;
     };
-    // One font: keys and values in insertion order; "altName" names the font.
+    // One font: "name" names it (else "altName" does); every other key, in insertion order,
+    // is a child element with its value (the schema's order: altName, charset, family, pitch).
     using FontEntry = std::vector<std::pair<std::string, std::string>>;
 
     // "_rels/.rels" through the package base: the app and core properties and the main part,

@@ -99,15 +99,20 @@ bool QVDocxPackageParts::WriteFontTable(QVPDFPackageWriter& package,
     w->writeStartElementWithNamespace(ns, "fonts");
     for (const FontEntry& font : fonts) {
         std::string name;
+        std::string altName;
         for (const auto& [key, value] : font) {
-            if (key == "altName") {
+            if (key == "name") {
                 name = value;
+            } else if (key == "altName") {
+                altName = value;
             }
         }
         w->writeStartElementWithNamespace(ns, "font");
-        w->writeAttributeWithNamespace(ns, "name", name.c_str());
+        w->writeAttributeWithNamespace(ns, "name", (name.empty() ? altName : name).c_str());
         for (const auto& [key, value] : font) {
-            wordElement(w, key.c_str(), {{"val", value.c_str()}});
+            if (key != "name") {
+                wordElement(w, key.c_str(), {{"val", value.c_str()}});
+            }
         }
         w->writeEndElement();
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "docx/writers/properties/QVDocxNames.h"
+#include "docx/writers/utilities/QVDocxFontsUsed.h"
 #include "docx/writers/utilities/QVDocxNumbers.h"
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/core/QVLog.h"
@@ -93,6 +94,7 @@ void QVDocxUtilities::_WriteRPropertyWith(const QVDocx_RPr& rPr, const char* fon
     if (!writer || !fontName) {
         return;
     }
+    QVDocxFontsUsed::Note(fontName, rPr.serif);
     writer->writeStartElement("w:rPr");
     writer->writeStartElement("w:rFonts");
     writer->writeAttribute("w:ascii", fontName);

@@ -11,11 +11,12 @@ extern const size_t QVResourceFontBookReplacePlistSize;
 
 // The same tables ready to search, so that no run parses a list.
 
-// A name of the font book (full, word or PostScript name) and the full name of the first face,
-// families and faces in key order, that carries it.
+// A name of the font book (full, word or PostScript name), and the full name and the family of
+// the first face, families and faces in key order, that carries it.
 struct QVFontBookName {
     const char* name;
     const char* fullName;
+    const char* family;
 };
 // Sorted by name, byte by byte (strcmp); each name once.
 extern const QVFontBookName kQVFontBookNames[];

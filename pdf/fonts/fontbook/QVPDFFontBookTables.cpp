@@ -179,24 +179,42 @@ bool QVPDFFontBookTables::FindReplaceName(const ReplacementList& table, const ch
     return false;
 }
 
-bool QVPDFFontBookTables::FindStandardName(const StandardNameIndex& index, const char* name,
-                                           std::string* fullName)
+namespace {
+
+const QVFontBookName* findBookName(const QVPDFFontBookTables::StandardNameIndex& index,
+                                   const char* name)
 {
     if (!name) {
-        return false;
+        return nullptr;
     }
     const QVFontBookName* end = index.names + index.count;
     const QVFontBookName* found =
         std::lower_bound(index.names, end, name, [](const QVFontBookName& entry, const char* key) {
             return std::strcmp(entry.name, key) < 0;
         });
-    if (found == end || std::strcmp(found->name, name) != 0) {
-        return false;
-    }
-    if (fullName) {
+    return found == end || std::strcmp(found->name, name) != 0 ? nullptr : found;
+}
+
+} // namespace
+
+bool QVPDFFontBookTables::FindStandardName(const StandardNameIndex& index, const char* name,
+                                           std::string* fullName)
+{
+    const QVFontBookName* found = findBookName(index, name);
+    if (found && fullName) {
         *fullName = found->fullName;
     }
-    return true;
+    return found != nullptr;
+}
+
+bool QVPDFFontBookTables::FindFamily(const StandardNameIndex& index, const char* name,
+                                     std::string* family)
+{
+    const QVFontBookName* found = findBookName(index, name);
+    if (found && family) {
+        *family = found->family;
+    }
+    return found != nullptr;
 }
 
 QVPDFFontBookTables::StandardNameIndex QVPDFFontBookTables::FontBookIndex()

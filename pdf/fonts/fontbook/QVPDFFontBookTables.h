@@ -43,6 +43,8 @@ public:
                                  std::string* fullName);
     static bool FindReplaceName(const ReplacementList& table, const char* name,
                                 std::string* family);
+    // The family of the face FindStandardName answers for `name`; false when none does.
+    static bool FindFamily(const StandardNameIndex& index, const char* name, std::string* family);
 
     // The dictionary a property list holds; empty when the bytes are not a property list or
     // not a dictionary.

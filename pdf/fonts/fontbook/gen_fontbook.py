@@ -140,15 +140,16 @@ def write_source(name, symbol, lines, source_table, counts):
 
 
 def book_index(book):
-    """(name, full name) of every name of the book, the first face in key order answering."""
+    """(name, full name, family) of every name of the book, the first face in key order
+    answering."""
     key = lambda s: s.encode("utf-8")
     answers = {}
     for family in sorted(book, key=key):
         for ps in sorted(book[family], key=key):
             face = book[family][ps]
             for field in ("Full name", "Word name", "PostScript name"):
-                answers.setdefault(face[field], face["Full name"])
-    return sorted(answers.items(), key=lambda kv: key(kv[0]))
+                answers.setdefault(face[field], (face["Full name"], family))
+    return sorted(((n, f, fam) for n, (f, fam) in answers.items()), key=lambda t: key(t[0]))
 
 
 def prepared(name):
@@ -173,7 +174,8 @@ def write_index(name, source_table, counts, body):
 def write_book_index(book):
     names = book_index(book)
     body = ["const QVFontBookName kQVFontBookNames[] = {"]
-    body += ["    {%s, %s}," % (c_string(n), c_string(f)) for n, f in names]
+    body += ["    {%s, %s, %s}," % (c_string(n), c_string(f), c_string(fam))
+             for n, f, fam in names]
     body += ["};", "const size_t kQVFontBookNameCount = %d;" % len(names)]
     write_index("QVPDFFontBookIndex.cpp", "FontBook.txt", "%d names" % len(names), body)
 

@@ -246,6 +246,45 @@ TEST_F(ShownTextStyle, NamesChosenReplacedAndInstalled)
     }
 }
 
+TEST_F(ShownTextStyle, TheFamilyIsTheOneAReaderResolves)
+{
+    // Slides name the family whatever is installed here; the word-processing rules keep the
+    // installed face and carry the family beside it.
+    QVShownTextStyleRules families = kSlide;
+    families.facesAreFamilies = true;
+    struct Case {
+        const char* name;
+        Shown shown;
+        const char* family;
+        const char* faceName;
+    } cases[] = {
+        {"a clone of Times",
+         {.name = "NimbusRomNo9L Regu", .replacement = "Times New Roman"},
+         "Nimbus Roman No9 L",
+         "Nimbus Roman No9 L"},
+        {"the font book's face",
+         {.name = "Arial BoldMT", .replacement = "Arial"},
+         "Arial",
+         "Arial"},
+        {"a tag takes the replacement's family",
+         {.name = "F1", .replacement = "Arial"},
+         "Arial",
+         "Arial"},
+        {"an unknown serif font", {.name = "Krynn Regular", .flags = 1u << 1}, "Krynn", "Krynn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVShownText text;
+        fill(&text, c.shown);
+        QVShownTextStyler styler(families);
+        const QVShownTextStyle& style = styler.styleOf(text, kUpright);
+        EXPECT_EQ(style.family.name, c.family);
+        EXPECT_STREQ(style.faceName->UTF8String(), c.faceName);
+        QVShownTextStyler word(kWord);
+        EXPECT_EQ(word.styleOf(text, kUpright).family.name, c.family);
+    }
+}
+
 TEST_F(ShownTextStyle, NamesAreLearnedAgainForAnotherFontOrCatalog)
 {
     QVShownTextStyler styler(kSlide);

@@ -210,11 +210,12 @@ TEST(QVDocxRunTextStandardSize, AnInstalledFontMeasuresTheTextAndTheSpace)
     run->release();
 }
 
-TEST(QVDocxRunTextStandardSize, AnInstalledReplacementTakesTheFourFontSlots)
+TEST(QVDocxRunTextStandardSize, AnInstalledReplacementMeasuresWhileTheRunKeepsItsFamily)
 {
+    // The family is for the reader's machine; the replacement only measures on this one.
     FixedFonts fonts({"Arial"});
     QVDocxRunText* run = makeRun({"ab", 0, 100, 12});
-    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "NoSuchFontMT");
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "Nimbus Sans L");
     for (auto& slot : run->rProperty.replacementFontNames) {
         qv_utf8_copy(slot, sizeof slot, "Arial");
     }
@@ -223,8 +224,7 @@ TEST(QVDocxRunTextStandardSize, AnInstalledReplacementTakesTheFourFontSlots)
     run->optimizePropertyAtStart(false);
     EXPECT_EQ(textOf(run), "AB");
     EXPECT_FLOAT_EQ(run->textWidth, 10);
-    EXPECT_STREQ(run->rProperty.fontName, "Arial");
-    EXPECT_STREQ(run->rProperty.fontNameEastAsia, "Arial");
+    EXPECT_STREQ(run->rProperty.fontName, "Nimbus Sans L");
     run->release();
 }
 
@@ -517,6 +517,72 @@ TEST(QVDocxRunTextGeometry, FindersOverGlyphBoxesThatAreNotFiniteAnswerARunOfThe
     same->release();
     (void)QVDocxRunText::FrameOfRunTextArray(runs.array());
     EXPECT_FALSE(runs[0]->isDuplicateRunText(runs[0]));
+}
+
+struct SymbolRunCase {
+    const char* label;
+    // The run's family and its PDF font's name.
+    const char* family;
+    const char* scanned;
+    const char* text;
+    const char* expected;
+    const char* face;
+};
+
+class QVDocxRunTextSymbols : public ::testing::TestWithParam<SymbolRunCase> { };
+
+TEST_P(QVDocxRunTextSymbols, SymbolCodesAreWrittenAsUnicodeInAFaceThatHasThem)
+{
+    const SymbolRunCase& c = GetParam();
+    FixedFonts fonts({"Arial"});
+    QVDocxRunText* run = makeRun({c.text, 0, 100, 12});
+    for (char* slot : {run->rProperty.fontName, run->rProperty.fontNameHAnsi,
+                       run->rProperty.fontNameCS, run->rProperty.fontNameEastAsia}) {
+        qv_utf8_copy(slot, kQVDocxFontNameSize, c.family);
+    }
+    qv_utf8_copy(run->rProperty.fontNameGeneral, sizeof run->rProperty.fontNameGeneral, c.scanned);
+    run->rProperty.fontSize = 10;
+    run->optimizePropertyAtStart(false);
+    EXPECT_EQ(textOf(run), c.expected);
+    EXPECT_STREQ(run->rProperty.fontName, c.face);
+    EXPECT_STREQ(run->rProperty.fontNameEastAsia, c.face);
+    // Lists still know their marks by the font that drew them.
+    EXPECT_EQ(run->isSymbolFontName(), std::string(c.scanned).find("Times") == std::string::npos);
+    run->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, QVDocxRunTextSymbols,
+    ::testing::Values(
+        SymbolRunCase{"SymbolBullet", "Symbol", "Symbol", "\uF0B7", "•", "Times New Roman"},
+        SymbolRunCase{"WingdingsCheck", "Wingdings", "Wingdings-Regular", "\uF0FC", "✓",
+                      "Segoe UI Symbol"},
+        SymbolRunCase{"WingdingsSquare", "Wingdings", "Wingdings-Regular", "\uF0A7", "▪",
+                      "Times New Roman"},
+        // A symbol font whose own mapping gave Unicode draws none of it: a face that has it.
+        SymbolRunCase{"UnicodeInSymbol", "Symbol", "Symbol", "α≤β", "α≤β", "Times New Roman"},
+        // A code of a symbol font reaching a text font is still the symbol's.
+        SymbolRunCase{"CodeInTextFont", "Times", "Times Roman", "\uF0B7 item", "• item",
+                      "Times New Roman"},
+        // Text fonts keep their family.
+        SymbolRunCase{"PlainText", "Times", "Times Roman", "plain", "plain", "Times"}),
+    [](const ::testing::TestParamInfo<SymbolRunCase>& info) {
+        return std::string(info.param.label);
+    });
+
+TEST(QVDocxRunTextSymbols, PiecesFollowTheirCharactersNewLengths)
+{
+    // Symbol's alpha is two bytes in UTF-8 where its private code took three.
+    QVDocxRunText* run = makeRun({"\uF061\uF062", 0, 100, 12});
+    qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, "Symbol");
+    qv_utf8_copy(run->rProperty.fontNameGeneral, sizeof run->rProperty.fontNameGeneral, "Symbol");
+    run->pieces = {{3, 6.0f}, {6, 6.0f}};
+    run->measurePieces(nullptr);
+    EXPECT_EQ(textOf(run), "αβ");
+    ASSERT_EQ(run->pieces.size(), 2u);
+    EXPECT_EQ(run->pieces[0].textEnd, 2u);
+    EXPECT_EQ(run->pieces[1].textEnd, 4u);
+    run->release();
 }
 
 TEST(QVDocxRunTextFonts, SymbolFontsAreKnownByAWordInTheirName)

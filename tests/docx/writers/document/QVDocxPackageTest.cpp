@@ -7,7 +7,11 @@
 #include <clocale>
 #include <string>
 
+#include "docx/analysis/page/QVDocxPage.h"
+#include "docx/analysis/paragraphs/QVDocxParagraph.h"
+#include "docx/analysis/sections/QVDocxPageSection.h"
 #include "docx/writers/document/QVDocxDocument.h"
+#include "foundation/text/QVCharString.h"
 #include "tests/docx/analysis/support/DocxModelBuilder.h"
 #include "tests/docx/writers/document/DocxPackageReader.h"
 
@@ -91,10 +95,11 @@ std::vector<PartCase> expectedParts()
              kOffice + "/webSettings\" Target=\"webSettings.xml\"/></Relationships>"},
         {"word/fontTable.xml",
          kHead + "<w:fonts xmlns:r=\"" + kOffice + "\" xmlns:w=\"" + kWord +
-             "\"><w:font w:name=\"Times New Roman\"><w:pitch w:val=\"variable\"/><w:altName "
-             "w:val=\"Times New Roman\"/><w:charset w:val=\"0\"/><w:family w:val=\"roman\"/>"
-             "</w:font><w:font w:name=\"Arial\"><w:pitch w:val=\"variable\"/><w:altName w:val="
-             "\"Arial\"/><w:charset w:val=\"0\"/><w:family w:val=\"swiss\"/></w:font></w:fonts>"},
+             "\"><w:font w:name=\"Times New Roman\"><w:altName w:val=\"Times New Roman\"/>"
+             "<w:charset w:val=\"00\"/><w:family w:val=\"roman\"/><w:pitch w:val=\"variable\"/>"
+             "</w:font><w:font w:name=\"Arial\"><w:altName w:val=\"Arial\"/><w:charset w:val="
+             "\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font>"
+             "</w:fonts>"},
         {"word/settings.xml",
          kHead + "<w:settings xmlns:o=\"urn:schemas-microsoft-com:office:office\" xmlns:r=\"" +
              kOffice +
@@ -186,4 +191,67 @@ TEST_F(QVDocxPackage, MetadataGoesIntoBothPropertyParts)
                   .find("<dc:title>a</dc:title><dc:creator>Ann &amp; Co</dc:creator>"
                         "<cp:lastModifiedBy>Tool &lt;1&gt;</cp:lastModifiedBy>"),
               std::string::npos);
+}
+
+namespace {
+
+// A page (owned by the caller) of one paragraph per font, each a run named by that family.
+QVDocxPage* pageNaming(int ordinal, std::initializer_list<const char*> fonts)
+{
+    auto* page = new QVDocxPage({612, 792}, QVTransformIdentity, ordinal, ordinal, ordinal == 1,
+                                false, nullptr);
+    auto* section = new QVDocxPageSection();
+    section->sectProperty = page->sectProperty;
+    for (const char* font : fonts) {
+        auto* paragraph = new QVDocxParagraph();
+        QVDocxRunText* run = newRun("words", 72, 72, 30, 12);
+        qv_utf8_copy(run->rProperty.fontName, sizeof run->rProperty.fontName, font);
+        addLine(paragraph, {run});
+        paragraph->pProperty.lineSpacing = 14;
+        paragraph->columnFrameA = {{72, 72}, {468, 600}};
+        paragraph->contentFrame = run->ctmInfo.frame;
+        run->release();
+        section->addWriteObject(paragraph);
+        paragraph->release();
+    }
+    page->pageSectionArray->addObject(section);
+    section->release();
+    return page;
+}
+
+} // namespace
+
+TEST_F(QVDocxPackage, TheFontTableDeclaresEveryFontTheRunsName)
+{
+    const std::string output = tmp.path() + "/fonts.docx";
+    QVString* format = newString("docx");
+    QVString* path = newString(output);
+    auto* document = new QVDocxDocument(format, path, 2);
+    ASSERT_TRUE(document->writeDocumentBegin());
+    for (QVDocxPage* page : {pageNaming(1, {"Nimbus Roman No9 L", "Latin Modern Mono"}),
+                             pageNaming(2, {"Nimbus Roman No9 L", "Symbol", "Arial"})}) {
+        document->writeDocumentPage2TempFile(page);
+        document->mergeDocumentPageTempFileInOrderIfReady();
+        page->release();
+    }
+    document->writeDocumentEnd();
+    ASSERT_TRUE(document->packetZipFileIfNeed(nullptr));
+    delete document;
+    format->release();
+    path->release();
+    // The two standard faces first, then each font once in the order the pages named them:
+    // a clone names the face it stands in for, a symbol font its character set.
+    EXPECT_EQ(
+        zipPart(output, "word/fontTable.xml"),
+        kHead + "<w:fonts xmlns:r=\"" + kOffice + "\" xmlns:w=\"" + kWord +
+            "\"><w:font w:name=\"Times New Roman\"><w:altName w:val=\"Times New Roman\"/>"
+            "<w:charset w:val=\"00\"/><w:family w:val=\"roman\"/><w:pitch w:val=\"variable\"/>"
+            "</w:font><w:font w:name=\"Arial\"><w:altName w:val=\"Arial\"/><w:charset w:val="
+            "\"00\"/><w:family w:val=\"swiss\"/><w:pitch w:val=\"variable\"/></w:font>"
+            "<w:font w:name=\"Nimbus Roman No9 L\"><w:altName w:val=\"Times New Roman\"/>"
+            "<w:charset w:val=\"00\"/><w:family w:val=\"roman\"/><w:pitch w:val=\"variable\"/>"
+            "</w:font><w:font w:name=\"Latin Modern Mono\"><w:charset w:val=\"00\"/><w:family "
+            "w:val=\"modern\"/><w:pitch w:val=\"fixed\"/></w:font><w:font w:name=\"Symbol\">"
+            "<w:altName w:val=\"Symbol\"/><w:charset w:val=\"02\"/><w:family w:val="
+            "\"decorative\"/><w:pitch w:val=\"variable\"/></w:font></w:fonts>");
 }
