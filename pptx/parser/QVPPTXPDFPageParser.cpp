@@ -22,7 +22,9 @@ void setFont(QVPPTX_RunPr_Font& font, QVString* face, QVString* alternative)
 QVPPTXPDFPageParser::QVPPTXPDFPageParser(QVPPTXDocument* document, std::atomic<bool>* cancelFlag)
     : QVPDFPageParserBase(cancelFlag), document_(document),
       joiner_([this](const QVShownText& shown) { didShowText(shown); })
-{ }
+{
+    joiner_.setJoinsKerningSteps(true);
+}
 
 QVPPTXPDFPageParser::~QVPPTXPDFPageParser()
 {
@@ -43,6 +45,7 @@ bool QVPPTXPDFPageParser::convertPDFPage(Page* page, int slideNumber, bool, bool
     predictedTransform_ = QVTransformIdentity;
     predictedInfo_ = {};
     scanCounter_ = 0;
+    lastShown_ = PlacedString();
     joiner_.reset();
     QVReleaseAndClear(slide_);
     slide_ = new QVPPTXPage(slideNumber);

@@ -12,12 +12,15 @@
 // page's content. Geometry that is not finite or reaches past kQVGraphicsMaxCoordinate is
 // dropped; so is whatever lies off the page or, for a path, wholly outside its clip.
 //
-// Text arrives joined into one string per shown piece of text (QVShownTextJoiner); every rule
-// below reads the string and the state copied at its first code.
+// Text arrives joined into one string per shown piece of text (QVShownTextJoiner), across the
+// small kerning steps of a TJ array too, as the word-processing road joins it; every rule below
+// reads the string and the state copied at its first code.
 //
 // Text grouping: a text continues the open text box when it has the box's rotation and lies
-// on the same line close enough after the previous text (the gap filled with spaces), or on
-// the next line within 2.5 line heights and inside the box horizontally (a new paragraph);
+// on the same line close enough after the previous text, or on the next line within 2.5 line
+// heights and inside the box horizontally (a new paragraph). A gap on the line reads as the
+// word-processing road reads it (QVWordGap): none, one blank, or a wide gap filled with as
+// many blanks as fit;
 // anything else closes the box and opens a new one. Text is never lost: what fits no rule
 // opens a box of its own. Text whose glyph box is not finite or taller than 1583 points is
 // dropped: no slide could show it.
@@ -27,10 +30,12 @@
 // Ownership: the parser owns its slide (released with the parser or the next page); the
 // document, the options, the cancel flag and the graphics state are borrowed.
 #include <atomic>
+#include <string>
 
 #include "converter/base/parsers/QVPDFPageParserBase.h"
 #include "converter/base/parsers/QVShownTextJoiner.h"
 #include "converter/base/parsers/QVShownTextStyle.h"
+#include "converter/base/parsers/QVWordGap.h"
 #include "foundation/graphics/QVTransform.h"
 #include "pptx/text/QVPPTXUtilities.h"
 
@@ -108,6 +113,18 @@ private:
 
     // The display length of a text-space width at the string's start, along its line.
     float displayLength(const QVShownText& shown, float width) const;
+    // The width of a blank of the string's font along its line (page space), as the page's
+    // strings have taught the joiner; 0 without a font.
+    float blankWidthOf(const QVShownText& shown);
+
+    // What the gap rule reads of the last string placed in the open box.
+    struct PlacedString {
+        std::string text;
+        float blankWidth = 0.0f;
+        float emWidth = 0.0f;
+        bool symbolFont = false;
+        QVWordGapSide side() const { return {text, blankWidth, 0.0f, emWidth, symbolFont}; }
+    };
 
     QVPPTXDocument* document_ = nullptr;
     QVPPTXPage* slide_ = nullptr;
@@ -123,4 +140,5 @@ private:
     QVTransform predictedTransform_ = QVTransformIdentity;
     QVPDFCTMInfo predictedInfo_ = {};
     int scanCounter_ = 0;
+    PlacedString lastShown_;
 };

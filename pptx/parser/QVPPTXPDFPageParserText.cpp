@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "converter/base/parsers/QVWordGap.h"
 #include "foundation/text/QVString.h"
 #include "pptx/parser/QVPPTXPDFPageParser.h"
 #include "pptx/shapes/QVPPTXTextBoxInfo.h"
@@ -46,6 +47,18 @@ int wholePoints(float value)
 }
 
 } // namespace
+
+float QVPPTXPDFPageParser::blankWidthOf(const QVShownText& shown)
+{
+    if (!shown.hasFont) {
+        return 0.0f;
+    }
+    const double scale = shown.fontSize * shown.horizScaling;
+    const double observed = scale != 0.0 ? shown.advance.width / scale : 0.0;
+    const double blank = joiner_.blankSpaceWidth(shown, observed);
+    const float along = displayLength(shown, static_cast<float>(blank * scale));
+    return std::isfinite(along) ? along : 0.0f;
+}
 
 float QVPPTXPDFPageParser::ClassifyRotation(float r, bool with180)
 {
@@ -125,17 +138,10 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
         newBox(text);
         return;
     }
-    // The width of a blank of the font, in page space.
-    float sw = 1.0f;
-    if (shown.hasFont) {
-        const double scale = shown.fontSize * shown.horizScaling;
-        const double observed = scale != 0.0 ? shown.advance.width / scale : 0.0;
-        const double blank = joiner_.blankSpaceWidth(shown, observed);
-        const float along = displayLength(shown, static_cast<float>(blank * scale));
-        if (std::isfinite(along)) {
-            sw = std::max(1.0f, along);
-        }
-    }
+    // The width of a blank of the font, in page space: as the word gap rule reads it, and at
+    // least a point as the count of blanks filling a wide gap takes it.
+    const float blank = blankWidthOf(shown);
+    const float sw = std::max(1.0f, blank);
 
     float lh = 0.0f, dw = 0.0f, dh = 0.0f;
     if (r == 90.0f) {
@@ -194,19 +200,35 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
             newBox(text);
             return;
         }
-        const QVRect frame = slide_->cachedTextBoxFrame();
-        if (dw < kGapSpaces * sw || frame.origin.x + frame.size.width + sw > cur.xRight) {
-            const float n = std::floor(dw / sw);
-            if (n > 0.0f) {
-                const int spaces = static_cast<int>(std::min(n, static_cast<float>(kMaxGapSpaces)));
-                const std::string filled = std::string(static_cast<size_t>(spaces), ' ') + text;
-                appendPPTXTextBox(shown, filled.c_str(), rPr, static_cast<float>(spaces) * sw);
-            } else {
-                appendPPTXTextBox(shown, text, rPr, 0.0f);
+        // The word-processing road's reading of the gap: a word space is one blank, as there;
+        // a wider gap is filled with as many blanks as fit, up to a point where it parts boxes.
+        QVWordGapSide right;
+        right.text = shown.text;
+        right.blankWidth = blank;
+        right.emWidth = cur.fontSize.width;
+        right.symbolFont = QVWordGapIsSymbolFontName(rPr.latin.typeface);
+        const QVWordGapKind kind = QVWordGapOf(dw, lastShown_.side(), right, false);
+        int spaces = 0;
+        float extra = 0.0f;
+        if (kind == QVWordGapKind::Blank) {
+            spaces = 1;
+            extra = dw;
+        } else if (kind == QVWordGapKind::Wide) {
+            const QVRect frame = slide_->cachedTextBoxFrame();
+            if (!(dw < kGapSpaces * sw || frame.origin.x + frame.size.width + sw > cur.xRight)) {
+                newBox(text);
+                return;
             }
-            return;
+            spaces = static_cast<int>(
+                std::clamp(std::floor(dw / sw), 1.0f, static_cast<float>(kMaxGapSpaces)));
+            extra = static_cast<float>(spaces) * sw;
         }
-        newBox(text);
+        if (spaces > 0) {
+            const std::string filled = std::string(static_cast<size_t>(spaces), ' ') + text;
+            appendPPTXTextBox(shown, filled.c_str(), rPr, extra);
+        } else {
+            appendPPTXTextBox(shown, text, rPr, 0.0f);
+        }
         return;
     }
     // The text moved up.
@@ -232,6 +254,13 @@ void QVPPTXPDFPageParser::appendPPTXTextBox(const QVShownText& shown, const char
         paragraph->pProperty.lnSpc =
             std::max(wholePoints(cur.fontSize.height), paragraph->pProperty.lnSpc);
     }
+
+    // The string as the next one's gap reads it: its own text, without the blanks put before
+    // it.
+    lastShown_.text = shown.text;
+    lastShown_.blankWidth = blankWidthOf(shown);
+    lastShown_.emWidth = cur.fontSize.width;
+    lastShown_.symbolFont = QVWordGapIsSymbolFontName(rPr.latin.typeface);
 
     predictedTransform_ = displayTextTransform(shown, shown.advance);
     predictedFontSize_ = static_cast<float>(shown.fontSize);

@@ -45,8 +45,20 @@ inline std::string defaultRunXml(const std::string& text, const std::string& siz
 
 namespace pptxtest {
 
+// A font that names no blank, as TeX's fonts do: codes 44 (",") to 122 ("z"), every one half an
+// em wide but the comma (0.278) and "i" (0.08, narrower than any word space).
+inline std::string blanklessFont()
+{
+    std::string widths;
+    for (int code = 44; code <= 122; ++code) {
+        widths += code == 44 ? "278 " : code == 'i' ? "80 " : "500 ";
+    }
+    return "<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 /FirstChar 44 /LastChar 122 /Widths [" +
+           widths + "] >>";
+}
+
 // One page of a generated PDF: its boxes, rotation and content stream (Helvetica is /F1,
-// Helvetica-Bold /F2, Times-Italic /F3).
+// Helvetica-Bold /F2, Times-Italic /F3, a font without a blank /F4, Symbol /F5).
 struct PageSpec {
     std::string content;
     std::string mediaBox = "0 0 612 792";
@@ -61,7 +73,7 @@ inline std::string textPdf(const std::vector<PageSpec>& pages)
 {
     std::vector<std::string> objects;
     std::string kids;
-    const int firstPage = 6;
+    const int firstPage = 8;
     for (size_t i = 0; i < pages.size(); ++i) {
         kids += std::to_string(firstPage + 2 * static_cast<int>(i)) + " 0 R ";
     }
@@ -71,14 +83,17 @@ inline std::string textPdf(const std::vector<PageSpec>& pages)
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>");
     objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>");
+    objects.push_back(blanklessFont());
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>");
     for (size_t i = 0; i < pages.size(); ++i) {
         const PageSpec& page = pages[i];
-        std::string dictionary = "<< /Type /Page /Parent 2 0 R /MediaBox [" + page.mediaBox +
-                                 "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R >> " +
-                                 page.resources +
-                                 " >> "
-                                 "/Contents " +
-                                 std::to_string(firstPage + 2 * static_cast<int>(i) + 1) + " 0 R";
+        std::string dictionary =
+            "<< /Type /Page /Parent 2 0 R /MediaBox [" + page.mediaBox +
+            "] /Resources << /Font << /F1 3 0 R /F2 4 0 R /F3 5 0 R /F4 6 0 R /F5 7 0 R >> " +
+            page.resources +
+            " >> "
+            "/Contents " +
+            std::to_string(firstPage + 2 * static_cast<int>(i) + 1) + " 0 R";
         if (!page.cropBox.empty()) {
             dictionary += " /CropBox [" + page.cropBox + "]";
         }

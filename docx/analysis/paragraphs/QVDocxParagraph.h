@@ -82,9 +82,11 @@ public:
     void removeRunTabs();
 
     // Builds the write lines and paragraphText from the lines: every gap between two runs
-    // becomes character spacing, a blank or (one-line paragraphs) a tab run; overprinted runs
-    // of one property merge. Changes the runs' outside spacing and may merge runs or split
-    // blanks off them in the lines.
+    // becomes character spacing, a blank or (one-line paragraphs) a tab run, as QVWordGap
+    // reads it; overprinted runs of one property merge. A word a line's end broke with a
+    // hyphen is joined again first (the hyphen dropped before a lower-case letter, the blank
+    // between the lines dropped). Changes the runs' texts and outside spacing and may merge
+    // runs or split blanks off them in the lines.
     void convertToWriteRunArray(QVArray* lines);
     // Exact spacing before, line and after from the room (yBefore, yHeight, yAfter); returns
     // the change of the line spacing (also kept in resolvedHeight), 0 without write lines.

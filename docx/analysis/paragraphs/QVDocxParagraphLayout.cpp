@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "converter/base/parsers/QVWordGap.h"
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
 #include "docx/analysis/runs/QVDocxRunTab.h"
@@ -16,6 +18,8 @@
 #include "docx/writers/utilities/QVDocxUtilities.h"
 #include "foundation/containers/QVArray.h"
 #include "foundation/text/QVString.h"
+#include "foundation/text/QVUTF8.h"
+#include "foundation/text/QVUnicodeTables.h"
 
 namespace {
 
@@ -27,10 +31,6 @@ constexpr float kOverlapTextShare = 0.75f;
 constexpr float kAlmostCovered = 2.0f;
 // A run this much taller than the other keeps its place in an overprint.
 constexpr float kTallerRatio = 1.3f;
-// Gaps below this are never a blank; below a blank and a half they may be one.
-constexpr float kBlankGap = 3.1f;
-constexpr float kBlankShare = 1.5f;
-constexpr float kMinBlank = 1.0f;
 // A paragraph's grid of line spacings is this fine compared with its first line's height.
 constexpr float kLineGridDivisor = 12.0f;
 // Blank paragraphs: at least this line; a height within this of one line is one paragraph;
@@ -65,9 +65,20 @@ float frameWidth(QVDocxRunText* run)
     return run->ctmInfo.frame.size.width;
 }
 
-bool hasFullWidth(QVDocxRunText* run)
+// What the word gap rule reads of a run: its text, the blank its font had on the page, the
+// room between its letters and its em.
+QVWordGapSide sideOf(QVDocxRunText* run)
 {
-    return run->Text != nullptr && run->Text->isHaveChar_FullWidthMore();
+    QVWordGapSide side;
+    if (run->Text != nullptr && QVString::CharsOf(run->Text) != nullptr) {
+        side.text = std::string_view(QVString::CharsOf(run->Text),
+                                     static_cast<size_t>(run->Text->byteLength()));
+    }
+    side.blankWidth = run->initialSpaceWidth;
+    side.letterSpacing = letterSpacing(run);
+    side.emWidth = run->ctmInfo.fontSize.width;
+    side.symbolFont = run->isSymbolFontName();
+    return side;
 }
 
 void append(std::string& text, QVDocxRunText* run)
@@ -76,6 +87,184 @@ void append(std::string& text, QVDocxRunText* run)
     if (chars != nullptr) {
         text += chars;
     }
+}
+
+// --- Words broken at a line end ---
+
+constexpr unicode_t kHyphenMinus = 0x2D;
+constexpr unicode_t kHyphen = 0x2010;
+constexpr unicode_t kSoftHyphen = 0xAD;
+
+bool isBlankByte(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view textOf(QVDocxRunText* run)
+{
+    const char* chars = run->Text != nullptr ? QVString::CharsOf(run->Text) : nullptr;
+    return chars != nullptr ? std::string_view(chars, static_cast<size_t>(run->Text->byteLength()))
+                            : std::string_view();
+}
+
+// The code point that ends text[0, end) and where it starts; 0 for an empty text.
+unicode_t lastCodePoint(std::string_view text, size_t end, size_t* start)
+{
+    size_t i = end;
+    while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) {
+        --i;
+    }
+    if (i > 0) {
+        --i;
+    }
+    *start = i;
+    unicode_t cp = 0;
+    return end > i && codepoint_read(text.data() + i, end - i, &cp) > 0 ? cp : 0;
+}
+
+unicode_t firstCodePoint(std::string_view text)
+{
+    unicode_t cp = 0;
+    return !text.empty() && codepoint_read(text.data(), text.size(), &cp) > 0 ? cp : 0;
+}
+
+bool isLetter(unicode_t cp)
+{
+    return (codepoint_category(cp) & UnicodeCategoryLetter) != 0;
+}
+
+bool isDigitOrLetter(unicode_t cp)
+{
+    return (codepoint_category(cp) & (UnicodeCategoryLetter | UnicodeCategoryNumber)) != 0;
+}
+
+// A cased letter that its upper-case mapping changes.
+bool isLowercaseLetter(unicode_t cp)
+{
+    const uint8_t category = codepoint_category(cp);
+    if ((category & UnicodeCategoryLetter) == 0 || (category & UnicodeCategoryCased) == 0) {
+        return false;
+    }
+    char in[4];
+    char* at = in;
+    size_t room = sizeof in;
+    const size_t length = codepoint_write(cp, &at, &room);
+    char out[16];
+    int32_t errors = 0;
+    const size_t written = utf8toupper(in, length, out, sizeof out, &errors);
+    return written > 0 && std::string_view(out, written) != std::string_view(in, length);
+}
+
+// Takes the text from byte `from` on off the run, with the room it took: a blank its blank
+// width, another character its share of the text width, each its share of the spacing between
+// letters; the glyph box narrows by as much.
+void dropTail(QVDocxRunText* run, size_t from)
+{
+    const std::string_view text = textOf(run);
+    if (from >= text.size()) {
+        return;
+    }
+    const std::string_view tail = text.substr(from);
+    const int64_t length = lengthOf(run);
+    int64_t blanks = 0;
+    int64_t others = 0;
+    for (char c : tail) {
+        if (isBlankByte(c)) {
+            ++blanks;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++others;
+        }
+    }
+    if (from == 0) {
+        run->textWidth = 0.0f;
+        run->insideSpacing = 0.0f;
+        run->ctmInfo.frame.size.width = 0.0f;
+        run->ctmInfo.xRight = run->ctmInfo.xLeft;
+        run->setRunTextChars("");
+        return;
+    }
+    const float perLetter = length > 0 ? run->textWidth / static_cast<float>(length) : 0.0f;
+    const float perSpacing = length > 0 ? run->insideSpacing / static_cast<float>(length) : 0.0f;
+    const float letters = std::fmin(run->textWidth, static_cast<float>(blanks) * run->spaceWidth +
+                                                        static_cast<float>(others) * perLetter);
+    const float spacing = static_cast<float>(blanks + others) * perSpacing;
+    run->textWidth -= letters;
+    run->insideSpacing -= spacing;
+    QVRect& frame = run->ctmInfo.frame;
+    frame.size.width = std::fmax(0.0f, frame.size.width - (letters + spacing));
+    run->ctmInfo.xRight = run->ctmInfo.xLeft + frame.size.width;
+    run->setRunTextChars(std::string(text.substr(0, from)).c_str());
+}
+
+// Where a paragraph's line ends in a hyphen that broke a word, the word is joined again: a soft
+// hyphen goes always; a hyphen after a letter goes when the next line goes on with a lower-case
+// letter (as text extraction reads "ev-" "ery"); a hyphen after a letter or digit before a
+// capital, a digit or another letter stays, as part of the word ("X-" "Ray", "64-" "bit"). In
+// each case the blank the lines were joined with goes. Anything else is left as it is.
+void joinBrokenWord(QVDocxRunTextLine* upper, QVDocxRunTextLine* lower)
+{
+    QVArray* runs = upper->runTextArray;
+    QVDocxRunText* next = lower->runTextArray->objectAtIndexAs<QVDocxRunText>(0);
+    if (runs == nullptr || next == nullptr) {
+        return;
+    }
+    const unicode_t first = firstCodePoint(textOf(next));
+    if (first == 0 || (first < 0x80 && isBlankByte(static_cast<char>(first)))) {
+        return;
+    }
+    // The last run holding more than blanks, and the blank runs after it.
+    int64_t k = runs->count() - 1;
+    std::vector<QVDocxRunText*> blankRuns;
+    QVDocxRunText* broken = nullptr;
+    for (; k >= 0; --k) {
+        auto* run = runs->objectAtIndexAs<QVDocxRunText>(k);
+        if (run == nullptr) {
+            return;
+        }
+        const std::string_view text = textOf(run);
+        if (text.find_first_not_of(" \t") != std::string_view::npos) {
+            broken = run;
+            break;
+        }
+        blankRuns.push_back(run);
+    }
+    if (broken == nullptr) {
+        return;
+    }
+    const std::string_view text = textOf(broken);
+    size_t end = text.size();
+    while (end > 0 && isBlankByte(text[end - 1])) {
+        --end;
+    }
+    size_t hyphenAt = 0;
+    const unicode_t last = lastCodePoint(text, end, &hyphenAt);
+    size_t cut = end;
+    if (last == kSoftHyphen) {
+        cut = hyphenAt;
+    } else if (last == kHyphenMinus || last == kHyphen) {
+        // The character before the hyphen, in this run or the one before it.
+        size_t unused = 0;
+        unicode_t before = 0;
+        if (hyphenAt > 0) {
+            before = lastCodePoint(text, hyphenAt, &unused);
+        } else if (auto* previous =
+                       k >= 1 ? runs->objectAtIndexAs<QVDocxRunText>(k - 1) : nullptr) {
+            const std::string_view previousText = textOf(previous);
+            before = lastCodePoint(previousText, previousText.size(), &unused);
+        }
+        if (isLetter(before) && isLowercaseLetter(first)) {
+            cut = hyphenAt;
+        } else if (!isDigitOrLetter(before) || !isDigitOrLetter(first)) {
+            return;
+        }
+    } else {
+        return;
+    }
+    dropTail(broken, cut);
+    for (QVDocxRunText* blank : blankRuns) {
+        dropTail(blank, 0);
+    }
+    upper->updateLineInfo(runs);
 }
 
 // Halves away from zero.
@@ -117,6 +306,9 @@ void QVDocxParagraph::convertToWriteRunArray(QVArray* lines)
         }
     }
     const bool severalLines = all.size() >= 2;
+    for (size_t i = 1; i < all.size(); ++i) {
+        joinBrokenWord(all[i - 1], all[i]);
+    }
     std::string paragraph;
     for (QVDocxRunTextLine* line : all) {
         QVArray* runs = line->runTextArray;
@@ -137,14 +329,7 @@ void QVDocxParagraph::convertToWriteRunArray(QVArray* lines)
                 continue;
             }
             const float gap = right->ctmInfo.xLeft - left->ctmInfo.xRight;
-            // The gap is letter spacing, not a word break, when the left run already sets
-            // its letters that far apart. insideSpacing is the room of the whole run: a gap
-            // compares with one letter's share of it (a justified line of several words has
-            // a large total and ordinary letters).
-            const bool tight = letterSpacing(left) > gap && left->initialSpaceWidth > gap + 0.1f &&
-                               right->initialSpaceWidth > gap + 0.1f;
             right->outsideSpacing += right->insideSpacing;
-            const float smallest = std::fmax(left->initialSpaceWidth / 3.0f, kMinBlank);
             if (gap < -kOverlapHeights * frameHeight(left) ||
                 gap < -kOverlapTextShare * left->textWidth ||
                 gap < -kOverlapTextShare * right->textWidth) {
@@ -199,45 +384,39 @@ void QVDocxParagraph::convertToWriteRunArray(QVArray* lines)
                 left = right;
                 continue;
             }
-            if (gap < smallest) {
+            switch (QVWordGapOf(gap, sideOf(left), sideOf(right), severalLines)) {
+            case QVWordGapKind::Touching:
                 append(text, right);
                 left->outsideSpacing += gap / 2.0f;
                 right->outsideSpacing += gap / 2.0f;
-            } else if ((lengthOf(left) == 1 && gap < 0.5f * left->initialSpaceWidth) ||
-                       (gap < 0.5f * left->ctmInfo.fontSize.width &&
-                        (hasFullWidth(left) || hasFullWidth(right)))) {
+                break;
+            case QVWordGapKind::Joined:
                 append(text, right);
                 left->outsideSpacing += gap;
-            } else if (gap < kBlankGap || gap < kBlankShare * left->initialSpaceWidth ||
-                       severalLines || tight) {
-                const bool joined = tight || left->isSymbolFontName() ||
-                                    (gap < kBlankShare * left->initialSpaceWidth &&
-                                     (left->endsWithWhitespace || right->startsWithWhitespace));
-                if (joined) {
-                    append(text, right);
-                    left->outsideSpacing += gap;
+                break;
+            case QVWordGapKind::Blank: {
+                text += " ";
+                append(text, right);
+                bool moved = false;
+                if (QVDocxRunText* blank = left->splitBankSpaceRunTextBehind(&moved)) {
+                    blank->outsideSpacing += gap - blank->textWidth;
+                    if (3.0f * blank->textWidth < gap) {
+                        blank->outsideSpacing -= 1.0f;
+                    }
+                    runs->insertObjectAtIndex(static_cast<long>(j), blank);
+                    ++j;
+                    write->addObject(blank);
+                    blank->release();
                 } else {
-                    text += " ";
-                    append(text, right);
-                    bool moved = false;
-                    if (QVDocxRunText* blank = left->splitBankSpaceRunTextBehind(&moved)) {
-                        blank->outsideSpacing += gap - blank->textWidth;
-                        if (3.0f * blank->textWidth < gap) {
-                            blank->outsideSpacing -= 1.0f;
-                        }
-                        runs->insertObjectAtIndex(static_cast<long>(j), blank);
-                        ++j;
-                        write->addObject(blank);
-                        blank->release();
-                    } else {
-                        const float added = left->addBlankSpaceTextBehind();
-                        left->outsideSpacing += gap - added;
-                        if (gap > 3.0f * left->initialSpaceWidth) {
-                            left->outsideSpacing -= 1.0f;
-                        }
+                    const float added = left->addBlankSpaceTextBehind();
+                    left->outsideSpacing += gap - added;
+                    if (gap > 3.0f * left->initialSpaceWidth) {
+                        left->outsideSpacing -= 1.0f;
                     }
                 }
-            } else {
+                break;
+            }
+            case QVWordGapKind::Wide: {
                 // A wide gap in a one-line paragraph: a tab.
                 text += "\t";
                 append(text, right);
@@ -245,6 +424,8 @@ void QVDocxParagraph::convertToWriteRunArray(QVArray* lines)
                 tab->rProperty = left->rProperty;
                 write->addObject(tab);
                 tab->release();
+                break;
+            }
             }
             write->addObject(right);
             left = right;

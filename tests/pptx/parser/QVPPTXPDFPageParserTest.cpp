@@ -297,6 +297,51 @@ TEST(QVPPTXPDFPageParserTest, TurnedLinesFillTheirGapsAlongTheirDirection)
     }
 }
 
+// The gaps of a line read as the word-processing road reads them (QVWordGap): words set as
+// separate strings with no blank code between them (TeX) keep their word spaces, the kerning
+// steps inside a word (LibreOffice places glyph after glyph) add none, and a thin space after
+// a comma parts a sign from the list before it.
+TEST(QVPPTXPDFPageParserTest, WordSpacesAsTheWordProcessingRoadReadsThem)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<std::vector<std::string>> boxes;
+    };
+    // /F4 names no blank: half an em (5 points at 10), the comma 0.278 em. "3.14159," is 37.78
+    // points long, a thin space a sixth of an em, Symbol's minus 5.49.
+    const double minusAt = 72 + 37.78 + 1.66;
+    const std::vector<Case> cases = {
+        {"TeX words a third of an em apart",
+         "BT /F4 10 Tf 72 700 Td [(this)-333(is)-333(distributed)-333(in)]TJ ET\n",
+         {{"this is distributed in"}}},
+        {"TeX words as separate operators",
+         textAt(72, 700, "bank", 10, "/F4") + textAt(72 + 20 + 3.3, 700, "for", 10, "/F4"),
+         {{"bank for"}}},
+        // "i" taught the page a blank of 1.6 points at 20: the kerning step of 1.8 inside the
+        // word is narrower than a tenth of an em and no word space.
+        {"a kerning step with a narrow blank",
+         "BT /F4 20 Tf 72 600 Td (i) Tj ET\nBT /F4 20 Tf 72 700 Td [(Ite)-90(m)]TJ ET\n",
+         {{"i"}, {"Item"}}},
+        {"glyph by glyph",
+         "BT /F1 10 Tf 72 700 Td [(S)-3(-)3(0)-3(0)-3(0)-3(1)]TJ ET\n",
+         {{"S-0001"}}},
+        {"a comma, a thin space and a minus",
+         textAt(72, 700, "3.14159,", 10, "/F4") + textAt(minusAt, 700, "-", 10, "/F5") +
+             textAt(minusAt + 5.49, 700, "42", 10, "/F4"),
+         {{"3.14159, \u221242"}}},
+    };
+    for (const Case& c : cases) {
+        const Slide slide = convert(pageOf(c.content));
+        ASSERT_TRUE(slide.ok) << c.name;
+        std::vector<std::vector<std::string>> boxes;
+        for (const Box& box : slide.boxes) {
+            boxes.push_back(box.paragraphs);
+        }
+        EXPECT_EQ(boxes, c.boxes) << c.name;
+    }
+}
+
 TEST(QVPPTXPDFPageParserTest, RunPropertiesComeFromTheGraphicsState)
 {
     struct Case {
