@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "converter/base/parsers/QVSymbolCharacters.h"
 #include "converter/base/parsers/QVWordGap.h"
+#include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
 #include "pptx/parser/QVPPTXPDFPageParser.h"
 #include "pptx/shapes/QVPPTXTextBoxInfo.h"
@@ -96,11 +98,19 @@ void QVPPTXPDFPageParser::didShowText(const QVShownText& shown)
     if (!finite(info) || info.fontSize.height > kMaxGlyphHeight) {
         return;
     }
-    const QVPPTX_RunPr rPr = currentRProperty(shown);
+    QVPPTX_RunPr rPr = currentRProperty(shown);
+    // A symbol font's private codes have no glyph in any face a slide reader has: they go as
+    // their Unicode characters, in a face that draws them.
+    const char* symbolFace = nullptr;
+    const std::string text = QVSymbolTextOf(shown.text, shown.fontName, &symbolFace);
+    if (symbolFace != nullptr) {
+        qv_utf8_copy(rPr.latin.typeface, sizeof rPr.latin.typeface, symbolFace);
+        qv_utf8_copy(rPr.cs.typeface, sizeof rPr.cs.typeface, symbolFace);
+    }
     if (slide_->isTextBoxOpen()) {
-        usingPPTXTextBox(shown, shown.text.c_str(), rPr);
+        usingPPTXTextBox(shown, text.c_str(), rPr);
     } else {
-        newPPTXTextBox(shown, shown.text.c_str(), rPr);
+        newPPTXTextBox(shown, text.c_str(), rPr);
     }
 }
 
