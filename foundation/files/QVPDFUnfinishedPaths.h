@@ -10,6 +10,8 @@
 //   Note       the owner made path (it exists now); later notes of the same path replace it.
 //   Forget     path is gone, or has become the finished output: never removed from here.
 //   RemoveAll  deletes every noted path, latest first, and forgets it; for a process about to end.
+//              Returns once the paths have stayed gone for some 50 ms (a worker still running
+//              may make a folder again), within about 2 s whatever the workers do.
 //   Paths      the noted paths, in the order noted.
 //   Scoped     notes a path for the life of the object (a file written under a temporary name
 //              and renamed into place or deleted before the scope ends).

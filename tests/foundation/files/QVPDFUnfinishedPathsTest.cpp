@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "converter/base/package/QVPDFPackageWriter.h"
@@ -84,6 +87,34 @@ TEST_F(UnfinishedPathsTest, RemoveAllTakesWhatWasNotedAndNothingElse)
     EXPECT_EQ(testsupport::readFile(tmp.file("elsewhere/keep.txt")), "keep");
     EXPECT_EQ(testsupport::readFile(tmp.file("out.zip")), "zip");
     EXPECT_TRUE(QVPDFUnfinishedPaths::Paths().empty());
+}
+
+// A page worker that has not noticed the end keeps writing slides: it makes the work folder
+// again for each part. The removal outlasts it, so nothing is left once the worker stops.
+TEST_F(UnfinishedPathsTest, RemoveAllOutlastsAWorkerThatMakesTheFolderAgain)
+{
+    const std::string work = tmp.file(".deck.pptx");
+    ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
+    QVPDFUnfinishedPaths::Note(work);
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread worker([&] {
+        for (int slide = 1; !stop.load(); ++slide) {
+            mkdir(work.c_str(), 0700);
+            mkdir((work + "/ppt").c_str(), 0700);
+            if (writeFile(work + "/ppt/slide" + std::to_string(slide) + ".xml", "<p:sld/>")) {
+                ++written;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::thread remover([] { QVPDFUnfinishedPaths::RemoveAll(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    stop = true;
+    worker.join();
+    remover.join();
+    EXPECT_GT(written.load(), 1);
+    EXPECT_FALSE(exists(work));
 }
 
 TEST_F(UnfinishedPathsTest, ANoteOfTheSamePathReplacesTheEarlierOne)
