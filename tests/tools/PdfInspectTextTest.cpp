@@ -16,7 +16,7 @@ TEST(PdfInspectText, PrintsOneLinePerCharacterCode)
     RunResult r = run({kTool, "text", kText, "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     // Helvetica advances at 12 and 10 points; the TJ adjustment moves no text of its own; the
-    // ActualText span arrives as one run of advance 1 before the code it replaces.
+    // ActualText span replaces the text of the code it encloses: one run, in its place and width.
     EXPECT_EQ(r.out, "\"H\" 8.664 0 1 1\n"
                      "\"i\" 2.664 0 1 1\n"
                      "\" \" 3.336 0 1 1\n"
@@ -29,8 +29,7 @@ TEST(PdfInspectText, PrintsOneLinePerCharacterCode)
                      "\"(\" 3.33 0 2 2\n"
                      "\"b\" 5.56 0 2 2\n"
                      "\")\" 3.33 0 2 2\n"
-                     "\"fi\" 1 0 2 2\n"
-                     "\"x\" 5 0 2 3\n");
+                     "\"fi\" 5 0 2 3\n");
 }
 
 TEST(PdfInspectText, PageWithoutContentPrintsNothing)
