@@ -32,6 +32,26 @@ TEST(PdfInspectText, PrintsOneLinePerCharacterCode)
                      "\"fi\" 5 0 2 3\n");
 }
 
+// Cairo's ligature glyphs, each under an ActualText span and mapped to a ligature character
+// by the font: every ligature reads as its letters, once, with the glyph's advance.
+TEST(PdfInspectText, CairoLigaturesReadAsTheirLettersOnce)
+{
+    const std::string ligatures = std::string(VC_FIXTURES_DIR) + "/actualtext/ligatures.pdf";
+    RunResult r = run({kTool, "text", ligatures, "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "\"o\" 0.602 0 1 1\n"
+                     "\"ff\" 0.71 0 1 2\n"
+                     "\"i\" 0.319 0 1 3\n"
+                     "\"c\" 0.56 0 1 3\n"
+                     "\"e\" 0.591 0 1 3\n"
+                     "\"a\" 0.596 0 1 3\n"
+                     "\"ffl\" 1.03 0 1 4\n"
+                     "\"u\" 0.644 0 1 5\n"
+                     "\"e\" 0.591 0 1 5\n"
+                     "\"n\" 0.644 0 1 5\n"
+                     "\"t\" 0.401 0 1 5\n");
+}
+
 TEST(PdfInspectText, PageWithoutContentPrintsNothing)
 {
     RunResult r = run({kTool, "text", kText, "2"});
