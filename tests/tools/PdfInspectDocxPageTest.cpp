@@ -26,16 +26,17 @@ TEST(PdfInspectDocxPage, PrintsThePageAndOneLinePerRun)
 {
     RunResult r = run({kTool, "docx-page", kText, "1"});
     ASSERT_EQ(r.status, 0) << r.err;
-    // The TJ adjustment after "A" parts it from "(b)" (which takes the ActualText span with
-    // it) when the strings are shown; the merge of one show operation joins them again with a
-    // blank at the gap. The second text object stays a run of its own on the page; the line
-    // the layout made writes it joined to the run before it, which it continues.
+    // The TJ adjustment after "A" parts it from "(b)" when the strings are shown; the merge of
+    // one show operation joins them again with a blank at the gap. The ActualText "fi" stands
+    // in place of the "x" it encloses; shown by an operator of its own, it stays a run of its
+    // own on the page, and the line the layout made writes it joined to the run before it,
+    // which it continues.
     EXPECT_EQ(r.out, "page 612.00 792.00 rotate 0\n"
                      "run 0 72.00 82.69 42.01 12.00 12.00 - \"Hi there\"\n"
-                     "run 1 72.00 104.24 26.39 10.00 10.00 - \"A (b)fix\"\n"
-                     "run 2 93.39 104.24 5.00 10.00 10.00 - \"x\"\n"
+                     "run 1 72.00 104.24 26.39 10.00 10.00 - \"A (b)fi\"\n"
+                     "run 2 93.39 104.24 5.00 10.00 10.00 - \"fi\"\n"
                      "line 72.00 82.69 42.01 12.00 \"Hi there\"\n"
-                     "line 72.00 104.24 26.39 10.00 \"A (b)fix\"\n");
+                     "line 72.00 104.24 26.39 10.00 \"A (b)fi\"\n");
 }
 
 // A real page's pictures are written into the tool's own temporary folder and listed; the

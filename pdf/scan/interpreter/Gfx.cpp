@@ -40,11 +40,11 @@ Gfx::Gfx(PDFDoc* docA, int pageNumA, Dict* resDict, double hDPI, double vDPI, PD
       printCommands(globalParams && globalParams->getPrintCommands() ? 1 : 0),
       resourceStack(nullptr), opCounter(0), state(nullptr), pendingClip(clipNone),
       ignoreUndefDepth(0), formDepth(0), contentVisible(1), markedContentStack(nullptr),
-      textObjectCount(0), showTextCount(0), parser(nullptr), abortCheck(abortCheckA),
-      abortCheckData(abortCheckDataA), pageNum(pageNumA), consumer(nullptr),
-      scannerConsumer(nullptr), aborted(false), overPageLimit(false), contentRuns(0),
-      runsInRepeatedForms(0), operatorsRun(0), textCodesShown(0), textStringsShown(0),
-      textCostSpent(0), notedBudgets(0), openRepeats(0)
+      markedContentBase(0), runDepth(0), actualText(nullptr), textObjectCount(0), showTextCount(0),
+      parser(nullptr), abortCheck(abortCheckA), abortCheckData(abortCheckDataA), pageNum(pageNumA),
+      consumer(nullptr), scannerConsumer(nullptr), aborted(false), overPageLimit(false),
+      contentRuns(0), runsInRepeatedForms(0), operatorsRun(0), textCodesShown(0),
+      textStringsShown(0), textCostSpent(0), notedBudgets(0), openRepeats(0)
 {
     try {
         resourceStack = new GfxResources(xrefTable, resDict, nullptr);
@@ -86,6 +86,7 @@ Gfx::~Gfx()
         delete static_cast<markedContentEntry*>(markedContentStack->get(i));
     }
     delete markedContentStack;
+    delete actualText;
     delete scannerConsumer;
 }
 
@@ -179,14 +180,30 @@ void Gfx::display(Object* contents, int topLevel)
     }
     // A nested run (a form) puts the outer parser back when it ends.
     Parser* outerParser = parser;
+    const int outerBase = markedContentBase;
     parser = new Parser(xrefTable, new Lexer(xrefTable, contents), 0);
+    markedContentBase = markedContentStack->getLength();
+    ++runDepth;
     try {
         go(topLevel);
+        // Marked content never reaches past its content stream: what the run left open ends
+        // with it, and a span whose first glyph showed here is told while that glyph's font
+        // (a resource of this run) still exists.
+        while (markedContentStack->getLength() > markedContentBase) {
+            closeMarkedContent();
+        }
+        if (actualText && actualText->first && actualText->firstRun == runDepth) {
+            reportActualText(false);
+        }
     } catch (...) {
+        --runDepth;
+        markedContentBase = outerBase;
         delete parser;
         parser = outerParser;
         throw;
     }
+    --runDepth;
+    markedContentBase = outerBase;
     delete parser;
     parser = outerParser;
 }

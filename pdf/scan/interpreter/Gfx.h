@@ -129,6 +129,36 @@ struct markedContentEntry {
     int contentVisible;
 };
 
+// The outermost open "Span" with an "ActualText" entry. Its text replaces the glyphs of the
+// span (ISO 32000-1, 14.9.4): they still draw but are not reported as text, and the replacement
+// is reported once when the span ends, where its first glyph stands and with the advance of
+// its glyphs. Owned by the interpreter.
+struct GfxActualTextSpan {
+    GfxActualTextSpan() = default;
+    ~GfxActualTextSpan();
+    GfxActualTextSpan(const GfxActualTextSpan&) = delete;
+    GfxActualTextSpan& operator=(const GfxActualTextSpan&) = delete;
+
+    // The replacement's values; empty for an empty ActualText, which only takes the glyphs away.
+    std::vector<unsigned int> text;
+    // A copy of the state at the span's first shown glyph (owned), null until one is shown.
+    GfxState* first = nullptr;
+    int firstTextObject = 0;
+    int firstShow = 0;
+    // The content run (Gfx::runDepth) the span began in and the one its first glyph showed in.
+    int openRun = 0;
+    int firstRun = 0;
+    // The glyphs' displacements: summed, and the line offset after the last one, for the span's
+    // advance in text space; sameMatrix while every glyph showed under the first one's matrix.
+    double sumDx = 0, sumDy = 0;
+    double widestDx = 0;
+    double endLineX = 0, endLineY = 0;
+    bool sameMatrix = true;
+    bool vertical = false;
+    // Reported already (its first glyph's run ended first); later glyphs are only taken away.
+    bool reported = false;
+};
+
 class Gfx {
 public:
     // The interpreter of page pageNum (1-based). resDict (may be null) is the page's resource
@@ -339,6 +369,15 @@ private:
     void opBeginMarkedContent(Object args[], int numArgs);
     void opEndMarkedContent(Object args[], int numArgs);
     void opMarkPoint(Object args[], int numArgs);
+    // Removes the top marked-content entry as "EMC" does (the stack is not empty).
+    void closeMarkedContent();
+    // A shown code inside an ActualText span: taken into the span instead of reported.
+    void coverByActualText(double dx, double dy);
+    // Reports the open span's replacement (once) and, with close, ends the span.
+    void reportActualText(bool close);
+    // Sends a text run carrying the given text-object and show numbers.
+    void sendTextRun(GfxState* s, unsigned int* unicode, int length, double dx, double dy,
+                     int textObject, int show);
     // Text showing: one text run per character code of s with the current font.
     void doShowText(GString* s);
     // The move of "T*": down by the leading, to a new line.
@@ -392,6 +431,12 @@ private:
     int formDepth;
     int contentVisible;
     GList* markedContentStack;
+    // Entries of markedContentStack below this index belong to the content runs around the
+    // current one; those above it are closed when the run ends.
+    int markedContentBase;
+    // Content runs (page, forms, appearances, glyph procedures, cells) open at once.
+    int runDepth;
+    GfxActualTextSpan* actualText;
     int textObjectCount;
     int showTextCount;
     Parser* parser;

@@ -70,6 +70,12 @@ void Gfx::sendCallback_didScanFont(GfxState* s, GfxFont* font, float fontSize)
 void Gfx::sendCallback_didScanText(GfxState* s, unsigned int* unicode, int length, double dx,
                                    double dy)
 {
+    sendTextRun(s, unicode, length, dx, dy, textObjectCount, showTextCount);
+}
+
+void Gfx::sendTextRun(GfxState* s, unsigned int* unicode, int length, double dx, double dy,
+                      int textObject, int show)
+{
     GfxConsumer* receiver = receiverForEvent();
     if (!receiver) {
         return;
@@ -78,8 +84,8 @@ void Gfx::sendCallback_didScanText(GfxState* s, unsigned int* unicode, int lengt
         QV_LOG("sendCallback_didScanText()===>Error, no Font, End\n");
         return;
     }
-    s->textObjectNumber = textObjectCount;
-    s->showTextNumber = showTextCount;
+    s->textObjectNumber = textObject;
+    s->showTextNumber = show;
     receiver->didScanText(s, unicode, length, dx, dy);
 }
 

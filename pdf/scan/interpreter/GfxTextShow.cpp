@@ -1,7 +1,7 @@
 // The text-showing operators. Every character code of a shown string becomes one text run for
-// the scanner, sent with the state as it stands before the code's displacement is applied;
-// nothing is drawn. A consumer that asks also gets one glyph event per code and has the
-// procedures of Type 3 glyphs run.
+// the scanner, sent with the state as it stands before the code's displacement is applied,
+// unless an ActualText span replaces the text of its glyphs; nothing is drawn. A consumer that
+// asks also gets one glyph event per code and has the procedures of Type 3 glyphs run.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -233,7 +233,11 @@ void Gfx::doShowText(GString* s)
         if (logging) {
             QVLog("sendCallback_didScanText2(%d/%d)", used, length);
         }
-        sendCallback_didScanText(state, u, uLen, dx, dy);
+        if (actualText) {
+            coverByActualText(dx, dy);
+        } else {
+            sendCallback_didScanText(state, u, uLen, dx, dy);
+        }
         if (logging) {
             QVLog("sendCallback_didScanText2(%d/%d)-End", used, length);
         }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <vector>
 
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/core/QVLog.h"
@@ -21,8 +23,26 @@
 
 namespace {
 
-// Bytes of UTF-8 one character code may give; a code that needs more is dropped whole.
-constexpr int kTextBytes = 16;
+// Values and UTF-8 bytes of a text event held without a buffer of its own: one code's values,
+// a ligature's letters, a short replacement text. Longer events (a span's ActualText) take one.
+constexpr int kSmallTextUnits = 16;
+constexpr int kSmallTextBytes = 64;
+
+// The letters of a Latin ligature character (U+FB00-U+FB06, as Unicode decomposes them), or
+// null for any other value; *count receives their number.
+const unsigned* ligatureLetters(unsigned u, int* count)
+{
+    static const unsigned kLetters[7][3] = {
+        {'f', 'f', 0},   {'f', 'i', 0},   {'f', 'l', 0}, {'f', 'f', 'i'},
+        {'f', 'f', 'l'}, {0x17F, 't', 0}, {'s', 't', 0},
+    };
+    static const int kCounts[7] = {2, 2, 2, 3, 3, 2, 2};
+    if (u < 0xFB00 || u > 0xFB06) {
+        return nullptr;
+    }
+    *count = kCounts[u - 0xFB00];
+    return kLetters[u - 0xFB00];
+}
 
 // Makes the page's scanner field point at the scanner for the run only, so that no page keeps
 // a pointer to a scanner that is gone.
@@ -156,12 +176,51 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
         QV_LOG("解析错误! 字符宽度为空, dx <= 0.0 && dy<=0.0");
         return;
     }
-    char buffer[kTextBytes + 1] = {};
-    if (XPDFUTF162UTF8(unicode, length, buffer, kTextBytes) <= 0) {
+    // Ligature characters reach every output as their letters, which search and spelling
+    // know; such a glyph then gives several letters, as any glyph mapped to several values.
+    long long expanded = 0;
+    for (int i = 0; i < length; ++i) {
+        int n = 1;
+        ligatureLetters(unicode[i], &n);
+        expanded += n;
+    }
+    // Every value gives at most 4 bytes of UTF-8.
+    const long long bytes = 4 * expanded;
+    if (bytes >= INT_MAX) {
+        return;
+    }
+    unsigned smallUnits[kSmallTextUnits];
+    std::vector<unsigned> largeUnits;
+    unsigned* units = unicode;
+    if (expanded != length) {
+        if (expanded > kSmallTextUnits) {
+            largeUnits.resize(static_cast<size_t>(expanded));
+        }
+        units = largeUnits.empty() ? smallUnits : largeUnits.data();
+        int at = 0;
+        for (int i = 0; i < length; ++i) {
+            int n = 1;
+            const unsigned* letters = ligatureLetters(unicode[i], &n);
+            for (int k = 0; k < n; ++k) {
+                units[at++] = letters ? letters[k] : unicode[i];
+            }
+        }
+    }
+    char smallBuffer[kSmallTextBytes + 1];
+    std::vector<char> largeBuffer;
+    char* buffer = smallBuffer;
+    if (bytes > kSmallTextBytes) {
+        largeBuffer.resize(static_cast<size_t>(bytes) + 1);
+        buffer = largeBuffer.data();
+    }
+    const int written =
+        XPDFUTF162UTF8(units, static_cast<int>(expanded), buffer, static_cast<int>(bytes));
+    if (written <= 0) {
         QV_LOG("Error: XPDFUTF162UTF8!");
         QV_LOG("解密错误!");
         return;
     }
+    buffer[written] = '\0';
     XPDFReplaceAndCleanControlChars_UTF8(buffer);
     if (!delegate) {
         return;

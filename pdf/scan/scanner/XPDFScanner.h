@@ -1,8 +1,9 @@
 #pragma once
 // The page scanner: runs one page through the content interpreter and turns its callbacks
 // into XPDFScannerDelegate events. It drops what cannot be seen, converts character codes to
-// UTF-8 and engine paths to QVPath (splitting large right-angled paths into parts), and
-// exports every image the page draws into "tempMedia" of the work folder.
+// UTF-8 (Latin ligature characters as their letters) and engine paths to QVPath (splitting
+// large right-angled paths into parts), and exports every image the page draws into
+// "tempMedia" of the work folder.
 //
 // One scanner per page scan, on the worker thread that converts the page; every event is
 // raised inside scanPageAtIndex. Nothing here is shared between threads except the cancel

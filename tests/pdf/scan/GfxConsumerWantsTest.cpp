@@ -210,6 +210,17 @@ TEST_F(GlyphEventTest, EachCodeIsReportedWithItsMatrices)
               "font 10 | text 1 10 0 | glyph 65/2 cid 65 gid -1 tm 1 0 0 1 0 0 r0 @0,0 d 10");
 }
 
+// An ActualText span takes the text of its glyphs, not the glyphs: they still draw.
+TEST_F(GlyphEventTest, GlyphsOfAnActualTextSpanStillDraw)
+{
+    GfxConsumerWants asked;
+    asked.glyphs = true;
+    EXPECT_EQ(gfxtest::join(
+                  runText("BT /FA 10 Tf /Span << /ActualText (X) >> BDC (AC) Tj EMC ET", asked)),
+              "font 10 | glyph 65/1 cid 65 gid -1 tm 1 0 0 1 0 0 r0 @0,0 d 5 | "
+              "glyph 67/1 cid 67 gid -1 tm 1 0 0 1 0 0 r0 @5,0 d 6 | text 1 11 0");
+}
+
 TEST_F(GlyphEventTest, Type3ProceduresRunOnlyWhenAsked)
 {
     EXPECT_EQ(gfxtest::join(runText("BT /F3 10 Tf 1 0 0 1 20 30 Tm (A) Tj ET", GfxConsumerWants())),

@@ -1,5 +1,6 @@
 // Marked content: optional content hides what it encloses (nested sections included),
-// "ActualText" spans report their replacement text, and "EMC" closes the right section.
+// "ActualText" spans replace the text of their glyphs (GfxActualTextTest has their cases), and
+// "EMC" closes the right section.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -68,13 +69,7 @@ const MarkedCase kMarkedCases[] = {
     {"InlineOCDictionaryChangesNothing", "/OC << /Type /OCMD /OCGs [6 0 R] >> BDC (C) Tj EMC",
      "C 6 0", ""},
     {"MismatchedEMC", "EMC (C) Tj", "C 6 0", "Mismatched EMC operator"},
-    {"ActualTextUTF16", "/Span << /ActualText <FEFF00410042> >> BDC (C) Tj EMC", "AB 1 0 | C 6 0",
-     ""},
-    {"ActualTextPDFDocEncoding", "/Span << /ActualText (\\200x) >> BDC EMC", "\xE2\x80\xA2x 1 0",
-     ""},
-    {"ActualTextTooShortForUTF16", "/Span << /ActualText <FEFF00> >> BDC EMC", "<none> 1 0", ""},
-    {"ActualTextNotAString", "/Span << /ActualText 5 >> BDC (C) Tj EMC", "C 6 0", ""},
-    {"ActualTextOnlyOnSpan", "/P << /ActualText (AB) >> BDC (C) Tj EMC", "C 6 0", ""},
+    {"ActualTextUTF16", "/Span << /ActualText <FEFF00410042> >> BDC (C) Tj EMC", "AB 6 0", ""},
     {"HiddenActualTextIsNotReported",
      "/OC /Off BDC /Span << /ActualText (AB) >> BDC (C) Tj EMC EMC", "", ""},
     {"MarkPointsChangeNothing", "/P MP /P << /ActualText (AB) >> DP (C) Tj", "C 6 0", ""},

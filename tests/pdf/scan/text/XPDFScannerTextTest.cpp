@@ -41,10 +41,19 @@ TEST_F(TextTest, ScannedPageRaisesOneEventPerCode)
               "A 5 0 1/1 |   2.5 0 1/1 | C 6 0 1/1 | \xE4\xB8\xAD 12 0 2/2");
 }
 
-TEST_F(TextTest, ScannedActualTextIsOneEvent)
+TEST_F(TextTest, ScannedActualTextReplacesItsGlyphs)
 {
     EXPECT_EQ(scanText("BT /FA 10 Tf /Span << /ActualText <FEFF00660069> >> BDC (A) Tj EMC ET"),
-              "fi 1 0 1/0 | A 5 0 1/1");
+              "fi 5 0 1/1");
+}
+
+// Ligature characters from a font's own map and from a replacement text both arrive as their
+// letters, each glyph with its one advance.
+TEST_F(TextTest, ScannedLigaturesArriveAsLetters)
+{
+    EXPECT_EQ(scanText("BT /FH 10 Tf <FB01FB03> Tj /Span << /ActualText <FEFF0061FB020079> >> BDC "
+                       "<0041> Tj EMC ET"),
+              "fi 10 0 1/1 | ffi 10 0 1/1 | afly 10 0 1/2");
 }
 
 } // namespace
