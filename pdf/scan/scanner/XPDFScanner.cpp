@@ -28,13 +28,13 @@ namespace {
 constexpr int kSmallTextUnits = 16;
 constexpr int kSmallTextBytes = 64;
 
-// The letters of a Latin ligature character (U+FB00-U+FB06, as Unicode decomposes them), or
-// null for any other value; *count receives their number.
+// The letters of a Latin ligature character (U+FB00-U+FB06; the long-s ligature as plain "st",
+// which search finds), or null for any other value; *count receives their number.
 const unsigned* ligatureLetters(unsigned u, int* count)
 {
     static const unsigned kLetters[7][3] = {
-        {'f', 'f', 0},   {'f', 'i', 0},   {'f', 'l', 0}, {'f', 'f', 'i'},
-        {'f', 'f', 'l'}, {0x17F, 't', 0}, {'s', 't', 0},
+        {'f', 'f', 0},   {'f', 'i', 0}, {'f', 'l', 0}, {'f', 'f', 'i'},
+        {'f', 'f', 'l'}, {'s', 't', 0}, {'s', 't', 0},
     };
     static const int kCounts[7] = {2, 2, 2, 3, 3, 2, 2};
     if (u < 0xFB00 || u > 0xFB06) {

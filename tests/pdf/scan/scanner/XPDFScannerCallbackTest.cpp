@@ -121,7 +121,7 @@ const TextCase kText[] = {
     {"LigatureFL", {0xFB02}, 1, 0, {"text 'fl' 1 0"}},
     {"LigatureFFI", {0xFB03}, 1, 0, {"text 'ffi' 1 0"}},
     {"LigatureFFL", {0xFB04}, 1, 0, {"text 'ffl' 1 0"}},
-    {"LigatureLongST", {0xFB05}, 1, 0, {"text '\xC5\xBFt' 1 0"}},
+    {"LigatureLongST", {0xFB05}, 1, 0, {"text 'st' 1 0"}},
     {"LigatureST", {0xFB06}, 1, 0, {"text 'st' 1 0"}},
     {"LigatureNeighboursKept", {0xFB07, 0xFB4F}, 1, 0, {"text '\xEF\xAC\x87\xEF\xAD\x8F' 1 0"}},
     {"LigaturesInsideLongText",
