@@ -215,15 +215,22 @@ def read_docx(path):
         pstyle = style_of(para)
         chars, boxes = [], []
 
+        def boxes_in(el):
+            # An mc:Fallback repeats its mc:Choice (LibreOffice writes each text box twice).
+            for child in el:
+                if child.tag == W + "txbxContent":
+                    boxes.append(child)
+                elif child.tag != MC + "Fallback":
+                    boxes_in(child)
+
         def walk(el):
             for child in el:
                 if child.tag == W + "txbxContent":
                     boxes.append(child)
                 elif child.tag == W + "r":
                     chars.extend(run_chars(child, para, pstyle))
-                    for box in child.iter(W + "txbxContent"):
-                        boxes.append(box)
-                elif child.tag != W + "pPr":
+                    boxes_in(child)
+                elif child.tag not in (W + "pPr", MC + "Fallback"):
                     walk(child)
 
         walk(p_el)
