@@ -17,6 +17,11 @@ Cases, per kind:
   saying so.
 - table: tests/fixtures/tables/*.pdf with their cells in NAME.json, row by row; every cell is a
   known paragraph. Tuned: the latex, calc and reportlab tables; aside: html and tbl.
+- sampler: one-page PDFs of cairo, LibreOffice, groff, pdfTeX, XeTeX and Chromium
+  (tests/fixtures/docx-producers, made by its make_producer_pages.py, committed), each with
+  ligature words, words broken at line ends, a bulleted list in a symbol font, "3.14159, -42",
+  Arabic and Hebrew lines with digits and a Latin word, and serif, sans and monospaced
+  paragraphs; aside: the same producers from other seeds, and reportlab.
 - drawing: tests/fixtures/docx-drawings/*.pdf (photos, clipped and soft-masked images, shadings,
   a tiling pattern, shapes, an annotation, a page gradient) with the pictures each page must
   keep in NAME.json (its "media", a merged group of overlapping pictures once); tuned. Their
@@ -46,12 +51,30 @@ Scores, per output, kind, producer and set (and all producers of a kind and set 
   and each page rendered at 72 dpi by `mutool draw`, as is the source page; per page the mean
   absolute difference of the RGB samples (0-255; a printed page of another size is scaled to
   the source's; a page the print lacks counts against a white page), the median over the
-  pages of the group (--no-render skips the printing);
+  pages of the group (--no-render skips the rendering, not the printing);
 - s/page: conversion time per page; x mutool: ours against mutool's on the same pages.
 
---check exits 1 when our DOCX misses a goal on a kind (tuned and aside together): order 99%,
-whole 85%, marked and plain 99%, pictures kept 100%, no bad part, time per page at most 3 x
-mutool's, rendered closeness no worse than mutool's DOCX printed alike.
+A second table scores what a reader sees (per output, kind, producer and set; "-" where the
+pages hold no such case):
+- pages=: the share of documents whose DOCX LibreOffice prints (`soffice --convert-to pdf`,
+  `pdfinfo`) on the source's page count; worst+: the most pages over the source's, in percent;
+- class: of the words of paragraphs whose face class is known (the sampler), the share that the
+  printed DOCX sets in a face of the same class (serif, sans, mono; `mutool draw -F stext` of
+  the print, a symbol face not scored);
+- lig: ligature words read as often as the known text has them (no "offﬀice"); codes: pages
+  without a ligature code (U+FB00-U+FB06) left in; hyph: words the source breaks at a line end
+  read whole; boxes: pages with a list and no private-use code (an empty box); nums: "3.14159,
+  -42" with its blank; rtl: right-to-left lines in logical order (NFKC on both sides);
+- pptx: the words of our PPTX (`convert --format pptx`, its slides' a:t) against the words of
+  our DOCX, as multisets; for LibreOffice its PDF import to PPTX against its DOCX (mutool writes
+  no PPTX).
+
+--check exits 1 when our DOCX misses a goal on a kind (tuned and aside together): order 99%
+(on every producer too), whole 90%, marked and plain 99%, pictures kept 100%, no bad part, time
+per page at most 3 x mutool's, rendered closeness no worse than mutool's DOCX printed alike,
+printed on the source's page count for 95% of documents and never more than 10% over, every
+word's face class kept, and every reader check (lig, codes, hyph, boxes, nums, rtl) and the
+PPTX's words at 100%.
 """
 import argparse
 import difflib
@@ -75,14 +98,22 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 FIXTURES = os.path.join(ROOT, "tests", "fixtures", "docx-fidelity")
 TABLES = os.path.join(ROOT, "tests", "fixtures", "tables")
 DRAWINGS = os.path.join(ROOT, "tests", "fixtures", "docx-drawings")
+PRODUCER_PAGES = os.path.join(ROOT, "tests", "fixtures", "docx-producers")
 sys.path.insert(0, FIXTURES)
+sys.path.insert(0, PRODUCER_PAGES)
 import make_fixtures  # noqa: E402
+import make_producer_pages  # noqa: E402
+import reader_checks  # noqa: E402
 
-KINDS = ["office", "paper", "table", "drawing"]
+KINDS = ["office", "paper", "sampler", "table", "drawing"]
 OUTPUTS = ["ours", "mutool", "lo"]
 ASIDE_TABLE_PRODUCERS = ("html", "tbl")
-GOALS = {"order": 99.0, "whole": 85.0, "marked": 99.0, "plain": 99.0, "pictures": 100.0,
-         "speed": 3.0}
+GOALS = {"order": 99.0, "whole": 90.0, "marked": 99.0, "plain": 99.0, "pictures": 100.0,
+         "speed": 3.0, "pages equal": 95.0, "pages over": 10.0, "class": 100.0}
+# The reader checks of reader_checks.py and the PPTX's words, each at 100%.
+CHECKS = ["ligatures", "ligature codes", "hyphens", "boxes", "numbers", "rtl", "pptx"]
+CHECK_HEADS = {"ligatures": "lig", "ligature codes": "codes", "hyphens": "hyph",
+               "boxes": "boxes", "numbers": "nums", "rtl": "rtl", "pptx": "pptx"}
 RENDER_DPI = 72
 
 W = "{http://schemas.openxmlformats.org/wordprocessingml/2006/main}"
@@ -184,15 +215,22 @@ def read_docx(path):
         pstyle = style_of(para)
         chars, boxes = [], []
 
+        def boxes_in(el):
+            # An mc:Fallback repeats its mc:Choice (LibreOffice writes each text box twice).
+            for child in el:
+                if child.tag == W + "txbxContent":
+                    boxes.append(child)
+                elif child.tag != MC + "Fallback":
+                    boxes_in(child)
+
         def walk(el):
             for child in el:
                 if child.tag == W + "txbxContent":
                     boxes.append(child)
                 elif child.tag == W + "r":
                     chars.extend(run_chars(child, para, pstyle))
-                    for box in child.iter(W + "txbxContent"):
-                        boxes.append(box)
-                elif child.tag != W + "pPr":
+                    boxes_in(child)
+                elif child.tag not in (W + "pPr", MC + "Fallback"):
                     walk(child)
 
         walk(p_el)
@@ -278,18 +316,33 @@ def markup_in_text(data):
 class Score:
     FIELDS = ("docs", "failed", "pages", "dist", "length", "words", "whole", "marked",
               "marked_ok", "plain", "plain_ok", "pictures", "pictures_kept", "bad", "seconds",
-              "peer_seconds")
+              "peer_seconds", "printed", "pages_equal", "class_right", "class_asked")
 
     def __init__(self):
         for f in self.FIELDS:
             setattr(self, f, 0)
         # Per page, the mean difference of the printed DOCX from the source page.
         self.differences = []
+        # Per printed document, its pages over the source's, in percent (negative: fewer).
+        self.overs = []
+        # Per reader check, [right, asked].
+        self.checks = {c: [0, 0] for c in CHECKS}
 
     def add(self, other):
         for f in self.FIELDS:
             setattr(self, f, getattr(self, f) + getattr(other, f))
         self.differences.extend(other.differences)
+        self.overs.extend(other.overs)
+        for c in CHECKS:
+            for i in (0, 1):
+                self.checks[c][i] += other.checks[c][i]
+
+    def worst_over(self):
+        return max(self.overs) if self.overs else None
+
+    def check(self, name):
+        right, asked = self.checks[name]
+        return percent(right, asked)
 
     def render(self):
         """The median of the pages' differences, or None."""
@@ -349,16 +402,22 @@ def convert_ours(cli, pdf, out):
     return (status == 0 and os.path.exists(out)), seconds, err.strip().splitlines()[-1:]
 
 
+def convert_ours_pptx(cli, pdf, out):
+    status, _, _ = timed([cli, "convert", pdf, "--format", "pptx", "--workers", "1", "--out", out])
+    return status == 0 and os.path.exists(out)
+
+
 def convert_mutool(pdf, out):
     status, seconds, err = timed(["mutool", "convert", "-F", "docx", "-o", out, pdf])
     return (status == 0 and os.path.exists(out)), seconds, err.strip().splitlines()[-1:]
 
 
-def convert_libreoffice(pdfs, work):
+def convert_libreoffice(pdfs, work, target="docx:MS Word 2007 XML",
+                        infilter="writer_pdf_import", out_name="lo-out"):
     """LibreOffice's PDF import of every PDF in one call ({name: pdf}); answers the seconds of
-    the call. NAME.docx lands in work/lo-out."""
+    the call. NAME.docx (or the target's extension) lands in work/OUT_NAME."""
     names = os.path.join(work, "lo-in")
-    out = os.path.join(work, "lo-out")
+    out = os.path.join(work, out_name)
     os.makedirs(names, exist_ok=True)
     os.makedirs(out, exist_ok=True)
     inputs = []
@@ -369,8 +428,8 @@ def convert_libreoffice(pdfs, work):
         inputs.append(link)
     status, seconds, _ = timed(["soffice", "-env:UserInstallation=file://" +
                                 os.path.join(work, "lo-profile"), "--headless", "--norestore",
-                                "--infilter=writer_pdf_import", "--convert-to",
-                                "docx:MS Word 2007 XML", "--outdir", out] + inputs)
+                                "--infilter=" + infilter, "--convert-to", target,
+                                "--outdir", out] + inputs)
     return seconds
 
 
@@ -444,14 +503,54 @@ def cases(work, seed, aside):
     for p in sorted(glob.glob(os.path.join(TABLES, "*.json"))):
         producer = os.path.basename(p).split("-")[0]
         out.append(("aside" if producer in ASIDE_TABLE_PRODUCERS else "tuned", p, TABLES))
+    producers = make_producer_pages.runnable(make_producer_pages.TUNED, say)
+    missing = [c for c in producers
+               if not os.path.exists(os.path.join(PRODUCER_PAGES, c[0] + ".json"))]
+    if missing:
+        make_producer_pages.make_cases(PRODUCER_PAGES, missing)
+    out.extend(("tuned", os.path.join(PRODUCER_PAGES, c[0] + ".json"), PRODUCER_PAGES)
+               for c in producers)
     out.extend(drawing_cases())
     if aside:
+        folder = os.path.join(work, "aside-producers")
+        os.makedirs(folder, exist_ok=True)
+        pages = make_producer_pages.runnable(make_producer_pages.aside_cases(seed), say)
+        for p in make_producer_pages.make_cases(folder, pages):
+            out.append(("aside", p, folder))
         folder = os.path.join(work, "aside")
         os.makedirs(folder, exist_ok=True)
         aside_cases = make_fixtures.runnable(make_fixtures.aside_cases(seed), say)
         for p in make_fixtures.make_cases(folder, aside_cases):
             out.append(("aside", p, folder))
     return out
+
+
+def reader_scores(s, d, output, known, printed_pdf):
+    """Adds to s what a reader sees of one output: printed pages, face classes, the reader
+    checks and the PPTX's words."""
+    truth = d["truth"]
+    printed_pages = (reader_checks.page_count(printed_pdf)
+                     if printed_pdf and os.path.exists(printed_pdf) else 0)
+    if d["pages"]:
+        s.printed = 1
+        s.pages_equal = int(printed_pages == d["pages"])
+        s.overs = [100.0 * (printed_pages - d["pages"]) / d["pages"]] if printed_pages else [100.0]
+    classes = reader_checks.known_classes(truth) if d["kind"] != "drawing" else []
+    if classes:
+        words = reader_checks.printed_words(printed_pdf) if printed_pages else []
+        s.class_right, s.class_asked = reader_checks.classes_kept(classes, words)
+    if d["kind"] == "drawing":
+        return
+    docx_path = os.path.join(d["out_dir"], output + ".docx")
+    document = "\n".join(p.text for p in read_docx(docx_path))
+    known_text = "\n".join(p.text for p in known)
+    for name, value in reader_checks.reader_checks(truth, known_text, document).items():
+        s.checks[name] = list(value)
+    pptx = os.path.join(d["out_dir"], output + ".pptx")
+    if os.path.exists(pptx):
+        s.checks["pptx"] = list(reader_checks.same_words(document, reader_checks.pptx_text(pptx)))
+    elif output == "ours":
+        s.checks["pptx"] = [0, len(reader_checks.text_words(document))]
 
 
 def pdf_pages(pdf):
@@ -477,7 +576,7 @@ def main():
     parser.add_argument("--seed", type=int, help="seed of the aside cases [random]")
     parser.add_argument("--no-aside", action="store_true", help="score the tuned cases only")
     parser.add_argument("--no-render", action="store_true",
-                        help="leave out the rendered closeness (no printing)")
+                        help="leave out the rendered closeness (the DOCX are still printed: pages, faces)")
     parser.add_argument("--keep", help="keep the cases and outputs in this folder")
     parser.add_argument("--check", action="store_true")
     parser.add_argument("--verbose", action="store_true")
@@ -500,6 +599,9 @@ def main():
                 # The drawing fixtures' names may repeat other folders' ("writer").
                 name = "drawing-" + name
                 kind = "drawing"
+            elif folder == PRODUCER_PAGES:
+                name = "sampler-" + name
+                kind = truth["kind"]
             else:
                 kind = truth.get("kind") if "paragraphs" in truth else "table"
             producer = truth.get("producer") or os.path.basename(pdf).split("-")[0]
@@ -508,6 +610,8 @@ def main():
             os.makedirs(out_dir, exist_ok=True)
             got = {"ours": convert_ours(args.cli, pdf, os.path.join(out_dir, "ours.docx")),
                    "mutool": convert_mutool(pdf, os.path.join(out_dir, "mutool.docx"))}
+            if kind != "drawing":
+                convert_ours_pptx(args.cli, pdf, os.path.join(out_dir, "ours.pptx"))
             documents.append({"name": name, "which": which, "truth": truth, "pdf": pdf,
                               "kind": kind, "producer": producer, "pages": pages,
                               "out_dir": out_dir, "got": got})
@@ -523,12 +627,20 @@ def main():
                 shutil.copy(made, os.path.join(d["out_dir"], "lo.docx"))
             d["got"]["lo"] = (ok, seconds * d["pages"] / all_pages,
                               [] if ok else ["LibreOffice wrote no DOCX"])
+        # Its slides, to set beside its DOCX as ours are.
+        convert_libreoffice({d["name"]: d["pdf"] for d in documents if d["kind"] != "drawing"},
+                            work, "pptx", "impress_pdf_import", "lo-pptx")
+        for d in documents:
+            made = os.path.join(work, "lo-pptx", d["name"] + ".pptx")
+            if os.path.exists(made):
+                shutil.copy(made, os.path.join(d["out_dir"], "lo.pptx"))
 
+        # Every DOCX printed: its page count, its faces' classes and the rendered closeness.
         differences = {}
+        printed = print_with_libreoffice(
+            {"%s--%s" % (d["name"], output): os.path.join(d["out_dir"], output + ".docx")
+             for d in documents for output in OUTPUTS if d["got"][output][0]}, work)
         if not args.no_render:
-            printed = print_with_libreoffice(
-                {"%s--%s" % (d["name"], output): os.path.join(d["out_dir"], output + ".docx")
-                 for d in documents for output in OUTPUTS if d["got"][output][0]}, work)
             for d in documents:
                 source = rendered_pages(d["pdf"], os.path.join(work, "render", d["name"]))
                 for output in OUTPUTS:
@@ -568,6 +680,9 @@ def main():
                 s.docs, s.pages, s.seconds = 1, d["pages"], seconds
                 s.peer_seconds = d["got"]["mutool"][1]
                 s.differences = differences.get("%s--%s" % (d["name"], output), [])
+                if ok:
+                    reader_scores(s, d, output, known, printed.get("%s--%s" % (d["name"],
+                                                                             output)))
                 total.add(s)
                 if args.verbose:
                     render = s.render()
@@ -581,6 +696,13 @@ def main():
                               shown(percent(s.pictures_kept, s.pictures)),
                               "%.2f" % render if render is not None else "-", s.bad, seconds,
                               "" if ok else "FAILED " + " ".join(err)))
+                    worst = s.worst_over()
+                    print("%-28s %-6s   pages %s over %s class %s %s" % (
+                        d["name"], output, "=" if s.pages_equal else "!=",
+                        "%+.0f%%" % worst if worst is not None else "-",
+                        shown(percent(s.class_right, s.class_asked)),
+                        " ".join("%s %d/%d" % (CHECK_HEADS[c], s.checks[c][0], s.checks[c][1])
+                                 for c in CHECKS if s.checks[c][1])))
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
@@ -615,6 +737,37 @@ def main():
                         "%.2f" % render if render is not None else "-", s.bad,
                         s.seconds / s.pages if s.pages else 0,
                         "%.2f" % ratio if ratio is not None and output == "ours" else "-"))
+    print()
+    print("%-7s %-7s %-10s %-6s %5s %7s %7s %7s %s" % (
+        "output", "kind", "producer", "set", "docs", "pages=", "worst+", "class",
+        " ".join("%7s" % CHECK_HEADS[c] for c in CHECKS)))
+    by_producer = {}
+    for output in OUTPUTS:
+        for kind in KINDS:
+            for which in ("tuned", "aside"):
+                scores = [(p, totals.get((output, kind, p, which))) for p in producers]
+                scores = [(p, s) for p, s in scores if s is not None]
+                if len(scores) > 1:
+                    everyone = Score()
+                    for _, s in scores:
+                        everyone.add(s)
+                    scores.append(("(all)", everyone))
+                for producer, s in scores:
+                    if producer != "(all)":
+                        by_producer.setdefault((output, kind, producer), Score()).add(s)
+                    worst = s.worst_over()
+                    print("%-7s %-7s %-10s %-6s %5d %s %7s %s %s" % (
+                        output, kind, producer, which, s.docs,
+                        shown(percent(s.pages_equal, s.printed)),
+                        "%+.0f%%" % worst if worst is not None else "-",
+                        shown(percent(s.class_right, s.class_asked)),
+                        " ".join(shown(s.check(c)) for c in CHECKS)))
+    for (output, kind, producer), s in sorted(by_producer.items()):
+        value = percent(s.length - s.dist, s.length)
+        if output == "ours" and value is not None and value < GOALS["order"]:
+            failed = True
+            print("ours %s %s misses: order %.1f%% < %g%%" % (kind, producer, value,
+                                                              GOALS["order"]))
     for (output, kind), s in combined.items():
         if output != "ours":
             continue
@@ -637,6 +790,20 @@ def main():
         if ours_render is not None and peer_render is not None and ours_render > peer_render:
             misses.append("rendered %.2f from the source, mutool's %.2f" % (ours_render,
                                                                             peer_render))
+        equal, worst = percent(s.pages_equal, s.printed), s.worst_over()
+        if equal is not None and equal < GOALS["pages equal"]:
+            misses.append("printed on the source's page count %.1f%% < %g%%" % (
+                equal, GOALS["pages equal"]))
+        if worst is not None and worst > GOALS["pages over"]:
+            misses.append("printed %.0f%% over the source's pages > %g%%" % (
+                worst, GOALS["pages over"]))
+        kept = percent(s.class_right, s.class_asked)
+        if kept is not None and kept < GOALS["class"]:
+            misses.append("face class %.1f%% < %g%%" % (kept, GOALS["class"]))
+        for c in CHECKS:
+            value = s.check(c)
+            if value is not None and value < 100.0:
+                misses.append("%s %.1f%% < 100%%" % (CHECK_HEADS[c], value))
         if misses:
             failed = True
             print("ours %s misses: %s" % (kind, "; ".join(misses)))
