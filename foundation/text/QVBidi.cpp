@@ -100,24 +100,33 @@ std::string QVBidi::Line::text() const
 
 bool QVBidi::hasRightToLeft(std::string_view text)
 {
-    return hasRightToLeft(std::vector<std::string_view>{text});
+    size_t i = 0;
+    while (i < text.size()) {
+        // Right-to-left scripts lie above U+0590: one-byte characters are passed over.
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const size_t valid = utf8validlength(text.data() + i, text.size() - i);
+        if (valid == 0) {
+            ++i;
+            continue;
+        }
+        unicode_t cp = 0;
+        codepoint_read(text.data() + i, valid, &cp);
+        if (isStrongRightToLeft(fribidi_get_bidi_type(cp))) {
+            return true;
+        }
+        i += valid;
+    }
+    return false;
 }
 
 bool QVBidi::hasRightToLeft(const std::vector<std::string_view>& pieces)
 {
     for (const std::string_view text : pieces) {
-        // Right-to-left scripts lie above U+0590: a text of one-byte characters has none.
-        bool multibyte = false;
-        for (const char c : text) {
-            multibyte = multibyte || static_cast<unsigned char>(c) >= 0x80;
-        }
-        if (!multibyte) {
-            continue;
-        }
-        for (const Character& c : charactersOf({text})) {
-            if (isStrongRightToLeft(fribidi_get_bidi_type(c.code))) {
-                return true;
-            }
+        if (hasRightToLeft(text)) {
+            return true;
         }
     }
     return false;
