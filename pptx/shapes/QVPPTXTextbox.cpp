@@ -1,12 +1,43 @@
 #include "pptx/shapes/QVPPTXTextbox.h"
 
+#include <string_view>
 #include <typeinfo>
+#include <vector>
 
+#include "foundation/text/QVBidi.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "pptx/shapes/QVPPTXTextBoxInfo.h"
 #include "pptx/text/QVPPTXParagraph.h"
+#include "pptx/text/QVPPTXRunText.h"
 
 using QVPPTXUtilities::WriteEmuAttribute;
+
+QVPPTXParagraph* QVPPTXTextbox::NewLogicalOrderParagraph(const QVPPTXParagraph* paragraph)
+{
+    std::vector<std::string_view> pieces;
+    for (const QVPPTXRunText* run : paragraph->runs()) {
+        pieces.emplace_back(run->textChars());
+    }
+    if (!QVBidi::hasRightToLeft(pieces)) {
+        return nullptr;
+    }
+    const QVBidi::Line line = QVBidi::logicalLine(pieces);
+    auto* logical = new QVPPTXParagraph();
+    logical->pProperty = paragraph->pProperty;
+    logical->pProperty.rtl = line.rightToLeft;
+    for (const QVBidi::Segment& segment : line.segments) {
+        const QVPPTXRunText* source = paragraph->runs()[segment.piece];
+        auto* run = new QVPPTXRunText();
+        run->ctmInfo = source->ctmInfo;
+        run->pdfScanIndex = source->pdfScanIndex;
+        run->spaceWidth = source->spaceWidth;
+        run->rProperty = source->rProperty;
+        run->setText(segment.text.c_str());
+        logical->addRun(run);
+        run->release();
+    }
+    return logical;
+}
 
 QVPPTXTextbox::QVPPTXTextbox(int number) : QVPPTXShape(number, QVPPTX_Shape_TextBox)
 { }
@@ -121,7 +152,14 @@ void QVPPTXTextbox::write_txBody()
     bool wrote = false;
     for (QVPPTXParagraph* paragraph : paragraphs()) {
         wrote = wrote || !paragraph->runs().empty();
-        paragraph->writeParagraphWithXMLWriter(w);
+        // Each paragraph is one line of the page: a line drawn right to left is written in
+        // reading order.
+        if (QVPPTXParagraph* logical = NewLogicalOrderParagraph(paragraph)) {
+            logical->writeParagraphWithXMLWriter(w);
+            logical->release();
+        } else {
+            paragraph->writeParagraphWithXMLWriter(w);
+        }
     }
     if (!wrote) {
         w->writeEmptyElement("a:p");

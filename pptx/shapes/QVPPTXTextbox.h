@@ -6,6 +6,7 @@
 // Ownership: reference-counted; the box retains its info.
 #include "pptx/shapes/QVPPTXShape.h"
 
+class QVPPTXParagraph;
 class QVPPTXTextBoxInfo;
 
 class QVPPTXTextbox : public QVPPTXShape {
@@ -28,6 +29,13 @@ public:
     // a:bodyPr, a:lstStyle and the paragraphs; an empty a:p when no paragraph has a run, since
     // a text body holds at least one paragraph (ECMA-376 CT_TextBody).
     void write_txBody() override;
+
+    // The paragraph (one line of the page, its runs left to right as drawn) in reading order
+    // when it holds right-to-left text: a new paragraph (owned by the caller) with the same
+    // paragraph property, rtl set when the line reads right to left, and one run per stretch
+    // of one source run and one direction. Null when the paragraph holds no right-to-left
+    // text and is written as it is.
+    static QVPPTXParagraph* NewLogicalOrderParagraph(const QVPPTXParagraph* paragraph);
 
 private:
     QVPPTXTextBoxInfo* info_ = nullptr;

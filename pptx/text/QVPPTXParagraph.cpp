@@ -94,6 +94,9 @@ void QVPPTXParagraph::writeParagraphWithXMLWriter(QVXMLFileWriter* w)
     const QVPPTX_PPr& p = pProperty;
     w->writeStartElement("a:p");
     w->writeStartElement("a:pPr");
+    if (p.rtl) {
+        w->writeAttribute("rtl", "1");
+    }
     if (p.marL > 0) {
         QVPPTXUtilities::WriteEmuAttribute(w, "marL", p.marL);
     }

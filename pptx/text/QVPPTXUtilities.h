@@ -46,6 +46,8 @@ struct QVPPTX_PPr {
     char algn[128];
     char lang[128];
     char altLang[128];
+    // The paragraph reads right to left (a:pPr rtl="1").
+    bool rtl;
 };
 
 struct QVPPTX_BodyPr {
@@ -68,7 +70,8 @@ constexpr int kMaxSpacingHundredths = 158400;
 // "en-US", "zh-CN", 12 points, nothing set, no colour; latin and cs "Arial" (pitch 18, charset
 // 0), ea "SimSun" (pitch 49, charset -122).
 QVPPTX_RunPr defaultRunProperty();
-// No margin, spacing or tab; tab alignment "l", alignment "ctr", "en-US", "zh-CN".
+// No margin, spacing or tab; tab alignment "l", alignment "ctr", "en-US", "zh-CN", left to
+// right.
 QVPPTX_PPr defaultPProperty();
 // Wrap "none", insets 0, right-to-left columns off, anchor "ctr".
 QVPPTX_BodyPr defaultTextBodyProperty();

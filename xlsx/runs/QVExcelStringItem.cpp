@@ -1,10 +1,15 @@
 #include "xlsx/runs/QVExcelStringItem.h"
 
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "foundation/containers/QVArray.h"
 #include "foundation/core/QVLog.h"
+#include "foundation/text/QVBidi.h"
 #include "foundation/text/QVString.h"
 #include "foundation/writers/QVXMLFileWriter.h"
 #include "xlsx/records/QVExcelUtilities.h"
@@ -23,6 +28,59 @@ constexpr float kBoxStart = 99000.0f;
 constexpr float kBoxInset = 0.2f;
 // Runs further apart than this are separate words and get a blank between them.
 constexpr float kWordGap = 1.0f;
+
+// Whether the run at index i of count, after previous, stands apart from it and gets a blank:
+// runs further apart than a word gap, unless it is the last and holds no text.
+bool standsApart(QVExcelRunText* run, QVExcelRunText* previous, long i, long count)
+{
+    const bool last = i == count - 1;
+    return previous && std::fabs(run->xLeft - previous->xRight) >= kWordGap &&
+           !(last && (run->text->byteLength() == 0 || run->text->isOnlyWhitespace()));
+}
+
+// A cell drawn right to left, in reading order: a new array (the caller releases it) of run
+// copies, one per stretch of one run and one direction, the blanks between runs that stand
+// apart already in their texts. Null when the cell holds no right-to-left text: its runs are
+// read as they stand.
+QVArray* newLogicalRuns(QVArray* runs)
+{
+    bool rightToLeft = false;
+    const long count = static_cast<long>(runs->count());
+    for (long i = 0; i < count && !rightToLeft; ++i) {
+        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
+        rightToLeft =
+            run && QVBidi::hasRightToLeft(std::string_view(
+                       QVString::CharsOf(run->text), static_cast<size_t>(run->text->byteLength())));
+    }
+    if (!rightToLeft) {
+        return nullptr;
+    }
+    std::vector<QVExcelRunText*> order;
+    std::vector<std::string> texts;
+    QVExcelRunText* previous = nullptr;
+    for (long i = 0; i < count; ++i) {
+        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
+        if (!run || run == previous) {
+            continue;
+        }
+        std::string text = standsApart(run, previous, i, count) ? " " : "";
+        text.append(QVString::CharsOf(run->text), static_cast<size_t>(run->text->byteLength()));
+        order.push_back(run);
+        texts.push_back(std::move(text));
+        previous = run;
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    auto* logical = new QVArray();
+    for (const QVBidi::Segment& segment : QVBidi::logicalLine(pieces).segments) {
+        QVExcelRunText* part = order[segment.piece]->copy();
+        auto* text = new QVString(static_cast<long>(segment.text.size()), segment.text.c_str());
+        part->setText(text);
+        text->release();
+        logical->addObject(part);
+        part->release();
+    }
+    return logical;
+}
 
 } // namespace
 
@@ -127,20 +185,25 @@ QVString* QVExcelStringItem::content() const
     // The same joining as the rich text of the shared string: a run placed twice counts once,
     // and runs that stand apart get a blank between them, so that CSV and workbook agree.
     QVString* joined = _QVStringFromChar("");
-    QVExcelRunText* previous = nullptr;
-    const long count = static_cast<long>(runs->count());
-    for (long i = 0; i < count; ++i) {
-        QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
-        if (!run || run == previous) {
-            continue;
+    if (QVArray* logical = newLogicalRuns(runs)) {
+        for (long i = 0; i < static_cast<long>(logical->count()); ++i) {
+            joined->appendString(logical->objectAtIndexAs<QVExcelRunText>(i)->text);
         }
-        const bool last = i == count - 1;
-        if (previous && std::fabs(run->xLeft - previous->xRight) >= kWordGap &&
-            !(last && (run->text->byteLength() == 0 || run->text->isOnlyWhitespace()))) {
-            joined->appendChars(" ");
+        logical->release();
+    } else {
+        QVExcelRunText* previous = nullptr;
+        const long count = static_cast<long>(runs->count());
+        for (long i = 0; i < count; ++i) {
+            QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(i);
+            if (!run || run == previous) {
+                continue;
+            }
+            if (standsApart(run, previous, i, count)) {
+                joined->appendChars(" ");
+            }
+            joined->appendString(run->text);
+            previous = run;
         }
-        joined->appendString(run->text);
-        previous = run;
     }
     long room = QVExcelCellText::kMaxCharacters;
     const size_t length = static_cast<size_t>(joined->byteLength());
@@ -163,8 +226,18 @@ void QVExcelStringItem::writeWithXMLWriter(QVXMLFileWriter* writer,
     // The runs share what one cell holds; past it the rest of the text is left out.
     long room = QVExcelCellText::kMaxCharacters;
     bool whole = true;
+    QVArray* logical = newLogicalRuns(runs);
     const long count = static_cast<long>(runs->count());
-    if (count == 1) {
+    if (logical != nullptr) {
+        // Reading order: the blanks between runs are in the texts already.
+        const long parts = static_cast<long>(logical->count());
+        for (long i = 0; i < parts; ++i) {
+            QVExcelRunText* run = logical->objectAtIndexAs<QVExcelRunText>(i);
+            whole =
+                run->writeRichRun(writer, i == 0, i == parts - 1, false, options, &room) && whole;
+        }
+        logical->release();
+    } else if (count == 1) {
         if (QVExcelRunText* run = runs->objectAtIndexAs<QVExcelRunText>(0)) {
             whole = run->writeRichRun(writer, true, true, false, options, &room);
         }

@@ -385,10 +385,15 @@ void QVDocxParagraph::writeWithWriter_TXT(QVTextFileWriter* writer, bool flag)
             writer->write("  ");
         }
     }
-    // Tables first, then everything else in order.
+    // Tables first, then everything else in order; lines drawn right to left in reading order.
+    const bool rightToLeft = QVDocxRunTextLine::IsRightToLeftWriteRunGroupArray(writeRunGroupArray);
     for (int pass = 0; pass < 2; ++pass) {
         for (int64_t i = 0; i < lines; ++i) {
             QVArray* line = lineAt(writeRunGroupArray, i);
+            QVArray* logical = QVDocxRunTextLine::NewLogicalOrderWriteRunArray(line, rightToLeft);
+            if (logical != nullptr) {
+                line = logical;
+            }
             for (int64_t j = 0; line != nullptr && j < line->count(); ++j) {
                 auto* object =
                     dynamic_cast<QVDocxObject*>(line->objectAtIndex(static_cast<long>(j)));
@@ -402,6 +407,7 @@ void QVDocxParagraph::writeWithWriter_TXT(QVTextFileWriter* writer, bool flag)
                 object->sectionProperty = sectionProperty;
                 object->writeWithWriter_TXT(writer, flag);
             }
+            QVReleaseAndClear(logical);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "docx/analysis/paragraphs/QVDocxParagraph.h"
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
@@ -177,6 +178,21 @@ void QVDocxParagraph::writeWithXMLWriter(QVXMLFileWriter* writer)
         r.reservedSize = kMinLineSpacing;
     }
 
+    // A right-to-left paragraph (w:bidi) measures its indents from the right margin: the
+    // start indent is written as w:left and the end indent as w:right, and its alignment is
+    // named from its start, so right and left alignment change names.
+    const bool rightToLeft = QVDocxRunTextLine::IsRightToLeftWriteRunGroupArray(writeRunGroupArray);
+    if (rightToLeft) {
+        p.rightToLeft = true;
+        r.rightToLeft = true;
+        std::swap(p.leftIndent, p.rightIndent);
+        if (p.justification == QVDocx_PPr_JC_Right) {
+            p.justification = QVDocx_PPr_JC_Left;
+        } else if (p.justification == QVDocx_PPr_JC_Left) {
+            p.justification = QVDocx_PPr_JC_Right;
+        }
+    }
+
     QVDocx_Tabs tabs = createTabsPropertyInParagraph();
     bool noAutoSpaceDN = false;
     bool noAutoSpaceDE = false;
@@ -206,6 +222,11 @@ void QVDocxParagraph::writeWithXMLWriter(QVXMLFileWriter* writer)
 
     for (int64_t i = 0; i < writeRunGroupArray->count(); ++i) {
         QVArray* runs = lineAt(writeRunGroupArray, i);
+        // Lines drawn right to left are written in reading order.
+        QVArray* logical = QVDocxRunTextLine::NewLogicalOrderWriteRunArray(runs, rightToLeft);
+        if (logical != nullptr) {
+            runs = logical;
+        }
         for (int64_t j = 0; runs != nullptr && j < runs->count(); ++j) {
             auto* object = dynamic_cast<QVDocxObject*>(runs->objectAtIndex(static_cast<long>(j)));
             if (object != nullptr) {
@@ -213,6 +234,7 @@ void QVDocxParagraph::writeWithXMLWriter(QVXMLFileWriter* writer)
                 object->writeWithXMLWriter(writer);
             }
         }
+        QVReleaseAndClear(logical);
     }
     writer->writeEndElement();
 }

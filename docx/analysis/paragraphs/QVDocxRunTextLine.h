@@ -125,6 +125,16 @@ public:
     // All runs share one script that is not baseline; false for null or empty.
     static bool IsAllScriptRunTextArray(QVArray* runs);
 
+    // Whether a paragraph of these write lines (arrays of runs, left to right) reads right to
+    // left: its text holds right-to-left letters at least as many as left-to-right ones.
+    static bool IsRightToLeftWriteRunGroupArray(QVArray* lines);
+    // One write line in reading order under the given base direction: a new array (owned by
+    // the caller) whose text runs are copies of one direction each (rightToLeft set on
+    // right-to-left text, outsideSpacing shared by characters), tab runs taking their places
+    // in the order and every other object first, as it was. Null when the line reads as it
+    // stands (no right-to-left text under a left-to-right base): write it as it is.
+    static QVArray* NewLogicalOrderWriteRunArray(QVArray* line, bool rightToLeftBase);
+
     // Static operations over arrays of lines (QVDocxRunTextLineArrays.cpp). A line's top is
     // its lineFrame's y, its bottom y + height. New arrays are owned by the caller and retain
     // their lines; a line answered alone is borrowed. Null counts as empty.

@@ -1,13 +1,17 @@
 // The line's static operations over arrays of text runs: merge groups and the merge itself,
-// finders, order tests and blank tests.
+// finders, order tests and blank tests, and a write line in reading order.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx/analysis/paragraphs/QVDocxRunTextLine.h"
+#include "docx/analysis/runs/QVDocxRunTab.h"
 #include "docx/analysis/runs/QVDocxRunText.h"
 #include "docx/writers/properties/QVDocxCompare.h"
 #include "foundation/containers/QVArray.h"
+#include "foundation/text/QVBidi.h"
 #include "foundation/text/QVString.h"
 
 namespace {
@@ -63,7 +67,100 @@ int compareScanIndex(const void* a, const void* b)
     return i < j ? -1 : i > j ? 1 : 0;
 }
 
+// A tab stands in the line's text as the separator it is.
+constexpr std::string_view kTabPiece = "\t";
+
+std::string_view textOf(QVDocxRunText* run)
+{
+    if (run->Text == nullptr) {
+        return {};
+    }
+    return {QVString::CharsOf(run->Text), static_cast<size_t>(run->Text->byteLength())};
+}
+
+// The line's text pieces, left to right: each text run's text, a tab for a tab run, nothing
+// for any other object.
+std::vector<std::string_view> piecesOf(QVArray* line)
+{
+    std::vector<std::string_view> pieces;
+    for (int64_t i = 0; i < line->count(); ++i) {
+        QVObject* object = line->objectAtIndex(static_cast<long>(i));
+        if (auto* run = dynamic_cast<QVDocxRunText*>(object)) {
+            pieces.push_back(textOf(run));
+        } else if (dynamic_cast<QVDocxRunTab*>(object) != nullptr) {
+            pieces.push_back(kTabPiece);
+        } else {
+            pieces.emplace_back();
+        }
+    }
+    return pieces;
+}
+
+// Characters of UTF-8 text (bytes that begin no character are not counted).
+int64_t characterCount(std::string_view text)
+{
+    int64_t count = 0;
+    for (const char c : text) {
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return count;
+}
+
 } // namespace
+
+bool QVDocxRunTextLine::IsRightToLeftWriteRunGroupArray(QVArray* lines)
+{
+    std::vector<std::string_view> pieces;
+    for (int64_t i = 0; lines != nullptr && i < lines->count(); ++i) {
+        if (auto* line = lines->objectAtIndexAs<QVArray>(i)) {
+            const std::vector<std::string_view> more = piecesOf(line);
+            pieces.insert(pieces.end(), more.begin(), more.end());
+        }
+    }
+    return QVBidi::isRightToLeftLine(pieces);
+}
+
+QVArray* QVDocxRunTextLine::NewLogicalOrderWriteRunArray(QVArray* line, bool rightToLeftBase)
+{
+    if (line == nullptr) {
+        return nullptr;
+    }
+    const std::vector<std::string_view> pieces = piecesOf(line);
+    if (!rightToLeftBase && !QVBidi::hasRightToLeft(pieces)) {
+        return nullptr;
+    }
+    const QVBidi::Line logical = QVBidi::logicalLine(pieces, rightToLeftBase);
+    auto* ordered = new QVArray();
+    // Drawings and tables anchored in the line keep their place at its front.
+    for (int64_t i = 0; i < line->count(); ++i) {
+        QVObject* object = line->objectAtIndex(static_cast<long>(i));
+        if (dynamic_cast<QVDocxRunText*>(object) == nullptr &&
+            dynamic_cast<QVDocxRunTab*>(object) == nullptr) {
+            ordered->addObject(object);
+        }
+    }
+    for (const QVBidi::Segment& segment : logical.segments) {
+        QVObject* object = line->objectAtIndex(static_cast<long>(segment.piece));
+        auto* run = dynamic_cast<QVDocxRunText*>(object);
+        if (run == nullptr) {
+            ordered->addObject(object);
+            continue;
+        }
+        QVDocxRunText* part = run->copy();
+        part->setRunTextChars(segment.text.c_str());
+        part->rProperty.rightToLeft = segment.rightToLeft;
+        // The room after the run is spread over its characters: each part takes its share.
+        const int64_t whole = characterCount(textOf(run));
+        if (whole > 0) {
+            part->outsideSpacing = run->outsideSpacing *
+                                   static_cast<float>(characterCount(segment.text)) /
+                                   static_cast<float>(whole);
+        }
+        ordered->addObject(part);
+        part->release();
+    }
+    return ordered;
+}
 
 QVArray* QVDocxRunTextLine::FindLeft2RightMergeRunTextArray(QVArray* runs)
 {

@@ -91,7 +91,7 @@ bool IsEqualRPr(QVDocx_RPr a, QVDocx_RPr b)
            sizesClose(a.fontSize, b.fontSize) && sameColor(a.color, b.color) &&
            a.highlighted == b.highlighted && sameColor(a.highlightColor, b.highlightColor) &&
            a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
-           a.strike == b.strike && a.script == b.script;
+           a.strike == b.strike && a.script == b.script && a.rightToLeft == b.rightToLeft;
 }
 
 bool IsEqualRPr_InParagraph(QVDocx_RPr a, QVDocx_RPr b)
@@ -115,7 +115,7 @@ bool IsEqualPPr(QVDocx_PPr a, QVDocx_PPr b)
            paragraphLengthsClose(a.spaceAfter, b.spaceAfter) &&
            paragraphLengthsClose(a.lineSpacing, b.lineSpacing) &&
            sameText(a.lineRule, b.lineRule, sizeof a.lineRule) &&
-           a.justification == b.justification;
+           a.justification == b.justification && a.rightToLeft == b.rightToLeft;
 }
 
 bool IsEqualBorder(QVDocx_Border a, QVDocx_Border b)

@@ -162,6 +162,9 @@ void QVDocxUtilities::_WriteRPropertyWith(const QVDocx_RPr& rPr, const char* fon
     if (rPr.script == QVDocx_RPr_Script_Superscript || rPr.script == QVDocx_RPr_Script_Subscript) {
         valueElement(writer, "w:vertAlign", _scriptValue(rPr.script));
     }
+    if (rPr.rightToLeft) {
+        emptyElement(writer, "w:rtl");
+    }
     writer->writeEndElement();
 }
 
@@ -217,6 +220,9 @@ void QVDocxUtilities::_WritePPropertyWith(const QVDocx_PPr& pPr, const QVDocx_RP
     }
     if (form.noAutoSpaceDN) {
         valueElement(writer, "w:autoSpaceDN", "0");
+    }
+    if (pPr.rightToLeft) {
+        emptyElement(writer, "w:bidi");
     }
 
     writer->writeStartElement("w:spacing");

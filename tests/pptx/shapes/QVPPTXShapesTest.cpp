@@ -198,3 +198,45 @@ TEST(QVPPTXShapesTest, APictureIsExactInEveryLocale)
 }
 
 } // namespace
+
+namespace {
+
+// A text box of one paragraph whose runs hold the texts, left to right as drawn.
+std::string lineBoxXml(const std::vector<const char*>& texts)
+{
+    auto* box = new QVPPTXTextbox(0);
+    auto* paragraph = new QVPPTXParagraph();
+    paragraph->pProperty.lnSpc = 12;
+    for (const char* text : texts) {
+        QVPPTXRunText* run = pptxtest::makeRun(text);
+        paragraph->addRun(run);
+        run->release();
+    }
+    box->addParagraph(paragraph);
+    paragraph->release();
+    const std::string xml = shapeXml(box);
+    box->release();
+    return xml;
+}
+
+} // namespace
+
+TEST(QVPPTXShapesTest, ARightToLeftLineIsWrittenInReadingOrder)
+{
+    const std::string xml = lineBoxXml({"םלוע ", "world", " םולש"});
+    EXPECT_NE(xml.find("<a:p><a:pPr rtl=\"1\"><a:lnSpc>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(pptxtest::defaultRunXml("שלום ") + pptxtest::defaultRunXml("world") +
+                       pptxtest::defaultRunXml(" עולם") + "</a:p>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST(QVPPTXShapesTest, ALeftToRightLineWithAHebrewWordKeepsItsDirection)
+{
+    const std::string xml = lineBoxXml({"Hello ", "םולש", " friend"});
+    EXPECT_NE(xml.find("<a:p><a:pPr><a:lnSpc>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(pptxtest::defaultRunXml("Hello ") + pptxtest::defaultRunXml("שלום") +
+                       pptxtest::defaultRunXml(" friend")),
+              std::string::npos)
+        << xml;
+}

@@ -358,3 +358,24 @@ TEST(ExcelCellText, FittingPrefixCountsWhatTheCellReceives)
 }
 
 } // namespace
+
+// A cell drawn right to left reads in logical order, in the workbook and in CSV alike; the blank
+// between runs that stand apart stays between the words it separated.
+TEST(ExcelStringItem, RightToLeftCellReadsInLogicalOrder)
+{
+    QVAutoReleasePoolScope pool;
+    QVExcelStringItem* item = newItem({{"םלוע", 0, 30}, {"world", 35, 70}, {"םולש", 75, 100}});
+    EXPECT_EQ(std::string(QVString::CharsOf(item->content())), "שלום world עולם");
+    EXPECT_EQ(itemXml(item), "<si>" + richRun("שלום ") + richRun("world") + richRun(" ") +
+                                 richRun("עולם") + "</si>");
+    item->release();
+}
+
+TEST(ExcelStringItem, RightToLeftRunWithANumberReadsInLogicalOrder)
+{
+    QVAutoReleasePoolScope pool;
+    QVExcelStringItem* item = newItem({{"2024 ماع", 0, 60}});
+    EXPECT_EQ(std::string(QVString::CharsOf(item->content())), "عام 2024");
+    EXPECT_EQ(itemXml(item), "<si>" + richRun("عام ") + richRun("2024") + "</si>");
+    item->release();
+}

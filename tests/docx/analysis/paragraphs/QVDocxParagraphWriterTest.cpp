@@ -212,3 +212,65 @@ TEST(QVDocxParagraphWriter, ColumnBreakComesFirst)
         << xml;
     paragraph->release();
 }
+
+namespace {
+
+// A flush-right line as a page draws Hebrew around a Latin word: left to right, in two fonts.
+QVDocxParagraph* rightToLeftLine()
+{
+    auto* paragraph = new QVDocxParagraph();
+    QVDocxRunText* left = newRun("םלוע ", 400, 100, 40, 12);
+    QVDocxRunText* word = newRun("world", 440, 100, 40, 12);
+    QVDocxRunText* right = newRun(" םולש", 480, 100, 60, 12);
+    addLine(paragraph, {left, word, right});
+    paragraph->columnFrameA = kColumn;
+    paragraph->contentFrame = {{400, 100}, {140, 12}};
+    paragraph->pProperty.justification = QVDocx_PPr_JC_Right;
+    paragraph->pProperty.lineSpacing = 14;
+    left->release();
+    word->release();
+    right->release();
+    return paragraph;
+}
+
+} // namespace
+
+TEST(QVDocxParagraphWriter, RightToLeftLineIsWrittenInReadingOrderWithItsDirection)
+{
+    QVDocxParagraph* paragraph = rightToLeftLine();
+    const std::string xml = write(paragraph);
+    // The paragraph reads right to left; its end (left) indent is the one written as right.
+    EXPECT_NE(xml.find("<w:autoSpaceDN w:val=\"0\"/><w:bidi/><w:spacing"), std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("<w:jc w:val=\"left\"/>"), std::string::npos) << xml;
+    const size_t first = xml.find("<w:rtl/></w:rPr><w:t>שלום </w:t>");
+    const size_t middle = xml.find("<w:t>world</w:t>");
+    const size_t last = xml.find("<w:rtl/></w:rPr><w:t> עולם</w:t>");
+    ASSERT_NE(first, std::string::npos) << xml;
+    ASSERT_NE(middle, std::string::npos) << xml;
+    ASSERT_NE(last, std::string::npos) << xml;
+    EXPECT_LT(first, middle);
+    EXPECT_LT(middle, last);
+    // The Latin word is no right-to-left run.
+    const size_t wordRun = xml.rfind("<w:r>", middle);
+    EXPECT_EQ(xml.substr(wordRun, middle - wordRun).find("<w:rtl/>"), std::string::npos) << xml;
+    paragraph->release();
+}
+
+TEST(QVDocxParagraphWriter, RightToLeftLineReadsInOrderAsPlainText)
+{
+    QVDocxParagraph* paragraph = rightToLeftLine();
+    const std::string text =
+        textOf([&](QVTextFileWriter* w) { paragraph->writeWithWriter_TXT(w, false); });
+    EXPECT_NE(text.find("שלום world עולם"), std::string::npos) << text;
+    paragraph->release();
+}
+
+TEST(QVDocxParagraphWriter, LeftToRightParagraphCarriesNoDirection)
+{
+    QVDocxParagraph* paragraph = oneLine(72, 100, QVDocx_PPr_JC_Left);
+    const std::string xml = write(paragraph);
+    EXPECT_EQ(xml.find("<w:bidi/>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:rtl/>"), std::string::npos) << xml;
+    paragraph->release();
+}
