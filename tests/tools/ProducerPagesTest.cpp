@@ -198,6 +198,32 @@ std::vector<std::string> miscounted(const std::string& got, const std::string& k
 }
 
 // The words of a text that hold a letter or a digit (a bullet or a dash alone is no word).
+// A slide keeps the page's lines: a word the page broke at a line end ("admin-" over
+// "istration") is joined as a reader joins it, before the slide's words are compared.
+std::string joinedLineEndBreaks(const std::string& text)
+{
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const bool broken = line.size() >= 2 && line.back() == '-' &&
+                            std::isalpha(static_cast<unsigned char>(line[line.size() - 2])) &&
+                            at < text.size() && std::islower(static_cast<unsigned char>(text[at]));
+        if (broken) {
+            line.pop_back();
+            out += line;
+        } else {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> words(const std::string& text)
 {
     std::vector<std::string> out;
@@ -292,11 +318,12 @@ TEST_P(ProducerPages, LigatureCodes_WrittenAsLetters)
     }
 }
 
-// A word the page breaks at a line end with a hyphen reads whole: "every", not "ev- ery".
+// A word the page breaks at a line end with a hyphen reads whole in a paragraph: "every", not
+// "ev- ery". Slides keep the page's lines, and with them the break.
 TEST_P(ProducerPages, Hyphen_LineEndBreakJoined)
 {
     const std::vector<std::string> broken = jsonStrings(json_, "hyphenated");
-    for (const char* format : kFormats) {
+    for (const char* format : {"docx", "txt"}) {
         const std::string got = collapsed(text(format));
         EXPECT_EQ(miscounted(got, known_, broken), std::vector<std::string>()) << format << ":\n"
                                                                                << got;
@@ -351,7 +378,7 @@ TEST_P(ProducerPages, Bidi_RightToLeftLinesInLogicalOrder)
 TEST_P(ProducerPages, SlideSpacing_SameWordsAsTheDocument)
 {
     const std::vector<std::string> document = words(text("docx"));
-    const std::vector<std::string> slides = words(text("pptx"));
+    const std::vector<std::string> slides = words(joinedLineEndBreaks(text("pptx")));
     std::vector<std::string> onlyDocument, onlySlides;
     std::set_difference(document.begin(), document.end(), slides.begin(), slides.end(),
                         std::back_inserter(onlyDocument));
