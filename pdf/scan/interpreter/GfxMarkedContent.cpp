@@ -20,6 +20,9 @@
 
 namespace {
 
+// The advance, in ems, of a span's text whose glyphs take no room.
+constexpr double kTokenAdvance = 0.01;
+
 void printTag(const char* label, Object args[], int numArgs)
 {
     std::printf("  %s: %s ", label, args[0].getName());
@@ -153,6 +156,11 @@ void Gfx::reportActualText(bool close)
             }
             if (span->vertical) {
                 dx = span->widestDx;
+            }
+            // Glyphs that take no room (codes the font gives no width) still stand for text:
+            // it keeps its place with a token advance, as the receiver drops motionless text.
+            if (dx <= 0.0 && dy == 0.0) {
+                dx = kTokenAdvance * span->first->fontSize;
             }
             sendTextRun(span->first, span->text.data(), static_cast<int>(length), dx, dy,
                         span->firstTextObject, span->firstShow);

@@ -91,6 +91,11 @@ const SpanCase kSpanCases[] = {
      ""},
     {"PDFDocEncoding", "BT /FA 10 Tf /Span << /ActualText (\\200x) >> BDC (A) Tj EMC ET",
      "\xE2\x80\xA2x 5 0 @0,0 1/1", ""},
+    // A glyph the font gives no width (a code outside its widths): the text keeps its place
+    // with a token advance of 1/100 em.
+    {"OverAZeroWidthGlyph",
+     "BT /FA 10 Tf (A) Tj /Span << /ActualText (ffi) >> BDC (D) Tj EMC (C) Tj ET",
+     "A 5 0 @0,0 1/1 | ffi 0.1 0 @5,0 1/2 | C 6 0 @5,0 1/3", ""},
     // No glyph shown: the text still comes, once, at the current point.
     {"WithoutGlyphs", "BT /FA 10 Tf (A) Tj /Span << /ActualText (AB) >> BDC EMC ET",
      "A 5 0 @0,0 1/1 | AB 1 0 @5,0 1/1", ""},

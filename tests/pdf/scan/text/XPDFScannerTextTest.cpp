@@ -47,6 +47,14 @@ TEST_F(TextTest, ScannedActualTextReplacesItsGlyphs)
               "fi 5 0 1/1");
 }
 
+// A replacement over glyphs without width still reaches the text: "a", "ffi", "nity".
+TEST_F(TextTest, ScannedActualTextOverZeroWidthGlyphArrives)
+{
+    EXPECT_EQ(scanText("BT /FA 10 Tf (A) Tj /Span << /ActualText (ffi) >> BDC (D) Tj EMC (C) "
+                       "Tj ET"),
+              "A 5 0 1/1 | ffi 0.1 0 1/2 | C 6 0 1/3");
+}
+
 // Ligature characters from a font's own map and from a replacement text both arrive as their
 // letters, each glyph with its one advance.
 TEST_F(TextTest, ScannedLigaturesArriveAsLetters)
