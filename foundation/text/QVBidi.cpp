@@ -122,6 +122,16 @@ bool QVBidi::hasRightToLeft(std::string_view text)
     return false;
 }
 
+bool QVBidi::isRightToLeftCharacter(char32_t code)
+{
+    return isStrongRightToLeft(fribidi_get_bidi_type(code));
+}
+
+bool QVBidi::isLeftToRightCharacter(char32_t code)
+{
+    return fribidi_get_bidi_type(code) == FRIBIDI_TYPE_LTR;
+}
+
 bool QVBidi::hasRightToLeft(const std::vector<std::string_view>& pieces)
 {
     for (const std::string_view text : pieces) {

@@ -45,6 +45,11 @@ struct Line {
 // exactly as it is by every road.
 bool hasRightToLeft(std::string_view text);
 bool hasRightToLeft(const std::vector<std::string_view>& pieces);
+// The same for one code point.
+bool isRightToLeftCharacter(char32_t code);
+// True for a strongly left-to-right character (bidirectional type L: Latin letters and most
+// others).
+bool isLeftToRightCharacter(char32_t code);
 
 // Whether a line of these pieces reads right to left. The algorithm's own rule, the first
 // strong character, cannot be told from a visual line: it stands at the left of a

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/containers/QVArray.h"
+#include "foundation/text/QVBidi.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/base/GString.h"
 #include "pdf/fonts/objects/GfxFont.h"
@@ -77,6 +78,15 @@ bool spacingSeparatesWords(const GfxState* state, double blankWidth)
     // Both in units of the font size, so the horizontal scaling drops out.
     const double gap = state->charSpace / state->fontSize;
     return std::isfinite(gap) && gap >= kWordGapShare * blankWidth;
+}
+
+// True when a code's glyph ends where a string starts, within the rounding of the kerning
+// steps that place glyphs one by one (a hundredth of an em).
+bool endsWhereStringStarts(const GfxState* state, QVSize advance, double lineX, double lineY)
+{
+    const double em = std::fabs(state->fontSize * state->horizScaling);
+    return std::fabs(state->lineX + advance.width - lineX) <= 0.01 * em &&
+           std::fabs(state->lineY - lineY) <= 0.01 * em;
 }
 
 // True for a lone blank whose advance is too narrow to part words.
@@ -211,6 +221,28 @@ void QVShownTextJoiner::add(const GfxState* state, const QVString* text, QVSize 
         nextLineX = state->lineX + advance.width;
         nextLineY = state->lineY + advance.height;
         lastAdvance = advance;
+        return;
+    }
+    // Right-to-left letters drawn one by one from right to left (each glyph ends where the one
+    // before it starts) join at the string's front, so that the string reads left to right as
+    // every other one does and the lines' reordering finds it in visual order.
+    if (pending != nullptr && pending->pieces.empty() &&
+        pending->textObjectNumber == state->textObjectNumber &&
+        pending->showTextNumber == state->showTextNumber && pendingFont == state->font &&
+        isHorizontal(state) && advance.width > 0.0 &&
+        endsWhereStringStarts(state, advance, pending->lineX, pending->lineY) &&
+        QVBidi::hasRightToLeft(bytes) && QVBidi::hasRightToLeft(pending->text)) {
+        pending->text.insert(0, bytes);
+        pending->lineX = state->lineX;
+        pending->lineY = state->lineY;
+        for (int i = 0; i < 6; ++i) {
+            pending->textMat[i] = state->textMat[i];
+            pending->ctm[i] = state->ctm[i];
+        }
+        pending->advance.width += advance.width;
+        pending->advance.height += advance.height;
+        pieceAdvance.width += advance.width;
+        pieceAdvance.height += advance.height;
         return;
     }
     if (stepsOnFromPending(state)) {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "foundation/containers/QVDictionary.h"
 #include "foundation/core/QVLog.h"
 #include "foundation/files/QVSafeFileName.h"
+#include "foundation/text/QVBidi.h"
 #include "foundation/text/QVScanUnicode.h"
 #include "foundation/text/QVString.h"
 #include "pdf/document/Page.h"
@@ -204,6 +206,31 @@ void XPDFScanner::xpdf_callBack_didScanText(GfxState* state, unsigned int* unico
             for (int k = 0; k < n; ++k) {
                 units[at++] = letters ? letters[k] : unicode[i];
             }
+        }
+    }
+    // A glyph (or a span's replacement text) that stands for several right-to-left letters,
+    // as the lam-alef ligature, lists them in reading order, while the line's glyphs come in
+    // visual order and are reversed later: its letters are put in visual order too, so that
+    // they read in their own order again. Text with left-to-right letters is left as it is.
+    if (expanded > 1) {
+        bool rightToLeft = false;
+        bool leftToRight = false;
+        for (long long i = 0; i < expanded && !leftToRight; ++i) {
+            const auto code = static_cast<char32_t>(units[i]);
+            rightToLeft = rightToLeft || QVBidi::isRightToLeftCharacter(code);
+            leftToRight = QVBidi::isLeftToRightCharacter(code);
+        }
+        if (rightToLeft && !leftToRight) {
+            if (units == unicode) {
+                if (expanded > kSmallTextUnits) {
+                    largeUnits.assign(unicode, unicode + expanded);
+                    units = largeUnits.data();
+                } else {
+                    std::copy(unicode, unicode + expanded, smallUnits);
+                    units = smallUnits;
+                }
+            }
+            std::reverse(units, units + expanded);
         }
     }
     char smallBuffer[kSmallTextBytes + 1];

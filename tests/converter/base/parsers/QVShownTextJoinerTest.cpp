@@ -207,6 +207,28 @@ INSTANTIATE_TEST_SUITE_P(
                   "path"}}),
     [](const ::testing::TestParamInfo<GlueCase>& info) { return info.param.name; });
 
+// Hebrew letters drawn one by one from right to left, each ending where the one before it
+// starts (alef 6, bet 7 points wide at 10 points), read as one string in visual order; letters
+// that leave a gap, and Latin letters stepping back, stay strings of their own.
+TEST(ShownTextJoinerState, RightToLeftLettersDrawnLeftwardsJoinAtTheFront)
+{
+    QVAutoReleasePoolScope pool;
+    const char* const hebrew =
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 67 "
+        "/Widths [600 700 600] /Encoding << /Differences [65 /afii57664 /afii57665 /C] >> >>";
+    ScanDocument pdf(buildScanPdf(
+        {"BT /F1 10 Tf 100 700 Td [(B) 1300 (A)] TJ ET BT /F1 10 Tf 100 600 Td [(B) 1400 (A)] "
+         "TJ ET BT /F1 10 Tf 100 500 Td [(C) 1200 (C)] TJ ET"},
+        kFonts, {hebrew}));
+    JoiningParser parser;
+    ASSERT_TRUE(parser.convertPDFPage(pdf.page(1), 1, true, true, true));
+    EXPECT_EQ(parser.lines, (std::vector<std::string>{"'\u05D0\u05D1' 94 92 13 1/1 a0 Helvetica",
+                                                      "'\u05D1' 100 192 7 2/2 a0 Helvetica",
+                                                      "'\u05D0' 93 192 6 2/2 a0 Helvetica",
+                                                      "'C' 100 292 6 3/3 a0 Helvetica",
+                                                      "'C' 94 292 6 3/3 a0 Helvetica"}));
+}
+
 // A producer that clips every text object to one area has the area converted once; another
 // area is its own.
 TEST(ShownTextJoinerState, StringsClippedByTheSamePathsShareThem)

@@ -130,6 +130,19 @@ const TextCase kText[] = {
      1,
      0,
      {"text 'office affluent find it' 1 0"}},
+    // Several right-to-left letters of one glyph come in visual order, as the line's glyphs
+    // do, to be read back with them: lam-alef as alef, lam; not with a Latin letter among them.
+    {"RightToLeftLettersOfOneGlyphInVisualOrder",
+     {0x0644, 0x0627},
+     1,
+     0,
+     {"text '\xD8\xA7\xD9\x84' 1 0"}},
+    {"MixedDirectionsKeptInOrder",
+     {0x05D0, 'a'},
+     1,
+     0,
+     {"text '\xD7\x90"
+      "a' 1 0"}},
     {"ControlCharacterEmpty", {0x0001}, 1, 0, {"text '' 1 0"}},
     {"TabBecomesBlank", {0x0009}, 1, 0, {"text ' ' 1 0"}},
     {"HyphenTripleBecomesOneHyphen", {0x2D, 0xAD, 0x2010}, 1, 0, {"text '\xE2\x80\x90' 1 0"}},
