@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/text/QVString.h"
@@ -453,7 +454,9 @@ bool resolve(std::string_view raw, unsigned int flags, QVPDFFontFamily* out)
 
 } // namespace
 
-QVPDFFontFamily QVPDFFontFamilyOf(const char* name, const char* fallback, unsigned int fontFlags)
+namespace {
+
+QVPDFFontFamily familyOf(const char* name, const char* fallback, unsigned int fontFlags)
 {
     QVPDFFontFamily family;
     if (name && resolve(name, fontFlags, &family)) {
@@ -468,6 +471,32 @@ QVPDFFontFamily QVPDFFontFamilyOf(const char* name, const char* fallback, unsign
                                             : Class::Swiss;
     family.name = standardFaceOf(c);
     classify(&family, family.name, family.name, fontFlags);
+    return family;
+}
+
+// A page asks for the family of the same few fonts once per string; the answers of a thread are
+// kept. Bounded: a file of endless font names only makes the cache start again.
+constexpr size_t kMostKeptFamilies = 1024;
+
+} // namespace
+
+QVPDFFontFamily QVPDFFontFamilyOf(const char* name, const char* fallback, unsigned int fontFlags)
+{
+    thread_local std::unordered_map<std::string, QVPDFFontFamily> kept;
+    std::string key = std::to_string(fontFlags);
+    key += '\0';
+    key += name ? name : "\x01";
+    key += '\0';
+    key += fallback ? fallback : "\x01";
+    const auto found = kept.find(key);
+    if (found != kept.end()) {
+        return found->second;
+    }
+    QVPDFFontFamily family = familyOf(name, fallback, fontFlags);
+    if (kept.size() >= kMostKeptFamilies) {
+        kept.clear();
+    }
+    kept.emplace(std::move(key), family);
     return family;
 }
 
