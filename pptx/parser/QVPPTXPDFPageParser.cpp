@@ -46,6 +46,7 @@ bool QVPPTXPDFPageParser::convertPDFPage(Page* page, int slideNumber, bool, bool
     predictedInfo_ = {};
     scanCounter_ = 0;
     lastShown_ = PlacedString();
+    piece_ = PlacedPiece();
     joiner_.reset();
     QVReleaseAndClear(slide_);
     slide_ = new QVPPTXPage(slideNumber);

@@ -47,6 +47,7 @@ class QVPPTXImageInfo;
 class QVPPTXPage;
 class QVPPTXPicture;
 class QVPath;
+class QVPPTXRunText;
 class QVString;
 class XPDFScanner;
 class XPDFXObjectImage;
@@ -97,6 +98,11 @@ public:
     QVPDFCTMInfo currentInfo(const QVShownText& shown) const;
     void newPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
     void usingPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr);
+    // A piece drawn back to the left of the last one placed, touching it or a word space or
+    // so away, where either holds right-to-left text (a right-to-left word drawn letter by
+    // letter in reading order): written before that piece in the run, so that the line stays
+    // in visual order, with the blanks its gap reads as. False when it is no such piece.
+    bool prependRightToLeft(const QVShownText& shown, const char* text, float blank);
     void appendPPTXTextBox(const QVShownText& shown, const char* text, const QVPPTX_RunPr& rPr,
                            float extra);
 
@@ -141,4 +147,16 @@ private:
     QVPDFCTMInfo predictedInfo_ = {};
     int scanCounter_ = 0;
     PlacedString lastShown_;
+    // Where the last string placed went: its run (borrowed, compared only), the byte in the
+    // run's text where it starts, its left edge on the page (upright text).
+    struct PlacedPiece {
+        const QVPPTXRunText* run = nullptr;
+        size_t at = 0;
+        float left = 0.0f;
+        // The blanks that filled the gap before it, and the room the letters put before it since
+        // took that the blanks have not yet given back.
+        int fill = 0;
+        float owed = 0.0f;
+    };
+    PlacedPiece piece_;
 };

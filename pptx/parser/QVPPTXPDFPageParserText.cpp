@@ -7,8 +7,11 @@
 
 #include "converter/base/parsers/QVSymbolCharacters.h"
 #include "converter/base/parsers/QVWordGap.h"
+#include "foundation/text/QVBidi.h"
 #include "foundation/text/QVCharString.h"
 #include "foundation/text/QVString.h"
+#include "foundation/text/QVUTF8.h"
+#include "foundation/text/QVUnicodeTables.h"
 #include "pptx/parser/QVPPTXPDFPageParser.h"
 #include "pptx/shapes/QVPPTXTextBoxInfo.h"
 #include "pptx/shapes/QVPPTXTextbox.h"
@@ -46,6 +49,87 @@ bool finite(const QVPDFCTMInfo& info)
 int wholePoints(float value)
 {
     return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f));
+}
+
+// The code point that ends text[0, end) and where it starts; 0 for an empty text.
+unicode_t lastCodePoint(const std::string& text, size_t end, size_t* start)
+{
+    size_t i = end;
+    while (i > 0 && (static_cast<unsigned char>(text[i - 1]) & 0xC0) == 0x80) {
+        --i;
+    }
+    if (i > 0) {
+        --i;
+    }
+    *start = i;
+    unicode_t cp = 0;
+    return end > i && codepoint_read(text.data() + i, end - i, &cp) > 0 ? cp : 0;
+}
+
+// A cased letter that its upper-case mapping changes.
+bool isLowercaseLetter(unicode_t cp)
+{
+    const uint8_t category = codepoint_category(cp);
+    if ((category & UnicodeCategoryLetter) == 0 || (category & UnicodeCategoryCased) == 0) {
+        return false;
+    }
+    char in[4];
+    char* at = in;
+    size_t room = sizeof in;
+    const size_t length = codepoint_write(cp, &at, &room);
+    char out[16];
+    int32_t errors = 0;
+    const size_t written = utf8toupper(in, length, out, sizeof out, &errors);
+    return written > 0 && std::string_view(out, written) != std::string_view(in, length);
+}
+
+// Where the last run of a line ends in a word that the line end broke with a hyphen (a soft
+// hyphen, or a hyphen after a letter with the next line going on with a lower-case letter, as
+// the word-processing road reads it) and the run holds a blank before that word, the word's
+// head leaves the run, its hyphen dropped, so that the next line starts with the whole word.
+// Answers the head ("" when nothing moved) and sets *width to the room the head's letters took.
+std::string takeBrokenHead(QVPPTXRunText* run, const char* next, float* width)
+{
+    *width = 0.0f;
+    if (run == nullptr || next == nullptr) {
+        return {};
+    }
+    unicode_t first = 0;
+    if (codepoint_read(next, std::strlen(next), &first) == 0) {
+        return {};
+    }
+    const std::string text = run->textChars();
+    size_t end = text.size();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) {
+        --end;
+    }
+    size_t hyphenAt = 0;
+    const unicode_t last = lastCodePoint(text, end, &hyphenAt);
+    if (last != 0xAD) {
+        size_t unused = 0;
+        const unicode_t before = hyphenAt > 0 ? lastCodePoint(text, hyphenAt, &unused) : 0;
+        if ((last != 0x2D && last != 0x2010) ||
+            (codepoint_category(before) & UnicodeCategoryLetter) == 0 ||
+            !isLowercaseLetter(first)) {
+            return {};
+        }
+    }
+    const size_t blank = text.find_last_of(" \t", hyphenAt);
+    if (blank == std::string::npos || blank == 0 || hyphenAt <= blank + 1) {
+        return {};
+    }
+    const auto characters = [](const std::string& s) {
+        return std::count_if(s.begin(), s.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    const std::string head = text.substr(blank + 1, hyphenAt - blank - 1);
+    const auto all = characters(text);
+    const float perCharacter = all > 0 ? run->textWidth / static_cast<float>(all) : 0.0f;
+    const auto kept = characters(text.substr(0, blank));
+    run->textWidth = perCharacter * static_cast<float>(kept);
+    run->setText(text.substr(0, blank).c_str());
+    *width = perCharacter * static_cast<float>(characters(head));
+    return head;
 }
 
 } // namespace
@@ -176,7 +260,7 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
             newBox(text);
             return;
         }
-        const QVPPTXRunText* lastRun = slide_->cachedTextBoxLastParagraph()->lastRunText();
+        QVPPTXRunText* lastRun = slide_->cachedTextBoxLastParagraph()->lastRunText();
         const float last = lastRun != nullptr ? lastRun->rProperty.sz : 0.0f;
         float limit = 0.0f;
         if (last > 1.0f) {
@@ -200,14 +284,22 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
         paragraph->pProperty = QVPPTXUtilities::defaultPProperty();
         paragraph->pProperty.marL = cur.topLeft.x - box->origin.x;
         paragraph->pProperty.lnSpc = wholePoints(dh);
-        appendPPTXTextBox(shown, text, rPr, 0.0f);
+        float headWidth = 0.0f;
+        const std::string head = takeBrokenHead(lastRun, text, &headWidth);
+        if (!head.empty()) {
+            appendPPTXTextBox(shown, (head + text).c_str(), rPr, headWidth);
+        } else {
+            appendPPTXTextBox(shown, text, rPr, 0.0f);
+        }
         return;
     }
     const float up = -kUpShare * std::min(cur.frame.size.height, pred.frame.size.height);
     if (dh > up) {
         // The same line.
         if (dw < -kBackwardShare * lh) {
-            newBox(text);
+            if (!prependRightToLeft(shown, text, blank)) {
+                newBox(text);
+            }
             return;
         }
         // The word-processing road's reading of the gap: a word space is one blank, as there;
@@ -219,13 +311,23 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
         right.symbolFont = QVWordGapIsSymbolFontName(rPr.latin.typeface);
         const QVWordGapKind kind = QVWordGapOf(dw, lastShown_.side(), right, false);
         int spaces = 0;
+        int fill = 0;
         float extra = 0.0f;
         if (kind == QVWordGapKind::Blank) {
             spaces = 1;
             extra = dw;
         } else if (kind == QVWordGapKind::Wide) {
             const QVRect frame = slide_->cachedTextBoxFrame();
-            if (!(dw < kGapSpaces * sw || frame.origin.x + frame.size.width + sw > cur.xRight)) {
+            // A right-to-left word drawn in reading order starts at its right end: the gap
+            // before it is filled now and given back as its letters arrive.
+            const QVPPTXRunText* lastRun = slide_->cachedTextBoxLastParagraph()->lastRunText();
+            const bool blanks = std::strspn(text, " ") == std::strlen(text);
+            const bool rightToLeft =
+                QVBidi::hasRightToLeft(std::string_view(text)) ||
+                (blanks && lastRun != nullptr &&
+                 QVBidi::hasRightToLeft(std::string_view(lastRun->textChars())));
+            if (!(dw < kGapSpaces * sw || rightToLeft ||
+                  frame.origin.x + frame.size.width + sw > cur.xRight)) {
                 newBox(text);
                 return;
             }
@@ -233,16 +335,82 @@ void QVPPTXPDFPageParser::usingPPTXTextBox(const QVShownText& shown, const char*
                 std::clamp(std::floor(dw / sw), 1.0f, static_cast<float>(kMaxGapSpaces)));
             extra = static_cast<float>(spaces) * sw;
         }
+        fill = spaces;
         if (spaces > 0) {
             const std::string filled = std::string(static_cast<size_t>(spaces), ' ') + text;
             appendPPTXTextBox(shown, filled.c_str(), rPr, extra);
         } else {
             appendPPTXTextBox(shown, text, rPr, 0.0f);
         }
+        piece_.fill = fill;
         return;
     }
     // The text moved up.
     newBox(text);
+}
+
+bool QVPPTXPDFPageParser::prependRightToLeft(const QVShownText& shown, const char* text,
+                                             float blank)
+{
+    QVPPTXTextBoxInfo* box = slide_->textBoxInfo();
+    QVPPTXParagraph* paragraph = slide_->cachedTextBoxLastParagraph();
+    QVPPTXRunText* run = paragraph != nullptr ? paragraph->lastRunText() : nullptr;
+    if (box == nullptr || box->rotation != 0.0f || run == nullptr || run != piece_.run ||
+        piece_.at > std::strlen(run->textChars()) ||
+        (!QVBidi::hasRightToLeft(std::string_view(text)) &&
+         !QVBidi::hasRightToLeft(std::string_view(run->textChars() + piece_.at)))) {
+        return false;
+    }
+    const QVPDFCTMInfo cur = currentInfo(shown);
+    const QVPDFCTMInfo next = QVPDFTransformGetFontCTMInfo(
+        displayTextTransform(shown, shown.advance), static_cast<float>(shown.fontSize),
+        shown.fontAscent, shown.fontDescent);
+    const float gap = piece_.left - next.topLeft.x;
+    const float sw = std::max(1.0f, blank);
+    if (!(gap > -sw) || gap > kGapSpaces * sw) {
+        return false;
+    }
+    QVWordGapSide left;
+    left.text = shown.text;
+    left.blankWidth = blank;
+    left.emWidth = cur.fontSize.width;
+    int spaces = 0;
+    switch (QVWordGapOf(gap, left, lastShown_.side(), false)) {
+    case QVWordGapKind::Blank:
+        spaces = 1;
+        break;
+    case QVWordGapKind::Wide:
+        spaces = static_cast<int>(
+            std::clamp(std::floor(gap / sw), 1.0f, static_cast<float>(kMaxGapSpaces)));
+        break;
+    default:
+        break;
+    }
+    std::string joined = run->textChars();
+    joined.insert(piece_.at, std::string(text) + std::string(static_cast<size_t>(spaces), ' '));
+    run->setText(joined.c_str());
+    const float width = std::max(0.0f, piece_.left - cur.topLeft.x);
+    run->textWidth += width;
+    piece_.left = cur.topLeft.x;
+    // Blanks that filled the gap before the piece's right end give back the room its letters
+    // now take, one at least staying.
+    piece_.owed += width;
+    const int back =
+        std::clamp(static_cast<int>(std::floor(piece_.owed / sw)), 0, std::max(0, piece_.fill - 1));
+    if (back > 0 && piece_.at >= static_cast<size_t>(back)) {
+        joined.erase(piece_.at - static_cast<size_t>(back), static_cast<size_t>(back));
+        run->setText(joined.c_str());
+        piece_.at -= static_cast<size_t>(back);
+        piece_.fill -= back;
+        piece_.owed -= static_cast<float>(back) * sw;
+        run->textWidth -= static_cast<float>(back) * sw;
+    }
+    if (box->origin.x > cur.topLeft.x) {
+        box->origin.x = cur.topLeft.x;
+        slide_->cachedTextBoxUpdateParagraphsMarginLeft(box->origin.x);
+    }
+    box->origin.y = std::min(box->origin.y, cur.topLeft.y);
+    return true;
 }
 
 void QVPPTXPDFPageParser::appendPPTXTextBox(const QVShownText& shown, const char* text,
@@ -251,9 +419,15 @@ void QVPPTXPDFPageParser::appendPPTXTextBox(const QVShownText& shown, const char
     const QVPDFCTMInfo cur = currentInfo(shown);
     QVPPTXParagraph* paragraph = slide_->cachedTextBoxLastParagraph();
     QVPPTXRunText* run = paragraph->lastRunText();
+    // The blanks put before the string's own text.
+    const size_t own = std::strspn(shown.text.c_str(), " ");
+    const size_t all = std::strspn(text, " ");
+    const size_t lead = all > own ? all - own : 0;
     if (run != nullptr && QVPPTX_IsEqualRPr(rPr, run->rProperty)) {
+        piece_.at = std::strlen(run->textChars()) + lead;
         run->appendText(text);
     } else {
+        piece_.at = lead;
         run = new QVPPTXRunText();
         run->ctmInfo = cur;
         run->pdfScanIndex = scanCounter_++;
@@ -271,6 +445,10 @@ void QVPPTXPDFPageParser::appendPPTXTextBox(const QVShownText& shown, const char
     lastShown_.blankWidth = blankWidthOf(shown);
     lastShown_.emWidth = cur.fontSize.width;
     lastShown_.symbolFont = QVWordGapIsSymbolFontName(rPr.latin.typeface);
+    piece_.run = run;
+    piece_.left = cur.topLeft.x;
+    piece_.fill = 0;
+    piece_.owed = 0.0f;
 
     predictedTransform_ = displayTextTransform(shown, shown.advance);
     predictedFontSize_ = static_cast<float>(shown.fontSize);

@@ -130,8 +130,8 @@ TEST(QVPPTXWordsTest, SlideAndDocumentOfOnePageHoldTheSameWords)
     for (const std::string& paragraph : documentParagraphs) {
         document += paragraph + " ";
     }
-    // The page breaks several words at line ends; otherwise the test would show nothing.
-    EXPECT_GE(broken, 3) << slide;
+    // The page breaks several words at line ends; the slide's lines hold them whole.
+    EXPECT_EQ(broken, 0) << slide;
     EXPECT_EQ(wordsOf(slide), wordsOf(document))
         << "slide: " << slide << "\ndocument: " << document;
     for (const std::string& text : {slide, document}) {

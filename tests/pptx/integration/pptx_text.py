@@ -36,7 +36,9 @@ def slide_texts(path):
 def page_text(pdf, page):
     out = subprocess.run(["pdftotext", "-q", "-raw", "-f", str(page), "-l", str(page), pdf, "-"],
                          capture_output=True, text=True).stdout
-    return out
+    # The page's reader leaves a symbol font's bullet as its private-use code; the slides write
+    # the bullet it draws.
+    return out.replace("\uf0b7", "\u2022")
 
 
 def squeeze(text):
