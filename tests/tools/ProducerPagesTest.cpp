@@ -359,16 +359,10 @@ TEST_P(ProducerPages, Spacing_CommaBeforeMinusKeepsBlank)
     }
 }
 
-// Right-to-left lines read in logical order, their digits and Latin word in place. Not yet on
-// cairo's slides: cairo draws the words of such a line out of left-to-right order, and a slide
-// opens a new text box wherever a string steps back to the left, so each box reads right but
-// the boxes stand in drawing order.
+// Right-to-left lines read in logical order, their digits and Latin word in place.
 TEST_P(ProducerPages, Bidi_RightToLeftLinesInLogicalOrder)
 {
     for (const char* format : kFormats) {
-        if (std::string(format) == "pptx" && std::string(GetParam().stem) == "cairo") {
-            continue;
-        }
         const std::string got = collapsed(text(format));
         std::vector<std::string> missing;
         for (const std::string& line : jsonStrings(json_, "rtl")) {
