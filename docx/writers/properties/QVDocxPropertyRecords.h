@@ -25,7 +25,9 @@
 
 // Sizes of the text fields, with the terminating NUL.
 inline constexpr size_t kQVDocxLanguageSize = 16;
-inline constexpr size_t kQVDocxFontNameSize = 128;
+// Every run carries nine font-name fields: 96 bytes hold any family or PostScript name a font
+// carries in practice, and a page of 100,000 runs stays some 30 MB smaller than at 128.
+inline constexpr size_t kQVDocxFontNameSize = 96;
 inline constexpr size_t kQVDocxShortTextSize = 16;
 inline constexpr size_t kQVDocxGridTypeSize = 32;
 // A table has at most this many grid columns and a section this many listed columns (the

@@ -110,11 +110,13 @@ TEST(QVText2DocxUtilitiesTest, RunPropertiesAreExactInEveryLocale)
 
 TEST(QVText2DocxUtilitiesTest, FontNamePastTheFieldIsCutOnACharacterBoundary)
 {
-    // 126 ASCII bytes and then "é" (2 bytes): the whole name needs 129 bytes with its zero.
-    const std::string name = std::string(126, 'A') + "\xC3\xA9" + "Z";
+    // 94 ASCII bytes and then "é" (2 bytes): the name needs 97 bytes with its zero, past the
+    // 96-byte field.
+    static_assert(kQVDocxFontNameSize == 96);
+    const std::string name = std::string(94, 'A') + "\xC3\xA9" + "Z";
     char field[kQVDocxFontNameSize];
     qv_utf8_copy(field, sizeof field, name.c_str());
-    EXPECT_EQ(std::string(field), std::string(126, 'A'));
+    EXPECT_EQ(std::string(field), std::string(94, 'A'));
     qv_utf8_copy(field, sizeof field, "Courier");
     EXPECT_STREQ(field, "Courier");
 }

@@ -173,15 +173,16 @@ TEST(QVDocxUtilitiesNamesTest, TextPathStyleIsSafeInAStyleAttribute)
 
 TEST(QVDocxUtilitiesNamesTest, LongNamesAreCutAtACharacterBoundary)
 {
-    // 42 three-byte characters are 126 bytes; one more does not fit a 128-byte field whole.
+    // 31 three-byte characters are 93 bytes; one more does not fit a 96-byte field whole.
+    static_assert(kQVDocxFontNameSize == 96);
     std::string name;
-    for (int i = 0; i < 43; ++i) {
+    for (int i = 0; i < 32; ++i) {
         name += "宋";
     }
     char field[kQVDocxFontNameSize];
     EXPECT_FALSE(qv_utf8_copy(field, sizeof field, name.c_str()));
-    EXPECT_EQ(std::strlen(field), 126u);
-    EXPECT_EQ(std::string(field), name.substr(0, 126));
+    EXPECT_EQ(std::strlen(field), 93u);
+    EXPECT_EQ(std::string(field), name.substr(0, 93));
     EXPECT_TRUE(qv_utf8_copy(field, sizeof field, "Arial"));
     EXPECT_STREQ(field, "Arial");
     EXPECT_TRUE(qv_utf8_copy(field, sizeof field, nullptr));
@@ -198,5 +199,5 @@ TEST(QVDocxUtilitiesNamesTest, LongNamesAreCutAtACharacterBoundary)
     qv_utf8_copy(rPr.fontName, sizeof rPr.fontName, name.c_str());
     char written[kQVDocxFontNameSize];
     QVDocxUtilities::WrittenFontName(rPr, written, sizeof written);
-    EXPECT_EQ(std::string(written), name.substr(0, 126));
+    EXPECT_EQ(std::string(written), name.substr(0, 93));
 }
