@@ -66,23 +66,6 @@ unicode_t lastCodePoint(const std::string& text, size_t end, size_t* start)
     return end > i && codepoint_read(text.data() + i, end - i, &cp) > 0 ? cp : 0;
 }
 
-// A cased letter that its upper-case mapping changes.
-bool isLowercaseLetter(unicode_t cp)
-{
-    const uint8_t category = codepoint_category(cp);
-    if ((category & UnicodeCategoryLetter) == 0 || (category & UnicodeCategoryCased) == 0) {
-        return false;
-    }
-    char in[4];
-    char* at = in;
-    size_t room = sizeof in;
-    const size_t length = codepoint_write(cp, &at, &room);
-    char out[16];
-    int32_t errors = 0;
-    const size_t written = utf8toupper(in, length, out, sizeof out, &errors);
-    return written > 0 && std::string_view(out, written) != std::string_view(in, length);
-}
-
 // Where the last run of a line ends in a word that the line end broke with a hyphen (a soft
 // hyphen, or a hyphen after a letter with the next line going on with a lower-case letter, as
 // the word-processing road reads it) and the run holds a blank before that word, the word's
@@ -110,7 +93,7 @@ std::string takeBrokenHead(QVPPTXRunText* run, const char* next, float* width)
         const unicode_t before = hyphenAt > 0 ? lastCodePoint(text, hyphenAt, &unused) : 0;
         if ((last != 0x2D && last != 0x2010) ||
             (codepoint_category(before) & UnicodeCategoryLetter) == 0 ||
-            !isLowercaseLetter(first)) {
+            !QVWordGapIsLowercaseLetter(first)) {
             return {};
         }
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "foundation/text/QVUTF8.h"
+#include "foundation/text/QVUnicodeTables.h"
 
 namespace {
 
@@ -121,4 +123,20 @@ bool QVWordGapIsSymbolFontName(std::string_view fontName)
         }
     }
     return false;
+}
+
+bool QVWordGapIsLowercaseLetter(uint32_t codePoint)
+{
+    const uint8_t category = codepoint_category(codePoint);
+    if ((category & UnicodeCategoryLetter) == 0 || (category & UnicodeCategoryCased) == 0) {
+        return false;
+    }
+    char in[4];
+    char* at = in;
+    size_t room = sizeof in;
+    const size_t length = codepoint_write(codePoint, &at, &room);
+    char out[16];
+    int32_t errors = 0;
+    const size_t written = utf8toupper(in, length, out, sizeof out, &errors);
+    return written > 0 && std::string_view(out, written) != std::string_view(in, length);
 }

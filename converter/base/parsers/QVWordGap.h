@@ -67,3 +67,7 @@ float QVWordGapSmallest(const QVWordGapSide& left);
 
 // True when the font name names a symbol font (Symbol, Wingdings, Webdings, Dingbats, Marlett).
 bool QVWordGapIsSymbolFontName(std::string_view fontName);
+
+// A cased letter that its upper-case mapping changes: a line going on with one continues the
+// word a hyphen broke at the line end above.
+bool QVWordGapIsLowercaseLetter(uint32_t codePoint);

@@ -138,23 +138,6 @@ bool isDigitOrLetter(unicode_t cp)
     return (codepoint_category(cp) & (UnicodeCategoryLetter | UnicodeCategoryNumber)) != 0;
 }
 
-// A cased letter that its upper-case mapping changes.
-bool isLowercaseLetter(unicode_t cp)
-{
-    const uint8_t category = codepoint_category(cp);
-    if ((category & UnicodeCategoryLetter) == 0 || (category & UnicodeCategoryCased) == 0) {
-        return false;
-    }
-    char in[4];
-    char* at = in;
-    size_t room = sizeof in;
-    const size_t length = codepoint_write(cp, &at, &room);
-    char out[16];
-    int32_t errors = 0;
-    const size_t written = utf8toupper(in, length, out, sizeof out, &errors);
-    return written > 0 && std::string_view(out, written) != std::string_view(in, length);
-}
-
 // Takes the text from byte `from` on off the run, with the room it took: a blank its blank
 // width, another character its share of the text width, each its share of the spacing between
 // letters; the glyph box narrows by as much.
@@ -252,7 +235,7 @@ void joinBrokenWord(QVDocxRunTextLine* upper, QVDocxRunTextLine* lower)
             const std::string_view previousText = textOf(previous);
             before = lastCodePoint(previousText, previousText.size(), &unused);
         }
-        if (isLetter(before) && isLowercaseLetter(first)) {
+        if (isLetter(before) && QVWordGapIsLowercaseLetter(first)) {
             cut = hyphenAt;
         } else if (!isDigitOrLetter(before) || !isDigitOrLetter(first)) {
             return;
